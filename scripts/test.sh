@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Orvanta and runs every test: first on SQLite, then again
+# on a throwaway PostgreSQL server that is started here and always stopped.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+./scripts/deps.sh
+./scripts/build.sh build Debug
+export QT_QPA_PLATFORM=offscreen
+JOBS=$(( $(nproc) * 2 ))
+
+echo "== Tests on SQLite"
+ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600
+
+echo "== Tests on PostgreSQL"
+PGROOT=$(mktemp -d /tmp/orvanta-pg.XXXXXX)
+trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
+PORT=55433
+while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
+ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
+export ORVANTA_TEST_PG
+ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600 -LE sqlite-only

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "data/DbError.h"
+#include "data/NamedQuery.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+enum class Engine { SQLite, PostgreSQL };
+
+// Where the database is: the one line of database.ini. A file path opens SQLite; a
+// "postgresql://user@host:port/dbname" URI opens PostgreSQL (password from ~/.pgpass).
+struct ConnectionTarget {
+    Engine engine = Engine::SQLite;
+    QString filePath;
+    QString host;
+    int port = 5432;
+    QString databaseName;
+    QString userName;
+    // PostgreSQL schema to work in (tests and tools only; never read from database.ini).
+    QString schemaName;
+
+    static std::optional<ConnectionTarget> parse(const QString& line, QString* why = nullptr);
+    static ConnectionTarget sqliteFile(const QString& path);
+    bool isFile() const { return engine == Engine::SQLite; }
+    QString toLine() const;
+};
+
+// What differs between the two engines, answered in one place.
+class Dialect {
+public:
+    explicit Dialect(Engine e) : m_engine(e) {}
+    Engine engine() const { return m_engine; }
+    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
+
+    QString textType() const;      // text that compares without regard to case
+    QString idType() const;        // an AutoNumber key
+    QString intType() const { return QStringLiteral("INTEGER"); }
+    QString moneyType() const { return QStringLiteral("NUMERIC(19,4)"); }
+    QString dateTimeType() const;
+    QString blobType() const;
+    QString beginWrite() const;    // a transaction that will write
+    // Replaces the engine tokens of a statement text: {FOR_UPDATE}.
+    QString resolve(const QString& sql) const;
+
+private:
+    Engine m_engine;
+};
+
+// A snapshot of rows: column names as the stored layout spells them, and the values.
+class RowSet {
+public:
+    QStringList columns;
+    QVector<QVector<QVariant>> rows;
+
+    int size() const { return int(rows.size()); }
+    bool isEmpty() const { return rows.isEmpty(); }
+    int column(const QString& name) const;  // without regard to case; -1 when absent
+    QVariant value(int row, const QString& col) const;
+    QString text(int row, const QString& col) const;  // Null as ""
+};
+
+// A forward-only reader over one statement's rows, for work that streams (exports, counts).
+class Cursor {
+public:
+    bool next() { return m_q->next(); }
+    QVariant value(int i) const { return m_q->value(i); }
+    QVariant value(const QString& name) const;
+    int columnCount() const;
+    QStringList columns() const;
+
+private:
+    friend class Database;
+    std::unique_ptr<QSqlQuery> m_q;
+};
+
+// One connection to the database. Every statement runs with bound parameters through
+// one of the calls below; each call prepares and runs its own query.
+class Database {
+public:
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens the database. A SQLite file that does not exist is created only when `create`
+    // is true. Nothing is migrated here: see Schema::migrate.
+    static std::unique_ptr<Database> open(const ConnectionTarget& target, DbError* error, bool create = false);
+
+    Engine engine() const { return m_dialect.engine(); }
+    const Dialect& dialect() const { return m_dialect; }
+    const ConnectionTarget& target() const { return m_target; }
+    QSqlDatabase handle() const;
+    bool isOpen() const;
+    void close();
+
+    QString sqlFor(const NamedQuery& q) const;
+
+    Result<RowSet> select(const NamedQuery& q, const QVariantList& params = {});
+    Result<Cursor> cursor(const NamedQuery& q, const QVariantList& params = {});
+    // First column of the first row; an invalid QVariant when there is no row.
+    Result<QVariant> scalar(const NamedQuery& q, const QVariantList& params = {});
+    // Rows affected.
+    Result<qint64> exec(const NamedQuery& q, const QVariantList& params = {});
+    // An INSERT ... RETURNING <key>: the new row's key.
+    Result<qint64> insert(const NamedQuery& q, const QVariantList& params = {});
+    // Statement text of our own (migrations, tests). No values may be pasted into it.
+    Status execRaw(const QString& sql);
+    Result<RowSet> selectRaw(const QString& sql, const QVariantList& params = {});
+    // Prepares without running (the test that checks every statement against the schema).
+    Status prepareOnly(const NamedQuery& q);
+
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class Transaction;
+    Database(const ConnectionTarget& t, const QString& name);
+    Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const QVariantList& params);
+    static QVariant bindable(const QVariant& v);
+
+    ConnectionTarget m_target;
+    Dialect m_dialect;
+    QString m_name;
+    int m_depth = 0;
+};
+
+// One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a
+// transaction is already open on the connection. Rolled back unless committed.
+class Transaction {
+public:
+    explicit Transaction(Database& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    bool ok() const { return !m_error.isError(); }
+    const DbError& error() const { return m_error; }
+    Status commit();
+    void rollback();
+
+private:
+    Database& m_db;
+    DbError m_error;
+    int m_level = 0;
+    bool m_open = false;
+};
+
+// Date and time values as the program binds and reads them.
+namespace sqlvalue {
+QVariant dateTime(const QDateTime& dt);
+QVariant date(const QDate& d);
+QDateTime toDateTime(const QVariant& v);
+QDate toDate(const QVariant& v);
+}  // namespace sqlvalue

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <utility>
+#include <variant>
+
+class QSqlError;
+
+// What went wrong in a database call: the number and text the error box shows.
+struct DbError {
+    enum class Kind { None, Connection, Busy, UniqueViolation, Refused, Other };
+
+    Kind kind = Kind::None;
+    qint64 number = 0;
+    QString description;
+
+    static DbError make(qint64 number, const QString& description, Kind kind = Kind::Other)
+    {
+        return DbError{kind, number, description};
+    }
+    static DbError fromSql(const QSqlError& e);
+
+    bool isError() const { return kind != Kind::None; }
+    explicit operator bool() const { return isError(); }
+};
+
+// A value or the error that stopped it.
+template <class T>
+class Result {
+public:
+    Result(T value) : m_v(std::move(value)) {}
+    Result(DbError error) : m_v(std::move(error)) {}
+
+    bool ok() const { return std::holds_alternative<T>(m_v); }
+    explicit operator bool() const { return ok(); }
+    const T& value() const { return std::get<T>(m_v); }
+    T& value() { return std::get<T>(m_v); }
+    const T& operator*() const { return value(); }
+    T& operator*() { return value(); }
+    const T* operator->() const { return &value(); }
+    T* operator->() { return &value(); }
+    const DbError& error() const
+    {
+        static const DbError none;
+        return ok() ? none : std::get<DbError>(m_v);
+    }
+    T valueOr(T fallback) const { return ok() ? value() : std::move(fallback); }
+
+private:
+    std::variant<T, DbError> m_v;
+};
+
+// The result of a call that returns nothing but may fail.
+using Status = Result<std::monostate>;
+inline Status okStatus() { return Status(std::monostate{}); }

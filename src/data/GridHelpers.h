@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// Pure helpers behind the grids: header sorting with its marks and column widths.
+namespace grid {
+
+// The sort state a window keeps for one grid: the column (-1 none) and the direction.
+struct SortState {
+    int column = -1;
+    bool ascending = true;
+};
+
+// A click on the header of `clicked`: updates the state and the header marks ("> " ascending,
+// "< " descending). Does nothing (not even the marks) when the grid has fewer than one data row.
+// Returns false when nothing is to be sorted.
+bool headerClick(SortState& state, int clicked, QStringList& headers, int dataRows);
+
+// Sorts rows on `column`: numerically when the first row's text in that column is a number
+// (grouping commas allowed), else as text with letter case significant (capitals first).
+void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending);
+bool looksNumeric(const QString& text);
+
+// Column widths in twips from the grid's width (see the list windows). Arguments count
+// columns from 1 as the callers give them; a width of -1 means "left as it is". The hidden
+// column (when > 0) gets width 0 and is not counted.
+QVector<int> sizeColumns(double gridWidth, int columnCount, int col1, double frac1, int col2, double frac2,
+                         int hidden);
+
+constexpr double kTwipsPerPixel = 15.0;
+inline int twipsToPixels(double twips) { return int(twips / kTwipsPerPixel + 0.5); }
+
+}  // namespace grid

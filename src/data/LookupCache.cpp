@@ -1,0 +1,358 @@
+#include "data/LookupCache.h"
+
+#include "data/DataQueries.h"
+#include "data/Database.h"
+#include "data/ErrorBox.h"
+#include "data/TextHelpers.h"
+
+#include <QSqlError>
+
+namespace {
+
+const QString kModule = QStringLiteral("OrvantaBas");
+
+QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+void fillContact(ContactRow& c, const RowSet& rs, int r)
+{
+    // A Null column leaves the text the row had.
+    auto set = [&](QString& field, const char* col) {
+        const QVariant v = rs.value(r, QLatin1String(col));
+        if (!v.isNull())
+            field = v.toString().trimmed();
+    };
+    set(c.status, "Status");
+    set(c.accountName, "Account_Name");
+    set(c.accountNo, "Account_No");
+    set(c.street, "Street");
+    set(c.street1, "Street_1");
+    set(c.town, "Town");
+    set(c.county, "County");
+    set(c.country, "Country");
+    set(c.postCode, "Post_Code");
+    set(c.phoneNo, "Phone_No");
+    set(c.contactName, "Contact_Name");
+    set(c.fax, "Fax");
+    set(c.taxCode, "Tax_Code");
+    set(c.mobile, "Mobile");
+    set(c.email, "Email");
+}
+
+}  // namespace
+
+LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+
+bool LookupCache::getManuAndModel()
+{
+    // Re-opens the form connection before the lists are read.
+    QSqlDatabase h = m_db.handle();
+    if (h.isOpen())
+        h.close();
+    if (!h.open()) {
+        reportError(kModule, QStringLiteral("GetManuAndModel"), DbError::fromSql(h.lastError()));
+        return false;
+    }
+    return true;
+}
+
+bool LookupCache::getStockCategories()
+{
+    auto r = m_db.select(q::CategoriesList);
+    if (!r) {
+        reportError(kModule, QStringLiteral("GetStockCategories"), r.error());
+        return false;
+    }
+    QStringList list;
+    for (const auto& row : r->rows)
+        list << trimmed(row[0]);
+    if (list.isEmpty())
+        list << QString();
+    categoryList = list;
+    emit changed(List::Categories);
+    return true;
+}
+
+Status LookupCache::getGrades()
+{
+    auto r = m_db.select(q::GradeList);
+    if (!r)
+        return r.error();
+    QStringList list;
+    for (const auto& row : r->rows)
+        list << trimmed(row[0]);
+    if (list.isEmpty())
+        list << QString();
+    gradeList = list;
+    emit changed(List::Grades);
+    return okStatus();
+}
+
+Status LookupCache::getConditions()
+{
+    auto r = m_db.select(q::ConditionList);
+    if (!r)
+        return r.error();
+    QStringList list;
+    for (const auto& row : r->rows)
+        list << trimmed(row[0]);
+    if (list.isEmpty())
+        list << QString();
+    conditionList = list;
+    emit changed(List::Conditions);
+    return okStatus();
+}
+
+Status LookupCache::getStockAttributes()
+{
+    auto r = m_db.select(q::StockAttribList);
+    if (!r)
+        return r.error();
+    QVector<std::array<QString, 2>> list;
+    for (const auto& row : r->rows)
+        list.append({trimmed(row[0]), trimmed(row[1])});
+    if (list.isEmpty())
+        list.append({QString(), QString()});
+    stockAttribList = list;
+    emit changed(List::StockAttributes);
+    return okStatus();
+}
+
+Status LookupCache::getCategoryAttributes()
+{
+    auto r = m_db.select(q::CategoryAttribList);
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return okStatus();  // an empty table leaves the list as it was
+    QVector<std::array<QString, 3>> list;
+    for (const auto& row : r->rows)
+        list.append({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+    categoryAttribList = list;
+    emit changed(List::CategoryAttributes);
+    return okStatus();
+}
+
+Status LookupCache::getSubCategories()
+{
+    auto r = m_db.select(q::SubCatList);
+    if (!r)
+        return r.error();
+    QVector<std::array<QString, 3>> list;
+    for (const auto& row : r->rows)
+        list.append({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+    if (list.isEmpty())
+        list.append({QString(), QString(), QString()});
+    subCatList = list;
+    emit changed(List::SubCategories);
+    return okStatus();
+}
+
+bool LookupCache::getContacts(const QString& account)
+{
+    if (account.isEmpty()) {
+        auto r = m_db.select(q::ContactsAll);
+        if (!r) {
+            reportError(kModule, QStringLiteral("GetContacts"), r.error());
+            return false;
+        }
+        QVector<ContactRow> list;
+        list.reserve(r->size());
+        for (int i = 0; i < r->size(); ++i) {
+            ContactRow c;
+            fillContact(c, *r, i);
+            list.append(c);
+        }
+        if (list.isEmpty())
+            list.append(ContactRow{});
+        contactList = list;
+        emit changed(List::Contacts);
+        return true;
+    }
+
+    // One account: each contact of that number (a customer and a supplier may share it)
+    // refreshes its own row, found by number and type; a contact not yet listed is added.
+    auto r = m_db.select(q::ContactsOneAccount, {account.trimmed()});
+    if (!r) {
+        reportError(kModule, QStringLiteral("GetContacts"), r.error());
+        return false;
+    }
+    for (int i = 0; i < r->size(); ++i) {
+        const QString no = trimmed(r->value(i, QStringLiteral("Account_No")));
+        const QString status = trimmed(r->value(i, QStringLiteral("Status")));
+        ContactRow* target = nullptr;
+        for (ContactRow& c : contactList) {
+            if (c.accountNo.compare(no, Qt::CaseInsensitive) == 0 && c.status.compare(status, Qt::CaseInsensitive) == 0) {
+                target = &c;
+                break;
+            }
+        }
+        if (!target) {
+            if (contactList.size() == 1 && contactList[0].accountNo.isEmpty() && contactList[0].status.isEmpty())
+                contactList.clear();  // the one empty row of an empty table
+            contactList.append(ContactRow{});
+            target = &contactList.last();
+        }
+        fillContact(*target, *r, i);
+    }
+    emit changed(List::Contacts);
+    return true;
+}
+
+void LookupCache::appendContact(const ContactRow& row)
+{
+    if (contactList.size() == 1 && contactList[0].accountNo.isEmpty() && contactList[0].status.isEmpty())
+        contactList.clear();
+    contactList.append(row);
+    emit changed(List::Contacts);
+}
+
+bool LookupCache::getPONums()
+{
+    auto r = m_db.select(q::PONumsList);
+    if (!r) {
+        reportError(kModule, QStringLiteral("GetPONums"), r.error());
+        return false;
+    }
+    QVector<std::array<QVariant, 3>> list;
+    for (const auto& row : r->rows)
+        list.append({row[0], row[1], row[2]});
+    if (list.isEmpty())
+        list.append({QVariant(), QVariant(), QVariant()});
+    poNumList = list;
+    emit changed(List::PONums);
+    return true;
+}
+
+Status LookupCache::getTaxCodes()
+{
+    if (!m_db.isOpen() && !m_db.handle().open())
+        return DbError::fromSql(m_db.handle().lastError());
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Tax_Code")});
+    if (!r)
+        return r.error();
+    QVector<std::array<QVariant, 2>> list;
+    for (const auto& row : r->rows)
+        list.append({row[1], row[2]});
+    if (list.isEmpty())
+        list.append({QVariant(), QVariant()});
+    taxCodeList = list;
+    emit changed(List::TaxCodes);
+    return okStatus();
+}
+
+Status LookupCache::loadSettingsList(const char* type, QVariantList& list, List which)
+{
+    auto r = m_db.select(q::SettingsByType, {QString::fromLatin1(type)});
+    if (!r)
+        return r.error();
+    QVariantList l;
+    for (const auto& row : r->rows)
+        l.append(row[1]);
+    if (l.isEmpty())
+        l.append(QVariant());
+    list = l;
+    emit changed(which);
+    return okStatus();
+}
+
+Status LookupCache::getPaymentTypes() { return loadSettingsList("Payment", paymentTypeList, List::PaymentTypes); }
+Status LookupCache::getCardTypes() { return loadSettingsList("Card", cardTypeList, List::CardTypes); }
+Status LookupCache::getCurrencies() { return loadSettingsList("Currency", currencyList, List::Currencies); }
+Status LookupCache::getCreditTerms() { return loadSettingsList("Credit_Term", creditTermList, List::CreditTerms); }
+
+QString LookupCache::getDefaultTax()
+{
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Tax_Code")});
+    if (!r) {
+        reportError(kModule, QStringLiteral("GetDefaultTax"), r.error());
+        return {};
+    }
+    if (r->isEmpty())
+        return {};
+    const QVariant v = r->rows[0][2];
+    if (v.isNull() || v.toString().isEmpty())
+        return QStringLiteral("T1");
+    return v.toString();
+}
+
+QString LookupCache::getDefaultPayment()
+{
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Payment")});
+    if (!r) {
+        reportError(kModule, QStringLiteral("GetDefaultPayment"), r.error());
+        return {};
+    }
+    if (r->isEmpty())
+        return {};
+    const QVariant v = r->rows[0][2];
+    if (v.isNull() || v.toString().isEmpty())
+        return QStringLiteral("Cash");
+    return v.toString();
+}
+
+bool LookupCache::checkEPOS()
+{
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("EPOS")});
+    if (!r) {
+        reportError(kModule, QStringLiteral("CheckEPOS"), r.error());
+        return false;
+    }
+    if (r->isEmpty())
+        return false;
+    const QVariant v = r->rows[0][2];
+    if (v.isNull() || v.toString().isEmpty())
+        return false;
+    const auto f = text::parseFlag(v);
+    if (!f) {
+        reportError(kModule, QStringLiteral("CheckEPOS"), 13, QStringLiteral("Type mismatch"));
+        return false;
+    }
+    return *f;
+}
+
+QStringList LookupCache::subCategoriesOf(const QString& category) const
+{
+    QStringList out;
+    for (const auto& row : subCatList)
+        if (row[0] == category && !category.isEmpty())
+            out << row[1];
+    return out;
+}
+
+std::optional<double> LookupCache::taxRate(const QString& code) const
+{
+    for (const auto& row : taxCodeList)
+        if (!row[0].isNull() && row[0].toString() == code) {
+            bool ok = false;
+            const double d = row[1].toString().toDouble(&ok);
+            return ok ? std::optional<double>(d) : std::nullopt;
+        }
+    return std::nullopt;
+}
+
+QVector<LookupCache::Step> LookupCache::startupSteps()
+{
+    auto trapped = [](bool) { return okStatus(); };
+    return {
+        {QStringLiteral("Loading Stock Names"), [=, this] { return trapped(getManuAndModel()); }},
+        {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }},
+        {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }},
+        {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }},
+        {QStringLiteral("Loading Contacts"), [=, this] { return trapped(getContacts(QString())); }},
+        {QStringLiteral("Loading Purchases"), [=, this] { return trapped(getPONums()); }},
+        {QStringLiteral("Loading Tax Settings"), [this] { return getTaxCodes(); }},
+        {QStringLiteral("Loading Payment Settings 1"), [this] { return getPaymentTypes(); }},
+        {QStringLiteral("Loading Payment Settings 2"), [this] { return getCardTypes(); }},
+        {QStringLiteral("Loading Payment Settings 3"), [this] { return getCurrencies(); }},
+        {QStringLiteral("Loading Payment Settings 4"), [this] { return getCreditTerms(); }},
+        {QStringLiteral("Loading Attributes 1"), [this] { return getStockAttributes(); }},
+        {QStringLiteral("Loading Attributes 2"), [this] { return getCategoryAttributes(); }},
+        {QStringLiteral("Loading Categories"), [this] { return getSubCategories(); }},
+        {QStringLiteral("Loading Logos"),
+         [this] {
+             defaultTaxCode = getDefaultTax();
+             emit changed(List::DefaultTax);
+             return okStatus();
+         }},
+    };
+}

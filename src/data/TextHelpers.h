@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+// Small text helpers shared by the windows, the CSV writers and the credential code.
+namespace text {
+
+// Every apostrophe doubled. Kept for the few places that must produce SQL-quoted text
+// (never used to put a value into a statement: statements take bound parameters).
+QString quoteSql(const QString& s);
+QString quoteEncrypted(const QString& s);
+// Every comma removed (fields of unquoted CSV lines).
+QString stripCommas(const QString& s);
+// The text without its line end: a trailing CR LF, LF or CR is removed.
+QString trimCarriage(const QString& s);
+// Every blank replaced by "_".
+QString spaceToUnderscore(const QString& s);
+
+// Flags are the texts 'TRUE' and 'FALSE'; readers compare without regard to case.
+inline QString flag(bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
+bool isTrue(const QVariant& v);
+// 'TRUE' or 'FALSE' in any letter case; anything else is no flag at all.
+std::optional<bool> parseFlag(const QVariant& v);
+// A text column read with Null as "".
+inline QString str(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+// A whole number read with Null (or junk) as 0.
+qint64 num(const QVariant& v);
+
+}  // namespace text

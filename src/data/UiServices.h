@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+class QPrinter;
+class QWidget;
+
+// Everything a window shows or asks outside itself goes through this seam: the program
+// uses the Qt implementation, the tests a scripted one that answers in order.
+namespace ui {
+
+enum class Icon { None, Information, Exclamation, Critical, Question };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
+
+class Services {
+public:
+    virtual ~Services() = default;
+
+    // A message box. An empty title means the application title "Orvanta".
+    virtual Answer message(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
+                           Icon icon = Icon::None, const QString& title = {}) = 0;
+    // An input box; nullopt when cancelled.
+    virtual std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title = {},
+                                         const QString& initial = {}) = 0;
+    // A password box (the typed text is never shown); nullopt when cancelled.
+    virtual std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title = {}) = 0;
+    // File dialogs; "" when cancelled. `filter` in Qt's form: "Text (*.txt);;All (*)".
+    virtual QString openFile(QWidget* parent, const QString& proposed, const QString& filter,
+                             const QString& caption = {}) = 0;
+    virtual QString saveFile(QWidget* parent, const QString& proposed, const QString& filter,
+                             const QString& caption = {}) = 0;
+    // The printer dialog for a job; false when cancelled.
+    virtual bool printDialog(QWidget* parent, QPrinter* printer) = 0;
+    // The page setup dialog for the program's printer; false when cancelled.
+    virtual bool pageSetup(QWidget* parent, QPrinter* printer) = 0;
+    // A print preview that paints with `paint` on the printer it is given.
+    virtual void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) = 0;
+    // Opens a file or a mailto: link with the desktop's program for it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Starts a program with an argument list (never through a shell).
+    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // Panel 1 of the main window's status bar.
+    virtual void setStatusText(const QString& text) = 0;
+    virtual QString statusText() const = 0;
+    // The hourglass pointer.
+    virtual void setBusy(bool busy) = 0;
+};
+
+// The services of this run; set once at start-up (or by a test).
+Services& services();
+void setServices(Services* s);
+
+// Message box shorthands.
+inline Answer message(QWidget* parent, const QString& text, Buttons b = Buttons::Ok, Icon i = Icon::None,
+                      const QString& title = {})
+{
+    return services().message(parent, text, b, i, title);
+}
+
+// Hourglass for the lifetime of the object, released on every path.
+class BusyCursor {
+public:
+    BusyCursor() { services().setBusy(true); }
+    ~BusyCursor() { services().setBusy(false); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+}  // namespace ui

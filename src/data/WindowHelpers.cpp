@@ -1,0 +1,54 @@
+#include "data/WindowHelpers.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+class SelectAllFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::FocusIn) {
+            if (auto* e = qobject_cast<QLineEdit*>(obj)) {
+                QPointer<QLineEdit> p(e);
+                // Queued, so the click that gave the focus does not undo the selection.
+                QTimer::singleShot(0, e, [p] {
+                    if (p)
+                        p->selectAll();
+                });
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void selectAllOnFocus(QLineEdit* edit)
+{
+    if (edit)
+        edit->installEventFilter(new SelectAllFilter(edit));
+}
+
+void setComboDropWidth(QComboBox* combo, int width)
+{
+    if (combo && combo->view())
+        combo->view()->setMinimumWidth(width);
+}
+
+void setCaret(QLineEdit* edit, int position)
+{
+    if (edit)
+        edit->setCursorPosition(position);
+}
+
+void caretToEnd(QLineEdit* edit)
+{
+    if (edit)
+        edit->setCursorPosition(int(edit->text().size()));
+}

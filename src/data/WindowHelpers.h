@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+
+// Suspends a window's drawing while its grids are refilled; released on every path.
+class UpdatesSuspender {
+public:
+    explicit UpdatesSuspender(QWidget* w) : m_w(w), m_was(w && w->updatesEnabled())
+    {
+        if (m_w)
+            m_w->setUpdatesEnabled(false);
+    }
+    ~UpdatesSuspender()
+    {
+        if (m_w && m_was)
+            m_w->setUpdatesEnabled(true);
+    }
+    UpdatesSuspender(const UpdatesSuspender&) = delete;
+    UpdatesSuspender& operator=(const UpdatesSuspender&) = delete;
+
+private:
+    QPointer<QWidget> m_w;
+    bool m_was;
+};
+
+// The text box selects all its text when it gets the focus.
+void selectAllOnFocus(QLineEdit* edit);
+// The combo box's drop-down list may be wider than the box (pixels).
+void setComboDropWidth(QComboBox* combo, int width);
+void setCaret(QLineEdit* edit, int position);
+void caretToEnd(QLineEdit* edit);

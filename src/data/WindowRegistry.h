@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// One instance of each window class for the program, created ("loaded") on first use and
+// destroyed when closed. Windows reach each other only through here, public methods and signals.
+class WindowRegistry : public QObject {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*()>;
+    // Decides whether the logged-in user may open a window; shows its own refusal.
+    using AccessCheck = std::function<bool(const QString& name)>;
+    // Puts a newly created child window into the main window (the MDI area).
+    using Host = std::function<void(QWidget* window)>;
+
+    struct Registration {
+        Factory factory;
+        bool mdiChild = true;  // a child of the main window; else a window of its own
+    };
+
+    void registerWindow(const QString& name, Factory factory, bool mdiChild = true);
+    bool isRegistered(const QString& name) const { return m_registrations.contains(name); }
+    void setHost(Host host) { m_host = std::move(host); }
+    void setAccessCheck(AccessCheck check) { m_access = std::move(check); }
+    // The main window, which the registry never closes.
+    void setMainWindow(QWidget* w) { m_main = w; }
+
+    // The window, loaded when it is not (nullptr when the user may not open it).
+    QWidget* window(const QString& name);
+    template <class T>
+    T* window(const QString& name) { return qobject_cast<T*>(window(name)); }
+    // The window when it is loaded, else nullptr; never loads it.
+    QWidget* find(const QString& name) const;
+    template <class T>
+    T* find(const QString& name) const { return qobject_cast<T*>(find(name)); }
+    bool isLoaded(const QString& name) const { return find(name) != nullptr; }
+    // Loads (when needed), shows and brings the window to the front.
+    QWidget* open(const QString& name);
+    // Moves a child window to the top-left corner of the main window's client area.
+    static void placeTopLeft(QWidget* w);
+    static void raise(QWidget* w);
+
+    // Loaded windows in load order (the main window not included).
+    QList<QWidget*> loaded() const;
+    QStringList loadedNames() const;
+    // Asks every loaded window but the main window to close, once each, in load order.
+    // A window that refuses stays; the answer is true when none refused.
+    bool unloadAll();
+    // Closes the first loaded window whose name equals `name` exactly.
+    void unloadForm(const QString& name);
+    // Closes one window (its MDI frame too); false when it refused. A closed window is
+    // forgotten at once, so the next use loads a fresh instance.
+    bool unload(QWidget* w);
+
+signals:
+    void windowLoaded(const QString& name, QWidget* window);
+
+private:
+    struct Loaded {
+        QString name;
+        QPointer<QWidget> widget;
+    };
+    void prune() const;
+
+    QHash<QString, Registration> m_registrations;
+    mutable QList<Loaded> m_loaded;
+    Host m_host;
+    AccessCheck m_access;
+    QPointer<QWidget> m_main;
+};

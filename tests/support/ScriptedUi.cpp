@@ -1,0 +1,152 @@
+#include "support/ScriptedUi.h"
+
+#include <QPrinter>
+#include <QTemporaryDir>
+
+static ScriptedUi* g_default = nullptr;
+
+ScriptedUi& ScriptedUi::installDefault()
+{
+    if (!g_default)
+        g_default = new ScriptedUi;
+    ui::setServices(g_default);
+    return *g_default;
+}
+
+ScriptedUi& ScriptedUi::current() { return static_cast<ScriptedUi&>(ui::services()); }
+
+ScriptedUi::Scope::Scope() : m_ui(new ScriptedUi), m_previous(&ui::services()) { ui::setServices(m_ui); }
+
+ScriptedUi::Scope::~Scope()
+{
+    ui::setServices(m_previous);
+    delete m_ui;
+}
+
+QStringList ScriptedUi::messages() const
+{
+    QStringList out;
+    for (const Asked& a : asked)
+        if (a.kind == QLatin1String("message"))
+            out << a.text;
+    return out;
+}
+
+bool ScriptedUi::saw(const QString& text) const { return messages().contains(text); }
+
+const ScriptedUi::Asked* ScriptedUi::lastMessage() const
+{
+    for (auto it = asked.crbegin(); it != asked.crend(); ++it)
+        if (it->kind == QLatin1String("message"))
+            return &*it;
+    return nullptr;
+}
+
+int ScriptedUi::count(const QString& kind) const
+{
+    int n = 0;
+    for (const Asked& a : asked)
+        n += a.kind == kind ? 1 : 0;
+    return n;
+}
+
+bool ScriptedUi::scriptUsedUp() const
+{
+    return m_answers.isEmpty() && m_inputs.isEmpty() && m_passwords.isEmpty() && m_files.isEmpty() && m_prints.isEmpty();
+}
+
+void ScriptedUi::clear()
+{
+    asked.clear();
+    openedUrls.clear();
+    startedPrograms.clear();
+    statusHistory.clear();
+    m_answers.clear();
+    m_inputs.clear();
+    m_passwords.clear();
+    m_files.clear();
+    m_prints.clear();
+}
+
+ui::Answer ScriptedUi::message(QWidget*, const QString& text, ui::Buttons buttons, ui::Icon icon, const QString& title)
+{
+    asked.append({QStringLiteral("message"), text, title.isEmpty() ? QStringLiteral("Orvanta") : title, icon, buttons, {}});
+    if (!m_answers.isEmpty())
+        return m_answers.dequeue();
+    switch (buttons) {
+    case ui::Buttons::Ok: return ui::Answer::Ok;
+    case ui::Buttons::YesNo: return ui::Answer::No;
+    default: return ui::Answer::Cancel;
+    }
+}
+
+std::optional<QString> ScriptedUi::input(QWidget*, const QString& prompt, const QString& title, const QString&)
+{
+    asked.append({QStringLiteral("input"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
+}
+
+std::optional<QString> ScriptedUi::password(QWidget*, const QString& prompt, const QString& title)
+{
+    asked.append({QStringLiteral("password"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    return m_passwords.isEmpty() ? std::nullopt : m_passwords.dequeue();
+}
+
+QString ScriptedUi::openFile(QWidget*, const QString& proposed, const QString& filter, const QString& caption)
+{
+    asked.append({QStringLiteral("open"), proposed, caption, ui::Icon::None, ui::Buttons::OkCancel, filter});
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+QString ScriptedUi::saveFile(QWidget*, const QString& proposed, const QString& filter, const QString& caption)
+{
+    asked.append({QStringLiteral("save"), proposed, caption, ui::Icon::None, ui::Buttons::OkCancel, filter});
+    return m_files.isEmpty() ? QString() : m_files.dequeue();
+}
+
+bool ScriptedUi::printDialog(QWidget*, QPrinter* printer)
+{
+    asked.append({QStringLiteral("print"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    const bool ok = m_prints.isEmpty() ? false : m_prints.dequeue();
+    if (ok && printer && printer->outputFileName().isEmpty()) {
+        // Tests never reach a real printer: a confirmed print goes to a PDF.
+        static QTemporaryDir dir;
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(dir.filePath(QStringLiteral("printed-%1.pdf").arg(count(QStringLiteral("print")))));
+    }
+    return ok;
+}
+
+bool ScriptedUi::pageSetup(QWidget*, QPrinter*)
+{
+    asked.append({QStringLiteral("pageSetup"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    return m_prints.isEmpty() ? false : m_prints.dequeue();
+}
+
+void ScriptedUi::preview(QWidget*, const QString& title, const std::function<void(QPrinter*)>& paint)
+{
+    asked.append({QStringLiteral("preview"), {}, title, ui::Icon::None, ui::Buttons::Ok, {}});
+    static QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(previewPdf.isEmpty() ? dir.filePath(QStringLiteral("preview.pdf")) : previewPdf);
+    paint(&printer);
+}
+
+bool ScriptedUi::openUrl(const QUrl& url)
+{
+    openedUrls.append(url);
+    return true;
+}
+
+bool ScriptedUi::startProgram(const QString& program, const QStringList& arguments)
+{
+    startedPrograms.append({program, arguments});
+    return true;
+}
+
+void ScriptedUi::setStatusText(const QString& text)
+{
+    m_status = text;
+    statusHistory << text;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "data/UiServices.h"
+
+#include <QQueue>
+#include <QString>
+#include <QUrl>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+// UI services for tests: answers from a script, in order, and a record of everything asked.
+// An unscripted question gets its safe answer (Cancel or No; OK for a plain message), an
+// unscripted dialog is cancelled.
+class ScriptedUi : public ui::Services {
+public:
+    struct Asked {
+        QString kind;  // "message", "input", "password", "open", "save", "print", "pageSetup", "preview"
+        QString text;  // the message or prompt (for file dialogs: the proposed name)
+        QString title;
+        ui::Icon icon = ui::Icon::None;
+        ui::Buttons buttons = ui::Buttons::Ok;
+        QString filter;
+    };
+
+    // The scripted answers.
+    ScriptedUi& answer(ui::Answer a) { m_answers.enqueue(a); return *this; }
+    ScriptedUi& answerInput(std::optional<QString> t) { m_inputs.enqueue(std::move(t)); return *this; }
+    ScriptedUi& answerPassword(std::optional<QString> t) { m_passwords.enqueue(std::move(t)); return *this; }
+    ScriptedUi& answerFile(const QString& path) { m_files.enqueue(path); return *this; }
+    ScriptedUi& answerPrint(bool ok) { m_prints.enqueue(ok); return *this; }
+    // Previews are painted into this PDF file (the last one wins); else into a throwaway file.
+    QString previewPdf;
+
+    // What happened.
+    QVector<Asked> asked;
+    QVector<QUrl> openedUrls;
+    QVector<QPair<QString, QStringList>> startedPrograms;
+    QStringList statusHistory;
+    bool busy() const { return m_busy > 0; }
+
+    QStringList messages() const;           // the texts of every message box, in order
+    bool saw(const QString& text) const;    // a message box with exactly this text
+    const Asked* lastMessage() const;
+    int count(const QString& kind) const;
+    bool scriptUsedUp() const;
+    void clear();
+
+    // The services the test program starts with; a test may install its own.
+    static ScriptedUi& installDefault();
+    static ScriptedUi& current();
+    // Installs a fresh one for the lifetime of the guard.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        ScriptedUi& ui() { return *m_ui; }
+
+    private:
+        ScriptedUi* m_ui;
+        ui::Services* m_previous;
+    };
+
+    ui::Answer message(QWidget* parent, const QString& text, ui::Buttons buttons, ui::Icon icon,
+                       const QString& title) override;
+    std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                 const QString& initial) override;
+    std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title) override;
+    QString openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
+    QString saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
+    bool printDialog(QWidget* parent, QPrinter* printer) override;
+    bool pageSetup(QWidget* parent, QPrinter* printer) override;
+    void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    void setStatusText(const QString& text) override;
+    QString statusText() const override { return m_status; }
+    void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }
+
+private:
+    QQueue<ui::Answer> m_answers;
+    QQueue<std::optional<QString>> m_inputs;
+    QQueue<std::optional<QString>> m_passwords;
+    QQueue<QString> m_files;
+    QQueue<bool> m_prints;
+    QString m_status;
+    int m_busy = 0;
+};
