@@ -223,17 +223,8 @@ std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
         if (!db.open())
             return fail(DbError::fromSql(db.lastError()));
-        // A file that is not a database fails here, not at the first real statement.
-        if (auto r = d->selectRaw(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r.ok()) {
-            DbError e = r.error();
-            e.kind = DbError::Kind::Connection;
-            return fail(e);
-        }
-        if (!exists) {
-            // A new file on this workstation: write-ahead logging, set once while nobody else uses it.
-            d->execRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
-        }
-        d->execRaw(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        if (auto s = d->afterConnect(!exists); !s)
+            return fail(s.error());
     } else {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
         db.setHostName(target.host);
@@ -246,16 +237,58 @@ std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError
             e.kind = DbError::Kind::Connection;
             return fail(e);
         }
-        d->execRaw(QStringLiteral("SET client_min_messages TO WARNING"));
-        if (!target.schemaName.isEmpty()) {
-            static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
-            if (!ident.match(target.schemaName).hasMatch())
-                return fail(DbError::make(0, QStringLiteral("Not a schema name: %1").arg(target.schemaName)));
-            if (auto s = d->execRaw(QStringLiteral("SET search_path TO %1, public").arg(target.schemaName)); !s)
-                return fail(s.error());
-        }
+        if (auto s = d->afterConnect(false); !s)
+            return fail(s.error());
     }
     return d;
+}
+
+Status Database::afterConnect(bool created)
+{
+    if (m_target.engine == Engine::SQLite) {
+        // A file that is not a database fails here, not at the first real statement.
+        if (auto r = selectRaw(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r.ok()) {
+            DbError e = r.error();
+            e.kind = DbError::Kind::Connection;
+            return e;
+        }
+        if (created) {
+            // A new file on this workstation: write-ahead logging, set once while nobody else uses it.
+            execRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
+        }
+        execRaw(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        return okStatus();
+    }
+    execRaw(QStringLiteral("SET client_min_messages TO WARNING"));
+    if (!m_target.schemaName.isEmpty()) {
+        static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+        if (!ident.match(m_target.schemaName).hasMatch())
+            return DbError::make(0, QStringLiteral("Not a schema name: %1").arg(m_target.schemaName));
+        if (auto s = execRaw(QStringLiteral("SET search_path TO %1, public").arg(m_target.schemaName)); !s)
+            return s;
+    }
+    return okStatus();
+}
+
+Status Database::reconnect()
+{
+    if (m_depth > 0)
+        return DbError::make(0, QStringLiteral("The connection cannot be renewed inside a transaction."));
+    close();
+    return ensureOpen();
+}
+
+Status Database::ensureOpen()
+{
+    QSqlDatabase h = handle();
+    if (h.isOpen())
+        return okStatus();
+    if (!h.open()) {
+        DbError e = DbError::fromSql(h.lastError());
+        e.kind = DbError::Kind::Connection;
+        return e;
+    }
+    return afterConnect(false);
 }
 
 QString Database::sqlFor(const NamedQuery& q) const

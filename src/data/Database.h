@@ -98,6 +98,10 @@ public:
     QSqlDatabase handle() const;
     bool isOpen() const;
     void close();
+    // Closes and opens the connection again (a new session with the same settings).
+    Status reconnect();
+    // Opens the connection when it was closed.
+    Status ensureOpen();
 
     QString sqlFor(const NamedQuery& q) const;
 
@@ -120,6 +124,7 @@ public:
 private:
     friend class Transaction;
     Database(const ConnectionTarget& t, const QString& name);
+    Status afterConnect(bool created);
     Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const QVariantList& params);
     static QVariant bindable(const QVariant& v);
 

@@ -44,12 +44,9 @@ LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(
 
 bool LookupCache::getManuAndModel()
 {
-    // Re-opens the form connection before the lists are read.
-    QSqlDatabase h = m_db.handle();
-    if (h.isOpen())
-        h.close();
-    if (!h.open()) {
-        reportError(kModule, QStringLiteral("GetManuAndModel"), DbError::fromSql(h.lastError()));
+    // Renews the form connection before the lists are read.
+    if (auto st = m_db.reconnect(); !st) {
+        reportError(kModule, QStringLiteral("GetManuAndModel"), st.error());
         return false;
     }
     return true;
@@ -225,8 +222,8 @@ bool LookupCache::getPONums()
 
 Status LookupCache::getTaxCodes()
 {
-    if (!m_db.isOpen() && !m_db.handle().open())
-        return DbError::fromSql(m_db.handle().lastError());
+    if (auto st = m_db.ensureOpen(); !st)
+        return st;
     auto r = m_db.select(q::SettingsByType, {QStringLiteral("Tax_Code")});
     if (!r)
         return r.error();
