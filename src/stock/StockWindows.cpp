@@ -1,0 +1,20 @@
+#include "stock/StockWindows.h"
+
+#include "data/AppContext.h"
+#include "data/WindowRegistry.h"
+#include "stock/StockMainWindow.h"
+#include "stock/StockSearchDialog.h"
+#include "stock/UnitCard.h"
+#include "stock/UnitListWindow.h"
+
+void registerStockWindows(AppContext& ctx)
+{
+    WindowRegistry& reg = *ctx.windows;
+    reg.registerWindow(kStockWindowName, [&ctx] { return new StockMainWindow(ctx); });
+    // The advanced search is a dialog of the stock window, not a child of the main window.
+    reg.registerWindow(
+        kSearchDialogName, [&ctx] { return new StockSearchDialog(ctx, ctx.windows->find(kStockWindowName)); },
+        false);
+    reg.registerWindow(kUnitListName, [&ctx] { return new UnitListWindow(ctx); });
+    reg.registerWindow(kUnitCardName, [&ctx] { return new UnitCard(ctx); });
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct AppContext;
+
+namespace stock {
+struct UnitRecord;
+struct PurchaseOrderInfo;
+}
+
+// The unit card "StockItemFrm": one unit in stock or one that has left stock, with its delivery,
+// model and item details and the serial numbers of its accessories.
+class UnitCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit UnitCard(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Shows a unit. Every box, caption and button is reset first, so nothing of an earlier unit
+    // stays; a Null column leaves its box as a fresh card has it. The buttons follow the user's
+    // rights and the sales-pick state of this moment; a card opened from a credit note
+    // (`fromCredit`) offers no Release.
+    void fill(const stock::UnitRecord& unit, bool fromCredit = false);
+    // The delivery date and supplier of the unit's purchase order.
+    void setDelivery(const stock::PurchaseOrderInfo& po);
+
+    // Fills the sub-category list for the category shown and selects `tempSubCat` in it.
+    Q_INVOKABLE void PopSubCat(const QString& tempSubCat);
+
+private:
+    void reset();
+    void applyRights(bool fromCredit);
+
+    AppContext& m_ctx;
+    QLineEdit* m_dateTxt;
+    QLineEdit* m_poNumTxt;
+    QLineEdit* m_supplierTxt;
+    QLabel* m_engineerLbl;
+    QLabel* m_categoryLbl;
+    QLineEdit* m_manufacturerTxt;
+    QLineEdit* m_modelTxt;
+    QLineEdit* m_sellTxt;
+    QLineEdit* m_costTxt;
+    QComboBox* m_cboSubCategory;
+    QLineEdit* m_txtStockCode;
+    QLineEdit* m_txtPartNumber;
+    QLineEdit* m_txtInterface;
+    QPlainTextEdit* m_specTxt;
+    QLineEdit* m_txtBatchCode;
+    QPlainTextEdit* m_faultTxt;
+    QComboBox* m_gradeCbo;
+    QComboBox* m_conditionCbo;
+    QLabel* m_lblStatus;
+    QLineEdit* m_serialTxt;
+    QLineEdit* m_locationTxt;
+    QLineEdit* m_barcodeTxt;
+    QLineEdit* m_extras[5];
+    QPushButton* m_cbtUpdate;
+    QPushButton* m_cbtRelease;
+    QPushButton* m_cbtPrint;
+    QPushButton* m_cbtAddOrder;
+};
