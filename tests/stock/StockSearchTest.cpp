@@ -1,0 +1,293 @@
+// The stock window's searches: quick, filter and advanced, each with its values bound and its
+// columns taken from the fixed list.
+#include "StockUiTest.h"
+
+namespace {
+
+class StockSearch : public StockUiTest {
+protected:
+    QMap<QString, qint64> code;  // label -> batch code
+
+    void SetUp() override
+    {
+        StockUiTest::SetUp();
+        useCategories({"DESKTOP", "LAPTOP"});
+        auto line = [&](const char* label, QVariantMap v) {
+            v.insert("Quantity_available", v.value("Quantity_available", 1));
+            code[label] = rows.stockLine(v);
+        };
+        line("L1", {{"Manufacturer", "DELL"}, {"PO_No", 7}, {"Location", "SHELF 1"}, {"Quantity_available", 3}});
+        line("L2", {{"Manufacturer", "O'NEIL"}, {"PO_No", 8}, {"Location", "BAY 2"}});
+        line("L3", {{"Manufacturer", "100% KIT"}, {"Location", "SHELF 9"}});
+        line("L4", {{"Manufacturer", "A_B"}, {"Location", "BAY 4"}});
+        line("L5", {{"Manufacturer", "AXB"}, {"Model_Name", "%"}, {"Location", "BAY 5"}});
+        line("L6", {{"Manufacturer", "DELL"}, {"Category", "DESKTOP"}, {"Quantity_available", 5}});
+    }
+
+    QString labels(DataGrid* g)
+    {
+        QStringList out;
+        for (qint64 c : codes(g))
+            out << code.key(c);
+        out.sort();
+        return out.join(',');
+    }
+
+    StockMainWindow* openOn(const QString& category)
+    {
+        StockMainWindow* w = openStock();
+        clickTab(w, category);
+        return w;
+    }
+
+    void quick(StockMainWindow* w, const QString& field, const QString& text)
+    {
+        auto* combo = child<QComboBox>(w, "cboSearch");
+        combo->setEditText(QString());
+        QTest::keyClicks(combo->lineEdit(), field);
+        auto* box = child<QLineEdit>(w, "txtSearch");
+        box->clear();
+        QTest::keyClicks(box, text);
+        click(w, "cbtSearch");
+    }
+};
+
+struct QuickCase {
+    const char* name;
+    const char* field;
+    const char* text;  // "#L2" stands for the code of line L2
+    bool showAll;
+    const char* found;    // labels found, sorted
+    const char* refusal;  // or the message the user is shown
+};
+class StockQuickSearch : public StockSearch, public ::testing::WithParamInterface<QuickCase> {};
+
+TEST_P(StockQuickSearch, FindsTheTypedTextLiterallyInTheChosenField)
+{
+    const QuickCase& c = GetParam();
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    if (c.showAll)
+        click(w, "chkShowAll");
+    QString text = QString::fromUtf8(c.text);
+    if (text.startsWith('#'))
+        text = QString::number(code.value(text.mid(1)));
+    quick(w, c.field, text);
+
+    if (*c.refusal) {
+        EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+        EXPECT_TRUE(grid(w, "batchGrid")->isVisible());
+        return;
+    }
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    DataGrid* results = grid(w, "grdSearch");
+    EXPECT_TRUE(results->isVisible());
+    EXPECT_EQ(labels(results), QString::fromUtf8(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fields, StockQuickSearch,
+    ::testing::Values(QuickCase{"TextAnywhere", "Manufacturer", "ell", false, "L1", ""},
+                      QuickCase{"ShowAllEveryCategory", "Manufacturer", "ell", true, "L1,L6", ""},
+                      QuickCase{"BatchCodeExactly", "Batch Code", "#L2", false, "L2", ""},
+                      QuickCase{"PurchaseOrderExactly", "PO No", "7", false, "L1", ""},
+                      QuickCase{"TypedFieldName", "Location", "shelf", false, "L1,L3", ""},
+                      QuickCase{"SqlLookingText", "Manufacturer", "' OR 1=1 --", false, "", ""},
+                      QuickCase{"Apostrophe", "Manufacturer", "O'NE", false, "L2", ""},
+                      QuickCase{"PercentIsNoWildcard", "Manufacturer", "%", false, "L3", ""},
+                      QuickCase{"UnderscoreIsNoWildcard", "Manufacturer", "_", false, "L4", ""},
+                      QuickCase{"BlanksFindEveryValue", "Model Name", "   ", false, "L1,L2,L3,L4,L5", ""},
+                      QuickCase{"BatchCodeMustBeANumber", "Batch Code", "1 OR 1=1", false, "",
+                                "Batch Code must be a number."},
+                      QuickCase{"UnknownFieldRefused", "Colour; DROP TABLE stock_batch", "red", false, "",
+                                "There is no field named Colour; DROP TABLE stock_batch in the stock lines."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockSearch, AnEmptyFieldOrTextDoesNothingAndEnterSearchesOnce)
+{
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    quick(w, "Manufacturer", "");
+    EXPECT_TRUE(grid(w, "batchGrid")->isVisible());
+    quick(w, "", "DELL");
+    EXPECT_TRUE(grid(w, "batchGrid")->isVisible());
+
+    quick(w, "Colour", "");
+    QTest::keyClicks(child<QLineEdit>(w, "txtSearch"), "red");
+    QTest::keyClick(child<QLineEdit>(w, "txtSearch"), Qt::Key_Return);
+    EXPECT_EQ(ui.messages().size(), 1);
+}
+
+TEST_F(StockSearch, SalesUsersSeeInternalLinesOnlyInTheirCategoryWithoutShowAll)
+{
+    const qint64 internal = rows.stockLine({{"Manufacturer", "DELL"}, {"Location", "INTERNAL"}, {"Quantity_available", 1}});
+    code["I"] = internal;
+    asSales();
+    StockMainWindow* w = openOn("LAPTOP");
+    DataGrid* results = grid(w, "grdSearch");
+
+    quick(w, "Manufacturer", "DELL");
+    EXPECT_EQ(labels(results), "I,L1");
+    EXPECT_EQ(results->rows()->columnCount(), 8);  // no Location without Show All
+    choose(child<QComboBox>(w, "cboManu"), "DELL");
+    EXPECT_EQ(labels(results), "I,L1");
+
+    click(w, "chkShowAll");
+    quick(w, "Manufacturer", "DELL");
+    EXPECT_EQ(labels(results), "L1,L6");
+    EXPECT_EQ(results->rows()->columnCount(), 9);
+    choose(child<QComboBox>(w, "cboManu"), "DELL");
+    EXPECT_EQ(labels(results), "L1,L6");
+}
+
+TEST_F(StockSearch, AUserWithNeitherRightIsGivenTheSalesColumns)
+{
+    user(false, false, false);
+    StockMainWindow* w = openOn("LAPTOP");
+    quick(w, "Manufacturer", "DELL");
+    DataGrid* results = grid(w, "grdSearch");
+    EXPECT_EQ(labels(results), "L1");
+    EXPECT_EQ(results->rows()->columnIndex("Allo"), -1);
+    EXPECT_TRUE(results->isColumnHidden(7));  // Multi_Item
+    EXPECT_EQ(cell(results, 0, 6), "100.00");
+}
+
+// ---------------------------------------------------------------- the advanced search
+
+class AdvancedSearch : public StockSearch {
+protected:
+    QDialog* openDialog(StockMainWindow* w)
+    {
+        click(w, "cbtAdvanced");
+        auto* dlg = qobject_cast<QDialog*>(windows.find(kSearchDialogName));
+        EXPECT_NE(dlg, nullptr);
+        return dlg;
+    }
+    void setRow(QDialog* dlg, int n, const QString& field, const QString& op, const QString& value)
+    {
+        choose(child<QComboBox>(dlg, QStringLiteral("cboField_%1").arg(n)), field);
+        choose(child<QComboBox>(dlg, QStringLiteral("cboOperator_%1").arg(n)), op);
+        auto* box = child<QLineEdit>(dlg, QStringLiteral("txtCondition_%1").arg(n));
+        box->clear();
+        QTest::keyClicks(box, value);
+    }
+    static void clickLabel(QDialog* dlg, const char* name)
+    {
+        QTest::mouseClick(child<QLabel>(dlg, name), Qt::LeftButton);
+    }
+    bool dialogOpen()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return windows.isLoaded(kSearchDialogName);
+    }
+};
+
+TEST_F(AdvancedSearch, RowsAreAddedOnlyAfterACompleteRowAndRemovedFromTheEnd)
+{
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    QDialog* dlg = openDialog(w);
+    EXPECT_EQ(dlg->windowTitle(), "Advanced Stock Search");
+    EXPECT_FALSE(child<QLabel>(dlg, "lblLess")->isVisible());
+    auto* fields = child<QComboBox>(dlg, "cboField_1");
+    EXPECT_EQ(fields->count(), 27);  // every column of a stock line
+    EXPECT_EQ(fields->itemText(1), "Batch_Code");
+
+    clickLabel(dlg, "lblMore");
+    EXPECT_EQ(dlg->findChild<QComboBox*>("cboField_2"), nullptr);
+    choose(fields, "Manufacturer");
+    clickLabel(dlg, "lblMore");
+    EXPECT_EQ(dlg->findChild<QComboBox*>("cboField_2"), nullptr);
+    choose(child<QComboBox>(dlg, "cboOperator_1"), "LIKE");
+    clickLabel(dlg, "lblMore");
+    EXPECT_NE(dlg->findChild<QComboBox*>("cboField_2"), nullptr);
+    EXPECT_TRUE(child<QLabel>(dlg, "lblLess")->isVisible());
+
+    clickLabel(dlg, "lblLess");
+    EXPECT_EQ(dlg->findChild<QComboBox*>("cboField_2"), nullptr);
+    EXPECT_FALSE(child<QLabel>(dlg, "lblLess")->isVisible());
+}
+
+struct AdvancedCase {
+    const char* name;
+    QVector<stock::SearchCondition> rows;
+    bool showAll;
+    const char* found;
+    const char* refusal;
+};
+class AdvancedSearchCases : public AdvancedSearch, public ::testing::WithParamInterface<AdvancedCase> {};
+
+TEST_P(AdvancedSearchCases, ConditionsAreJoinedAndEveryValueIsBound)
+{
+    const AdvancedCase& c = GetParam();
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    if (c.showAll)
+        click(w, "chkShowAll");
+    QDialog* dlg = openDialog(w);
+    for (int i = 0; i < c.rows.size(); ++i) {
+        if (i > 0)
+            clickLabel(dlg, "lblMore");
+        setRow(dlg, i + 1, c.rows[i].field, c.rows[i].op, c.rows[i].value);
+    }
+    click(dlg, "cbtGenerate");
+
+    if (*c.refusal) {
+        EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(c.refusal)});
+        EXPECT_TRUE(dialogOpen());
+        EXPECT_TRUE(grid(w, "batchGrid")->isVisible());
+        return;
+    }
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_FALSE(dialogOpen());
+    EXPECT_EQ(labels(grid(w, "grdSearch")), QString::fromUtf8(c.found));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, AdvancedSearchCases,
+    ::testing::Values(
+        AdvancedCase{"OneRow", {{"Manufacturer", "LIKE", "ell"}}, false, "L1", ""},
+        AdvancedCase{"TwoRowsJoined", {{"Manufacturer", "LIKE", "e"}, {"Quantity_available", ">", "2"}}, false, "L1", ""},
+        AdvancedCase{"ShowAllDropsTheCategory", {{"Manufacturer", "=", "DELL"}}, true, "L1,L6", ""},
+        AdvancedCase{"StarLikeFindsEveryValue", {{"Location", "LIKE", "*"}}, false, "L1,L2,L3,L4,L5", ""},
+        AdvancedCase{"StarWithEqualsIsAPercentSign", {{"Model_Name", "=", "*"}}, false, "L5", ""},
+        AdvancedCase{"NumberColumnWithLike", {{"Batch_Code", "LIKE", "*"}}, false, "L1,L2,L3,L4,L5", ""},
+        AdvancedCase{"SqlLookingValue", {{"Manufacturer", "=", "x' OR '1'='1"}}, false, "", ""},
+        AdvancedCase{"EmptyValue", {{"Manufacturer", "=", ""}}, false, "",
+                     "Empty condition field may return incorrect results.\nUse * symbol for wildcard characters"},
+        AdvancedCase{"QuantityMustBeANumber", {{"Quantity_available", ">", "2 OR 1=1"}}, false, "",
+                     "Quantity_available must be a number."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdvancedSearch, EnterInAValueBoxSearchesOnceAndClosesTheDialog)
+{
+    asBookingIn();
+    StockMainWindow* w = openOn("LAPTOP");
+    QDialog* dlg = openDialog(w);
+    setRow(dlg, 1, "Manufacturer", "LIKE", "");
+    QTest::keyClick(child<QLineEdit>(dlg, "txtCondition_1"), Qt::Key_Return);
+    EXPECT_EQ(ui.messages().size(), 1);  // the empty value, once
+    QTest::keyClicks(child<QLineEdit>(dlg, "txtCondition_1"), "DELL");
+    QTest::keyClick(child<QLineEdit>(dlg, "txtCondition_1"), Qt::Key_Return);
+    EXPECT_FALSE(dialogOpen());
+    DataGrid* results = grid(w, "grdSearch");
+    EXPECT_EQ(labels(results), "L1");
+    EXPECT_EQ(results->rows()->columnIndex("Stock_Code"), 9);
+    EXPECT_TRUE(results->isColumnHidden(8));
+}
+
+TEST_F(AdvancedSearch, AFailingSearchIsReportedAndClosesTheDialog)
+{
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    QDialog* dlg = openDialog(w);
+    setRow(dlg, 1, "Manufacturer", "LIKE", "DELL");
+    ASSERT_TRUE(t->execRaw("ALTER TABLE stock_batch RENAME TO stock_batch_gone").ok());
+    click(dlg, "cbtGenerate");
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().startsWith("Error in stockSearchfrm.cbtGenerate : "));
+    EXPECT_FALSE(dialogOpen());
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+
+// What the stock window tests share: a fresh database, the cached lists, the registered stock
+// windows and scripted answers, and helpers to drive the windows as a user does.
+#include "data/AppContext.h"
+#include "data/LookupCache.h"
+#include "data/RowSetModel.h"
+#include "data/WindowRegistry.h"
+#include "stock/StockLine.h"
+#include "stock/StockMainWindow.h"
+#include "stock/StockWindows.h"
+#include "stock/UnitCard.h"
+#include "stock/UnitListWindow.h"
+#include "support/Rows.h"
+#include "support/ScriptedUi.h"
+#include "support/TestDatabase.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
+#include <QVariantMap>
+#include <gtest/gtest.h>
+
+// Readable values in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+class StockUiTest : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    LookupCache cache{t.db()};
+    WindowRegistry windows;
+    AppContext ctx;
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+    // The lines recounted, in order (a stand-in for the stock counters).
+    QVector<qint64> recounted;
+
+    void SetUp() override
+    {
+        ctx.db = &t.db();
+        ctx.cache = &cache;
+        ctx.windows = &windows;
+        registerStockWindows(ctx);
+        stock::setLineRecount([this](Database&, qint64 code) {
+            recounted << code;
+            return okStatus();
+        });
+    }
+
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        stock::setLineRecount({});
+    }
+
+    // ---- who is logged in
+    void asAdmin() { user(true, false, false); }
+    void asSales() { user(false, false, true); }
+    void asBookingIn(bool sales = false) { user(false, true, sales); }
+    void user(bool admin, bool bookingIn, bool sales)
+    {
+        ctx.session.currentUser = QStringLiteral("TESTER");
+        ctx.session.adminUser = admin;
+        ctx.session.bookingInRight = bookingIn;
+        ctx.session.salesRight = sales;
+    }
+
+    void useCategories(const QStringList& names)
+    {
+        for (const QString& n : names)
+            rows.category(n);
+        cache.getStockCategories();
+    }
+
+    // ---- the windows
+    StockMainWindow* openStock()
+    {
+        auto* w = static_cast<StockMainWindow*>(windows.open(kStockWindowName));
+        w->resize(1100, 600);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        return w;
+    }
+    UnitListWindow* unitList() { return windows.find<UnitListWindow>(kUnitListName); }
+    UnitCard* unitCard() { return windows.find<UnitCard>(kUnitCardName); }
+
+    template <class T = QWidget>
+    static T* child(QWidget* w, const QString& name)
+    {
+        T* c = w->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static DataGrid* grid(QWidget* w, const QString& name) { return child<DataGrid>(w, name); }
+    static QString boxText(QWidget* w, const QString& name) { return child<QLineEdit>(w, name)->text(); }
+
+    static void click(QWidget* w, const QString& name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton);
+    }
+
+    void clickTab(StockMainWindow* w, const QString& category)
+    {
+        QTabBar* tab = child<QTabBar>(w, QStringLiteral("stockTab"));
+        for (int i = 0; i < tab->count(); ++i)
+            if (tab->tabData(i).toString() == category) {
+                QTest::mouseClick(tab, Qt::LeftButton, {}, tab->tabRect(i).center());
+                return;
+            }
+        ADD_FAILURE() << "no tab " << category.toStdString();
+    }
+
+    // Chooses an entry of a drop-down list as the user does.
+    static void choose(QComboBox* combo, const QString& text)
+    {
+        const int i = combo->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        combo->setCurrentIndex(i);
+        emit combo->activated(i);
+    }
+
+    // The batch codes (first column) of a grid's rows, in the order shown.
+    static QList<qint64> codes(DataGrid* g)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            out << g->rows()->value(r, 0).toLongLong();
+        return out;
+    }
+    static QString cell(DataGrid* g, int row, int column)
+    {
+        return g->rows()->data(g->rows()->index(row, column)).toString();
+    }
+    static int rowOf(DataGrid* g, qint64 code)
+    {
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            if (g->rows()->value(r, 0).toLongLong() == code)
+                return r;
+        return -1;
+    }
+
+    static void selectRow(DataGrid* g, int row) { g->selectRowIndex(row); }
+    static void clickRow(DataGrid* g, int row, Qt::MouseButton b = Qt::LeftButton)
+    {
+        const QRect r = g->visualRect(g->rows()->index(row, 1));
+        QTest::mouseClick(g->viewport(), b, {}, r.center());
+    }
+    static void doubleClickRow(DataGrid* g, int row)
+    {
+        const QRect r = g->visualRect(g->rows()->index(row, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+
+    // Opens a line of the stock window's list onto its unit list.
+    UnitListWindow* openLine(StockMainWindow* w, qint64 code)
+    {
+        DataGrid* g = grid(w, QStringLiteral("batchGrid"));
+        const int r = rowOf(g, code);
+        EXPECT_GE(r, 0) << "line " << code << " not listed";
+        if (r < 0)
+            return nullptr;
+        doubleClickRow(g, r);
+        return unitList();
+    }
+};
+
+// A window of another subsystem that the stock browser opens by name: records what it is given.
+class StubWindow : public QWidget {
+    Q_OBJECT
+public:
+    QVariantList calls;
+    Q_INVOKABLE void openExistingLine(qint64 batchCode) { calls << batchCode; }
+    Q_INVOKABLE void showBundle(qint64 bundleNo) { calls << bundleNo; }
+    Q_INVOKABLE void setBatchLabels(const QVariantMap& labels) { calls << labels; }
+};
