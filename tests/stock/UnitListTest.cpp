@@ -1,0 +1,402 @@
+// The unit list of a stock line: refresh, Update, Remove All, Add Item, the unit's details and the
+// sales-pick popup.
+#include "StockUiTest.h"
+
+#include "data/Money.h"
+#include "data/TextHelpers.h"
+
+#include <QCheckBox>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSignalSpy>
+
+namespace {
+
+class UnitList : public StockUiTest {
+protected:
+    qint64 line = 0;
+
+    void SetUp() override
+    {
+        StockUiTest::SetUp();
+        useCategories({"LAPTOP"});
+        line = rows.stockLine({{"Quantity_available", 1}, {"Allocated", 1}, {"PO_No", 5},
+                               {"Part_Number", "PN-1"}, {"Model_Specification", "I5, 8GB"}});
+        rows.unit(line, {{"Barcode_No", "U1"}, {"Specification", "I5, 8GB, SSD"}, {"Fault_Report", " SCRATCHED LID "}});
+        rows.unit(line, {{"Barcode_No", "U2"}, {"Allocated", "TRUE"}, {"Sales_Price", "199"}, {"Sales_Order_No", 12}});
+        rows.releasedUnit(line, {{"Barcode_No", "R1"}});
+    }
+
+    UnitListWindow* open(qint64 code)
+    {
+        auto l = stock::loadLine(t.db(), code);
+        EXPECT_TRUE(l.ok() && l->has_value());
+        auto* list = windows.window<UnitListWindow>(kUnitListName);
+        EXPECT_TRUE(list->openLine(**l).ok());
+        windows.open(kUnitListName);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
+        return list;
+    }
+    QStringList barcodes(UnitListWindow* list)
+    {
+        DataGrid* g = grid(list, "ItemListGrd");
+        QStringList out;
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            out << g->rows()->value(r, 1).toString();
+        return out;
+    }
+    int rowOfBarcode(UnitListWindow* list, const QString& barcode) { return barcodes(list).indexOf(barcode); }
+    QVariant lineValue(const char* column) { return rows.valueOf("stock_batch", "Batch_Code", line, column); }
+    QVariant unitValue(const char* table, const QString& barcode, const char* column)
+    {
+        auto r = t->selectRaw(QStringLiteral("SELECT %1 FROM %2 WHERE Barcode_No = ?").arg(column, table), {barcode});
+        return r && !r->isEmpty() ? r->rows[0][0] : QVariant();
+    }
+    static void type(QWidget* w, const char* name, const QString& text)
+    {
+        auto* e = child<QLineEdit>(w, name);
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        QTest::keyClicks(e, text);
+    }
+    bool closed()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !windows.isLoaded(kUnitListName);
+    }
+};
+
+TEST_F(UnitList, RefreshListsTheUnitsInStockAndTheStoredCounters)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    list->setReleaseCheck(true);
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Quantity_available = 5, Faulty = 2 WHERE Batch_Code = ?", {line}).ok());
+    list->RefreshList();
+    EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2"}));
+    EXPECT_FALSE(list->releaseCheck());
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "5");
+    EXPECT_EQ(boxText(list, "txtAllocated"), "1");
+    EXPECT_EQ(boxText(list, "txtFaulty"), "2");
+
+    asSales();
+    list->RefreshList();
+    EXPECT_EQ(barcodes(list), QStringList{"U1"});
+}
+
+TEST_F(UnitList, RefreshWithoutALineClosesTheWindow)
+{
+    auto* list = windows.window<UnitListWindow>(kUnitListName);
+    list->RefreshList();
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(UnitList, OnlyAdministratorsMayUpdateAndEditPrices)
+{
+    asSales();
+    UnitListWindow* list = open(line);
+    EXPECT_FALSE(child<QWidget>(list, "cbtUpdate")->isVisible());
+    EXPECT_TRUE(child<QLineEdit>(list, "txtCostPrice")->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(list, "txtBatchCode")->isReadOnly());
+    asAdmin();
+    open(line);
+    EXPECT_TRUE(child<QWidget>(list, "cbtUpdate")->isVisible());
+    EXPECT_FALSE(child<QLineEdit>(list, "txtCostPrice")->isReadOnly());
+    EXPECT_TRUE(child<QLineEdit>(list, "txtBatchCode")->isReadOnly());
+}
+
+struct PriceCase {
+    const char* name;
+    const char* cost;
+    const char* sales;
+    const char* reason;
+    const char* reset;  // the box set to "0.00"
+};
+class UnitListPrices : public UnitList, public ::testing::WithParamInterface<PriceCase> {};
+
+TEST_P(UnitListPrices, AnEmptyOrNonNumericPriceStopsTheUpdate)
+{
+    const PriceCase& c = GetParam();
+    asAdmin();
+    UnitListWindow* list = open(line);
+    type(list, "txtManufacturer", "ACER");
+    type(list, "txtCostPrice", c.cost);
+    type(list, "txtSalesPrice", c.sales);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(ui.messages(), QStringList{QString::fromLatin1(c.reason) + "\nNo changes recorded"});
+    EXPECT_EQ(boxText(list, c.reset), "0.00");
+    EXPECT_EQ(lineValue("Manufacturer").toString(), "DELL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Checks, UnitListPrices,
+                         ::testing::Values(PriceCase{"CostEmpty", "", "150", "Cost Price is empty!", "txtCostPrice"},
+                                           PriceCase{"CostNotANumber", "12a", "150", "Cost Price is not a number!", "txtCostPrice"},
+                                           PriceCase{"SalesEmpty", "100", "", "Sales Price is empty!", "txtSalesPrice"},
+                                           PriceCase{"SalesNotANumber", "100", "1.2.3", "Sales Price is not a number!", "txtSalesPrice"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnitList, UpdateAnsweredNoSavesTheLineOnly)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    type(list, "txtManufacturer", " ACER ");
+    type(list, "txtModelName", "ASPIRE ");
+    auto* spec = child<QPlainTextEdit>(list, "txtModelSpecification");
+    spec->setPlainText("I7, O'NEIL EDITION ");
+    type(list, "txtPartNo", " PN-9 ");
+    type(list, "txtCostPrice", "90");
+    type(list, "txtSalesPrice", "140.5");
+    type(list, "txtReorder", "7");  // Re-Order is not ticked: the level is not kept
+    ui.answer(ui::Answer::No);
+    click(list, "cbtUpdate");
+
+    EXPECT_EQ(ui.messages(), QStringList{"Do you wish to set the changes for all items in this Batch?"});
+    EXPECT_EQ(lineValue("Manufacturer").toString(), "ACER");
+    EXPECT_EQ(lineValue("Model_Name").toString(), "ASPIRE");
+    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7, O'NEIL EDITION ");
+    EXPECT_EQ(lineValue("Part_Number").toString(), "PN-9");
+    EXPECT_EQ(Money::fromVariant(lineValue("Cost_Price")), Money::fromInt(90));
+    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), *Money::parse("140.5"));
+    EXPECT_FALSE(text::isTrue(lineValue("Reorder")));
+    EXPECT_EQ(lineValue("Reorder_Level").toLongLong(), 0);
+    EXPECT_EQ(unitValue("stock_items", "U1", "Manufacturer").toString(), "DELL");
+    // The window shows what was saved.
+    EXPECT_EQ(boxText(list, "txtManufacturer"), "ACER");
+    EXPECT_EQ(spec->toPlainText(), "I7, O'NEIL EDITION");
+}
+
+TEST_F(UnitList, UpdateAnsweredYesSavesEveryUnitButThePriceOfAUnitOnAnOrder)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    type(list, "txtModelName", "ASPIRE");
+    type(list, "txtCostPrice", "90");
+    type(list, "txtSalesPrice", "140.50");
+    QTest::mouseClick(child<QCheckBox>(list, "chkReorder"), Qt::LeftButton);
+    type(list, "txtReorder", "4");
+    ui.answer(ui::Answer::Yes);
+    click(list, "cbtUpdate");
+
+    EXPECT_TRUE(text::isTrue(lineValue("Reorder")));
+    EXPECT_EQ(lineValue("Reorder_Level").toLongLong(), 4);
+    EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "ASPIRE");
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Unit_Price")), Money::fromInt(90));
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Sales_Price")), *Money::parse("140.5"));
+    EXPECT_EQ(unitValue("stock_items", "U2", "Model_Name").toString(), "ASPIRE");
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U2", "Unit_Price")), Money::fromInt(90));
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U2", "Sales_Price")), Money::fromInt(199));
+    EXPECT_EQ(unitValue("released_items", "R1", "Model_Name").toString(), "LATITUDE");
+}
+
+TEST_F(UnitList, UpdateOfALineRemovedMeanwhileWritesNothing)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    ASSERT_TRUE(t->selectRaw("DELETE FROM stock_batch WHERE Batch_Code = ?", {line}).ok());
+    type(list, "txtModelName", "ASPIRE");
+    ui.answer(ui::Answer::Yes);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(ui.messages().last(), "Batch was not found!");
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
+    EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "LATITUDE");
+}
+
+TEST_F(UnitList, AReorderLevelThatIsNoWholeNumberStopsTheUpdate)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    QTest::mouseClick(child<QCheckBox>(list, "chkReorder"), Qt::LeftButton);
+    type(list, "txtReorder", "4.5");
+    click(list, "cbtUpdate");
+    EXPECT_EQ(ui.messages(), QStringList{"Re-Order level is not a whole number!\nNo changes recorded"});
+    EXPECT_FALSE(text::isTrue(lineValue("Reorder")));
+}
+
+// ---------------------------------------------------------------- Remove All
+
+struct RemoveCase {
+    const char* name;
+    QList<ui::Answer> answers;
+    bool unitsRemoved;
+    const char* status;
+};
+class RemoveAll : public UnitList, public ::testing::WithParamInterface<RemoveCase> {};
+
+TEST_P(RemoveAll, RemovesTheUnitsInStockAndOnAskingTheLine)
+{
+    const RemoveCase& c = GetParam();
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Allocated = 'FALSE' WHERE Barcode_No = 'U2'").ok());
+    asAdmin();
+    StockMainWindow* stockWindow = openStock();
+    clickTab(stockWindow, "LAPTOP");
+    choose(child<QComboBox>(stockWindow, "cboManu"), "DELL");  // the window shows search results
+    UnitListWindow* list = open(line);
+    for (ui::Answer a : c.answers)
+        ui.answer(a);
+    click(list, "cbtRemove");
+
+    EXPECT_EQ(rows.count("stock_items"), c.unitsRemoved ? 0 : 2);
+    EXPECT_EQ(rows.count("released_items"), 1);
+    EXPECT_EQ(lineValue("Status").toString(), QString::fromLatin1(c.status));
+    EXPECT_EQ(ui.asked.first().title, "Confirm Delete");
+    if (c.unitsRemoved) {
+        EXPECT_EQ(recounted, QVector<qint64>{line});
+        EXPECT_EQ(ui.messages().last(), "Successfully deleted");
+        EXPECT_TRUE(closed());
+        EXPECT_TRUE(grid(stockWindow, "batchGrid")->isVisible());  // refreshed back to the list
+    } else {
+        EXPECT_FALSE(closed());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, RemoveAll,
+    ::testing::Values(RemoveCase{"No", {ui::Answer::No}, false, "Complete"},
+                      RemoveCase{"YesThenKeepTheLine", {ui::Answer::Yes, ui::Answer::No}, true, "Complete"},
+                      RemoveCase{"YesThenDeleteTheLine", {ui::Answer::Yes, ui::Answer::Yes}, true, "Deleted"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnitList, RemoveAllIsRefusedWhileAUnitIsOnAnOrder)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    ui.answer(ui::Answer::Yes);
+    click(list, "cbtRemove");
+    EXPECT_EQ(ui.messages().last(), "Items of this Stock Batch are allocated to sales orders.\nNo changes recorded");
+    EXPECT_EQ(rows.count("stock_items"), 2);
+    EXPECT_TRUE(recounted.isEmpty());
+    EXPECT_FALSE(closed());
+}
+
+TEST_F(UnitList, RemoveAllSeesAnAllocationMadeOnAnotherWorkstationAfterTheListWasShown)
+{
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Allocated = 'FALSE' WHERE Barcode_No = 'U2'").ok());
+    asAdmin();
+    UnitListWindow* list = open(line);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = 'U1'").ok());
+    ui.answer(ui::Answer::Yes);
+    click(list, "cbtRemove");
+    EXPECT_EQ(rows.count("stock_items"), 2);
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Option");
+}
+
+TEST_F(UnitList, OnlyAnAdministratorCanRemoveAll)
+{
+    asBookingIn();
+    UnitListWindow* list = open(line);
+    click(list, "cbtRemove");
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(rows.count("stock_items"), 2);
+}
+
+// ---------------------------------------------------------------- Add Item
+
+TEST_F(UnitList, AddItemNeedsBookingInOrAdministrator)
+{
+    asSales();
+    UnitListWindow* list = open(line);
+    click(list, "cbtAddItem");
+    EXPECT_EQ(ui.messages(), QStringList{"You do not have privileges to add stock"});
+    EXPECT_EQ(ui.lastMessage()->title, "Access Restricted");
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+}
+
+TEST_F(UnitList, AddItemHandsTheLineToTheAddUnitWindow)
+{
+    QPointer<StubWindow> stub;
+    windows.registerWindow(kAddUnitWindowName, [&] { return stub = new StubWindow; });
+    rows.insert("purchase_order", {{"PO_No", 5}, {"Delivery_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                                   {"Supplier_No", "SUPP01"}});
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Part_Number = NULL, Sub_Category = 'ULTRA' WHERE Batch_Code = ?", {line}).ok());
+    asBookingIn();
+    UnitListWindow* list = open(line);
+    click(list, "cbtAddItem");
+    ASSERT_TRUE(stub);
+    ASSERT_EQ(stub->calls.size(), 1);
+    const QVariantMap labels = stub->calls.first().toMap();
+    EXPECT_EQ(labels.value("lblBatch").toString(), QString::number(line));
+    EXPECT_EQ(labels.value("lblManufacturer").toString(), "DELL");
+    EXPECT_EQ(labels.value("lblSubCategory").toString(), "ULTRA");
+    EXPECT_FALSE(labels.contains("lblPartNumber"));
+    EXPECT_EQ(labels.value("lblCost").toString(), "100.00");
+    EXPECT_EQ(labels.value("lblEngineer").toString(), "TESTER");
+    EXPECT_EQ(labels.value("lblstatus").toString(), "In Stock");
+    EXPECT_EQ(labels.value("lblDate").toString(), QLocale().toString(QDate(2026, 3, 2), QLocale::ShortFormat));
+    EXPECT_TRUE(stub->isVisible());
+    EXPECT_TRUE(closed());
+}
+
+TEST_F(UnitList, AddItemForALineRemovedMeanwhileSaysSo)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    ASSERT_TRUE(t->selectRaw("DELETE FROM stock_batch WHERE Batch_Code = ?", {line}).ok());
+    click(list, "cbtAddItem");
+    EXPECT_EQ(ui.messages(), QStringList{"Batch was not found!"});
+    EXPECT_FALSE(closed());
+}
+
+TEST_F(UnitList, WhilePickingForAnOrderAddItemIsOff)
+{
+    asAdmin();
+    ctx.pick.singleItemMode = true;
+    EXPECT_FALSE(child<QWidget>(open(line), "cbtAddItem")->isEnabled());
+    ctx.pick.singleItemMode = false;
+    EXPECT_TRUE(child<QWidget>(open(line), "cbtAddItem")->isEnabled());
+}
+
+// ---------------------------------------------------------------- the grid
+
+TEST_F(UnitList, ClickingAUnitShowsItsSpecificationAndReportBesideTheLines)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    DataGrid* g = grid(list, "ItemListGrd");
+    clickRow(g, rowOfBarcode(list, "U1"));
+    EXPECT_EQ(child<QPlainTextEdit>(list, "txtUnitSpecification")->toPlainText(), "I5, 8GB, SSD");
+    EXPECT_EQ(child<QPlainTextEdit>(list, "txtFault")->toPlainText(), "SCRATCHED LID");
+    EXPECT_EQ(child<QPlainTextEdit>(list, "txtModelSpecification")->toPlainText(), "I5, 8GB");
+
+    // U2 is sold and moves out of stock while the list is shown.
+    ASSERT_TRUE(t->selectRaw("DELETE FROM stock_items WHERE Barcode_No = 'U2'").ok());
+    rows.releasedUnit(line, {{"Barcode_No", "U2"}, {"Specification", "SOLD SPEC"}, {"Fault_Report", QVariant()}});
+    clickRow(g, rowOfBarcode(list, "U2"));
+    EXPECT_TRUE(list->releaseCheck());
+    EXPECT_EQ(child<QPlainTextEdit>(list, "txtUnitSpecification")->toPlainText(), "SOLD SPEC");
+    EXPECT_EQ(child<QPlainTextEdit>(list, "txtFault")->toPlainText(), "");
+}
+
+TEST_F(UnitList, WhilePickingARightClickOnTheSelectionOffersAddToSalesOrder)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    DataGrid* g = grid(list, "ItemListGrd");
+    auto* menu = child<QMenu>(list, "mnuAddStock");
+    EXPECT_EQ(menu->title(), "AddStockPop");
+    QSignalSpy spy(list, &UnitListWindow::addToSalesOrderRequested);
+
+    g->selectRowIndex(0);
+    clickRow(g, 0, Qt::RightButton);
+    EXPECT_FALSE(menu->isVisible());  // not picking
+
+    ctx.pick.singleItemMode = true;
+    g->selectAll();
+    g->setCurrentIndex(g->rows()->index(1, 0));
+    g->selectAll();
+    clickRow(g, 0, Qt::RightButton);  // not the current row
+    EXPECT_FALSE(menu->isVisible());
+    clickRow(g, 1, Qt::RightButton);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_EQ(g->selectionModel()->selectedRows().size(), 2);
+
+    child<QAction>(menu, "mnuAdd")->trigger();
+    menu->hide();
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first().at(0).toLongLong(), line);
+    EXPECT_EQ(spy.first().at(1).toStringList(), barcodes(list));
+}
+
+}  // namespace
