@@ -131,6 +131,7 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     m_grdSearch->hide();
     for (DataGrid* g : {m_batchGrid, m_grdSearch}) {
         g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         g->viewport()->installEventFilter(this);
     }
 
@@ -564,4 +565,13 @@ void StockMainWindow::closeEvent(QCloseEvent* e)
     if (m_ctx.windows)
         m_ctx.windows->unloadForm(kSearchDialogName);
     e->accept();
+}
+
+void StockMainWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        placeInMainWindow(this, true);
+    }
 }

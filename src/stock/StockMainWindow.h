@@ -53,6 +53,7 @@ public slots:
     void RefreshList();
 
 protected:
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
@@ -71,6 +72,7 @@ private:
     void closeWindow();
 
     AppContext& m_ctx;
+    bool m_placed = false;
     QTabBar* m_tab;
     QComboBox* m_cboSearch;
     QLineEdit* m_txtSearch;

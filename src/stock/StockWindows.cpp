@@ -7,6 +7,9 @@
 #include "stock/UnitCard.h"
 #include "stock/UnitListWindow.h"
 
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 void registerStockWindows(AppContext& ctx)
 {
     WindowRegistry& reg = *ctx.windows;
@@ -17,4 +20,12 @@ void registerStockWindows(AppContext& ctx)
         false);
     reg.registerWindow(kUnitListName, [&ctx] { return new UnitListWindow(ctx); });
     reg.registerWindow(kUnitCardName, [&ctx] { return new UnitCard(ctx); });
+}
+
+void placeInMainWindow(QWidget* w, bool fill)
+{
+    WindowRegistry::placeTopLeft(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (fill && sub && sub->mdiArea())
+        sub->resize(sub->mdiArea()->viewport()->size());
 }

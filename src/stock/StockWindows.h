@@ -19,5 +19,10 @@ inline const QString kStockLineWindowName = QStringLiteral("AddStockFrm");
 inline const QString kBundleWindowName = QStringLiteral("FrmBundle");
 inline const QString kAddUnitWindowName = QStringLiteral("frmAnotherModel");
 
+class QWidget;
+// Puts a child window of the main window at the top-left corner of its client area; with
+// `fill`, as large as the client area.
+void placeInMainWindow(QWidget* w, bool fill);
+
 // Registers the stock window, the advanced search dialog, the unit list and the unit card.
 void registerStockWindows(AppContext& ctx);

@@ -6,6 +6,7 @@
 #include "data/TextHelpers.h"
 #include "data/WindowRegistry.h"
 #include "stock/StockLine.h"
+#include "stock/StockWindows.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -181,6 +182,10 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
         buttons->addWidget(b);
     buttons->addStretch(1);
 
+    for (QGridLayout* g : {dg, mg, ig})
+        for (int c = 0; c < 4; ++c)
+            g->setColumnStretch(c, 1);
+
     auto* outer = new QVBoxLayout(this);
     outer->addWidget(delivery);
     outer->addWidget(model);
@@ -317,4 +322,13 @@ void UnitCard::PopSubCat(const QString& tempSubCat)
     if (m_ctx.cache)
         m_cboSubCategory->addItems(m_ctx.cache->subCategoriesOf(category));
     m_cboSubCategory->setCurrentIndex(m_cboSubCategory->findText(tempSubCat, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void UnitCard::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        placeInMainWindow(this, false);
+    }
 }

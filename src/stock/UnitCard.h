@@ -32,11 +32,15 @@ public:
     // Fills the sub-category list for the category shown and selects `tempSubCat` in it.
     Q_INVOKABLE void PopSubCat(const QString& tempSubCat);
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void reset();
     void applyRights(bool fromCredit);
 
     AppContext& m_ctx;
+    bool m_placed = false;
     QLineEdit* m_dateTxt;
     QLineEdit* m_poNumTxt;
     QLineEdit* m_supplierTxt;

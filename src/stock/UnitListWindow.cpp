@@ -72,6 +72,7 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
     e->setObjectName(QLatin1String(name));
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     e->setTabChangesFocus(true);
+    e->setFixedHeight(90);
     return e;
 }
 
@@ -161,6 +162,7 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     m_grid = new DataGrid(this);
     m_grid->setObjectName(QStringLiteral("ItemListGrd"));
     m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
     m_grid->viewport()->installEventFilter(this);
 
@@ -590,4 +592,13 @@ void UnitListWindow::closeWindow()
         m_ctx.windows->unload(this);
     else
         close();
+}
+
+void UnitListWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        placeInMainWindow(this, true);
+    }
 }

@@ -48,6 +48,7 @@ signals:
     void addToSalesOrderRequested(qint64 batchCode, const QStringList& barcodes);
 
 protected:
+    void showEvent(QShowEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
@@ -64,6 +65,7 @@ private:
     void closeWindow();
 
     AppContext& m_ctx;
+    bool m_placed = false;
     qint64 m_batchCode = 0;
     bool m_releaseCheck = false;
     bool m_paintFaulty = false;
