@@ -1,10 +1,14 @@
 #include "app/AllQueries.h"
 
 #include "data/DataQueries.h"
+#include "data/StockDataQueries.h"
+#include "stock/StockListExport.h"
 
 QueryList allNamedQueries()
 {
     QueryList all;
     all += q::dataQueries();
+    all += q::stockDataQueries();
+    all += stocklist::stockListQueries();
     return all;
 }
