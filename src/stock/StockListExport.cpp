@@ -50,8 +50,7 @@ const char* const kHeader = "Category, Model Name, Manufacturer, Specification, 
                             "Condition, Quantity, Faulty, Allocated, Cost Price, Sales Price";
 
 // A text field of the unquoted list: commas out, one line end at the end dropped, any other
-// line break made a blank, so that every row keeps its thirteen fields on one line; a text
-// that a spreadsheet would take for a formula is kept as text by a leading apostrophe.
+// line break made a blank, so that every row keeps its thirteen fields on one line.
 QString textField(const QVariant& v, const QString& whenNull = {})
 {
     if (v.isNull())
@@ -60,8 +59,6 @@ QString textField(const QVariant& v, const QString& whenNull = {})
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (!s.isEmpty() && QStringLiteral("=+-@\t").contains(s.front()))
-        s.prepend(QLatin1Char('\''));
     return s;
 }
 
