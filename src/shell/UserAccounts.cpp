@@ -241,17 +241,28 @@ Result<UserAccounts::Change> UserAccounts::deleteUser(const QString& plainName)
     return Change::Done;
 }
 
-Result<UserAccounts::PasswordChange> UserAccounts::changePassword(qint64 userId, const QString& oldPassword,
-                                                                  const QString& newPassword)
+Result<UserAccounts::PasswordState> UserAccounts::checkPassword(qint64 userId, const QString& password)
 {
     auto rows = m_db.select(q::UserById, {userId});
     if (!rows)
         return rows.error();
     if (rows->isEmpty())
-        return PasswordChange::NoSuchUser;
+        return PasswordState::NoSuchUser;
+    return password::verify(rows->text(0, QStringLiteral("Password")), password) ? PasswordState::Right
+                                                                                 : PasswordState::Wrong;
+}
+
+Result<UserAccounts::PasswordState> UserAccounts::changePassword(qint64 userId, const QString& oldPassword,
+                                                                 const QString& newPassword)
+{
+    auto rows = m_db.select(q::UserById, {userId});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return PasswordState::NoSuchUser;
     const QString current = rows->text(0, QStringLiteral("Password"));
     if (!password::verify(current, oldPassword))
-        return PasswordChange::WrongOld;
+        return PasswordState::Wrong;
     const auto hash = password::hash(newPassword);
     if (!hash)
         return hashFailed();
@@ -259,7 +270,7 @@ Result<UserAccounts::PasswordChange> UserAccounts::changePassword(qint64 userId,
     auto r = m_db.exec(q::UserReplacePassword, {*hash, userId, current});
     if (!r)
         return r.error();
-    return *r == 1 ? PasswordChange::Changed : PasswordChange::WrongOld;
+    return *r == 1 ? PasswordState::Right : PasswordState::Wrong;
 }
 
 Result<UserAccounts::AdminCheck> UserAccounts::adminLogin(const QString& name, const QString& password)

@@ -68,9 +68,11 @@ public:
     // Deletes a user; the last administrator is kept.
     Result<Change> deleteUser(const QString& plainName);
 
-    enum class PasswordChange { Changed, WrongOld, NoSuchUser };
-    // Checks the old password against the stored one and stores the new one.
-    Result<PasswordChange> changePassword(qint64 userId, const QString& oldPassword, const QString& newPassword);
+    enum class PasswordState { Right, Wrong, NoSuchUser };
+    // Checks a password against the one stored for the user.
+    Result<PasswordState> checkPassword(qint64 userId, const QString& password);
+    // Checks the old password against the stored one and stores the new one (Right: changed).
+    Result<PasswordState> changePassword(qint64 userId, const QString& oldPassword, const QString& newPassword);
 
     enum class AdminCheck { Incorrect, NotAdmin, Admin };
     // The administrator prompt: the name is normalised as the login does.

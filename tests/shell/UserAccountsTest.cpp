@@ -198,12 +198,14 @@ TEST_F(UserAccountsTest, PasswordChangeChecksTheStoredPassword)
 {
     add(QStringLiteral("ANN"), QStringLiteral("one"));
     const qint64 id = (*here.findUser(QStringLiteral("ANN")))->id;
-    using PC = UserAccounts::PasswordChange;
-    EXPECT_EQ(*here.changePassword(id, QStringLiteral("wrong"), QStringLiteral("two")), PC::WrongOld);
-    EXPECT_EQ(*here.changePassword(id, QStringLiteral("one"), QStringLiteral("two")), PC::Changed);
-    EXPECT_EQ(*here.changePassword(id, QStringLiteral("two"), QStringLiteral("two")), PC::Changed);
+    using PS = UserAccounts::PasswordState;
+    EXPECT_EQ(*here.changePassword(id, QStringLiteral("wrong"), QStringLiteral("two")), PS::Wrong);
+    EXPECT_EQ(*here.checkPassword(id, QStringLiteral("one")), PS::Right);
+    EXPECT_EQ(*here.changePassword(id, QStringLiteral("one"), QStringLiteral("two")), PS::Right);
+    EXPECT_EQ(*here.changePassword(id, QStringLiteral("two"), QStringLiteral("two")), PS::Right);
+    EXPECT_EQ(*here.checkPassword(id, QStringLiteral("one")), PS::Wrong);
     EXPECT_EQ(here.login(QStringLiteral("ANN"), QStringLiteral("two"))->result, LoginResult::LoggedIn);
-    EXPECT_EQ(*here.changePassword(id + 100, QStringLiteral("two"), QStringLiteral("x")), PC::NoSuchUser);
+    EXPECT_EQ(*here.changePassword(id + 100, QStringLiteral("two"), QStringLiteral("x")), PS::NoSuchUser);
 }
 
 TEST_F(UserAccountsTest, TheAdministratorPromptNormalisesTheNameAndChecksTheFlag)
