@@ -15,6 +15,8 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QDir>
+#include <QFile>
 #include <QToolBar>
 #include <QAction>
 #include <gtest/gtest.h>
