@@ -347,12 +347,8 @@ QPixmap splashSide(const QSize& size)
     QPixmap pm(size);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const int s = qMin(size.width(), size.height()) - 8;
-    const int step = s / 3;
-    const QStringList keys{"Despatch", "Booking In", "Sales"};
-    for (int i = 0; i < 3; ++i)
-        p.drawPixmap(QRect(size.width() - s + i * step / 2 - step, 4 + i * step / 2, s - step, s - step), tile(keys[i], s - step));
+    const int s = qMin(size.width(), size.height()) - 4;
+    p.drawPixmap(QRect(size.width() - s - 2, (size.height() - s) / 2, s, s), tile(QStringLiteral("Despatch"), s));
     return pm;
 }
 

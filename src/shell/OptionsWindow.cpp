@@ -31,7 +31,6 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
 {
     setWindowTitle(QStringLiteral("Options"));
     setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    UpdatesSuspender lock(this);
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));

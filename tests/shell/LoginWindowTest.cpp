@@ -100,14 +100,15 @@ TEST_F(ShellTest, ClosingTheLoginWindowBeforeALoginEndsTheProgram)
 
 TEST_F(ShellTest, FileLoginOpensTheLoginOnlyWhileNobodyIsLoggedIn)
 {
+    addUser(QStringLiteral("ANN"), QStringLiteral("pw"));
     action(QStringLiteral("fileLogin"))->trigger();
     EXPECT_NE(windows.find(QStringLiteral("frmLogin")), nullptr);
-    windows.find<LoginWindow>(QStringLiteral("frmLogin"))->hide();
-    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw")));
-    windows.unloadAll();
-    QCoreApplication::processEvents();
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    ASSERT_TRUE(ctx.session.loggedIn());
     action(QStringLiteral("fileLogin"))->trigger();
     EXPECT_EQ(windows.find(QStringLiteral("frmLogin")), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(main->hasEnded());
 }
 
 }  // namespace

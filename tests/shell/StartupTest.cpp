@@ -3,6 +3,7 @@
 #include "data/LookupCache.h"
 #include "data/Schema.h"
 #include "shell/OptionsWindow.h"
+#include "shell/UserPage.h"
 #include "shell/UserAccounts.h"
 #include "support/ScriptedUi.h"
 
@@ -74,6 +75,7 @@ TEST_F(StartupTest, FirstUseCreatesTheFirstAdministratorThenLogsInAndOut)
     ASSERT_NE(options, nullptr);
     EXPECT_TRUE(options->addUserTrue);
     EXPECT_EQ(options->currentPage(), 4);
+    EXPECT_TRUE(options->userPage()->updatesEnabled());
     for (int i = 0; i < 12; ++i)
         EXPECT_TRUE(options->findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(i))->isChecked()) << i;
     EXPECT_TRUE(child<QCheckBox>(options, "adminChk")->isChecked());
