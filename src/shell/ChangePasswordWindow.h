@@ -1,11 +1,8 @@
 #pragma once
 
-#include "data/DbError.h"
-
 #include <QWidget>
 
 struct AppContext;
-class Database;
 class QLineEdit;
 
 // The password change of the logged-in user (changePwdFrm).
@@ -26,8 +23,3 @@ private:
     QLineEdit* m_confirm = nullptr;
     bool m_fitted = false;
 };
-
-// The administrator prompt: asks for an administrator's name and password and answers whether
-// they belong to an administrator, telling the user when they do not. Database errors are
-// returned for the caller to report.
-Result<bool> AdminLogin(Database& db, QWidget* caller);

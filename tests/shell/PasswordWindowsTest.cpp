@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "shell/AdminPrompt.h"
 #include "shell/ChangePasswordWindow.h"
 #include "shell/SplashWindow.h"
 
