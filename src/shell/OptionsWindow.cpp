@@ -34,8 +34,9 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
 
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    m_toolbar->setIconSize(QSize(48, 48));
-    m_toolbar->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    // Pictures without captions; the page's name shows as the button's tip.
+    m_toolbar->setIconSize(QSize(64, 64));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_group = new QActionGroup(this);
     m_group->setExclusive(true);
     m_stack = new QStackedWidget(this);
@@ -47,6 +48,7 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
         QAction* a = m_toolbar->addAction(icons::optionsIcon(key), key);
         a->setObjectName(QStringLiteral("Toolbar1_%1").arg(i + 1));
         a->setData(key);
+        a->setToolTip(key);
         a->setCheckable(true);
         m_group->addAction(a);
         // Data and Misc exist but are never offered.
