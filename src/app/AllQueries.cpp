@@ -2,6 +2,7 @@
 
 #include "data/DataQueries.h"
 #include "data/StockDataQueries.h"
+#include "shell/ShellQueries.h"
 #include "stock/StockListExport.h"
 
 QueryList allNamedQueries()
@@ -10,5 +11,6 @@ QueryList allNamedQueries()
     all += q::dataQueries();
     all += q::stockDataQueries();
     all += stocklist::stockListQueries();
+    all += q::shellQueries();
     return all;
 }

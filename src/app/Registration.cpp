@@ -1,9 +1,10 @@
 #include "app/Registration.h"
 
 #include "data/AppContext.h"
+#include "shell/ShellWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {
-    (void)ctx;
-    // Each subsystem adds its windows here: registerShellWindows(ctx); registerStockWindows(ctx); ...
+    registerShellWindows(ctx);
+    // Each subsystem adds its windows here: registerStockWindows(ctx); ...
 }
