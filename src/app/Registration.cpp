@@ -1,11 +1,12 @@
 #include "app/Registration.h"
 
 #include "data/AppContext.h"
+#include "shell/ShellWindows.h"
 #include "stock/StockWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {
-    (void)ctx;
-    // Each subsystem adds its windows here: registerShellWindows(ctx); registerStockWindows(ctx); ...
+    registerShellWindows(ctx);
     registerStockWindows(ctx);
+    // Each subsystem adds its windows here.
 }

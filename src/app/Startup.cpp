@@ -1,55 +1,170 @@
 #include "app/Startup.h"
 
-#include "data/AppContext.h"
+#include "app/Registration.h"
+#include "data/Database.h"
 #include "data/DbConnection.h"
 #include "data/ErrorBox.h"
 #include "data/LookupCache.h"
 #include "data/QtUiServices.h"
-#include "data/WindowRegistry.h"
+#include "shell/Icons.h"
+#include "shell/MainWindow.h"
+#include "shell/OptionsWindow.h"
+#include "shell/SplashWindow.h"
+#include "shell/UserAccounts.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QStatusBar>
+
+namespace {
+
+const QString kInvalidNetworkUser = QStringLiteral(
+    "There is a connection error!\n\nThe user logged into the computer is not recognised by the Windows Server.\n"
+    "Contact the network administrator to add a new username and password to the network or database server\n"
+    "The application will now exit");
+
+}  // namespace
+
+OrvantaRun::OrvantaRun(const AppPaths& paths)
+{
+    m_ctx.paths = paths;
+    m_ctx.windows = &m_windows;
+    registerAllWindows(m_ctx);
+}
+
+OrvantaRun::~OrvantaRun()
+{
+    // Windows refer to the cached lists and the connection: they go first.
+    const QList<QWidget*> open = m_windows.loaded();
+    for (QWidget* w : open)
+        delete w;
+    delete m_main.data();
+    m_cache.reset();
+    m_db.reset();
+}
+
+void OrvantaRun::endStart(int code)
+{
+    m_exitCode = code;
+    if (QWidget* splash = m_windows.find(QStringLiteral("frmSplash")))
+        delete splash;
+}
+
+bool OrvantaRun::connect()
+{
+    auto* splash = m_windows.find<SplashWindow>(QStringLiteral("frmSplash"));
+    DbConnection conn(m_ctx.paths);
+    for (int attempt = 1;; ++attempt) {
+        if (!conn.dbIniExists())
+            conn.printFileDBConnection();
+        auto outcome = conn.getDBConnection(splash);
+        if (outcome.db) {
+            m_db = std::move(outcome.db);
+            m_ctx.db = m_db.get();
+            return true;
+        }
+        if (outcome.restartRequired || outcome.exitRequested) {
+            endStart(0);
+            return false;
+        }
+        // The connection step has told what went wrong; without a database nothing else can run.
+        if (attempt == kAttempts
+            || ui::message(splash, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo) == ui::Answer::Yes) {
+            endStart(1);
+            return false;
+        }
+    }
+}
+
+bool OrvantaRun::start()
+{
+    m_ctx.pick.singleItemMode = false;
+    auto* splash = m_windows.window<SplashWindow>(QStringLiteral("frmSplash"));
+    splash->setCursor(Qt::WaitCursor);
+    splash->show();
+
+    splash->setStep(QStringLiteral("Connecting to Database"));
+    if (!connect())
+        return false;
+
+    m_cache = std::make_unique<LookupCache>(*m_db);
+    m_ctx.cache = m_cache.get();
+    for (const LookupCache::Step& step : m_cache->startupSteps()) {
+        splash->setStep(step.caption);
+        const Status s = step.run();
+        if (s.ok())
+            continue;
+        if (s.error().kind == DbError::Kind::Connection) {
+            // The server went away: nothing after this step can work.
+            ui::message(splash, QStringLiteral("Unknown Server: Exiting program"));
+            endStart(1);
+            return false;
+        }
+        reportError(QStringLiteral("frmSplash"), QStringLiteral("Timer1"), s.error(), splash);
+    }
+
+    // Loaded hidden, after the loaders, so its category menu holds the loaded categories.
+    m_main = m_windows.window<MainWindow>(QStringLiteral("MainMenuFrm"));
+    m_windows.unload(splash);
+    return m_main != nullptr;
+}
+
+bool OrvantaRun::checkUsers()
+{
+    m_main->setCursor(Qt::WaitCursor);
+    UserAccounts accounts(*m_db);
+    Result<bool> any = false;
+    for (int attempt = 1;; ++attempt) {
+        any = accounts.anyUsers();
+        if (any.ok())
+            break;
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("Main"), any.error(), m_main);
+        if (any.error().kind == DbError::Kind::Connection) {
+            ui::message(m_main, kInvalidNetworkUser, ui::Buttons::Ok, ui::Icon::Critical,
+                        QStringLiteral("Invalid Network User"));
+            m_exitCode = 1;
+            return false;
+        }
+        if (attempt == kAttempts) {
+            m_exitCode = 1;
+            return false;
+        }
+    }
+    m_main->unsetCursor();
+
+    if (!*any) {
+        ui::message(m_main, QStringLiteral("There are no users for this system!\n Add new users to start using this system"),
+                    ui::Buttons::Ok, ui::Icon::Critical);
+        if (auto* options = qobject_cast<OptionsWindow*>(m_windows.open(QStringLiteral("frmOptions")))) {
+            options->addUserTrue = true;
+            options->ClickToolbar(5);
+            options->SelectChecks();
+        }
+    } else {
+        m_windows.open(QStringLiteral("frmLogin"));
+    }
+    m_main->showMaximized();
+    return true;
+}
 
 int runOrvanta(QApplication& app)
 {
     QApplication::setOrganizationName(QStringLiteral("Brackwell"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     QApplication::setApplicationVersion(QStringLiteral("2015.1"));
+    QApplication::setWindowIcon(icons::appIcon());
 
     ui::QtServices services;
     ui::setServices(&services);
 
-    AppContext ctx;
-    ctx.paths = AppPaths::standard();
-    DbConnection conn(ctx.paths);
-    if (!conn.dbIniExists())
-        conn.printFileDBConnection();
-    auto outcome = conn.getDBConnection();
-    if (!outcome.db)
-        return outcome.restartRequired || outcome.exitRequested ? 0 : 1;
-
-    LookupCache cache(*outcome.db);
-    for (auto& step : cache.startupSteps())
-        if (auto s = step.run(); !s)
-            reportError(QStringLiteral("frmSplash"), QStringLiteral("Timer1"), s.error());
-
-    WindowRegistry windows;
-    ctx.db = outcome.db.get();
-    ctx.cache = &cache;
-    ctx.windows = &windows;
-
-    QMainWindow main;
-    main.setObjectName(QStringLiteral("MainMenuFrm"));
-    main.setWindowTitle(QStringLiteral("Orvanta"));
-    auto* area = new QMdiArea(&main);
-    main.setCentralWidget(area);
-    auto* panel = new QLabel(&main);
-    panel->setObjectName(QStringLiteral("statusPanel1"));
-    main.statusBar()->addWidget(panel, 1);
-    services.setStatusBar(main.statusBar());
-    main.showMaximized();
-    return app.exec();
+    int code = 0;
+    {
+        OrvantaRun run(AppPaths::standard());
+        if (!run.start())
+            return run.exitCode();
+        if (!run.checkUsers())
+            return run.exitCode();
+        app.setQuitOnLastWindowClosed(false);
+        QObject::connect(run.mainWindow(), &MainWindow::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+        code = app.exec();
+    }
+    return code;
 }

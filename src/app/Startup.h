@@ -1,6 +1,51 @@
 #pragma once
 
+#include "data/AppContext.h"
+#include "data/WindowRegistry.h"
+#include "shell/MainWindow.h"
+
+#include <QPointer>
+#include <memory>
+
+class Database;
+class LookupCache;
 class QApplication;
+
+// One run of the program, in the order it starts: the splash with the connection and every
+// cached list under its caption, the main window loaded hidden, then the first-use path or the
+// login, and the main window shown maximised. Everything it made is torn down with it, windows
+// before the cached lists and the connection.
+class OrvantaRun {
+public:
+    explicit OrvantaRun(const AppPaths& paths);
+    ~OrvantaRun();
+    OrvantaRun(const OrvantaRun&) = delete;
+    OrvantaRun& operator=(const OrvantaRun&) = delete;
+
+    // The splash's steps. False when the program must end (exitCode() says how).
+    bool start();
+    // The users check (the options window on its User page when there is no user, else the
+    // login window), then the main window. False when the program must end.
+    bool checkUsers();
+    int exitCode() const { return m_exitCode; }
+
+    AppContext& context() { return m_ctx; }
+    MainWindow* mainWindow() const { return m_main; }
+
+    // Attempts of a failing step before the program gives up.
+    static constexpr int kAttempts = 3;
+
+private:
+    bool connect();
+    void endStart(int code);
+
+    AppContext m_ctx;
+    WindowRegistry m_windows;
+    std::unique_ptr<Database> m_db;
+    std::unique_ptr<LookupCache> m_cache;
+    QPointer<MainWindow> m_main;
+    int m_exitCode = 0;
+};
 
 // The whole run of the program: settings, connection, cached lists, windows, event loop.
 int runOrvanta(QApplication& app);

@@ -27,4 +27,8 @@ struct AppContext {
     Session session;
     SalesPickContext pick;
     AppPaths paths;
+    // The program that opens CSV reports for this run ("" until read from Reports.ini or
+    // chosen), and the file the last export wrote.
+    QString reportViewer;
+    QString exportFile;
 };

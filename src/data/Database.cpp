@@ -1,5 +1,6 @@
 #include "data/Database.h"
 
+#include "data/NativeSqlite.h"
 #include "data/Schema.h"
 
 #include <QAtomicInt>
@@ -156,17 +157,44 @@ QString RowSet::text(int row, const QString& col) const
     return v.isNull() ? QString() : v.toString();
 }
 
-QVariant Cursor::value(const QString& name) const
+Cursor::Cursor() = default;
+Cursor::Cursor(Cursor&&) noexcept = default;
+Cursor& Cursor::operator=(Cursor&&) noexcept = default;
+Cursor::~Cursor() = default;
+
+bool Cursor::next()
 {
-    const int i = m_q->record().indexOf(name);
-    return i < 0 ? QVariant() : m_q->value(i);
+    if (m_native)
+        return m_native->step() == SQLITE_ROW;
+    return m_q->next();
 }
 
-int Cursor::columnCount() const { return m_q->record().count(); }
+QVariant Cursor::value(int i) const
+{
+    if (m_native)
+        return m_native->value(i);
+    return m_q->value(i);
+}
+
+QVariant Cursor::value(const QString& name) const
+{
+    const QStringList cols = columns();
+    for (int i = 0; i < cols.size(); ++i)
+        if (cols[i].compare(name, Qt::CaseInsensitive) == 0)
+            return value(i);
+    return QVariant();
+}
+
+int Cursor::columnCount() const { return m_native ? m_native->columnCount() : m_q->record().count(); }
 
 QStringList Cursor::columns() const
 {
     QStringList r;
+    if (m_native) {
+        for (int i = 0; i < m_native->columnCount(); ++i)
+            r << schema::canonicalColumn(m_native->columnName(i));
+        return r;
+    }
     const QSqlRecord rec = m_q->record();
     for (int i = 0; i < rec.count(); ++i)
         r << schema::canonicalColumn(rec.fieldName(i));
@@ -180,6 +208,8 @@ static QAtomicInt s_connectionCounter;
 Database::Database(const ConnectionTarget& t, const QString& name)
     : m_target(t), m_dialect(t.engine), m_name(name)
 {
+    if (t.engine == Engine::SQLite)
+        m_cache = std::make_unique<StatementCache>();
 }
 
 Database::~Database()
@@ -194,6 +224,10 @@ bool Database::isOpen() const { return handle().isOpen(); }
 
 void Database::close()
 {
+    if (m_cache) {
+        m_cache->clear();
+        m_cache->db = nullptr;
+    }
     QSqlDatabase db = handle();
     if (db.isOpen())
         db.close();
@@ -246,6 +280,11 @@ std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError
 Status Database::afterConnect(bool created)
 {
     if (m_target.engine == Engine::SQLite) {
+        const QVariant h = handle().driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+            m_cache->db = *static_cast<sqlite3* const*>(h.data());
+        if (!m_cache->db)
+            return DbError::make(0, QStringLiteral("The SQLite driver gave no connection handle."), DbError::Kind::Connection);
         // A file that is not a database fails here, not at the first real statement.
         if (auto r = selectRaw(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r.ok()) {
             DbError e = r.error();
@@ -357,8 +396,73 @@ static RowSet readAll(QSqlQuery& q)
     return rs;
 }
 
+std::unique_ptr<nativesql::Statement> Database::takeStatement(const QString& sql, DbError* error)
+{
+    sqlite3* db = m_cache ? m_cache->db : nullptr;
+    if (!db) {
+        *error = DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+        return nullptr;
+    }
+    auto it = m_cache->entries.find(sql);
+    if (it != m_cache->entries.end() && !it->second.inUse)
+        return std::make_unique<nativesql::Statement>(db, it->second.stmt, &it->second);
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = nativesql::errorOf(db, rc);
+        if (st)
+            sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (it != m_cache->entries.end())  // the cached one is busy (a statement inside its own reader)
+        return std::make_unique<nativesql::Statement>(db, st, nullptr);
+    auto& entry = m_cache->entries[sql];
+    entry.stmt = st;
+    return std::make_unique<nativesql::Statement>(db, st, &entry);
+}
+
+static Result<std::unique_ptr<nativesql::Statement>> nativeRun(std::unique_ptr<nativesql::Statement> st,
+                                                               const DbError& prepError, const QVariantList& params)
+{
+    if (!st)
+        return prepError;
+    if (DbError e = st->bind(params); e)
+        return e;
+    return st;
+}
+
+static Result<RowSet> nativeReadAll(nativesql::Statement& st)
+{
+    RowSet rs;
+    const int n = st.columnCount();
+    rs.columns.reserve(n);
+    for (int i = 0; i < n; ++i)
+        rs.columns << schema::canonicalColumn(st.columnName(i));
+    for (;;) {
+        const int rc = st.step();
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return st.error(rc);
+        QVector<QVariant> row;
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(st.value(i));
+        rs.rows.append(std::move(row));
+    }
+    return rs;
+}
+
 Result<RowSet> Database::select(const NamedQuery& q, const QVariantList& params)
 {
+    if (m_cache) {
+        DbError e;
+        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        if (!st)
+            return st.error();
+        return nativeReadAll(**st);
+    }
     auto r = run(sqlFor(q), params);
     if (!r)
         return r.error();
@@ -367,6 +471,13 @@ Result<RowSet> Database::select(const NamedQuery& q, const QVariantList& params)
 
 Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& params)
 {
+    if (m_cache) {
+        DbError e;
+        auto st = nativeRun(takeStatement(sql, &e), e, params);
+        if (!st)
+            return st.error();
+        return nativeReadAll(**st);
+    }
     auto r = run(sql, params);
     if (!r)
         return r.error();
@@ -375,6 +486,15 @@ Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& param
 
 Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
 {
+    if (m_cache) {
+        DbError e;
+        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        if (!st)
+            return st.error();
+        Cursor c;
+        c.m_native = std::move(*st);
+        return c;
+    }
     auto r = run(sqlFor(q), params);
     if (!r)
         return r.error();
@@ -385,6 +505,25 @@ Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
 
 Result<QVariant> Database::scalar(const NamedQuery& q, const QVariantList& params)
 {
+    if (m_cache) {
+        DbError e;
+        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        if (!st)
+            return st.error();
+        const int rc = (*st)->step();
+        if (rc == SQLITE_DONE)
+            return QVariant();
+        if (rc != SQLITE_ROW)
+            return (*st)->error(rc);
+        QVariant v = (*st)->value(0);
+        // Run a writing statement to its end.
+        int more = rc;
+        while (more == SQLITE_ROW)
+            more = (*st)->step();
+        if (more != SQLITE_DONE)
+            return (*st)->error(more);
+        return v;
+    }
     auto r = run(sqlFor(q), params);
     if (!r)
         return r.error();
@@ -395,6 +534,18 @@ Result<QVariant> Database::scalar(const NamedQuery& q, const QVariantList& param
 
 Result<qint64> Database::exec(const NamedQuery& q, const QVariantList& params)
 {
+    if (m_cache) {
+        DbError e;
+        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        if (!st)
+            return st.error();
+        int rc = (*st)->step();
+        while (rc == SQLITE_ROW)
+            rc = (*st)->step();
+        if (rc != SQLITE_DONE)
+            return (*st)->error(rc);
+        return qint64(sqlite3_changes(m_cache->db));
+    }
     auto r = run(sqlFor(q), params);
     if (!r)
         return r.error();
@@ -403,6 +554,14 @@ Result<qint64> Database::exec(const NamedQuery& q, const QVariantList& params)
 
 Result<qint64> Database::insert(const NamedQuery& q, const QVariantList& params)
 {
+    if (m_cache) {
+        auto v = scalar(q, params);
+        if (!v)
+            return v.error();
+        if (!v->isValid())
+            return DbError::make(0, QStringLiteral("The new row's key was not returned."));
+        return v->toLongLong();
+    }
     auto r = run(sqlFor(q), params);
     if (!r)
         return r.error();
@@ -421,6 +580,13 @@ Status Database::execRaw(const QString& sql)
 
 Status Database::prepareOnly(const NamedQuery& nq)
 {
+    if (m_cache) {
+        DbError e;
+        auto st = takeStatement(sqlFor(nq), &e);
+        if (!st)
+            return e;
+        return okStatus();
+    }
     QSqlQuery q(handle());
     if (!q.prepare(sqlFor(nq)))
         return DbError::fromSql(q.lastError());

@@ -66,11 +66,20 @@ public:
     QString text(int row, const QString& col) const;  // Null as ""
 };
 
+namespace nativesql {
+class Statement;
+}
+
 // A forward-only reader over one statement's rows, for work that streams (exports, counts).
 class Cursor {
 public:
-    bool next() { return m_q->next(); }
-    QVariant value(int i) const { return m_q->value(i); }
+    Cursor();
+    Cursor(Cursor&&) noexcept;
+    Cursor& operator=(Cursor&&) noexcept;
+    ~Cursor();
+
+    bool next();
+    QVariant value(int i) const;
     QVariant value(const QString& name) const;
     int columnCount() const;
     QStringList columns() const;
@@ -78,6 +87,7 @@ public:
 private:
     friend class Database;
     std::unique_ptr<QSqlQuery> m_q;
+    std::unique_ptr<nativesql::Statement> m_native;
 };
 
 // One connection to the database. Every statement runs with bound parameters through
@@ -124,6 +134,7 @@ public:
 private:
     friend class Transaction;
     Database(const ConnectionTarget& t, const QString& name);
+    friend class nativesql::Statement;
     Status afterConnect(bool created);
     Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const QVariantList& params);
     static QVariant bindable(const QVariant& v);
@@ -132,6 +143,10 @@ private:
     Dialect m_dialect;
     QString m_name;
     int m_depth = 0;
+    // SQLite only: statements prepared once and kept for the connection's life.
+    std::unique_ptr<nativesql::Statement> takeStatement(const QString& sql, DbError* error);
+    struct StatementCache;
+    std::unique_ptr<StatementCache> m_cache;
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

@@ -13,29 +13,18 @@ const QString kModule = QStringLiteral("OrvantaBas");
 
 QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
+// The contacts statements list the columns in the order of ContactRow.
 void fillContact(ContactRow& c, const RowSet& rs, int r)
 {
-    // A Null column leaves the text the row had.
-    auto set = [&](QString& field, const char* col) {
-        const QVariant v = rs.value(r, QLatin1String(col));
-        if (!v.isNull())
-            field = v.toString().trimmed();
-    };
-    set(c.status, "Status");
-    set(c.accountName, "Account_Name");
-    set(c.accountNo, "Account_No");
-    set(c.street, "Street");
-    set(c.street1, "Street_1");
-    set(c.town, "Town");
-    set(c.county, "County");
-    set(c.country, "Country");
-    set(c.postCode, "Post_Code");
-    set(c.phoneNo, "Phone_No");
-    set(c.contactName, "Contact_Name");
-    set(c.fax, "Fax");
-    set(c.taxCode, "Tax_Code");
-    set(c.mobile, "Mobile");
-    set(c.email, "Email");
+    QString* fields[] = {&c.status,   &c.accountName, &c.accountNo,   &c.street, &c.street1,
+                         &c.town,     &c.county,      &c.country,     &c.postCode, &c.phoneNo,
+                         &c.contactName, &c.fax,      &c.taxCode,     &c.mobile, &c.email};
+    const auto& row = rs.rows[r];
+    for (int i = 0; i < 15; ++i) {
+        // A Null column leaves the text the row had.
+        if (!row[i].isNull())
+            *fields[i] = row[i].toString().trimmed();
+    }
 }
 
 }  // namespace

@@ -9,7 +9,9 @@ class QLineEdit;
 // Suspends a window's drawing while its grids are refilled; released on every path.
 class UpdatesSuspender {
 public:
-    explicit UpdatesSuspender(QWidget* w) : m_w(w), m_was(w && w->updatesEnabled())
+    // Only a window suspended by a call of its own stays suspended afterwards: one that is
+    // suspended through its parent (nested suspenders) gets its drawing back with the parent.
+    explicit UpdatesSuspender(QWidget* w) : m_w(w), m_was(w && !w->testAttribute(Qt::WA_ForceUpdatesDisabled))
     {
         if (m_w)
             m_w->setUpdatesEnabled(false);

@@ -1,9 +1,39 @@
 #pragma once
 
+#include "data/DbError.h"
+#include "data/NamedQuery.h"
+
+#include <QDate>
+#include <QString>
+
+class Database;
 class QWidget;
 struct AppContext;
+struct AppPaths;
 
 // The stock list CSV: asks where to save it, writes it and opens it in the report viewer.
 namespace stocklist {
+
+// Which stock lines the list holds: every category (Show All), or the one of the selected tab.
+struct Scope {
+    bool showAll = false;
+    QString category;
+};
+
+// The stock window's "Print List". The scope is read from the window's `chkShowAll` and the
+// selected tab of its `stockTab`.
 void exportStockList(AppContext& ctx, QWidget* parent);
-}
+void exportStockList(AppContext& ctx, QWidget* parent, const Scope& scope);
+
+// The file the save dialog proposes: Stock_List_<ddMMyy>.csv in the application-data folder.
+QString proposedFileName(const AppPaths& paths, const QDate& today);
+
+// Writes the stock list file (replacing it, and only once it is complete): the header line,
+// then one row per multi-item line and one per unallocated unit of every other line that has
+// any counter above 0 and is not deleted, by Category and Manufacturer. The number of rows.
+Result<int> writeStockList(Database& db, const Scope& scope, const QString& path);
+
+// The stock list's statements.
+QueryList stockListQueries();
+
+}  // namespace stocklist

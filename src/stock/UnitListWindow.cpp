@@ -166,6 +166,8 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
     m_grid->viewport()->installEventFilter(this);
 
+    // The main window's popup "AddStockPop" is used when there is one; this one stands in for it
+    // when the window runs on its own.
     m_popup = new QMenu(QStringLiteral("AddStockPop"), this);
     m_popup->setObjectName(QStringLiteral("mnuAddStock"));
     QAction* mnuAdd = m_popup->addAction(QStringLiteral("Add to Sales Order"));
@@ -236,9 +238,7 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     connect(m_chkReorder, &QCheckBox::toggled, m_txtReorder, &QWidget::setEnabled);
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { unitClicked(i.row()); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &UnitListWindow::openUnit);
-    // The hook of the sales orders: nothing is allocated here.
-    connect(mnuAdd, &QAction::triggered, this,
-            [this] { emit addToSalesOrderRequested(m_batchCode, selectedBarcodes()); });
+    connect(mnuAdd, &QAction::triggered, this, &UnitListWindow::addToSalesOrder);
 }
 
 // ---------------------------------------------------------------- filling
@@ -345,7 +345,7 @@ bool UnitListWindow::eventFilter(QObject* watched, QEvent* e)
                 // for the selected rows; it never changes the selection.
                 const int row = m_grid->indexAt(me->position().toPoint()).row();
                 if (row >= 0 && row == m_grid->currentRowIndex() && m_ctx.pick.singleItemMode)
-                    m_popup->popup(me->globalPosition().toPoint());
+                    addStockPopup()->popup(me->globalPosition().toPoint());
                 return true;
             }
         }
@@ -393,6 +393,23 @@ void UnitListWindow::RefreshList()
     // The grid now holds units in stock, whatever it held before.
     m_releaseCheck = false;
     setUnits(std::move(*rows), false);
+}
+
+QMenu* UnitListWindow::addStockPopup()
+{
+    // Only the unit list pops this menu up, so its entry always acts on this window's selection.
+    QMenu* menu = window() != this ? window()->findChild<QMenu*>(QStringLiteral("mnuAddStock")) : nullptr;
+    if (!menu)
+        return m_popup;
+    if (auto* mnuAdd = menu->findChild<QAction*>(QStringLiteral("mnuAdd")))
+        connect(mnuAdd, &QAction::triggered, this, &UnitListWindow::addToSalesOrder, Qt::UniqueConnection);
+    return menu;
+}
+
+void UnitListWindow::addToSalesOrder()
+{
+    // The hook of the sales orders: nothing is allocated here.
+    emit addToSalesOrderRequested(m_batchCode, selectedBarcodes());
 }
 
 QStringList UnitListWindow::selectedBarcodes() const

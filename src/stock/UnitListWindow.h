@@ -44,7 +44,8 @@ public slots:
     void RefreshList();
 
 signals:
-    // "Add to Sales Order" of the popup in sales-pick mode; the sales orders take it from here.
+    // "Add to Sales Order" of the main window's popup "AddStockPop", which the unit list pops up
+    // over its selected rows in sales-pick mode; the sales orders take it from here.
     void addToSalesOrderRequested(qint64 batchCode, const QStringList& barcodes);
 
 protected:
@@ -63,6 +64,8 @@ private:
     void unitClicked(int row);
     void openUnit(int row);
     void closeWindow();
+    QMenu* addStockPopup();
+    void addToSalesOrder();
 
     AppContext& m_ctx;
     bool m_placed = false;

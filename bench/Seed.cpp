@@ -1,0 +1,551 @@
+#include "bench/Seed.h"
+
+#include "data/Database.h"
+#include "data/Money.h"
+#include "data/Schema.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QSqlError>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <sqlite3.h>
+#include <random>
+
+namespace seed {
+
+namespace {
+
+const char* const kCategories[] = {
+    "LAPTOP", "DESKTOP", "MONITOR", "PRINTER", "SERVER", "SWITCH", "ROUTER", "TABLET", "PHONE", "SCANNER",
+    "PROJECTOR", "KEYBOARD", "MOUSE", "DOCKING STATION", "HARD DRIVE", "MEMORY", "PROCESSOR", "GRAPHICS CARD",
+    "POWER SUPPLY", "UPS", "CABLE", "TONER", "INK", "CAMERA", "HEADSET", "SPEAKER", "TILL", "LABEL PRINTER",
+    "BARCODE SCANNER", "THIN CLIENT", "STORAGE ARRAY", "TAPE DRIVE", "FIREWALL", "ACCESS POINT", "MODEM"};
+const char* const kManufacturers[] = {
+    "DELL", "HP", "LENOVO", "ACER", "ASUS", "APPLE", "SAMSUNG", "TOSHIBA", "FUJITSU", "SONY", "CISCO", "NETGEAR",
+    "BROTHER", "EPSON", "CANON", "XEROX", "LEXMARK", "KYOCERA", "RICOH", "IIYAMA", "BENQ", "VIEWSONIC", "LOGITECH",
+    "MICROSOFT", "INTEL", "AMD", "NVIDIA", "SEAGATE", "WESTERN DIGITAL", "KINGSTON", "CRUCIAL", "APC", "EATON",
+    "ZEBRA", "HONEYWELL", "O'NEIL", "PANASONIC", "SHARP", "NEC", "JABRA"};
+const char* const kConditions[] = {"NEW", "GOOD", "FAIR", "FAULTY", "SECOND USER"};
+const char* const kGrades[] = {"A", "B", "C", "D"};
+const char* const kLocations[] = {"SHELF A1", "SHELF A2", "SHELF B1", "SHELF B2", "RACK 3", "RACK 4", "CAGE",
+                                  "WAREHOUSE 2", "BENCH", "DESPATCH BAY"};
+const char* const kSpecWords[] = {"I3", "I5", "I7", "8GB", "16GB", "32GB", "256GB SSD", "512GB SSD", "1TB HDD",
+                                  "WIN 10", "WIN 11", "15.6\"", "14\"", "24\"", "27\"", "USB-C", "A4", "A3",
+                                  "COLOUR", "MONO", "DUPLEX", "WIFI", "GIGABIT", "24 PORT", "48 PORT"};
+const char* const kTowns[] = {"LEEDS", "YORK", "HULL", "BATH", "DERBY", "ELY", "LEICESTER", "BRISTOL", "LONDON",
+                              "MANCHESTER", "GLASGOW", "CARDIFF", "NORWICH", "EXETER", "DURHAM"};
+
+// Inserts many rows through one prepared statement. On SQLite the rows go straight through the
+// library's own calls (the generic driver spends most of its time naming parameters); on
+// PostgreSQL through the driver, many rows per statement.
+class BulkInsert {
+public:
+    BulkInsert(Database& db, const QString& table, const QStringList& columns, int batch)
+        : m_db(db), m_table(table), m_columns(columns),
+          m_batch(db.dialect().isPostgres() ? std::max(1, std::min(batch * 4, 30000 / int(columns.size()))) : 1)
+    {
+        if (!db.dialect().isPostgres()) {
+            m_sqlite = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
+            const QByteArray sql = insertText(1).toUtf8();
+            if (sqlite3_prepare_v2(m_sqlite, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+                m_error = DbError::make(sqlite3_errcode(m_sqlite), QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        }
+    }
+    ~BulkInsert()
+    {
+        if (m_stmt)
+            sqlite3_finalize(m_stmt);
+    }
+
+    Status add(const QVariantList& row)
+    {
+        if (m_error)
+            return m_error;
+        if (m_stmt)
+            return addSqlite(row);
+        m_pending.append(row);
+        if (m_pending.size() / m_columns.size() >= m_batch)
+            return flush();
+        return okStatus();
+    }
+
+    Status flush()
+    {
+        if (m_stmt)
+            return okStatus();
+        const int rows = int(m_pending.size() / m_columns.size());
+        if (rows == 0)
+            return okStatus();
+        QSqlQuery q(m_db.handle());
+        if (!q.prepare(insertText(rows)))
+            return DbError::fromSql(q.lastError());
+        for (int i = 0; i < m_pending.size(); ++i)
+            q.bindValue(i, m_pending[i]);
+        if (!q.exec())
+            return DbError::fromSql(q.lastError());
+        m_pending.clear();
+        return okStatus();
+    }
+
+private:
+    QString insertText(int rows) const
+    {
+        const QString one = QStringLiteral("(") + QStringList(m_columns.size(), QStringLiteral("?")).join(',') + ')';
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, m_columns.join(QStringLiteral(", ")))
+            + QStringList(rows, one).join(',');
+    }
+
+    Status addSqlite(const QVariantList& row)
+    {
+        for (int i = 0; i < row.size(); ++i) {
+            const QVariant& v = row[i];
+            int rc = SQLITE_OK;
+            if (v.isNull()) {
+                rc = sqlite3_bind_null(m_stmt, i + 1);
+            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
+                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
+            } else {
+                const QByteArray t = v.typeId() == QMetaType::QDateTime
+                    ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
+                    : v.toString().toUtf8();
+                rc = sqlite3_bind_text(m_stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            }
+            if (rc != SQLITE_OK)
+                return DbError::make(rc, QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        }
+        const int rc = sqlite3_step(m_stmt);
+        sqlite3_reset(m_stmt);
+        if (rc != SQLITE_DONE)
+            return DbError::make(rc, QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
+        return okStatus();
+    }
+
+    Database& m_db;
+    QString m_table;
+    QStringList m_columns;
+    int m_batch;
+    QVariantList m_pending;
+    sqlite3* m_sqlite = nullptr;
+    sqlite3_stmt* m_stmt = nullptr;
+    DbError m_error;
+};
+
+struct Line {
+    qint64 code = 0;
+    int category = 0;
+    int manufacturer = 0;
+    QString model;
+    QString spec;
+    QString stockCode;
+    Money cost, price;
+    bool multi = false, direct = false, deleted = false;
+    qint64 available = 0, allocated = 0, faulty = 0;
+    int units = 0;
+};
+
+QString hexUpper(qint64 v) { return QString::number(v, 16).toUpper(); }
+
+}  // namespace
+
+QString Made::summary() const
+{
+    return QStringLiteral(
+               "stock lines %1 (multi-item %2, direct %3, bundles %4)\n"
+               "units in stock %5 (allocated %6, faulty %7, internal %8)\n"
+               "units released %9 (sold %10)\n"
+               "contacts %11, purchase orders %12, sales orders %13\n"
+               "largest line %14 (%15), sample category %16, sample line %17, sample barcode %18\n"
+               "made in %19 s")
+        .arg(stockLines).arg(multiItemLines).arg(directLines).arg(bundles)
+        .arg(unitsInStock).arg(allocated).arg(faulty).arg(internal)
+        .arg(released).arg(sold)
+        .arg(contacts).arg(purchaseOrders).arg(salesOrders)
+        .arg(bigLineCode).arg(bigLineCategory, sampleCategory).arg(sampleLineCode).arg(sampleBarcode)
+        .arg(seconds, 0, 'f', 1);
+}
+
+Result<Made> generate(Database& db, const Scale& scale, const std::function<void(const QString&)>& progress)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Made made;
+    std::mt19937_64 rng(scale.seed);
+    auto pick = [&](int n) { return int(rng() % quint64(n)); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    auto tell = [&](const QString& s) {
+        if (progress)
+            progress(QStringLiteral("%1 (at %2 s)").arg(s).arg(timer.elapsed() / 1000.0, 0, 'f', 1));
+    };
+#define SEED_TRY(expr)                \
+    do {                              \
+        if (auto _s = (expr); !_s)    \
+            return _s.error();        \
+    } while (0)
+
+    if (!db.dialect().isPostgres()) {
+        // A generous page cache keeps the indexes in memory while a million rows go in.
+        db.execRaw(QStringLiteral("PRAGMA cache_size = -400000"));
+    }
+    const int nCat = std::min<int>(scale.categories, int(std::size(kCategories)));
+    const QDateTime base(QDate(2025, 1, 6), QTime(8, 0));
+
+    // ---- reference rows and settings
+    tell(QStringLiteral("reference lists and settings"));
+    {
+        Transaction tx(db);
+        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert cats(db, "categories", {"category"}, 50);
+        BulkInsert subs(db, "sub_cat", {"Category", "Sub_Category"}, 50);
+        BulkInsert attrs(db, "stock_attributes", {"category", "attribute"}, 50);
+        for (int c = 0; c < nCat; ++c) {
+            const QString cat = QString::fromLatin1(kCategories[c]);
+            SEED_TRY(cats.add({cat}));
+            for (const char* s : {"REFURBISHED", "NEW", "SPARES"})
+                SEED_TRY(subs.add({cat, QString::fromLatin1(s)}));
+            for (const char* a : {"MODEL", "SPEED", "SIZE"})
+                SEED_TRY(attrs.add({cat, QString::fromLatin1(a)}));
+        }
+        SEED_TRY(cats.flush());
+        SEED_TRY(subs.flush());
+        SEED_TRY(attrs.flush());
+        BulkInsert grades(db, "grade", {"grade"}, 10);
+        for (const char* g : kGrades)
+            SEED_TRY(grades.add({QString::fromLatin1(g)}));
+        SEED_TRY(grades.flush());
+        BulkInsert conds(db, "condition", {"condition"}, 10);
+        for (const char* c : kConditions)
+            SEED_TRY(conds.add({QString::fromLatin1(c)}));
+        SEED_TRY(conds.flush());
+        BulkInsert settings(db, "settings", {"Type", "Name", "Value"}, 50);
+        const QList<QVariantList> rows = {
+            {"Tax_Code", "T0", "0"},        {"Tax_Code", "T1", "17.5"},     {"Tax_Code", "T5", "5"},
+            {"Payment", "Cash", {}},        {"Payment", "Cheque", {}},      {"Payment", "Card", {}},
+            {"Payment", "Account", {}},     {"Card", "VISA", {}},           {"Card", "MASTERCARD", {}},
+            {"Currency", "GBP", {}},        {"Currency", "EUR", {}},        {"Credit_Term", "30 DAYS", {}},
+            {"Credit_Term", "PROFORMA", {}}, {"Default_Tax_Code", "Default Tax Code", "T1"},
+            {"Default_Payment", "Default Payment", "Cash"}, {"SURCHARGE", "SURCHARGE", "2.5"},
+            {"EPOS", {}, "FALSE"},          {"Intermec", {}, "FALSE"}};
+        for (const auto& r : rows)
+            SEED_TRY(settings.add(r));
+        SEED_TRY(settings.flush());
+        BulkInsert company(db, "company_details", {"Name", "Street_1", "Town", "Post_Code", "Tel"}, 1);
+        SEED_TRY(company.add({"BRACKWELL TRADING LTD", "1 MILL LANE", "LEEDS", "LS1 1AA", "0113 000 0000"}));
+        SEED_TRY(tx.commit());
+    }
+
+    // ---- contacts
+    tell(QStringLiteral("contacts"));
+    QStringList suppliers, customers;
+    {
+        Transaction tx(db);
+        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert ins(db, "contacts",
+                       {"IDREF", "Account_No", "Account_Name", "Status", "Street", "Town", "Post_Code", "Phone_No",
+                        "Contact_Name", "Email", "Last_Payment", "Balance", "Credit_Limit", "Tax_Code"},
+                       200);
+        for (int i = 0; i < scale.contacts; ++i) {
+            const int kind = pick(10);
+            const QString status = kind < 7 ? QStringLiteral("Customer") : (kind < 9 ? QStringLiteral("Supplier")
+                                                                                     : QStringLiteral("Prospect"));
+            const QString word = QString::fromLatin1(kManufacturers[pick(int(std::size(kManufacturers)))]).left(4).remove(' ').remove('\'');
+            const QString acc = QStringLiteral("%1%2").arg(word.left(3)).arg(i, 5, 10, QLatin1Char('0'));
+            (status == QLatin1String("Supplier") ? suppliers : customers) << acc;
+            SEED_TRY(ins.add({acc + status.toUpper(), acc, QStringLiteral("%1 TRADING %2").arg(word).arg(i), status,
+                              QStringLiteral("%1 HIGH STREET").arg(1 + pick(200)),
+                              QString::fromLatin1(kTowns[pick(int(std::size(kTowns)))]),
+                              QStringLiteral("LS%1 %2AB").arg(1 + pick(30)).arg(pick(9)),
+                              QStringLiteral("0113 %1").arg(100000 + pick(899999)), QStringLiteral("ACCOUNTS"),
+                              QStringLiteral("accounts%1@example.com").arg(i),
+                              QDateTime(QDate(1900, 1, 1), QTime(0, 0)), Money::fromUnits(qint64(pick(2000000)) * 100).toSql(),
+                              QStringLiteral("5000"), QStringLiteral("T1")}));
+        }
+        SEED_TRY(ins.flush());
+        SEED_TRY(tx.commit());
+        made.contacts = scale.contacts;
+        if (suppliers.isEmpty())
+            suppliers << QStringLiteral("SUPP01");
+        if (customers.isEmpty())
+            customers << QStringLiteral("CUST01");
+    }
+
+    // ---- purchase orders
+    tell(QStringLiteral("purchase orders"));
+    const int nPO = std::max(10, scale.stockLines / 20);
+    {
+        Transaction tx(db);
+        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert ins(db, "purchase_order",
+                       {"PO_No", "PO_Date", "Delivery_Date", "Supplier_No", "Status", "Checked", "Ordered_By", "Currency"},
+                       200);
+        for (int i = 1; i <= nPO; ++i)
+            SEED_TRY(ins.add({i, base.addDays(i % 600), base.addDays(i % 600 + 7), suppliers[pick(int(suppliers.size()))],
+                              chance(0.9) ? "Complete" : "Pending", "TRUE", "ADMIN", "GBP"}));
+        SEED_TRY(ins.flush());
+        SEED_TRY(tx.commit());
+        made.purchaseOrders = nPO;
+    }
+
+    // ---- stock lines (counters filled once the units are known)
+    tell(QStringLiteral("stock lines"));
+    QVector<Line> lines(scale.stockLines);
+    // Categories are of unequal size, as in a real shop.
+    std::vector<double> weights(nCat);
+    for (int c = 0; c < nCat; ++c)
+        weights[c] = 1.0 / (1.0 + c * 0.15);
+    std::discrete_distribution<int> catDist(weights.begin(), weights.end());
+    for (int i = 0; i < scale.stockLines; ++i) {
+        Line& l = lines[i];
+        l.code = i + 1;
+        l.category = catDist(rng);
+        l.manufacturer = pick(int(std::size(kManufacturers)));
+        l.model = QStringLiteral("%1%2").arg(QChar('A' + pick(26))).arg(100 + pick(9900));
+        QStringList words;
+        for (int w = 0; w < 3; ++w)
+            words << QString::fromLatin1(kSpecWords[pick(int(std::size(kSpecWords)))]);
+        l.spec = words.join(QStringLiteral(", "));
+        l.stockCode = QStringLiteral("%1-%2-%3")
+                          .arg(QString::fromLatin1(kCategories[l.category]).left(3),
+                               QString::fromLatin1(kManufacturers[l.manufacturer]).left(3).remove('\''))
+                          .arg(l.code, 6, 10, QLatin1Char('0'));
+        l.cost = Money::fromUnits(qint64(5 + pick(1500)) * 10000 + pick(100) * 100);
+        l.price = l.cost + Money::fromUnits(l.cost.units() / 4);
+        l.multi = chance(0.05);
+        l.direct = !l.multi && chance(0.01);
+        l.deleted = chance(0.02);
+    }
+    // The largest line: an ordinary single-unit line of the first category.
+    Line& big = lines[std::min(scale.stockLines - 1, 7)];
+    big.multi = big.direct = big.deleted = false;
+    big.category = 0;
+
+    // ---- units
+    tell(QStringLiteral("units"));
+    const QStringList unitCols{"id", "Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No",
+                               "Specification", "Status", "Location", "Engineer", "Cosmetic_Damage", "Fault_Report",
+                               "PO_No", "Supplier_No", "Sales_Price", "Grade", "Condition", "Item_Picker", "Allocated",
+                               "Batch_Code", "Stock_Code", "Unit_Price", "Despatch_No", "Sales_Order_No", "Invoice_No",
+                               "Entry_Date", "Quantity", "Multi_Item", "Sub_Category", "Part_Number", "Direct"};
+    qint64 orderUnits = 0;
+    {
+        Transaction tx(db);
+        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert stockIns(db, "stock_items", unitCols, 100);
+        BulkInsert releasedIns(db, "released_items", unitCols, 100);
+        qint64 id = 0;
+        auto addUnit = [&](Line& l, bool forceInStock) -> Status {
+            ++id;
+            const bool inStock = forceInStock || chance(0.55);
+            const bool scanned = chance(0.4);
+            // Scanned codes are 13 digits; automatic ones are the line's code and the unit's number in hex.
+            const QString barcode = scanned
+                ? QStringLiteral("50%1").arg((id * 7919 + 1234567) % 100000000000LL, 11, 10, QLatin1Char('0'))
+                : QStringLiteral("%1-%2").arg(l.code).arg(hexUpper(id));
+            const QString serial = QString::fromLatin1(kManufacturers[l.manufacturer]).left(2).remove('\'')
+                + QString::number((id * 2654435761LL) % 2176782336LL, 36).toUpper().rightJustified(6, QLatin1Char('0'))
+                + QString::number(id % 97);
+            QString status = QStringLiteral("In Stock");
+            QString location = QString::fromLatin1(kLocations[pick(int(std::size(kLocations)))]);
+            QString condition = QString::fromLatin1(kConditions[pick(3)]);
+            QString allocatedFlag = QStringLiteral("FALSE");
+            QVariant order, invoice, picker;
+            if (inStock) {
+                if (chance(0.02)) {
+                    location = QStringLiteral("INTERNAL");
+                    ++made.internal;
+                } else if (!forceInStock && chance(0.08)) {
+                    allocatedFlag = QStringLiteral("TRUE");
+                    order = 1 + (orderUnits++ / 3);
+                    ++made.allocated;
+                } else if (chance(0.05)) {
+                    condition = QStringLiteral("FAULTY");
+                    ++made.faulty;
+                }
+                if (location != QLatin1String("INTERNAL")) {
+                    if (allocatedFlag == QLatin1String("TRUE"))
+                        ++l.allocated;
+                    else if (condition == QLatin1String("FAULTY"))
+                        ++l.faulty;
+                    else
+                        ++l.available;
+                }
+                ++made.unitsInStock;
+                if (made.sampleBarcode.isEmpty() && allocatedFlag == QLatin1String("FALSE") && location != QLatin1String("INTERNAL")
+                    && &l != &big)
+                    made.sampleBarcode = barcode;
+            } else {
+                if (chance(0.88)) {
+                    status = QStringLiteral("Sold");
+                    order = 1 + (orderUnits++ / 3);
+                    invoice = order;
+                    picker = QStringLiteral("DESPATCH");
+                    ++made.sold;
+                } else {
+                    status = QStringLiteral("Released");
+                    picker = QStringLiteral("ADMIN");
+                }
+                ++made.released;
+            }
+            ++l.units;
+            const QVariantList row{id, QString::fromLatin1(kCategories[l.category]),
+                                   QString::fromLatin1(kManufacturers[l.manufacturer]), l.model, barcode, serial, l.spec,
+                                   status, location, QStringLiteral("ENGINEER"), QStringLiteral("FALSE"),
+                                   QStringLiteral("none"), 1 + (l.code % nPO), suppliers[int(l.code % suppliers.size())],
+                                   l.price.toSql(), QString::fromLatin1(kGrades[pick(4)]), condition, picker,
+                                   allocatedFlag, l.code, chance(0.8) ? QVariant(l.stockCode) : QVariant(),
+                                   l.cost.toSql(), QVariant(), order, invoice, base.addSecs(id * 37 % 50000000),
+                                   1, QStringLiteral("FALSE"), QStringLiteral("REFURBISHED"),
+                                   QStringLiteral("PN-%1").arg(l.code), QStringLiteral("FALSE")};
+            return inStock ? stockIns.add(row) : releasedIns.add(row);
+        };
+        for (int k = 0; k < std::min(scale.bigLineUnits, scale.units); ++k)
+            SEED_TRY(addUnit(big, true));
+        QVector<int> candidates;
+        for (int i = 0; i < lines.size(); ++i)
+            if (!lines[i].multi && !lines[i].direct && &lines[i] != &big)
+                candidates << i;
+        const qint64 rest = std::max<qint64>(0, scale.units - scale.bigLineUnits);
+        for (qint64 k = 0; k < rest && !candidates.isEmpty(); ++k) {
+            // Most lines hold a handful of units; the order of lines is random.
+            Line& l = lines[candidates[pick(int(candidates.size()))]];
+            SEED_TRY(addUnit(l, false));
+        }
+        SEED_TRY(stockIns.flush());
+        SEED_TRY(releasedIns.flush());
+        SEED_TRY(tx.commit());
+    }
+
+    // ---- stock lines with their counters
+    tell(QStringLiteral("stock lines"));
+    {
+        Transaction tx(db);
+        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert ins(db, "stock_batch",
+                       {"id", "Batch_Code", "Category", "Sub_Category", "Manufacturer", "Model_Name",
+                        "Model_Specification", "Part_Number", "Stock_Code", "Quantity_available", "Allocated", "Faulty",
+                        "Cost_Price", "Sales_Price", "Multi_Item", "Location", "Status", "Reorder", "Reorder_Level",
+                        "PO_No", "Supplier", "Direct", "Condition", "Bundle_No"},
+                       200);
+        for (Line& l : lines) {
+            if (l.multi) {
+                l.available = pick(500);
+                l.allocated = pick(20);
+                ++made.multiItemLines;
+            } else if (l.direct) {
+                l.available = 999999;
+                ++made.directLines;
+            }
+            const bool reorder = chance(0.1);
+            SEED_TRY(ins.add({l.code, l.code, QString::fromLatin1(kCategories[l.category]), QStringLiteral("REFURBISHED"),
+                              QString::fromLatin1(kManufacturers[l.manufacturer]), l.model, l.spec,
+                              QStringLiteral("PN-%1").arg(l.code), l.stockCode, l.available, l.allocated, l.faulty,
+                              l.cost.toSql(), l.price.toSql(), l.multi ? "TRUE" : "FALSE",
+                              l.direct ? QStringLiteral("DIRECT")
+                                       : QString::fromLatin1(kLocations[pick(int(std::size(kLocations)))]),
+                              l.deleted ? "Deleted" : "Complete", reorder ? "TRUE" : "FALSE", reorder ? 2 + pick(5) : 0,
+                              1 + (l.code % nPO), suppliers[int(l.code % suppliers.size())], l.direct ? "TRUE" : "FALSE",
+                              l.multi ? QVariant(QStringLiteral("NEW")) : QVariant(), 0}));
+        }
+        SEED_TRY(ins.flush());
+        SEED_TRY(tx.commit());
+        made.stockLines = lines.size();
+        made.bigLineCode = big.code;
+        made.bigLineCategory = QString::fromLatin1(kCategories[big.category]);
+    }
+
+    // ---- sales orders behind the allocated and sold units
+    tell(QStringLiteral("sales orders"));
+    {
+        const qint64 orders = (orderUnits + 2) / 3;
+        Transaction tx(db);
+        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert ins(db, "sales_order",
+                       {"Sales_Order_No", "Order_Date", "Sales_Person", "Status", "Customer_No", "Tax_Code",
+                        "CarrTax_Code", "Net", "Tax", "Gross"},
+                       200);
+        for (qint64 o = 1; o <= orders; ++o)
+            SEED_TRY(ins.add({o, base.addSecs(o * 600), QStringLiteral("SALES"), QStringLiteral("In Despatch"),
+                              customers[int(o % customers.size())], "T1", "T1", "100", "17.5", "117.5"}));
+        SEED_TRY(ins.flush());
+        SEED_TRY(tx.commit());
+        made.salesOrders = orders;
+    }
+
+    // ---- keys continue after the rows made here
+    if (db.dialect().isPostgres()) {
+        for (const char* t : {"stock_batch", "stock_items", "released_items"})
+            SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                               "COALESCE((SELECT max(id) FROM %1), 0) + 1, false)")
+                                    .arg(QLatin1String(t))));
+        SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('purchase_order', 'po_no'), "
+                                           "(SELECT max(PO_No) FROM purchase_order) + 1, false)")));
+        SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('sales_order', 'sales_order_no'), "
+                                           "COALESCE((SELECT max(Sales_Order_No) FROM sales_order), 0) + 1, false)")));
+        SEED_TRY(db.execRaw(QStringLiteral("ANALYZE")));
+    } else {
+        SEED_TRY(db.execRaw(QStringLiteral("ANALYZE")));
+    }
+
+    auto d = describe(db);
+    if (!d)
+        return d.error();
+    made.sampleCategory = d->sampleCategory;
+    made.sampleLineCode = d->sampleLineCode;
+    made.sampleManufacturer = d->sampleManufacturer;
+    if (!d->sampleBarcode.isEmpty())
+        made.sampleBarcode = d->sampleBarcode;
+    made.seconds = timer.elapsed() / 1000.0;
+    return made;
+#undef SEED_TRY
+}
+
+Result<Made> describe(Database& db)
+{
+    Made m;
+    auto one = [&](const char* sql, const QVariantList& params = {}) -> Result<QVariant> {
+        auto r = db.selectRaw(QString::fromLatin1(sql), params);
+        if (!r)
+            return r.error();
+        return r->isEmpty() ? QVariant() : r->rows[0][0];
+    };
+    auto n = [&](const char* sql) -> qint64 {
+        auto r = one(sql);
+        return r ? r->toLongLong() : -1;
+    };
+    m.stockLines = n("SELECT count(*) FROM stock_batch");
+    m.multiItemLines = n("SELECT count(*) FROM stock_batch WHERE Multi_Item = 'TRUE'");
+    m.directLines = n("SELECT count(*) FROM stock_batch WHERE Direct = 'TRUE'");
+    m.unitsInStock = n("SELECT count(*) FROM stock_items");
+    m.released = n("SELECT count(*) FROM released_items");
+    m.contacts = n("SELECT count(*) FROM contacts");
+    // The largest line, and a category and a line of ordinary size.
+    auto big = db.selectRaw(QStringLiteral("SELECT Batch_Code, count(*) AS n FROM stock_items GROUP BY Batch_Code "
+                                           "ORDER BY n DESC, Batch_Code LIMIT 1"));
+    if (!big)
+        return big.error();
+    if (!big->isEmpty())
+        m.bigLineCode = big->rows[0][0].toLongLong();
+    auto bigCat = one("SELECT Category FROM stock_batch WHERE Batch_Code = ?", {m.bigLineCode});
+    m.bigLineCategory = bigCat ? bigCat->toString() : QString();
+    auto cats = db.selectRaw(QStringLiteral("SELECT Category, count(*) AS n FROM stock_batch GROUP BY Category ORDER BY n, Category"));
+    if (!cats)
+        return cats.error();
+    if (!cats->isEmpty())
+        m.sampleCategory = cats->rows[cats->size() / 2][0].toString();
+    auto line = db.selectRaw(QStringLiteral("SELECT Batch_Code, Manufacturer FROM stock_batch WHERE Category = ? AND "
+                                            "Multi_Item = 'FALSE' AND Quantity_available > 1 AND Batch_Code <> ? "
+                                            "ORDER BY Batch_Code LIMIT 1"),
+                             {m.sampleCategory, m.bigLineCode});
+    if (!line)
+        return line.error();
+    if (!line->isEmpty()) {
+        m.sampleLineCode = line->rows[0][0].toLongLong();
+        m.sampleManufacturer = line->rows[0][1].toString();
+    }
+    auto unit = one("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND Allocated = 'FALSE' ORDER BY id LIMIT 1",
+                    {m.sampleLineCode});
+    m.sampleBarcode = unit ? unit->toString() : QString();
+    return m;
+}
+
+}  // namespace seed

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "data/DbError.h"
+
+#include <QString>
+#include <functional>
+
+class Database;
+
+// A synthetic trading database for measuring the program on realistic volumes.
+namespace seed {
+
+struct Scale {
+    int stockLines = 100000;
+    int categories = 30;
+    int units = 1000000;
+    int contacts = 20000;
+    int bigLineUnits = 10000;  // one line holds this many units in stock
+    quint32 seed = 20261212;
+
+    static Scale tiny() { return {300, 6, 3000, 60, 500, 7}; }
+};
+
+struct Made {
+    qint64 stockLines = 0, multiItemLines = 0, directLines = 0, bundles = 0;
+    qint64 unitsInStock = 0, allocated = 0, faulty = 0, internal = 0, released = 0, sold = 0;
+    qint64 contacts = 0, purchaseOrders = 0, salesOrders = 0;
+    qint64 bigLineCode = 0;       // the line with the most units
+    QString bigLineCategory;
+    QString sampleCategory;       // a category of ordinary size
+    QString sampleBarcode;        // a unit in stock, not allocated
+    QString sampleManufacturer;   // for searches
+    qint64 sampleLineCode = 0;    // an ordinary line
+    double seconds = 0;
+    QString summary() const;
+};
+
+// Fills an empty, migrated database. `progress` is told each table as it is written.
+Result<Made> generate(Database& db, const Scale& scale, const std::function<void(const QString&)>& progress = {});
+
+// Reads back what a database made by `generate` holds (for the benchmarks).
+Result<Made> describe(Database& db);
+
+}  // namespace seed

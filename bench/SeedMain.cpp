@@ -1,0 +1,90 @@
+// orvanta-seed: makes a synthetic database for the benchmarks.
+//   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--seed N] [--replace]
+#include "bench/Seed.h"
+
+#include "data/Database.h"
+#include "data/Schema.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Makes a synthetic Orvanta database for the benchmarks."));
+    p.addHelpOption();
+    p.addOption({QStringLiteral("db"), QStringLiteral("The database: a file path or a postgresql:// address."), QStringLiteral("target")});
+    p.addOption({QStringLiteral("tiny"), QStringLiteral("A few thousand units (for CI).")});
+    p.addOption({QStringLiteral("units"), QStringLiteral("Units in all (default 1000000)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("lines"), QStringLiteral("Stock lines (default 100000)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("replace"), QStringLiteral("Replace an existing database file.")});
+    p.addOption({QStringLiteral("schema"), QStringLiteral("PostgreSQL: a new schema to make the tables in."), QStringLiteral("name")});
+    p.process(app);
+
+    auto target = ConnectionTarget::parse(p.value(QStringLiteral("db")));
+    if (!target) {
+        std::fprintf(stderr, "name the database with --db\n");
+        return 2;
+    }
+    seed::Scale scale = p.isSet(QStringLiteral("tiny")) ? seed::Scale::tiny() : seed::Scale{};
+    if (p.isSet(QStringLiteral("units")))
+        scale.units = p.value(QStringLiteral("units")).toInt();
+    if (p.isSet(QStringLiteral("lines")))
+        scale.stockLines = p.value(QStringLiteral("lines")).toInt();
+    if (p.isSet(QStringLiteral("seed")))
+        scale.seed = p.value(QStringLiteral("seed")).toUInt();
+    scale.bigLineUnits = std::min(scale.bigLineUnits, scale.units / 2);
+
+    if (target->isFile() && QFile::exists(target->filePath)) {
+        if (!p.isSet(QStringLiteral("replace"))) {
+            std::fprintf(stderr, "%s exists (use --replace)\n", qPrintable(target->filePath));
+            return 2;
+        }
+        QFile::remove(target->filePath);
+        QFile::remove(target->filePath + QStringLiteral("-wal"));
+        QFile::remove(target->filePath + QStringLiteral("-shm"));
+    }
+    DbError err;
+    if (!target->isFile() && p.isSet(QStringLiteral("schema"))) {
+        auto admin = Database::open(*target, &err);
+        if (!admin) {
+            std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
+            return 1;
+        }
+        const QString schema = p.value(QStringLiteral("schema"));
+        if (!QRegularExpression(QStringLiteral("^[a-z_][a-z0-9_]*$")).match(schema).hasMatch()) {
+            std::fprintf(stderr, "not a schema name: %s\n", qPrintable(schema));
+            return 2;
+        }
+        admin->execRaw(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        if (auto s = admin->execRaw(QStringLiteral("CREATE SCHEMA %1").arg(schema)); !s) {
+            std::fprintf(stderr, "cannot make the schema: %s\n", qPrintable(s.error().description));
+            return 1;
+        }
+        target->schemaName = schema;
+    }
+    auto db = Database::open(*target, &err, true);
+    if (!db) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
+        return 1;
+    }
+    if (auto s = schema::migrate(*db); !s) {
+        std::fprintf(stderr, "cannot create the tables: %s\n", qPrintable(s.error().description));
+        return 1;
+    }
+    auto made = seed::generate(*db, scale, [](const QString& step) {
+        std::printf("writing %s\n", qPrintable(step));
+        std::fflush(stdout);
+    });
+    if (!made) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(made.error().description));
+        return 1;
+    }
+    std::printf("%s\n", qPrintable(made->summary()));
+    return 0;
+}

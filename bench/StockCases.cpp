@@ -1,0 +1,191 @@
+#include "bench/BenchCases.h"
+#include "bench/Floor.h"
+#include "bench/Seed.h"
+
+#include "data/Database.h"
+#include "data/StockCounters.h"
+#include "data/StockMovements.h"
+#include "stock/StockListExport.h"
+
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+
+namespace bench {
+
+namespace {
+
+using floorapi::Param;
+
+Database* g_db = nullptr;
+sqlite3* g_raw = nullptr;
+seed::Made g_made;
+
+// The recount the plainest way: one statement, three counts.
+const char* const kFloorRecount =
+    "UPDATE stock_batch SET "
+    "Quantity_available = (SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code "
+    "AND u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' "
+    "AND (u.Condition IS NULL OR u.Condition <> 'FAULTY')), "
+    "Allocated = (SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code "
+    "AND u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'TRUE'), "
+    "Faulty = (SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code "
+    "AND u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' "
+    "AND u.Condition = 'FAULTY') WHERE Batch_Code = ?";
+
+void programRecount(benchmark::State& state, qint64 line)
+{
+    for (auto _ : state) {
+        Transaction tx(*g_db);
+        const bool ok = tx.ok() && counters::checkItemQty(*g_db, line).ok();
+        tx.rollback();
+        if (!ok)
+            state.SkipWithError("recount failed");
+    }
+}
+
+void floorRecount(benchmark::State& state, qint64 line)
+{
+    for (auto _ : state) {
+        floorapi::exec(g_raw, "BEGIN IMMEDIATE");
+        floorapi::exec(g_raw, kFloorRecount, {Param::of(line)});
+        floorapi::exec(g_raw, "ROLLBACK");
+    }
+}
+
+// Release of one unit and its return, each with the line's recount, in one transaction
+// that is rolled back so that every run starts from the same rows.
+void programMovement(benchmark::State& state)
+{
+    const QString barcode = g_made.sampleBarcode;
+    for (auto _ : state) {
+        Transaction tx(*g_db);
+        auto out = movements::releaseStockItem(*g_db, barcode, false);
+        bool ok = tx.ok() && out.ok() && counters::checkItemQty(*g_db, out.batchCode).ok();
+        if (ok) {
+            auto back = movements::returnItem(*g_db, out.storedBarcode);
+            ok = back.ok() && counters::checkItemQty(*g_db, out.batchCode).ok();
+        }
+        tx.rollback();
+        if (!ok)
+            state.SkipWithError("movement failed");
+    }
+}
+
+const char* const kUnitColumns =
+    "Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer, "
+    "Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated, "
+    "Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, Quantity, "
+    "Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, Direct";
+
+void floorMovement(benchmark::State& state)
+{
+    const std::string barcode = g_made.sampleBarcode.toStdString();
+    const std::string cols = kUnitColumns;
+    const std::string out = "INSERT INTO released_items (" + cols + ") SELECT " + cols +
+                            " FROM stock_items WHERE Barcode_No = ?";
+    const std::string back = "INSERT INTO stock_items (" + cols + ") SELECT " + cols +
+                             " FROM released_items WHERE Barcode_No = ?";
+    const long long line = g_made.sampleLineCode;
+    for (auto _ : state) {
+        floorapi::exec(g_raw, "BEGIN IMMEDIATE");
+        floorapi::exec(g_raw, out.c_str(), {Param::of(barcode)});
+        floorapi::exec(g_raw, "DELETE FROM stock_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        floorapi::exec(g_raw, kFloorRecount, {Param::of(line)});
+        floorapi::exec(g_raw, back.c_str(), {Param::of(barcode)});
+        floorapi::exec(g_raw, "DELETE FROM released_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        floorapi::exec(g_raw, kFloorRecount, {Param::of(line)});
+        floorapi::exec(g_raw, "ROLLBACK");
+    }
+}
+
+QString exportPath()
+{
+    static QTemporaryDir dir;
+    return dir.filePath(QStringLiteral("Stock_List.csv"));
+}
+
+void programExport(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto r = stocklist::writeStockList(*g_db, stocklist::Scope{true, {}}, exportPath());
+        if (!r)
+            state.SkipWithError("export failed");
+        else
+            benchmark::DoNotOptimize(*r);
+    }
+}
+
+// The same file the plainest way: one query, each row printed.
+void floorExport(benchmark::State& state)
+{
+    const char* sql =
+        "SELECT b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, "
+        "b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, b.Cost_Price, b.Sales_Price, "
+        "b.Multi_Item, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, u.Stock_Code, "
+        "u.Condition, u.Unit_Price, u.Sales_Price "
+        "FROM stock_batch b LEFT JOIN stock_items u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' "
+        "WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) AND b.Status <> 'Deleted' "
+        "ORDER BY b.Category, b.Manufacturer, b.id, u.id";
+    const std::string path = exportPath().toStdString();
+    for (auto _ : state) {
+        FILE* f = std::fopen(path.c_str(), "w");
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(g_raw, sql, -1, &st, nullptr);
+        long long lastLine = -1;
+        long long rows = 0;
+        auto text = [&](int c) {
+            const unsigned char* t = sqlite3_column_text(st, c);
+            return t ? reinterpret_cast<const char*>(t) : "";
+        };
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const long long line = sqlite3_column_int64(st, 6);
+            if (line != lastLine) {
+                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,%lld,%lld,%lld,%.2f,%.2f\r\n", text(0), text(1), text(2),
+                             text(3), text(4), text(5), line, text(7), sqlite3_column_int64(st, 8),
+                             sqlite3_column_int64(st, 9), sqlite3_column_int64(st, 10), sqlite3_column_double(st, 11),
+                             sqlite3_column_double(st, 12));
+                lastLine = line;
+            }
+            if (sqlite3_column_type(st, 14) != SQLITE_NULL)
+                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,1,0,0,%.2f,%.2f\r\n", text(15), text(16), text(17),
+                             text(18), text(19), text(20), line, text(21), sqlite3_column_double(st, 22),
+                             sqlite3_column_double(st, 23));
+            ++rows;
+        }
+        sqlite3_finalize(st);
+        std::fclose(f);
+        benchmark::DoNotOptimize(rows);
+    }
+}
+
+}  // namespace
+
+void registerListCases(Database& db, sqlite3* raw, const seed::Made& made);
+
+// The stock window's lists, searches, recounts, movements and the stock list export.
+void registerStockCases(Database& db, sqlite3* raw, const seed::Made& made)
+{
+    g_db = &db;
+    g_raw = raw;
+    g_made = made;
+    const qint64 line = made.sampleLineCode;
+    const qint64 big = made.bigLineCode;
+    benchmark::RegisterBenchmark("Program/RecountLine", [line](benchmark::State& s) { programRecount(s, line); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Floor/RecountLine", [line](benchmark::State& s) { floorRecount(s, line); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Program/RecountBigLine", [big](benchmark::State& s) { programRecount(s, big); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Floor/RecountBigLine", [big](benchmark::State& s) { floorRecount(s, big); })
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Program/ReleaseAndReturn", programMovement)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Floor/ReleaseAndReturn", floorMovement)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Program/StockListExport", programExport)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("Floor/StockListExport", floorExport)->Unit(benchmark::kMillisecond);
+    registerListCases(db, raw, made);
+}
+
+void registerListCases(Database&, sqlite3*, const seed::Made&) {}
+
+}  // namespace bench

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/DbError.h"
+
+#include <QString>
+
+class Database;
+class QWidget;
+struct AppContext;
+struct AppPaths;
+
+// The business's logo: stored once in the company_details row (at most 64 KB), and copied to
+// logo.dat under image/ in each user's application-data folder for the printed and HTML
+// documents.
+namespace logo {
+
+constexpr qint64 kMaxLogoBytes = 65536;
+
+QString logoFilePath(const AppPaths& paths);
+
+// Stores the picture file's bytes, the name and the byte count in the company row (made when
+// there is none). A file over kMaxLogoBytes is refused and nothing is stored.
+enum class Stored { Saved, TooLarge };
+Result<Stored> storeLogo(Database& db, const QString& picturePath, const QString& logoName);
+// Writes the stored logo to logo.dat, creating its folders; without a stored logo the file is
+// removed, so no document shows a logo the database no longer has. `mark` names the last step
+// reached (for the error box).
+Status writeLogoFile(Database& db, const AppPaths& paths, QString* mark = nullptr);
+// Logo_Size of the company row; 0 when there is no row or no size.
+Result<qint64> storedLogoSize(Database& db);
+
+// The same with the messages the user sees.
+// False after "Image must be no larger than 64Kb" or an error box.
+bool saveLogo(AppContext& ctx, const QString& picturePath, const QString& logoName, QWidget* parent = nullptr);
+void setLogo(AppContext& ctx, QWidget* parent = nullptr);
+// The path of a checked logo.dat for a document; "" when there is no logo or the file does not
+// match; when logo.dat is missing, the file the user locates.
+QString getLogoLink(AppContext& ctx, QWidget* parent = nullptr);
+
+}  // namespace logo

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "data/Database.h"
+
+#include <sqlite3.h>
+#include <unordered_map>
+
+// SQLite statements run straight on the library (the generic driver's per-value overhead
+// dominates long lists). Statements are prepared once per connection and reused.
+namespace nativesql {
+
+class Statement;
+
+struct Entry {
+    sqlite3_stmt* stmt = nullptr;
+    bool inUse = false;
+    Statement* holder = nullptr;
+};
+
+class Statement {
+public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt, Entry* entry);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    DbError bind(const QVariantList& params);
+    // SQLITE_ROW, SQLITE_DONE or an error code.
+    int step();
+    DbError error(int rc) const;
+    QVariant value(int i) const;
+    int columnCount() const { return sqlite3_column_count(m_stmt); }
+    QString columnName(int i) const;
+    // The statement stops belonging to a cache (its connection is closing).
+    void detach() { m_entry = nullptr; }
+
+private:
+    sqlite3* m_db;
+    sqlite3_stmt* m_stmt;
+    Entry* m_entry;  // null: not cached, finalised when done
+};
+
+DbError errorOf(sqlite3* db, int rc);
+
+}  // namespace nativesql
+
+struct Database::StatementCache {
+    sqlite3* db = nullptr;
+    std::unordered_map<QString, nativesql::Entry> entries;
+    void clear();
+};

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QVector>
+#include <QWidget>
+#include <functional>
+
+struct AppContext;
+class QActionGroup;
+class QStackedWidget;
+class QToolBar;
+class UserPage;
+
+// The options window (frmOptions): seven stacked pages chosen from its toolbar. The User page is
+// built here; the other pages are frames that their own subsystems fill (pageFrame) and load
+// (setPageLoader) when the window has been loaded.
+class OptionsWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit OptionsWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The User page is in add-user mode. The window's load clears it: openers set it after
+    // showing the window and before choosing the page.
+    bool addUserTrue = false;
+
+    // Acts as a click on toolbar button `index` (1 Logo, 2 Company, 3 Financial, 4 Product, 5 User,
+    // 6 Data, 7 Misc), hidden buttons included; other numbers do nothing.
+    Q_INVOKABLE void ClickToolbar(int index);
+    // Ticks the User page's twelve rights boxes and its administrator box.
+    Q_INVOKABLE void SelectChecks();
+
+    // The frame of page `index` (0 to 6) and the loader run when button index + 1 is chosen.
+    QWidget* pageFrame(int index) const;
+    void setPageLoader(int index, std::function<void()> loader);
+    int currentPage() const;
+    UserPage* userPage() const { return m_userPage; }
+
+    static const QStringList& pageKeys();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void fitToPage();
+
+    AppContext& m_ctx;
+    QToolBar* m_toolbar = nullptr;
+    QActionGroup* m_group = nullptr;
+    QStackedWidget* m_stack = nullptr;
+    UserPage* m_userPage = nullptr;
+    QVector<std::function<void()>> m_loaders;
+    bool m_placed = false;
+};

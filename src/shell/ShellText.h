@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the shell's messages that more than one window shows.
+namespace shelltext {
+
+inline QString userDoesNotExist() { return QStringLiteral("User does not exist!"); }
+inline QString passwordCannotBeEmpty() { return QStringLiteral("Password cannot be empty"); }
+inline QString optionsRefused()
+{
+    return QStringLiteral("You do not access privileges to change Options.\nPlease use an Admin account to alter global settings");
+}
+inline QString windowRefused() { return QStringLiteral("You do not have access rights to open this window."); }
+inline QString lastAdminDelete() { return QStringLiteral("The last user with Admin access rights cannot be deleted."); }
+inline QString lastAdminKeep()
+{
+    return QStringLiteral("The last user with Admin access rights must keep them.");
+}
+inline QString firstUserTaken()
+{
+    return QStringLiteral("Users have been added on another workstation in the meantime.\nPlease log in.");
+}
+
+}  // namespace shelltext

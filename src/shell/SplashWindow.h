@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+struct AppContext;
+class QLabel;
+class QPushButton;
+
+// The splash window (frmSplash): shows the start-up steps' captions, and later serves as the
+// About window with its close button.
+class SplashWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SplashWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Puts the caption of the step that runs now and lets the window show it.
+    void setStep(const QString& caption);
+    // The About window: no step runs, the close button is the only way out.
+    void showAsAbout();
+
+private:
+    AppContext& m_ctx;
+    QLabel* m_msg = nullptr;
+    QPushButton* m_cancel = nullptr;
+};
+
+// The progress window (frmProgress) that long loops show while they work; callers drive its
+// progress bar `progBar`.
+class ProgressWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressWindow(QWidget* parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};

@@ -1,0 +1,299 @@
+#include "ShellFixture.h"
+
+#include "shell/LoginWindow.h"
+#include "shell/OptionsWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace {
+
+const QStringList kAll{"Customer", "Supplier", "Sales", "Invoices", "Purchases", "Stock", "Booking In",
+                       "Returns", "Credits", "Reports", "Item Check", "Despatch"};
+
+struct ToolbarCase {
+    const char* name;
+    int value;
+    QStringList keys;
+};
+
+class Toolbar : public ShellTest, public ::testing::WithParamInterface<ToolbarCase> {};
+
+TEST_P(Toolbar, HoldsOneButtonPerRightInOrder)
+{
+    const ToolbarCase& c = GetParam();
+    ctx.session.currentUser = QStringLiteral("ANN");
+    ctx.session.toolbarValue = c.value;
+    main->SetToolbar();
+    EXPECT_EQ(toolbarKeys(), c.keys);
+    EXPECT_EQ(main->toolbar()->isVisibleTo(main), !c.keys.isEmpty());
+    for (QAction* a : main->toolbar()->actions())
+        EXPECT_FALSE(a->icon().isNull()) << qPrintable(a->data().toString());
+    EXPECT_EQ(ctx.session.salesRight, c.keys.contains(QStringLiteral("Sales")));
+    EXPECT_EQ(ctx.session.bookingInRight, c.keys.contains(QStringLiteral("Booking In")));
+    // Each key passed through the status line, which ends empty.
+    EXPECT_EQ(ui.statusHistory, c.keys + QStringList{QString()});
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, Toolbar,
+                         ::testing::Values(ToolbarCase{"None", 0, {}}, ToolbarCase{"All", 4095, kAll},
+                                           ToolbarCase{"SalesAndBookingIn", 544, {"Sales", "Booking In"}},
+                                           ToolbarCase{"Above4096", 4096 + 2048 + 2, {"Item Check"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct MenuCase {
+    const char* name;
+    bool loggedIn;
+    bool admin;
+    bool settings, options, labelDesigner, dbConnect, changePassword, logout, printSetup;
+};
+
+class Menus : public ShellTest, public ::testing::WithParamInterface<MenuCase> {};
+
+TEST_P(Menus, FollowTheUserAndTheAdministratorFlag)
+{
+    const MenuCase& c = GetParam();
+    if (c.loggedIn)
+        ctx.session.currentUser = QStringLiteral("Ann");
+    ctx.session.adminUser = c.admin;
+    main->SetMenus();
+    EXPECT_EQ(main->findChild<QMenu*>(QStringLiteral("mainSettingsMnu"))->menuAction()->isEnabled(), c.settings);
+    EXPECT_EQ(action(QStringLiteral("mnuMainOptions"))->isVisible(), c.options);
+    EXPECT_EQ(action(QStringLiteral("mnuLabelDesigner"))->isEnabled(), c.labelDesigner);
+    EXPECT_EQ(action(QStringLiteral("dbSettingsMnu"))->isEnabled(), c.dbConnect);
+    EXPECT_EQ(action(QStringLiteral("pwdSettingsMnu"))->isEnabled(), c.changePassword);
+    EXPECT_EQ(action(QStringLiteral("fileLogout"))->isEnabled(), c.logout);
+    EXPECT_EQ(action(QStringLiteral("mnuPrintSetup"))->isEnabled(), c.printSetup);
+    EXPECT_FALSE(main->findChild<QMenu*>(QStringLiteral("mnuImportSage"))->menuAction()->isVisible());
+    EXPECT_FALSE(main->findChild<QMenu*>(QStringLiteral("mnuFileExport"))->menuAction()->isVisible());
+    EXPECT_EQ(main->windowTitle(), c.loggedIn ? QStringLiteral("Orvanta - [ANN]") : QStringLiteral("Orvanta"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, Menus,
+                         ::testing::Values(MenuCase{"Administrator", true, true, true, true, true, true, true, true, true},
+                                           // Other users reach only their own password change.
+                                           MenuCase{"OtherUser", true, false, true, false, false, false, true, true, true},
+                                           MenuCase{"Nobody", false, false, false, false, false, false, false, false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, BeforeTheFirstLoginOnlyLoginExitAboutAndManualAct)
+{
+    for (const char* name : {"mnuPrintSetup", "fileLogout", "pwdSettingsMnu", "mnuReportViewer"})
+        EXPECT_FALSE(action(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_FALSE(main->findChild<QMenu*>(QStringLiteral("mainSettingsMnu"))->menuAction()->isEnabled());
+    for (const char* name : {"fileLogin", "mainExitmnu", "mainHelpAboutMnu", "mnuHelpOpenManual"})
+        EXPECT_TRUE(action(QLatin1String(name))->isEnabled()) << name;
+    EXPECT_EQ(action(QStringLiteral("fileLogout"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+W")));
+    EXPECT_EQ(action(QStringLiteral("mainExitmnu"))->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_FALSE(main->toolbar()->isVisibleTo(main));
+}
+
+TEST_F(ShellTest, LogoutClosesEveryChildAndShowsTheLogin)
+{
+    const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 4095);
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    for (const char* w : {"InvoiceFrm", "stockMainFrm", "SalesOrderFrm"})
+        ASSERT_NE(windows.open(QLatin1String(w)), nullptr) << w;
+    windows.find(QStringLiteral("SalesOrderFrm"))->hide();
+
+    action(QStringLiteral("fileLogout"))->trigger();
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Logout completed")});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("frmLogin")});
+    EXPECT_FALSE(ctx.session.loggedIn());
+    EXPECT_EQ(ctx.session.toolbarValue, 0);
+    EXPECT_FALSE(ctx.session.salesRight);
+    EXPECT_TRUE(toolbarKeys().isEmpty());
+    EXPECT_FALSE(main->toolbar()->isVisibleTo(main));
+    EXPECT_FALSE(action(QStringLiteral("fileLogout"))->isEnabled());
+    EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
+    EXPECT_TRUE(userColumn(ann.id, QStringLiteral("ComputerName")).isNull());
+}
+
+TEST_F(ShellTest, LogoutStopsWhenAWindowRefusesToClose)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw")));
+    qobject_cast<StandInWindow*>(windows.open(QStringLiteral("InvoiceFrm")))->refuseClose = true;
+    main->MainLogOut();
+    EXPECT_TRUE(ctx.session.loggedIn());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(windows.find(QStringLiteral("frmLogin")), nullptr);
+}
+
+TEST_F(ShellTest, ClosingWithOnlyTheMainWindowAsksNothingAndMarksTheUserOffLine)
+{
+    const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"));
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    bool closed = false;
+    QObject::connect(main, &MainWindow::closed, [&] { closed = true; });
+    main->close();
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
+}
+
+struct CloseCase {
+    const char* name;
+    bool viaExit;
+    ui::Answer answer;
+    bool hiddenChild;
+};
+
+class CloseWithChild : public ShellTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(CloseWithChild, AsksOnceAndHonoursTheAnswer)
+{
+    const CloseCase& c = GetParam();
+    const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"));
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    QWidget* order = windows.open(QStringLiteral("SalesOrderFrm"));
+    if (c.hiddenChild)
+        order->hide();
+    bool closed = false;
+    QObject::connect(main, &MainWindow::closed, [&] { closed = true; });
+    ui.answer(c.answer);
+    if (c.viaExit)
+        action(QStringLiteral("mainExitmnu"))->trigger();
+    else
+        main->close();
+
+    ASSERT_EQ(ui.messages(), QStringList{QStringLiteral("Do you really wish to exit the application?\nUnsaved data will be lost")});
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Application Exit"));
+    EXPECT_EQ(ui.lastMessage()->buttons, ui::Buttons::YesNo);
+    const bool yes = c.answer == ui::Answer::Yes;
+    EXPECT_EQ(closed, yes);
+    EXPECT_EQ(windows.isLoaded(QStringLiteral("SalesOrderFrm")), !yes);
+    EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), yes ? QStringLiteral("FALSE") : QStringLiteral("TRUE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exit, CloseWithChild,
+                         ::testing::Values(CloseCase{"CloseYes", false, ui::Answer::Yes, false},
+                                           CloseCase{"CloseNo", false, ui::Answer::No, false},
+                                           CloseCase{"ExitYes", true, ui::Answer::Yes, false},
+                                           CloseCase{"ExitNo", true, ui::Answer::No, false},
+                                           CloseCase{"HiddenWindowCounts", false, ui::Answer::No, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, OptionsAreForAdministratorsOnly)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false));
+    action(QStringLiteral("mnuMainOptions"))->trigger();
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral(
+                                 "You do not access privileges to change Options.\nPlease use an Admin account to alter global settings")});
+    EXPECT_EQ(windows.find(QStringLiteral("frmOptions")), nullptr);
+    // Not through the registry either.
+    EXPECT_EQ(windows.open(QStringLiteral("frmOptions")), nullptr);
+
+    sessionOf(addUser(QStringLiteral("BOB"), QStringLiteral("pw"), true));
+    action(QStringLiteral("mnuMainOptions"))->trigger();
+    auto* options = windows.find<OptionsWindow>(QStringLiteral("frmOptions"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->currentPage(), 0);
+}
+
+TEST_F(ShellTest, AWindowIsOpenedOnlyWithItsRight)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true, 4095 - 256));
+    EXPECT_EQ(windows.open(QStringLiteral("InvoiceFrm")), nullptr);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("You do not have access rights to open this window.")});
+    EXPECT_NE(windows.open(QStringLiteral("DespatchFrm")), nullptr);
+}
+
+TEST_F(ShellTest, ToolbarOpensTheListWindowsAtTheTopLeft)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 4095));
+    for (const auto& [key, window] : {std::pair{"Invoices", "InvoiceFrm"}, std::pair{"Purchases", "POMainFrm"},
+                                      std::pair{"Returns", "returnsFrm"}, std::pair{"Credits", "creditsFrm"},
+                                      std::pair{"Despatch", "DespatchFrm"}, std::pair{"Reports", "ReportBuilderFrm"}}) {
+        main->dispatch(QLatin1String(key));
+        QWidget* w = windows.find(QLatin1String(window));
+        ASSERT_NE(w, nullptr) << key;
+        EXPECT_EQ(w->parentWidget()->pos(), QPoint(0, 0)) << key;
+        EXPECT_EQ(main->mdiArea()->activeSubWindow(), w->parentWidget()) << key;
+    }
+    main->dispatch(QStringLiteral("Sales"));
+    EXPECT_TRUE(windows.isLoaded(QStringLiteral("SalesOrderFrm")));
+}
+
+TEST_F(ShellTest, CustomerThenSupplierLeavesOneContactWindow)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 4095));
+    main->dispatch(QStringLiteral("Customer"));
+    main->dispatch(QStringLiteral("Supplier"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("ContactsFrm")});
+    auto* contacts = windows.find<StandInWindow>(QStringLiteral("ContactsFrm"));
+    EXPECT_EQ(contacts->windowTitle(), QStringLiteral("Supplier"));
+    EXPECT_EQ(contacts->property("contactType").toString(), QStringLiteral("Supplier"));
+    EXPECT_EQ(contacts->refreshes, 1);
+    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
+}
+
+TEST_F(ShellTest, TheStockMenuOpensTheStockWindowOnTheChosenCategory)
+{
+    for (const char* c : {"DESKTOP", "LAPTOP", "MONITOR", "PRINTER"})
+        rows.category(QLatin1String(c));
+    ASSERT_TRUE(cache.getStockCategories());
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 64));
+    QMenu* popup = main->popup(QStringLiteral("stockPopupMnu"));
+    ASSERT_EQ(popup->actions().size(), 4);
+    EXPECT_EQ(popup->actions()[2]->text(), QStringLiteral("MONITOR"));
+    action(QStringLiteral("stockCategoryMnu_2"))->trigger();
+    auto* stock = windows.find<StandInWindow>(QStringLiteral("stockMainFrm"));
+    ASSERT_NE(stock, nullptr);
+    EXPECT_EQ(stock->selectedTab, 2);
+}
+
+TEST_F(ShellTest, BookingInClearsTheSalesPickMode)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 32));
+    ctx.pick.singleItemMode = true;
+    main->dispatch(QStringLiteral("Booking In"));
+    EXPECT_FALSE(ctx.pick.singleItemMode);
+    main->popup(QStringLiteral("mnuBookStockPop"))->hide();
+}
+
+TEST_F(ShellTest, ItemCheckAsksForTheCodeAndHandsItOn)
+{
+    QStringList looked;
+    main->itemLookup = [&](const QString& code) { looked << code; };
+    ui.answerInput(QString()).answerInput(QStringLiteral("12-3F"));
+    main->ItemCheck(QString());
+    main->dispatch(QStringLiteral("Item Check"));
+    main->ItemCheck(QStringLiteral("99-1"));
+    ASSERT_EQ(ui.count(QStringLiteral("input")), 2);
+    EXPECT_EQ(ui.asked[0].text, QStringLiteral("Scan the Unit's Barcode or Type in the Serial Number"));
+    EXPECT_EQ(ui.asked[0].title, QStringLiteral("Lookup Item"));
+    EXPECT_EQ(looked, (QStringList{"12-3F", "99-1"}));
+}
+
+TEST_F(ShellTest, OpenManualOpensTheGuideOnlyWhenItIsThere)
+{
+    action(QStringLiteral("mnuHelpOpenManual"))->trigger();
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    EXPECT_TRUE(ui.asked.isEmpty());
+    QDir().mkpath(ctx.paths.program);
+    QFile f(ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    action(QStringLiteral("mnuHelpOpenManual"))->trigger();
+    ASSERT_EQ(ui.openedUrls.size(), 1);
+    EXPECT_EQ(ui.openedUrls[0].toLocalFile(), f.fileName());
+}
+
+TEST_F(ShellTest, DatabaseConnectEndsTheProgramOnceADatabaseIsChosen)
+{
+    const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    action(QStringLiteral("dbSettingsMnu"))->trigger();  // cancelled
+    EXPECT_FALSE(main.isNull());
+    EXPECT_FALSE(main->hasEnded());
+    ui.answerFile(folder.path() + QStringLiteral("/other.db"));
+    action(QStringLiteral("dbSettingsMnu"))->trigger();
+    EXPECT_TRUE(ui.saw(QStringLiteral("Orvanta must be restarted to realise changes")));
+    EXPECT_TRUE(main.isNull() || main->hasEnded());
+    EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
+}
+
+}  // namespace

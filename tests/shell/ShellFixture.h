@@ -1,0 +1,148 @@
+#pragma once
+
+#include "data/AppContext.h"
+#include "data/LookupCache.h"
+#include "data/WindowRegistry.h"
+#include "shell/MainWindow.h"
+#include "shell/ShellWindows.h"
+#include "shell/UserAccounts.h"
+#include "support/Rows.h"
+#include "support/ScriptedUi.h"
+#include "support/TestDatabase.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QDir>
+#include <QFile>
+#include <QToolBar>
+#include <QAction>
+#include <gtest/gtest.h>
+
+// Readable failure output.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+// A window of another subsystem as the main window sees it: it records what was asked of it
+// and may refuse to close.
+class StandInWindow : public QWidget {
+    Q_OBJECT
+public:
+    int selectedTab = -1;
+    int refreshes = 0;
+    bool refuseClose = false;
+    Q_INVOKABLE void selectCategoryTab(int index) { selectedTab = index; }
+    Q_INVOKABLE void PopContactCombo() {}
+    Q_INVOKABLE void RefreshList() { ++refreshes; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        if (refuseClose)
+            e->ignore();
+        else
+            e->accept();
+    }
+};
+
+// The shell's windows on a fresh database: a main window shown, no user logged in.
+class ShellTest : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    LookupCache cache{t.db()};
+    WindowRegistry windows;
+    AppContext ctx;
+    QTemporaryDir folder;
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+    QPointer<MainWindow> main;
+
+    void SetUp() override
+    {
+        ctx.db = &t.db();
+        ctx.cache = &cache;
+        ctx.windows = &windows;
+        ctx.paths.roaming = folder.path() + QStringLiteral("/roaming/");
+        ctx.paths.local = folder.path() + QStringLiteral("/local/");
+        ctx.paths.program = folder.path() + QStringLiteral("/program/");
+        registerShellWindows(ctx);
+        for (const char* name : {"stockMainFrm", "ContactsFrm", "SalesOrderFrm", "InvoiceFrm", "POMainFrm",
+                                 "returnsFrm", "creditsFrm", "DespatchFrm", "ReportBuilderFrm", "StockItemFrm"})
+            windows.registerWindow(QLatin1String(name), [] {
+                auto* w = new StandInWindow;
+                w->resize(300, 200);
+                return w;
+            });
+        main = windows.window<MainWindow>(QStringLiteral("MainMenuFrm"));
+        main->show();
+    }
+
+    void TearDown() override
+    {
+        const QList<QWidget*> open = windows.loaded();
+        for (QWidget* w : open)
+            if (!w->parentWidget())
+                delete w;
+        delete main.data();
+    }
+
+    UserRecord addUser(const QString& name, const QString& pwd, bool admin = false, int rightsValue = 4095)
+    {
+        UserAccounts accounts(t.db());
+        EXPECT_EQ(*accounts.addUser(UserDetails{name, QStringLiteral("XX"), rightsValue, admin}, pwd, false),
+                  UserAccounts::Change::Done);
+        return **accounts.findUser(name);
+    }
+
+    template <class T = QWidget>
+    T* child(QWidget* in, const QString& name)
+    {
+        T* c = in ? in->findChild<T*>(name) : nullptr;
+        EXPECT_NE(c, nullptr) << qPrintable(name);
+        return c;
+    }
+
+    void type(QWidget* in, const QString& name, const QString& text)
+    {
+        auto* e = child<QLineEdit>(in, name);
+        e->clear();
+        QTest::keyClicks(e, text);
+    }
+
+    void click(QWidget* in, const QString& name) { QTest::mouseClick(child<QPushButton>(in, name), Qt::LeftButton); }
+
+    QAction* action(const QString& name) { return main->findChild<QAction*>(name); }
+
+    // Logs in through the login window.
+    void loginAs(const QString& name, const QString& pwd)
+    {
+        QWidget* login = windows.open(QStringLiteral("frmLogin"));
+        ASSERT_NE(login, nullptr);
+        type(login, QStringLiteral("txtUserName"), name);
+        type(login, QStringLiteral("txtPassword"), pwd);
+        click(login, QStringLiteral("cmdOK"));
+    }
+
+    // Sets the logged-in user directly (tests of what a login leads to).
+    void sessionOf(const UserRecord& u)
+    {
+        ctx.session.userId = u.id;
+        ctx.session.currentUser = u.plainName;
+        ctx.session.adminUser = u.admin;
+        ctx.session.toolbarValue = u.toolbarValue;
+        main->SetMenus();
+        main->SetToolbar();
+    }
+
+    QStringList toolbarKeys() const
+    {
+        QStringList keys;
+        for (QAction* a : main->toolbar()->actions())
+            keys << a->data().toString();
+        return keys;
+    }
+
+    QVariant userColumn(qint64 id, const QString& col) { return rows.valueOf(QStringLiteral("users"), QStringLiteral("id"), id, col); }
+};

@@ -1,0 +1,169 @@
+#include "app/Startup.h"
+#include "data/Database.h"
+#include "data/LookupCache.h"
+#include "data/Schema.h"
+#include "shell/OptionsWindow.h"
+#include "shell/UserPage.h"
+#include "shell/UserAccounts.h"
+#include "support/ScriptedUi.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The start-up sequence against a fresh home folder: its own database.ini and SQLite database.
+class StartupTest : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+
+    AppPaths paths() const
+    {
+        AppPaths p;
+        p.roaming = home.path() + QStringLiteral("/roaming/");
+        p.local = home.path() + QStringLiteral("/local/");
+        p.program = home.path() + QStringLiteral("/program/");
+        return p;
+    }
+    QString dbFile() const { return paths().roaming + QStringLiteral("Orvanta.db"); }
+
+    template <class T = QWidget>
+    static T* child(QWidget* in, const char* name)
+    {
+        T* c = in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void type(QWidget* in, const char* name, const QString& text) { QTest::keyClicks(child<QLineEdit>(in, name), text); }
+    static void click(QWidget* in, const char* name) { QTest::mouseClick(child<QPushButton>(in, name), Qt::LeftButton); }
+};
+
+TEST_F(StartupTest, FirstUseCreatesTheFirstAdministratorThenLogsInAndOut)
+{
+    OrvantaRun run(paths());
+    ASSERT_TRUE(run.start());
+    // database.ini was written with the default database, which was made.
+    QFile ini(paths().roaming + QStringLiteral("database.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_EQ(ini.readAll(), (dbFile() + QStringLiteral("\r\n")).toUtf8());
+    EXPECT_TRUE(QFile::exists(dbFile()));
+    EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmSplash")));
+    ASSERT_NE(run.mainWindow(), nullptr);
+    EXPECT_FALSE(run.mainWindow()->isVisible());
+
+    ASSERT_TRUE(run.checkUsers());
+    MainWindow* main = run.mainWindow();
+    WindowRegistry& windows = *run.context().windows;
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_TRUE(main->isMaximized());
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("There are no users for this system!\n Add new users to start using this system")});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmLogin")));
+    EXPECT_FALSE(main->findChild<QAction*>(QStringLiteral("fileLogout"))->isEnabled());
+
+    auto* options = windows.find<OptionsWindow>(QStringLiteral("frmOptions"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->addUserTrue);
+    EXPECT_EQ(options->currentPage(), 4);
+    EXPECT_TRUE(options->userPage()->updatesEnabled());
+    for (int i = 0; i < 12; ++i)
+        EXPECT_TRUE(options->findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(i))->isChecked()) << i;
+    EXPECT_TRUE(child<QCheckBox>(options, "adminChk")->isChecked());
+
+    type(options, "usernameTxt", QStringLiteral("manager"));
+    type(options, "txtInitials", QStringLiteral("mg"));
+    type(options, "pwdTxt1", QStringLiteral("Start123"));
+    type(options, "pwdTxt2", QStringLiteral("Start123"));
+    click(options, "addUserCbt");
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmOptions")));
+    QWidget* login = windows.find(QStringLiteral("frmLogin"));
+    ASSERT_NE(login, nullptr);
+
+    type(login, "txtUserName", QStringLiteral("manager"));
+    type(login, "txtPassword", QStringLiteral("Start123"));
+    click(login, "cmdOK");
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Orvanta - [MANAGER]"));
+    EXPECT_EQ(main->toolbar()->actions().size(), 12);
+    EXPECT_TRUE(main->toolbar()->isVisible());
+    EXPECT_TRUE(run.context().session.adminUser);
+
+    main->findChild<QAction*>(QStringLiteral("fileLogout"))->trigger();
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("Logout completed"));
+    EXPECT_FALSE(main->toolbar()->isVisible());
+    ASSERT_TRUE(windows.isLoaded(QStringLiteral("frmLogin")));
+
+    // Exit with a child window open asks first.
+    bool closed = false;
+    QObject::connect(main, &MainWindow::closed, [&] { closed = true; });
+    main->findChild<QAction*>(QStringLiteral("mainExitmnu"))->trigger();
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("Do you really wish to exit the application?\nUnsaved data will be lost"));
+    EXPECT_FALSE(closed);
+    ui.answer(ui::Answer::Yes);
+    main->findChild<QAction*>(QStringLiteral("mainExitmnu"))->trigger();
+    EXPECT_TRUE(closed);
+}
+
+TEST_F(StartupTest, WithUsersTheLoginWindowOpensInFrontOfTheMainWindow)
+{
+    {
+        OrvantaRun first(paths());
+        ASSERT_TRUE(first.start());
+        UserAccounts(*first.context().db).addUser(UserDetails{QStringLiteral("ANN"), QStringLiteral("A"), 1, true},
+                                                  QStringLiteral("pw"), false);
+    }
+    OrvantaRun run(paths());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.checkUsers());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(run.context().windows->isLoaded(QStringLiteral("frmLogin")));
+    EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmOptions")));
+}
+
+TEST_F(StartupTest, AFailingLoaderShowsOneErrorBoxAndTheOthersStillRun)
+{
+    {
+        OrvantaRun first(paths());
+        ASSERT_TRUE(first.start());
+        ASSERT_TRUE(first.context().db->execRaw(QStringLiteral("DROP TABLE grade")).ok());
+        ASSERT_TRUE(first.context().db->execRaw(QStringLiteral("INSERT INTO condition (condition) VALUES ('NEW')")).ok());
+    }
+    OrvantaRun run(paths());
+    ASSERT_TRUE(run.start());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in frmSplash.Timer1 : "))) << qPrintable(ui.messages()[0]);
+    EXPECT_EQ(run.context().cache->conditionList, QStringList{QStringLiteral("NEW")});
+    EXPECT_NE(run.mainWindow(), nullptr);
+}
+
+TEST_F(StartupTest, ADatabaseThatCannotBeOpenedEndsTheStartAfterTheLastAttempt)
+{
+    QDir().mkpath(paths().roaming);
+    QFile bad(paths().roaming + QStringLiteral("broken.db"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("this is not a database");
+    bad.close();
+    QFile ini(paths().roaming + QStringLiteral("database.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((bad.fileName() + QStringLiteral("\r\n")).toUtf8());
+    ini.close();
+
+    OrvantaRun run(paths());
+    EXPECT_FALSE(run.start());
+    EXPECT_EQ(run.exitCode(), 1);
+    // Each failed attempt told why, and asked whether to leave (No: try again).
+    EXPECT_EQ(ui.messages().filter(QStringLiteral("Error in OrvantaBas.GetDBConnection")).size(), OrvantaRun::kAttempts);
+    EXPECT_EQ(ui.messages().filter(QStringLiteral("Do you wish to exit Orvanta?")).size(), OrvantaRun::kAttempts - 1);
+    EXPECT_EQ(run.mainWindow(), nullptr);
+}
+
+}  // namespace

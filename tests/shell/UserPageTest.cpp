@@ -1,0 +1,282 @@
+#include "ShellFixture.h"
+
+#include "shell/OptionsWindow.h"
+#include "shell/UserPage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+
+namespace {
+
+class UserPageTest : public ShellTest {
+protected:
+    OptionsWindow* options = nullptr;
+
+    // The options window as an administrator opens it, on its User page.
+    void openAsAdmin()
+    {
+        sessionOf(addUser(QStringLiteral("BOSS"), QStringLiteral("pw"), true));
+        openOptions();
+    }
+    void openOptions()
+    {
+        options = qobject_cast<OptionsWindow*>(windows.open(QStringLiteral("frmOptions")));
+        ASSERT_NE(options, nullptr);
+        options->ClickToolbar(5);
+    }
+    void startAdding()
+    {
+        click(options, QStringLiteral("cbtNewUser"));
+        ASSERT_TRUE(options->addUserTrue);
+    }
+    void choose(const QString& name)
+    {
+        auto* list = child<QComboBox>(options, QStringLiteral("usernameCmb"));
+        const int i = list->findText(name);
+        ASSERT_GE(i, 0) << qPrintable(name);
+        list->setCurrentIndex(i);
+        emit list->activated(i);
+    }
+    QCheckBox* check(int i) { return child<QCheckBox>(options, QStringLiteral("Check1_%1").arg(i)); }
+    QStringList ticked()
+    {
+        QStringList out;
+        for (int i = 0; i < 12; ++i)
+            if (check(i)->isChecked())
+                out << check(i)->text();
+        return out;
+    }
+    void fillAdd(const QString& name, const QString& initials, const QString& p1, const QString& p2)
+    {
+        type(options, QStringLiteral("usernameTxt"), name);
+        type(options, QStringLiteral("txtInitials"), initials);
+        type(options, QStringLiteral("pwdTxt1"), p1);
+        type(options, QStringLiteral("pwdTxt2"), p2);
+    }
+};
+
+struct AddCase {
+    const char* name;
+    QString initials, p1, p2;
+    QString message;
+    QString focus;
+};
+
+class AddRefused : public UserPageTest, public ::testing::WithParamInterface<AddCase> {};
+
+TEST_P(AddRefused, ShowsTheFirstFailingCheckAndAddsNothing)
+{
+    const AddCase& c = GetParam();
+    openAsAdmin();
+    startAdding();
+    fillAdd(QStringLiteral("carl"), c.initials, c.p1, c.p2);
+    click(options, QStringLiteral("addUserCbt"));
+    ASSERT_EQ(ui.messages(), QStringList{c.message});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(options->focusWidget()->objectName(), c.focus);
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, AddRefused,
+    ::testing::Values(AddCase{"NoInitials", "", "pw", "pw", "Initials cannot be empty", "txtInitials"},
+                      AddCase{"LongInitials", "abc", "pw", "pw", "Initials cannot be more than 2 characters in length",
+                              "txtInitials"},
+                      AddCase{"NoPassword", "CJ", "", "pw", "Password cannot be empty", "pwdTxt1"},
+                      AddCase{"NoConfirmation", "CJ", "pw", "", "Please confirm password entry", "pwdTxt2"},
+                      AddCase{"Mismatch", "CJ", "pw", "px", "Password entries do not match!", "pwdTxt1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserPageTest, AddStoresTheUserWithTheTickedRights)
+{
+    openAsAdmin();
+    startAdding();
+    EXPECT_EQ(ticked().size(), 12);
+    for (int i : {0, 1, 3, 4, 5, 7, 8, 9, 10, 11})
+        check(i)->setChecked(false);
+    child<QCheckBox>(options, QStringLiteral("adminChk"))->setChecked(false);
+    // Blanks cannot be typed into the name and the passwords; initials turn to capitals.
+    fillAdd(QStringLiteral("carl jones"), QStringLiteral("cj"), QStringLiteral("my pw"), QStringLiteral("my pw"));
+    EXPECT_EQ(child<QLineEdit>(options, QStringLiteral("usernameTxt"))->text(), QStringLiteral("CARLJONES").toLower());
+    EXPECT_EQ(child<QLineEdit>(options, QStringLiteral("txtInitials"))->text(), QStringLiteral("CJ"));
+    click(options, QStringLiteral("addUserCbt"));
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << qPrintable(ui.messages().join('|'));
+    EXPECT_EQ(windows.find(QStringLiteral("frmOptions")), nullptr);
+    const auto carl = *UserAccounts(t.db()).findUser(QStringLiteral("CARLJONES"));
+    ASSERT_TRUE(carl.has_value());
+    EXPECT_EQ(carl->toolbarValue, 544);
+    EXPECT_FALSE(carl->admin);
+    EXPECT_EQ(carl->initials, QStringLiteral("CJ"));
+    EXPECT_EQ(UserAccounts(t.db()).login(QStringLiteral("CARLJONES"), QStringLiteral("mypw"))->result,
+              UserAccounts::LoginResult::LoggedIn);
+}
+
+TEST_F(UserPageTest, ANameInOtherLetterCaseIsADuplicate)
+{
+    openAsAdmin();
+    startAdding();
+    fillAdd(QStringLiteral("boss"), QStringLiteral("B"), QStringLiteral("x"), QStringLiteral("x"));
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This User Name already exists")});
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid entry"));
+    EXPECT_TRUE(child<QLineEdit>(options, QStringLiteral("usernameTxt"))->text().isEmpty());
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+}
+
+TEST_F(UserPageTest, ChoosingAUserTicksItsRightsAndNeverLoadsThePassword)
+{
+    addUser(QStringLiteral("CARL"), QStringLiteral("pw"), false, 544);
+    openAsAdmin();
+    EXPECT_FALSE(options->addUserTrue);
+    EXPECT_EQ(child<QPushButton>(options, QStringLiteral("addUserCbt"))->text(), QStringLiteral("Update"));
+    EXPECT_TRUE(child<QPushButton>(options, QStringLiteral("deleteCbt"))->isVisibleTo(options));
+    auto* list = child<QComboBox>(options, QStringLiteral("usernameCmb"));
+    EXPECT_EQ(list->count(), 2);
+    EXPECT_EQ(list->currentIndex(), -1);
+    choose(QStringLiteral("CARL"));
+    EXPECT_EQ(ticked(), (QStringList{"Sales", "Booking In"}));
+    EXPECT_FALSE(child<QCheckBox>(options, QStringLiteral("adminChk"))->isChecked());
+    EXPECT_EQ(child<QLineEdit>(options, QStringLiteral("changeIniTxt"))->text(), QStringLiteral("XX"));
+    EXPECT_TRUE(child<QLineEdit>(options, QStringLiteral("changePwdTxt"))->text().isEmpty());
+}
+
+TEST_F(UserPageTest, UpdateChangesRightsAndKeepsAnUntouchedPassword)
+{
+    const UserRecord carl = addUser(QStringLiteral("CARL"), QStringLiteral("old"), false, 544);
+    openAsAdmin();
+    choose(QStringLiteral("CARL"));
+    type(options, QStringLiteral("changeIniTxt"), QStringLiteral("abc"));
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Initials should not be more than 2 characters!")});
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid Entry"));
+
+    type(options, QStringLiteral("changeIniTxt"), QStringLiteral("cx"));
+    check(11)->setChecked(true);
+    click(options, QStringLiteral("addUserCbt"));
+    const auto after = *UserAccounts(t.db()).findUser(carl.id);
+    EXPECT_EQ(after->toolbarValue, 545);
+    EXPECT_EQ(after->initials, QStringLiteral("CX"));
+    EXPECT_EQ(UserAccounts(t.db()).login(QStringLiteral("CARL"), QStringLiteral("old"))->result,
+              UserAccounts::LoginResult::LoggedIn);
+    // The page is emptied and the list reloaded without a choice.
+    EXPECT_TRUE(ticked().isEmpty());
+    EXPECT_EQ(child<QComboBox>(options, QStringLiteral("usernameCmb"))->currentIndex(), -1);
+
+    choose(QStringLiteral("CARL"));
+    type(options, QStringLiteral("changePwdTxt"), QStringLiteral("new one"));
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(UserAccounts(t.db()).login(QStringLiteral("CARL"), QStringLiteral("new one"))->result,
+              UserAccounts::LoginResult::LoggedIn);
+}
+
+TEST_F(UserPageTest, UpdateWithNoUserChosenDoesNothing)
+{
+    openAsAdmin();
+    child<QLineEdit>(options, QStringLiteral("usernameTxt"))->setText(QStringLiteral("BOSS"));
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_TRUE(ui.asked.isEmpty());
+}
+
+TEST_F(UserPageTest, DeleteAsksFirstAndKeepsTheLastAdministrator)
+{
+    addUser(QStringLiteral("CARL"), QStringLiteral("pw"));
+    openAsAdmin();
+    choose(QStringLiteral("CARL"));
+    click(options, QStringLiteral("deleteCbt"));  // cancelled
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Are you sure you wish to delete user CARL?")});
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 2);
+
+    ui.answer(ui::Answer::Ok);
+    click(options, QStringLiteral("deleteCbt"));
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+    EXPECT_EQ(child<QComboBox>(options, QStringLiteral("usernameCmb"))->count(), 1);
+
+    ui.clear();
+    choose(QStringLiteral("BOSS"));
+    ui.answer(ui::Answer::Ok);
+    click(options, QStringLiteral("deleteCbt"));
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("The last user with Admin access rights cannot be deleted."));
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+
+    ui.clear();
+    choose(QStringLiteral("BOSS"));
+    child<QCheckBox>(options, QStringLiteral("adminChk"))->setChecked(false);
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The last user with Admin access rights must keep them.")});
+    EXPECT_TRUE((*UserAccounts(t.db()).findUser(QStringLiteral("BOSS")))->admin);
+}
+
+TEST_F(UserPageTest, NewAndEditSwitchTheModes)
+{
+    openAsAdmin();
+    auto* newEdit = child<QPushButton>(options, QStringLiteral("cbtNewUser"));
+    EXPECT_EQ(newEdit->text(), QStringLiteral("New"));
+    click(options, QStringLiteral("cbtNewUser"));
+    EXPECT_EQ(newEdit->text(), QStringLiteral("Edit"));
+    EXPECT_TRUE(child<QGroupBox>(options, QStringLiteral("addFra"))->isVisibleTo(options));
+    EXPECT_FALSE(child<QGroupBox>(options, QStringLiteral("editFra"))->isVisibleTo(options));
+    EXPECT_FALSE(child<QPushButton>(options, QStringLiteral("deleteCbt"))->isVisibleTo(options));
+    EXPECT_EQ(child<QPushButton>(options, QStringLiteral("addUserCbt"))->text(), QStringLiteral("Add"));
+    click(options, QStringLiteral("cbtNewUser"));
+    EXPECT_FALSE(options->addUserTrue);
+    EXPECT_TRUE(child<QGroupBox>(options, QStringLiteral("editFra"))->isVisibleTo(options));
+}
+
+TEST_F(UserPageTest, TheFirstUserClosesTheOptionsAndOpensTheLogin)
+{
+    openOptions();  // nobody logged in, no user yet: the first use
+    options->addUserTrue = true;
+    options->ClickToolbar(5);
+    options->SelectChecks();
+    fillAdd(QStringLiteral("ann"), QStringLiteral("a"), QStringLiteral("pw"), QStringLiteral("pw"));
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(windows.find(QStringLiteral("frmOptions")), nullptr);
+    EXPECT_NE(windows.find(QStringLiteral("frmLogin")), nullptr);
+    const auto ann = *UserAccounts(t.db()).findUser(QStringLiteral("ANN"));
+    EXPECT_EQ(ann->toolbarValue, 4095);
+    EXPECT_TRUE(ann->admin);
+}
+
+TEST_F(UserPageTest, AFirstUserAddedElsewhereMeanwhileRefusesTheAdd)
+{
+    openOptions();
+    options->addUserTrue = true;
+    options->ClickToolbar(5);
+    addUser(QStringLiteral("BOB"), QStringLiteral("pw"), true);  // another workstation was quicker
+    fillAdd(QStringLiteral("ann"), QStringLiteral("A"), QStringLiteral("pw"), QStringLiteral("pw"));
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("Users have been added on another workstation in the meantime.\nPlease log in."));
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+    EXPECT_NE(windows.find(QStringLiteral("frmLogin")), nullptr);
+}
+
+TEST_F(UserPageTest, AnEmptyUserListSwitchesToAddMode)
+{
+    openOptions();
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("There are no Users in the Database\nCreate a new user or contact Brackwell support")});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
+    EXPECT_TRUE(options->addUserTrue);
+    EXPECT_TRUE(child<QCheckBox>(options, QStringLiteral("adminChk"))->isChecked());
+}
+
+TEST_F(UserPageTest, ThePageSwitcherIgnoresNumbersOutsideItsButtons)
+{
+    openAsAdmin();
+    int loads = 0;
+    options->setPageLoader(1, [&] { ++loads; });
+    options->ClickToolbar(2);
+    options->ClickToolbar(2);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(options->currentPage(), 1);
+    options->ClickToolbar(0);
+    options->ClickToolbar(8);
+    EXPECT_EQ(options->currentPage(), 1);
+    EXPECT_FALSE(options->findChild<QAction*>(QStringLiteral("Toolbar1_6"))->isVisible());
+    EXPECT_FALSE(options->findChild<QAction*>(QStringLiteral("Toolbar1_7"))->isEnabled());
+    click(options, QStringLiteral("cbtCancel_2"));
+    EXPECT_EQ(windows.find(QStringLiteral("frmOptions")), nullptr);
+}
+
+}  // namespace
