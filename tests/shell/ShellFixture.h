@@ -21,9 +21,6 @@
 #include <QAction>
 #include <gtest/gtest.h>
 
-// Readable failure output.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 // A window of another subsystem as the main window sees it: it records what was asked of it
 // and may refuse to close.
 class StandInWindow : public QWidget {

@@ -98,7 +98,7 @@ TEST_F(StockList, RowsOfLinesAndUnallocatedUnits)
                            "LAPTOP,LATITUDE,DELL,I5 8GB,,," + d + ",,1,0,0,100,150",
                            "LAPTOP,LATITUDE,DELL,I5 8GB,,," + d + ",GOOD,1,0,0,100,150",
                            QStringLiteral("LAPTOP,Model_Name,HEWLETT PACKARD,I5 8GB,,,%1,,2,0,0,100,150").arg(hp),
-                           QStringLiteral("LAPTOP,'@SUM(1+1),IBM,A B,,,%1,,1,0,0,100,150").arg(ibm)}));
+                           QStringLiteral("LAPTOP,@SUM(1+1),IBM,A B,,,%1,,1,0,0,100,150").arg(ibm)}));
 }
 
 TEST_F(StockList, ShowAllTakesEveryCategory)

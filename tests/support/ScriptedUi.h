@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/GtestQt.h"
+
 #include "data/UiServices.h"
 
 #include <QQueue>
