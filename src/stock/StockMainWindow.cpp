@@ -152,7 +152,7 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     m_building = true;
     if (m_ctx.cache) {
         for (const QString& category : m_ctx.cache->categoryList) {
-            const int i = m_tab->addTab(category);
+            const int i = m_tab->addTab(QString(category).replace(QLatin1Char('&'), QStringLiteral("&&")));
             m_tab->setTabData(i, category);
         }
     }

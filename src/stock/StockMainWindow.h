@@ -22,6 +22,9 @@ struct LineRecord;
 // opening of a line onto its units.
 class StockMainWindow : public QWidget {
     Q_OBJECT
+    // The category listed (the selected tab's, as stored) and the Show All toggle.
+    Q_PROPERTY(QString selectedCategory READ selectedCategory)
+    Q_PROPERTY(bool showAll READ showAll)
 public:
     explicit StockMainWindow(AppContext& ctx, QWidget* parent = nullptr);
 

@@ -401,8 +401,9 @@ QMenu* UnitListWindow::addStockPopup()
     QMenu* menu = window() != this ? window()->findChild<QMenu*>(QStringLiteral("mnuAddStock")) : nullptr;
     if (!menu)
         return m_popup;
-    if (auto* mnuAdd = menu->findChild<QAction*>(QStringLiteral("mnuAdd")))
-        connect(mnuAdd, &QAction::triggered, this, &UnitListWindow::addToSalesOrder, Qt::UniqueConnection);
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("mnuAdd"))
+            connect(a, &QAction::triggered, this, &UnitListWindow::addToSalesOrder, Qt::UniqueConnection);
     return menu;
 }
 

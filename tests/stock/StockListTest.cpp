@@ -93,9 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"BookingInPickingSeesNormal", false, true, false, false, true, "A", kNormalHeaders, -1, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
-using StockList = StockUiTest;
+using StockListWindow = StockUiTest;
 
-TEST_F(StockList, NothingIsListedBeforeATabIsChosenAndAnEmptyCategoryShowsNoHeader)
+TEST_F(StockListWindow, NothingIsListedBeforeATabIsChosenAndAnEmptyCategoryShowsNoHeader)
 {
     useCategories({"EMPTY", "LAPTOP"});
     rows.stockLine({{"Quantity_available", 1}});
@@ -112,7 +112,7 @@ TEST_F(StockList, NothingIsListedBeforeATabIsChosenAndAnEmptyCategoryShowsNoHead
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
-TEST_F(StockList, ACategoryIsChosenByCodeAlsoWhenItsTabIsAlreadySelected)
+TEST_F(StockListWindow, ACategoryIsChosenByCodeAlsoWhenItsTabIsAlreadySelected)
 {
     useCategories({"DESKTOP", "LAPTOP"});
     const qint64 desk = rows.stockLine({{"Category", "DESKTOP"}, {"Quantity_available", 1}});
@@ -130,7 +130,7 @@ TEST_F(StockList, ACategoryIsChosenByCodeAlsoWhenItsTabIsAlreadySelected)
     EXPECT_EQ(codes(grid(w, "batchGrid")), (QList<qint64>{lap, added}));
 }
 
-TEST_F(StockList, ACategoryNameWithAnApostropheIsListed)
+TEST_F(StockListWindow, ACategoryNameWithAnApostropheIsListed)
 {
     useCategories({"O'NEIL PARTS"});
     const qint64 code = rows.stockLine({{"Category", "O'NEIL PARTS"}, {"Quantity_available", 1}});
@@ -140,7 +140,7 @@ TEST_F(StockList, ACategoryNameWithAnApostropheIsListed)
     EXPECT_EQ(codes(grid(w, "batchGrid")), QList<qint64>{code});
 }
 
-TEST_F(StockList, LinesAtOrBelowTheirReorderLevelArePaintedRedInEveryCell)
+TEST_F(StockListWindow, LinesAtOrBelowTheirReorderLevelArePaintedRedInEveryCell)
 {
     useCategories({"LAPTOP"});
     const qint64 atLevel = rows.stockLine({{"Reorder", "TRUE"}, {"Quantity_available", 2}, {"Reorder_Level", 2}});
@@ -171,7 +171,7 @@ TEST_F(StockList, LinesAtOrBelowTheirReorderLevelArePaintedRedInEveryCell)
               QApplication::palette().color(QPalette::HighlightedText));
 }
 
-TEST_F(StockList, RefreshSelectsTheSameLineAgainWhereverItNowStands)
+TEST_F(StockListWindow, RefreshSelectsTheSameLineAgainWhereverItNowStands)
 {
     useCategories({"LAPTOP"});
     rows.stockLine({{"Manufacturer", "B"}, {"Quantity_available", 1}});
@@ -189,7 +189,7 @@ TEST_F(StockList, RefreshSelectsTheSameLineAgainWhereverItNowStands)
     EXPECT_EQ(g->rows()->value(g->currentRowIndex(), 0).toLongLong(), chosen);
 }
 
-TEST_F(StockList, TheHiddenColumnStaysHiddenWhenTheWindowIsResized)
+TEST_F(StockListWindow, TheHiddenColumnStaysHiddenWhenTheWindowIsResized)
 {
     useCategories({"LAPTOP"});
     rows.stockLine({{"Quantity_available", 1}});
@@ -205,7 +205,7 @@ TEST_F(StockList, TheHiddenColumnStaysHiddenWhenTheWindowIsResized)
     EXPECT_GT(g->columnWidth(3), g->columnWidth(1));  // the specification takes the widest share
 }
 
-TEST_F(StockList, TheManufacturerListHoldsEachTrimmedNameOnceAndShowAllDoesNotRefillIt)
+TEST_F(StockListWindow, TheManufacturerListHoldsEachTrimmedNameOnceAndShowAllDoesNotRefillIt)
 {
     useCategories({"LAPTOP", "TABLET"});
     rows.stockLine({{"Manufacturer", "HP"}, {"Quantity_available", 1}});
@@ -233,7 +233,7 @@ TEST_F(StockList, TheManufacturerListHoldsEachTrimmedNameOnceAndShowAllDoesNotRe
     EXPECT_EQ(items(), (QStringList{"APPLE", "DELL", "HP"}));
 }
 
-TEST_F(StockList, ChoosingAFilterShowsTheMatchingLinesAndTheModelsOfThatManufacturer)
+TEST_F(StockListWindow, ChoosingAFilterShowsTheMatchingLinesAndTheModelsOfThatManufacturer)
 {
     useCategories({"LAPTOP"});
     const qint64 d1 = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "XPS"}, {"Quantity_available", 1},
@@ -264,7 +264,7 @@ TEST_F(StockList, ChoosingAFilterShowsTheMatchingLinesAndTheModelsOfThatManufact
     EXPECT_FALSE(results->isVisible());
 }
 
-TEST_F(StockList, AFailingListIsReportedWithTheStepItReached)
+TEST_F(StockListWindow, AFailingListIsReportedWithTheStepItReached)
 {
     useCategories({"LAPTOP"});
     asAdmin();
@@ -295,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(Captions, StockListBundleTab,
                          ::testing::Values(TabCase{"BUNDLE", true}, TabCase{"Bundle", false}),
                          [](const auto& info) { return std::string(info.param.category); });
 
-TEST_F(StockList, CloseForgetsShowAllAndClosesTheAdvancedSearch)
+TEST_F(StockListWindow, CloseForgetsShowAllAndClosesTheAdvancedSearch)
 {
     useCategories({"LAPTOP"});
     asAdmin();

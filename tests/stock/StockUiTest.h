@@ -26,9 +26,6 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
-// Readable values in failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 class StockUiTest : public ::testing::Test {
 protected:
     TestDatabase t;
@@ -70,6 +67,7 @@ protected:
         ctx.session.adminUser = admin;
         ctx.session.bookingInRight = bookingIn;
         ctx.session.salesRight = sales;
+        ctx.session.heldRights = int(Right::Stock) | (bookingIn ? int(Right::BookingIn) : 0) | (sales ? int(Right::Sales) : 0);
     }
 
     void useCategories(const QStringList& names)

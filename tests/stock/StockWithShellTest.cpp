@@ -1,0 +1,146 @@
+// The stock browser inside the program: opened from the main window, recounting lines with the
+// stock counters, printing the stock list and offering the main window's "Add to Sales Order".
+#include "StockUiTest.h"
+
+#include "shell/MainWindow.h"
+#include "shell/ShellWindows.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+namespace {
+
+class StockInProgram : public StockUiTest {
+protected:
+    QPointer<MainWindow> main;
+    QTemporaryDir folder;
+
+    void SetUp() override
+    {
+        StockUiTest::SetUp();
+        stock::setLineRecount({});  // the real counters
+        ctx.paths.roaming = folder.path() + QStringLiteral("/");
+        registerShellWindows(ctx);
+        useCategories({"DESKTOP", "LAPTOP"});
+        main = windows.window<MainWindow>(QStringLiteral("MainMenuFrm"));
+        main->resize(1200, 800);
+        main->show();
+        main->PopulateStockMenu();
+    }
+    void TearDown() override
+    {
+        StockUiTest::TearDown();
+        delete main.data();
+    }
+    QVariant counter(qint64 line, const char* column) { return rows.valueOf("stock_batch", "Batch_Code", line, column); }
+};
+
+TEST_F(StockInProgram, TheStockMenuOpensTheStockWindowOnItsCategory)
+{
+    const qint64 laptop = rows.stockLine({{"Quantity_available", 1}});
+    rows.stockLine({{"Category", "DESKTOP"}, {"Quantity_available", 1}});
+    asSales();
+    main->findChild<QAction*>("stockCategoryMnu_1")->trigger();
+    auto* w = windows.find<StockMainWindow>(kStockWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->selectedCategory(), "LAPTOP");
+    EXPECT_EQ(codes(grid(w, "batchGrid")), QList<qint64>{laptop});
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+}
+
+TEST_F(StockInProgram, OpeningALineRecountsItFirst)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 5}});  // stale
+    rows.unit(line);
+    rows.unit(line, {{"Condition", "FAULTY"}});
+    rows.unit(line, {{"Location", "INTERNAL"}});
+    asAdmin();
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    UnitListWindow* list = openLine(w, line);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "1");
+    EXPECT_EQ(boxText(list, "txtFaulty"), "1");
+    EXPECT_EQ(counter(line, "Quantity_available").toLongLong(), 1);
+    EXPECT_EQ(counter(line, "Faulty").toLongLong(), 1);
+}
+
+TEST_F(StockInProgram, RemoveAllLeavesTheLineCountedAtNothing)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 2}});
+    rows.unit(line);
+    rows.unit(line);
+    asAdmin();
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    UnitListWindow* list = openLine(w, line);
+    ASSERT_NE(list, nullptr);
+    ui.answer(ui::Answer::Yes).answer(ui::Answer::No);
+    click(list, "cbtRemove");
+    EXPECT_EQ(ui.messages().last(), "Successfully deleted");
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(counter(line, "Quantity_available").toLongLong(), 0);
+    EXPECT_EQ(counter(line, "Status").toString(), "Complete");
+}
+
+TEST_F(StockInProgram, PrintListWritesTheCategoryShownOrEveryCategoryWithShowAll)
+{
+    rows.stockLine({{"Manufacturer", "LAPMAKER"}, {"Multi_Item", "TRUE"}, {"Quantity_available", 4}});
+    rows.stockLine({{"Manufacturer", "DESKMAKER"}, {"Category", "DESKTOP"}, {"Multi_Item", "TRUE"},
+                    {"Quantity_available", 4}});
+    asSales();
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    auto fileText = [&](const QString& name) {
+        const QString path = folder.filePath(name);
+        ui.answerFile(path);
+        click(w, "cbtPrintList");
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString category = fileText("one.csv");
+    EXPECT_TRUE(category.contains("LAPMAKER"));
+    EXPECT_FALSE(category.contains("DESKMAKER"));
+    EXPECT_EQ(ui.count("save"), 1);
+
+    click(w, "chkShowAll");
+    const QString all = fileText("all.csv");
+    EXPECT_TRUE(all.contains("LAPMAKER"));
+    EXPECT_TRUE(all.contains("DESKMAKER"));
+}
+
+TEST_F(StockInProgram, TheUnitListPopsUpTheMainWindowsAddToSalesOrder)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 1}});
+    rows.unit(line, {{"Barcode_No", "U1"}});
+    asAdmin();
+    ctx.pick.singleItemMode = true;
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    UnitListWindow* list = openLine(w, line);
+    ASSERT_NE(list, nullptr);
+    QSignalSpy spy(list, &UnitListWindow::addToSalesOrderRequested);
+    DataGrid* g = grid(list, "ItemListGrd");
+    g->selectRowIndex(0);
+    clickRow(g, 0, Qt::RightButton);
+    QMenu* popup = main->popup(QStringLiteral("mnuAddStock"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(popup->isVisible());
+    ASSERT_FALSE(popup->actions().isEmpty());
+    QAction* mnuAdd = popup->actions().first();
+    EXPECT_EQ(mnuAdd->objectName(), "mnuAdd");
+    mnuAdd->trigger();
+    popup->hide();
+    ASSERT_EQ(spy.size(), 1);
+    EXPECT_EQ(spy.first().at(1).toStringList(), QStringList{"U1"});
+}
+
+}  // namespace
