@@ -11,8 +11,6 @@
 
 #include <QAbstractButton>
 #include <QSaveFile>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QWidget>
 
 namespace stocklist {
@@ -129,14 +127,8 @@ Scope scopeOf(QWidget* window)
         return s;
     if (auto* all = window->findChild<QAbstractButton*>(QStringLiteral("chkShowAll")))
         s.showAll = all->isChecked();
-    if (auto* bar = window->findChild<QTabBar*>(QStringLiteral("stockTab"))) {
-        if (bar->currentIndex() >= 0)
-            s.category = bar->tabText(bar->currentIndex());
-    } else if (auto* tabs = window->findChild<QTabWidget*>(QStringLiteral("stockTab"))) {
-        if (tabs->currentIndex() >= 0)
-            s.category = tabs->tabText(tabs->currentIndex());
-    }
-    s.category.remove(QLatin1Char('&'));  // a mnemonic is no part of the category
+    // The stock window names its category; a tab's caption would carry mnemonic escapes.
+    s.category = window->property("selectedCategory").toString();
     return s;
 }
 

@@ -7,7 +7,6 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLocale>
-#include <QTabBar>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -165,18 +164,14 @@ TEST_F(StockList, ChosenFileIsReplacedAndOpened)
     EXPECT_TRUE(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").isNull());
 }
 
-TEST_F(StockList, ScopeIsTheStockWindowsTabAndShowAll)
+TEST_F(StockList, ScopeIsTheStockWindowsCategoryAndShowAll)
 {
     ScriptedUi::Scope s;
     rows.stockLine({{"Manufacturer", "DELL"}, {"Multi_Item", "TRUE"}, {"Quantity_available", 1}});
-    rows.stockLine({{"Category", "PRINTER"}, {"Manufacturer", "EPSON"}, {"Multi_Item", "TRUE"}, {"Quantity_available", 1}});
+    rows.stockLine({{"Category", "R&D"}, {"Manufacturer", "EPSON"}, {"Multi_Item", "TRUE"}, {"Quantity_available", 1}});
 
     QWidget window;
-    auto* tabs = new QTabBar(&window);
-    tabs->setObjectName("stockTab");
-    tabs->addTab("LAPTOP");
-    tabs->addTab("PRINTER");
-    tabs->setCurrentIndex(1);
+    window.setProperty("selectedCategory", QStringLiteral("R&D"));
     auto* showAll = new QCheckBox("Show All", &window);
     showAll->setObjectName("chkShowAll");
 
@@ -185,7 +180,7 @@ TEST_F(StockList, ScopeIsTheStockWindowsTabAndShowAll)
     stocklist::exportStockList(ctx, &window);
     QStringList lines = linesOf(path);
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[1].startsWith("PRINTER,"));
+    EXPECT_TRUE(lines[1].startsWith("R&D,"));
 
     showAll->setChecked(true);
     s.ui().answerFile(path);
