@@ -1,5 +1,6 @@
 #include "shell/MainWindow.h"
 
+#include "data/ReportViewer.h"
 #include "data/AppContext.h"
 #include "data/DbConnection.h"
 #include "data/ErrorBox.h"
@@ -69,6 +70,8 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
     installHost();
     installAccessCheck();
     m_ctx.windows->setMainWindow(this);
+
+    getReportViewer = [this](bool useStored) { reports::getReportViewer(m_ctx, useStored, this); };
 
     // Load: nobody is logged in yet; the category menu follows the cached categories.
     SetLogoutEnabled(false);

@@ -45,7 +45,7 @@ public:
     QMdiArea* mdiArea() const { return m_area; }
     QMenu* popup(const QString& name) const;
 
-    // Set by later subsystems: the look-up of a scanned code (ItemCheck after a code was given),
+    // The look-up of a scanned code (ItemCheck after a code was given), set by the item look-up;
     // and the report viewer setting (true: use the stored viewer when there is one).
     std::function<void(const QString& code)> itemLookup;
     std::function<void(bool useStored)> getReportViewer;

@@ -296,4 +296,23 @@ TEST_F(ShellTest, DatabaseConnectEndsTheProgramOnceADatabaseIsChosen)
     EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
 }
 
+TEST_F(ShellTest, ReportsViewerAlwaysAsksAndTheToolbarUsesTheStoredOne)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    const QString viewer = QStringLiteral("/usr/bin/true");
+    ui.answerFile(viewer);
+    action(QStringLiteral("mnuReportViewer"))->trigger();
+    EXPECT_EQ(ui.count(QStringLiteral("open")), 1);
+    EXPECT_EQ(ctx.reportViewer, viewer);
+    QFile ini(ctx.paths.roaming + QStringLiteral("Reports.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(ini.readAll().startsWith(viewer.toUtf8()));
+    // The toolbar's Reports button reads the stored viewer without asking.
+    ctx.reportViewer.clear();
+    main->dispatch(QStringLiteral("Reports"));
+    EXPECT_EQ(ui.count(QStringLiteral("open")), 1);
+    EXPECT_EQ(ctx.reportViewer, viewer);
+}
+
 }  // namespace
