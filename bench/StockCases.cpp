@@ -2,10 +2,15 @@
 #include "bench/Floor.h"
 #include "bench/Seed.h"
 
+#include "app/AllQueries.h"
 #include "data/Database.h"
 #include "data/StockCounters.h"
 #include "data/StockMovements.h"
+#include "data/RowSetModel.h"
+#include "stock/StockBrowser.h"
 #include "stock/StockListExport.h"
+
+#include <QFile>
 
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -119,14 +124,12 @@ void programExport(benchmark::State& state)
 // The same file the plainest way: one query, each row printed.
 void floorExport(benchmark::State& state)
 {
-    const char* sql =
-        "SELECT b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, "
-        "b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, b.Cost_Price, b.Sales_Price, "
-        "b.Multi_Item, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, u.Stock_Code, "
-        "u.Condition, u.Unit_Price, u.Sales_Price "
-        "FROM stock_batch b LEFT JOIN stock_items u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' "
-        "WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) AND b.Status <> 'Deleted' "
-        "ORDER BY b.Category, b.Manufacturer, b.id, u.id";
+    // The program's own statement: the same rows in the same order.
+    std::string sqlText;
+    for (const NamedQuery* q : allNamedQueries())
+        if (q->key() == QLatin1String("AllStockCmd/stock list, Show All"))
+            sqlText = g_db->sqlFor(*q).toStdString();
+    const char* sql = sqlText.c_str();
     const std::string path = exportPath().toStdString();
     for (auto _ : state) {
         FILE* f = std::fopen(path.c_str(), "w");
@@ -139,18 +142,18 @@ void floorExport(benchmark::State& state)
             return t ? reinterpret_cast<const char*>(t) : "";
         };
         while (sqlite3_step(st) == SQLITE_ROW) {
-            const long long line = sqlite3_column_int64(st, 6);
-            if (line != lastLine) {
-                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,%lld,%lld,%lld,%.2f,%.2f\r\n", text(0), text(1), text(2),
-                             text(3), text(4), text(5), line, text(7), sqlite3_column_int64(st, 8),
-                             sqlite3_column_int64(st, 9), sqlite3_column_int64(st, 10), sqlite3_column_double(st, 11),
-                             sqlite3_column_double(st, 12));
-                lastLine = line;
-            }
-            if (sqlite3_column_type(st, 14) != SQLITE_NULL)
-                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,1,0,0,%.2f,%.2f\r\n", text(15), text(16), text(17),
-                             text(18), text(19), text(20), line, text(21), sqlite3_column_double(st, 22),
-                             sqlite3_column_double(st, 23));
+            const long long line = sqlite3_column_int64(st, 7);
+            const bool multi = sqlite3_strnicmp(text(14), "TRUE", 5) == 0;
+            if (multi && line != lastLine)
+                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,%lld,%lld,%lld,%.2f,%.2f\r\n", text(1), text(2), text(3),
+                             text(4), text(5), text(6), line, text(8), sqlite3_column_int64(st, 9),
+                             sqlite3_column_int64(st, 10), sqlite3_column_int64(st, 11), sqlite3_column_double(st, 12),
+                             sqlite3_column_double(st, 13));
+            if (!multi && sqlite3_column_type(st, 15) != SQLITE_NULL)
+                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,1,0,0,%.2f,%.2f\r\n", text(16), text(17), text(18),
+                             text(19), text(20), text(21), line, text(23), sqlite3_column_double(st, 25),
+                             sqlite3_column_double(st, 26));
+            lastLine = line;
             ++rows;
         }
         sqlite3_finalize(st);
@@ -186,6 +189,5 @@ void registerStockCases(Database& db, sqlite3* raw, const seed::Made& made)
     registerListCases(db, raw, made);
 }
 
-void registerListCases(Database&, sqlite3*, const seed::Made&) {}
 
 }  // namespace bench

@@ -14,16 +14,17 @@ const QString kModule = QStringLiteral("OrvantaBas");
 QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 // The contacts statements list the columns in the order of ContactRow.
-void fillContact(ContactRow& c, const RowSet& rs, int r)
+template <class Column>
+void fillContact(ContactRow& c, Column column)
 {
     QString* fields[] = {&c.status,   &c.accountName, &c.accountNo,   &c.street, &c.street1,
                          &c.town,     &c.county,      &c.country,     &c.postCode, &c.phoneNo,
                          &c.contactName, &c.fax,      &c.taxCode,     &c.mobile, &c.email};
-    const auto& row = rs.rows[r];
     for (int i = 0; i < 15; ++i) {
         // A Null column leaves the text the row had.
-        if (!row[i].isNull())
-            *fields[i] = row[i].toString().trimmed();
+        const QVariant v = column(i);
+        if (!v.isNull())
+            *fields[i] = v.toString().trimmed();
     }
 }
 
@@ -136,17 +137,17 @@ Status LookupCache::getSubCategories()
 bool LookupCache::getContacts(const QString& account)
 {
     if (account.isEmpty()) {
-        auto r = m_db.select(q::ContactsAll);
+        // Streamed: the whole list is the largest of the start-up loads.
+        auto r = m_db.cursor(q::ContactsAll);
         if (!r) {
             reportError(kModule, QStringLiteral("GetContacts"), r.error());
             return false;
         }
         QVector<ContactRow> list;
-        list.reserve(r->size());
-        for (int i = 0; i < r->size(); ++i) {
-            ContactRow c;
-            fillContact(c, *r, i);
-            list.append(c);
+        list.reserve(contactList.size());
+        while (r->next()) {
+            list.append(ContactRow{});
+            fillContact(list.last(), [&](int i) { return r->value(i); });
         }
         if (list.isEmpty())
             list.append(ContactRow{});
@@ -178,7 +179,7 @@ bool LookupCache::getContacts(const QString& account)
             contactList.append(ContactRow{});
             target = &contactList.last();
         }
-        fillContact(*target, *r, i);
+        fillContact(*target, [&](int c) { return r->rows[i][c]; });
     }
     emit changed(List::Contacts);
     return true;

@@ -111,7 +111,8 @@ QString Money::toSqlText() const { return fixed(m_units, 4, false); }
 
 double roundCurrencyDouble(double value, int places)
 {
-    const double p = std::pow(10.0, places);
+    static const double powers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    const double p = places >= 0 && places <= 4 ? powers[places] : std::pow(10.0, places);
     const double x = value * p;
     const double sign = value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
     double r = std::trunc(x + 0.5 * sign);

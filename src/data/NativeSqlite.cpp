@@ -111,9 +111,8 @@ QVariant Statement::value(int i) const
     case SQLITE_INTEGER:
         return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
     case SQLITE_FLOAT:
-        // Amounts come back as exact decimal text, as from the PostgreSQL driver.
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                          sqlite3_column_bytes(m_stmt, i)));
+        // Amounts of four places come back exactly through Money::fromVariant.
+        return QVariant(sqlite3_column_double(m_stmt, i));
     case SQLITE_TEXT:
         return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
                                           sqlite3_column_bytes(m_stmt, i)));
