@@ -164,9 +164,25 @@ Cursor::~Cursor() = default;
 
 bool Cursor::next()
 {
-    if (m_native)
-        return m_native->step() == SQLITE_ROW;
-    return m_q->next();
+    if (m_native) {
+        const int rc = m_native->step();
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE && !m_error) {
+            m_error = m_native->error(rc);
+            if (m_db)
+                m_db->noteCursorFailure();
+        }
+        return false;
+    }
+    if (m_q->next())
+        return true;
+    if (m_q->lastError().isValid() && !m_error) {
+        m_error = DbError::fromSql(m_q->lastError());
+        if (m_db)
+            m_db->noteCursorFailure();
+    }
+    return false;
 }
 
 QVariant Cursor::value(int i) const
@@ -295,7 +311,10 @@ Status Database::afterConnect(bool created)
             // A new file on this workstation: write-ahead logging, set once while nobody else uses it.
             execRaw(QStringLiteral("PRAGMA journal_mode=WAL"));
         }
-        execRaw(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        // NORMAL is safe with write-ahead logging only; a rollback-journal file keeps FULL.
+        auto mode = selectRaw(QStringLiteral("PRAGMA journal_mode"));
+        if (mode && !mode->isEmpty() && mode->rows[0][0].toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+            execRaw(QStringLiteral("PRAGMA synchronous=NORMAL"));
         return okStatus();
     }
     execRaw(QStringLiteral("SET client_min_messages TO WARNING"));
@@ -454,7 +473,7 @@ static Result<RowSet> nativeReadAll(nativesql::Statement& st)
     return rs;
 }
 
-Result<RowSet> Database::select(const NamedQuery& q, const QVariantList& params)
+Result<RowSet> Database::selectImpl(const NamedQuery& q, const QVariantList& params)
 {
     if (m_cache) {
         DbError e;
@@ -469,7 +488,7 @@ Result<RowSet> Database::select(const NamedQuery& q, const QVariantList& params)
     return readAll(**r);
 }
 
-Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& params)
+Result<RowSet> Database::selectRawImpl(const QString& sql, const QVariantList& params)
 {
     if (m_cache) {
         DbError e;
@@ -484,7 +503,7 @@ Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& param
     return readAll(**r);
 }
 
-Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
+Result<Cursor> Database::cursorImpl(const NamedQuery& q, const QVariantList& params)
 {
     if (m_cache) {
         DbError e;
@@ -503,7 +522,7 @@ Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
     return c;
 }
 
-Result<QVariant> Database::scalar(const NamedQuery& q, const QVariantList& params)
+Result<QVariant> Database::scalarImpl(const NamedQuery& q, const QVariantList& params)
 {
     if (m_cache) {
         DbError e;
@@ -532,7 +551,7 @@ Result<QVariant> Database::scalar(const NamedQuery& q, const QVariantList& param
     return normalised((*r)->value(0));
 }
 
-Result<qint64> Database::exec(const NamedQuery& q, const QVariantList& params)
+Result<qint64> Database::execImpl(const NamedQuery& q, const QVariantList& params)
 {
     if (m_cache) {
         DbError e;
@@ -552,10 +571,10 @@ Result<qint64> Database::exec(const NamedQuery& q, const QVariantList& params)
     return qint64((*r)->numRowsAffected());
 }
 
-Result<qint64> Database::insert(const NamedQuery& q, const QVariantList& params)
+Result<qint64> Database::insertImpl(const NamedQuery& q, const QVariantList& params)
 {
     if (m_cache) {
-        auto v = scalar(q, params);
+        auto v = scalarImpl(q, params);
         if (!v)
             return v.error();
         if (!v->isValid())
@@ -570,7 +589,7 @@ Result<qint64> Database::insert(const NamedQuery& q, const QVariantList& params)
     return (*r)->value(0).toLongLong();
 }
 
-Status Database::execRaw(const QString& sql)
+Status Database::execControl(const QString& sql)
 {
     QSqlQuery q(handle());
     if (!q.exec(sql))
@@ -596,6 +615,40 @@ Status Database::prepareOnly(const NamedQuery& nq)
     return okStatus();
 }
 
+
+// ---- every statement of a transaction must succeed for the transaction to commit
+
+template <class R>
+R Database::noted(R r)
+{
+    if (!r.ok() && m_depth > 0)
+        m_failed[m_depth - 1] = true;
+    return r;
+}
+
+Result<RowSet> Database::select(const NamedQuery& q, const QVariantList& params) { return noted(selectImpl(q, params)); }
+Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& params)
+{
+    return noted(selectRawImpl(sql, params));
+}
+Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
+{
+    auto r = noted(cursorImpl(q, params));
+    if (r)
+        r->m_db = this;
+    return r;
+}
+Result<QVariant> Database::scalar(const NamedQuery& q, const QVariantList& params) { return noted(scalarImpl(q, params)); }
+Result<qint64> Database::exec(const NamedQuery& q, const QVariantList& params) { return noted(execImpl(q, params)); }
+Result<qint64> Database::insert(const NamedQuery& q, const QVariantList& params) { return noted(insertImpl(q, params)); }
+Status Database::execRaw(const QString& sql) { return noted(execControl(sql)); }
+
+void Database::noteCursorFailure()
+{
+    if (m_depth > 0)
+        m_failed[m_depth - 1] = true;
+}
+
 // ---------------------------------------------------------------- transactions
 
 Transaction::Transaction(Database& db) : m_db(db)
@@ -603,14 +656,19 @@ Transaction::Transaction(Database& db) : m_db(db)
     m_level = db.m_depth;
     const QString sql = m_level == 0 ? db.dialect().beginWrite()
                                      : QStringLiteral("SAVEPOINT orv_sp%1").arg(m_level);
-    if (auto s = db.execRaw(sql); !s) {
+    if (auto s = db.execControl(sql); !s) {
         m_error = s.error();
         if (m_error.description.contains(QLatin1String("locked"), Qt::CaseInsensitive))
             m_error.kind = DbError::Kind::Busy;
+        if (m_level > 0)
+            db.m_failed[m_level - 1] = true;
         return;
     }
     m_open = true;
     ++db.m_depth;
+    if (db.m_failed.size() < db.m_depth)
+        db.m_failed.resize(db.m_depth);
+    db.m_failed[m_level] = false;
 }
 
 Transaction::~Transaction()
@@ -624,8 +682,13 @@ Status Transaction::commit()
     if (!m_open)
         return m_error.isError() ? Status(m_error)
                                  : Status(DbError::make(0, QStringLiteral("The transaction is not open.")));
+    if (m_db.m_failed[m_level]) {
+        // A statement of this work failed (PostgreSQL would quietly turn the COMMIT into a rollback).
+        rollback();
+        return DbError::make(0, QStringLiteral("The work was not saved: one of its statements failed."));
+    }
     const QString sql = m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level);
-    if (auto s = m_db.execRaw(sql); !s) {
+    if (auto s = m_db.execControl(sql); !s) {
         rollback();
         return s;
     }
@@ -639,11 +702,12 @@ void Transaction::rollback()
     if (!m_open)
         return;
     if (m_level == 0) {
-        m_db.execRaw(QStringLiteral("ROLLBACK"));
+        m_db.execControl(QStringLiteral("ROLLBACK"));
     } else {
-        m_db.execRaw(QStringLiteral("ROLLBACK TO SAVEPOINT orv_sp%1").arg(m_level));
-        m_db.execRaw(QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level));
+        m_db.execControl(QStringLiteral("ROLLBACK TO SAVEPOINT orv_sp%1").arg(m_level));
+        m_db.execControl(QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level));
     }
+    m_db.m_failed[m_level] = false;
     m_open = false;
     --m_db.m_depth;
 }

@@ -66,6 +66,8 @@ public:
     QString text(int row, const QString& col) const;  // Null as ""
 };
 
+class Database;
+
 namespace nativesql {
 class Statement;
 }
@@ -78,7 +80,9 @@ public:
     Cursor& operator=(Cursor&&) noexcept;
     ~Cursor();
 
+    // False at the end of the rows, and on a failure: error() then tells which.
     bool next();
+    const DbError& error() const { return m_error; }
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
     int columnCount() const;
@@ -88,6 +92,8 @@ private:
     friend class Database;
     std::unique_ptr<QSqlQuery> m_q;
     std::unique_ptr<nativesql::Statement> m_native;
+    DbError m_error;
+    Database* m_db = nullptr;
 };
 
 // One connection to the database. Every statement runs with bound parameters through
@@ -136,6 +142,19 @@ private:
     Database(const ConnectionTarget& t, const QString& name);
     friend class nativesql::Statement;
     Status afterConnect(bool created);
+    // The statements themselves; the public calls record a failure inside a transaction.
+    Result<RowSet> selectImpl(const NamedQuery& q, const QVariantList& params);
+    Result<RowSet> selectRawImpl(const QString& sql, const QVariantList& params);
+    Result<Cursor> cursorImpl(const NamedQuery& q, const QVariantList& params);
+    Result<QVariant> scalarImpl(const NamedQuery& q, const QVariantList& params);
+    Result<qint64> execImpl(const NamedQuery& q, const QVariantList& params);
+    Result<qint64> insertImpl(const NamedQuery& q, const QVariantList& params);
+    Status execControl(const QString& sql);
+    template <class R>
+    R noted(R r);
+    friend class Cursor;
+    void noteCursorFailure();
+    QVector<bool> m_failed;  // per open transaction level: one of its statements failed
     Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const QVariantList& params);
     static QVariant bindable(const QVariant& v);
 

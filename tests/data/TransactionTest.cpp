@@ -52,6 +52,24 @@ TEST(Transaction, NestedWorkFailsAloneAndTheOuterWorkGoesOn)
     EXPECT_EQ(r->rows[1][0].toString(), QStringLiteral("MONITOR"));
 }
 
+TEST(Transaction, WorkWithAFailedStatementIsNotCommitted)
+{
+    // The same answer on both engines: PostgreSQL would turn the COMMIT into a quiet rollback.
+    TestDatabase t;
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    Rows(t.db()).category("LAPTOP");
+    EXPECT_FALSE(t->execRaw("INSERT INTO categories (category) VALUES ('laptop')").ok());
+    EXPECT_FALSE(tx.commit().ok());
+    EXPECT_EQ(countOf(t.db(), "categories"), 0);
+    EXPECT_EQ(t->transactionDepth(), 0);
+    // The next piece of work starts clean.
+    Transaction next(t.db());
+    Rows(t.db()).category("PRINTER");
+    EXPECT_TRUE(next.commit().ok());
+    EXPECT_EQ(countOf(t.db(), "categories"), 1);
+}
+
 TEST(Transaction, ConditionalUpdateHasOneWinner)
 {
     TestDatabase t;
