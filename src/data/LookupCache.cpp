@@ -5,6 +5,8 @@
 #include "data/ErrorBox.h"
 #include "data/TextHelpers.h"
 
+#include <algorithm>
+
 #include <QSqlError>
 
 namespace {
@@ -149,6 +151,10 @@ bool LookupCache::getContacts(const QString& account)
             list.append(ContactRow{});
             fillContact(list.last(), [&](int i) { return r->value(i); });
         }
+        if (r->error()) {
+            reportError(kModule, QStringLiteral("GetContacts"), r->error());
+            return false;  // the list keeps what it held
+        }
         if (list.isEmpty())
             list.append(ContactRow{});
         contactList = list;
@@ -156,31 +162,47 @@ bool LookupCache::getContacts(const QString& account)
         return true;
     }
 
-    // One account: each contact of that number (a customer and a supplier may share it)
-    // refreshes its own row, found by number and type; a contact not yet listed is added.
+    // One account: the cached rows of that number are brought in line with the database.
+    // Each contact (a customer and a supplier may share the number) refreshes its own row,
+    // found by number and type; a contact whose type changed takes over its old row; a new one
+    // is added; a row left without a contact is dropped.
     auto r = m_db.select(q::ContactsOneAccount, {account.trimmed()});
     if (!r) {
         reportError(kModule, QStringLiteral("GetContacts"), r.error());
         return false;
     }
+    const QString wanted = account.trimmed();
+    QVector<int> cached;
+    for (int c = 0; c < contactList.size(); ++c)
+        if (contactList[c].accountNo.compare(wanted, Qt::CaseInsensitive) == 0)
+            cached << c;
+    QVector<int> targets(r->size(), -1);
     for (int i = 0; i < r->size(); ++i) {
-        const QString no = trimmed(r->value(i, QStringLiteral("Account_No")));
         const QString status = trimmed(r->value(i, QStringLiteral("Status")));
-        ContactRow* target = nullptr;
-        for (ContactRow& c : contactList) {
-            if (c.accountNo.compare(no, Qt::CaseInsensitive) == 0 && c.status.compare(status, Qt::CaseInsensitive) == 0) {
-                target = &c;
+        for (int k = 0; k < cached.size(); ++k)
+            if (contactList[cached[k]].status.compare(status, Qt::CaseInsensitive) == 0) {
+                targets[i] = cached.takeAt(k);
                 break;
             }
-        }
-        if (!target) {
-            if (contactList.size() == 1 && contactList[0].accountNo.isEmpty() && contactList[0].status.isEmpty())
-                contactList.clear();  // the one empty row of an empty table
-            contactList.append(ContactRow{});
-            target = &contactList.last();
-        }
-        fillContact(*target, [&](int c) { return r->rows[i][c]; });
     }
+    for (int i = 0; i < r->size(); ++i) {
+        if (targets[i] < 0 && !cached.isEmpty())
+            targets[i] = cached.takeFirst();
+    }
+    if (contactList.size() == 1 && contactList[0].accountNo.isEmpty() && contactList[0].status.isEmpty())
+        contactList.clear();  // the one empty row of an empty table
+    for (int i = 0; i < r->size(); ++i) {
+        if (targets[i] < 0) {
+            contactList.append(ContactRow{});
+            targets[i] = int(contactList.size()) - 1;
+        }
+        fillContact(contactList[targets[i]], [&](int c) { return r->rows[i][c]; });
+    }
+    std::sort(cached.begin(), cached.end(), std::greater<int>());
+    for (int c : cached)
+        contactList.removeAt(c);
+    if (contactList.isEmpty())
+        contactList.append(ContactRow{});
     emit changed(List::Contacts);
     return true;
 }

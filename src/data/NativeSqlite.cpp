@@ -113,9 +113,25 @@ QVariant Statement::value(int i) const
     case SQLITE_FLOAT:
         // Amounts of four places come back exactly through Money::fromVariant.
         return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_TEXT:
-        return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                          sqlite3_column_bytes(m_stmt, i)));
+    case SQLITE_TEXT: {
+        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                               sqlite3_column_bytes(m_stmt, i));
+        if (!m_typesRead) {
+            const int n = sqlite3_column_count(m_stmt);
+            m_dateColumns.resize(n);
+            for (int c = 0; c < n; ++c) {
+                const char* t = sqlite3_column_decltype(m_stmt, c);
+                m_dateColumns[c] = t && qstrnicmp(t, "TIMESTAMP", 9) == 0;
+            }
+            m_typesRead = true;
+        }
+        if (m_dateColumns.value(i)) {
+            const QDateTime dt = sqlvalue::toDateTime(text);
+            if (dt.isValid())
+                return QVariant(dt);
+        }
+        return QVariant(text);
+    }
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
     default:

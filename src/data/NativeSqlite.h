@@ -38,6 +38,9 @@ private:
     sqlite3* m_db;
     sqlite3_stmt* m_stmt;
     Entry* m_entry;  // null: not cached, finalised when done
+    // Columns declared as date and time, which come back as QDateTime as from PostgreSQL.
+    mutable QVector<bool> m_dateColumns;
+    mutable bool m_typesRead = false;
 };
 
 DbError errorOf(sqlite3* db, int rc);

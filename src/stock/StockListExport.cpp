@@ -173,6 +173,8 @@ Result<int> writeStockList(Database& db, const Scope& scope, const QString& path
             out.clear();
         }
     }
+    if (rows->error())
+        return rows->error();  // the file is not kept
     if (file.write(out) != out.size() || !file.commit())
         return DbError::make(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
     return written;

@@ -181,3 +181,51 @@ TEST(LookupCache, LoaderErrorsReachTheirCallerOrTheirOwnBox)
     ASSERT_EQ(s.ui().count("message"), 1);
     EXPECT_TRUE(s.ui().messages()[0].startsWith("Error in OrvantaBas.GetStockCategories : "));
 }
+
+TEST(LookupCache, OneAccountReloadFollowsAChangeOfTypeAndKeepsTextForNullColumns)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    const qint64 id = rows.contact("ACME01", "Prospect", {{"Town", "YORK"}, {"Email", "a@example.com"}});
+    rows.contact("BETA02", "Customer");
+    LookupCache c(t.db());
+    ASSERT_TRUE(c.getContacts());
+    t->selectRaw("UPDATE contacts SET Status = 'Customer', IDREF = 'ACME01CUSTOMER', Email = NULL WHERE id = ?", {id});
+    ASSERT_TRUE(c.getContacts(QStringLiteral("ACME01")));
+    ASSERT_EQ(c.contactList.size(), 2);
+    const auto& acme = c.contactList[0];
+    EXPECT_EQ(acme.status, QStringLiteral("Customer"));
+    EXPECT_EQ(acme.town, QStringLiteral("YORK"));
+    EXPECT_EQ(acme.email, QStringLiteral("a@example.com"));  // Null in the database: the cached text stays
+    // A contact deleted elsewhere leaves the list at its next reload.
+    t->selectRaw("DELETE FROM contacts WHERE id = ?", {id});
+    ASSERT_TRUE(c.getContacts(QStringLiteral("ACME01")));
+    ASSERT_EQ(c.contactList.size(), 1);
+    EXPECT_EQ(c.contactList[0].accountNo, QStringLiteral("BETA02"));
+}
+
+TEST(LookupCache, ANewContactJoinsTheEndOfTheList)
+{
+    TestDatabase t;
+    LookupCache c(t.db());
+    ASSERT_TRUE(c.getContacts());  // no contacts: one empty row
+    ContactRow row;
+    row.status = QStringLiteral("Customer");
+    row.accountNo = QStringLiteral("O'NEIL1");
+    row.accountName = QStringLiteral("O'NEIL & CO");
+    c.appendContact(row);
+    ASSERT_EQ(c.contactList.size(), 1);
+    EXPECT_EQ(c.contactList[0].accountName, QStringLiteral("O'NEIL & CO"));
+}
+
+TEST(LookupCache, AFailedLoadKeepsTheListItHad)
+{
+    ScriptedUi::Scope s;
+    TestDatabase t;
+    Rows(t.db()).category("LAPTOP");
+    LookupCache c(t.db());
+    ASSERT_TRUE(c.getStockCategories());
+    t->execRaw("DROP TABLE categories");
+    EXPECT_FALSE(c.getStockCategories());
+    EXPECT_EQ(c.categoryList, QStringList{"LAPTOP"});
+}

@@ -1,4 +1,6 @@
 #include "data/RowSetModel.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
 #include "data/WindowRegistry.h"
 
 #include <QCloseEvent>
@@ -126,4 +128,20 @@ TEST(DataGrid, HiddenColumnStaysHiddenAfterResizing)
     g.sizeColumns(0, 0, 0, 0, 3);
     EXPECT_TRUE(g.isColumnHidden(2));
     EXPECT_FALSE(g.isColumnHidden(0));
+}
+
+TEST(RowSetModel, DatesReadTheSameOnBothEngines)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    const qint64 line = rows.stockLine();
+    rows.unit(line, {{"Entry_Date", QDateTime(QDate(2026, 3, 4), QTime(14, 5, 9))}});
+    rows.unit(line, {{"Entry_Date", QDate(2026, 3, 5)}});
+    auto r = t->selectRaw("SELECT Entry_Date FROM stock_items ORDER BY id");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->rows[0][0].typeId(), QMetaType::QDateTime);
+    RowSetModel m;
+    m.setRows(*r);
+    EXPECT_EQ(m.data(m.index(0, 0)).toString(), QStringLiteral("04/03/2026 14:05:09"));
+    EXPECT_EQ(m.data(m.index(1, 0)).toString(), QStringLiteral("05/03/2026"));
 }
