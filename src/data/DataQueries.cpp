@@ -8,6 +8,11 @@ const NamedQuery SettingsSageODBC{"SettingsCmd", "SageODBC",
 const NamedQuery SettingsFind{"SettingsCmd", "find", "SELECT id, Type, Name, Value FROM settings WHERE Type = ? AND Name = ?"};
 const NamedQuery SettingsInsert{"SettingsCmd", "insert",
                                 "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?) RETURNING id"};
+const NamedQuery SettingsInsertListEntry{
+    "SettingsCmd", "insert list entry",
+    "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?) "
+    "ON CONFLICT (Type, Name) WHERE Type IN ('Tax_Code', 'Payment', 'Card', 'Currency', 'Credit_Term') DO NOTHING "
+    "RETURNING id"};
 const NamedQuery SettingsDeleteEntry{"SettingsCmd", "delete entry", "DELETE FROM settings WHERE Type = ? AND Name = ?"};
 const NamedQuery SettingsSetSingle{
     "SettingsCmd", "set single value",
@@ -40,7 +45,7 @@ const NamedQuery PONumsList{"PONumsCmd", "",
 
 QueryList dataQueries()
 {
-    return {&SettingsByType, &SettingsSageODBC, &SettingsFind, &SettingsInsert, &SettingsDeleteEntry,
+    return {&SettingsByType, &SettingsSageODBC, &SettingsFind, &SettingsInsert, &SettingsInsertListEntry, &SettingsDeleteEntry,
             &SettingsSetSingle, &SettingsSetSingleName, &CategoriesList, &GradeList, &ConditionList,
             &StockAttribList, &CategoryAttribList, &SubCatList, &ContactsAll, &ContactsOneAccount, &PONumsList};
 }

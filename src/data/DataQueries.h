@@ -10,6 +10,7 @@ extern const NamedQuery SettingsByType;        // SettingsCmd: rows of one Type
 extern const NamedQuery SettingsSageODBC;      // SettingsCmd: the accounting data source
 extern const NamedQuery SettingsFind;          // SettingsCmd: one (Type, Name)
 extern const NamedQuery SettingsInsert;
+extern const NamedQuery SettingsInsertListEntry;  // nothing when the entry exists
 extern const NamedQuery SettingsDeleteEntry;
 extern const NamedQuery SettingsSetSingle;     // upsert of a one-row Type's Value
 extern const NamedQuery SettingsSetSingleName; // upsert of a one-row Type's Name

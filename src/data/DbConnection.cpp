@@ -180,9 +180,11 @@ DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
     return out;
 }
 
-QString getSageODBC(Database& db)
+QString getSageODBC(Database& db, bool* ok)
 {
     auto r = db.scalar(q::SettingsSageODBC);
+    if (ok)
+        *ok = r.ok();
     if (!r) {
         reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetSageODBC"), r.error());
         return {};

@@ -46,8 +46,9 @@ private:
     AppPaths m_paths;
 };
 
-// The accounting data source named in the settings ('SageODBC'), or "".
-QString getSageODBC(Database& db);
+// The accounting data source named in the settings ('SageODBC'), or "" (after the error box
+// when it cannot be read: `ok` tells the caller which).
+QString getSageODBC(Database& db, bool* ok = nullptr);
 // The ODBC connection text for that data source (the name brace-quoted, so it cannot add
 // attributes of its own); "" when none is named.
 QString sageConnectionString(Database& db);

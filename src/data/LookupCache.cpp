@@ -269,13 +269,17 @@ Status LookupCache::getCardTypes() { return loadSettingsList("Card", cardTypeLis
 Status LookupCache::getCurrencies() { return loadSettingsList("Currency", currencyList, List::Currencies); }
 Status LookupCache::getCreditTerms() { return loadSettingsList("Credit_Term", creditTermList, List::CreditTerms); }
 
-QString LookupCache::getDefaultTax()
+QString LookupCache::getDefaultTax(bool* ok)
 {
+    if (ok)
+        *ok = false;
     auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Tax_Code")});
     if (!r) {
         reportError(kModule, QStringLiteral("GetDefaultTax"), r.error());
         return {};
     }
+    if (ok)
+        *ok = true;
     if (r->isEmpty())
         return {};
     const QVariant v = r->rows[0][2];
@@ -284,13 +288,17 @@ QString LookupCache::getDefaultTax()
     return v.toString();
 }
 
-QString LookupCache::getDefaultPayment()
+QString LookupCache::getDefaultPayment(bool* ok)
 {
+    if (ok)
+        *ok = false;
     auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Payment")});
     if (!r) {
         reportError(kModule, QStringLiteral("GetDefaultPayment"), r.error());
         return {};
     }
+    if (ok)
+        *ok = true;
     if (r->isEmpty())
         return {};
     const QVariant v = r->rows[0][2];
@@ -299,13 +307,17 @@ QString LookupCache::getDefaultPayment()
     return v.toString();
 }
 
-bool LookupCache::checkEPOS()
+bool LookupCache::checkEPOS(bool* ok)
 {
+    if (ok)
+        *ok = false;
     auto r = m_db.select(q::SettingsByType, {QStringLiteral("EPOS")});
     if (!r) {
         reportError(kModule, QStringLiteral("CheckEPOS"), r.error());
         return false;
     }
+    if (ok)
+        *ok = true;
     if (r->isEmpty())
         return false;
     const QVariant v = r->rows[0][2];
@@ -313,6 +325,8 @@ bool LookupCache::checkEPOS()
         return false;
     const auto f = text::parseFlag(v);
     if (!f) {
+        if (ok)
+            *ok = false;
         reportError(kModule, QStringLiteral("CheckEPOS"), 13, QStringLiteral("Type mismatch"));
         return false;
     }

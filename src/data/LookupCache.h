@@ -38,9 +38,11 @@ public:
     bool getStockCategories();
     bool getContacts(const QString& account = {});
     bool getPONums();
-    QString getDefaultTax();
-    QString getDefaultPayment();
-    bool checkEPOS();
+    // These three show their own error box and answer "" (or False); `ok` tells the caller
+    // whether the answer came from the database.
+    QString getDefaultTax(bool* ok = nullptr);
+    QString getDefaultPayment(bool* ok = nullptr);
+    bool checkEPOS(bool* ok = nullptr);
     // Loaders whose errors reach their caller.
     Status getGrades();
     Status getConditions();

@@ -6,23 +6,12 @@
 
 Result<bool> SettingsStore::addListEntry(const QString& type, const QString& name, const QString& value)
 {
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
-    auto found = m_db.select(q::SettingsFind, {type, name});
-    if (!found)
-        return found.error();
-    if (!found->isEmpty())
-        return false;
-    auto ins = m_db.insert(q::SettingsInsert, {type, name, value.isEmpty() ? QVariant() : QVariant(value)});
-    if (!ins) {
-        if (ins.error().kind == DbError::Kind::UniqueViolation)
-            return false;  // another workstation added it a moment ago
+    // One statement: an entry that exists (or that another workstation adds at the same moment)
+    // is left as it is.
+    auto ins = m_db.select(q::SettingsInsertListEntry, {type, name, value.isEmpty() ? QVariant() : QVariant(value)});
+    if (!ins)
         return ins.error();
-    }
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return true;
+    return !ins->isEmpty();
 }
 
 Status SettingsStore::removeListEntry(const QString& type, const QString& name)
@@ -55,14 +44,16 @@ Result<bool> SettingsStore::setSurcharge(const QString& percent)
     return true;
 }
 
-double SettingsStore::surcharge()
+Result<double> SettingsStore::surcharge()
 {
     auto r = m_db.select(q::SettingsByType, {QStringLiteral("SURCHARGE")});
-    if (!r || r->isEmpty())
-        return 0;
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return 0.0;
     bool ok = false;
     const double d = r->rows[0][2].toString().trimmed().toDouble(&ok);
-    return ok ? d : 0;
+    return ok ? d : 0.0;
 }
 
 Status SettingsStore::setSageODBC(const QString& dataSourceName)
@@ -81,10 +72,12 @@ Status SettingsStore::setSwitch(const QString& type, bool on)
     return okStatus();
 }
 
-bool SettingsStore::intermec()
+Result<bool> SettingsStore::intermec()
 {
     auto r = m_db.select(q::SettingsByType, {QStringLiteral("Intermec")});
-    if (!r || r->isEmpty())
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
         return false;
     return r->rows[0][2].toString() == QLatin1String("TRUE");
 }

@@ -23,13 +23,13 @@ public:
     // The default card surcharge in percent; the text must be a number.
     Result<bool> setSurcharge(const QString& percent);
     // 0 when there is no row or its Value is not a number.
-    double surcharge();
+    Result<double> surcharge();
     // The accounting data source name ('SageODBC' row, Name column).
     Status setSageODBC(const QString& dataSourceName);
     // 'Intermec' and 'EPOS' switches.
     Status setSwitch(const QString& type, bool on);
     // True only when the 'Intermec' row's Value is exactly 'TRUE'.
-    bool intermec();
+    Result<bool> intermec();
 
 private:
     Database& m_db;

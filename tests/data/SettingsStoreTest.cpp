@@ -1,6 +1,7 @@
 #include "data/LookupCache.h"
 #include "data/SettingsStore.h"
 #include "support/Rows.h"
+#include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +33,8 @@ TEST(SettingsStore, OneRowTypesStayOneRow)
     ASSERT_EQ(r->size(), 5);
     for (const auto& row : r->rows)
         EXPECT_EQ(row[1].toLongLong(), 1) << row[0].toString().toStdString();
-    EXPECT_FALSE(st.intermec());
-    EXPECT_EQ(st.surcharge(), 2.5);
+    EXPECT_FALSE(st.intermec().value());
+    EXPECT_EQ(st.surcharge().value(), 2.5);
     LookupCache c(t.db());
     EXPECT_EQ(c.getDefaultTax(), QStringLiteral("T1"));
     EXPECT_TRUE(c.checkEPOS());
@@ -43,22 +44,22 @@ TEST(SettingsStore, SurchargeMustBeANumber)
 {
     TestDatabase t;
     SettingsStore st(t.db());
-    EXPECT_EQ(st.surcharge(), 0);
+    EXPECT_EQ(st.surcharge().value(), 0);
     EXPECT_FALSE(st.setSurcharge(QStringLiteral("lots")).value());
     EXPECT_EQ(Rows(t.db()).count("settings"), 0);
     Rows(t.db()).setting("SURCHARGE", "SURCHARGE", "abc");
-    EXPECT_EQ(st.surcharge(), 0);
+    EXPECT_EQ(st.surcharge().value(), 0);
 }
 
 TEST(SettingsStore, IntermecOnlyWhenExactlyTrue)
 {
     TestDatabase t;
     SettingsStore st(t.db());
-    EXPECT_FALSE(st.intermec());
+    EXPECT_FALSE(st.intermec().value());
     const qint64 id = Rows(t.db()).setting("Intermec", QVariant(), "True");
-    EXPECT_FALSE(st.intermec());
+    EXPECT_FALSE(st.intermec().value());
     t->selectRaw("UPDATE settings SET Value = 'TRUE' WHERE id = ?", {id});
-    EXPECT_TRUE(st.intermec());
+    EXPECT_TRUE(st.intermec().value());
 }
 
 TEST(SettingsStore, TwoWorkstationsAddingTheSameEntryLeaveOneRow)
@@ -68,15 +69,36 @@ TEST(SettingsStore, TwoWorkstationsAddingTheSameEntryLeaveOneRow)
     ASSERT_TRUE(other);
     SettingsStore a(t.db());
     SettingsStore b(*other);
-    // B has looked and found nothing, then A adds the entry before B writes.
+    // B is in the middle of other work when A adds the entry; B's add finds it there.
     {
         Transaction txB(*other);
         ASSERT_TRUE(txB.ok());
-        auto seen = other->selectRaw("SELECT count(*) FROM settings WHERE Type = 'Card' AND Name = 'VISA'");
-        EXPECT_EQ(seen->rows[0][0].toLongLong(), 0);
-        txB.rollback();
+        if (t.isPostgres()) {
+            EXPECT_TRUE(a.addListEntry("Card", "VISA").value());
+            EXPECT_FALSE(b.addListEntry("Card", "Visa").value());
+            EXPECT_TRUE(txB.commit().ok());
+        }
     }
-    EXPECT_TRUE(a.addListEntry("Card", "VISA").value());
-    EXPECT_FALSE(b.addListEntry("Card", "Visa").value());
+    if (!t.isPostgres()) {
+        EXPECT_TRUE(a.addListEntry("Card", "VISA").value());
+        EXPECT_FALSE(b.addListEntry("Card", "Visa").value());
+    }
     EXPECT_EQ(Rows(t.db()).count("settings"), 1);
+}
+
+TEST(SettingsStore, ReadFailuresReachTheCaller)
+{
+    TestDatabase t;
+    SettingsStore st(t.db());
+    t->execRaw("DROP TABLE settings");
+    EXPECT_FALSE(st.surcharge().ok());
+    EXPECT_FALSE(st.intermec().ok());
+    ScriptedUi::Scope s;
+    LookupCache c(t.db());
+    bool ok = true;
+    EXPECT_EQ(c.getDefaultTax(&ok), QString());
+    EXPECT_FALSE(ok);
+    EXPECT_FALSE(c.checkEPOS(&ok));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(s.ui().count("message"), 2);
 }
