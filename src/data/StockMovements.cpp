@@ -36,7 +36,7 @@ enum class Read {
     RawOrNull,         // as stored; Null when empty
     YesNo,             // a flag that must be there, written 'TRUE' or 'FALSE'
     FlagOrFalse,       // 'TRUE' or 'FALSE'; 'FALSE' when empty
-    DirectWord,        // written as the words 'True' or 'False'; no when empty
+    FlagOrNo,        // a flag read as yes/no (no when empty), written 'TRUE' or 'FALSE'
     AlwaysFalse,       // 'FALSE' whatever it was
     RequiredNumber,
     NumberOrNull,
@@ -93,7 +93,7 @@ constexpr std::array<Rule, 38> kRules{{
     {"Extra3", Read::RawOrEmpty, Read::RawOrNull},
     {"Extra4", Read::RawOrEmpty, Read::RawOrNull},
     {"Extra5", Read::RawOrEmpty, Read::RawOrNull},
-    {"Direct", Read::DirectWord, Read::DirectWord},
+    {"Direct", Read::FlagOrNo, Read::FlagOrNo},
 }};
 
 enum Col {
@@ -184,7 +184,7 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
             break;
         }
         case Read::FlagOrFalse:
-        case Read::DirectWord: {
+        case Read::FlagOrNo: {
             bool on = false;
             if (!isEmptyText(v)) {
                 auto f = readYesNo(r.column, v);
@@ -192,8 +192,8 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
                     return f.error();
                 on = *f;
             }
-            if ((release ? r.release : r.back) == Read::DirectWord)
-                out << (on ? QStringLiteral("True") : QStringLiteral("False"));
+            if ((release ? r.release : r.back) == Read::FlagOrNo)
+                out << text::flag(on);
             else
                 out << text::flag(on);
             break;

@@ -108,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"EmptyNotes", "Notes", kNull, "", "<null>"},
         ColumnCase{"NotesUntrimmed", "Notes", " two  blanks ", " two  blanks ", " two  blanks "},
         ColumnCase{"EmptyAccessorySerial", "Extra3", kNull, "", "<null>"},
-        ColumnCase{"DirectAsWord", "Direct", "TRUE", "True", "True"},
-        ColumnCase{"EmptyDirect", "Direct", kNull, "False", "False"}),
+        ColumnCase{"DirectAsWord", "Direct", "True", "TRUE", "TRUE"},
+        ColumnCase{"EmptyDirect", "Direct", kNull, "FALSE", "FALSE"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Movements, DirectWordsStillMatchTheFlagTests)
