@@ -22,6 +22,11 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs) {
+            if (r.error_occurred) {
+                m_errors.push_back(r.run_name.function_name + ": " + r.error_message);
+                m_ms[r.run_name.function_name] = -1;
+                continue;
+            }
             const std::string name = r.benchmark_name();
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
@@ -40,14 +45,19 @@ public:
                 continue;
             const std::string what = name.substr(8);
             const auto f = m_ms.find("Floor/" + what);
-            if (f == m_ms.end())
+            if (ms < 0 || (f != m_ms.end() && f->second < 0))
+                std::printf("%-34s %12s %12s %8s\n", what.c_str(), ms < 0 ? "FAILED" : "", "", "");
+            else if (f == m_ms.end())
                 std::printf("%-34s %12.3f %12s %8s\n", what.c_str(), ms, "-", "-");
             else
                 std::printf("%-34s %12.3f %12.3f %8.2f\n", what.c_str(), ms, f->second, ms / f->second);
         }
         for (const auto& line : bench::extraReport())
             std::printf("%s\n", line.c_str());
+        for (const auto& e : m_errors)
+            std::printf("error: %s\n", e.c_str());
     }
+    bool failed() const { return !m_errors.empty(); }
 
 private:
     static double unitToMs(benchmark::TimeUnit u)
@@ -61,6 +71,7 @@ private:
         return 1;
     }
     std::map<std::string, double> m_ms;
+    std::vector<std::string> m_errors;
 };
 
 }  // namespace
@@ -104,5 +115,5 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     sqlite3_close(raw);
-    return 0;
+    return reporter.failed() ? 1 : 0;
 }

@@ -1,14 +1,19 @@
 #include "bench/Floor.h"
 
+#include <map>
 #include <stdexcept>
 
 namespace floorapi {
 
+// Each statement is prepared once and kept, as any program that runs it again would.
 static sqlite3_stmt* prepare(sqlite3* db, const char* sql, const std::vector<Param>& params)
 {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
+    static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> prepared;
+    sqlite3_stmt*& st = prepared[{db, sql}];
+    if (!st && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
         throw std::runtime_error(sqlite3_errmsg(db));
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
     for (size_t i = 0; i < params.size(); ++i) {
         if (params[i].kind == Param::Int)
             sqlite3_bind_int64(st, int(i + 1), params[i].i);
@@ -36,7 +41,7 @@ long long readAll(sqlite3* db, const char* sql, const std::vector<Param>& params
         sink.push_back(std::move(row));
         ++rows;
     }
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     return rows;
 }
 
@@ -44,7 +49,7 @@ long long exec(sqlite3* db, const char* sql, const std::vector<Param>& params)
 {
     sqlite3_stmt* st = prepare(db, sql, params);
     const int rc = sqlite3_step(st);
-    sqlite3_finalize(st);
+    sqlite3_reset(st);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         throw std::runtime_error(sqlite3_errmsg(db));
     return sqlite3_changes(db);

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <benchmark/benchmark.h>
+#include <set>
 
 namespace bench {
 
@@ -47,7 +48,8 @@ void programList(benchmark::State& state, const Session& user, bool showAll, con
         RowSetModel model;
         auto rows = stock::loadList(*g_db, choice, category);
         auto reorder = stock::reorderSet(*g_db);
-        if (!rows || !reorder) {
+        auto makers = stock::manufacturerFilter(*g_db, showAll, category);
+        if (!rows || !reorder || !makers) {
             state.SkipWithError("list failed");
             break;
         }
@@ -65,10 +67,23 @@ void floorList(benchmark::State& state, const Session& user, bool showAll, const
     std::vector<Param> params;
     if (choice.bindsCategory)
         params.push_back(Param::of(category.toStdString()));
+    // The manufacturer filter list: each name once, sorted.
+    const std::string makers =
+        g_db->sqlFor(showAll ? q::FilterManufacturersShowAll : q::FilterManufacturers).toStdString();
+    std::vector<Param> makerParams;
+    if (!showAll)
+        makerParams.push_back(Param::of(category.toStdString()));
     for (auto _ : state) {
         std::vector<std::vector<std::string>> rows;
         floorapi::readAll(g_raw, sql.c_str(), params, &rows);
         benchmark::DoNotOptimize(floorapi::readAll(g_raw, reorder.c_str()));
+        std::vector<std::vector<std::string>> names;
+        floorapi::readAll(g_raw, makers.c_str(), makerParams, &names);
+        std::set<std::string> unique;
+        for (auto& n : names)
+            if (!n[0].empty())
+                unique.insert(n[0]);
+        benchmark::DoNotOptimize(unique.size());
         benchmark::DoNotOptimize(rows.size());
     }
 }
@@ -105,14 +120,16 @@ void floorSearch(benchmark::State& state, const stock::SearchStatement& st)
     }
 }
 
-long residentKiB()
+// "VmRSS" (resident now) or "VmHWM" (the peak so far) of this process, in KiB.
+long memoryKiB(const char* field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     if (!f.open(QIODevice::ReadOnly))
         return -1;
+    const QByteArray key = QByteArray(field) + ':';
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
     return -1;
 }
 
@@ -120,7 +137,7 @@ long residentKiB()
 void reportLargestGrid()
 {
     const stock::ListChoice choice = stock::chooseList(adminUser(), SalesPickContext{}, true);
-    const long before = residentKiB();
+    const long before = memoryKiB("VmRSS");
     auto* model = new RowSetModel;
     auto rows = stock::loadList(*g_db, choice, QString());
     if (!rows) {
@@ -129,11 +146,14 @@ void reportLargestGrid()
     }
     const int n = rows->size();
     model->setRows(std::move(*rows));
-    const long after = residentKiB();
-    extraReport().push_back(QStringLiteral("largest grid model: %1 rows, %2 MB resident while held (process %3 MB)")
+    const long after = memoryKiB("VmRSS");
+    const long peak = memoryKiB("VmHWM");
+    extraReport().push_back(QStringLiteral("largest grid model: %1 rows, %2 MB while held; process %3 MB resident, "
+                                           "peak %4 MB")
                                 .arg(n)
                                 .arg((after - before) / 1024.0, 0, 'f', 1)
                                 .arg(after / 1024.0, 0, 'f', 1)
+                                .arg(peak / 1024.0, 0, 'f', 1)
                                 .toStdString());
     delete model;
 }

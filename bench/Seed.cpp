@@ -481,7 +481,8 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                                            "(SELECT max(PO_No) FROM purchase_order) + 1, false)")));
         SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('sales_order', 'sales_order_no'), "
                                            "COALESCE((SELECT max(Sales_Order_No) FROM sales_order), 0) + 1, false)")));
-        SEED_TRY(db.execRaw(QStringLiteral("ANALYZE")));
+        SEED_TRY(db.execRaw(QStringLiteral("ANALYZE stock_batch, stock_items, released_items, contacts, "
+                                           "purchase_order, sales_order, settings")));
     } else {
         SEED_TRY(db.execRaw(QStringLiteral("ANALYZE")));
     }
