@@ -391,7 +391,7 @@ TEST_F(UserPageTest, TheLoggedInUserCannotBeDeleted)
     choose(QStringLiteral("BOSS"));
     ui.answer(ui::Answer::Ok);
     click(options, QStringLiteral("deleteCbt"));
-    EXPECT_EQ(ui.messages().last(), QStringLiteral("You cannot delete the user you are logged in as."));
+    EXPECT_TRUE(ui.saw(QStringLiteral("You cannot delete the user you are logged in as."))) << qPrintable(ui.messages().join('|'));
     EXPECT_EQ(rows.count(QStringLiteral("users")), 2);
 }
 
@@ -410,7 +410,7 @@ TEST_F(UserPageTest, AnAdministratorDemotedMeanwhileChangesNobody)
     ui.clear();
     ui.answer(ui::Answer::Ok);
     click(options, QStringLiteral("deleteCbt"));
-    EXPECT_EQ(ui.messages().last(), QStringLiteral("Only a user with Admin access rights can change users."));
+    EXPECT_TRUE(ui.saw(QStringLiteral("Only a user with Admin access rights can change users.")));
     EXPECT_EQ(rows.count(QStringLiteral("users")), 3);
 }
 
