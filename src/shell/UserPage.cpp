@@ -142,8 +142,8 @@ void UserPage::ShowUserPage()
 {
     UpdatesSuspender lock(this);
     const bool adding = m_options.addUserTrue;
-    // With nobody logged in the page only creates the first user, who is an administrator:
-    // existing users are neither listed nor changed.
+    // With nobody logged in the page only creates the first user, who is an administrator; it
+    // cannot be switched to changing the users that exist.
     const bool loggedIn = m_ctx.session.loggedIn();
     m_newUser->setEnabled(loggedIn);
     m_admin->setEnabled(loggedIn);
