@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace schema {
 
 namespace {
@@ -146,6 +148,7 @@ QVector<Table> buildTables()
                {"Last_Payment", K::DateTime}, {"Balance", K::Money},     {"Credit_Terms", K::Text},
                {"Credit_Limit", K::Money},  {"Account_Ref_Name", K::Text}, {"Tax_Code", K::Text}}});
 
+    // User_Name is compared byte for byte from step 2 on (it holds enciphered text).
     t.append({"users",
               {{"id", K::AutoNumber},     {"User_Name", K::Text},     {"Password", K::Text},
                {"Initials", K::Text},     {"admin", K::Flag},         {"toolbar_value", K::Number},
@@ -260,8 +263,40 @@ Status step1(Database& db)
     return okStatus();
 }
 
+// Step 2: user names are compared byte for byte. They hold enciphered text, in which two
+// different names may differ only in the case of a letter; compared without regard to case
+// they would collide. Only users.User_Name changes; every other text column stays as it is.
+Status step2(Database& db)
+{
+    const Dialect& d = db.dialect();
+    if (d.isPostgres())
+        return db.execRaw(QStringLiteral("ALTER TABLE users ALTER COLUMN User_Name TYPE TEXT"));
+
+    // SQLite cannot change a column's collation: the table is made again with the same
+    // columns, rows and keys, and its sequence carried over so that no key is given twice.
+    const QString text = d.textType();
+    const QString columns = QStringLiteral("id, User_Name, Password, Initials, admin, toolbar_value, Online, ComputerName");
+    const QStringList sql{
+        QStringLiteral("CREATE TABLE users_exact (id %1, User_Name TEXT, Password %2, Initials %2, admin %2, "
+                       "toolbar_value %3, Online %2, ComputerName %2)")
+            .arg(d.idType(), text, d.intType()),
+        QStringLiteral("INSERT INTO users_exact (%1) SELECT %1 FROM users ORDER BY id").arg(columns),
+        QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'users_exact', seq FROM sqlite_sequence "
+                       "WHERE name = 'users' AND NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'users_exact')"),
+        QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(seq) FROM sqlite_sequence WHERE name IN "
+                       "('users', 'users_exact')) WHERE name = 'users_exact'"),
+        QStringLiteral("DROP TABLE users"),
+        QStringLiteral("ALTER TABLE users_exact RENAME TO users"),
+        QStringLiteral("CREATE UNIQUE INDEX ux_users_name ON users (User_Name)"),
+    };
+    for (const QString& statement : sql)
+        if (auto s = db.execRaw(statement); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1};
+const Step kSteps[] = {step1, step2};
 
 }  // namespace
 
@@ -317,9 +352,23 @@ Result<int> currentVersion(Database& db)
 
 Status migrate(Database& db)
 {
+    if (auto s = migrateTo(db, latestVersion()); !s)
+        return s;
+    auto cur = currentVersion(db);
+    if (!cur)
+        return cur.error();
+    if (*cur > latestVersion())
+        return DbError::make(0, QStringLiteral("This database was made by a newer version of Orvanta (schema %1; this program knows %2).")
+                                    .arg(*cur)
+                                    .arg(latestVersion()));
+    return okStatus();
+}
+
+Status migrateTo(Database& db, int version)
+{
     if (auto s = db.execRaw(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")); !s)
         return s;
-    for (int step = 1; step <= latestVersion(); ++step) {
+    for (int step = 1; step <= std::min(version, latestVersion()); ++step) {
         Transaction tx(db);
         if (!tx.ok())
             return tx.error();
@@ -341,13 +390,6 @@ Status migrate(Database& db)
         if (auto s = tx.commit(); !s)
             return s;
     }
-    auto cur = currentVersion(db);
-    if (!cur)
-        return cur.error();
-    if (*cur > latestVersion())
-        return DbError::make(0, QStringLiteral("This database was made by a newer version of Orvanta (schema %1; this program knows %2).")
-                                    .arg(*cur)
-                                    .arg(latestVersion()));
     return okStatus();
 }
 

@@ -43,6 +43,8 @@ QString canonicalColumn(const QString& name);
 int latestVersion();
 // Brings the database to the latest version, one numbered step per transaction.
 Status migrate(Database& db);
+// Runs the steps up to `version` only (an older program's database, for the tests of a step).
+Status migrateTo(Database& db, int version);
 // The version recorded in the database; 0 for a database without our tables.
 Result<int> currentVersion(Database& db);
 

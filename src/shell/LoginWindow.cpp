@@ -129,6 +129,9 @@ void LoginWindow::ok()
         main->SetMenus();
         main->SetToolbar();
     }
+    // The options window open before the login was the first use's (nobody logged in); it
+    // does not stay open for the user who has just logged in.
+    m_ctx.windows->unloadForm(QStringLiteral("frmOptions"));
     m_ctx.windows->unload(this);
 }
 

@@ -17,6 +17,9 @@ inline QString lastAdminKeep()
 {
     return QStringLiteral("The last user with Admin access rights must keep them.");
 }
+inline QString usersForAdminsOnly() { return QStringLiteral("Only a user with Admin access rights can change users."); }
+inline QString ownUserDelete() { return QStringLiteral("You cannot delete the user you are logged in as."); }
+inline QString initialsCannotBeEmpty() { return QStringLiteral("Initials cannot be empty"); }
 inline QString firstUserTaken()
 {
     return QStringLiteral("Users have been added on another workstation in the meantime.\nPlease log in.");

@@ -137,8 +137,18 @@ Result<bool> UserAccounts::isLastAdmin(const UserRecord& user)
     return text::num(*others) == 0;
 }
 
-Result<UserAccounts::Change> UserAccounts::addUser(const UserDetails& user, const QString& password,
-                                                   bool onlyWhileEmpty)
+Result<bool> UserAccounts::actsAsAdmin(const Session& actor)
+{
+    if (!actor.loggedIn() || !actor.adminUser || actor.userId <= 0)
+        return false;
+    auto row = findUser(actor.userId);
+    if (!row)
+        return row.error();
+    return row->has_value() && (*row)->admin;
+}
+
+Result<UserAccounts::Change> UserAccounts::addUser(const Session& actor, const UserDetails& user,
+                                                   const QString& password)
 {
     auto stored = storedName(user.name);
     if (!stored)
@@ -153,19 +163,28 @@ Result<UserAccounts::Change> UserAccounts::addUser(const UserDetails& user, cons
         return tx.error();
     if (auto g = m_db.exec(q::UserGuard); !g)
         return g.error();
-    if (onlyWhileEmpty) {
+    const bool firstUse = !actor.loggedIn();
+    if (firstUse) {
         auto any = anyUsers();
         if (!any)
             return any.error();
         if (*any)
             return Change::UsersExist;
+    } else {
+        auto admin = actsAsAdmin(actor);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Change::NotAllowed;
     }
     auto existing = findStored(*stored);
     if (!existing)
         return existing.error();
     if (existing->has_value())
         return Change::Exists;
-    auto id = m_db.insert(q::UserInsert, {*stored, *hash, user.toolbarValue, user.initials, text::flag(user.admin)});
+    // The first user is the one who manages the others.
+    const bool admin = firstUse || user.admin;
+    auto id = m_db.insert(q::UserInsert, {*stored, *hash, user.toolbarValue, user.initials, text::flag(admin)});
     if (!id) {
         if (id.error().kind == DbError::Kind::UniqueViolation)
             return Change::Exists;
@@ -179,7 +198,7 @@ Result<UserAccounts::Change> UserAccounts::addUser(const UserDetails& user, cons
     return Change::Done;
 }
 
-Result<UserAccounts::Change> UserAccounts::updateUser(const UserDetails& user,
+Result<UserAccounts::Change> UserAccounts::updateUser(const Session& actor, const UserDetails& user,
                                                       const std::optional<QString>& newPassword)
 {
     std::optional<QString> hash;
@@ -193,6 +212,11 @@ Result<UserAccounts::Change> UserAccounts::updateUser(const UserDetails& user,
         return tx.error();
     if (auto g = m_db.exec(q::UserGuard); !g)
         return g.error();
+    auto admin = actsAsAdmin(actor);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return Change::NotAllowed;
     auto found = findUser(user.name);
     if (!found)
         return found.error();
@@ -217,13 +241,18 @@ Result<UserAccounts::Change> UserAccounts::updateUser(const UserDetails& user,
     return Change::Done;
 }
 
-Result<UserAccounts::Change> UserAccounts::deleteUser(const QString& plainName)
+Result<UserAccounts::Change> UserAccounts::deleteUser(const Session& actor, const QString& plainName)
 {
     Transaction tx(m_db);
     if (!tx.ok())
         return tx.error();
     if (auto g = m_db.exec(q::UserGuard); !g)
         return g.error();
+    auto admin = actsAsAdmin(actor);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return Change::NotAllowed;
     auto found = findUser(plainName);
     if (!found)
         return found.error();
@@ -234,6 +263,9 @@ Result<UserAccounts::Change> UserAccounts::deleteUser(const QString& plainName)
         return last.error();
     if (*last)
         return Change::LastAdmin;
+    // The session would go on for a user who no longer exists.
+    if ((*found)->id == actor.userId)
+        return Change::OwnUser;
     if (auto r = m_db.exec(q::UserDelete, {(*found)->id}); !r)
         return r.error();
     if (auto c = tx.commit(); !c)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Database.h"
+#include "data/Session.h"
 
 #include <QString>
 #include <QStringList>
@@ -58,15 +59,20 @@ public:
     Result<std::optional<UserRecord>> findUser(const QString& plainName);
     Result<std::optional<UserRecord>> findUser(qint64 id);
 
-    enum class Change { Done, Exists, NoSuchUser, LastAdmin, UsersExist };
-    // Adds a user. With `onlyWhileEmpty` (the first use, nobody logged in) the add is refused
-    // when any user exists by the time it runs.
-    Result<Change> addUser(const UserDetails& user, const QString& password, bool onlyWhileEmpty);
+    // NotAllowed: the session asking is not an administrator (any more); OwnUser: the user
+    // asked to delete is the one logged in.
+    enum class Change { Done, Exists, NoSuchUser, LastAdmin, UsersExist, NotAllowed, OwnUser };
+    // Changes to users are made on behalf of `actor`, the session asking, which must belong to
+    // a user who is an administrator when the change runs. The one exception is the first use:
+    // with nobody logged in a user is added only while the table is empty, and that first
+    // user is always an administrator.
+    Result<Change> addUser(const Session& actor, const UserDetails& user, const QString& password);
     // Changes initials, rights and the administrator flag, and the password when one is given.
     // The last administrator keeps the flag.
-    Result<Change> updateUser(const UserDetails& user, const std::optional<QString>& newPassword);
-    // Deletes a user; the last administrator is kept.
-    Result<Change> deleteUser(const QString& plainName);
+    Result<Change> updateUser(const Session& actor, const UserDetails& user,
+                              const std::optional<QString>& newPassword);
+    // Deletes a user; neither the last administrator nor the logged-in user can be deleted.
+    Result<Change> deleteUser(const Session& actor, const QString& plainName);
 
     enum class PasswordState { Right, Wrong, NoSuchUser };
     // Checks a password against the one stored for the user.
@@ -85,6 +91,9 @@ private:
     Result<std::optional<UserRecord>> readOne(const RowSet& rows) const;
     Result<std::optional<UserRecord>> findStored(const QString& stored);
     Result<bool> isLastAdmin(const UserRecord& user);
+    // Whether the session belongs to a user who is an administrator now (read inside the
+    // caller's transaction).
+    Result<bool> actsAsAdmin(const Session& actor);
 
     Database& m_db;
     QString m_computer;

@@ -142,6 +142,13 @@ void UserPage::ShowUserPage()
 {
     UpdatesSuspender lock(this);
     const bool adding = m_options.addUserTrue;
+    // With nobody logged in the page only creates the first user, who is an administrator; it
+    // cannot be switched to changing the users that exist.
+    const bool loggedIn = m_ctx.session.loggedIn();
+    m_newUser->setEnabled(loggedIn);
+    m_admin->setEnabled(loggedIn);
+    if (!loggedIn)
+        m_admin->setChecked(true);
     m_addFra->setVisible(adding);
     m_addFra->setEnabled(adding);
     m_editFra->setVisible(!adding);
@@ -189,6 +196,8 @@ void UserPage::LoadUserList()
 
 void UserPage::newOrEdit()
 {
+    if (!m_ctx.session.loggedIn())
+        return;
     if (!m_options.addUserTrue) {
         m_options.addUserTrue = true;
         m_changeIni->clear();
@@ -209,19 +218,24 @@ void UserPage::chooseUser(const QString& name)
         return;
     ui::BusyCursor busy;
     UpdatesSuspender lock(this);
+    // Nothing of the user chosen before stays on the page, whatever the look-up gives.
+    ClearChecks();
+    m_changeIni->clear();
+    m_changePwd->clear();
     const auto found = UserAccounts(*m_ctx.db).findUser(name);
     if (!found) {
+        m_userList->setCurrentIndex(-1);
         reportError(kModule, QStringLiteral("usernameCmb"), found.error(), this);
         return;
     }
     if (!found->has_value()) {
+        m_userList->setCurrentIndex(-1);
         ui::message(this, shelltext::userDoesNotExist());
         return;
     }
     const UserRecord& u = **found;
     m_admin->setChecked(u.admin);
     m_changeIni->setText(u.initials);
-    m_changePwd->clear();
     const int held = rights::decode(u.toolbarValue).held;
     for (QCheckBox* c : m_checks)
         c->setChecked((held & c->property("Tag").toInt()) != 0);
@@ -258,7 +272,7 @@ void UserPage::add()
     if (name.isEmpty())
         return;
     if (m_initials->text().isEmpty())
-        return invalid(QStringLiteral("Initials cannot be empty"), m_initials);
+        return invalid(shelltext::initialsCannotBeEmpty(), m_initials);
     if (m_initials->text().size() > 2)
         return invalid(QStringLiteral("Initials cannot be more than 2 characters in length"), m_initials);
     if (m_pwd1->text().isEmpty())
@@ -270,11 +284,10 @@ void UserPage::add()
 
     // With nobody logged in this is the first use of an empty database: the add is refused
     // when another workstation added users in the meantime.
-    const bool firstUse = !m_ctx.session.loggedIn();
     ui::BusyCursor busy;
     const auto r = UserAccounts(*m_ctx.db)
-                       .addUser(UserDetails{name, m_initials->text(), rightsValue(), m_admin->isChecked()},
-                                m_pwd1->text(), firstUse);
+                       .addUser(m_ctx.session, UserDetails{name, m_initials->text(), rightsValue(), m_admin->isChecked()},
+                                m_pwd1->text());
     if (!r) {
         reportError(kModule, QStringLiteral("addUserCbt"), r.error(), this);
         return;
@@ -284,6 +297,9 @@ void UserPage::add()
         ui::message(this, QStringLiteral("This User Name already exists"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid entry"));
         m_userName->clear();
+        return;
+    case UserAccounts::Change::NotAllowed:
+        ui::message(this, shelltext::usersForAdminsOnly(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     case UserAccounts::Change::UsersExist:
         ui::message(this, shelltext::firstUserTaken(), ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -302,6 +318,8 @@ void UserPage::update()
     const QString name = m_userList->currentText();
     if (name.isEmpty())
         return;
+    if (m_changeIni->text().isEmpty())
+        return invalid(shelltext::initialsCannotBeEmpty(), m_changeIni);
     if (m_changeIni->text().size() >= 3)
         return invalid(QStringLiteral("Initials should not be more than 2 characters!"), m_changeIni,
                        QStringLiteral("Invalid Entry"));
@@ -310,10 +328,15 @@ void UserPage::update()
         newPassword = m_changePwd->text();
     ui::BusyCursor busy;
     const auto r = UserAccounts(*m_ctx.db)
-                       .updateUser(UserDetails{name, m_changeIni->text(), rightsValue(), m_admin->isChecked()},
+                       .updateUser(m_ctx.session,
+                                   UserDetails{name, m_changeIni->text(), rightsValue(), m_admin->isChecked()},
                                    newPassword);
     if (!r) {
         reportError(kModule, QStringLiteral("addUserCbt"), r.error(), this);
+        return;
+    }
+    if (*r == UserAccounts::Change::NotAllowed) {
+        ui::message(this, shelltext::usersForAdminsOnly(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
     if (*r == UserAccounts::Change::LastAdmin) {
@@ -337,9 +360,18 @@ void UserPage::deleteUser()
                     ui::Buttons::OkCancel, ui::Icon::Question)
         != ui::Answer::Ok)
         return;
-    const auto r = UserAccounts(*m_ctx.db).deleteUser(name);
+    const auto r = UserAccounts(*m_ctx.db).deleteUser(m_ctx.session, name);
     if (!r) {
         reportError(kModule, QStringLiteral("deleteCbt"), r.error(), this);
+        return;
+    }
+    if (*r == UserAccounts::Change::NotAllowed) {
+        ui::message(this, shelltext::usersForAdminsOnly(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    if (*r == UserAccounts::Change::OwnUser) {
+        ui::message(this, shelltext::ownUserDelete(), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Entry"));
         return;
     }
     if (*r == UserAccounts::Change::LastAdmin) {

@@ -199,3 +199,59 @@ TEST(Schema, NewRowsTakeTheirKeyFromTheInsert)
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_EQ(b->rows[0][0].toLongLong(), a->rows[0][0].toLongLong() + 1);
 }
+
+TEST(Schema, UserNamesCompareExactlyAndOtherTextDoesNot)
+{
+    // User names hold enciphered text: two names differing only in letter case are two users.
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.insert("users", {{"User_Name", "Ab}x"}, {"Initials", "XY"}});
+    rows.insert("users", {{"User_Name", "AB]X"}, {"Initials", "XY"}});
+    rows.insert("users", {{"User_Name", "aB]x"}, {"Initials", "XY"}});
+    auto again = t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('AB]X')"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
+
+    auto exact = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE User_Name = ?"), {QStringLiteral("ab]x")});
+    EXPECT_EQ(exact->rows[0][0].toLongLong(), 0);
+    auto one = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE User_Name = ?"), {QStringLiteral("aB]x")});
+    EXPECT_EQ(one->rows[0][0].toLongLong(), 1);
+    auto initials = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE Initials = ?"), {QStringLiteral("xy")});
+    EXPECT_EQ(initials->rows[0][0].toLongLong(), 3);
+}
+
+TEST(Schema, AnExistingDatabaseKeepsItsUsersThroughTheUpgrade)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 1).ok());
+    ASSERT_EQ(schema::currentVersion(t.db()).value(), 1);
+    Rows rows(t.db());
+    const qint64 ann = rows.insert("users", {{"User_Name", "ANN"}, {"Password", "hash"}, {"Initials", "AN"},
+                                             {"admin", "TRUE"}, {"toolbar_value", 4095}, {"Online", "FALSE"}});
+    const qint64 gone = rows.insert("users", {{"User_Name", "BOB"}});
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DELETE FROM users WHERE User_Name = 'BOB'")).ok());
+    // Before the upgrade, names in another letter case collide.
+    EXPECT_FALSE(t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('ann')")).ok());
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    EXPECT_EQ(schema::currentVersion(t.db()).value(), schema::latestVersion());
+    auto r = t->selectRaw(QStringLiteral("SELECT id, User_Name, Password, Initials, admin, toolbar_value, Online, "
+                                         "ComputerName FROM users"));
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->rows[0][0].toLongLong(), ann);
+    EXPECT_EQ(r->rows[0][1].toString(), QStringLiteral("ANN"));
+    EXPECT_EQ(r->rows[0][2].toString(), QStringLiteral("hash"));
+    EXPECT_EQ(r->rows[0][3].toString(), QStringLiteral("AN"));
+    EXPECT_EQ(r->rows[0][4].toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(r->rows[0][5].toLongLong(), 4095);
+    EXPECT_EQ(r->rows[0][6].toString(), QStringLiteral("FALSE"));
+    EXPECT_TRUE(r->rows[0][7].isNull());
+    // The other text columns still compare without regard to case.
+    auto initials = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE Initials = 'an' AND admin = 'true'"));
+    EXPECT_EQ(initials->rows[0][0].toLongLong(), 1);
+    // A key once given is not given again, and the names are exact now.
+    EXPECT_GT(rows.insert("users", {{"User_Name", "ann"}}), gone);
+    auto dup = t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('ANN')"));
+    ASSERT_FALSE(dup.ok());
+    EXPECT_EQ(dup.error().kind, DbError::Kind::UniqueViolation);
+}

@@ -76,6 +76,36 @@ TEST_F(ShellTest, AGoodLoginFillsTheSessionAndTheMainWindow)
     EXPECT_EQ(userColumn(ann.id, QStringLiteral("ComputerName")).toString(), UserAccounts::thisComputerName());
 }
 
+TEST_F(ShellTest, ALoginThatCannotBeRecordedOnLineIsRefused)
+{
+    const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"));
+    // The users table takes no more changes (a database error on the on-line record).
+    if (t.isPostgres()) {
+        ASSERT_TRUE(t->execRaw(QStringLiteral("CREATE FUNCTION refuse_change() RETURNS trigger LANGUAGE plpgsql AS "
+                                              "$$ BEGIN RAISE EXCEPTION 'changes refused'; END $$"))
+                        .ok());
+        ASSERT_TRUE(t->execRaw(QStringLiteral("CREATE TRIGGER refuse_change BEFORE UPDATE ON users FOR EACH ROW "
+                                              "EXECUTE FUNCTION refuse_change()"))
+                        .ok());
+    } else {
+        ASSERT_TRUE(t->execRaw(QStringLiteral("CREATE TRIGGER refuse_change BEFORE UPDATE ON users "
+                                              "BEGIN SELECT RAISE(ABORT, 'changes refused'); END"))
+                        .ok());
+    }
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in frmLogin.cmdOK : "))) << qPrintable(ui.messages()[0]);
+    EXPECT_TRUE(ui.messages()[0].contains(QStringLiteral("changes refused"))) << qPrintable(ui.messages()[0]);
+    auto* login = windows.find<LoginWindow>(QStringLiteral("frmLogin"));
+    ASSERT_NE(login, nullptr);
+    EXPECT_FALSE(login->loginOK());
+    EXPECT_FALSE(ctx.session.loggedIn());
+    EXPECT_EQ(main->windowTitle(), QStringLiteral("Orvanta"));
+    EXPECT_FALSE(action(QStringLiteral("fileLogout"))->isEnabled());
+    EXPECT_TRUE(userColumn(ann.id, QStringLiteral("ComputerName")).isNull());
+}
+
 TEST_F(ShellTest, AnEmptyNameDoesNothing)
 {
     addUser(QStringLiteral("ANN"), QStringLiteral("pw"));

@@ -175,6 +175,41 @@ INSTANTIATE_TEST_SUITE_P(Exit, CloseWithChild,
                                            CloseCase{"HiddenWindowCounts", false, ui::Answer::No, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class CloseWithRefusingChild : public ShellTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CloseWithRefusingChild, KeepsTheProgramAndTheUserOnLine)
+{
+    const bool viaExit = GetParam();
+    const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"));
+    loginAs(QStringLiteral("ANN"), QStringLiteral("pw"));
+    qobject_cast<StandInWindow*>(windows.open(QStringLiteral("InvoiceFrm")))->refuseClose = true;
+    ASSERT_NE(windows.open(QStringLiteral("SalesOrderFrm")), nullptr);
+    bool closed = false;
+    QObject::connect(main, &MainWindow::closed, [&] { closed = true; });
+    ui.answer(ui::Answer::Yes);
+    if (viaExit)
+        action(QStringLiteral("mainExitmnu"))->trigger();
+    else
+        main->close();
+
+    EXPECT_FALSE(closed);
+    EXPECT_FALSE(main->hasEnded());
+    EXPECT_TRUE(windows.isLoaded(QStringLiteral("InvoiceFrm")));
+    EXPECT_TRUE(ctx.session.loggedIn());
+    EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), QStringLiteral("TRUE"));
+
+    // Once the window lets go, the next exit asks again and ends the program.
+    windows.find<StandInWindow>(QStringLiteral("InvoiceFrm"))->refuseClose = false;
+    ui.answer(ui::Answer::Yes);
+    action(QStringLiteral("mainExitmnu"))->trigger();
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(ui.messages().filter(QStringLiteral("Do you really wish to exit the application?")).size(), 2);
+    EXPECT_EQ(userColumn(ann.id, QStringLiteral("Online")).toString(), QStringLiteral("FALSE"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Exit, CloseWithRefusingChild, ::testing::Values(true, false),
+                         [](const auto& info) { return std::string(info.param ? "Exit" : "Close"); });
+
 TEST_F(ShellTest, OptionsAreForAdministratorsOnly)
 {
     sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false));

@@ -6,6 +6,7 @@
 #include "shell/MainWindow.h"
 #include "shell/ShellWindows.h"
 #include "shell/UserAccounts.h"
+#include "UserRows.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
@@ -87,10 +88,8 @@ protected:
 
     UserRecord addUser(const QString& name, const QString& pwd, bool admin = false, int rightsValue = 4095)
     {
-        UserAccounts accounts(t.db());
-        EXPECT_EQ(*accounts.addUser(UserDetails{name, QStringLiteral("XX"), rightsValue, admin}, pwd, false),
-                  UserAccounts::Change::Done);
-        return **accounts.findUser(name);
+        seedUser(t.db(), name, pwd, admin, rightsValue);
+        return **UserAccounts(t.db()).findUser(name);
     }
 
     template <class T = QWidget>

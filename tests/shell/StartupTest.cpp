@@ -10,11 +10,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -118,8 +120,8 @@ TEST_F(StartupTest, WithUsersTheLoginWindowOpensInFrontOfTheMainWindow)
     {
         OrvantaRun first(paths());
         ASSERT_TRUE(first.start());
-        UserAccounts(*first.context().db).addUser(UserDetails{QStringLiteral("ANN"), QStringLiteral("A"), 1, true},
-                                                  QStringLiteral("pw"), false);
+        UserAccounts(*first.context().db).addUser(Session{}, UserDetails{QStringLiteral("ANN"), QStringLiteral("A"), 1, true},
+                                                  QStringLiteral("pw"));
     }
     OrvantaRun run(paths());
     ASSERT_TRUE(run.start());
@@ -164,6 +166,74 @@ TEST_F(StartupTest, ADatabaseThatCannotBeOpenedEndsTheStartAfterTheLastAttempt)
     EXPECT_EQ(ui.messages().filter(QStringLiteral("Error in OrvantaBas.GetDBConnection")).size(), OrvantaRun::kAttempts);
     EXPECT_EQ(ui.messages().filter(QStringLiteral("Do you wish to exit Orvanta?")).size(), OrvantaRun::kAttempts - 1);
     EXPECT_EQ(run.mainWindow(), nullptr);
+}
+
+struct UsersCheckCase {
+    const char* name;
+    bool connectionLost;  // else the users table cannot be read at all
+    int errorBoxes;
+    bool invalidNetworkUser;
+};
+
+class UsersCheckFails : public StartupTest, public ::testing::WithParamInterface<UsersCheckCase> {};
+
+TEST_P(UsersCheckFails, EndsTheProgramAfterItsErrorBoxes)
+{
+    const UsersCheckCase& c = GetParam();
+    OrvantaRun run(paths());
+    ASSERT_TRUE(run.start());
+    Database& db = *run.context().db;
+    if (c.connectionLost)
+        db.close();
+    else
+        ASSERT_TRUE(db.execRaw(QStringLiteral("DROP TABLE users")).ok());
+
+    EXPECT_FALSE(run.checkUsers());
+    EXPECT_EQ(run.exitCode(), 1);
+    EXPECT_EQ(ui.messages().filter(QStringLiteral("Error in OrvantaBas.Main : ")).size(), c.errorBoxes);
+    const QString invalid = QStringLiteral(
+        "There is a connection error!\n\nThe user logged into the computer is not recognised by the Windows Server.\n"
+        "Contact the network administrator to add a new username and password to the network or database server\n"
+        "The application will now exit");
+    EXPECT_EQ(ui.saw(invalid), c.invalidNetworkUser);
+    if (c.invalidNetworkUser) {
+        EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid Network User"));
+        EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
+    }
+    EXPECT_EQ(ui.messages().size(), c.errorBoxes + (c.invalidNetworkUser ? 1 : 0));
+    EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmLogin")));
+    EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmOptions")));
+    EXPECT_FALSE(run.mainWindow()->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, UsersCheckFails,
+                         ::testing::Values(UsersCheckCase{"EveryAttemptFails", false, OrvantaRun::kAttempts, false},
+                                           UsersCheckCase{"ConnectionLost", true, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StartupTest, ALoaderThatLosesTheServerEndsTheStart)
+{
+    OrvantaRun run(paths());
+    // The server goes away as the grades are about to load (the splash lets events through
+    // as it shows each step's caption).
+    QTimer cut;
+    QObject::connect(&cut, &QTimer::timeout, [&] {
+        auto* step = run.context().windows->find(QStringLiteral("frmSplash"))->findChild<QLabel*>(QStringLiteral("lblmsg"));
+        if (step && step->text() == QLatin1String("Loading Stock Grades")) {
+            run.context().db->close();
+            cut.stop();
+        }
+    });
+    cut.start(0);
+    EXPECT_FALSE(run.start());
+    EXPECT_FALSE(cut.isActive());
+    EXPECT_EQ(run.exitCode(), 1);
+    ASSERT_FALSE(ui.messages().isEmpty());
+    EXPECT_EQ(ui.messages().last(), QStringLiteral("Unknown Server: Exiting program"));
+    // Nothing after the failing step ran.
+    EXPECT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(run.mainWindow(), nullptr);
+    EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmSplash")));
 }
 
 }  // namespace

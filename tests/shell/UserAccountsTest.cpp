@@ -3,7 +3,9 @@
 #include "shell/UserAccounts.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "UserRows.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,7 +26,18 @@ protected:
 
     void add(const QString& name, const QString& pwd, bool admin = false, int rightsValue = 4095)
     {
-        ASSERT_EQ(*here.addUser(details(name, admin, rightsValue), pwd, false), Change::Done);
+        seedUser(t.db(), name, pwd, admin, rightsValue, QStringLiteral("AB"));
+    }
+    // The session of a user as the login leaves it.
+    Session as(const QString& name)
+    {
+        const auto u = *here.findUser(name);
+        Session s;
+        s.userId = u->id;
+        s.currentUser = u->plainName;
+        s.adminUser = u->admin;
+        s.toolbarValue = u->toolbarValue;
+        return s;
     }
     QVariant column(const QString& name, const QString& col)
     {
@@ -42,7 +55,7 @@ TEST_F(UserAccountsTest, EveryStatementPrepares)
 
 TEST_F(UserAccountsTest, StoresTheNameEncipheredAndThePasswordAsAHash)
 {
-    add(QStringLiteral("ANN"), QStringLiteral("s3cret pw"), true, 544);
+    ASSERT_EQ(*here.addUser(Session{}, details(QStringLiteral("ANN"), true, 544), QStringLiteral("s3cret pw")), Change::Done);
     EXPECT_TRUE(*here.anyUsers());
     const QString storedName = column(QStringLiteral("ANN"), QStringLiteral("User_Name")).toString();
     EXPECT_EQ(storedName, *cipher::encryptWithCSP(QStringLiteral("ANN"), QString()));
@@ -139,8 +152,8 @@ TEST_F(UserAccountsTest, AMissingRightsValueReadsAsNoRights)
 
 TEST_F(UserAccountsTest, ADuplicateNameIsRefused)
 {
-    add(QStringLiteral("ANN"), QStringLiteral("pw"));
-    EXPECT_EQ(*here.addUser(details(QStringLiteral("ANN")), QStringLiteral("x"), false), Change::Exists);
+    add(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    EXPECT_EQ(*here.addUser(as(QStringLiteral("ANN")), details(QStringLiteral("ANN")), QStringLiteral("x")), Change::Exists);
     EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
 }
 
@@ -148,9 +161,9 @@ TEST_F(UserAccountsTest, TheFirstUserIsAddedOnlyWhileTheTableIsEmpty)
 {
     auto other = t.openAnother();
     UserAccounts there(*other, QStringLiteral("WS-THERE"));
-    EXPECT_EQ(*here.addUser(details(QStringLiteral("ANN"), true), QStringLiteral("pw"), true), Change::Done);
+    EXPECT_EQ(*here.addUser(Session{}, details(QStringLiteral("ANN"), true), QStringLiteral("pw")), Change::Done);
     // The other workstation saw the empty table too, but adds after the first one.
-    EXPECT_EQ(*there.addUser(details(QStringLiteral("BOB"), true), QStringLiteral("pw"), true), Change::UsersExist);
+    EXPECT_EQ(*there.addUser(Session{}, details(QStringLiteral("BOB"), true), QStringLiteral("pw")), Change::UsersExist);
     EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
 }
 
@@ -158,28 +171,30 @@ TEST_F(UserAccountsTest, UpdateKeepsThePasswordUnlessANewOneIsGiven)
 {
     add(QStringLiteral("ANN"), QStringLiteral("old"), true);
     add(QStringLiteral("BOB"), QStringLiteral("old"));
-    ASSERT_EQ(*here.updateUser(details(QStringLiteral("BOB"), true, 1, "BB"), std::nullopt), Change::Done);
+    const Session ann = as(QStringLiteral("ANN"));
+    ASSERT_EQ(*here.updateUser(ann, details(QStringLiteral("BOB"), true, 1, "BB"), std::nullopt), Change::Done);
     EXPECT_EQ(here.login(QStringLiteral("BOB"), QStringLiteral("old"))->result, LoginResult::LoggedIn);
     const auto bob = *here.findUser(QStringLiteral("BOB"));
     EXPECT_EQ(bob->toolbarValue, 1);
     EXPECT_EQ(bob->initials, QStringLiteral("BB"));
     EXPECT_TRUE(bob->admin);
 
-    ASSERT_EQ(*here.updateUser(details(QStringLiteral("BOB")), QStringLiteral("new")), Change::Done);
+    ASSERT_EQ(*here.updateUser(ann, details(QStringLiteral("BOB")), QStringLiteral("new")), Change::Done);
     EXPECT_EQ(here.login(QStringLiteral("BOB"), QStringLiteral("old"))->result, LoginResult::WrongPassword);
     EXPECT_EQ(here.login(QStringLiteral("BOB"), QStringLiteral("new"))->result, LoginResult::LoggedIn);
-    EXPECT_EQ(*here.updateUser(details(QStringLiteral("NOBODY")), std::nullopt), Change::NoSuchUser);
+    EXPECT_EQ(*here.updateUser(ann, details(QStringLiteral("NOBODY")), std::nullopt), Change::NoSuchUser);
 }
 
 TEST_F(UserAccountsTest, TheLastAdministratorCannotBeDeletedNorLoseTheFlag)
 {
     add(QStringLiteral("ANN"), QStringLiteral("pw"), true);
     add(QStringLiteral("BOB"), QStringLiteral("pw"));
-    EXPECT_EQ(*here.deleteUser(QStringLiteral("ANN")), Change::LastAdmin);
-    EXPECT_EQ(*here.updateUser(details(QStringLiteral("ANN"), false), std::nullopt), Change::LastAdmin);
+    const Session ann = as(QStringLiteral("ANN"));
+    EXPECT_EQ(*here.deleteUser(ann, QStringLiteral("ANN")), Change::LastAdmin);
+    EXPECT_EQ(*here.updateUser(ann, details(QStringLiteral("ANN"), false), std::nullopt), Change::LastAdmin);
     EXPECT_TRUE((*here.findUser(QStringLiteral("ANN")))->admin);
-    EXPECT_EQ(*here.deleteUser(QStringLiteral("BOB")), Change::Done);
-    EXPECT_EQ(*here.deleteUser(QStringLiteral("BOB")), Change::NoSuchUser);
+    EXPECT_EQ(*here.deleteUser(ann, QStringLiteral("BOB")), Change::Done);
+    EXPECT_EQ(*here.deleteUser(ann, QStringLiteral("BOB")), Change::NoSuchUser);
     EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
 }
 
@@ -189,8 +204,11 @@ TEST_F(UserAccountsTest, TwoAdministratorsDeletingEachOtherLeaveOne)
     add(QStringLiteral("BOB"), QStringLiteral("pw"), true);
     auto other = t.openAnother();
     UserAccounts there(*other, QStringLiteral("WS-THERE"));
-    EXPECT_EQ(*here.deleteUser(QStringLiteral("BOB")), Change::Done);
-    EXPECT_EQ(*there.deleteUser(QStringLiteral("ANN")), Change::LastAdmin);
+    const Session ann = as(QStringLiteral("ANN"));
+    const Session bob = as(QStringLiteral("BOB"));
+    EXPECT_EQ(*here.deleteUser(ann, QStringLiteral("BOB")), Change::Done);
+    // BOB, deleted meanwhile, no longer acts as an administrator.
+    EXPECT_EQ(*there.deleteUser(bob, QStringLiteral("ANN")), Change::NotAllowed);
     EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
 }
 
@@ -217,6 +235,107 @@ TEST_F(UserAccountsTest, TheAdministratorPromptNormalisesTheNameAndChecksTheFlag
     EXPECT_EQ(*here.adminLogin(QStringLiteral("BOB"), QStringLiteral("pw")), AC::NotAdmin);
     EXPECT_EQ(*here.adminLogin(QStringLiteral("ANN"), QStringLiteral("PW")), AC::Incorrect);
     EXPECT_EQ(*here.adminLogin(QString(), QString()), AC::Incorrect);
+}
+
+class ChangesByActor;
+
+// Who asks for a change to the users, and what the table holds when the change runs.
+struct ActorCase {
+    const char* name;
+    // Builds the acting session; may change the database afterwards (another workstation).
+    std::function<Session(ChangesByActor&, TestDatabase&)> actor;
+    Change addAnswer;
+};
+
+class ChangesByActor : public UserAccountsTest, public ::testing::WithParamInterface<ActorCase> {
+public:
+    using UserAccountsTest::add;
+    using UserAccountsTest::as;
+};
+
+TEST_P(ChangesByActor, AreRefusedUnlessAnAdministratorAsks)
+{
+    const ActorCase& c = GetParam();
+    add(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    add(QStringLiteral("BOB"), QStringLiteral("pw"), false, 544);
+    const Session actor = c.actor(*this, t);
+    const qint64 before = rows.count(QStringLiteral("users"));
+
+    EXPECT_EQ(*here.addUser(actor, details(QStringLiteral("CARL"), true), QStringLiteral("pw")), c.addAnswer);
+    EXPECT_EQ(*here.updateUser(actor, details(QStringLiteral("BOB"), true, 4095, "ZZ"), QStringLiteral("new")),
+              Change::NotAllowed);
+    EXPECT_EQ(*here.deleteUser(actor, QStringLiteral("BOB")), Change::NotAllowed);
+
+    EXPECT_EQ(rows.count(QStringLiteral("users")), before);
+    const auto bob = *here.findUser(QStringLiteral("BOB"));
+    ASSERT_TRUE(bob.has_value());
+    EXPECT_FALSE(bob->admin);
+    EXPECT_EQ(bob->toolbarValue, 544);
+    EXPECT_EQ(bob->initials, QStringLiteral("AB"));
+    EXPECT_EQ(here.login(QStringLiteral("BOB"), QStringLiteral("pw"))->result, LoginResult::LoggedIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, ChangesByActor,
+    ::testing::Values(
+        // The first use's page left open after users were added elsewhere.
+        ActorCase{"Nobody", [](ChangesByActor&, TestDatabase&) { return Session{}; }, Change::UsersExist},
+        ActorCase{"NotAnAdministrator", [](ChangesByActor& f, TestDatabase&) { return f.as(QStringLiteral("BOB")); },
+                  Change::NotAllowed},
+        ActorCase{"NoLongerAnAdministrator",
+                  [](ChangesByActor& f, TestDatabase& t) {
+                      f.add(QStringLiteral("DAVE"), QStringLiteral("pw"), true);
+                      const Session dave = f.as(QStringLiteral("DAVE"));
+                      EXPECT_TRUE(t->selectRaw(QStringLiteral("UPDATE users SET admin = 'FALSE' WHERE id = ?"), {dave.userId}).ok());
+                      return dave;
+                  },
+                  Change::NotAllowed},
+        ActorCase{"NoLongerAUser",
+                  [](ChangesByActor& f, TestDatabase& t) {
+                      f.add(QStringLiteral("DAVE"), QStringLiteral("pw"), true);
+                      const Session dave = f.as(QStringLiteral("DAVE"));
+                      EXPECT_TRUE(t->selectRaw(QStringLiteral("DELETE FROM users WHERE id = ?"), {dave.userId}).ok());
+                      return dave;
+                  },
+                  Change::NotAllowed}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserAccountsTest, TheFirstUserIsAlwaysAnAdministrator)
+{
+    ASSERT_EQ(*here.addUser(Session{}, details(QStringLiteral("ANN"), false), QStringLiteral("pw")), Change::Done);
+    EXPECT_TRUE((*here.findUser(QStringLiteral("ANN")))->admin);
+    // Later users get the flag they are given.
+    ASSERT_EQ(*here.addUser(as(QStringLiteral("ANN")), details(QStringLiteral("BOB"), false), QStringLiteral("pw")),
+              Change::Done);
+    EXPECT_FALSE((*here.findUser(QStringLiteral("BOB")))->admin);
+}
+
+TEST_F(UserAccountsTest, TheLoggedInUserCannotBeDeleted)
+{
+    add(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    add(QStringLiteral("BOB"), QStringLiteral("pw"), true);
+    EXPECT_EQ(*here.deleteUser(as(QStringLiteral("ANN")), QStringLiteral("ANN")), Change::OwnUser);
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 2);
+    EXPECT_EQ(*here.deleteUser(as(QStringLiteral("BOB")), QStringLiteral("ANN")), Change::Done);
+}
+
+TEST_F(UserAccountsTest, NamesWhoseCiphersDifferOnlyInLetterCaseAreTwoUsers)
+{
+    const QString first = QStringLiteral("AB]");
+    const QString second = QStringLiteral("AB}");
+    const QString storedFirst = *cipher::encryptWithCSP(first, QString());
+    const QString storedSecond = *cipher::encryptWithCSP(second, QString());
+    ASSERT_NE(storedFirst, storedSecond);
+    ASSERT_EQ(storedFirst.compare(storedSecond, Qt::CaseInsensitive), 0);
+
+    ASSERT_EQ(*here.addUser(Session{}, details(first, true), QStringLiteral("one")), Change::Done);
+    ASSERT_EQ(*here.addUser(as(first), details(second, false, 1), QStringLiteral("two")), Change::Done);
+    EXPECT_EQ(*here.userNames(), (QStringList{first, second}));
+    EXPECT_EQ(here.login(second, QStringLiteral("two"))->user.plainName, second);
+    EXPECT_EQ(here.login(first, QStringLiteral("one"))->result, LoginResult::LoggedIn);
+    EXPECT_EQ((*here.findUser(second))->toolbarValue, 1);
+    EXPECT_EQ(*here.deleteUser(as(first), second), Change::Done);
+    EXPECT_TRUE((*here.findUser(first)).has_value());
 }
 
 }  // namespace

@@ -25,6 +25,14 @@ protected:
         ASSERT_NE(options, nullptr);
         options->ClickToolbar(5);
     }
+    // The options window as the start-up opens it on an empty table, nobody logged in.
+    void openForFirstUse()
+    {
+        openOptions();
+        options->addUserTrue = true;
+        options->ClickToolbar(5);
+        options->SelectChecks();
+    }
     void startAdding()
     {
         click(options, QStringLiteral("cbtNewUser"));
@@ -277,6 +285,133 @@ TEST_F(UserPageTest, ThePageSwitcherIgnoresNumbersOutsideItsButtons)
     EXPECT_FALSE(options->findChild<QAction*>(QStringLiteral("Toolbar1_7"))->isEnabled());
     click(options, QStringLiteral("cbtCancel_2"));
     EXPECT_EQ(windows.find(QStringLiteral("frmOptions")), nullptr);
+}
+
+TEST_F(UserPageTest, TheFirstUsePageOnlyAddsAnAdministrator)
+{
+    openForFirstUse();
+    addUser(QStringLiteral("BOB"), QStringLiteral("pw"));  // added on another workstation meanwhile
+    // Existing users can be neither listed nor changed from here, and the first user manages the rest.
+    auto* newEdit = child<QPushButton>(options, QStringLiteral("cbtNewUser"));
+    auto* admin = child<QCheckBox>(options, QStringLiteral("adminChk"));
+    EXPECT_FALSE(newEdit->isEnabled());
+    EXPECT_TRUE(admin->isChecked());
+    EXPECT_FALSE(admin->isEnabled());
+    click(options, QStringLiteral("cbtNewUser"));
+    EXPECT_TRUE(options->addUserTrue);
+    EXPECT_FALSE(child<QGroupBox>(options, QStringLiteral("editFra"))->isVisibleTo(options));
+    EXPECT_EQ(child<QComboBox>(options, QStringLiteral("usernameCmb"))->count(), 0);
+}
+
+TEST_F(UserPageTest, ALoginClosesTheFirstUseOptionsWindow)
+{
+    openForFirstUse();
+    addUser(QStringLiteral("BOB"), QStringLiteral("pw"));  // not an administrator, added elsewhere
+    loginAs(QStringLiteral("BOB"), QStringLiteral("pw"));
+    ASSERT_EQ(ctx.session.currentUser, QStringLiteral("BOB"));
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmOptions")));
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmLogin")));
+}
+
+struct BadChoice {
+    const char* name;
+    // Makes the look-up of DAVE fail after the list was loaded.
+    const char* sql;
+    QString messageStart;
+};
+
+class ChoosingFails : public UserPageTest, public ::testing::WithParamInterface<BadChoice> {};
+
+TEST_P(ChoosingFails, LeavesNothingOfThePreviousUserAndNoChoice)
+{
+    const BadChoice& c = GetParam();
+    addUser(QStringLiteral("CARL"), QStringLiteral("pw"), true, 4095);
+    const UserRecord dave = addUser(QStringLiteral("DAVE"), QStringLiteral("pw"), false, 1);
+    openAsAdmin();
+    choose(QStringLiteral("CARL"));
+    ASSERT_EQ(ticked().size(), 12);
+    ASSERT_TRUE(t->execRaw(QString::fromLatin1(c.sql).arg(dave.id)).ok());
+
+    choose(QStringLiteral("DAVE"));
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(c.messageStart)) << qPrintable(ui.messages()[0]);
+    EXPECT_TRUE(ticked().isEmpty());
+    EXPECT_FALSE(child<QCheckBox>(options, QStringLiteral("adminChk"))->isChecked());
+    EXPECT_TRUE(child<QLineEdit>(options, QStringLiteral("changeIniTxt"))->text().isEmpty());
+    EXPECT_EQ(child<QComboBox>(options, QStringLiteral("usernameCmb"))->currentIndex(), -1);
+    // With no user chosen, Update has nothing to write.
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(ui.messages().size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, ChoosingFails,
+    ::testing::Values(BadChoice{"DeletedMeanwhile", "DELETE FROM users WHERE id = %1", "User does not exist!"},
+                      BadChoice{"LookUpError", "ALTER TABLE users RENAME COLUMN ComputerName TO Computer_%1",
+                                "Error in frmOptions.usernameCmb"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UpdateCase {
+    const char* name;
+    QString initials;
+    QString message;
+    QString title;
+};
+
+class UpdateRefused : public UserPageTest, public ::testing::WithParamInterface<UpdateCase> {};
+
+TEST_P(UpdateRefused, KeepsTheStoredUser)
+{
+    const UpdateCase& c = GetParam();
+    const UserRecord carl = addUser(QStringLiteral("CARL"), QStringLiteral("pw"), false, 544);
+    openAsAdmin();
+    choose(QStringLiteral("CARL"));
+    child<QLineEdit>(options, QStringLiteral("changeIniTxt"))->clear();
+    type(options, QStringLiteral("changeIniTxt"), c.initials);
+    check(0)->setChecked(true);
+    click(options, QStringLiteral("addUserCbt"));
+    ASSERT_EQ(ui.messages(), QStringList{c.message});
+    EXPECT_EQ(ui.lastMessage()->title, c.title);
+    EXPECT_EQ(options->focusWidget()->objectName(), QStringLiteral("changeIniTxt"));
+    const auto after = *UserAccounts(t.db()).findUser(carl.id);
+    EXPECT_EQ(after->initials, QStringLiteral("XX"));
+    EXPECT_EQ(after->toolbarValue, 544);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, UpdateRefused,
+    ::testing::Values(UpdateCase{"NoInitials", "", "Initials cannot be empty", "Orvanta"},
+                      UpdateCase{"LongInitials", "abc", "Initials should not be more than 2 characters!", "Invalid Entry"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserPageTest, TheLoggedInUserCannotBeDeleted)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    openAsAdmin();
+    choose(QStringLiteral("BOSS"));
+    ui.answer(ui::Answer::Ok);
+    click(options, QStringLiteral("deleteCbt"));
+    EXPECT_TRUE(ui.saw(QStringLiteral("You cannot delete the user you are logged in as."))) << qPrintable(ui.messages().join('|'));
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 2);
+}
+
+TEST_F(UserPageTest, AnAdministratorDemotedMeanwhileChangesNobody)
+{
+    addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true);
+    const UserRecord carl = addUser(QStringLiteral("CARL"), QStringLiteral("pw"), false, 544);
+    openAsAdmin();
+    // Another administrator takes BOSS's rights away while the page is open.
+    ASSERT_TRUE(t->selectRaw(QStringLiteral("UPDATE users SET admin = 'FALSE' WHERE id = ?"), {ctx.session.userId}).ok());
+    choose(QStringLiteral("CARL"));
+    check(0)->setChecked(true);
+    click(options, QStringLiteral("addUserCbt"));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Only a user with Admin access rights can change users.")});
+    EXPECT_EQ((*UserAccounts(t.db()).findUser(carl.id))->toolbarValue, 544);
+    ui.clear();
+    ui.answer(ui::Answer::Ok);
+    click(options, QStringLiteral("deleteCbt"));
+    EXPECT_TRUE(ui.saw(QStringLiteral("Only a user with Admin access rights can change users.")));
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 3);
 }
 
 }  // namespace
