@@ -295,8 +295,24 @@ Status step2(Database& db)
     return okStatus();
 }
 
+// Step 3: only a unit's barcode is unique in stock. Order lines taken from one multi-item line
+// may carry the same barcode (the line's), each on its own sales order.
+Status step3(Database& db)
+{
+    const char* const sql[] = {
+        "DROP INDEX ux_stock_items_barcode",
+        "CREATE UNIQUE INDEX ux_stock_items_unit_barcode ON stock_items (Barcode_No) "
+        "WHERE Multi_Item IS NULL OR Multi_Item <> 'TRUE'",
+        "CREATE INDEX ix_stock_items_barcode ON stock_items (Barcode_No)",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2};
+const Step kSteps[] = {step1, step2, step3};
 
 }  // namespace
 
@@ -366,8 +382,12 @@ Status migrate(Database& db)
 
 Status migrateTo(Database& db, int version)
 {
-    if (auto s = db.execRaw(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)")); !s)
-        return s;
+    // Two workstations starting on a new PostgreSQL database at once may both create the table;
+    // the one that loses finds it there on its second try.
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    if (auto s = db.execRaw(create); !s)
+        if (auto again = db.execRaw(create); !again)
+            return again;
     for (int step = 1; step <= std::min(version, latestVersion()); ++step) {
         Transaction tx(db);
         if (!tx.ok())

@@ -3,6 +3,8 @@
 #include "support/TestDatabase.h"
 
 #include <QSet>
+#include <atomic>
+#include <thread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -166,8 +168,8 @@ TEST_P(UniqueRule, SecondRowIsRefused)
 INSTANTIATE_TEST_SUITE_P(
     Schema, UniqueRule,
     ::testing::Values(
-        UniqueCase{"barcode_in_stock", "INSERT INTO stock_items (Barcode_No) VALUES ('A1-3F')",
-                   "INSERT INTO stock_items (Barcode_No) VALUES ('a1-3f')"},
+        UniqueCase{"barcode_in_stock", "INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('A1-3F', 'FALSE')",
+                   "INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('a1-3f', 'FALSE')"},
         UniqueCase{"one_invoice_per_order", "INSERT INTO invoice (Sales_Order_No) VALUES (7)",
                    "INSERT INTO invoice (Sales_Order_No) VALUES (7)"},
         UniqueCase{"invoice_item_per_barcode_and_order",
@@ -182,6 +184,36 @@ INSTANTIATE_TEST_SUITE_P(
         UniqueCase{"stock_line_code", "INSERT INTO stock_batch (Batch_Code) VALUES (12)",
                    "INSERT INTO stock_batch (Batch_Code) VALUES (12)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Schema, OrderLinesOfOneMultiItemLineMayShareTheirBarcode)
+{
+    TestDatabase t;
+    for (int order : {7, 8})
+        EXPECT_TRUE(t->execRaw(QStringLiteral("INSERT INTO stock_items (Barcode_No, Multi_Item, Sales_Order_No) "
+                                              "VALUES ('SN-LINE-9', 'TRUE', %1)").arg(order)).ok());
+    // ...but not with a unit's barcode.
+    EXPECT_TRUE(t->execRaw("INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('SN-UNIT', 'FALSE')").ok());
+    EXPECT_FALSE(t->execRaw("INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('SN-UNIT', NULL)").ok());
+}
+
+TEST(Schema, TwoWorkstationsStartingOnANewDatabaseBothGetThere)
+{
+    TestDatabase t(false);
+    std::atomic<int> ok{0};
+    auto start = [&] {
+        DbError err;
+        auto db = Database::open(t.target(), &err, true);
+        if (db && schema::migrate(*db).ok())
+            ++ok;
+    };
+    std::thread a(start), b(start);
+    a.join();
+    b.join();
+    EXPECT_EQ(ok.load(), 2);
+    auto r = t->selectRaw("SELECT count(*) FROM schema_version");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->rows[0][0].toLongLong(), schema::latestVersion());
+}
 
 TEST(Schema, LabelRowsMayRepeatTheirTypeAndName)
 {
