@@ -165,6 +165,8 @@ void DataGrid::setRowHeightTwips(int twips)
     m_rowTwips = twips;
     verticalHeader()->setMinimumSectionSize(1);
     verticalHeader()->setDefaultSectionSize(grid::twipsToPixels(twips));
+    // The header row keeps its own height of 250 twips (never less than its text needs).
+    horizontalHeader()->setFixedHeight(std::max(grid::twipsToPixels(250), horizontalHeader()->fontMetrics().height() + 4));
 }
 
 int DataGrid::currentRowIndex() const

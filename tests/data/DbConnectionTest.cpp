@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -163,6 +164,40 @@ TEST(DbConnection, AnUnknownServerSaysSo)
     ASSERT_EQ(s.ui().count("message"), 1);
     EXPECT_EQ(s.ui().lastMessage()->text, QStringLiteral("Unknown Server"));
     EXPECT_EQ(s.ui().lastMessage()->title, QStringLiteral("Invalid Server"));
+}
+
+TEST(DbConnection, AnUnwritableDataFolderFallsBackToTheLocalOne)
+{
+    ScriptedUi::Scope s;
+    Folders f;
+    // The roaming folder cannot be made: a file stands where it should be.
+    QDir().mkpath(QFileInfo(f.paths.roaming.chopped(1)).path());
+    QFile block(f.paths.roaming.chopped(1));
+    ASSERT_TRUE(block.open(QIODevice::WriteOnly));
+    block.close();
+    DbConnection c(f.paths);
+    ASSERT_TRUE(c.printFileDBConnection());
+    EXPECT_TRUE(c.dbIniExists());
+    auto out = c.getDBConnection();
+    ASSERT_TRUE(out.db) << s.ui().messages().join('|').toStdString();
+    EXPECT_EQ(c.dbPath, f.paths.local + QStringLiteral("Orvanta.db"));
+    EXPECT_TRUE(s.ui().messages().isEmpty());
+}
+
+TEST(DbConnection, BrowseCancelledWithoutASettingsFileOpensNothing)
+{
+    ScriptedUi::Scope s;
+    Folders f;
+    DbConnection c(f.paths);
+    s.ui().answer(ui::Answer::Ok).answerFile({}).answer(ui::Answer::Ok);
+    auto out = c.getDBConnection();
+    EXPECT_FALSE(out.db);
+    EXPECT_FALSE(out.exitRequested);
+    EXPECT_TRUE(c.dbPath.isEmpty());
+    const QStringList m = s.ui().messages();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[1], QStringLiteral("No changes were made"));
+    EXPECT_TRUE(m[2].startsWith(QStringLiteral("Error in OrvantaBas.GetDBConnection : 53 : ")));
 }
 
 TEST(ConnectionTarget, ReadsFilesAndPostgresAddresses)
