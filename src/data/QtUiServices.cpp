@@ -131,6 +131,12 @@ void QtServices::setBusy(bool busy)
     }
 }
 
+void QtServices::setProgress(int value, int maximum)
+{
+    if (progressHandler)
+        progressHandler(value, maximum);
+}
+
 void QtServices::setStatusBar(QStatusBar* bar)
 {
     m_bar = bar;

@@ -25,9 +25,12 @@ public:
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override;
+    void setProgress(int value, int maximum) override;
 
     // The main window's status bar, once it exists.
     void setStatusBar(QStatusBar* bar);
+    // The window that shows progress (the main window installs it); without one, nothing shows.
+    std::function<void(int value, int maximum)> progressHandler;
 
 private:
     QPointer<QStatusBar> m_bar;

@@ -49,6 +49,8 @@ public:
     virtual QString statusText() const = 0;
     // The hourglass pointer.
     virtual void setBusy(bool busy) = 0;
+    // The progress of long work: shown while `maximum` > 0; a `maximum` of 0 hides it.
+    virtual void setProgress(int value, int maximum) = 0;
 };
 
 // The services of this run; set once at start-up (or by a test).

@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QProgressBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -62,8 +63,21 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
     m_statusPanel->setObjectName(QStringLiteral("statusPanel1"));
     m_statusPanel->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(m_statusPanel, 1);
-    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services()))
+    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services())) {
         qt->setStatusBar(statusBar());
+        // Long work shows its progress in frmProgress.
+        qt->progressHandler = [this](int value, int maximum) {
+            if (maximum <= 0) {
+                m_ctx.windows->unloadForm(QStringLiteral("frmProgress"));
+                return;
+            }
+            QWidget* w = m_ctx.windows->open(QStringLiteral("frmProgress"));
+            if (auto* bar = w ? w->findChild<QProgressBar*>(QStringLiteral("progBar")) : nullptr) {
+                bar->setMaximum(maximum);
+                bar->setValue(value);
+            }
+        };
+    }
 
     buildMenus();
     buildPopups();
@@ -83,7 +97,11 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
         });
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services()))
+        qt->progressHandler = nullptr;
+}
 
 QAction* MainWindow::addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys)
 {

@@ -78,6 +78,8 @@ public:
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }
+    void setProgress(int value, int maximum) override { progress.append({value, maximum}); }
+    QVector<QPair<int, int>> progress;  // every (value, maximum) shown
 
 private:
     QQueue<ui::Answer> m_answers;
