@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Session.h"
+#include "data/StockEvents.h"
 
 #include <QString>
 
@@ -19,7 +20,7 @@ struct AppPaths {
 };
 
 // What every window is handed: the connection, the cached lists, the logged-in user,
-// the sales-pick state and the window registry.
+// the sales-pick state, the window registry and the stock announcements.
 struct AppContext {
     Database* db = nullptr;
     LookupCache* cache = nullptr;
@@ -31,4 +32,6 @@ struct AppContext {
     // chosen), and the file the last export wrote.
     QString reportViewer;
     QString exportFile;
+    // Where windows announce and hear of stock changes (one for the whole run).
+    StockEvents stockEvents;
 };

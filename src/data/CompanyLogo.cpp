@@ -41,16 +41,13 @@ Result<Stored> storeLogo(Database& db, const QString& picturePath, const QString
     auto row = db.select(q::CompanyLogoRow);
     if (!row)
         return row.error();
+    // The company details make the row; a logo alone never does.
+    if (row->isEmpty())
+        return Stored::NoCompany;
     const qint64 size = bytes.size();
-    if (row->isEmpty()) {
-        // No company details yet: the logo makes the row rather than being dropped.
-        if (auto ins = db.insert(q::CompanyLogoInsertRow, {logoName, size, bytes}); !ins)
-            return ins.error();
-    } else {
-        const qint64 id = row->value(0, QStringLiteral("id")).toLongLong();
-        if (auto up = db.exec(q::CompanyLogoStore, {logoName, size, bytes, id}); !up)
-            return up.error();
-    }
+    const qint64 id = row->value(0, QStringLiteral("id")).toLongLong();
+    if (auto up = db.exec(q::CompanyLogoStore, {logoName, size, bytes, id}); !up)
+        return up.error();
     if (auto c = tx.commit(); !c)
         return c.error();
     return Stored::Saved;
@@ -108,6 +105,11 @@ bool saveLogo(AppContext& ctx, const QString& picturePath, const QString& logoNa
     if (*r == Stored::TooLarge) {
         ui::message(parent, QStringLiteral("Image must be no larger than 64Kb"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Image Size"));
+        return false;
+    }
+    if (*r == Stored::NoCompany) {
+        ui::message(parent, QStringLiteral("Please fill in your Company Details"), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid"));
         return false;
     }
     return true;

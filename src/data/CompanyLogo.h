@@ -18,9 +18,9 @@ constexpr qint64 kMaxLogoBytes = 65536;
 
 QString logoFilePath(const AppPaths& paths);
 
-// Stores the picture file's bytes, the name and the byte count in the company row (made when
-// there is none). A file over kMaxLogoBytes is refused and nothing is stored.
-enum class Stored { Saved, TooLarge };
+// Stores the picture file's bytes, the name and the byte count in the company row. A file over
+// kMaxLogoBytes is refused, and without a company row nothing is stored (NoCompany).
+enum class Stored { Saved, TooLarge, NoCompany };
 Result<Stored> storeLogo(Database& db, const QString& picturePath, const QString& logoName);
 // Writes the stored logo to logo.dat, creating its folders; without a stored logo the file is
 // removed, so no document shows a logo the database no longer has. `mark` names the last step
@@ -30,7 +30,8 @@ Status writeLogoFile(Database& db, const AppPaths& paths, QString* mark = nullpt
 Result<qint64> storedLogoSize(Database& db);
 
 // The same with the messages the user sees.
-// False after "Image must be no larger than 64Kb" or an error box.
+// False after "Image must be no larger than 64Kb", "Please fill in your Company Details" or an
+// error box.
 bool saveLogo(AppContext& ctx, const QString& picturePath, const QString& logoName, QWidget* parent = nullptr);
 void setLogo(AppContext& ctx, QWidget* parent = nullptr);
 // The path of a checked logo.dat for a document; "" when there is no logo or the file does not

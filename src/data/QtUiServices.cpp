@@ -78,7 +78,9 @@ QString QtServices::openFile(QWidget* parent, const QString& proposed, const QSt
 
 QString QtServices::saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
 {
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter);
+    // Every caller writes the file it is given in place of the old one: the user chose it.
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
 }
 
 bool QtServices::printDialog(QWidget* parent, QPrinter* printer)

@@ -92,9 +92,6 @@ const NamedQuery CompanyLogoSize{"CompanyCmd", "logo size",
                                  "SELECT Logo_Size FROM company_details ORDER BY id LIMIT 1"};
 const NamedQuery CompanyLogoStore{"CompanyCmd", "store logo",
                                   "UPDATE company_details SET Logo_Name = ?, Logo_Size = ?, Logo = ? WHERE id = ?"};
-const NamedQuery CompanyLogoInsertRow{"CompanyCmd", "company row with logo",
-                                      "INSERT INTO company_details (Logo_Name, Logo_Size, Logo) VALUES (?, ?, ?) "
-                                      "RETURNING id"};
 
 QueryList stockDataQueries()
 {
@@ -103,7 +100,7 @@ QueryList stockDataQueries()
             &ReleasedDeleteById,  &StockCounterRecount,   &UpdatePartNumbers,       &BundlesUsingLine,
             &BundleParts,         &BundlePartAvailable,   &BundleQtyUpdate,         &CreditMarginCredit,
             &CreditMarginReturned, &CreditMarginReleased, &CreditMarginInStock,     &CreditMarginUpdate,
-            &CompanyLogoRow,      &CompanyLogoSize,       &CompanyLogoStore,        &CompanyLogoInsertRow};
+            &CompanyLogoRow,      &CompanyLogoSize,       &CompanyLogoStore};
 }
 
 }  // namespace q

@@ -35,7 +35,6 @@ extern const NamedQuery CreditMarginUpdate;
 extern const NamedQuery CompanyLogoRow;         // CompanyCmd
 extern const NamedQuery CompanyLogoSize;
 extern const NamedQuery CompanyLogoStore;
-extern const NamedQuery CompanyLogoInsertRow;
 
 QueryList stockDataQueries();
 

@@ -104,17 +104,7 @@ enum Col {
 
 // Trims blanks only: a line break at the end of a specification is part of the text. Never
 // a null text, which would be written as Null.
-QString trimBlanks(const QString& s)
-{
-    qsizetype b = 0;
-    qsizetype e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    const QString r = s.mid(b, e - b);
-    return r.isNull() ? QStringLiteral("") : r;
-}
+using text::trimBlanks;
 
 DbError nullError(const char* column)
 {

@@ -27,6 +27,18 @@ QString trimCarriage(const QString& s)
     return s;
 }
 
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    const QString r = s.mid(b, e - b);
+    return r.isNull() ? QStringLiteral("") : r;
+}
+
 QString spaceToUnderscore(const QString& s)
 {
     QString r = s;

@@ -15,6 +15,8 @@ QString quoteEncrypted(const QString& s);
 QString stripCommas(const QString& s);
 // The text without its line end: a trailing CR LF, LF or CR is removed.
 QString trimCarriage(const QString& s);
+// The text without the blanks at either end; line breaks and tabs stay. Never a null text.
+QString trimBlanks(const QString& s);
 // Every blank replaced by "_".
 QString spaceToUnderscore(const QString& s);
 

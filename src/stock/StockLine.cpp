@@ -63,7 +63,7 @@ Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode)
     auto r = db.select(q::StockLineBundleNo, {batchCode});
     if (!r)
         return r.error();
-    if (r->isEmpty())
+    if (r->isEmpty() || r->rows[0][0].isNull())
         return std::optional<qint64>();
     return std::optional<qint64>(text::num(r->rows[0][0]));
 }
@@ -181,10 +181,24 @@ Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 ba
 {
     if (!user.adminUser)
         return EditOutcome::NotAdmin;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    // The line's row is locked first: a unit added in a transaction that also recounts the line
+    // has then either been committed, and is seen below, or waits for this decision.
+    auto line = db.select(q::StockLineLock, {batchCode});
+    if (!line)
+        return line.error();
+    if (line->isEmpty())
+        return EditOutcome::LineMissing;
     auto n = db.exec(q::StockLineMarkDeleted, {batchCode});
     if (!n)
         return n.error();
-    return *n == 0 ? EditOutcome::LineMissing : EditOutcome::Done;
+    if (*n == 0)
+        return EditOutcome::LineHasUnits;
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return EditOutcome::Done;
 }
 
 bool mayAddStock(const Session& user) { return user.adminUser || user.bookingInRight; }

@@ -33,7 +33,7 @@ struct LineRecord {
     bool anyCounter() const { return available() > 0 || allocated() > 0 || faulty() > 0; }
 };
 Result<std::optional<LineRecord>> loadLine(Database& db, qint64 batchCode);
-// The bundle number of a bundle head; nullopt when the line is not there.
+// The bundle number of a bundle head; nullopt when the line is not there or has no bundle number.
 Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
 
 // ---------------------------------------------------------------- its units
@@ -74,7 +74,7 @@ struct LineEdit {
     Money salesPrice;
 };
 
-enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders };
+enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnits };
 
 // Saves the line's names, specification, part number, reorder setting and prices; with
 // `allUnits` also every unit row of the line in stock (a unit on a sales order keeps the price
@@ -84,7 +84,8 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
 // Deletes every unit of the line and recounts it, in one unit of work; refused while a unit of
 // the line is on a sales order or being despatched. Administrators only.
 Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode);
-// Marks the line 'Deleted'. Administrators only.
+// Marks the line 'Deleted' when no unit of it is left in stock_items (LineHasUnits when one was
+// added meanwhile, LineMissing when the line has gone). Administrators only.
 Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 batchCode);
 
 // Whether the user may add units to a line.

@@ -206,6 +206,8 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
             [this] { searcher(FilterColumn::SubCategory, m_cboSubCat->currentText()); });
     connect(m_batchGrid, &DataGrid::rowDoubleClicked, this, &StockMainWindow::onBatchGridDoubleClick);
     connect(m_grdSearch, &DataGrid::rowDoubleClicked, this, [this] { DoubleClicker(m_grdSearch); });
+    // Any change to stock, announced by whichever window made it, lists the category again.
+    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, [this] { RefreshList(); });
 }
 
 // ---------------------------------------------------------------- tabs and the list
@@ -520,6 +522,9 @@ void StockMainWindow::DoubleClicker(DataGrid* grd)
     if (!*line) {
         ui::message(this, QStringLiteral("There are no units available"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Stock Check"));
+        // The unit list of the line opened before does not stay behind as if it were this one.
+        if (m_ctx.windows)
+            m_ctx.windows->unloadForm(kUnitListName);
         return;
     }
     const LineRecord& l = **line;

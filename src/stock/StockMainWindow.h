@@ -51,8 +51,8 @@ public:
 
 public slots:
     // Lists the selected category again by the user's rights and Show All (leaving search
-    // results), repaints the reorder lines and reselects the line that was selected. Every window
-    // that changes stock lines or units calls it.
+    // results), repaints the reorder lines and reselects the line that was selected. It follows
+    // every stock change announced through the context's StockEvents.
     void RefreshList();
 
 protected:

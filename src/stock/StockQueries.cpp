@@ -108,8 +108,13 @@ const NamedQuery StockLineUpdate{
     "StockBatchCheckCmd", "update line",
     "UPDATE stock_batch SET Manufacturer = ?, Model_Name = ?, Model_Specification = ?, Reorder = ?, "
     "Reorder_Level = ?, Part_Number = ?, Cost_Price = ?, Sales_Price = ? WHERE Batch_Code = ?"};
-const NamedQuery StockLineMarkDeleted{"StockBatchCheckCmd", "mark deleted",
-                                      "UPDATE stock_batch SET Status = 'Deleted' WHERE Batch_Code = ?"};
+const NamedQuery StockLineLock{"StockBatchCheckCmd", "lock line",
+                               "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
+// Only a line left without units is marked: a unit added meanwhile keeps the line.
+const NamedQuery StockLineMarkDeleted{
+    "StockBatchCheckCmd", "mark deleted",
+    "UPDATE stock_batch SET Status = 'Deleted' WHERE Batch_Code = ? "
+    "AND NOT EXISTS (SELECT 1 FROM stock_items WHERE stock_items.Batch_Code = stock_batch.Batch_Code)"};
 
 // ---- the units of a line
 
@@ -180,7 +185,7 @@ QueryList stockQueries()
             &FindFilterFullShowAll, &FindFilterSalesShowAll, &FindFilterFull, &FindFilterSales,
             &FindQuickFullShowAll, &FindQuickSalesShowAll, &FindQuickFull, &FindQuickSales,
             &FindAdvancedFull, &FindAdvancedSales,
-            &StockLineRow, &StockLineBundleNo, &StockLineUpdate, &StockLineMarkDeleted,
+            &StockLineRow, &StockLineBundleNo, &StockLineUpdate, &StockLineLock, &StockLineMarkDeleted,
             &UnitListSales, &UnitListAll, &UnitListInStock, &UnitListInStockUnallocated,
             &ReleasedListAdmin, &ReleasedListOthers,
             &LineUnitsUpdate, &LineUnitsOnOrders, &LineUnitsRemove,

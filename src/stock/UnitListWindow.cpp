@@ -239,6 +239,7 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { unitClicked(i.row()); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &UnitListWindow::openUnit);
     connect(mnuAdd, &QAction::triggered, this, &UnitListWindow::addToSalesOrder);
+    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, &UnitListWindow::onStockChanged);
 }
 
 // ---------------------------------------------------------------- filling
@@ -253,6 +254,8 @@ void UnitListWindow::reset()
     m_lblSupplier->clear();
     m_lblPoNo->clear();
     m_txtModelSpecification->clear();
+    m_specStored.clear();
+    m_specShown.clear();
     m_txtUnitSpecification->clear();
     m_txtFault->clear();
     {
@@ -275,7 +278,7 @@ void UnitListWindow::applyRights()
     m_cbtAddItem->setEnabled(!m_ctx.pick.singleItemMode);
 }
 
-void UnitListWindow::fillHeader(const LineRecord& line, bool allocatedForAll)
+void UnitListWindow::fillHeader(const LineRecord& line)
 {
     const QSignalBlocker a(m_chkReorder);
     const QSignalBlocker b(m_chkMulti);
@@ -309,12 +312,38 @@ void UnitListWindow::fillHeader(const LineRecord& line, bool allocatedForAll)
     setTrimmed(m_txtManufacturer, "Manufacturer");
     setTrimmed(m_txtModelName, "Model_Name");
     if (const QVariant v = line.value(QStringLiteral("Model_Specification")); !v.isNull())
-        m_txtModelSpecification->setPlainText(v.toString().trimmed());
-    m_txtQuantityavailable->setText(QString::number(line.available()));
-    m_txtAllocated->setText(allocatedForAll || m_ctx.session.adminUser ? QString::number(line.allocated())
-                                                                        : QString());
-    m_txtFaulty->setText(QString::number(line.faulty()));
+        showSpecification(v.toString());
+    showCounters(line);
     m_txtReorder->setEnabled(m_chkReorder->isChecked());
+}
+
+void UnitListWindow::showCounters(const LineRecord& line)
+{
+    m_txtQuantityavailable->setText(QString::number(line.available()));
+    // The allocated count is an administrator's to see, at opening and after every refresh.
+    m_txtAllocated->setText(m_ctx.session.adminUser ? QString::number(line.allocated()) : QString());
+    m_txtFaulty->setText(QString::number(line.faulty()));
+}
+
+void UnitListWindow::showSpecification(const QString& stored)
+{
+    // Shown without the blanks at its ends; its line breaks are part of it.
+    m_txtModelSpecification->setPlainText(text::trimBlanks(stored));
+    m_specStored = stored;
+    m_specShown = m_txtModelSpecification->toPlainText();
+}
+
+QString UnitListWindow::specificationToSave() const
+{
+    const QString typed = m_txtModelSpecification->toPlainText();
+    if (typed == m_specShown)
+        return m_specStored;
+    // The box gives line feeds only; an edited text keeps the stored text's CR LF line ends.
+    if (m_specStored.contains(QLatin1String("\r\n"))) {
+        QString out = typed;
+        return out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    }
+    return typed;
 }
 
 void UnitListWindow::setUnits(RowSet rows, bool paintFaulty)
@@ -358,7 +387,7 @@ Status UnitListWindow::openLine(const LineRecord& line)
     reset();
     applyRights();
     m_batchCode = line.batchCode();
-    fillHeader(line, false);
+    fillHeader(line);
     const bool inStock = line.anyCounter();
     auto rows = inStock ? openerUnits(*m_ctx.db, m_ctx.session, m_batchCode)
                         : releasedUnits(*m_ctx.db, m_ctx.session, m_batchCode);
@@ -385,11 +414,10 @@ void UnitListWindow::RefreshList()
         reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
-    if (*line) {
-        reset();
-        applyRights();
-        fillHeader(**line, true);
-    }
+    // Only the counters of the header are shown again: the other boxes keep what the user may
+    // be editing. A line that has gone keeps the counters shown.
+    if (*line)
+        showCounters(**line);
     // The grid now holds units in stock, whatever it held before.
     m_releaseCheck = false;
     setUnits(std::move(*rows), false);
@@ -427,6 +455,12 @@ QStringList UnitListWindow::selectedBarcodes() const
 
 // ---------------------------------------------------------------- actions
 
+void UnitListWindow::onStockChanged(qint64 batchCode)
+{
+    if (m_batchCode != 0 && (batchCode == 0 || batchCode == m_batchCode))
+        RefreshList();
+}
+
 void UnitListWindow::update()
 {
     if (!m_ctx.session.adminUser)
@@ -457,7 +491,7 @@ void UnitListWindow::update()
     LineEdit edit;
     edit.manufacturer = m_txtManufacturer->text();
     edit.modelName = m_txtModelName->text();
-    edit.specification = m_txtModelSpecification->toPlainText();
+    edit.specification = specificationToSave();
     edit.partNumber = m_txtPartNo->text();
     edit.reorder = m_chkReorder->isChecked();
     edit.reorderLevel = level;
@@ -472,6 +506,11 @@ void UnitListWindow::update()
         ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
+    // The boxes show what was saved.
+    m_txtManufacturer->setText(edit.manufacturer.trimmed());
+    m_txtModelName->setText(edit.modelName.trimmed());
+    m_txtPartNo->setText(edit.partNumber.trimmed());
+    showSpecification(edit.specification);
     RefreshList();
 }
 
@@ -498,20 +537,38 @@ void UnitListWindow::removeAll()
                     ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Option"));
         return;
     }
+    const qint64 code = m_batchCode;
+    StockEvents& events = m_ctx.stockEvents;
     if (ui::message(this, QStringLiteral("Do you wish to delete the Stock Line?\nThis action is unrecoverable\n\n"),
                     ui::Buttons::YesNo)
         == ui::Answer::Yes) {
-        if (auto d = markLineDeleted(*m_ctx.db, m_ctx.session, m_batchCode); !d) {
+        auto d = markLineDeleted(*m_ctx.db, m_ctx.session, code);
+        if (!d) {
             reportError(kWindow, QStringLiteral("cbtRemove"), d.error(), this);
             closeWindow();
+            emit events.stockChanged(code);
+            return;
+        }
+        if (*d == EditOutcome::LineHasUnits) {
+            // Another workstation added a unit to the line while the question was up: the line
+            // stays, and this window lists the unit.
+            ui::message(this,
+                        QStringLiteral("Items were added to this Stock Batch meanwhile.\n"
+                                       "The Stock Line was not deleted."),
+                        ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Option"));
+            emit events.stockChanged(code);
+            return;
+        }
+        if (*d == EditOutcome::LineMissing) {
+            ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
+            closeWindow();
+            emit events.stockChanged(code);
             return;
         }
     }
     ui::message(this, QStringLiteral("Successfully deleted"));
-    if (m_ctx.windows)
-        if (QWidget* stockWindow = m_ctx.windows->find(kStockWindowName))
-            QMetaObject::invokeMethod(stockWindow, "RefreshList");
     closeWindow();
+    emit events.stockChanged(code);
 }
 
 void UnitListWindow::addItem()
@@ -606,6 +663,8 @@ void UnitListWindow::openUnit(int row)
 
 void UnitListWindow::closeWindow()
 {
+    // A closed window follows no more stock changes (it is deleted a moment later).
+    disconnect(&m_ctx.stockEvents, nullptr, this, nullptr);
     if (m_ctx.windows)
         m_ctx.windows->unload(this);
     else

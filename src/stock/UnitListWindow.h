@@ -39,8 +39,9 @@ public:
     Q_INVOKABLE QStringList selectedBarcodes() const;
 
 public slots:
-    // Reloads the line's header and stored counters and lists its units in stock; closes the
-    // window when it shows no line. Other windows call it after changing the line's units.
+    // Lists the line's units in stock again and shows its stored counters; the other header
+    // boxes keep what they show (edits not yet saved included). Closes the window when it shows
+    // no line. It follows every stock change announced for its line (or for any line).
     void RefreshList();
 
 signals:
@@ -55,7 +56,11 @@ protected:
 private:
     void reset();
     void applyRights();
-    void fillHeader(const stock::LineRecord& line, bool allocatedForAll);
+    void fillHeader(const stock::LineRecord& line);
+    void showCounters(const stock::LineRecord& line);
+    void showSpecification(const QString& stored);
+    QString specificationToSave() const;
+    void onStockChanged(qint64 batchCode);
     void setUnits(RowSet rows, bool paintFaulty);
     void layoutGrid();
     void update();
@@ -72,6 +77,10 @@ private:
     qint64 m_batchCode = 0;
     bool m_releaseCheck = false;
     bool m_paintFaulty = false;
+    // The line's specification as stored and as the box showed it: an unchanged box saves the
+    // stored text, line ends and blanks included.
+    QString m_specStored;
+    QString m_specShown;
 
     QLineEdit* m_txtBatchCode;
     QLineEdit* m_txtStockCode;

@@ -64,11 +64,25 @@ TEST_F(CompanyLogo, SixtyFourKilobytesAtMost)
     EXPECT_EQ(rows.valueOf("company_details", "id", company, "Name").toString(), "ACME");
 }
 
-TEST_F(CompanyLogo, LogoWithoutCompanyDetailsIsKept)
+TEST_F(CompanyLogo, WithoutCompanyDetailsTheLogoIsRefusedWithTheirRequest)
 {
-    ASSERT_TRUE(logo::saveLogo(ctx, picture(10), "logo.bmp"));
-    EXPECT_EQ(rows.count("company_details"), 1);
-    EXPECT_EQ(logo::storedLogoSize(t.db()).value(), 10);
+    EXPECT_FALSE(logo::saveLogo(ctx, picture(10), "logo.bmp"));
+    const auto* m = s.ui().lastMessage();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->text, "Please fill in your Company Details");
+    EXPECT_EQ(m->title, "Invalid");
+    EXPECT_EQ(m->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(rows.count("company_details"), 0);
+    EXPECT_EQ(logo::storedLogoSize(t.db()).value(), 0);
+
+    // A copy left from before goes: the database holds no logo.
+    ASSERT_TRUE(QDir().mkpath(ctx.paths.roaming + "image"));
+    QFile old(logoDat());
+    old.open(QIODevice::WriteOnly);
+    old.write("old logo");
+    old.close();
+    logo::setLogo(ctx);
+    EXPECT_FALSE(QFile::exists(logoDat()));
 }
 
 TEST_F(CompanyLogo, UnreadablePictureIsReported)

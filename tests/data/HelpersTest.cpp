@@ -55,6 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"trim_bare_lf_keeps_last_letter", text::trimCarriage, "spec\n", "spec"},
                       TextCase{"trim_just_lf", text::trimCarriage, "\n", ""},
                       TextCase{"trim_nothing", text::trimCarriage, "spec", "spec"},
+                      TextCase{"blanks_trimmed_line_end_kept", text::trimBlanks, "  spec \r\n ", "spec \r\n"},
+                      TextCase{"blanks_only", text::trimBlanks, "   ", ""},
                       TextCase{"underscores", text::spaceToUnderscore, "Model Name", "Model_Name"}),
     [](const auto& info) { return std::string(info.param.name); });
 

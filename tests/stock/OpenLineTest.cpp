@@ -287,6 +287,31 @@ TEST_F(OpenLine, OnTheBundleTabALineOpensTheBundleWindow)
     EXPECT_EQ(unitList(), nullptr);
 }
 
+TEST_F(OpenLine, ABundleHeadWithoutABundleNumberOpensNothing)
+{
+    registerStub(kBundleWindowName);
+    const qint64 head = rows.stockLine({{"Category", "BUNDLE"}, {"Bundle_No", QVariant()}, {"Quantity_available", 1}});
+    asAdmin();
+    openLine(listed("BUNDLE"), head);
+    EXPECT_FALSE(stub);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(OpenLine, ALineGoneSinceTheListWasFilledClosesTheUnitListOfTheLineBefore)
+{
+    const qint64 first = rows.stockLine({{"Quantity_available", 1}});
+    rows.unit(first);
+    const qint64 gone = rows.stockLine({{"Quantity_available", 1}});
+    asAdmin();
+    StockMainWindow* w = listed();
+    ASSERT_NE(openLine(w, first), nullptr);
+    ASSERT_TRUE(t->selectRaw("DELETE FROM stock_batch WHERE Batch_Code = ?", {gone}).ok());
+    openLine(w, gone);
+    EXPECT_EQ(ui.messages(), QStringList{"There are no units available"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(unitList(), nullptr);
+}
+
 TEST_F(OpenLine, ALineFoundBySearchOpensLikeOneOfTheList)
 {
     const qint64 code = rows.stockLine({{"Manufacturer", "LENOVO"}, {"Quantity_available", 1}});

@@ -6,6 +6,7 @@
 #include "data/TextHelpers.h"
 
 #include <QCheckBox>
+#include <cctype>
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -92,6 +93,85 @@ TEST_F(UnitList, RefreshWithoutALineClosesTheWindow)
     list->RefreshList();
     EXPECT_TRUE(closed());
 }
+
+TEST_F(UnitList, ARefreshKeepsHeaderEditsNotYetSaved)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    type(list, "txtModelName", "ASPIRE");
+    type(list, "txtPartNo", "PN-7");
+    auto* spec = child<QPlainTextEdit>(list, "txtModelSpecification");
+    spec->setPlainText("I7, 16GB");
+    rows.unit(line, {{"Barcode_No", "U3"}});
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Quantity_available = 2 WHERE Batch_Code = ?", {line}).ok());
+
+    list->RefreshList();
+    EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2", "U3"}));
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "2");
+    EXPECT_EQ(boxText(list, "txtModelName"), "ASPIRE");
+    EXPECT_EQ(boxText(list, "txtPartNo"), "PN-7");
+    EXPECT_EQ(spec->toPlainText(), "I7, 16GB");
+}
+
+struct AllocatedCase {
+    const char* name;
+    bool admin, bookingIn, sales;
+    const char* shown;
+};
+class UnitListAllocated : public UnitList, public ::testing::WithParamInterface<AllocatedCase> {};
+
+TEST_P(UnitListAllocated, TheAllocatedCountIsShownAlikeAtOpeningAndAfterARefresh)
+{
+    const AllocatedCase& c = GetParam();
+    user(c.admin, c.bookingIn, c.sales);
+    UnitListWindow* list = open(line);
+    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.shown));
+    list->RefreshList();
+    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rights, UnitListAllocated,
+                         ::testing::Values(AllocatedCase{"Administrator", true, false, false, "1"},
+                                           AllocatedCase{"BookingIn", false, true, false, ""},
+                                           AllocatedCase{"Sales", false, false, true, ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct AnnouncedCase {
+    const char* name;
+    int which;  // 0: any line, 1: the line shown, 2: another line
+    bool unitListRefreshed;
+};
+class UnitListAnnounced : public UnitList, public ::testing::WithParamInterface<AnnouncedCase> {};
+
+TEST_P(UnitListAnnounced, AStockChangeAnnouncedElsewhereReachesTheStockWindowAndTheUnitList)
+{
+    const AnnouncedCase& c = GetParam();
+    asAdmin();
+    StockMainWindow* stockWindow = openStock();
+    clickTab(stockWindow, "LAPTOP");
+    UnitListWindow* list = open(line);
+    // Another window books a unit into the line and a new line in.
+    rows.unit(line, {{"Barcode_No", "U3"}});
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Quantity_available = 2 WHERE Batch_Code = ?", {line}).ok());
+    const qint64 newLine = rows.stockLine({{"Manufacturer", "HP"}, {"Quantity_available", 1}});
+    ASSERT_FALSE(codes(grid(stockWindow, "batchGrid")).contains(newLine));
+
+    emit ctx.stockEvents.stockChanged(c.which == 0 ? 0 : c.which == 1 ? line : newLine);
+
+    EXPECT_TRUE(codes(grid(stockWindow, "batchGrid")).contains(newLine));
+    if (c.unitListRefreshed) {
+        EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2", "U3"}));
+        EXPECT_EQ(boxText(list, "txtQuantityavailable"), "2");
+    } else {
+        EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2"}));  // as the opener listed them
+        EXPECT_EQ(boxText(list, "txtQuantityavailable"), "1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, UnitListAnnounced,
+                         ::testing::Values(AnnouncedCase{"AnyLine", 0, true}, AnnouncedCase{"TheLineShown", 1, true},
+                                           AnnouncedCase{"AnotherLine", 2, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitList, OnlyAdministratorsMayUpdateAndEditPrices)
 {
@@ -203,6 +283,44 @@ TEST_F(UnitList, UpdateOfALineRemovedMeanwhileWritesNothing)
     EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "LATITUDE");
 }
 
+class UnitListSpecification : public UnitList, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(UnitListSpecification, AnUnchangedSpecificationSurvivesUpdatesAsStored)
+{
+    const QString stored = QString::fromLatin1(GetParam());
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Model_Specification = ? WHERE Batch_Code = ?", {stored, line}).ok());
+    asAdmin();
+    UnitListWindow* list = open(line);
+    for (int i = 0; i < 2; ++i) {
+        ui.answer(ui::Answer::Yes);
+        click(list, "cbtUpdate");
+        EXPECT_EQ(lineValue("Model_Specification").toString(), stored) << "update " << i + 1;
+        EXPECT_EQ(unitValue("stock_items", "U1", "Specification").toString(), stored) << "update " << i + 1;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, UnitListSpecification,
+                         ::testing::Values("I5, 8GB\r\n", "I5\r\n8GB\r\n", "I5, 8GB ", " I5, 8GB \r\n"),
+                         [](const auto& info) {
+                             std::string n;
+                             for (const char* p = info.param; *p; ++p)
+                                 n += std::isalnum(static_cast<unsigned char>(*p)) ? *p
+                                      : *p == '\r' ? 'R' : *p == '\n' ? 'N' : *p == ' ' ? 'B' : '_';
+                             return n;
+                         });
+
+TEST_F(UnitList, AnEditedSpecificationKeepsTheStoredLineEnds)
+{
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Model_Specification = ? WHERE Batch_Code = ?",
+                             {QStringLiteral("I5\r\n8GB"), line}).ok());
+    asAdmin();
+    UnitListWindow* list = open(line);
+    child<QPlainTextEdit>(list, "txtModelSpecification")->setPlainText("I7\n16GB\n");
+    ui.answer(ui::Answer::No);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7\r\n16GB\r\n");
+}
+
 TEST_F(UnitList, AReorderLevelThatIsNoWholeNumberStopsTheUpdate)
 {
     asAdmin();
@@ -282,6 +400,51 @@ TEST_F(UnitList, RemoveAllSeesAnAllocationMadeOnAnotherWorkstationAfterTheListWa
     EXPECT_EQ(rows.count("stock_items"), 2);
     EXPECT_EQ(ui.lastMessage()->title, "Invalid Option");
 }
+
+struct RaceCase {
+    const char* name;
+    void (*meanwhile)(Database& other, qint64 line);  // on another workstation, while the question is up
+    const char* message;
+    const char* status;  // the line's afterwards ("" when it has gone)
+    bool listStaysOpen;
+};
+class RemoveAllRace : public UnitList, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(RemoveAllRace, TheLineIsMarkedDeletedOnlyWhenItIsStillThereWithoutUnits)
+{
+    const RaceCase& c = GetParam();
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Allocated = 'FALSE' WHERE Barcode_No = 'U2'").ok());
+    asAdmin();
+    UnitListWindow* list = open(line);
+    auto other = t.openAnother();
+    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
+        if (a.text.startsWith("Do you wish to delete the Stock Line?"))
+            c.meanwhile(*other, line);
+    };
+    ui.answer(ui::Answer::Yes).answer(ui::Answer::Yes);
+    click(list, "cbtRemove");
+
+    EXPECT_FALSE(ui.saw("Successfully deleted"));
+    EXPECT_EQ(ui.messages().last(), QString::fromLatin1(c.message));
+    EXPECT_EQ(lineValue("Status").toString(), QString::fromLatin1(c.status));
+    EXPECT_EQ(closed(), !c.listStaysOpen);
+    if (c.listStaysOpen) {
+        EXPECT_EQ(barcodes(list), QStringList{"U9"});  // the unit added meanwhile
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meanwhile, RemoveAllRace,
+    ::testing::Values(
+        RaceCase{"AUnitWasAdded",
+                 [](Database& other, qint64 code) { Rows(other).unit(code, {{"Barcode_No", "U9"}}); },
+                 "Items were added to this Stock Batch meanwhile.\nThe Stock Line was not deleted.", "Complete", true},
+        RaceCase{"TheLineHasGone",
+                 [](Database& other, qint64 code) {
+                     ASSERT_TRUE(other.selectRaw("DELETE FROM stock_batch WHERE Batch_Code = ?", {code}).ok());
+                 },
+                 "Batch was not found!", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitList, OnlyAnAdministratorCanRemoveAll)
 {

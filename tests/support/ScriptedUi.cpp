@@ -58,6 +58,7 @@ bool ScriptedUi::scriptUsedUp() const
 void ScriptedUi::clear()
 {
     asked.clear();
+    whileAsked = nullptr;
     openedUrls.clear();
     startedPrograms.clear();
     statusHistory.clear();
@@ -71,6 +72,8 @@ void ScriptedUi::clear()
 ui::Answer ScriptedUi::message(QWidget*, const QString& text, ui::Buttons buttons, ui::Icon icon, const QString& title)
 {
     asked.append({QStringLiteral("message"), text, title.isEmpty() ? QStringLiteral("Orvanta") : title, icon, buttons, {}});
+    if (whileAsked)
+        whileAsked(asked.last());
     if (!m_answers.isEmpty())
         return m_answers.dequeue();
     switch (buttons) {

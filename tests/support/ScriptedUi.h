@@ -9,6 +9,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <optional>
 
 // UI services for tests: answers from a script, in order, and a record of everything asked.
@@ -31,6 +32,9 @@ public:
     ScriptedUi& answerPassword(std::optional<QString> t) { m_passwords.enqueue(std::move(t)); return *this; }
     ScriptedUi& answerFile(const QString& path) { m_files.enqueue(path); return *this; }
     ScriptedUi& answerPrint(bool ok) { m_prints.enqueue(ok); return *this; }
+    // Runs while a message box is up, before it is answered: what another workstation does in
+    // that moment.
+    std::function<void(const Asked&)> whileAsked;
     // Previews are painted into this PDF file (the last one wins); else into a throwaway file.
     QString previewPdf;
 
