@@ -210,19 +210,12 @@ Result<UserAccounts::Change> UserAccounts::updateUser(const Session& actor, cons
     Transaction tx(m_db);
     if (!tx.ok())
         return tx.error();
-    if (auto g = m_db.exec(q::UserGuard); !g)
-        return g.error();
-    auto admin = actsAsAdmin(actor);
-    if (!admin)
-        return admin.error();
-    if (!*admin)
-        return Change::NotAllowed;
-    auto found = findUser(user.name);
-    if (!found)
-        return found.error();
-    if (!found->has_value())
-        return Change::NoSuchUser;
-    const UserRecord& row = **found;
+    auto target = adminTarget(actor, user.name);
+    if (!target)
+        return target.error();
+    if (target->refused != Change::Done)
+        return target->refused;
+    const UserRecord& row = target->row;
     if (!user.admin) {
         auto last = isLastAdmin(row);
         if (!last)
@@ -241,32 +234,42 @@ Result<UserAccounts::Change> UserAccounts::updateUser(const Session& actor, cons
     return Change::Done;
 }
 
-Result<UserAccounts::Change> UserAccounts::deleteUser(const Session& actor, const QString& plainName)
+Result<UserAccounts::Target> UserAccounts::adminTarget(const Session& actor, const QString& plainName)
 {
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
     if (auto g = m_db.exec(q::UserGuard); !g)
         return g.error();
     auto admin = actsAsAdmin(actor);
     if (!admin)
         return admin.error();
     if (!*admin)
-        return Change::NotAllowed;
+        return Target{Change::NotAllowed, {}};
     auto found = findUser(plainName);
     if (!found)
         return found.error();
     if (!found->has_value())
-        return Change::NoSuchUser;
-    auto last = isLastAdmin(**found);
+        return Target{Change::NoSuchUser, {}};
+    return Target{Change::Done, **found};
+}
+
+Result<UserAccounts::Change> UserAccounts::deleteUser(const Session& actor, const QString& plainName)
+{
+    Transaction tx(m_db);
+    if (!tx.ok())
+        return tx.error();
+    auto target = adminTarget(actor, plainName);
+    if (!target)
+        return target.error();
+    if (target->refused != Change::Done)
+        return target->refused;
+    auto last = isLastAdmin(target->row);
     if (!last)
         return last.error();
     if (*last)
         return Change::LastAdmin;
     // The session would go on for a user who no longer exists.
-    if ((*found)->id == actor.userId)
+    if (target->row.id == actor.userId)
         return Change::OwnUser;
-    if (auto r = m_db.exec(q::UserDelete, {(*found)->id}); !r)
+    if (auto r = m_db.exec(q::UserDelete, {target->row.id}); !r)
         return r.error();
     if (auto c = tx.commit(); !c)
         return c.error();

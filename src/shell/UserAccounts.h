@@ -94,6 +94,13 @@ private:
     // Whether the session belongs to a user who is an administrator now (read inside the
     // caller's transaction).
     Result<bool> actsAsAdmin(const Session& actor);
+    // Inside the caller's transaction: takes the users lock, checks that the session acts as an
+    // administrator and finds the user. `refused` is Done when the change may go on.
+    struct Target {
+        Change refused = Change::Done;
+        UserRecord row;
+    };
+    Result<Target> adminTarget(const Session& actor, const QString& plainName);
 
     Database& m_db;
     QString m_computer;
