@@ -22,6 +22,8 @@
 #include <QAction>
 #include <gtest/gtest.h>
 
+#include "support/AppFixture.h"
+
 // A window of another subsystem as the main window sees it: it records what was asked of it
 // and may refuse to close.
 class StandInWindow : public QWidget {
@@ -45,26 +47,13 @@ protected:
 };
 
 // The shell's windows on a fresh database: a main window shown, no user logged in.
-class ShellTest : public ::testing::Test {
+class ShellTest : public AppFixture {
 protected:
-    TestDatabase t;
-    Rows rows{t.db()};
-    LookupCache cache{t.db()};
-    WindowRegistry windows;
-    AppContext ctx;
-    QTemporaryDir folder;
-    ScriptedUi::Scope scope;
-    ScriptedUi& ui = scope.ui();
     QPointer<MainWindow> main;
 
     void SetUp() override
     {
-        ctx.db = &t.db();
-        ctx.cache = &cache;
-        ctx.windows = &windows;
-        ctx.paths.roaming = folder.path() + QStringLiteral("/roaming/");
-        ctx.paths.local = folder.path() + QStringLiteral("/local/");
-        ctx.paths.program = folder.path() + QStringLiteral("/program/");
+        AppFixture::SetUp();
         registerShellWindows(ctx);
         for (const char* name : {"stockMainFrm", "ContactsFrm", "SalesOrderFrm", "InvoiceFrm", "POMainFrm",
                                  "returnsFrm", "creditsFrm", "DespatchFrm", "ReportBuilderFrm", "StockItemFrm"})

@@ -26,23 +26,16 @@
 #include <QVariantMap>
 #include <gtest/gtest.h>
 
-class StockUiTest : public ::testing::Test {
+#include "support/AppFixture.h"
+
+class StockUiTest : public AppFixture {
 protected:
-    TestDatabase t;
-    Rows rows{t.db()};
-    LookupCache cache{t.db()};
-    WindowRegistry windows;
-    AppContext ctx;
-    ScriptedUi::Scope scope;
-    ScriptedUi& ui = scope.ui();
     // The lines recounted, in order (a stand-in for the stock counters).
     QVector<qint64> recounted;
 
     void SetUp() override
     {
-        ctx.db = &t.db();
-        ctx.cache = &cache;
-        ctx.windows = &windows;
+        AppFixture::SetUp();
         registerStockWindows(ctx);
         stock::setLineRecount([this](Database&, qint64 code) {
             recounted << code;

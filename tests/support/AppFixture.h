@@ -1,0 +1,35 @@
+#pragma once
+
+#include "data/AppContext.h"
+#include "data/LookupCache.h"
+#include "data/WindowRegistry.h"
+#include "support/Rows.h"
+#include "support/ScriptedUi.h"
+#include "support/TestDatabase.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// What a window test starts from: a fresh database, its cached lists, a window registry, an
+// application context whose folders lie in a temporary folder, and the scripted UI services.
+class AppFixture : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    LookupCache cache{t.db()};
+    WindowRegistry windows;
+    AppContext ctx;
+    QTemporaryDir folder;
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+
+    void SetUp() override
+    {
+        ctx.db = &t.db();
+        ctx.cache = &cache;
+        ctx.windows = &windows;
+        ctx.paths.roaming = folder.path() + QStringLiteral("/roaming/");
+        ctx.paths.local = folder.path() + QStringLiteral("/local/");
+        ctx.paths.program = folder.path() + QStringLiteral("/program/");
+    }
+};
