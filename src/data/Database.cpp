@@ -208,7 +208,7 @@ QStringList Cursor::columns() const
     QStringList r;
     if (m_native) {
         for (int i = 0; i < m_native->columnCount(); ++i)
-            r << schema::canonicalColumn(m_native->columnName(i));
+            r << m_native->columnName(i);
         return r;
     }
     const QSqlRecord rec = m_q->record();
@@ -441,6 +441,32 @@ std::unique_ptr<nativesql::Statement> Database::takeStatement(const QString& sql
     return std::make_unique<nativesql::Statement>(db, st, &entry);
 }
 
+std::unique_ptr<nativesql::Statement> Database::takeStatement(const NamedQuery& q, DbError* error)
+{
+    sqlite3* db = m_cache ? m_cache->db : nullptr;
+    if (!db) {
+        *error = DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+        return nullptr;
+    }
+    auto it = m_cache->namedEntries.find(&q);
+    if (it != m_cache->namedEntries.end() && !it->second.inUse)
+        return std::make_unique<nativesql::Statement>(db, it->second.stmt, &it->second);
+    const QByteArray text = sqlFor(q).toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    if (rc != SQLITE_OK) {
+        *error = nativesql::errorOf(db, rc);
+        if (st)
+            sqlite3_finalize(st);
+        return nullptr;
+    }
+    if (it != m_cache->namedEntries.end())
+        return std::make_unique<nativesql::Statement>(db, st, nullptr);
+    auto& entry = m_cache->namedEntries[&q];
+    entry.stmt = st;
+    return std::make_unique<nativesql::Statement>(db, st, &entry);
+}
+
 static Result<std::unique_ptr<nativesql::Statement>> nativeRun(std::unique_ptr<nativesql::Statement> st,
                                                                const DbError& prepError, const QVariantList& params)
 {
@@ -456,8 +482,9 @@ static Result<RowSet> nativeReadAll(nativesql::Statement& st)
     RowSet rs;
     const int n = st.columnCount();
     rs.columns.reserve(n);
+    // SQLite names the columns as the statement or the table spells them.
     for (int i = 0; i < n; ++i)
-        rs.columns << schema::canonicalColumn(st.columnName(i));
+        rs.columns << st.columnName(i);
     for (;;) {
         const int rc = st.step();
         if (rc == SQLITE_DONE)
@@ -477,7 +504,7 @@ Result<RowSet> Database::selectImpl(const NamedQuery& q, const QVariantList& par
 {
     if (m_cache) {
         DbError e;
-        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        auto st = nativeRun(takeStatement(q, &e), e, params);
         if (!st)
             return st.error();
         return nativeReadAll(**st);
@@ -507,7 +534,7 @@ Result<Cursor> Database::cursorImpl(const NamedQuery& q, const QVariantList& par
 {
     if (m_cache) {
         DbError e;
-        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        auto st = nativeRun(takeStatement(q, &e), e, params);
         if (!st)
             return st.error();
         Cursor c;
@@ -526,7 +553,7 @@ Result<QVariant> Database::scalarImpl(const NamedQuery& q, const QVariantList& p
 {
     if (m_cache) {
         DbError e;
-        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        auto st = nativeRun(takeStatement(q, &e), e, params);
         if (!st)
             return st.error();
         const int rc = (*st)->step();
@@ -555,7 +582,7 @@ Result<qint64> Database::execImpl(const NamedQuery& q, const QVariantList& param
 {
     if (m_cache) {
         DbError e;
-        auto st = nativeRun(takeStatement(sqlFor(q), &e), e, params);
+        auto st = nativeRun(takeStatement(q, &e), e, params);
         if (!st)
             return st.error();
         int rc = (*st)->step();
@@ -591,6 +618,19 @@ Result<qint64> Database::insertImpl(const NamedQuery& q, const QVariantList& par
 
 Status Database::execControl(const QString& sql)
 {
+    if (m_cache && m_cache->db) {
+        // Transaction control runs often: its statements are kept prepared like any other.
+        DbError e;
+        auto st = takeStatement(sql, &e);
+        if (!st)
+            return e;
+        int rc = st->step();
+        while (rc == SQLITE_ROW)
+            rc = st->step();
+        if (rc != SQLITE_DONE)
+            return st->error(rc);
+        return okStatus();
+    }
     QSqlQuery q(handle());
     if (!q.exec(sql))
         return DbError::fromSql(q.lastError());
@@ -601,7 +641,7 @@ Status Database::prepareOnly(const NamedQuery& nq)
 {
     if (m_cache) {
         DbError e;
-        auto st = takeStatement(sqlFor(nq), &e);
+        auto st = takeStatement(nq, &e);
         if (!st)
             return e;
         return okStatus();
@@ -739,6 +779,29 @@ QDateTime toDateTime(const QVariant& v)
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().startOfDay();
     const QString s = v.toString().trimmed();
+    // The form the program stores, read by hand: the generic parser is slow on long lists.
+    auto digits = [&](int from, int count, int* out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = s.at(i);
+            if (!c.isDigit())
+                return false;
+            n = n * 10 + c.digitValue();
+        }
+        *out = n;
+        return true;
+    };
+    if ((s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+        int y, mo, d, h = 0, mi = 0, se = 0;
+        const bool time = s.size() == 19;
+        if (digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d)
+            && (!time || ((s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && digits(11, 2, &h)
+                          && digits(14, 2, &mi) && digits(17, 2, &se)))) {
+            const QDateTime dt(QDate(y, mo, d), QTime(h, mi, se));
+            if (dt.isValid())
+                return dt;
+        }
+    }
     for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
                           "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
         const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));

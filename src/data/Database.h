@@ -164,6 +164,7 @@ private:
     int m_depth = 0;
     // SQLite only: statements prepared once and kept for the connection's life.
     std::unique_ptr<nativesql::Statement> takeStatement(const QString& sql, DbError* error);
+    std::unique_ptr<nativesql::Statement> takeStatement(const NamedQuery& q, DbError* error);
     struct StatementCache;
     std::unique_ptr<StatementCache> m_cache;
 };

@@ -145,11 +145,16 @@ QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_co
 
 void Database::StatementCache::clear()
 {
-    for (auto& [sql, e] : entries) {
+    auto release = [](nativesql::Entry& e) {
         if (e.inUse && e.holder)
             e.holder->detach();  // finalised by its holder when it is done
         else
             sqlite3_finalize(e.stmt);
-    }
+    };
+    for (auto& [sql, e] : entries)
+        release(e);
+    for (auto& [query, e] : namedEntries)
+        release(e);
     entries.clear();
+    namedEntries.clear();
 }

@@ -49,6 +49,7 @@ DbError errorOf(sqlite3* db, int rc);
 
 struct Database::StatementCache {
     sqlite3* db = nullptr;
-    std::unordered_map<QString, nativesql::Entry> entries;
+    std::unordered_map<QString, nativesql::Entry> entries;                  // statements of our own text
+    std::unordered_map<const NamedQuery*, nativesql::Entry> namedEntries;   // the named statements
     void clear();
 };
