@@ -192,6 +192,14 @@ QVariant Cursor::value(int i) const
     return m_q->value(i);
 }
 
+QString Cursor::text(int i) const
+{
+    if (m_native)
+        return m_native->text(i);
+    const QVariant v = m_q->value(i);
+    return v.isNull() ? QString() : v.toString();
+}
+
 QVariant Cursor::value(const QString& name) const
 {
     const QStringList cols = columns();

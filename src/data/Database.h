@@ -85,6 +85,8 @@ public:
     const DbError& error() const { return m_error; }
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
+    // A column as text ("" for Null), without going through a QVariant.
+    QString text(int i) const;
     int columnCount() const;
     QStringList columns() const;
 

@@ -16,12 +16,16 @@ const QString kModule = QStringLiteral("OrvantaBas");
 QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 // The contacts statements list the columns in the order of ContactRow.
+std::array<QString*, 15> contactFields(ContactRow& c)
+{
+    return {&c.status, &c.accountName, &c.accountNo, &c.street, &c.street1,  &c.town,   &c.county, &c.country,
+            &c.postCode, &c.phoneNo,   &c.contactName, &c.fax,  &c.taxCode,  &c.mobile, &c.email};
+}
+
 template <class Column>
 void fillContact(ContactRow& c, Column column)
 {
-    QString* fields[] = {&c.status,   &c.accountName, &c.accountNo,   &c.street, &c.street1,
-                         &c.town,     &c.county,      &c.country,     &c.postCode, &c.phoneNo,
-                         &c.contactName, &c.fax,      &c.taxCode,     &c.mobile, &c.email};
+    const auto fields = contactFields(c);
     for (int i = 0; i < 15; ++i) {
         // A Null column leaves the text the row had.
         const QVariant v = column(i);
@@ -148,8 +152,9 @@ bool LookupCache::getContacts(const QString& account)
         QVector<ContactRow> list;
         list.reserve(contactList.size());
         while (r->next()) {
-            list.append(ContactRow{});
-            fillContact(list.last(), [&](int i) { return r->value(i); });
+            const auto fields = contactFields(list.emplace_back());
+            for (int i = 0; i < 15; ++i)
+                *fields[i] = r->text(i).trimmed();
         }
         if (r->error()) {
             reportError(kModule, QStringLiteral("GetContacts"), r->error());

@@ -29,6 +29,11 @@ public:
     int step();
     DbError error(int rc) const;
     QVariant value(int i) const;
+    QString text(int i) const
+    {
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
+                                 sqlite3_column_bytes(m_stmt, i));
+    }
     int columnCount() const { return sqlite3_column_count(m_stmt); }
     QString columnName(int i) const;
     // The statement stops belonging to a cache (its connection is closing).
