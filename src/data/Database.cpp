@@ -423,56 +423,44 @@ static RowSet readAll(QSqlQuery& q)
     return rs;
 }
 
-std::unique_ptr<nativesql::Statement> Database::takeStatement(const QString& sql, DbError* error)
+// A statement prepared once per connection and kept in `map` under `key`; a fresh one, not
+// kept, when the kept one is still in use (a statement run inside its own reader).
+template <class Map, class Key, class Text>
+static std::unique_ptr<nativesql::Statement> cachedStatement(sqlite3* db, Map& map, const Key& key, Text text,
+                                                             DbError* error)
 {
-    sqlite3* db = m_cache ? m_cache->db : nullptr;
     if (!db) {
         *error = DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
         return nullptr;
     }
-    auto it = m_cache->entries.find(sql);
-    if (it != m_cache->entries.end() && !it->second.inUse)
+    auto it = map.find(key);
+    if (it != map.end() && !it->second.inUse)
         return std::make_unique<nativesql::Statement>(db, it->second.stmt, &it->second);
-    const QByteArray text = sql.toUtf8();
+    const QByteArray sql = text().toUtf8();
     sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
+    const int rc = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr);
     if (rc != SQLITE_OK) {
         *error = nativesql::errorOf(db, rc);
         if (st)
             sqlite3_finalize(st);
         return nullptr;
     }
-    if (it != m_cache->entries.end())  // the cached one is busy (a statement inside its own reader)
+    if (it != map.end())
         return std::make_unique<nativesql::Statement>(db, st, nullptr);
-    auto& entry = m_cache->entries[sql];
+    auto& entry = map[key];
     entry.stmt = st;
     return std::make_unique<nativesql::Statement>(db, st, &entry);
 }
 
+std::unique_ptr<nativesql::Statement> Database::takeStatement(const QString& sql, DbError* error)
+{
+    return cachedStatement(m_cache->db, m_cache->entries, sql, [&] { return sql; }, error);
+}
+
 std::unique_ptr<nativesql::Statement> Database::takeStatement(const NamedQuery& q, DbError* error)
 {
-    sqlite3* db = m_cache ? m_cache->db : nullptr;
-    if (!db) {
-        *error = DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
-        return nullptr;
-    }
-    auto it = m_cache->namedEntries.find(&q);
-    if (it != m_cache->namedEntries.end() && !it->second.inUse)
-        return std::make_unique<nativesql::Statement>(db, it->second.stmt, &it->second);
-    const QByteArray text = sqlFor(q).toUtf8();
-    sqlite3_stmt* st = nullptr;
-    const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &st, nullptr);
-    if (rc != SQLITE_OK) {
-        *error = nativesql::errorOf(db, rc);
-        if (st)
-            sqlite3_finalize(st);
-        return nullptr;
-    }
-    if (it != m_cache->namedEntries.end())
-        return std::make_unique<nativesql::Statement>(db, st, nullptr);
-    auto& entry = m_cache->namedEntries[&q];
-    entry.stmt = st;
-    return std::make_unique<nativesql::Statement>(db, st, &entry);
+    return cachedStatement(m_cache->db, m_cache->namedEntries, &q, [&] { return sqlFor(q); },
+                           error);
 }
 
 static Result<std::unique_ptr<nativesql::Statement>> nativeRun(std::unique_ptr<nativesql::Statement> st,
@@ -510,17 +498,13 @@ static Result<RowSet> nativeReadAll(nativesql::Statement& st)
 
 Result<RowSet> Database::selectImpl(const NamedQuery& q, const QVariantList& params)
 {
-    if (m_cache) {
-        DbError e;
-        auto st = nativeRun(takeStatement(q, &e), e, params);
-        if (!st)
-            return st.error();
-        return nativeReadAll(**st);
-    }
-    auto r = run(sqlFor(q), params);
-    if (!r)
-        return r.error();
-    return readAll(**r);
+    if (!m_cache)
+        return selectRawImpl(sqlFor(q), params);
+    DbError e;
+    auto st = nativeRun(takeStatement(q, &e), e, params);
+    if (!st)
+        return st.error();
+    return nativeReadAll(**st);
 }
 
 Result<RowSet> Database::selectRawImpl(const QString& sql, const QVariantList& params)
