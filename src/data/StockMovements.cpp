@@ -36,7 +36,6 @@ enum class Read {
     RawOrNull,         // as stored; Null when empty
     YesNo,             // a flag that must be there, written 'TRUE' or 'FALSE'
     FlagOrFalse,       // 'TRUE' or 'FALSE'; 'FALSE' when empty
-    FlagOrNo,        // a flag read as yes/no (no when empty), written 'TRUE' or 'FALSE'
     AlwaysFalse,       // 'FALSE' whatever it was
     RequiredNumber,
     NumberOrNull,
@@ -93,7 +92,7 @@ constexpr std::array<Rule, 38> kRules{{
     {"Extra3", Read::RawOrEmpty, Read::RawOrNull},
     {"Extra4", Read::RawOrEmpty, Read::RawOrNull},
     {"Extra5", Read::RawOrEmpty, Read::RawOrNull},
-    {"Direct", Read::FlagOrNo, Read::FlagOrNo},
+    {"Direct", Read::FlagOrFalse, Read::FlagOrFalse},
 }};
 
 enum Col {
@@ -173,8 +172,7 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
             out << text::flag(*f);
             break;
         }
-        case Read::FlagOrFalse:
-        case Read::FlagOrNo: {
+        case Read::FlagOrFalse: {
             bool on = false;
             if (!isEmptyText(v)) {
                 auto f = readYesNo(r.column, v);
@@ -182,10 +180,7 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
                     return f.error();
                 on = *f;
             }
-            if ((release ? r.release : r.back) == Read::FlagOrNo)
-                out << text::flag(on);
-            else
-                out << text::flag(on);
+            out << text::flag(on);
             break;
         }
         case Read::AlwaysFalse:
