@@ -6,6 +6,8 @@
 #include "data/StockDataQueries.h"
 #include "data/TextHelpers.h"
 
+#include <optional>
+
 #include <array>
 
 namespace movements {
@@ -301,6 +303,37 @@ Result<QString> releasedBarcodeFor(Database& db, const QString& barcode)
     return DbError::make(0, QStringLiteral("No free released barcode is left for %1.").arg(barcode));
 }
 
+// The unit's row by barcode with its columns read by the rules of the move; `outcome` is set
+// when the move stops here (no such unit, or a column that breaks the rules).
+struct FoundUnit {
+    std::optional<Outcome> outcome;
+    qint64 id = 0;
+    QVariantList values;
+};
+
+FoundUnit findUnit(Database& db, const NamedQuery& query, const QString& barcode, bool release)
+{
+    FoundUnit u;
+    auto found = db.select(query, {barcode});
+    if (!found) {
+        u.outcome = failed(found.error());
+        return u;
+    }
+    if (found->isEmpty()) {
+        u.outcome = notFound();
+        return u;
+    }
+    const QVector<QVariant>& row = found->rows.first();
+    u.id = row.value(0).toLongLong();
+    auto read = readRow(row, release);
+    if (!read) {
+        u.outcome = failed(read.error());
+        return u;
+    }
+    u.values = *read;
+    return u;
+}
+
 }  // namespace
 
 void setClock(Clock clock) { clockSlot() = std::move(clock); }
@@ -317,18 +350,11 @@ Outcome releaseStockItem(Database& db, const QString& barcode, bool invoiceRow)
     if (!tx.ok())
         return failed(tx.error());
 
-    auto found = db.select(q::ReleaseFindUnit, {barcode});
-    if (!found)
-        return failed(found.error());
-    if (found->isEmpty())
-        return notFound();
-    const QVector<QVariant>& row = found->rows.first();
-    const qint64 id = row.value(0).toLongLong();
-
-    auto read = readRow(row, true);
-    if (!read)
-        return failed(read.error());
-    QVariantList values = *read;
+    FoundUnit unit = findUnit(db, q::ReleaseFindUnit, barcode, true);
+    if (unit.outcome)
+        return *unit.outcome;
+    const qint64 id = unit.id;
+    QVariantList values = unit.values;
 
     if (invoiceRow) {
         const QVariant order = values.value(cSalesOrderNo);
@@ -373,18 +399,11 @@ Outcome returnItem(Database& db, const QString& barcode)
     if (!tx.ok())
         return failed(tx.error());
 
-    auto found = db.select(q::ReturnFindUnit, {barcode});
-    if (!found)
-        return failed(found.error());
-    if (found->isEmpty())
-        return notFound();
-    const QVector<QVariant>& row = found->rows.first();
-    const qint64 id = row.value(0).toLongLong();
-
-    auto read = readRow(row, false);
-    if (!read)
-        return failed(read.error());
-    const QVariantList& values = *read;
+    FoundUnit unit = findUnit(db, q::ReturnFindUnit, barcode, false);
+    if (unit.outcome)
+        return *unit.outcome;
+    const qint64 id = unit.id;
+    const QVariantList& values = unit.values;
 
     if (auto ins = db.insert(q::StockItemInsert, values); !ins) {
         DbError e = ins.error();
