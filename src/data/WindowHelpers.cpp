@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 
 namespace {
@@ -51,4 +52,22 @@ void caretToEnd(QLineEdit* edit)
 {
     if (edit)
         edit->setCursorPosition(int(edit->text().size()));
+}
+
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, int minimumWidth)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    if (minimumWidth > 0)
+        b->setMinimumWidth(minimumWidth);
+    return b;
+}
+
+QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    return e;
 }

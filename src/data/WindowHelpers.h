@@ -5,6 +5,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 // Suspends a window's drawing while its grids are refilled; released on every path.
 class UpdatesSuspender {
@@ -35,3 +36,7 @@ void selectAllOnFocus(QLineEdit* edit);
 void setComboDropWidth(QComboBox* combo, int width);
 void setCaret(QLineEdit* edit, int position);
 void caretToEnd(QLineEdit* edit);
+
+// A window's named controls (tests and other windows find them by these names).
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, int minimumWidth = 0);
+QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);

@@ -40,10 +40,7 @@ constexpr int kMinHeight = 427;
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    return b;
+    return namedButton(parent, name, caption);
 }
 
 QComboBox* filterCombo(QWidget* parent, const char* name)

@@ -1,5 +1,6 @@
 #include "stock/UnitCard.h"
 
+#include "data/WindowHelpers.h"
 #include "data/AppContext.h"
 #include "data/ErrorBox.h"
 #include "data/LookupCache.h"
@@ -27,10 +28,7 @@ namespace {
 
 QLineEdit* box(QWidget* parent, const char* name, bool readOnly = true)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
+    return namedBox(parent, name, readOnly);
 }
 
 QLabel* bordered(QWidget* parent, const char* name)
@@ -67,11 +65,7 @@ QPlainTextEdit* memo(QWidget* parent, const char* name, int lines)
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(95);
-    return b;
+    return namedButton(parent, name, caption, 95);
 }
 
 // The present moment as a date number: days since 30 December 1899, the time as the fraction.

@@ -60,10 +60,7 @@ private:
 
 QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
 {
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(readOnly);
-    return e;
+    return namedBox(parent, name, readOnly);
 }
 
 QPlainTextEdit* memo(QWidget* parent, const char* name)
@@ -92,11 +89,7 @@ QLabel* valueLabel(QWidget* parent, const char* name)
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
-    auto* b = new QPushButton(caption, parent);
-    b->setObjectName(QLatin1String(name));
-    b->setAutoDefault(false);
-    b->setMinimumWidth(81);
-    return b;
+    return namedButton(parent, name, caption, 81);
 }
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
