@@ -638,15 +638,12 @@ Status Database::prepareOnly(const NamedQuery& nq)
             return e;
         return okStatus();
     }
+    // The PostgreSQL driver prepares on the server, so a wrong column fails here.
     QSqlQuery q(handle());
     if (!q.prepare(sqlFor(nq)))
         return DbError::fromSql(q.lastError());
-    if (m_dialect.engine() == Engine::SQLite)
-        return okStatus();
-    // The PostgreSQL driver prepares on the server, so a wrong column already failed above.
     return okStatus();
 }
-
 
 // ---- every statement of a transaction must succeed for the transaction to commit
 
