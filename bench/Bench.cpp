@@ -4,7 +4,7 @@
 #include "bench/BenchCases.h"
 #include "bench/Floor.h"
 
-#include "data/Database.h"
+#include "core/db/Database.h"
 
 #include <QApplication>
 #include <QSqlDriver>

@@ -3,8 +3,8 @@
 #include "bench/Floor.h"
 #include "bench/Seed.h"
 
-#include "data/Database.h"
-#include "data/LookupCache.h"
+#include "core/db/Database.h"
+#include "core/LookupCache.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

@@ -2,10 +2,10 @@
 #include "bench/Floor.h"
 #include "bench/Seed.h"
 
-#include "data/Database.h"
-#include "data/RowSetModel.h"
-#include "stock/StockBrowser.h"
-#include "stock/StockQueries.h"
+#include "core/db/Database.h"
+#include "ui/RowSetModel.h"
+#include "stock/rules/StockBrowser.h"
+#include "stock/rules/StockQueries.h"
 
 #include <QFile>
 #include <benchmark/benchmark.h>

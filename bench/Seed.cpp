@@ -1,8 +1,8 @@
 #include "bench/Seed.h"
 
-#include "data/Database.h"
-#include "data/Money.h"
-#include "data/Schema.h"
+#include "core/db/Database.h"
+#include "core/Money.h"
+#include "core/db/Schema.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

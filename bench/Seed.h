@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/DbError.h"
+#include "core/db/DbError.h"
 
 #include <QString>
 #include <functional>

@@ -2,8 +2,8 @@
 //   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--seed N] [--replace]
 #include "bench/Seed.h"
 
-#include "data/Database.h"
-#include "data/Schema.h"
+#include "core/db/Database.h"
+#include "core/db/Schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

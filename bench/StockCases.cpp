@@ -3,12 +3,12 @@
 #include "bench/Seed.h"
 
 #include "app/AllQueries.h"
-#include "data/Database.h"
-#include "data/StockCounters.h"
-#include "data/StockMovements.h"
-#include "data/RowSetModel.h"
-#include "stock/StockBrowser.h"
-#include "stock/StockListExport.h"
+#include "core/db/Database.h"
+#include "stock/rules/StockCounters.h"
+#include "stock/rules/StockMovements.h"
+#include "ui/RowSetModel.h"
+#include "stock/rules/StockBrowser.h"
+#include "stock/rules/StockListExport.h"
 
 #include <QFile>
 

@@ -1,10 +1,12 @@
 #include "app/AllQueries.h"
 
-#include "data/DataQueries.h"
-#include "data/StockDataQueries.h"
-#include "shell/ShellQueries.h"
-#include "stock/StockListExport.h"
-#include "stock/StockQueries.h"
+#include "core/db/DataQueries.h"
+#include "stock/rules/StockDataQueries.h"
+#include "returns/rules/ReturnsQueries.h"
+#include "settings/rules/SettingsQueries.h"
+#include "shell/rules/ShellQueries.h"
+#include "stock/rules/StockListExport.h"
+#include "stock/rules/StockQueries.h"
 
 QueryList allNamedQueries()
 {
@@ -12,6 +14,8 @@ QueryList allNamedQueries()
     all += q::dataQueries();
     all += q::stockDataQueries();
     all += stocklist::stockListQueries();
+    all += q::returnsQueries();
+    all += q::settingsQueries();
     all += q::shellQueries();
     all += q::stockQueries();
     return all;

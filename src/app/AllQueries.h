@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/NamedQuery.h"
+#include "core/db/NamedQuery.h"
 
 // Every named statement of the program, gathered from each subsystem's list.
 QueryList allNamedQueries();

@@ -1,8 +1,8 @@
 #include "app/Registration.h"
 
-#include "data/AppContext.h"
-#include "shell/ShellWindows.h"
-#include "stock/StockWindows.h"
+#include "ui/AppContext.h"
+#include "shell/windows/ShellWindows.h"
+#include "stock/windows/StockWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {

@@ -1,16 +1,16 @@
 #include "app/Startup.h"
 
 #include "app/Registration.h"
-#include "data/Database.h"
-#include "data/DbConnection.h"
-#include "data/ErrorBox.h"
-#include "data/LookupCache.h"
-#include "data/QtUiServices.h"
-#include "shell/Icons.h"
-#include "shell/MainWindow.h"
-#include "shell/OptionsWindow.h"
-#include "shell/SplashWindow.h"
-#include "shell/UserAccounts.h"
+#include "core/db/Database.h"
+#include "shell/windows/DbConnection.h"
+#include "ui/ErrorBox.h"
+#include "core/LookupCache.h"
+#include "ui/QtUiServices.h"
+#include "shell/windows/Icons.h"
+#include "shell/windows/MainWindow.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/SplashWindow.h"
+#include "shell/rules/UserAccounts.h"
 
 #include <QApplication>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/AppContext.h"
-#include "data/WindowRegistry.h"
-#include "shell/MainWindow.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+#include "shell/windows/MainWindow.h"
 
 #include <QPointer>
 #include <memory>

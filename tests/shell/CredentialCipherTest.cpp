@@ -1,4 +1,4 @@
-#include "shell/CredentialCipher.h"
+#include "shell/rules/CredentialCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "ShellFixture.h"
 
-#include "shell/LoginWindow.h"
+#include "shell/windows/LoginWindow.h"
 
 #include <QLineEdit>
 #include <QToolBar>

@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "shell/LoginWindow.h"
-#include "shell/OptionsWindow.h"
+#include "shell/windows/LoginWindow.h"
+#include "shell/windows/OptionsWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,8 +1,8 @@
 #include "ShellFixture.h"
 
-#include "shell/AdminPrompt.h"
-#include "shell/ChangePasswordWindow.h"
-#include "shell/SplashWindow.h"
+#include "shell/windows/AdminPrompt.h"
+#include "shell/windows/ChangePasswordWindow.h"
+#include "shell/windows/SplashWindow.h"
 
 #include <QLabel>
 

@@ -1,4 +1,4 @@
-#include "shell/Rights.h"
+#include "shell/rules/Rights.h"
 
 #include <gtest/gtest.h>
 

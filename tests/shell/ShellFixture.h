@@ -1,11 +1,11 @@
 #pragma once
 
-#include "data/AppContext.h"
-#include "data/LookupCache.h"
-#include "data/WindowRegistry.h"
-#include "shell/MainWindow.h"
-#include "shell/ShellWindows.h"
-#include "shell/UserAccounts.h"
+#include "ui/AppContext.h"
+#include "core/LookupCache.h"
+#include "ui/WindowRegistry.h"
+#include "shell/windows/MainWindow.h"
+#include "shell/windows/ShellWindows.h"
+#include "shell/rules/UserAccounts.h"
 #include "UserRows.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"

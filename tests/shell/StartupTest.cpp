@@ -1,10 +1,10 @@
 #include "app/Startup.h"
-#include "data/Database.h"
-#include "data/LookupCache.h"
-#include "data/Schema.h"
-#include "shell/OptionsWindow.h"
-#include "shell/UserPage.h"
-#include "shell/UserAccounts.h"
+#include "core/db/Database.h"
+#include "core/LookupCache.h"
+#include "core/db/Schema.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/UserPage.h"
+#include "shell/rules/UserAccounts.h"
 #include "support/ScriptedUi.h"
 
 #include <QAction>

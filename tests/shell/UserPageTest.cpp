@@ -1,7 +1,7 @@
 #include "ShellFixture.h"
 
-#include "shell/OptionsWindow.h"
-#include "shell/UserPage.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/UserPage.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/TextHelpers.h"
-#include "shell/CredentialCipher.h"
-#include "shell/PasswordHash.h"
+#include "core/TextHelpers.h"
+#include "shell/rules/CredentialCipher.h"
+#include "shell/rules/PasswordHash.h"
 #include "support/Rows.h"
 
 // A user row as another workstation or an earlier run left it (the name in its stored,

@@ -1,5 +1,5 @@
-#include "data/AppContext.h"
-#include "stock/StockListExport.h"
+#include "ui/AppContext.h"
+#include "stock/windows/PrintList.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"

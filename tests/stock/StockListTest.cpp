@@ -2,7 +2,7 @@
 // reselection after a refresh and failures.
 #include "StockUiTest.h"
 
-#include "data/ErrorBox.h"
+#include "ui/ErrorBox.h"
 
 #include <QHeaderView>
 

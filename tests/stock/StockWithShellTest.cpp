@@ -2,8 +2,8 @@
 // stock counters, printing the stock list and offering the main window's "Add to Sales Order".
 #include "StockUiTest.h"
 
-#include "shell/MainWindow.h"
-#include "shell/ShellWindows.h"
+#include "shell/windows/MainWindow.h"
+#include "shell/windows/ShellWindows.h"
 
 #include <QAction>
 #include <QFile>

@@ -2,8 +2,8 @@
 // sales-pick popup.
 #include "StockUiTest.h"
 
-#include "data/Money.h"
-#include "data/TextHelpers.h"
+#include "core/Money.h"
+#include "core/TextHelpers.h"
 
 #include <QCheckBox>
 #include <cctype>

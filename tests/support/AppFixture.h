@@ -1,8 +1,8 @@
 #pragma once
 
-#include "data/AppContext.h"
-#include "data/LookupCache.h"
-#include "data/WindowRegistry.h"
+#include "ui/AppContext.h"
+#include "core/LookupCache.h"
+#include "ui/WindowRegistry.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"

@@ -1,6 +1,6 @@
 #include "support/Rows.h"
 
-#include "data/Schema.h"
+#include "core/db/Schema.h"
 
 #include <QDateTime>
 #include <stdexcept>

@@ -2,7 +2,7 @@
 
 #include "support/GtestQt.h"
 
-#include "data/UiServices.h"
+#include "ui/UiServices.h"
 
 #include <QQueue>
 #include <QString>

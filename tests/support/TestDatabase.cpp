@@ -1,6 +1,6 @@
 #include "support/TestDatabase.h"
 
-#include "data/Schema.h"
+#include "core/db/Schema.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

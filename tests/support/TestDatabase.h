@@ -2,7 +2,7 @@
 
 #include "support/GtestQt.h"
 
-#include "data/Database.h"
+#include "core/db/Database.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,0 +1,386 @@
+#include "core/LookupCache.h"
+
+#include "core/db/DataQueries.h"
+#include "core/db/Database.h"
+#include "core/ErrorReport.h"
+#include "core/TextHelpers.h"
+
+#include <algorithm>
+
+#include <QSqlError>
+
+namespace {
+
+const QString kModule = QStringLiteral("OrvantaBas");
+
+QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// The contacts statements list the columns in the order of ContactRow.
+std::array<QString*, 15> contactFields(ContactRow& c)
+{
+    return {&c.status, &c.accountName, &c.accountNo, &c.street, &c.street1,  &c.town,   &c.county, &c.country,
+            &c.postCode, &c.phoneNo,   &c.contactName, &c.fax,  &c.taxCode,  &c.mobile, &c.email};
+}
+
+template <class Column>
+void fillContact(ContactRow& c, Column column)
+{
+    const auto fields = contactFields(c);
+    for (int i = 0; i < 15; ++i) {
+        // A Null column leaves the text the row had.
+        const QVariant v = column(i);
+        if (!v.isNull())
+            *fields[i] = v.toString().trimmed();
+    }
+}
+
+}  // namespace
+
+LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+
+bool LookupCache::getManuAndModel()
+{
+    // Renews the form connection before the lists are read.
+    if (auto st = m_db.reconnect(); !st) {
+        errors::report(kModule, QStringLiteral("GetManuAndModel"), st.error());
+        return false;
+    }
+    return true;
+}
+
+bool LookupCache::getStockCategories()
+{
+    auto r = m_db.select(q::CategoriesList);
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetStockCategories"), r.error());
+        return false;
+    }
+    QStringList list;
+    for (const auto& row : r->rows)
+        list << trimmed(row[0]);
+    if (list.isEmpty())
+        list << QString();
+    categoryList = list;
+    emit changed(List::Categories);
+    return true;
+}
+
+Status LookupCache::getGrades()
+{
+    auto r = m_db.select(q::GradeList);
+    if (!r)
+        return r.error();
+    QStringList list;
+    for (const auto& row : r->rows)
+        list << trimmed(row[0]);
+    if (list.isEmpty())
+        list << QString();
+    gradeList = list;
+    emit changed(List::Grades);
+    return okStatus();
+}
+
+Status LookupCache::getConditions()
+{
+    auto r = m_db.select(q::ConditionList);
+    if (!r)
+        return r.error();
+    QStringList list;
+    for (const auto& row : r->rows)
+        list << trimmed(row[0]);
+    if (list.isEmpty())
+        list << QString();
+    conditionList = list;
+    emit changed(List::Conditions);
+    return okStatus();
+}
+
+Status LookupCache::getStockAttributes()
+{
+    auto r = m_db.select(q::StockAttribList);
+    if (!r)
+        return r.error();
+    QVector<std::array<QString, 2>> list;
+    for (const auto& row : r->rows)
+        list.append({trimmed(row[0]), trimmed(row[1])});
+    if (list.isEmpty())
+        list.append({QString(), QString()});
+    stockAttribList = list;
+    emit changed(List::StockAttributes);
+    return okStatus();
+}
+
+Status LookupCache::getCategoryAttributes()
+{
+    auto r = m_db.select(q::CategoryAttribList);
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return okStatus();  // an empty table leaves the list as it was
+    QVector<std::array<QString, 3>> list;
+    for (const auto& row : r->rows)
+        list.append({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+    categoryAttribList = list;
+    emit changed(List::CategoryAttributes);
+    return okStatus();
+}
+
+Status LookupCache::getSubCategories()
+{
+    auto r = m_db.select(q::SubCatList);
+    if (!r)
+        return r.error();
+    QVector<std::array<QString, 3>> list;
+    for (const auto& row : r->rows)
+        list.append({trimmed(row[0]), trimmed(row[1]), trimmed(row[2])});
+    if (list.isEmpty())
+        list.append({QString(), QString(), QString()});
+    subCatList = list;
+    emit changed(List::SubCategories);
+    return okStatus();
+}
+
+bool LookupCache::getContacts(const QString& account)
+{
+    if (account.isEmpty()) {
+        // Streamed: the whole list is the largest of the start-up loads.
+        auto r = m_db.cursor(q::ContactsAll);
+        if (!r) {
+            errors::report(kModule, QStringLiteral("GetContacts"), r.error());
+            return false;
+        }
+        QVector<ContactRow> list;
+        list.reserve(contactList.size());
+        while (r->next()) {
+            const auto fields = contactFields(list.emplace_back());
+            for (int i = 0; i < 15; ++i)
+                *fields[i] = r->text(i).trimmed();
+        }
+        if (r->error()) {
+            errors::report(kModule, QStringLiteral("GetContacts"), r->error());
+            return false;  // the list keeps what it held
+        }
+        if (list.isEmpty())
+            list.append(ContactRow{});
+        contactList = list;
+        emit changed(List::Contacts);
+        return true;
+    }
+
+    // One account: the cached rows of that number are brought in line with the database.
+    // Each contact (a customer and a supplier may share the number) refreshes its own row,
+    // found by number and type; a contact whose type changed takes over its old row; a new one
+    // is added; a row left without a contact is dropped.
+    auto r = m_db.select(q::ContactsOneAccount, {account.trimmed()});
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetContacts"), r.error());
+        return false;
+    }
+    const QString wanted = account.trimmed();
+    QVector<int> cached;
+    for (int c = 0; c < contactList.size(); ++c)
+        if (contactList[c].accountNo.compare(wanted, Qt::CaseInsensitive) == 0)
+            cached << c;
+    QVector<int> targets(r->size(), -1);
+    for (int i = 0; i < r->size(); ++i) {
+        const QString status = trimmed(r->value(i, QStringLiteral("Status")));
+        for (int k = 0; k < cached.size(); ++k)
+            if (contactList[cached[k]].status.compare(status, Qt::CaseInsensitive) == 0) {
+                targets[i] = cached.takeAt(k);
+                break;
+            }
+    }
+    for (int i = 0; i < r->size(); ++i) {
+        if (targets[i] < 0 && !cached.isEmpty())
+            targets[i] = cached.takeFirst();
+    }
+    if (contactList.size() == 1 && contactList[0].accountNo.isEmpty() && contactList[0].status.isEmpty())
+        contactList.clear();  // the one empty row of an empty table
+    for (int i = 0; i < r->size(); ++i) {
+        if (targets[i] < 0) {
+            contactList.append(ContactRow{});
+            targets[i] = int(contactList.size()) - 1;
+        }
+        fillContact(contactList[targets[i]], [&](int c) { return r->rows[i][c]; });
+    }
+    std::sort(cached.begin(), cached.end(), std::greater<int>());
+    for (int c : cached)
+        contactList.removeAt(c);
+    if (contactList.isEmpty())
+        contactList.append(ContactRow{});
+    emit changed(List::Contacts);
+    return true;
+}
+
+void LookupCache::appendContact(const ContactRow& row)
+{
+    if (contactList.size() == 1 && contactList[0].accountNo.isEmpty() && contactList[0].status.isEmpty())
+        contactList.clear();
+    contactList.append(row);
+    emit changed(List::Contacts);
+}
+
+bool LookupCache::getPONums()
+{
+    auto r = m_db.select(q::PONumsList);
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetPONums"), r.error());
+        return false;
+    }
+    QVector<std::array<QVariant, 3>> list;
+    for (const auto& row : r->rows)
+        list.append({row[0], row[1], row[2]});
+    if (list.isEmpty())
+        list.append({QVariant(), QVariant(), QVariant()});
+    poNumList = list;
+    emit changed(List::PONums);
+    return true;
+}
+
+Status LookupCache::getTaxCodes()
+{
+    if (auto st = m_db.ensureOpen(); !st)
+        return st;
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Tax_Code")});
+    if (!r)
+        return r.error();
+    QVector<std::array<QVariant, 2>> list;
+    for (const auto& row : r->rows)
+        list.append({row[1], row[2]});
+    if (list.isEmpty())
+        list.append({QVariant(), QVariant()});
+    taxCodeList = list;
+    emit changed(List::TaxCodes);
+    return okStatus();
+}
+
+Status LookupCache::loadSettingsList(const char* type, QVariantList& list, List which)
+{
+    auto r = m_db.select(q::SettingsByType, {QString::fromLatin1(type)});
+    if (!r)
+        return r.error();
+    QVariantList l;
+    for (const auto& row : r->rows)
+        l.append(row[1]);
+    if (l.isEmpty())
+        l.append(QVariant());
+    list = l;
+    emit changed(which);
+    return okStatus();
+}
+
+Status LookupCache::getPaymentTypes() { return loadSettingsList("Payment", paymentTypeList, List::PaymentTypes); }
+Status LookupCache::getCardTypes() { return loadSettingsList("Card", cardTypeList, List::CardTypes); }
+Status LookupCache::getCurrencies() { return loadSettingsList("Currency", currencyList, List::Currencies); }
+Status LookupCache::getCreditTerms() { return loadSettingsList("Credit_Term", creditTermList, List::CreditTerms); }
+
+QString LookupCache::getDefaultTax(bool* ok)
+{
+    if (ok)
+        *ok = false;
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Tax_Code")});
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetDefaultTax"), r.error());
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    if (r->isEmpty())
+        return {};
+    const QVariant v = r->rows[0][2];
+    if (v.isNull() || v.toString().isEmpty())
+        return QStringLiteral("T1");
+    return v.toString();
+}
+
+QString LookupCache::getDefaultPayment(bool* ok)
+{
+    if (ok)
+        *ok = false;
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Payment")});
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetDefaultPayment"), r.error());
+        return {};
+    }
+    if (ok)
+        *ok = true;
+    if (r->isEmpty())
+        return {};
+    const QVariant v = r->rows[0][2];
+    if (v.isNull() || v.toString().isEmpty())
+        return QStringLiteral("Cash");
+    return v.toString();
+}
+
+bool LookupCache::checkEPOS(bool* ok)
+{
+    if (ok)
+        *ok = false;
+    auto r = m_db.select(q::SettingsByType, {QStringLiteral("EPOS")});
+    if (!r) {
+        errors::report(kModule, QStringLiteral("CheckEPOS"), r.error());
+        return false;
+    }
+    if (ok)
+        *ok = true;
+    if (r->isEmpty())
+        return false;
+    const QVariant v = r->rows[0][2];
+    if (v.isNull() || v.toString().isEmpty())
+        return false;
+    const auto f = text::parseFlag(v);
+    if (!f) {
+        if (ok)
+            *ok = false;
+        errors::report(kModule, QStringLiteral("CheckEPOS"), DbError::make(13, QStringLiteral("Type mismatch")));
+        return false;
+    }
+    return *f;
+}
+
+QStringList LookupCache::subCategoriesOf(const QString& category) const
+{
+    QStringList out;
+    for (const auto& row : subCatList)
+        if (row[0] == category && !category.isEmpty())
+            out << row[1];
+    return out;
+}
+
+std::optional<double> LookupCache::taxRate(const QString& code) const
+{
+    for (const auto& row : taxCodeList)
+        if (!row[0].isNull() && row[0].toString() == code) {
+            bool ok = false;
+            const double d = row[1].toString().toDouble(&ok);
+            return ok ? std::optional<double>(d) : std::nullopt;
+        }
+    return std::nullopt;
+}
+
+QVector<LookupCache::Step> LookupCache::startupSteps()
+{
+    auto trapped = [](bool) { return okStatus(); };
+    return {
+        {QStringLiteral("Loading Stock Names"), [=, this] { return trapped(getManuAndModel()); }},
+        {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }},
+        {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }},
+        {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }},
+        {QStringLiteral("Loading Contacts"), [=, this] { return trapped(getContacts(QString())); }},
+        {QStringLiteral("Loading Purchases"), [=, this] { return trapped(getPONums()); }},
+        {QStringLiteral("Loading Tax Settings"), [this] { return getTaxCodes(); }},
+        {QStringLiteral("Loading Payment Settings 1"), [this] { return getPaymentTypes(); }},
+        {QStringLiteral("Loading Payment Settings 2"), [this] { return getCardTypes(); }},
+        {QStringLiteral("Loading Payment Settings 3"), [this] { return getCurrencies(); }},
+        {QStringLiteral("Loading Payment Settings 4"), [this] { return getCreditTerms(); }},
+        {QStringLiteral("Loading Attributes 1"), [this] { return getStockAttributes(); }},
+        {QStringLiteral("Loading Attributes 2"), [this] { return getCategoryAttributes(); }},
+        {QStringLiteral("Loading Categories"), [this] { return getSubCategories(); }},
+        {QStringLiteral("Loading Logos"),
+         [this] {
+             defaultTaxCode = getDefaultTax();
+             emit changed(List::DefaultTax);
+             return okStatus();
+         }},
+    };
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "core/db/DbError.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <array>
+#include <functional>
+#include <optional>
+
+class Database;
+
+// One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
+struct ContactRow {
+    QString status, accountName, accountNo, street, street1, town, county, country, postCode, phoneNo,
+        contactName, fax, taxCode, mobile, email;
+};
+
+// The look-up lists every window reads instead of querying the reference tables each time.
+// Filled at start-up and again at the reload points of the windows that change the tables.
+// An empty table leaves one empty entry (readers test that), except the category attributes,
+// which keep what they held.
+class LookupCache : public QObject {
+    Q_OBJECT
+public:
+    enum class List {
+        Categories, Grades, Conditions, StockAttributes, CategoryAttributes, SubCategories, Contacts,
+        PONums, TaxCodes, PaymentTypes, CardTypes, Currencies, CreditTerms, DefaultTax, DefaultPayment
+    };
+    Q_ENUM(List)
+
+    explicit LookupCache(Database& db, QObject* parent = nullptr);
+
+    // Loaders that report their own errors (error box "OrvantaBas" and their name); false on failure.
+    bool getManuAndModel();
+    bool getStockCategories();
+    bool getContacts(const QString& account = {});
+    bool getPONums();
+    // These three show their own error box and answer "" (or False); `ok` tells the caller
+    // whether the answer came from the database.
+    QString getDefaultTax(bool* ok = nullptr);
+    QString getDefaultPayment(bool* ok = nullptr);
+    bool checkEPOS(bool* ok = nullptr);
+    // Loaders whose errors reach their caller.
+    Status getGrades();
+    Status getConditions();
+    Status getStockAttributes();
+    Status getCategoryAttributes();
+    Status getSubCategories();
+    Status getTaxCodes();
+    Status getPaymentTypes();
+    Status getCardTypes();
+    Status getCurrencies();
+    Status getCreditTerms();
+
+    // A contact saved as new on this computer joins the list at its end.
+    void appendContact(const ContactRow& row);
+
+    // The start-up loads, in order, each under its splash caption. A step returns its error
+    // for the caller to report, or none when it succeeded or reported its own.
+    struct Step {
+        QString caption;
+        std::function<Status()> run;
+    };
+    QVector<Step> startupSteps();
+
+    // The lists.
+    QStringList categoryList;
+    QStringList gradeList;
+    QStringList conditionList;
+    QVector<std::array<QString, 2>> stockAttribList;                      // category, attribute
+    std::optional<QVector<std::array<QString, 3>>> categoryAttribList;    // category, attribute, value
+    QVector<std::array<QString, 3>> subCatList;                           // Category, Sub_Category, Value
+    QVector<ContactRow> contactList;
+    QVector<std::array<QVariant, 3>> poNumList;                           // PO_No, Delivery_Date, Supplier_No
+    QVector<std::array<QVariant, 2>> taxCodeList;                         // code, rate
+    QVariantList paymentTypeList, cardTypeList, currencyList, creditTermList;
+    QString defaultTaxCode;
+    QString defaultPayment;
+
+    // The sub-categories of a category (exact match), in list order.
+    QStringList subCategoriesOf(const QString& category) const;
+    // The rate of a tax code, if the code is listed.
+    std::optional<double> taxRate(const QString& code) const;
+
+signals:
+    void changed(LookupCache::List which);
+
+private:
+    Status loadSettingsList(const char* type, QVariantList& list, List which);
+    Database& m_db;
+};

@@ -1,0 +1,78 @@
+#include "core/TextHelpers.h"
+
+namespace text {
+
+QString quoteSql(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return r;
+}
+
+QString quoteEncrypted(const QString& s) { return quoteSql(s); }
+
+QString stripCommas(const QString& s)
+{
+    QString r = s;
+    r.remove(QLatin1Char(','));
+    return r;
+}
+
+QString trimCarriage(const QString& s)
+{
+    if (s.endsWith(QLatin1String("\r\n")))
+        return s.left(s.size() - 2);
+    if (s.endsWith(QLatin1Char('\n')) || s.endsWith(QLatin1Char('\r')))
+        return s.left(s.size() - 1);
+    return s;
+}
+
+QString trimBlanks(const QString& s)
+{
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && s[b] == QLatin1Char(' '))
+        ++b;
+    while (e > b && s[e - 1] == QLatin1Char(' '))
+        --e;
+    const QString r = s.mid(b, e - b);
+    return r.isNull() ? QStringLiteral("") : r;
+}
+
+QString spaceToUnderscore(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return r;
+}
+
+bool isTrue(const QVariant& v)
+{
+    if (v.isNull())
+        return false;
+    return v.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+std::optional<bool> parseFlag(const QVariant& v)
+{
+    const QString t = v.toString().trimmed();
+    if (t.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (t.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+qint64 num(const QVariant& v)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (ok)
+        return n;
+    const double d = v.toString().trimmed().toDouble(&ok);
+    return ok ? qint64(d) : 0;
+}
+
+}  // namespace text

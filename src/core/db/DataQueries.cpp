@@ -1,0 +1,53 @@
+#include "core/db/DataQueries.h"
+
+namespace q {
+
+const NamedQuery SettingsByType{"SettingsCmd", "by type", "SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id"};
+const NamedQuery SettingsSageODBC{"SettingsCmd", "SageODBC",
+                                  "SELECT Name FROM settings WHERE Type = 'SageODBC' ORDER BY id"};
+const NamedQuery SettingsFind{"SettingsCmd", "find", "SELECT id, Type, Name, Value FROM settings WHERE Type = ? AND Name = ?"};
+const NamedQuery SettingsInsert{"SettingsCmd", "insert",
+                                "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?) RETURNING id"};
+const NamedQuery SettingsInsertListEntry{
+    "SettingsCmd", "insert list entry",
+    "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?) "
+    "ON CONFLICT (Type, Name) WHERE Type IN ('Tax_Code', 'Payment', 'Card', 'Currency', 'Credit_Term') DO NOTHING "
+    "RETURNING id"};
+const NamedQuery SettingsDeleteEntry{"SettingsCmd", "delete entry", "DELETE FROM settings WHERE Type = ? AND Name = ?"};
+const NamedQuery SettingsSetSingle{
+    "SettingsCmd", "set single value",
+    "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?) "
+    "ON CONFLICT (Type) WHERE Type IN ('Default_Tax_Code', 'Default_Payment', 'SURCHARGE', 'SageODBC', 'Intermec', 'EPOS') "
+    "DO UPDATE SET Value = excluded.Value"};
+const NamedQuery SettingsSetSingleName{
+    "SettingsCmd", "set single name",
+    "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?) "
+    "ON CONFLICT (Type) WHERE Type IN ('Default_Tax_Code', 'Default_Payment', 'SURCHARGE', 'SageODBC', 'Intermec', 'EPOS') "
+    "DO UPDATE SET Name = excluded.Name"};
+
+const NamedQuery CategoriesList{"CategoriesCmd", "", "SELECT category FROM categories ORDER BY category"};
+const NamedQuery GradeList{"GradeCmd", "", "SELECT grade FROM grade ORDER BY id"};
+const NamedQuery ConditionList{"ConditionCmd", "", "SELECT condition FROM condition ORDER BY id"};
+const NamedQuery StockAttribList{"StockAttribCmd", "", "SELECT category, attribute FROM stock_attributes ORDER BY id"};
+const NamedQuery CategoryAttribList{"StockAttributesListCmd", "",
+                                    "SELECT category, attribute, value FROM category_attributes ORDER BY id"};
+const NamedQuery SubCatList{"SubCatCmd", "", "SELECT Category, Sub_Category, Value FROM sub_cat ORDER BY id"};
+#define ORV_CONTACT_COLUMNS                                                                                      \
+    "Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, Post_Code, Phone_No, Contact_Name, " \
+    "Fax, Tax_Code, Mobile, Email"
+const NamedQuery ContactsAll{"GetContactsCmd", "all",
+                             "SELECT " ORV_CONTACT_COLUMNS " FROM contacts ORDER BY Account_No, id"};
+const NamedQuery ContactsOneAccount{"GetContactsCmd", "one account",
+                                    "SELECT " ORV_CONTACT_COLUMNS " FROM contacts WHERE Account_No = ? ORDER BY id"};
+#undef ORV_CONTACT_COLUMNS
+const NamedQuery PONumsList{"PONumsCmd", "",
+                            "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC"};
+
+QueryList dataQueries()
+{
+    return {&SettingsByType, &SettingsSageODBC, &SettingsFind, &SettingsInsert, &SettingsInsertListEntry, &SettingsDeleteEntry,
+            &SettingsSetSingle, &SettingsSetSingleName, &CategoriesList, &GradeList, &ConditionList,
+            &StockAttribList, &CategoryAttribList, &SubCatList, &ContactsAll, &ContactsOneAccount, &PONumsList};
+}
+
+}  // namespace q

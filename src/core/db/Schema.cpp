@@ -1,0 +1,416 @@
+#include "core/db/Schema.h"
+
+#include "core/db/Database.h"
+
+#include <QHash>
+
+#include <algorithm>
+
+namespace schema {
+
+namespace {
+
+using K = Kind;
+
+// The 38 columns a unit carries from stock to the released units and back, in this order.
+QVector<Column> unitColumns()
+{
+    return {
+        {"Category", K::Text},        {"Manufacturer", K::Text},   {"Model_Name", K::Text},
+        {"Barcode_No", K::Text},      {"Serial_No", K::Text},      {"Specification", K::Text},
+        {"Status", K::Text},          {"Location", K::Text},       {"Engineer", K::Text},
+        {"Cosmetic_Damage", K::Flag}, {"Fault_Report", K::Text},   {"PO_No", K::Number},
+        {"Supplier_No", K::Text},     {"Sales_Price", K::Money},   {"Grade", K::Text},
+        {"Condition", K::Text},       {"Item_Picker", K::Text},    {"Allocated", K::Flag},
+        {"Batch_Code", K::Number},    {"Stock_Code", K::Text},     {"Unit_Price", K::Money},
+        {"Despatch_No", K::Number},   {"Sales_Order_No", K::Number}, {"Invoice_No", K::Number},
+        {"Return_No", K::Number},     {"Entry_Date", K::DateTime}, {"Quantity", K::Number},
+        {"Multi_Item", K::Flag},      {"Notes", K::Text},          {"Interface", K::Text},
+        {"Sub_Category", K::Text},    {"Part_Number", K::Text},    {"Extra1", K::Text},
+        {"Extra2", K::Text},          {"Extra3", K::Text},         {"Extra4", K::Text},
+        {"Extra5", K::Text},          {"Direct", K::Flag},
+    };
+}
+
+QVector<Table> buildTables()
+{
+    QVector<Table> t;
+
+    // ---- stock
+    t.append({"stock_batch",
+              {{"id", K::AutoNumber},          {"Batch_Code", K::Number},     {"Category", K::Text},
+               {"Sub_Category", K::Text},      {"Manufacturer", K::Text},     {"Model_Name", K::Text},
+               {"Model_Specification", K::Text}, {"Part_Number", K::Text},    {"Stock_Code", K::Text},
+               {"Serial_No", K::Text},         {"Interface", K::Text},        {"Quantity_available", K::Number},
+               {"Allocated", K::Number},       {"Faulty", K::Number},         {"Cost_Price", K::Money},
+               {"Sales_Price", K::Money},      {"Multi_Item", K::Flag},       {"Location", K::Text},
+               {"Status", K::Text},            {"Reorder", K::Flag},          {"Reorder_Level", K::Number},
+               {"PO_No", K::Number},           {"Supplier", K::Text},         {"Direct", K::Flag},
+               {"Template", K::Text},          {"Condition", K::Text},        {"Bundle_No", K::Number}}});
+
+    QVector<Column> items = unitColumns();
+    items.append({"id", K::AutoNumber});
+    items.append({"Despatch_Status", K::Flag});
+    t.append({"stock_items", items});
+
+    QVector<Column> released = unitColumns();
+    released.append({"id", K::AutoNumber});
+    t.append({"released_items", released});
+
+    t.append({"invoice_items",
+              {{"id", K::AutoNumber},      {"Sales_Order_No", K::Number}, {"Barcode_No", K::Text},
+               {"Manufacturer", K::Text},  {"Model_Name", K::Text},       {"Specification", K::Text},
+               {"Serial_No", K::Text},     {"Unit_Price", K::Money},      {"Sales_Price", K::Money},
+               {"Return_No", K::Number},   {"Quantity", K::Number},       {"Value", K::Money},
+               {"Batch_Code", K::Number}}});
+
+    t.append({"bundle", {{"id", K::AutoNumber}, {"DataName", K::Text}, {"DataValue", K::Text}, {"Misc", K::Text}}});
+    t.append({"barcode", {{"ID", K::AutoNumber}, {"Barcode", K::Text}, {"Time", K::Text}}});
+
+    // ---- trade documents
+    t.append({"sales_order",
+              {{"Sales_Order_No", K::AutoNumber}, {"Order_Date", K::DateTime}, {"Sales_Person", K::Text},
+               {"Status", K::Text},           {"Customer_No", K::Text},    {"Delivery_Address", K::Text},
+               {"Notes", K::Text},            {"Ref_No", K::Text},         {"Currency", K::Text},
+               {"Payment_Type", K::Text},     {"Card_Type", K::Text},      {"Card_Details", K::Text},
+               {"Card_Holder", K::Text},      {"Issue_No", K::Text},       {"Security_Code", K::Text},
+               {"Valid_Date", K::Text},       {"Expire_Date", K::Text},    {"Issuing_Bank", K::Text},
+               {"Tax_Code", K::Text},         {"CarrTax_Code", K::Text},   {"Net", K::Money},
+               {"Tax", K::Money},             {"Carriage_Net", K::Money},  {"Carriage_Tax", K::Money},
+               {"Gross", K::Money},           {"Margin", K::Money},        {"Surcharge", K::Money},
+               {"Surcharge_Percent", K::Decimal}, {"Time", K::Text}}});
+
+    t.append({"despatch",
+              {{"Despatch_No", K::AutoNumber}, {"Sales_Order_No", K::Number}, {"Return_No", K::Number},
+               {"Return", K::Flag},            {"Customer_No", K::Text},      {"Status", K::Text},
+               {"Sales_Person", K::Text},      {"Despatcher", K::Text},       {"Despatch_Date", K::DateTime},
+               {"Invoice_No", K::Number},      {"Time", K::Text}}});
+
+    t.append({"invoice",
+              {{"Invoice_No", K::AutoNumber}, {"Sales_Order_No", K::Number}, {"Status", K::Text},
+               {"Invoice_Date", K::DateTime}, {"Customer_No", K::Text},      {"Despatch_No", K::Number},
+               {"Delivery_Reference", K::Text}, {"Paid", K::Flag},           {"Company_Name", K::Text}}});
+
+    t.append({"return_s",
+              {{"Return_No", K::AutoNumber}, {"RMA_No", K::Number},        {"Status", K::Text},
+               {"Engineer", K::Text},        {"Return_Date", K::DateTime}, {"Customer_No", K::Text},
+               {"Sales_Order_No", K::Number}, {"Despatch_No", K::Number},  {"Invoice_No", K::Number},
+               {"Notes", K::Text},           {"return_address", K::Text},  {"Priority", K::Text}}});
+
+    t.append({"returned_items",
+              {{"id", K::AutoNumber},         {"Return_No", K::Number},      {"Barcode_No", K::Text},
+               {"Fault_Report", K::Text},     {"Manufacturer", K::Text},     {"Model_Name", K::Text},
+               {"Specification", K::Text},    {"Customer_No", K::Text},      {"Sales_Price", K::Money},
+               {"Quantity", K::Number},       {"Batch_Code", K::Number},     {"Status", K::Text},
+               {"Return_Date", K::DateTime},  {"Length_Of_Time", K::Text},   {"Cost_Of_Time", K::Money},
+               {"Warranty", K::Text},         {"Cost_Of_Parts", K::Money},   {"Parts_Used", K::Text},
+               {"Labour", K::Text}}});
+
+    t.append({"credits",
+              {{"Credit_No", K::AutoNumber}, {"Return_No", K::Number},     {"RMA_No", K::Number},
+               {"Status", K::Text},          {"Credit_Date", K::DateTime}, {"Customer_No", K::Text},
+               {"Sales_Person", K::Text},    {"Despatch_No", K::Number},   {"Sales_Order_No", K::Number},
+               {"Tax_Code", K::Text},        {"Net", K::Money},            {"Tax", K::Money},
+               {"Carriage_Net", K::Money},   {"Carriage_Tax", K::Money},   {"Gross", K::Money},
+               {"Currency", K::Text},        {"Description", K::Text},     {"Margin", K::Money}}});
+
+    t.append({"credit_items",
+              {{"id", K::AutoNumber},      {"credit_no", K::Number},   {"barcode_no", K::Text},
+               {"manufacturer", K::Text},  {"model_name", K::Text},    {"unit_price", K::Money},
+               {"sales_price", K::Money},  {"quantity", K::Number},    {"value", K::Money}}});
+
+    t.append({"purchase_order",
+              {{"PO_No", K::AutoNumber},     {"PO_Date", K::DateTime},       {"Delivery_Date", K::DateTime},
+               {"Supplier_No", K::Text},     {"Status", K::Text},            {"Checked", K::Flag},
+               {"Net", K::Money},            {"Tax", K::Money},              {"Carriage_Net", K::Money},
+               {"Carriage_Tax", K::Money},   {"Gross", K::Money},            {"Currency", K::Text},
+               {"Payment_Type", K::Text},    {"Payment_Terms", K::Text},     {"Ordered_By", K::Text},
+               {"Notes", K::Text},           {"Surcharge", K::Flag},         {"Surcharge_Percent", K::Decimal},
+               {"Surcharge_Amount", K::Money}, {"Tax_Code", K::Text},        {"CarrTax_Code", K::Text},
+               {"Sales_Order_No", K::Number}, {"Direct", K::Flag}}});
+
+    t.append({"purchase_order_items",
+              {{"id", K::AutoNumber},       {"PO_No", K::Number},        {"Category", K::Text},
+               {"SubCategory", K::Text},    {"Stock_Code", K::Text},     {"Batch_Code", K::Number},
+               {"Model_No", K::Text},       {"Manufacturer", K::Text},   {"Specification", K::Text},
+               {"Quantity", K::Number},     {"Unit_Price", K::Money},    {"Total_Price", K::Money},
+               {"Received", K::Flag}}});
+
+    // ---- contacts, users, company, settings, reference lists
+    t.append({"contacts",
+              {{"id", K::AutoNumber},       {"IDREF", K::Text},          {"Account_No", K::Text},
+               {"Account_Name", K::Text},   {"Status", K::Text},         {"VAT_Number", K::Text},
+               {"Street", K::Text},         {"Street_1", K::Text},       {"Town", K::Text},
+               {"County", K::Text},         {"Country", K::Text},        {"Post_Code", K::Text},
+               {"Contact_Name", K::Text},   {"Phone_No", K::Text},       {"Mobile", K::Text},
+               {"Fax", K::Text},            {"Contact_Name_2", K::Text}, {"Phone_No_2", K::Text},
+               {"Email", K::Text},          {"www", K::Text},            {"Notes", K::Text},
+               {"Last_Payment", K::DateTime}, {"Balance", K::Money},     {"Credit_Terms", K::Text},
+               {"Credit_Limit", K::Money},  {"Account_Ref_Name", K::Text}, {"Tax_Code", K::Text}}});
+
+    // User_Name is compared byte for byte from step 2 on (it holds enciphered text).
+    t.append({"users",
+              {{"id", K::AutoNumber},     {"User_Name", K::Text},     {"Password", K::Text},
+               {"Initials", K::Text},     {"admin", K::Flag},         {"toolbar_value", K::Number},
+               {"Online", K::Flag},       {"ComputerName", K::Text}}});
+
+    t.append({"company_details",
+              {{"id", K::AutoNumber},        {"Name", K::Text},            {"Street_1", K::Text},
+               {"Street_2", K::Text},        {"Town", K::Text},            {"County", K::Text},
+               {"Country", K::Text},         {"Post_Code", K::Text},       {"Tel", K::Text},
+               {"Tel_2", K::Text},           {"Fax", K::Text},             {"VAT_No", K::Text},
+               {"Co_Reg", K::Text},          {"Invoice_Disclaimer", K::Text}, {"Purchase_Disclaimer", K::Text},
+               {"Email", K::Text},           {"Registered_Address", K::Text}, {"Logo", K::Binary},
+               {"Logo_Name", K::Text},       {"Logo_Size", K::Number}}});
+
+    t.append({"settings", {{"id", K::AutoNumber}, {"Type", K::Text}, {"Name", K::Text}, {"Value", K::Text}}});
+    t.append({"categories", {{"id", K::AutoNumber}, {"category", K::Text}}});
+    t.append({"sub_cat", {{"id", K::AutoNumber}, {"Category", K::Text}, {"Sub_Category", K::Text}, {"Value", K::Text}}});
+    t.append({"grade", {{"id", K::AutoNumber}, {"grade", K::Text}}});
+    t.append({"condition", {{"id", K::AutoNumber}, {"condition", K::Text}}});
+    t.append({"stock_attributes", {{"id", K::AutoNumber}, {"category", K::Text}, {"attribute", K::Text}}});
+    t.append({"category_attributes",
+              {{"id", K::AutoNumber}, {"category", K::Text}, {"attribute", K::Text}, {"value", K::Text}}});
+    return t;
+}
+
+QString typeFor(const Dialect& d, Kind k)
+{
+    switch (k) {
+    case K::AutoNumber: return d.idType();
+    case K::Number: return d.intType();
+    case K::Money:
+    case K::Decimal: return d.moneyType();
+    case K::Text:
+    case K::Flag: return d.textType();
+    case K::DateTime: return d.dateTimeType();
+    case K::Binary: return d.blobType();
+    }
+    return d.textType();
+}
+
+QStringList createTables(const Dialect& d)
+{
+    QStringList out;
+    for (const Table& t : tables()) {
+        QStringList cols;
+        for (const Column& c : t.columns)
+            cols << QStringLiteral("%1 %2").arg(QLatin1String(c.name), typeFor(d, c.kind));
+        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), cols.join(QStringLiteral(", ")));
+    }
+    return out;
+}
+
+// Uniqueness the data must keep, and the indexes the look-ups need.
+const char* const kIndexes[] = {
+    "CREATE UNIQUE INDEX ux_stock_batch_code ON stock_batch (Batch_Code)",
+    "CREATE INDEX ix_stock_batch_category ON stock_batch (Category)",
+    "CREATE INDEX ix_stock_batch_bundle ON stock_batch (Bundle_No)",
+    "CREATE UNIQUE INDEX ux_stock_items_barcode ON stock_items (Barcode_No)",
+    "CREATE INDEX ix_stock_items_batch ON stock_items (Batch_Code)",
+    "CREATE INDEX ix_stock_items_order ON stock_items (Sales_Order_No)",
+    "CREATE INDEX ix_stock_items_despatch ON stock_items (Despatch_No)",
+    "CREATE INDEX ix_stock_items_serial ON stock_items (Serial_No)",
+    "CREATE INDEX ix_released_items_barcode ON released_items (Barcode_No)",
+    "CREATE INDEX ix_released_items_batch ON released_items (Batch_Code)",
+    "CREATE INDEX ix_released_items_order ON released_items (Sales_Order_No)",
+    "CREATE INDEX ix_released_items_serial ON released_items (Serial_No)",
+    "CREATE INDEX ix_released_items_return ON released_items (Return_No)",
+    "CREATE UNIQUE INDEX ux_invoice_items_unit ON invoice_items (Barcode_No, Sales_Order_No)",
+    "CREATE INDEX ix_invoice_items_order ON invoice_items (Sales_Order_No)",
+    "CREATE INDEX ix_bundle_name ON bundle (DataName)",
+    "CREATE INDEX ix_bundle_value ON bundle (DataValue)",
+    "CREATE INDEX ix_barcode_barcode ON barcode (Barcode)",
+    "CREATE INDEX ix_sales_order_customer ON sales_order (Customer_No)",
+    "CREATE INDEX ix_despatch_order ON despatch (Sales_Order_No)",
+    "CREATE INDEX ix_despatch_return ON despatch (Return_No)",
+    "CREATE UNIQUE INDEX ux_invoice_order ON invoice (Sales_Order_No)",
+    "CREATE INDEX ix_returned_items_return ON returned_items (Return_No, Barcode_No)",
+    "CREATE INDEX ix_credits_return ON credits (Return_No)",
+    "CREATE INDEX ix_credit_items_credit ON credit_items (credit_no)",
+    "CREATE INDEX ix_purchase_order_items_po ON purchase_order_items (PO_No)",
+    "CREATE INDEX ix_purchase_order_order ON purchase_order (Sales_Order_No)",
+    "CREATE UNIQUE INDEX ux_contacts_idref ON contacts (IDREF)",
+    "CREATE INDEX ix_contacts_account ON contacts (Account_No)",
+    "CREATE UNIQUE INDEX ux_users_name ON users (User_Name)",
+    "CREATE INDEX ix_settings_type ON settings (Type, Name)",
+    "CREATE UNIQUE INDEX ux_settings_list ON settings (Type, Name) "
+    "WHERE Type IN ('Tax_Code', 'Payment', 'Card', 'Currency', 'Credit_Term')",
+    "CREATE UNIQUE INDEX ux_settings_single ON settings (Type) "
+    "WHERE Type IN ('Default_Tax_Code', 'Default_Payment', 'SURCHARGE', 'SageODBC', 'Intermec', 'EPOS')",
+    "CREATE UNIQUE INDEX ux_categories ON categories (category)",
+    "CREATE UNIQUE INDEX ux_grade ON grade (grade)",
+    "CREATE UNIQUE INDEX ux_condition ON condition (condition)",
+    "CREATE INDEX ix_sub_cat ON sub_cat (Category)",
+    "CREATE INDEX ix_stock_attributes ON stock_attributes (category)",
+    "CREATE INDEX ix_category_attributes ON category_attributes (category, attribute)",
+};
+
+// Step 1: every table of the stored layout with its indexes.
+Status step1(Database& db)
+{
+    if (db.dialect().isPostgres()) {
+        // citext is a trusted extension: the database's owner may create it.
+        if (auto s = db.execRaw(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")); !s)
+            return s;
+    }
+    for (const QString& sql : createTables(db.dialect()))
+        if (auto s = db.execRaw(sql); !s)
+            return s;
+    for (const char* sql : kIndexes)
+        if (auto s = db.execRaw(QString::fromLatin1(sql)); !s)
+            return s;
+    return okStatus();
+}
+
+// Step 2: user names are compared byte for byte. They hold enciphered text, in which two
+// different names may differ only in the case of a letter; compared without regard to case
+// they would collide. Only users.User_Name changes; every other text column stays as it is.
+Status step2(Database& db)
+{
+    const Dialect& d = db.dialect();
+    if (d.isPostgres())
+        return db.execRaw(QStringLiteral("ALTER TABLE users ALTER COLUMN User_Name TYPE TEXT"));
+
+    // SQLite cannot change a column's collation: the table is made again with the same
+    // columns, rows and keys, and its sequence carried over so that no key is given twice.
+    const QString text = d.textType();
+    const QString columns = QStringLiteral("id, User_Name, Password, Initials, admin, toolbar_value, Online, ComputerName");
+    const QStringList sql{
+        QStringLiteral("CREATE TABLE users_exact (id %1, User_Name TEXT, Password %2, Initials %2, admin %2, "
+                       "toolbar_value %3, Online %2, ComputerName %2)")
+            .arg(d.idType(), text, d.intType()),
+        QStringLiteral("INSERT INTO users_exact (%1) SELECT %1 FROM users ORDER BY id").arg(columns),
+        QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'users_exact', seq FROM sqlite_sequence "
+                       "WHERE name = 'users' AND NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'users_exact')"),
+        QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(seq) FROM sqlite_sequence WHERE name IN "
+                       "('users', 'users_exact')) WHERE name = 'users_exact'"),
+        QStringLiteral("DROP TABLE users"),
+        QStringLiteral("ALTER TABLE users_exact RENAME TO users"),
+        QStringLiteral("CREATE UNIQUE INDEX ux_users_name ON users (User_Name)"),
+    };
+    for (const QString& statement : sql)
+        if (auto s = db.execRaw(statement); !s)
+            return s;
+    return okStatus();
+}
+
+// Step 3: only a unit's barcode is unique in stock. Order lines taken from one multi-item line
+// may carry the same barcode (the line's), each on its own sales order.
+Status step3(Database& db)
+{
+    const char* const sql[] = {
+        "DROP INDEX ux_stock_items_barcode",
+        "CREATE UNIQUE INDEX ux_stock_items_unit_barcode ON stock_items (Barcode_No) "
+        "WHERE Multi_Item IS NULL OR Multi_Item <> 'TRUE'",
+        "CREATE INDEX ix_stock_items_barcode ON stock_items (Barcode_No)",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
+            return s;
+    return okStatus();
+}
+
+using Step = Status (*)(Database&);
+const Step kSteps[] = {step1, step2, step3};
+
+}  // namespace
+
+const QVector<Table>& tables()
+{
+    static const QVector<Table> t = buildTables();
+    return t;
+}
+
+const Table* table(const QString& name)
+{
+    for (const Table& t : tables())
+        if (name.compare(QLatin1String(t.name), Qt::CaseInsensitive) == 0)
+            return &t;
+    return nullptr;
+}
+
+QString canonicalColumn(const QString& name)
+{
+    static const QHash<QString, QString> names = [] {
+        QHash<QString, QString> h;
+        for (const Table& t : tables())
+            for (const Column& c : t.columns) {
+                const QString n = QLatin1String(c.name);
+                // The first spelling wins (credit_items' lower-case names come last).
+                if (!h.contains(n.toLower()))
+                    h.insert(n.toLower(), n);
+            }
+        return h;
+    }();
+    if (name != name.toLower())
+        return name;  // already spelt by the statement (an alias in quotes, or SQLite's own)
+    return names.value(name, name);
+}
+
+int latestVersion() { return int(std::size(kSteps)); }
+
+Result<int> currentVersion(Database& db)
+{
+    auto r = db.selectRaw(db.dialect().isPostgres()
+                              ? QStringLiteral("SELECT count(*) FROM information_schema.tables "
+                                               "WHERE table_schema = current_schema() AND table_name = 'schema_version'")
+                              : QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version'"));
+    if (!r)
+        return r.error();
+    if (r->rows.value(0).value(0).toLongLong() == 0)
+        return 0;
+    auto v = db.selectRaw(QStringLiteral("SELECT max(version) FROM schema_version"));
+    if (!v)
+        return v.error();
+    return int(v->rows.value(0).value(0).toLongLong());
+}
+
+Status migrate(Database& db)
+{
+    if (auto s = migrateTo(db, latestVersion()); !s)
+        return s;
+    auto cur = currentVersion(db);
+    if (!cur)
+        return cur.error();
+    if (*cur > latestVersion())
+        return DbError::make(0, QStringLiteral("This database was made by a newer version of Orvanta (schema %1; this program knows %2).")
+                                    .arg(*cur)
+                                    .arg(latestVersion()));
+    return okStatus();
+}
+
+Status migrateTo(Database& db, int version)
+{
+    // Two workstations starting on a new PostgreSQL database at once may both create the table;
+    // the one that loses finds it there on its second try.
+    const QString create = QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
+    if (auto s = db.execRaw(create); !s)
+        if (auto again = db.execRaw(create); !again)
+            return again;
+    for (int step = 1; step <= std::min(version, latestVersion()); ++step) {
+        Transaction tx(db);
+        if (!tx.ok())
+            return tx.error();
+        if (db.dialect().isPostgres())
+            if (auto s = db.execRaw(QStringLiteral("LOCK TABLE schema_version IN EXCLUSIVE MODE")); !s)
+                return s;
+        // Read inside the transaction: two workstations starting on a new database at once
+        // must not both run a step.
+        auto v = db.selectRaw(QStringLiteral("SELECT count(*) FROM schema_version WHERE version >= ?"), {step});
+        if (!v)
+            return v.error();
+        if (v->rows.value(0).value(0).toLongLong() > 0)
+            continue;
+        if (auto s = kSteps[step - 1](db); !s)
+            return s;
+        auto ins = db.selectRaw(QStringLiteral("INSERT INTO schema_version (version) VALUES (?) RETURNING version"), {step});
+        if (!ins)
+            return ins.error();
+        if (auto s = tx.commit(); !s)
+            return s;
+    }
+    return okStatus();
+}
+
+}  // namespace schema

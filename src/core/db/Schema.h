@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/db/DbError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class Database;
+
+namespace schema {
+
+// Kinds of column of the stored layout.
+enum class Kind {
+    AutoNumber,  // the row's key, assigned by the insert
+    Number,      // a whole number
+    Money,       // an amount, NUMERIC(19,4)
+    Decimal,     // a rate or percentage, NUMERIC(19,4)
+    Text,        // compared without regard to case
+    Flag,        // the text 'TRUE' or 'FALSE'
+    DateTime,
+    Binary,
+};
+
+struct Column {
+    const char* name;
+    Kind kind;
+};
+
+struct Table {
+    const char* name;
+    QVector<Column> columns;
+};
+
+// Every table of the database, in the order they are created.
+const QVector<Table>& tables();
+const Table* table(const QString& name);
+
+// The spelling the stored layout gives a column (PostgreSQL returns names in lower case).
+QString canonicalColumn(const QString& name);
+
+// The schema version a fresh database ends at.
+int latestVersion();
+// Brings the database to the latest version, one numbered step per transaction.
+Status migrate(Database& db);
+// Runs the steps up to `version` only (an older program's database, for the tests of a step).
+Status migrateTo(Database& db, int version);
+// The version recorded in the database; 0 for a database without our tables.
+Result<int> currentVersion(Database& db);
+
+}  // namespace schema

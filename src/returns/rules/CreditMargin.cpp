@@ -1,0 +1,58 @@
+#include "returns/rules/CreditMargin.h"
+
+#include "core/db/Database.h"
+#include "core/Money.h"
+#include "returns/rules/ReturnsQueries.h"
+
+namespace credit {
+
+Status creditMargin(Database& db, qint64 creditNo)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    auto cr = db.select(q::CreditMarginCredit, {creditNo});
+    if (!cr)
+        return cr.error();
+    if (cr->isEmpty())
+        return okStatus();
+    const QVariant returnNo = cr->value(0, QStringLiteral("Return_No"));
+    if (returnNo.isNull())
+        return okStatus();
+
+    auto units = db.select(q::CreditMarginReturned, {returnNo});
+    if (!units)
+        return units.error();
+    Money total;
+    for (int i = 0; i < units->size(); ++i) {
+        const QString barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
+        if (barcode.isEmpty())
+            continue;
+        const QVariant qty = units->value(i, QStringLiteral("Quantity"));
+        const qint64 quantity = qty.isNull() ? 1 : qty.toLongLong();
+        auto found = db.select(q::CreditMarginReleased, {barcode});
+        if (!found)
+            return found.error();
+        if (found->isEmpty()) {
+            found = db.select(q::CreditMarginInStock, {barcode});
+            if (!found)
+                return found.error();
+        }
+        if (found->isEmpty())
+            continue;
+        const Money cost = Money::fromVariant(found->value(0, QStringLiteral("Unit_Price")));
+        const Money sale = Money::fromVariant(found->value(0, QStringLiteral("Sales_Price")));
+        total += roundCurrency(cost - sale, 2) * quantity;
+    }
+    if (auto w = db.exec(q::CreditMarginUpdate, {total.toSql(), creditNo}); !w)
+        return w.error();
+    return tx.commit();
+}
+
+QString creditMarginMessage(const DbError& error)
+{
+    return QStringLiteral("Error in CreditMargin : ") + QString::number(error.number) + QStringLiteral(" : ")
+        + error.description;
+}
+
+}  // namespace credit

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the returns and credits rules, by the name of the command they stand for.
+namespace q {
+
+// Credit margin.
+extern const NamedQuery CreditMarginCredit;     // CreditDetailsCmd
+extern const NamedQuery CreditMarginReturned;   // ReturnedItems2Cmd
+extern const NamedQuery CreditMarginReleased;   // ReleasedItemCheckCmd
+extern const NamedQuery CreditMarginInStock;    // StockItemCheckCmd
+extern const NamedQuery CreditMarginUpdate;
+
+QueryList returnsQueries();
+
+}  // namespace q

@@ -1,0 +1,15 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the settings rules, by the name of the command they stand for.
+namespace q {
+
+// Company logo.
+extern const NamedQuery CompanyLogoRow;         // CompanyCmd
+extern const NamedQuery CompanyLogoSize;
+extern const NamedQuery CompanyLogoStore;
+
+QueryList settingsQueries();
+
+}  // namespace q

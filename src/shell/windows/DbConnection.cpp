@@ -1,0 +1,182 @@
+#include "shell/windows/DbConnection.h"
+
+#include "core/db/DataQueries.h"
+#include "ui/ErrorBox.h"
+#include "core/db/Schema.h"
+#include "ui/UiServices.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QTextStream>
+
+bool fileExists(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo fi(path);
+    return fi.exists() && fi.isFile() && !fi.isHidden();
+}
+
+static QString readFirstLine(const QString& path, bool* ok)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        *ok = false;
+        return {};
+    }
+    *ok = true;
+    QString line = QString::fromUtf8(f.readLine());
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+    return line;
+}
+
+bool DbConnection::writeIni(const QString& folder, const QString& line, QString* iniPath)
+{
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return false;
+    const QString path = folder + QStringLiteral("database.ini");
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(line.toUtf8());
+    f.write("\r\n");
+    if (!f.commit())
+        return false;
+    if (iniPath)
+        *iniPath = path;
+    return true;
+}
+
+bool DbConnection::dbIniExists()
+{
+    if (fileExists(m_paths.roaming + QStringLiteral("database.ini")))
+        return true;
+    return !m_paths.local.isEmpty() && fileExists(m_paths.local + QStringLiteral("database.ini"));
+}
+
+bool DbConnection::printFileDBConnection()
+{
+    dbPath = defaultDbPath();
+    if (writeIni(m_paths.roaming, dbPath, nullptr))
+        return true;
+    // The roaming folder cannot be written: keep the setting in the local folder instead.
+    dbPath = m_paths.local + QStringLiteral("Orvanta.db");
+    if (writeIni(m_paths.local, dbPath, nullptr))
+        return true;
+    reportError(QStringLiteral("OrvantaBas"), QStringLiteral("printFileDBConnection"), 75,
+                QStringLiteral("Path/File access error: %1").arg(m_paths.roaming + QStringLiteral("database.ini")));
+    return false;
+}
+
+DbConnection::Browse DbConnection::setDBConnection(QWidget* parent)
+{
+    const QString kept = dbPath;
+    dbPath.clear();
+    ui::message(parent, QStringLiteral("Please browse to the shared Orvanta Database..."), ui::Buttons::Ok,
+                ui::Icon::Information);
+    const QString chosen = ui::services().openFile(parent, m_paths.roaming + QStringLiteral("Orvanta.db"),
+                                                   QStringLiteral("SQLite Database (*.db *.sqlite *.sqlite3)"));
+    if (chosen.isEmpty()) {
+        ui::message(parent, QStringLiteral("No changes were made"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Entry"));
+        dbPath = kept;
+        return Browse::Cancelled;
+    }
+    dbPath = chosen;
+    QString written;
+    if (!writeIni(m_paths.roaming, dbPath, &written) && !writeIni(m_paths.local, dbPath, &written)) {
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("SetDBConnection"), 75,
+                    QStringLiteral("Path/File access error: %1").arg(m_paths.roaming + QStringLiteral("database.ini")),
+                    parent);
+        dbPath = kept;
+        return Browse::Failed;
+    }
+    dbIniPath = written;
+    ui::message(parent, QStringLiteral("Orvanta must be restarted to realise changes"));
+    return Browse::Chosen;
+}
+
+DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
+{
+    Outcome out;
+    if (dbIniPath.isEmpty()) {
+        dbIniPath = m_paths.roaming + QStringLiteral("database.ini");
+        if (!fileExists(dbIniPath) && fileExists(m_paths.local + QStringLiteral("database.ini")))
+            dbIniPath = m_paths.local + QStringLiteral("database.ini");
+    }
+    if (!fileExists(dbIniPath)) {
+        const Browse b = setDBConnection(parent);
+        if (b == Browse::Chosen) {
+            out.restartRequired = true;
+            return out;
+        }
+    }
+    bool ok = false;
+    dbPath = readFirstLine(dbIniPath, &ok);
+    if (!ok) {
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), 53,
+                    QStringLiteral("File not found: %1").arg(dbIniPath), parent);
+        dbPath.clear();
+        return out;
+    }
+
+    QString why;
+    auto target = ConnectionTarget::parse(dbPath, &why);
+    if (!target) {
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), 0, why, parent);
+        dbPath.clear();
+        return out;
+    }
+
+    bool create = false;
+    if (target->isFile()) {
+        const bool isDefault = QFileInfo(dbPath).absoluteFilePath() == QFileInfo(defaultDbPath()).absoluteFilePath()
+            || QFileInfo(dbPath).absoluteFilePath()
+                == QFileInfo(m_paths.local + QStringLiteral("Orvanta.db")).absoluteFilePath();
+        if (!fileExists(dbPath) && isDefault && !QFileInfo::exists(dbPath)) {
+            // The program ships no database: the default one is made here, empty.
+            create = QDir().mkpath(QFileInfo(dbPath).absolutePath());
+        }
+        while (!create && !fileExists(dbPath)) {
+            const Browse b = setDBConnection(parent);
+            if (b == Browse::Chosen) {
+                out.restartRequired = true;
+                return out;
+            }
+            if (!fileExists(dbPath)) {
+                if (ui::message(parent, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo)
+                    == ui::Answer::Yes) {
+                    out.exitRequested = true;
+                    return out;
+                }
+            }
+        }
+        target = ConnectionTarget::sqliteFile(dbPath);
+    }
+    if (dbPath.isEmpty())
+        return out;
+
+    DbError err;
+    auto db = Database::open(*target, &err, create);
+    if (db) {
+        if (auto s = schema::migrate(*db); !s)
+            err = s.error();
+    }
+    if (!db || err) {
+        dbPath.clear();
+        const QString d = err.description;
+        if (!target->isFile() && (d.contains(QLatin1String("could not translate host name"))
+                                  || d.contains(QLatin1String("Name or service not known"))))
+            ui::message(parent, QStringLiteral("Unknown Server"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid Server"));
+        else
+            reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), err, parent);
+        return out;
+    }
+    out.db = std::move(db);
+    return out;
+}
+

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "ui/AppContext.h"
+#include "core/db/Database.h"
+
+#include <memory>
+
+class QWidget;
+
+// True when a regular file stands at the path (a folder or a hidden file counts as absent).
+bool fileExists(const QString& path);
+
+// The per-user database setting (database.ini) and the opening of the database it names.
+class DbConnection {
+public:
+    explicit DbConnection(const AppPaths& paths) : m_paths(paths) {}
+
+    // The default database: Orvanta.db in the application-data folder.
+    QString defaultDbPath() const { return m_paths.roaming + QStringLiteral("Orvanta.db"); }
+
+    // True when database.ini exists in the application-data folder (or the local one).
+    bool dbIniExists();
+    // Writes the default database path as the one line of a new database.ini.
+    bool printFileDBConnection();
+
+    enum class Browse { Cancelled, Chosen, Failed };
+    // Lets the user browse for the database. On a choice database.ini is written and the user
+    // has been told "Orvanta must be restarted to realise changes": the caller then marks the
+    // user off line, closes the connection and ends the program.
+    Browse setDBConnection(QWidget* parent = nullptr);
+
+    struct Outcome {
+        std::unique_ptr<Database> db;  // open and at the latest schema; null on failure
+        bool exitRequested = false;    // the user chose to leave the program
+        bool restartRequired = false;  // a database was chosen: the program must end
+    };
+    // Reads database.ini, insists on an existing database (creating the default one when
+    // that is what it names), opens it and brings its schema up to date.
+    Outcome getDBConnection(QWidget* parent = nullptr);
+
+    QString dbIniPath;  // the settings file in use; kept for the run once worked out
+    QString dbPath;     // the database last read, chosen or defaulted; "" after a failure
+
+private:
+    bool writeIni(const QString& folder, const QString& line, QString* iniPath);
+    AppPaths m_paths;
+};
+

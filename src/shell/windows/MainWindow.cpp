@@ -1,0 +1,527 @@
+#include "shell/windows/MainWindow.h"
+
+#include "ui/ReportViewer.h"
+#include "ui/AppContext.h"
+#include "shell/windows/DbConnection.h"
+#include "ui/ErrorBox.h"
+#include "core/LookupCache.h"
+#include "ui/QtUiServices.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+#include "shell/windows/Icons.h"
+#include "shell/rules/Rights.h"
+#include "shell/rules/ShellText.h"
+#include "shell/windows/SplashWindow.h"
+#include "shell/rules/UserAccounts.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPrinter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
+namespace {
+
+const QString kMain = QStringLiteral("MainMenuFrm");
+
+}  // namespace
+
+MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
+{
+    setObjectName(kMain);
+    setWindowTitle(QStringLiteral("Orvanta"));
+    setWindowIcon(icons::appIcon());
+    resize(1024, 720);
+
+    m_area = new QMdiArea(this);
+    m_area->setObjectName(QStringLiteral("mdiArea"));
+    m_area->setBackground(QColor(0xF9, 0xF9, 0xF9));
+    setCentralWidget(m_area);
+
+    // The toolbar holds one button per right of the logged-in user; it is shown only with buttons.
+    m_toolbar = new QToolBar(QStringLiteral("Toolbar1"), this);
+    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
+    m_toolbar->setMovable(false);
+    m_toolbar->setFloatable(false);
+    m_toolbar->setIconSize(QSize(40, 40));
+    m_toolbar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolbar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_toolbar);
+    m_toolbar->hide();
+    connect(m_toolbar, &QToolBar::actionTriggered, this, [this](QAction* a) { dispatch(a->data().toString()); });
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    statusBar()->setObjectName(QStringLiteral("StatusBar1"));
+    m_statusPanel = new QLabel(this);
+    m_statusPanel->setObjectName(QStringLiteral("statusPanel1"));
+    m_statusPanel->setContentsMargins(4, 0, 4, 0);
+    statusBar()->addWidget(m_statusPanel, 1);
+    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services())) {
+        qt->setStatusBar(statusBar());
+        // Long work shows its progress in frmProgress.
+        qt->progressHandler = [this](int value, int maximum) {
+            if (maximum <= 0) {
+                m_ctx.windows->unloadForm(QStringLiteral("frmProgress"));
+                return;
+            }
+            QWidget* w = m_ctx.windows->open(QStringLiteral("frmProgress"));
+            if (auto* bar = w ? w->findChild<QProgressBar*>(QStringLiteral("progBar")) : nullptr) {
+                bar->setMaximum(maximum);
+                bar->setValue(value);
+            }
+        };
+    }
+
+    buildMenus();
+    buildPopups();
+    installHost();
+    installAccessCheck();
+    m_ctx.windows->setMainWindow(this);
+
+    getReportViewer = [this](bool useStored) { reports::getReportViewer(m_ctx, useStored, this); };
+
+    // Load: nobody is logged in yet; the category menu follows the cached categories.
+    SetLogoutEnabled(false);
+    PopulateStockMenu();
+    if (m_ctx.cache)
+        connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
+            if (which == LookupCache::List::Categories)
+                PopulateStockMenu();
+        });
+}
+
+MainWindow::~MainWindow()
+{
+    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services()))
+        qt->progressHandler = nullptr;
+}
+
+QAction* MainWindow::addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys)
+{
+    auto* a = new QAction(caption, this);
+    a->setObjectName(QLatin1String(name));
+    if (!keys.isEmpty())
+        a->setShortcut(keys);
+    menu->addAction(a);
+    return a;
+}
+
+static QMenu* subMenu(QWidget* owner, QMenu* parentMenu, const char* name, const QString& caption)
+{
+    auto* m = new QMenu(caption, owner);
+    m->setObjectName(QLatin1String(name));
+    m->menuAction()->setObjectName(QLatin1String(name));
+    parentMenu->addMenu(m);
+    return m;
+}
+
+void MainWindow::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    // The accounting interchange: its entries exist but are never shown.
+    QMenu* imp = subMenu(this, file, "mnuImportSage", QStringLiteral("Import"));
+    addEntry(imp, "mnuImportSageCustomer", QStringLiteral("Customer"));
+    addEntry(imp, "mnuImportSageSupplier", QStringLiteral("Supplier"));
+    addEntry(imp, "mnuSageImportSel", QStringLiteral("Selective"));
+    imp->menuAction()->setVisible(false);
+    imp->menuAction()->setEnabled(false);
+    QMenu* exp = subMenu(this, file, "mnuFileExport", QStringLiteral("Export"));
+    QMenu* contacts = subMenu(this, exp, "mnuFileExpCont", QStringLiteral("Contacts"));
+    addEntry(contacts, "mnuFileExpCust", QStringLiteral("Customer Data"))->setVisible(false);
+    addEntry(contacts, "mnuFileExpSupp", QStringLiteral("Supplier Data"));
+    exp->addSeparator();
+    addEntry(exp, "mnuFileExpInv", QStringLiteral("Transactions"));
+    exp->menuAction()->setVisible(false);
+    exp->menuAction()->setEnabled(false);
+    file->addSeparator()->setVisible(false);
+    QAction* printSetup = addEntry(file, "mnuPrintSetup", QStringLiteral("P&rint Setup"));
+    printSetup->setEnabled(false);
+    connect(printSetup, &QAction::triggered, this, &MainWindow::printSetup);
+    file->addSeparator();
+    connect(addEntry(file, "fileLogin", QStringLiteral("&Login")), &QAction::triggered, this, &MainWindow::login);
+    connect(addEntry(file, "fileLogout", QStringLiteral("Log&out"), QKeySequence(QStringLiteral("Ctrl+W"))),
+            &QAction::triggered, this, &MainWindow::MainLogOut);
+    file->addSeparator();
+    connect(addEntry(file, "mainExitmnu", QStringLiteral("E&xit"), QKeySequence(QStringLiteral("Ctrl+Q"))),
+            &QAction::triggered, this, &MainWindow::exitApplication);
+
+    m_settingsMenu = menuBar()->addMenu(QStringLiteral("&Settings"));
+    m_settingsMenu->setObjectName(QStringLiteral("mainSettingsMnu"));
+    m_settingsMenu->menuAction()->setObjectName(QStringLiteral("mainSettingsMnu"));
+    m_settingsMenu->menuAction()->setEnabled(false);
+    connect(addEntry(m_settingsMenu, "mnuMainOptions", QStringLiteral("&Options")), &QAction::triggered, this,
+            &MainWindow::openOptions);
+    connect(addEntry(m_settingsMenu, "mnuLabelDesigner", QStringLiteral("Label Designer")), &QAction::triggered,
+            this, &MainWindow::openLabelDesigner);
+    m_settingsMenu->addSeparator();
+    connect(addEntry(m_settingsMenu, "dbSettingsMnu", QStringLiteral("&Database Connect")), &QAction::triggered,
+            this, &MainWindow::databaseConnect);
+    QAction* pwd = addEntry(m_settingsMenu, "pwdSettingsMnu", QStringLiteral("&Change Password"));
+    pwd->setEnabled(false);
+    connect(pwd, &QAction::triggered, this, [this] {
+        ui::BusyCursor busy;
+        m_ctx.windows->open(QStringLiteral("changePwdFrm"));
+    });
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* viewer = addEntry(help, "mnuReportViewer", QStringLiteral("&Reports Viewer"));
+    viewer->setEnabled(false);
+    connect(viewer, &QAction::triggered, this, [this] {
+        if (getReportViewer)
+            getReportViewer(false);
+    });
+    help->addSeparator();
+    connect(addEntry(help, "mainHelpAboutMnu", QStringLiteral("&About")), &QAction::triggered, this,
+            &MainWindow::about);
+    connect(addEntry(help, "mnuHelpOpenManual", QStringLiteral("Open &Manual")), &QAction::triggered, this,
+            &MainWindow::openManual);
+}
+
+void MainWindow::buildPopups()
+{
+    auto popupMenu = [this](const char* name, const QString& caption) {
+        auto* m = new QMenu(caption, this);
+        m->setObjectName(QLatin1String(name));
+        return m;
+    };
+    m_stockPopup = popupMenu("stockPopupMnu", QStringLiteral("StockPop"));
+    // Their handlers belong to the subsystems that own the windows they act on, which connect
+    // to these entries by name.
+    QMenu* addStock = popupMenu("mnuAddStock", QStringLiteral("AddStockPop"));
+    addEntry(addStock, "mnuAdd", QStringLiteral("Add to Sales Order"));
+    QMenu* credits = popupMenu("mnuCreditsPop", QStringLiteral("mnuCreditsPop"));
+    addEntry(credits, "mnuReturnStock", QStringLiteral("Return to Stock"));
+    addEntry(credits, "mnuFaultyStock", QStringLiteral("Return as Faulty"));
+    m_bookPopup = popupMenu("mnuBookStockPop", QStringLiteral("BookStockPop"));
+    addEntry(m_bookPopup, "mnuSingleItem", QStringLiteral("Single Barcoded Item"));
+    addEntry(m_bookPopup, "mnuMultiItems", QStringLiteral("Multiple Items"));
+    addEntry(m_bookPopup, "mnuDirectItems", QStringLiteral("Direct Items"));
+    addEntry(m_bookPopup, "mnuBundle", QStringLiteral("Bundle"));
+}
+
+QMenu* MainWindow::popup(const QString& name) const { return findChild<QMenu*>(name); }
+
+void MainWindow::installHost()
+{
+    m_ctx.windows->setHost([this](QWidget* w) {
+        // A window that asks for a border of its own (hint flags set) gets just that frame.
+        const Qt::WindowFlags hints = w->windowFlags() & ~Qt::WindowType_Mask;
+        QMdiSubWindow* sub = hints.testFlag(Qt::CustomizeWindowHint) ? m_area->addSubWindow(w, Qt::SubWindow | hints)
+                                                                     : m_area->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->setObjectName(w->objectName() + QStringLiteral("_frame"));
+        // A window that closes itself takes its frame with it.
+        connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
+    });
+}
+
+void MainWindow::installAccessCheck()
+{
+    m_ctx.windows->setAccessCheck([this](const QString& name) {
+        auto usersExist = [this] {
+            if (!m_ctx.db)
+                return true;
+            auto any = UserAccounts(*m_ctx.db).anyUsers();
+            return !any.ok() || *any;
+        };
+        if (rights::mayOpen(name, m_ctx.session, usersExist))
+            return true;
+        ui::message(this, name == QLatin1String("frmOptions") ? shelltext::optionsRefused() : shelltext::windowRefused(),
+                    ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
+    });
+}
+
+void MainWindow::SetLogoutEnabled(bool enabled)
+{
+    if (auto* a = findChild<QAction*>(QStringLiteral("fileLogout")))
+        a->setEnabled(enabled);
+}
+
+void MainWindow::SetMenus()
+{
+    const Session& s = m_ctx.session;
+    const bool admin = s.adminUser;
+    const bool in = s.loggedIn();
+    auto action = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
+    // Import and Export stay hidden whatever their state.
+    findChild<QMenu*>(QStringLiteral("mnuFileExport"))->menuAction()->setEnabled(admin);
+    findChild<QMenu*>(QStringLiteral("mnuImportSage"))->menuAction()->setEnabled(admin);
+    action("mnuPrintSetup")->setEnabled(true);
+    action("mnuReportViewer")->setEnabled(true);
+    // Administrators get the whole Settings menu; other users reach only their password change.
+    m_settingsMenu->menuAction()->setEnabled(admin || in);
+    action("mnuMainOptions")->setVisible(admin);
+    action("mnuLabelDesigner")->setEnabled(admin);
+    action("dbSettingsMnu")->setEnabled(admin);
+    action("pwdSettingsMnu")->setEnabled(in);
+    if (in)
+        setWindowTitle(QStringLiteral("Orvanta - [") + s.currentUser.toUpper() + QLatin1Char(']'));
+    SetLogoutEnabled(in);
+}
+
+void MainWindow::SetToolbar()
+{
+    Session& s = m_ctx.session;
+    const rights::Decoded d = rights::decode(s.toolbarValue);
+    s.heldRights = d.held;
+    s.bookingInRight = d.bookingIn;
+    s.salesRight = d.sales;
+    const QList<QAction*> old = m_toolbar->actions();
+    for (QAction* a : old) {
+        m_toolbar->removeAction(a);
+        delete a;
+    }
+    for (const QString& key : d.keys) {
+        setStatusText(key);
+        QAction* a = m_toolbar->addAction(icons::toolbarIcon(key), key);
+        a->setObjectName(key);
+        a->setData(key);
+        a->setToolTip(key);
+    }
+    setStatusText(QString());
+    m_toolbar->setVisible(!d.keys.isEmpty());
+}
+
+void MainWindow::PopulateStockMenu()
+{
+    const QList<QAction*> old = m_stockPopup->actions();
+    for (QAction* a : old) {
+        m_stockPopup->removeAction(a);
+        delete a;
+    }
+    QStringList captions = m_ctx.cache ? m_ctx.cache->categoryList : QStringList();
+    if (captions.isEmpty())
+        captions << QStringLiteral("stock");  // the categories were never loaded
+    for (int i = 0; i < captions.size(); ++i) {
+        QString caption = captions[i];
+        caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        auto* a = new QAction(caption, this);
+        a->setObjectName(QStringLiteral("stockCategoryMnu_%1").arg(i));
+        connect(a, &QAction::triggered, this, [this, i] { openStockCategory(i); });
+        m_stockPopup->addAction(a);
+    }
+}
+
+void MainWindow::dispatch(const QString& key)
+{
+    if (key == QLatin1String("Item Check")) {
+        ItemCheck(QString());
+        return;
+    }
+    ui::BusyCursor busy;
+    if (key == QLatin1String("Customer") || key == QLatin1String("Supplier") || key == QLatin1String("Prospect")) {
+        openContacts(key);
+    } else if (key == QLatin1String("Sales")) {
+        m_ctx.windows->open(QStringLiteral("SalesOrderFrm"));
+    } else if (key == QLatin1String("Invoices")) {
+        openPlaced(QStringLiteral("InvoiceFrm"));
+    } else if (key == QLatin1String("Purchases")) {
+        openPlaced(QStringLiteral("POMainFrm"));
+    } else if (key == QLatin1String("Booking In")) {
+        m_ctx.pick.singleItemMode = false;
+        showPopupUnder(m_bookPopup, m_toolbar->findChild<QAction*>(key));
+    } else if (key == QLatin1String("Stock")) {
+        showPopupUnder(m_stockPopup, m_toolbar->findChild<QAction*>(key));
+    } else if (key == QLatin1String("Returns")) {
+        openPlaced(QStringLiteral("returnsFrm"));
+    } else if (key == QLatin1String("Credits")) {
+        openPlaced(QStringLiteral("creditsFrm"));
+    } else if (key == QLatin1String("Reports")) {
+        if (getReportViewer)
+            getReportViewer(true);
+        openPlaced(QStringLiteral("ReportBuilderFrm"));
+    } else if (key == QLatin1String("Despatch")) {
+        openPlaced(QStringLiteral("DespatchFrm"));
+    }
+}
+
+void MainWindow::showPopupUnder(QMenu* menu, QAction* button)
+{
+    QWidget* anchor = button ? m_toolbar->widgetForAction(button) : nullptr;
+    const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : m_area->mapToGlobal(QPoint(0, 0));
+    menu->popup(at);
+}
+
+void MainWindow::openPlaced(const QString& name)
+{
+    QWidget* w = m_ctx.windows->open(name);
+    if (!w)
+        return;
+    WindowRegistry::placeTopLeft(w);
+    WindowRegistry::raise(w);
+}
+
+void MainWindow::openContacts(const QString& contactType)
+{
+    ui::BusyCursor busy;
+    UpdatesSuspender lock(this);
+    // One contact list at a time: a list of another type closes first.
+    m_ctx.windows->unloadForm(QStringLiteral("ContactsFrm"));
+    QWidget* w = m_ctx.windows->open(QStringLiteral("ContactsFrm"));
+    if (!w)
+        return;
+    w->setWindowTitle(contactType);
+    w->setProperty("contactType", contactType);
+    QMetaObject::invokeMethod(w, "PopContactCombo");
+    QMetaObject::invokeMethod(w, "RefreshList");
+}
+
+void MainWindow::openStockCategory(int index)
+{
+    ui::BusyCursor busy;
+    QWidget* w = m_ctx.windows->open(QStringLiteral("stockMainFrm"));
+    if (!w)
+        return;
+    WindowRegistry::raise(w);
+    QMetaObject::invokeMethod(w, "selectCategoryTab", Q_ARG(int, index));
+}
+
+void MainWindow::ItemCheck(const QString& barcode)
+{
+    QString code = barcode;
+    if (code.isEmpty()) {
+        const auto answer = ui::services().input(this, QStringLiteral("Scan the Unit's Barcode or Type in the Serial Number"),
+                                                 QStringLiteral("Lookup Item"));
+        if (!answer || answer->isEmpty())
+            return;
+        code = *answer;
+    }
+    if (itemLookup)
+        itemLookup(code);
+}
+
+void MainWindow::setUserOffline()
+{
+    if (!m_ctx.db || m_ctx.session.userId <= 0)
+        return;
+    if (auto s = UserAccounts(*m_ctx.db).setUserOffline(m_ctx.session.userId); !s)
+        reportError(QStringLiteral("ControlUser"), QStringLiteral("SetUserOffline"), s.error(), this);
+}
+
+void MainWindow::MainLogOut()
+{
+    ui::BusyCursor busy;
+    // A window that refuses to close (its own question answered Cancel) keeps the user logged in.
+    if (!m_ctx.windows->unloadAll())
+        return;
+    setUserOffline();
+    m_ctx.session.clear();
+    SetMenus();
+    SetToolbar();
+    ui::message(this, QStringLiteral("Logout completed"), ui::Buttons::Ok, ui::Icon::Information);
+    m_ctx.windows->open(QStringLiteral("frmLogin"));
+}
+
+void MainWindow::login()
+{
+    if (!m_ctx.session.loggedIn())
+        m_ctx.windows->open(QStringLiteral("frmLogin"));
+}
+
+void MainWindow::openOptions()
+{
+    if (!m_ctx.session.adminUser) {
+        ui::message(this, shelltext::optionsRefused(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    m_ctx.windows->open(QStringLiteral("frmOptions"));
+}
+
+void MainWindow::openLabelDesigner()
+{
+    QWidget* w = m_ctx.windows->window(QStringLiteral("frmLabelDesigner"));
+    if (!w)
+        return;
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    WindowRegistry::raise(w);
+}
+
+void MainWindow::databaseConnect()
+{
+    DbConnection conn(m_ctx.paths);
+    if (conn.setDBConnection(this) == DbConnection::Browse::Chosen)
+        endProgram(0);
+}
+
+void MainWindow::about()
+{
+    ui::BusyCursor busy;
+    if (auto* splash = m_ctx.windows->window<SplashWindow>(QStringLiteral("frmSplash")))
+        splash->showAsAbout();
+}
+
+void MainWindow::openManual()
+{
+    const QString path = m_ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf");
+    if (fileExists(path))
+        ui::services().openUrl(QUrl::fromLocalFile(path));
+}
+
+void MainWindow::printSetup()
+{
+    if (!m_printer)
+        m_printer = std::make_unique<QPrinter>();
+    ui::services().pageSetup(this, m_printer.get());
+}
+
+void MainWindow::exitApplication()
+{
+    if (!m_ctx.windows->loaded().isEmpty()) {
+        const auto a = ui::message(this, QStringLiteral("Do you really wish to exit the application?\nUnsaved data will be lost"),
+                                   ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Application Exit"));
+        if (a != ui::Answer::Yes)
+            return;
+    }
+    if (!m_ctx.windows->unloadAll())
+        return;
+    setUserOffline();
+    // The close that follows asks nothing more: no other window is left.
+    m_exitConfirmed = true;
+    close();
+    m_exitConfirmed = false;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (!m_ended) {
+        if (!m_exitConfirmed && !m_ctx.windows->loaded().isEmpty()) {
+            const auto a = ui::message(this, QStringLiteral("Do you really wish to exit the application?\nUnsaved data will be lost"),
+                                       ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Application Exit"));
+            if (a != ui::Answer::Yes) {
+                event->ignore();
+                return;
+            }
+        }
+        m_ended = true;
+        if (!m_ctx.windows->unloadAll()) {
+            m_ended = false;
+            event->ignore();
+            return;
+        }
+        setUserOffline();
+    }
+    event->accept();
+    emit closed();
+}
+
+void MainWindow::endProgram(int code)
+{
+    if (m_ended)
+        return;
+    m_ended = true;
+    m_ctx.windows->unloadAll();
+    setUserOffline();
+    close();
+    QCoreApplication::exit(code);
+}

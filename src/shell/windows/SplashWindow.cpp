@@ -1,0 +1,135 @@
+#include "shell/windows/SplashWindow.h"
+
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+#include "shell/windows/Icons.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+namespace {
+
+QString majorVersion()
+{
+    return QCoreApplication::applicationVersion().section(QLatin1Char('.'), 0, 0);
+}
+
+QLabel* greyLabel(QWidget* parent, const char* name, const QString& text)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QLatin1String(name));
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25);
+    f.setBold(true);
+    l->setFont(f);
+    l->setStyleSheet(QStringLiteral("color: #808080;"));
+    return l;
+}
+
+}  // namespace
+
+SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    // A tool window without a control box, centred on the screen, not in the task bar.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("Orvanta"));
+    setAutoFillBackground(true);
+    setFixedSize(385, 289);
+
+    auto* image1 = new QLabel(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+    image1->setGeometry(8, 24, 363, 70);
+    image1->setPixmap(icons::splashBanner(image1->size()));
+
+    auto* version = new QLabel(majorVersion(), this);
+    version->setObjectName(QStringLiteral("lblVersion"));
+    QFont vf(QStringLiteral("Arial"));
+    vf.setPointSizeF(15.75);
+    vf.setBold(true);
+    version->setFont(vf);
+    version->setStyleSheet(QStringLiteral("color: rgb(90, 118, 160);"));
+    version->adjustSize();
+    version->move(371 - version->width(), 96);
+
+    auto* image2 = new QLabel(this);
+    image2->setObjectName(QStringLiteral("Image2"));
+    image2->setGeometry(270, 120, 96, 71);
+    image2->setPixmap(icons::splashSide(image2->size()));
+
+    const QString product = QCoreApplication::applicationName();
+    const QString company = QCoreApplication::organizationName();
+    greyLabel(this, "lblProductName", product)->setGeometry(16, 184, 225, 17);
+    greyLabel(this, "lblCompany", QStringLiteral("Published by ") + company)->setGeometry(16, 200, 233, 17);
+    auto* copyright = greyLabel(this, "lblCopyright", QStringLiteral("Copyright of ") + company);
+    copyright->setGeometry(16, 216, 297, 20);
+    copyright->setWordWrap(true);
+
+    m_cancel = new QPushButton(QStringLiteral("Close"), this);
+    m_cancel->setObjectName(QStringLiteral("cancelCbt"));
+    m_cancel->setGeometry(300, 238, 70, 30);
+    m_cancel->hide();
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        if (m_ctx.windows && m_ctx.windows->find(QStringLiteral("frmSplash")) == this)
+            m_ctx.windows->unload(this);
+        else
+            close();
+    });
+
+    m_msg = new QLabel(this);
+    m_msg->setObjectName(QStringLiteral("lblmsg"));
+    m_msg->setGeometry(16, 246, 280, 20);
+
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+void SplashWindow::setStep(const QString& caption)
+{
+    m_msg->setText(caption);
+    if (isVisible()) {
+        m_msg->repaint();
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+}
+
+void SplashWindow::showAsAbout()
+{
+    m_msg->clear();
+    m_cancel->show();
+    setCursor(Qt::ArrowCursor);
+    show();
+    raise();
+    activateWindow();
+}
+
+ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
+{
+    // A fixed frame without caption or control box.
+    setWindowFlags(Qt::CustomizeWindowHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* label = new QLabel(QStringLiteral("Consolidating Data - Please be patient:"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    auto* bar = new QProgressBar(this);
+    bar->setObjectName(QStringLiteral("progBar"));
+    bar->setRange(0, 100);
+    bar->setValue(0);
+    layout->addWidget(label);
+    layout->addWidget(bar);
+    setFixedSize(322, 58);
+}
+
+void ProgressWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Its lower edge on the middle line of the main window's client area, centred across it.
+    QWidget* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    QWidget* area = frame ? frame->parentWidget() : nullptr;
+    if (frame && area)
+        frame->move((area->width() - frame->width()) / 2, qMax(0, area->height() / 2 - frame->height()));
+}

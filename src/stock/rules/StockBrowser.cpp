@@ -1,0 +1,329 @@
+#include "stock/rules/StockBrowser.h"
+
+#include "core/Money.h"
+#include "core/db/Schema.h"
+#include "core/TextHelpers.h"
+#include "stock/rules/StockQueries.h"
+
+#include <QCollator>
+#include <algorithm>
+
+namespace stock {
+
+namespace {
+
+const QStringList kAdminColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                "Allocated", "Faulty", "Cost_Price", "Multi_Item", "Stock_Code", "Location"};
+const QStringList kNormalColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                 "Faulty", "Cost_Price", "Multi_Item", "Location"};
+const QStringList kEngineerSalesColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                        "Faulty", "Cost_Price", "Multi_Item", "Stock_Code", "Location"};
+const QStringList kEngineerColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                   "Allocated", "Faulty", "Multi_Item", "Stock_Code", "Location"};
+
+const QStringList kFindFullColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                   "Allo", "Faulty", "Cost_Price", "Multi_Item", "Location"};
+const QStringList kFindSalesLocationColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification",
+                                            "Qty", "Faulty", "Cost_Price", "Multi_Item", "Location"};
+const QStringList kFindSalesColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                    "Faulty", "Cost_Price", "Multi_Item"};
+const QStringList kFindAdvancedFullColumns{"Batchcode", "Manufacturer", "Model_Name", "Model_Specification", "Qty",
+                                           "Allo", "Faulty", "Cost_Price", "Multi_Item", "Stock_Code", "Location"};
+
+// Full-class search grids: Cost_Price in money form, Multi_Item out of sight; sales-class
+// grids likewise one column to the left (they have no Allocated column).
+LineGridLayout fullLayout(const QStringList& headers) { return {headers, 7, 8}; }
+LineGridLayout salesLayout(const QStringList& headers) { return {headers, 6, 7}; }
+
+void sortForList(QStringList& list)
+{
+    QCollator c;
+    c.setCaseSensitivity(Qt::CaseInsensitive);
+    std::sort(list.begin(), list.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
+}
+
+void addOnce(QStringList& list, const QVariant& v)
+{
+    if (v.isNull())
+        return;
+    const QString t = v.toString().trimmed();
+    if (!list.contains(t))
+        list << t;
+}
+
+const schema::Column* stockBatchColumn(const QString& name)
+{
+    const schema::Table* t = schema::table(QStringLiteral("stock_batch"));
+    for (const schema::Column& c : t->columns)
+        if (name.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+bool isNumeric(schema::Kind k)
+{
+    return k == schema::Kind::Number || k == schema::Kind::AutoNumber || k == schema::Kind::Money
+        || k == schema::Kind::Decimal;
+}
+
+// A typed value for a comparison on a column of this kind; nullopt when it is not one.
+std::optional<QVariant> typedValue(schema::Kind k, const QString& text)
+{
+    const QString t = text.trimmed();
+    if (k == schema::Kind::Number || k == schema::Kind::AutoNumber) {
+        bool ok = false;
+        const qint64 n = t.toLongLong(&ok);
+        return ok ? std::optional<QVariant>(n) : std::nullopt;
+    }
+    if (k == schema::Kind::Money || k == schema::Kind::Decimal) {
+        const auto m = Money::parse(t);
+        return m ? std::optional<QVariant>(m->toSql()) : std::nullopt;
+    }
+    return QVariant(text);
+}
+
+// "(col LIKE ? ESCAPE '\')"; a number column is compared as its text.
+QString likeCondition(const schema::Column& c)
+{
+    const QString col = QLatin1String(c.name);
+    const QString lhs = isNumeric(c.kind) ? QStringLiteral("CAST(%1 AS TEXT)").arg(col) : col;
+    return QStringLiteral("(%1 LIKE ? ESCAPE '\\')").arg(lhs);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list
+
+ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool showAll)
+{
+    ListChoice c;
+    if (user.adminUser) {
+        c.variant = showAll ? ListVariant::AdminShowAll : ListVariant::Admin;
+        c.name = showAll ? QStringLiteral("Admin showAll") : QStringLiteral("Admin");
+        c.query = showAll ? &q::StockListAdminShowAll : &q::StockListAdmin;
+        c.bindsCategory = !showAll;
+        c.layout = {kAdminColumns, 7, 8};
+    } else if (!user.bookingInRight || pick.singleItemMode) {
+        c.variant = ListVariant::Normal;
+        c.name = QStringLiteral("normal");
+        c.query = showAll ? &q::StockListNormalShowAll : &q::StockListNormal;
+        c.bindsCategory = !showAll;
+        c.layout = {kNormalColumns, user.salesRight ? 6 : -1, 7};
+    } else if (user.salesRight) {
+        c.variant = ListVariant::EngineerSales;
+        c.name = QStringLiteral("engineerCheck salesCheck");
+        c.query = &q::StockListEngineerSales;
+        c.bindsCategory = true;
+        c.layout = {kEngineerSalesColumns, 6, 7};
+    } else {
+        c.variant = ListVariant::Engineer;
+        c.name = QStringLiteral("engineerCheck");
+        c.query = showAll ? &q::StockListEngineerShowAll : &q::StockListEngineer;
+        c.bindsCategory = !showAll;
+        // With Show All the cost price stands where Multi_Item stands otherwise, and is kept hidden.
+        c.layout = showAll ? LineGridLayout{kAdminColumns, -1, 7} : LineGridLayout{kEngineerColumns, -1, 7};
+    }
+    return c;
+}
+
+Result<RowSet> loadList(Database& db, const ListChoice& choice, const QString& category)
+{
+    return db.select(*choice.query, choice.bindsCategory ? QVariantList{category} : QVariantList{});
+}
+
+Result<QSet<qint64>> reorderSet(Database& db)
+{
+    auto r = db.select(q::StockReorderSet);
+    if (!r)
+        return r.error();
+    QSet<qint64> codes;
+    codes.reserve(r->size());
+    for (const auto& row : r->rows)
+        if (!row.value(0).isNull())
+            codes.insert(row.value(0).toLongLong());
+    return codes;
+}
+
+// ---------------------------------------------------------------- filter lists
+
+Result<QStringList> manufacturerFilter(Database& db, bool showAll, const QString& category)
+{
+    auto r = showAll ? db.select(q::FilterManufacturersShowAll) : db.select(q::FilterManufacturers, {category});
+    if (!r)
+        return r.error();
+    QStringList out;
+    for (const auto& row : r->rows)
+        addOnce(out, row.value(0));
+    sortForList(out);
+    return out;
+}
+
+Result<ModelFilters> modelFilters(Database& db, const QString& category, const QString& manufacturer)
+{
+    auto r = db.select(q::FilterModels, {category});
+    if (!r)
+        return r.error();
+    ModelFilters f;
+    for (const auto& row : r->rows) {
+        if (!manufacturer.isEmpty() && text::str(row.value(0)).trimmed() != manufacturer)
+            continue;
+        addOnce(f.models, row.value(1));
+        addOnce(f.specifications, row.value(2));
+        addOnce(f.subCategories, row.value(3));
+    }
+    sortForList(f.models);
+    sortForList(f.specifications);
+    return f;
+}
+
+// ---------------------------------------------------------------- searches
+
+SearchClass searchClass(const Session& user)
+{
+    if (user.adminUser || (user.bookingInRight && !user.salesRight))
+        return SearchClass::Full;
+    return SearchClass::Sales;
+}
+
+Result<RowSet> runSearch(Database& db, const SearchStatement& s)
+{
+    return db.selectRaw(db.sqlFor(*s.base) + s.tail, s.params);
+}
+
+QString likeContains(const QString& text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+    t.replace(QLatin1Char('%'), QStringLiteral("\\%"));
+    t.replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + t + QLatin1Char('%');
+}
+
+SearchStatement filterSearch(SearchClass cls, bool showAll, const QString& category, FilterColumn column,
+                             const QString& value)
+{
+    static const char* const names[] = {"Manufacturer", "Model_Name", "Model_Specification", "Sub_Category"};
+    SearchStatement s;
+    const bool full = cls == SearchClass::Full;
+    if (showAll) {
+        s.base = full ? &q::FindFilterFullShowAll : &q::FindFilterSalesShowAll;
+        s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesLocationColumns);
+    } else {
+        s.base = full ? &q::FindFilterFull : &q::FindFilterSales;
+        s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesColumns);
+        s.params << category.trimmed();
+    }
+    s.tail = QStringLiteral(" AND (%1 = ?)").arg(QLatin1String(names[int(column)]));
+    s.params << value.trimmed();
+    return s;
+}
+
+QStringList quickSearchFields()
+{
+    return {QStringLiteral("Manufacturer"), QStringLiteral("Model Name"), QStringLiteral("Model Specification"),
+            QStringLiteral("Batch Code"), QStringLiteral("PO No")};
+}
+
+BuiltSearch quickSearch(SearchClass cls, bool showAll, const QString& category, const QString& field,
+                        const QString& text)
+{
+    BuiltSearch b;
+    const schema::Column* col = stockBatchColumn(text::spaceToUnderscore(field.trimmed()));
+    if (!col) {
+        b.refusal = {SearchRefusal::Kind::UnknownField, field};
+        return b;
+    }
+    SearchStatement& s = b.statement;
+    const bool full = cls == SearchClass::Full;
+    if (showAll) {
+        s.base = full ? &q::FindQuickFullShowAll : &q::FindQuickSalesShowAll;
+        s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesLocationColumns);
+    } else {
+        s.base = full ? &q::FindQuickFull : &q::FindQuickSales;
+        s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesColumns);
+        s.params << category.trimmed();
+    }
+    const QString value = text.trimmed();
+    if (field == QLatin1String("Batch Code") || field == QLatin1String("PO No")) {
+        const auto typed = typedValue(col->kind, value);
+        if (!typed) {
+            b.refusal = {SearchRefusal::Kind::NotANumber, field};
+            return b;
+        }
+        s.tail = QStringLiteral(" AND (%1 = ?)").arg(QLatin1String(col->name));
+        s.params << *typed;
+    } else {
+        s.tail = QStringLiteral(" AND ") + likeCondition(*col);
+        s.params << likeContains(value);
+    }
+    return b;
+}
+
+QStringList advancedFields()
+{
+    QStringList out;
+    for (const schema::Column& c : schema::table(QStringLiteral("stock_batch"))->columns)
+        out << QLatin1String(c.name);
+    return out;
+}
+
+QStringList advancedOperators()
+{
+    return {QStringLiteral("LIKE"), QStringLiteral("="), QStringLiteral("<"), QStringLiteral(">"),
+            QStringLiteral("<>")};
+}
+
+BuiltSearch advancedSearch(SearchClass cls, bool showAll, const QString& category,
+                           const QVector<SearchCondition>& conditions)
+{
+    BuiltSearch b;
+    SearchStatement& s = b.statement;
+    const bool full = cls == SearchClass::Full;
+    s.base = full ? &q::FindAdvancedFull : &q::FindAdvancedSales;
+    s.layout = full ? fullLayout(kFindAdvancedFullColumns) : salesLayout(kFindSalesColumns);
+
+    const QStringList ops = advancedOperators();
+    QStringList parts;
+    for (const SearchCondition& c : conditions) {
+        const schema::Column* col = stockBatchColumn(c.field);
+        if (!col || !ops.contains(c.op)) {
+            b.refusal = {SearchRefusal::Kind::UnknownField, c.field};
+            return b;
+        }
+        const QString name = QLatin1String(col->name);
+        if (c.value.isEmpty()) {
+            b.refusal = {SearchRefusal::Kind::EmptyValue, c.field};
+            return b;
+        }
+        if (c.op == QLatin1String("LIKE")) {
+            // "*" is the wildcard: it finds every value.
+            parts << likeCondition(*col);
+            s.params << (c.value == QLatin1String("*") ? QStringLiteral("%") : likeContains(c.value));
+            continue;
+        }
+        if (c.value == QLatin1String("*") && !isNumeric(col->kind)) {
+            parts << QStringLiteral("(%1 %2 ?)").arg(name, c.op);
+            s.params << QStringLiteral("%");
+            continue;
+        }
+        const auto typed = typedValue(col->kind, c.value);
+        if (!typed) {
+            b.refusal = {SearchRefusal::Kind::NotANumber, c.field};
+            return b;
+        }
+        parts << QStringLiteral("(%1 %2 ?)").arg(name, c.op);
+        s.params << *typed;
+    }
+    if (parts.isEmpty()) {
+        b.refusal = {SearchRefusal::Kind::EmptyValue, QString()};
+        return b;
+    }
+    s.tail = QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
+    if (!showAll) {
+        s.tail += QStringLiteral(" AND (Category = ?)");
+        s.params << category;
+    }
+    return b;
+}
+
+}  // namespace stock

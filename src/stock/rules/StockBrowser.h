@@ -1,0 +1,113 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "core/Session.h"
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVector>
+
+// What the stock window lists and finds, by the logged-in user's rights. Plain rules: the
+// window turns their results into grids and messages.
+namespace stock {
+
+// How a grid of stock lines is laid out. Column indexes count from 0.
+struct LineGridLayout {
+    QStringList headers;    // the captions, as the statement names its columns
+    int moneyColumn = -1;   // shown as "#,###,##0.00"; -1 for none
+    int hiddenColumn = -1;  // kept out of sight; -1 for none
+};
+
+// ---------------------------------------------------------------- the list
+
+enum class ListVariant { AdminShowAll, Admin, Normal, EngineerSales, Engineer };
+
+struct ListChoice {
+    ListVariant variant = ListVariant::Normal;
+    QString name;  // "Admin showAll", "Admin", "normal", "engineerCheck salesCheck", "engineerCheck"
+    const NamedQuery* query = nullptr;
+    bool bindsCategory = false;
+    LineGridLayout layout;
+};
+
+// The list a user gets for the selected category with Show All on or off.
+ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool showAll);
+Result<RowSet> loadList(Database& db, const ListChoice& choice, const QString& category);
+// The codes of the lines whose Reorder is on and whose quantity is at or below the level.
+Result<QSet<qint64>> reorderSet(Database& db);
+
+// ---------------------------------------------------------------- filter lists
+
+// The manufacturers of the lines with any counter above 0: trimmed, each once, sorted; a line
+// without a manufacturer adds nothing.
+Result<QStringList> manufacturerFilter(Database& db, bool showAll, const QString& category);
+
+struct ModelFilters {
+    QStringList models;          // sorted
+    QStringList specifications;  // sorted
+    QStringList subCategories;   // in the order of the lines
+};
+// The models, specifications and sub-categories of the category's lines with any counter above 0,
+// for one manufacturer (every line when `manufacturer` is empty).
+Result<ModelFilters> modelFilters(Database& db, const QString& category, const QString& manufacturer);
+
+// ---------------------------------------------------------------- searches
+
+// Full: administrators, and Booking In users without the Sales right. Sales: everybody else
+// (a user with neither right is given the narrower class).
+enum class SearchClass { Full, Sales };
+SearchClass searchClass(const Session& user);
+
+// A search statement: a named base statement and conditions built only from the fixed column
+// list and "?" markers; every value is bound.
+struct SearchStatement {
+    const NamedQuery* base = nullptr;
+    QString tail;
+    QVariantList params;
+    LineGridLayout layout;
+};
+Result<RowSet> runSearch(Database& db, const SearchStatement& s);
+
+// Why a search was not run; the window tells the user.
+struct SearchRefusal {
+    enum class Kind { None, UnknownField, NotANumber, EmptyValue };
+    Kind kind = Kind::None;
+    QString field;  // as the user named it
+};
+
+struct BuiltSearch {
+    SearchStatement statement;
+    SearchRefusal refusal;
+    bool ok() const { return refusal.kind == SearchRefusal::Kind::None; }
+};
+
+// The filter lists' columns.
+enum class FilterColumn { Manufacturer, ModelName, ModelSpecification, SubCategory };
+SearchStatement filterSearch(SearchClass cls, bool showAll, const QString& category, FilterColumn column,
+                             const QString& value);
+
+// The quick search's field list, in this order.
+QStringList quickSearchFields();
+// A quick search on the field the user chose or typed ("Location" searches the column of that
+// name). "Batch Code" and "PO No" compare with "="; every other field finds the text anywhere.
+BuiltSearch quickSearch(SearchClass cls, bool showAll, const QString& category, const QString& field,
+                        const QString& text);
+
+// The advanced search's columns (every column of a stock line) and operators.
+QStringList advancedFields();
+QStringList advancedOperators();
+struct SearchCondition {
+    QString field;
+    QString op;
+    QString value;
+};
+// Conditions joined with AND; "*" stands for the wildcard; without Show All, the category only.
+BuiltSearch advancedSearch(SearchClass cls, bool showAll, const QString& category,
+                           const QVector<SearchCondition>& conditions);
+
+// A LIKE pattern that finds `text` literally ("%" and "_" are no wildcards), with ESCAPE '\'.
+QString likeContains(const QString& text);
+
+}  // namespace stock

@@ -1,0 +1,83 @@
+#include "stock/rules/StockDataQueries.h"
+
+namespace q {
+
+// The 38 columns a unit carries between stock_items and released_items, in this order.
+#define ORV_UNIT_COLUMNS                                                                                          \
+    "Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer, "      \
+    "Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated, "  \
+    "Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, "        \
+    "Quantity, Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, " \
+    "Direct"
+#define ORV_UNIT_MARKS                                                                                       \
+    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " \
+    "?, ?, ?, ?"
+
+// ---- stock-unit movements
+const NamedQuery ReleaseFindUnit{"ReleaseStockItem", "unit in stock",
+                                 "SELECT id, " ORV_UNIT_COLUMNS " FROM stock_items WHERE Barcode_No = ?{FOR_UPDATE}"};
+const NamedQuery ReleaseInvoiceRowInsert{
+    "ReleaseStockItem", "invoice row insert",
+    "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
+    "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
+const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",
+                                      "SELECT COUNT(*) FROM released_items WHERE Barcode_No = ?"};
+const NamedQuery ReleasedInsert{"ReleaseStockItem", "released insert",
+                                "INSERT INTO released_items (" ORV_UNIT_COLUMNS ") VALUES (" ORV_UNIT_MARKS
+                                ") RETURNING id"};
+const NamedQuery StockItemDeleteById{"ReleaseStockItem", "stock delete", "DELETE FROM stock_items WHERE id = ?"};
+const NamedQuery ReturnFindUnit{"ReleasedItemCheckCmd", "ReturnItem",
+                                "SELECT id, " ORV_UNIT_COLUMNS
+                                " FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery StockItemInsert{"ReturnItem", "stock insert",
+                                 "INSERT INTO stock_items (" ORV_UNIT_COLUMNS ") VALUES (" ORV_UNIT_MARKS
+                                 ") RETURNING id"};
+const NamedQuery ReleasedDeleteById{"ReturnItem", "released delete", "DELETE FROM released_items WHERE id = ?"};
+
+#undef ORV_UNIT_COLUMNS
+#undef ORV_UNIT_MARKS
+
+// ---- stock-line counters
+// A unit counts for its line when it is a unit (not an order line) and not held for internal
+// use; an empty Location or Condition is an ordinary one. The comparisons stay on the columns
+// themselves so that they keep the columns' case-insensitive collation.
+#define ORV_COUNTED_UNIT                                                                 \
+    "u.Batch_Code = stock_batch.Batch_Code AND u.Multi_Item = 'FALSE' "                  \
+    "AND (u.Location IS NULL OR u.Location <> 'INTERNAL')"
+const NamedQuery StockCounterRecount{
+    "StockCounterCmd", "recount",
+    "UPDATE stock_batch SET "
+    "Quantity_available = (SELECT COUNT(*) FROM stock_items u WHERE " ORV_COUNTED_UNIT
+    " AND u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY')), "
+    "Allocated = (SELECT COUNT(*) FROM stock_items u WHERE " ORV_COUNTED_UNIT " AND u.Allocated = 'TRUE'), "
+    "Faulty = (SELECT COUNT(*) FROM stock_items u WHERE " ORV_COUNTED_UNIT
+    " AND u.Allocated = 'FALSE' AND u.Condition = 'FAULTY') "
+    "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
+#undef ORV_COUNTED_UNIT
+
+// Only the line's first unit is consulted: when it has no part number the line gets none.
+#define ORV_FIRST_UNIT_PART \
+    "(SELECT u.Part_Number FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code ORDER BY u.id LIMIT 1)"
+const NamedQuery UpdatePartNumbers{"StockItemCheckCmd", "UpdatePartNums",
+                                   "UPDATE stock_batch SET Part_Number = " ORV_FIRST_UNIT_PART
+                                   " WHERE Part_Number IS NULL AND " ORV_FIRST_UNIT_PART " <> ''"};
+#undef ORV_FIRST_UNIT_PART
+
+const NamedQuery BundlesUsingLine{"BundleCmd", "bundles using a line",
+                                  "SELECT DataName FROM bundle WHERE DataValue = ? ORDER BY id"};
+const NamedQuery BundleParts{"BundleCmd", "parts of a bundle", "SELECT DataValue FROM bundle WHERE DataName = ? ORDER BY id"};
+const NamedQuery BundlePartAvailable{"StockBatchCheckCmd", "CheckBundleQty",
+                                     "SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"};
+const NamedQuery BundleQtyUpdate{"StockBatchCheckCmd", "bundle quantity",
+                                 "UPDATE stock_batch SET Quantity_available = ? WHERE Bundle_No = ?"};
+
+QueryList stockDataQueries()
+{
+    return {&ReleaseFindUnit,     &ReleaseInvoiceRowInsert, &ReleasedBarcodeTaken,
+            &ReleasedInsert,      &StockItemDeleteById,   &ReturnFindUnit,          &StockItemInsert,
+            &ReleasedDeleteById,  &StockCounterRecount,   &UpdatePartNumbers,       &BundlesUsingLine,
+            &BundleParts,         &BundlePartAvailable,   &BundleQtyUpdate};
+}
+
+}  // namespace q

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the stock-unit movements, the stock-line counters and the bundle
+// quantities, by the name of the command (or procedure) they stand for.
+namespace q {
+
+// Stock-unit movements.
+extern const NamedQuery ReleaseFindUnit;        // ReleaseStockItem: the unit in stock, locked
+extern const NamedQuery ReleaseInvoiceRowInsert; // ReleaseStockItem: the unit's invoice row, once
+extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
+extern const NamedQuery ReleasedInsert;
+extern const NamedQuery StockItemDeleteById;
+extern const NamedQuery ReturnFindUnit;         // ReleasedItemCheckCmd: the released unit, locked
+extern const NamedQuery StockItemInsert;
+extern const NamedQuery ReleasedDeleteById;
+
+// Stock-line counters and bundle quantities.
+extern const NamedQuery StockCounterRecount;    // StockCounterCmd
+extern const NamedQuery UpdatePartNumbers;      // StockBatchCheckCmd / StockItemCheckCmd
+extern const NamedQuery BundlesUsingLine;       // BundleCmd
+extern const NamedQuery BundleParts;            // BundleCmd
+extern const NamedQuery BundlePartAvailable;    // StockBatchCheckCmd
+extern const NamedQuery BundleQtyUpdate;
+
+
+QueryList stockDataQueries();
+
+}  // namespace q

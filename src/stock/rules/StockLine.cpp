@@ -1,0 +1,299 @@
+#include "stock/rules/StockLine.h"
+
+#include "stock/rules/StockCounters.h"
+#include "core/TextHelpers.h"
+#include "stock/rules/StockQueries.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+namespace stock {
+
+namespace {
+
+RecountFn& recountSlot()
+{
+    static RecountFn fn;
+    return fn;
+}
+
+Result<std::optional<RowSet>> oneRow(Result<RowSet> r)
+{
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<RowSet>();
+    RowSet one;
+    one.columns = r->columns;
+    one.rows.append(r->rows.first());
+    return std::optional<RowSet>(std::move(one));
+}
+
+}  // namespace
+
+RecountFn lineRecount()
+{
+    if (recountSlot())
+        return recountSlot();
+    return [](Database& db, qint64 batchCode) { return counters::checkItemQty(db, batchCode); };
+}
+
+void setLineRecount(RecountFn fn) { recountSlot() = std::move(fn); }
+
+// ---------------------------------------------------------------- the line
+
+qint64 LineRecord::batchCode() const { return text::num(value(QStringLiteral("Batch_Code"))); }
+qint64 LineRecord::available() const { return text::num(value(QStringLiteral("Quantity_available"))); }
+qint64 LineRecord::allocated() const { return text::num(value(QStringLiteral("Allocated"))); }
+qint64 LineRecord::faulty() const { return text::num(value(QStringLiteral("Faulty"))); }
+bool LineRecord::multiItem() const { return text::isTrue(value(QStringLiteral("Multi_Item"))); }
+
+Result<std::optional<LineRecord>> loadLine(Database& db, qint64 batchCode)
+{
+    auto r = oneRow(db.select(q::StockLineRow, {batchCode}));
+    if (!r)
+        return r.error();
+    if (!*r)
+        return std::optional<LineRecord>();
+    return std::optional<LineRecord>(LineRecord{std::move(**r)});
+}
+
+Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode)
+{
+    auto r = db.select(q::StockLineBundleNo, {batchCode});
+    if (!r)
+        return r.error();
+    if (r->isEmpty() || r->rows[0][0].isNull())
+        return std::optional<qint64>();
+    return std::optional<qint64>(text::num(r->rows[0][0]));
+}
+
+// ---------------------------------------------------------------- its units
+
+Result<RowSet> openerUnits(Database& db, const Session& user, qint64 batchCode)
+{
+    if (user.salesRight)
+        return db.select(q::UnitListSales, {batchCode});
+    if (user.bookingInRight)
+        return db.select(q::UnitListAll, {batchCode});
+    return unitsInStock(db, user, batchCode);
+}
+
+Result<RowSet> releasedUnits(Database& db, const Session& user, qint64 batchCode)
+{
+    return db.select(user.adminUser ? q::ReleasedListAdmin : q::ReleasedListOthers, {batchCode});
+}
+
+Result<RowSet> unitsInStock(Database& db, const Session& user, qint64 batchCode)
+{
+    const bool all = user.adminUser || user.bookingInRight;
+    return db.select(all ? q::UnitListInStock : q::UnitListInStockUnallocated, {batchCode});
+}
+
+Result<std::optional<UnitDetail>> unitDetail(Database& db, const QString& barcode, bool released)
+{
+    auto r = db.select(released ? q::ReleasedUnitDetailByBarcode : q::UnitDetailByBarcode, {barcode});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<UnitDetail>();
+    return std::optional<UnitDetail>(
+        UnitDetail{text::str(r->rows[0][0]).trimmed(), text::str(r->rows[0][1]).trimmed()});
+}
+
+// ---------------------------------------------------------------- the unit list's actions
+
+PriceProblem checkPrices(const QString& cost, const QString& sales)
+{
+    if (cost.isEmpty())
+        return PriceProblem::CostEmpty;
+    if (!Money::parse(cost))
+        return PriceProblem::CostNotNumber;
+    if (sales.isEmpty())
+        return PriceProblem::SalesEmpty;
+    if (!Money::parse(sales))
+        return PriceProblem::SalesNotNumber;
+    return PriceProblem::None;
+}
+
+QString priceProblemText(PriceProblem p)
+{
+    switch (p) {
+    case PriceProblem::CostEmpty: return QStringLiteral("Cost Price is empty!");
+    case PriceProblem::CostNotNumber: return QStringLiteral("Cost Price is not a number!");
+    case PriceProblem::SalesEmpty: return QStringLiteral("Sales Price is empty!");
+    case PriceProblem::SalesNotNumber: return QStringLiteral("Sales Price is not a number!");
+    case PriceProblem::None: break;
+    }
+    return {};
+}
+
+Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e, bool allUnits)
+{
+    if (!user.adminUser)
+        return EditOutcome::NotAdmin;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    auto n = db.exec(q::StockLineUpdate,
+                     {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification, text::flag(e.reorder),
+                      e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toSql(),
+                      e.salesPrice.toSql(), batchCode});
+    if (!n)
+        return n.error();
+    if (*n == 0)
+        return EditOutcome::LineMissing;
+    if (allUnits) {
+        auto u = db.exec(q::LineUnitsUpdate, {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification,
+                                              e.partNumber.trimmed(), e.costPrice.toSql(), e.salesPrice.toSql(),
+                                              batchCode});
+        if (!u)
+            return u.error();
+    }
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return EditOutcome::Done;
+}
+
+Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode)
+{
+    if (!user.adminUser)
+        return EditOutcome::NotAdmin;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    auto onOrders = db.scalar(q::LineUnitsOnOrders, {batchCode});
+    if (!onOrders)
+        return onOrders.error();
+    if (text::num(*onOrders) > 0)
+        return EditOutcome::UnitsOnOrders;
+    auto del = db.exec(q::LineUnitsRemove, {batchCode});
+    if (!del)
+        return del.error();
+    if (auto s = lineRecount()(db, batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return EditOutcome::Done;
+}
+
+Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 batchCode)
+{
+    if (!user.adminUser)
+        return EditOutcome::NotAdmin;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    // The line's row is locked first: a unit added in a transaction that also recounts the line
+    // has then either been committed, and is seen below, or waits for this decision.
+    auto line = db.select(q::StockLineLock, {batchCode});
+    if (!line)
+        return line.error();
+    if (line->isEmpty())
+        return EditOutcome::LineMissing;
+    auto n = db.exec(q::StockLineMarkDeleted, {batchCode});
+    if (!n)
+        return n.error();
+    if (*n == 0)
+        return EditOutcome::LineHasUnits;
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return EditOutcome::Done;
+}
+
+bool mayAddStock(const Session& user) { return user.adminUser || user.bookingInRight; }
+
+Result<std::optional<QVariantMap>> addItemLabels(Database& db, const Session& user, qint64 batchCode)
+{
+    auto line = loadLine(db, batchCode);
+    if (!line)
+        return line.error();
+    if (!*line)
+        return std::optional<QVariantMap>();
+    const LineRecord& l = **line;
+    QVariantMap labels;
+    auto put = [&](const char* label, const char* column) {
+        const QVariant v = l.value(QLatin1String(column));
+        if (!v.isNull())
+            labels.insert(QLatin1String(label), v.toString());
+    };
+    auto putMoney = [&](const char* label, const char* column) {
+        const QVariant v = l.value(QLatin1String(column));
+        if (!v.isNull())
+            labels.insert(QLatin1String(label), Money::fromVariant(v).toString2());
+    };
+    put("lblBatch", "Batch_Code");
+    put("lblSpec", "Model_Specification");
+    put("lblCategory", "Category");
+    put("lblSubCategory", "Sub_Category");
+    put("lblPartNumber", "Part_Number");
+    putMoney("lblCost", "Cost_Price");
+    putMoney("lblSales", "Sales_Price");
+    labels.insert(QStringLiteral("lblEngineer"), user.currentUser);
+    put("lblManufacturer", "Manufacturer");
+    put("lblModelName", "Model_Name");
+    put("lblPONo", "PO_No");
+    put("lblSupplier", "Supplier");
+    labels.insert(QStringLiteral("lblstatus"), QStringLiteral("In Stock"));
+    put("lblStockCode", "Stock_Code");
+
+    auto po = db.select(q::PurchaseOrderDate, {text::num(l.value(QStringLiteral("PO_No")))});
+    if (!po)
+        return po.error();
+    if (!po->isEmpty())
+        labels.insert(QStringLiteral("lblDate"), systemDateText(po->rows[0][1]));
+    return std::optional<QVariantMap>(std::move(labels));
+}
+
+// ---------------------------------------------------------------- the unit card's record
+
+Result<std::optional<UnitRecord>> loadUnit(Database& db, const QString& barcode, bool released)
+{
+    auto r = oneRow(db.select(released ? q::ReleasedUnitByBarcode : q::UnitByBarcode, {barcode}));
+    if (!r)
+        return r.error();
+    if (!*r)
+        return std::optional<UnitRecord>();
+    return std::optional<UnitRecord>(UnitRecord{released, std::move(**r)});
+}
+
+Result<std::optional<PurchaseOrderInfo>> loadPurchaseOrder(Database& db, const QVariant& poNo)
+{
+    if (poNo.isNull())
+        return std::optional<PurchaseOrderInfo>();
+    auto r = db.select(q::PurchaseOrderDelivery, {text::num(poNo)});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<PurchaseOrderInfo>();
+    return std::optional<PurchaseOrderInfo>(PurchaseOrderInfo{r->rows[0][1], r->rows[0][2]});
+}
+
+// ---------------------------------------------------------------- texts
+
+QString systemDateText(const QVariant& v)
+{
+    const QDateTime dt = sqlvalue::toDateTime(v);
+    if (!dt.isValid())
+        return text::str(v);
+    const QLocale loc;
+    if (dt.time() == QTime(0, 0))
+        return loc.toString(dt.date(), QLocale::ShortFormat);
+    return loc.toString(dt, QLocale::ShortFormat);
+}
+
+QString plainAmountText(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    QString t = Money::fromVariant(v).toSqlText();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
+}
+
+}  // namespace stock

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "core/Money.h"
+#include "core/Session.h"
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+// Rules of one stock line as the stock browser works on it: its row, the units it lists, the
+// line edits and removal of the unit list, and the unit read for the unit card.
+namespace stock {
+
+// The recount the stock windows run after changing a line's units (counters::checkItemQty).
+// A test may put a stand-in in its place; an empty function puts the real one back.
+using RecountFn = std::function<Status(Database& db, qint64 batchCode)>;
+RecountFn lineRecount();
+void setLineRecount(RecountFn fn);
+
+// ---------------------------------------------------------------- the line
+
+struct LineRecord {
+    RowSet row;  // one row of stock_batch
+    QVariant value(const QString& column) const { return row.value(0, column); }
+    qint64 batchCode() const;
+    qint64 available() const;
+    qint64 allocated() const;
+    qint64 faulty() const;
+    bool multiItem() const;
+    bool anyCounter() const { return available() > 0 || allocated() > 0 || faulty() > 0; }
+};
+Result<std::optional<LineRecord>> loadLine(Database& db, qint64 batchCode);
+// The bundle number of a bundle head; nullopt when the line is not there or has no bundle number.
+Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
+
+// ---------------------------------------------------------------- its units
+
+// The units the stock window's opener lists for a line with any counter above 0: Sales users the
+// units in stock that are not faulty, Booking In users every unit; anybody else, like the unit
+// list's own refresh, the units in stock (unallocated ones only for a user who is no administrator).
+Result<RowSet> openerUnits(Database& db, const Session& user, qint64 batchCode);
+// The released units of a line whose counters are all 0 (administrators all, others the
+// unallocated ones that are not faulty).
+Result<RowSet> releasedUnits(Database& db, const Session& user, qint64 batchCode);
+// The unit list's refresh: units in stock (others than administrators and Booking In users see
+// only unallocated ones).
+Result<RowSet> unitsInStock(Database& db, const Session& user, qint64 batchCode);
+
+// A unit's specification and engineer's report, shown when the user clicks its row.
+struct UnitDetail {
+    QString specification;
+    QString faultReport;
+};
+Result<std::optional<UnitDetail>> unitDetail(Database& db, const QString& barcode, bool released);
+
+// ---------------------------------------------------------------- the unit list's actions
+
+enum class PriceProblem { None, CostEmpty, CostNotNumber, SalesEmpty, SalesNotNumber };
+PriceProblem checkPrices(const QString& cost, const QString& sales);
+// The reason shown for a price problem ("Cost Price is empty!", ...).
+QString priceProblemText(PriceProblem p);
+
+struct LineEdit {
+    QString manufacturer;   // stored trimmed
+    QString modelName;      // stored trimmed
+    QString specification;  // stored as typed
+    QString partNumber;     // stored trimmed
+    bool reorder = false;
+    qint64 reorderLevel = 0;  // stored only with `reorder`, else 0
+    Money costPrice;
+    Money salesPrice;
+};
+
+enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnits };
+
+// Saves the line's names, specification, part number, reorder setting and prices; with
+// `allUnits` also every unit row of the line in stock (a unit on a sales order keeps the price
+// it is charged). One unit of work; administrators only.
+Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,
+                               bool allUnits);
+// Deletes every unit of the line and recounts it, in one unit of work; refused while a unit of
+// the line is on a sales order or being despatched. Administrators only.
+Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode);
+// Marks the line 'Deleted' when no unit of it is left in stock_items (LineHasUnits when one was
+// added meanwhile, LineMissing when the line has gone). Administrators only.
+Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 batchCode);
+
+// Whether the user may add units to a line.
+bool mayAddStock(const Session& user);
+// The labels of the add-unit window for a line, by label name (a Null column writes none);
+// nullopt when the line is not there.
+Result<std::optional<QVariantMap>> addItemLabels(Database& db, const Session& user, qint64 batchCode);
+
+// ---------------------------------------------------------------- the unit card's record
+
+// One unit as the unit card shows it; Null columns stay invalid QVariants.
+struct UnitRecord {
+    bool released = false;
+    RowSet row;  // one row of stock_items or released_items
+    QVariant value(const QString& column) const { return row.value(0, column); }
+};
+Result<std::optional<UnitRecord>> loadUnit(Database& db, const QString& barcode, bool released);
+
+struct PurchaseOrderInfo {
+    QVariant deliveryDate;
+    QVariant supplierNo;
+};
+// The purchase order a unit came from; nullopt for none (a Null or unknown number).
+Result<std::optional<PurchaseOrderInfo>> loadPurchaseOrder(Database& db, const QVariant& poNo);
+
+// ---------------------------------------------------------------- texts
+
+// A date as the system writes it (with the time when it has one); "" for Null.
+QString systemDateText(const QVariant& v);
+// An amount as plain number text: 12.5, 150, -0.25; "" for Null.
+QString plainAmountText(const QVariant& v);
+
+}  // namespace stock

@@ -1,0 +1,165 @@
+#include "stock/rules/StockListExport.h"
+
+#include "core/AppPaths.h"
+#include "core/db/Database.h"
+#include "core/Money.h"
+#include "stock/rules/StockCounters.h"
+#include "core/TextHelpers.h"
+
+#include <QSaveFile>
+
+namespace stocklist {
+
+namespace {
+
+// The stock lines with their unallocated units, a line's units following it. A multi-item
+// line's units are left out when the rows are written.
+#define ORV_STOCK_LIST_SELECT                                                                                   \
+    "SELECT b.id, b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, "              \
+    "b.Stock_Code, b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, b.Cost_Price, "      \
+    "b.Sales_Price, b.Multi_Item, "                                                                             \
+    "u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, u.Stock_Code, "            \
+    "u.Batch_Code, u.Condition, u.Allocated, u.Unit_Price, u.Sales_Price "                                      \
+    "FROM stock_batch b LEFT JOIN stock_items u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' "      \
+    "WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) AND b.Status <> 'Deleted' "
+#define ORV_STOCK_LIST_ORDER                                                                                    \
+    "ORDER BY CASE WHEN b.Category IS NULL THEN 0 ELSE 1 END, b.Category, "                                     \
+    "CASE WHEN b.Manufacturer IS NULL THEN 0 ELSE 1 END, b.Manufacturer, b.id, u.id"
+
+const NamedQuery StockListAll{"AllStockCmd", "stock list, Show All", ORV_STOCK_LIST_SELECT ORV_STOCK_LIST_ORDER};
+const NamedQuery StockListCategory{"AllStockCmd", "stock list, category",
+                                   ORV_STOCK_LIST_SELECT "AND b.Category = ? " ORV_STOCK_LIST_ORDER};
+
+#undef ORV_STOCK_LIST_SELECT
+#undef ORV_STOCK_LIST_ORDER
+
+// Positions in the row of the statements above.
+enum Line { lId, lCategory, lModel, lManufacturer, lSpec, lPart, lStockCode, lBatch, lCondition, lQty, lFaulty,
+            lAllocated, lCost, lSales, lMulti };
+enum Unit { uId = 15, uCategory, uModel, uManufacturer, uSpec, uPart, uStockCode, uBatch, uCondition, uAllocated,
+            uCost, uSales };
+
+const char* const kHeader = "Category, Model Name, Manufacturer, Specification, Part Number, Stock Code, Batch Code, "
+                            "Condition, Quantity, Faulty, Allocated, Cost Price, Sales Price";
+
+// A text field of the unquoted list: commas out, one line end at the end dropped, any other
+// line break made a blank, so that every row keeps its thirteen fields on one line.
+QString textField(const QVariant& v, const QString& whenNull = {})
+{
+    if (v.isNull())
+        return whenNull;
+    QString s = text::trimCarriage(text::stripCommas(v.toString()));
+    s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return s;
+}
+
+QString numberField(const QVariant& v, const QString& whenNull = QStringLiteral("0"))
+{
+    return v.isNull() ? whenNull : QString::number(text::num(v));
+}
+
+// The amount to two places in its shortest form, always with a decimal point: 12.5, 7, -0.13.
+QString moneyField(const QVariant& v)
+{
+    QString s = roundCurrency(Money::fromVariant(v), 2).toString2();
+    while (s.endsWith(QLatin1Char('0')))
+        s.chop(1);
+    if (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+}
+
+// The same test as the line counters: Condition 'FAULTY' in any letter case.
+bool isFaulty(const QVariant& condition)
+{
+    return !condition.isNull() && condition.toString().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+}
+
+QString lineRow(const Cursor& c)
+{
+    return QStringList{textField(c.value(lCategory), QStringLiteral("Category")),
+                       textField(c.value(lModel), QStringLiteral("Model_Name")),
+                       textField(c.value(lManufacturer), QStringLiteral("Manufacturer")),
+                       textField(c.value(lSpec), QStringLiteral("Model Specification")),
+                       textField(c.value(lPart)),
+                       textField(c.value(lStockCode)),
+                       numberField(c.value(lBatch), QString()),
+                       textField(c.value(lCondition)),
+                       numberField(c.value(lQty)),
+                       numberField(c.value(lFaulty)),
+                       numberField(c.value(lAllocated)),
+                       moneyField(c.value(lCost)),
+                       moneyField(c.value(lSales))}
+        .join(QLatin1Char(','));
+}
+
+QString unitRow(const Cursor& c)
+{
+    const bool faulty = isFaulty(c.value(uCondition));
+    return QStringList{textField(c.value(uCategory), QStringLiteral("Category")),
+                       textField(c.value(uModel), QStringLiteral("Model_Name")),
+                       textField(c.value(uManufacturer), QStringLiteral("Manufacturer")),
+                       textField(c.value(uSpec), QStringLiteral("Model Specification")),
+                       textField(c.value(uPart)),
+                       textField(c.value(uStockCode)),
+                       numberField(c.value(uBatch), QString()),
+                       textField(c.value(uCondition)),
+                       faulty ? QStringLiteral("0") : QStringLiteral("1"),
+                       faulty ? QStringLiteral("1") : QStringLiteral("0"),
+                       text::isTrue(c.value(uAllocated)) ? QStringLiteral("1") : QStringLiteral("0"),
+                       moneyField(c.value(uCost)),
+                       moneyField(c.value(uSales))}
+        .join(QLatin1Char(','));
+}
+
+}  // namespace
+
+QueryList stockListQueries() { return {&StockListAll, &StockListCategory}; }
+
+QString proposedFileName(const AppPaths& paths, const QDate& today)
+{
+    return paths.roaming + QStringLiteral("Stock_List_") + today.toString(QStringLiteral("ddMMyy"))
+        + QStringLiteral(".csv");
+}
+
+Result<int> writeStockList(Database& db, const Scope& scope, const QString& path)
+{
+    auto rows = scope.showAll ? db.cursor(StockListAll) : db.cursor(StockListCategory, {scope.category});
+    if (!rows)
+        return rows.error();
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return DbError::make(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    const QByteArray eol("\r\n");
+    QByteArray out = QByteArray(kHeader) + eol;
+    int written = 0;
+    qint64 lastLine = -1;
+    while (rows->next()) {
+        const qint64 line = rows->value(lId).toLongLong();
+        if (text::isTrue(rows->value(lMulti))) {
+            if (line != lastLine) {
+                out += lineRow(*rows).toUtf8() + eol;
+                ++written;
+            }
+        } else if (!rows->value(uId).isNull()) {
+            out += unitRow(*rows).toUtf8() + eol;
+            ++written;
+        }
+        lastLine = line;
+        if (out.size() > (1 << 16)) {
+            if (file.write(out) != out.size())
+                break;
+            out.clear();
+        }
+    }
+    if (rows->error())
+        return rows->error();  // the file is not kept
+    if (file.write(out) != out.size() || !file.commit())
+        return DbError::make(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    return written;
+}
+
+}  // namespace stocklist

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "core/db/DbError.h"
+#include "core/db/NamedQuery.h"
+
+#include <QDate>
+#include <QString>
+
+class Database;
+struct AppPaths;
+
+// The stock list CSV: its file name and its writer.
+namespace stocklist {
+
+// Which stock lines the list holds: every category (Show All), or the one of the selected tab.
+struct Scope {
+    bool showAll = false;
+    QString category;
+};
+
+// The file the save dialog proposes: Stock_List_<ddMMyy>.csv in the application-data folder.
+QString proposedFileName(const AppPaths& paths, const QDate& today);
+
+// Writes the stock list file (replacing it, and only once it is complete): the header line,
+// then one row per multi-item line and one per unallocated unit of every other line that has
+// any counter above 0 and is not deleted, by Category and Manufacturer. The number of rows.
+Result<int> writeStockList(Database& db, const Scope& scope, const QString& path);
+
+// The stock list's statements.
+QueryList stockListQueries();
+
+}  // namespace stocklist

@@ -1,0 +1,449 @@
+#include "stock/rules/StockMovements.h"
+
+#include "core/db/Database.h"
+#include "core/ErrorReport.h"
+#include "core/Money.h"
+#include "stock/rules/StockDataQueries.h"
+#include "core/TextHelpers.h"
+
+#include <optional>
+
+#include <array>
+
+namespace movements {
+
+namespace {
+
+Clock& clockSlot()
+{
+    static Clock c;
+    return c;
+}
+
+QDateTime now()
+{
+    const QDateTime t = clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
+    // Stored to the second.
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
+}
+
+// How a column is read from the source row and what is written when it is empty. "Empty" is
+// Null or, for the columns with a default, a text of blanks only.
+enum class Read {
+    Required,          // trimmed text; Null stops the move
+    TextOrEmpty,       // trimmed; '' when empty
+    TextOrBlank,       // trimmed; ' ' when empty
+    TextOrNull,        // trimmed; Null when empty
+    RawOrEmpty,        // as stored; '' when empty
+    RawOrNull,         // as stored; Null when empty
+    YesNo,             // a flag that must be there, written 'TRUE' or 'FALSE'
+    FlagOrFalse,       // 'TRUE' or 'FALSE'; 'FALSE' when empty
+    AlwaysFalse,       // 'FALSE' whatever it was
+    RequiredNumber,
+    NumberOrNull,
+    NumberOrOne,
+    MoneyOrZero,
+    RequiredMoney,
+    DateOrNow,
+    StockCodeOrBatch,  // the line's Batch_Code as text when empty
+};
+
+struct Rule {
+    const char* column;
+    Read release;
+    Read back;
+};
+
+// The 38 columns of both moves, in the order of the statements.
+constexpr std::array<Rule, 38> kRules{{
+    {"Category", Read::Required, Read::Required},
+    {"Manufacturer", Read::Required, Read::Required},
+    {"Model_Name", Read::Required, Read::Required},
+    {"Barcode_No", Read::Required, Read::Required},
+    // Units booked in without a serial number have none: they must still be sellable.
+    {"Serial_No", Read::TextOrEmpty, Read::TextOrEmpty},
+    {"Specification", Read::Required, Read::Required},
+    {"Status", Read::Required, Read::Required},
+    {"Location", Read::TextOrEmpty, Read::TextOrEmpty},
+    {"Engineer", Read::Required, Read::Required},
+    {"Cosmetic_Damage", Read::YesNo, Read::YesNo},
+    {"Fault_Report", Read::TextOrBlank, Read::Required},
+    {"PO_No", Read::RequiredNumber, Read::RequiredNumber},
+    {"Supplier_No", Read::Required, Read::Required},
+    {"Sales_Price", Read::MoneyOrZero, Read::RequiredMoney},
+    {"Grade", Read::TextOrEmpty, Read::Required},
+    {"Condition", Read::TextOrEmpty, Read::Required},
+    {"Item_Picker", Read::TextOrNull, Read::TextOrNull},
+    {"Allocated", Read::AlwaysFalse, Read::AlwaysFalse},
+    {"Batch_Code", Read::RequiredNumber, Read::RequiredNumber},
+    {"Stock_Code", Read::StockCodeOrBatch, Read::TextOrNull},
+    {"Unit_Price", Read::MoneyOrZero, Read::MoneyOrZero},
+    {"Despatch_No", Read::NumberOrNull, Read::NumberOrNull},
+    {"Sales_Order_No", Read::NumberOrNull, Read::NumberOrNull},
+    {"Invoice_No", Read::NumberOrNull, Read::NumberOrNull},
+    {"Return_No", Read::NumberOrNull, Read::NumberOrNull},
+    {"Entry_Date", Read::DateOrNow, Read::DateOrNow},
+    {"Quantity", Read::NumberOrOne, Read::RequiredNumber},
+    {"Multi_Item", Read::FlagOrFalse, Read::FlagOrFalse},
+    {"Notes", Read::RawOrEmpty, Read::RawOrNull},
+    {"Interface", Read::RawOrEmpty, Read::RawOrNull},
+    {"Sub_Category", Read::RawOrEmpty, Read::RawOrNull},
+    {"Part_Number", Read::RawOrEmpty, Read::RawOrNull},
+    {"Extra1", Read::RawOrEmpty, Read::RawOrNull},
+    {"Extra2", Read::RawOrEmpty, Read::RawOrNull},
+    {"Extra3", Read::RawOrEmpty, Read::RawOrNull},
+    {"Extra4", Read::RawOrEmpty, Read::RawOrNull},
+    {"Extra5", Read::RawOrEmpty, Read::RawOrNull},
+    {"Direct", Read::FlagOrFalse, Read::FlagOrFalse},
+}};
+
+enum Col {
+    cManufacturer = 1, cModelName = 2, cBarcode = 3, cSerialNo = 4, cSpecification = 5, cSalesPrice = 13,
+    cBatchCode = 18, cStockCode = 19, cUnitPrice = 20, cSalesOrderNo = 22, cReturnNo = 24, cQuantity = 26,
+    cMultiItem = 27,
+};
+
+// Trims blanks only: a line break at the end of a specification is part of the text. Never
+// a null text, which would be written as Null.
+using text::trimBlanks;
+
+DbError nullError(const char* column)
+{
+    return DbError::make(94, QStringLiteral("Invalid use of Null (%1 is empty)").arg(QLatin1String(column)));
+}
+
+DbError mismatch(const char* column, const QVariant& v)
+{
+    return DbError::make(13, QStringLiteral("Type mismatch (%1 holds '%2')").arg(QLatin1String(column), v.toString()));
+}
+
+bool isEmptyText(const QVariant& v) { return v.isNull() || trimBlanks(v.toString()).isEmpty(); }
+
+Result<QVariant> readNumber(const char* column, const QVariant& v)
+{
+    bool ok = false;
+    const qint64 n = v.toLongLong(&ok);
+    if (!ok)
+        return mismatch(column, v);
+    return QVariant(n);
+}
+
+Result<bool> readYesNo(const char* column, const QVariant& v)
+{
+    const auto f = text::parseFlag(v);
+    if (!f)
+        return mismatch(column, v);
+    return *f;
+}
+
+// Reads the source row (id first, then the 38 columns) into the values to write.
+Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
+{
+    QVariantList out;
+    out.reserve(int(kRules.size()));
+    for (size_t i = 0; i < kRules.size(); ++i) {
+        const Rule& r = kRules[i];
+        const QVariant v = row.value(int(i) + 1);
+        switch (release ? r.release : r.back) {
+        case Read::Required:
+            if (v.isNull())
+                return nullError(r.column);
+            out << trimBlanks(v.toString());
+            break;
+        case Read::TextOrEmpty:
+            out << (v.isNull() ? QStringLiteral("") : trimBlanks(v.toString()));
+            break;
+        case Read::TextOrBlank:
+            out << (isEmptyText(v) ? QStringLiteral(" ") : trimBlanks(v.toString()));
+            break;
+        case Read::TextOrNull:
+            out << (isEmptyText(v) ? QVariant() : QVariant(trimBlanks(v.toString())));
+            break;
+        case Read::RawOrEmpty:
+            out << (v.isNull() || v.toString().isEmpty() ? QStringLiteral("") : v.toString());
+            break;
+        case Read::RawOrNull:
+            out << (v.isNull() || v.toString().isEmpty() ? QVariant() : QVariant(v.toString()));
+            break;
+        case Read::YesNo: {
+            if (v.isNull())
+                return nullError(r.column);
+            auto f = readYesNo(r.column, v);
+            if (!f)
+                return f.error();
+            out << text::flag(*f);
+            break;
+        }
+        case Read::FlagOrFalse: {
+            bool on = false;
+            if (!isEmptyText(v)) {
+                auto f = readYesNo(r.column, v);
+                if (!f)
+                    return f.error();
+                on = *f;
+            }
+            out << text::flag(on);
+            break;
+        }
+        case Read::AlwaysFalse:
+            out << text::flag(false);
+            break;
+        case Read::RequiredNumber: {
+            if (v.isNull())
+                return nullError(r.column);
+            auto n = readNumber(r.column, v);
+            if (!n)
+                return n.error();
+            out << *n;
+            break;
+        }
+        case Read::NumberOrNull: {
+            if (isEmptyText(v)) {
+                out << QVariant();
+                break;
+            }
+            auto n = readNumber(r.column, v);
+            if (!n)
+                return n.error();
+            out << *n;
+            break;
+        }
+        case Read::NumberOrOne: {
+            if (isEmptyText(v)) {
+                out << QVariant(qint64(1));
+                break;
+            }
+            auto n = readNumber(r.column, v);
+            if (!n)
+                return n.error();
+            out << *n;
+            break;
+        }
+        case Read::MoneyOrZero:
+            out << Money::fromVariant(v).toSql();
+            break;
+        case Read::RequiredMoney:
+            if (v.isNull())
+                return nullError(r.column);
+            out << Money::fromVariant(v).toSql();
+            break;
+        case Read::DateOrNow: {
+            if (isEmptyText(v)) {
+                out << now();
+                break;
+            }
+            const QDateTime dt = sqlvalue::toDateTime(v);
+            if (!dt.isValid())
+                return mismatch(r.column, v);
+            out << QDateTime(dt.date(), QTime(dt.time().hour(), dt.time().minute(), dt.time().second()));
+            break;
+        }
+        case Read::StockCodeOrBatch:
+            // Batch_Code comes before Stock_Code in the rules, so it has been read already.
+            out << (isEmptyText(v) ? QVariant(out.value(cBatchCode).toString()) : QVariant(trimBlanks(v.toString())));
+            break;
+        }
+    }
+    return out;
+}
+
+Outcome failed(const DbError& e)
+{
+    Outcome o;
+    o.kind = Outcome::Kind::Failed;
+    o.error = e;
+    if (o.error.kind == DbError::Kind::Busy)
+        o.error.description = QStringLiteral("Another user is changing stock at this moment; please try again. (%1)")
+                                  .arg(e.description);
+    return o;
+}
+
+Outcome notFound()
+{
+    Outcome o;
+    o.kind = Outcome::Kind::NotFound;
+    return o;
+}
+
+Outcome moved(const QVariantList& values)
+{
+    Outcome o;
+    o.kind = Outcome::Kind::Moved;
+    o.storedBarcode = values.value(cBarcode).toString();
+    o.batchCode = values.value(cBatchCode).toLongLong();
+    return o;
+}
+
+// The barcode a multi-item line is released under: its own, or with the time appended when a
+// released row carries it already. A later second is taken when that one is taken too, so two
+// releases of one barcode never share a stored barcode.
+Result<QString> releasedBarcodeFor(Database& db, const QString& barcode)
+{
+    auto taken = [&](const QString& b) -> Result<bool> {
+        auto n = db.scalar(q::ReleasedBarcodeTaken, {b});
+        if (!n)
+            return n.error();
+        return n->toLongLong() > 0;
+    };
+    auto t = taken(barcode);
+    if (!t)
+        return t.error();
+    if (!*t)
+        return barcode;
+    const QTime start = now().time();
+    const int tries = barcode.size() <= 22 ? 24 * 3600 : 3600;
+    for (int i = 0; i < tries; ++i) {
+        const QString candidate = suffixedBarcode(barcode, start.addSecs(i));
+        auto c = taken(candidate);
+        if (!c)
+            return c.error();
+        if (!*c)
+            return candidate;
+    }
+    return DbError::make(0, QStringLiteral("No free released barcode is left for %1.").arg(barcode));
+}
+
+// The unit's row by barcode with its columns read by the rules of the move; `outcome` is set
+// when the move stops here (no such unit, or a column that breaks the rules).
+struct FoundUnit {
+    std::optional<Outcome> outcome;
+    qint64 id = 0;
+    QVariantList values;
+};
+
+FoundUnit findUnit(Database& db, const NamedQuery& query, const QString& barcode, bool release)
+{
+    FoundUnit u;
+    auto found = db.select(query, {barcode});
+    if (!found) {
+        u.outcome = failed(found.error());
+        return u;
+    }
+    if (found->isEmpty()) {
+        u.outcome = notFound();
+        return u;
+    }
+    const QVector<QVariant>& row = found->rows.first();
+    u.id = row.value(0).toLongLong();
+    auto read = readRow(row, release);
+    if (!read) {
+        u.outcome = failed(read.error());
+        return u;
+    }
+    u.values = *read;
+    return u;
+}
+
+}  // namespace
+
+void setClock(Clock clock) { clockSlot() = std::move(clock); }
+
+QString suffixedBarcode(const QString& barcode, const QTime& at)
+{
+    return barcode + QLatin1Char('@')
+        + at.toString(barcode.size() <= 22 ? QStringLiteral("HHmmss") : QStringLiteral("mmss"));
+}
+
+Outcome releaseStockItem(Database& db, const QString& barcode, bool invoiceRow)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(tx.error());
+
+    FoundUnit unit = findUnit(db, q::ReleaseFindUnit, barcode, true);
+    if (unit.outcome)
+        return *unit.outcome;
+    const qint64 id = unit.id;
+    QVariantList values = unit.values;
+
+    if (invoiceRow) {
+        const QVariant order = values.value(cSalesOrderNo);
+        if (order.isNull())
+            return failed(DbError::make(0, QStringLiteral("%1 is on no sales order, so it cannot be invoiced.")
+                                               .arg(values.value(cBarcode).toString())));
+        const qint64 quantity = values.value(cQuantity).toLongLong();
+        const Money price = Money::fromVariant(values.value(cSalesPrice));
+        const Money value = roundCurrency(price * quantity, 2);
+        auto ins = db.exec(q::ReleaseInvoiceRowInsert,
+                           {order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
+                            values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
+                            values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
+                            value.toSql()});
+        if (!ins)
+            return failed(ins.error());
+    }
+
+    if (values.value(cMultiItem).toString() == text::flag(true)) {
+        auto stored = releasedBarcodeFor(db, values.value(cBarcode).toString());
+        if (!stored)
+            return failed(stored.error());
+        values[cBarcode] = *stored;
+    }
+
+    if (auto ins = db.insert(q::ReleasedInsert, values); !ins)
+        return failed(ins.error());
+    auto del = db.exec(q::StockItemDeleteById, {id});
+    if (!del)
+        return failed(del.error());
+    if (*del != 1)
+        return failed(DbError::make(0, QStringLiteral("%1 was moved by another user.").arg(barcode),
+                                    DbError::Kind::Refused));
+    if (auto c = tx.commit(); !c)
+        return failed(c.error());
+    return moved(values);
+}
+
+Outcome returnItem(Database& db, const QString& barcode)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return failed(tx.error());
+
+    FoundUnit unit = findUnit(db, q::ReturnFindUnit, barcode, false);
+    if (unit.outcome)
+        return *unit.outcome;
+    const qint64 id = unit.id;
+    const QVariantList& values = unit.values;
+
+    if (auto ins = db.insert(q::StockItemInsert, values); !ins) {
+        DbError e = ins.error();
+        if (e.kind == DbError::Kind::UniqueViolation)
+            e.description = QStringLiteral("A unit with the barcode %1 is in stock already.")
+                                .arg(values.value(cBarcode).toString());
+        return failed(e);
+    }
+    auto del = db.exec(q::ReleasedDeleteById, {id});
+    if (!del)
+        return failed(del.error());
+    if (*del != 1)
+        return failed(DbError::make(0, QStringLiteral("%1 was moved by another user.").arg(barcode),
+                                    DbError::Kind::Refused));
+    if (auto c = tx.commit(); !c)
+        return failed(c.error());
+    return moved(values);
+}
+
+static QString notFoundText(const QString& barcode) { return barcode + QStringLiteral(" : this item could not be found!"); }
+
+QString releaseMessage(const Outcome& o, const QString& barcode)
+{
+    switch (o.kind) {
+    case Outcome::Kind::Moved: return {};
+    case Outcome::Kind::NotFound: return notFoundText(barcode);
+    case Outcome::Kind::Failed: break;
+    }
+    return QStringLiteral("Error in ReleaseStockItem : ") + QString::number(o.error.number) + QStringLiteral(" : ")
+        + o.error.description;
+}
+
+QString returnMessage(const Outcome& o, const QString& barcode)
+{
+    switch (o.kind) {
+    case Outcome::Kind::Moved: return {};
+    case Outcome::Kind::NotFound: return notFoundText(barcode);
+    case Outcome::Kind::Failed: break;
+    }
+    return errorBoxText(QStringLiteral("OrvantaBas"), QStringLiteral("ReturnItem"), o.error.number, o.error.description);
+}
+
+}  // namespace movements

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "core/db/DbError.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class Database;
+
+// A unit (or a multi-item order line) leaves stock by moving, row and all, from stock_items to
+// released_items, and comes back the other way. Each move is one unit of work: it either
+// happens whole or not at all, and joins the caller's transaction when one is open.
+namespace movements {
+
+struct Outcome {
+    enum class Kind { Moved, NotFound, Failed };
+    Kind kind = Kind::Failed;
+    DbError error;  // when Failed
+    bool ok() const { return kind == Kind::Moved; }
+
+    // When Moved: the barcode the row now carries (a re-released order line gets "@" and the
+    // time appended) and the stock line it belongs to, for the caller's recount.
+    QString storedBarcode;
+    qint64 batchCode = 0;
+};
+
+// Moves the unit out of stock; with `invoiceRow` it is also put on its order's invoice items
+// (once per barcode and order). The caller sets status, fault report, picker and the like
+// before, and recounts the line after.
+Outcome releaseStockItem(Database& db, const QString& barcode, bool invoiceRow);
+// Moves the unit (barcode as stored in released_items) back into stock, unallocated.
+Outcome returnItem(Database& db, const QString& barcode);
+
+// The message a window shows for an outcome that is not Moved ("" for Moved), with an OK
+// button under the application title.
+QString releaseMessage(const Outcome& o, const QString& barcode);
+QString returnMessage(const Outcome& o, const QString& barcode);
+
+// The barcode a re-released multi-item line is stored under: "@" and the time of day hhmmss
+// appended to a barcode of up to 22 characters, "@" and mmss to a longer one.
+QString suffixedBarcode(const QString& barcode, const QTime& at);
+
+// The moment the movements take as "now" (the suffix above, an empty Entry_Date). An empty
+// clock restores the system clock; tests fix it.
+using Clock = std::function<QDateTime()>;
+void setClock(Clock clock);
+
+}  // namespace movements

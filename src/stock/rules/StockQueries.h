@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the stock browser, the unit list and the unit card's opening.
+namespace q {
+
+// The stock window's list, one statement per rights variant (StockBatchCmd).
+extern const NamedQuery StockListAdminShowAll;
+extern const NamedQuery StockListAdmin;
+extern const NamedQuery StockListNormalShowAll;
+extern const NamedQuery StockListNormal;
+extern const NamedQuery StockListEngineerSales;
+extern const NamedQuery StockListEngineerShowAll;
+extern const NamedQuery StockListEngineer;
+// Lines at or below their reorder level, over the whole table.
+extern const NamedQuery StockReorderSet;
+
+// The filter lists (AllStockCmd).
+extern const NamedQuery FilterManufacturersShowAll;
+extern const NamedQuery FilterManufacturers;
+extern const NamedQuery FilterModels;
+
+// The searches (FindStockCmd). Each is the base of a search: the search adds its own conditions,
+// built from a fixed list of columns and bound values.
+extern const NamedQuery FindFilterFullShowAll;
+extern const NamedQuery FindFilterSalesShowAll;
+extern const NamedQuery FindFilterFull;
+extern const NamedQuery FindFilterSales;
+extern const NamedQuery FindQuickFullShowAll;
+extern const NamedQuery FindQuickSalesShowAll;
+extern const NamedQuery FindQuickFull;
+extern const NamedQuery FindQuickSales;
+extern const NamedQuery FindAdvancedFull;
+extern const NamedQuery FindAdvancedSales;
+
+// One stock line (StockBatchCheckCmd).
+extern const NamedQuery StockLineRow;
+extern const NamedQuery StockLineBundleNo;
+extern const NamedQuery StockLineUpdate;
+extern const NamedQuery StockLineLock;
+extern const NamedQuery StockLineMarkDeleted;
+
+// The units of a line in stock (StockItemListCmd) and released (ReleasedItemListCmd).
+extern const NamedQuery UnitListSales;
+extern const NamedQuery UnitListAll;
+extern const NamedQuery UnitListInStock;
+extern const NamedQuery UnitListInStockUnallocated;
+extern const NamedQuery ReleasedListAdmin;
+extern const NamedQuery ReleasedListOthers;
+
+// Every unit row of a line (StockItemsBatchCmd).
+extern const NamedQuery LineUnitsUpdate;
+extern const NamedQuery LineUnitsOnOrders;
+extern const NamedQuery LineUnitsRemove;
+
+// One unit by barcode (StockItemCheckCmd, ReleasedItemCheckCmd).
+extern const NamedQuery UnitByBarcode;
+extern const NamedQuery UnitDetailByBarcode;
+extern const NamedQuery ReleasedUnitByBarcode;
+extern const NamedQuery ReleasedUnitDetailByBarcode;
+
+// Purchase orders (POrderCmd, SelPOrderCmd).
+extern const NamedQuery PurchaseOrderDate;
+extern const NamedQuery PurchaseOrderDelivery;
+
+QueryList stockQueries();
+
+}  // namespace q

@@ -1,0 +1,577 @@
+#include "stock/windows/StockMainWindow.h"
+
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "core/LookupCache.h"
+#include "ui/RowSetModel.h"
+#include "core/TextHelpers.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+#include "stock/rules/StockLine.h"
+#include "stock/windows/PrintList.h"
+#include "stock/windows/StockWindows.h"
+#include "stock/windows/UnitListWindow.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+using namespace stock;
+
+namespace {
+
+const QString kWindow = QStringLiteral("stockMainFrm");
+
+// The design's minimum size, 11950 x 6400 twips.
+constexpr int kMinWidth = 797;
+constexpr int kMinHeight = 427;
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    return namedButton(parent, name, caption);
+}
+
+QComboBox* filterCombo(QWidget* parent, const char* name)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(QLatin1String(name));
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
+    return c;
+}
+
+void fillCombo(QComboBox* c, const QStringList& items)
+{
+    const QSignalBlocker block(c);
+    c->clear();
+    c->addItems(items);
+    c->setCurrentIndex(-1);
+}
+
+}  // namespace
+
+StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setWindowTitle(QStringLiteral("Stock"));
+    setMinimumSize(kMinWidth, kMinHeight);
+
+    m_tab = new QTabBar(this);
+    m_tab->setObjectName(QStringLiteral("stockTab"));
+    m_tab->setExpanding(false);
+    m_tab->setDocumentMode(true);
+
+    m_cboSearch = new QComboBox(this);
+    m_cboSearch->setObjectName(QStringLiteral("cboSearch"));
+    m_cboSearch->setEditable(true);
+    m_cboSearch->setInsertPolicy(QComboBox::NoInsert);
+    m_cboSearch->setMinimumWidth(137);
+    m_txtSearch = new QLineEdit(this);
+    m_txtSearch->setObjectName(QStringLiteral("txtSearch"));
+    m_txtSearch->setMinimumWidth(137);
+    m_cbtSearch = button(this, "cbtSearch", QStringLiteral("Search"));
+    m_cbtAdvanced = button(this, "cbtAdvanced", QStringLiteral("Advanced..."));
+    m_chkShowAll = button(this, "chkShowAll", QStringLiteral("Show All"));
+    m_chkShowAll->setCheckable(true);
+    auto* cbtPrintList = button(this, "cbtPrintList", QStringLiteral("Print List"));
+    auto* cbtRefresh = button(this, "cbtRefresh", QStringLiteral("Refresh"));
+    auto* closeCbt = button(this, "closeCbt", QStringLiteral("Close"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(m_cboSearch);
+    top->addWidget(m_txtSearch);
+    top->addWidget(m_cbtSearch);
+    top->addWidget(m_cbtAdvanced);
+    top->addSpacing(20);
+    top->addWidget(m_chkShowAll);
+    top->addWidget(cbtPrintList);
+    top->addWidget(cbtRefresh);
+    top->addWidget(closeCbt);
+    top->addStretch(1);
+
+    m_cboManu = filterCombo(this, "cboManu");
+    m_cboModel = filterCombo(this, "cboModel");
+    m_cboQty = filterCombo(this, "cboQty");
+    m_cboSubCat = filterCombo(this, "cboSubCat");
+    auto* filters = new QGridLayout;
+    filters->setVerticalSpacing(2);
+    filters->addWidget(new QLabel(QStringLiteral("Manufacturer:"), this), 0, 0);
+    filters->addWidget(new QLabel(QStringLiteral("Model Name:"), this), 0, 1);
+    filters->addWidget(new QLabel(QStringLiteral("Specificaton:"), this), 0, 2);
+    filters->addWidget(new QLabel(QStringLiteral("Sub Category:"), this), 0, 3);
+    filters->addWidget(m_cboManu, 1, 0);
+    filters->addWidget(m_cboModel, 1, 1);
+    filters->addWidget(m_cboQty, 1, 2);
+    filters->addWidget(m_cboSubCat, 1, 3);
+    filters->setColumnStretch(0, 2);
+    filters->setColumnStretch(1, 2);
+    filters->setColumnStretch(2, 5);
+    filters->setColumnStretch(3, 2);
+
+    m_batchGrid = new DataGrid(this);
+    m_batchGrid->setObjectName(QStringLiteral("batchGrid"));
+    m_grdSearch = new DataGrid(this);
+    m_grdSearch->setObjectName(QStringLiteral("grdSearch"));
+    m_grdSearch->hide();
+    for (DataGrid* g : {m_batchGrid, m_grdSearch}) {
+        g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        g->viewport()->installEventFilter(this);
+    }
+
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 6, 8, 8);
+    body->addLayout(top);
+    body->addLayout(filters);
+    body->addWidget(m_batchGrid, 1);
+    body->addWidget(m_grdSearch, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(m_tab);
+    outer->addLayout(body, 1);
+
+    // Load: the tabs from the cached categories (the list is filled when a tab is selected),
+    // the quick-search fields, Show All off.
+    m_building = true;
+    if (m_ctx.cache) {
+        for (const QString& category : m_ctx.cache->categoryList) {
+            const int i = m_tab->addTab(QString(category).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            m_tab->setTabData(i, category);
+        }
+    }
+    m_building = false;
+    m_cboSearch->addItems(quickSearchFields());
+    m_cboSearch->setCurrentIndex(-1);
+
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1280, 800);
+    resize(std::max(kMinWidth, screen.width() - 5), std::max(kMinHeight, screen.height() - 187));
+
+    m_batchGrid->rows()->setRowColour([this](int row) -> std::optional<QColor> {
+        const QVariant code = m_batchGrid->rows()->value(row, 0);
+        if (!code.isNull() && m_reorder.contains(text::num(code)))
+            return QColor(255, 0, 0);
+        return std::nullopt;
+    });
+
+    connect(m_tab, &QTabBar::currentChanged, this, [this](int i) {
+        if (!m_building)
+            onTab(i);
+    });
+    connect(m_tab, &QTabBar::tabBarClicked, this, [this](int i) {
+        if (i >= 0 && i == m_tab->currentIndex())
+            onTab(i);
+    });
+    connect(cbtRefresh, &QPushButton::clicked, this, [this] {
+        RefreshList();
+        PopFilterCombo();
+    });
+    connect(m_chkShowAll, &QPushButton::toggled, this, [this](bool on) {
+        m_showAll = on;
+        RefreshList();
+    });
+    connect(closeCbt, &QPushButton::clicked, this, &StockMainWindow::closeWindow);
+    connect(cbtPrintList, &QPushButton::clicked, this, [this] { stocklist::exportStockList(m_ctx, this); });
+    connect(m_cbtAdvanced, &QPushButton::clicked, this, &StockMainWindow::openAdvanced);
+    connect(m_cbtSearch, &QPushButton::clicked, this, &StockMainWindow::quickSearch);
+    connect(m_txtSearch, &QLineEdit::returnPressed, this, &StockMainWindow::quickSearch);
+    connect(m_cboSearch, &QComboBox::activated, this, [this] {
+        m_txtSearch->setFocus();
+        m_txtSearch->selectAll();
+    });
+    connect(m_cboManu, &QComboBox::activated, this, [this] {
+        searcher(FilterColumn::Manufacturer, m_cboManu->currentText());
+        PopModelFilterCombo();
+    });
+    connect(m_cboModel, &QComboBox::activated, this,
+            [this] { searcher(FilterColumn::ModelName, m_cboModel->currentText()); });
+    connect(m_cboQty, &QComboBox::activated, this,
+            [this] { searcher(FilterColumn::ModelSpecification, m_cboQty->currentText()); });
+    connect(m_cboSubCat, &QComboBox::activated, this,
+            [this] { searcher(FilterColumn::SubCategory, m_cboSubCat->currentText()); });
+    connect(m_batchGrid, &DataGrid::rowDoubleClicked, this, &StockMainWindow::onBatchGridDoubleClick);
+    connect(m_grdSearch, &DataGrid::rowDoubleClicked, this, [this] { DoubleClicker(m_grdSearch); });
+    // Any change to stock, announced by whichever window made it, lists the category again.
+    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, [this] { RefreshList(); });
+}
+
+// ---------------------------------------------------------------- tabs and the list
+
+void StockMainWindow::selectCategoryTab(int index)
+{
+    if (index < 0 || index >= m_tab->count())
+        return;
+    {
+        const QSignalBlocker block(m_tab);
+        m_tab->setCurrentIndex(index);
+    }
+    onTab(index);
+}
+
+void StockMainWindow::onTab(int index)
+{
+    m_bundleTab = false;
+    ui::BusyCursor busy;
+    m_selectedCategory = m_tab->tabData(index).toString();
+    m_bundleTab = m_selectedCategory == QLatin1String("BUNDLE");
+    RefreshList();
+    PopFilterCombo();
+}
+
+void StockMainWindow::RefreshList()
+{
+    m_grdSearch->hide();
+    m_batchGrid->show();
+    ui::BusyCursor busy;
+    UpdatesSuspender freeze(this);
+
+    // The line that was selected is selected again after the refill, wherever it now stands.
+    QVariant keep;
+    if (const int row = m_batchGrid->currentRowIndex(); row >= 0)
+        keep = m_batchGrid->rows()->value(row, 0);
+
+    const ListChoice choice = chooseList(m_ctx.session, m_ctx.pick, m_showAll);
+    QString step = choice.name;
+    auto rows = loadList(*m_ctx.db, choice, m_selectedCategory);
+    if (!rows) {
+        setStatusText(step);
+        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    step = QStringLiteral("recordset opened");
+    RowSetModel* model = m_batchGrid->rows();
+    model->setMoneyColumns({});
+    if (rows->isEmpty()) {
+        model->clear();  // no rows: no header either
+    } else {
+        model->setRows(std::move(*rows));
+        model->setHeaders(choice.layout.headers);
+    }
+    m_listLayout = choice.layout;
+
+    getReorder();
+
+    m_batchGrid->setRowHeightTwips(500);
+    applyLayout(m_batchGrid, m_listLayout);
+
+    if (!keep.isNull()) {
+        for (int r = 0; r < model->rowCount(); ++r) {
+            if (model->value(r, 0) == keep) {
+                m_batchGrid->setFocus();
+                m_batchGrid->selectRowIndex(r);
+                m_batchGrid->scrollTo(model->index(r, 0));
+                break;
+            }
+        }
+    }
+}
+
+void StockMainWindow::getReorder()
+{
+    auto set = reorderSet(*m_ctx.db);
+    if (!set) {
+        m_reorder.clear();
+        setStatusText(QStringLiteral("Point1"));
+        reportError(kWindow, QStringLiteral("GetReorder"), set.error(), this);
+        setStatusText(QString());
+        return;
+    }
+    m_reorder = std::move(*set);
+}
+
+void StockMainWindow::applyLayout(DataGrid* grid, const LineGridLayout& layout)
+{
+    RowSetModel* model = grid->rows();
+    if (model->columnCount() == 0 || m_laying)
+        return;
+    m_laying = true;
+    QSet<int> money;
+    if (layout.moneyColumn >= 0)
+        money << layout.moneyColumn;
+    model->setMoneyColumns(money);
+    // The fourth column takes 42 % of the width; the hidden column stays hidden after a resize.
+    grid->sizeColumns(4, 0.42, layout.hiddenColumn + 1, 0.003, 0);
+    if (layout.hiddenColumn >= 0)
+        grid->setColumnHidden(layout.hiddenColumn, true);
+    m_laying = false;
+}
+
+bool StockMainWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() == QEvent::Resize) {
+        if (watched == m_batchGrid->viewport())
+            applyLayout(m_batchGrid, m_listLayout);
+        else if (watched == m_grdSearch->viewport())
+            applyLayout(m_grdSearch, m_searchLayout);
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- filter lists
+
+void StockMainWindow::PopFilterCombo()
+{
+    auto list = manufacturerFilter(*m_ctx.db, m_showAll, m_selectedCategory);
+    if (!list) {
+        fillCombo(m_cboManu, {});
+        reportError(kWindow, QStringLiteral("PopFilterCombo"), list.error(), this);
+        return;
+    }
+    fillCombo(m_cboManu, *list);
+}
+
+void StockMainWindow::PopModelFilterCombo()
+{
+    fillCombo(m_cboModel, {});
+    fillCombo(m_cboQty, {});
+    fillCombo(m_cboSubCat, {});
+    auto f = modelFilters(*m_ctx.db, m_selectedCategory, m_cboManu->currentText());
+    if (!f) {
+        reportError(kWindow, QStringLiteral("PopModelFilterCombo"), f.error(), this);
+        return;
+    }
+    fillCombo(m_cboModel, f->models);
+    fillCombo(m_cboQty, f->specifications);
+    fillCombo(m_cboSubCat, f->subCategories);
+}
+
+// ---------------------------------------------------------------- searches
+
+bool StockMainWindow::showResults(const SearchStatement& s, const QString& procedure, DbError* error)
+{
+    ui::BusyCursor busy;
+    auto rows = runSearch(*m_ctx.db, s);
+    if (!rows) {
+        if (error)
+            *error = rows.error();
+        else
+            reportError(kWindow, procedure, rows.error(), this);
+        return false;
+    }
+    UpdatesSuspender freeze(this);
+    m_batchGrid->hide();
+    m_grdSearch->show();
+    RowSetModel* model = m_grdSearch->rows();
+    model->setMoneyColumns({});
+    model->setRows(std::move(*rows));
+    model->setHeaders(s.layout.headers);
+    m_searchLayout = s.layout;
+    applyLayout(m_grdSearch, m_searchLayout);
+    m_grdSearch->setRowHeightTwips(500);
+    return true;
+}
+
+void StockMainWindow::showRefusal(const SearchRefusal& r)
+{
+    switch (r.kind) {
+    case SearchRefusal::Kind::UnknownField:
+        ui::message(this, QStringLiteral("There is no field named %1 in the stock lines.").arg(r.field),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+        break;
+    case SearchRefusal::Kind::NotANumber:
+        ui::message(this, QStringLiteral("%1 must be a number.").arg(r.field), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+        break;
+    case SearchRefusal::Kind::EmptyValue:
+        ui::message(this, QStringLiteral("Empty condition field may return incorrect results.\n"
+                                         "Use * symbol for wildcard characters"));
+        break;
+    case SearchRefusal::Kind::None:
+        break;
+    }
+}
+
+void StockMainWindow::searcher(FilterColumn column, const QString& value)
+{
+    showResults(filterSearch(searchClass(m_ctx.session), m_showAll, m_selectedCategory, column, value),
+                QStringLiteral("Searcher"));
+}
+
+void StockMainWindow::quickSearch()
+{
+    const QString field = m_cboSearch->currentText();
+    const QString text = m_txtSearch->text();
+    if (field.isEmpty() || text.isEmpty())
+        return;
+    const BuiltSearch b = stock::quickSearch(searchClass(m_ctx.session), m_showAll, m_selectedCategory, field, text);
+    if (!b.ok()) {
+        showRefusal(b.refusal);
+        return;
+    }
+    showResults(b.statement, QStringLiteral("cbtSearch"));
+}
+
+StockMainWindow::SearchOutcome StockMainWindow::AdvancedSearch(const QVector<SearchCondition>& conditions,
+                                                               DbError* error)
+{
+    const BuiltSearch b = advancedSearch(searchClass(m_ctx.session), m_showAll, m_selectedCategory, conditions);
+    if (!b.ok()) {
+        showRefusal(b.refusal);
+        return SearchOutcome::Refused;
+    }
+    DbError e;
+    if (!showResults(b.statement, QString(), &e)) {
+        if (error)
+            *error = e;
+        return SearchOutcome::Failed;
+    }
+    return SearchOutcome::Shown;
+}
+
+void StockMainWindow::openAdvanced()
+{
+    if (!m_ctx.windows)
+        return;
+    QWidget* dlg = m_ctx.windows->window(kSearchDialogName);
+    if (!dlg)
+        return;
+    dlg->move(m_cbtAdvanced->mapToGlobal(QPoint(0, 2 * m_cbtAdvanced->height())));
+    dlg->show();
+    WindowRegistry::raise(dlg);
+}
+
+// ---------------------------------------------------------------- opening a line
+
+void StockMainWindow::onBatchGridDoubleClick()
+{
+    if (m_bundleTab)
+        openBundle();
+    else
+        DoubleClicker(m_batchGrid);
+}
+
+void StockMainWindow::openBundle()
+{
+    const int row = m_batchGrid->currentRowIndex();
+    if (row < 0)
+        return;
+    const QVariant cell = m_batchGrid->rows()->value(row, 0);
+    if (text::str(cell).trimmed().isEmpty())
+        return;
+    auto bundle = bundleNumber(*m_ctx.db, text::num(cell));
+    if (!bundle) {
+        reportError(kWindow, QStringLiteral("batchGrid"), bundle.error(), this);
+        return;
+    }
+    if (!*bundle || !m_ctx.windows)
+        return;
+    QWidget* w = m_ctx.windows->window(kBundleWindowName);
+    if (!w || !QMetaObject::invokeMethod(w, "showBundle", Q_ARG(qint64, **bundle)))
+        return;
+    m_ctx.windows->open(kBundleWindowName);
+}
+
+void StockMainWindow::openMultiItemLine(qint64 batchCode)
+{
+    if (!m_ctx.windows)
+        return;
+    QWidget* w = m_ctx.windows->window(kStockLineWindowName);
+    if (!w || !QMetaObject::invokeMethod(w, "openExistingLine", Q_ARG(qint64, batchCode)))
+        return;
+    m_ctx.windows->open(kStockLineWindowName);
+}
+
+void StockMainWindow::DoubleClicker(DataGrid* grd)
+{
+    const int row = grd->currentRowIndex();
+    if (row < 0)
+        return;
+    const QVariant cell = grd->rows()->value(row, 0);
+    if (text::str(cell).trimmed().isEmpty()) {
+        ui::message(this, QStringLiteral("Missing BatchCode. Please inform support administrator."));
+        return;
+    }
+    const qint64 batchCode = text::num(cell);
+    ui::BusyCursor busy;
+    if (auto s = lineRecount()(*m_ctx.db, batchCode); !s)
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("CheckItemQty"), s.error(), this);
+
+    // From here on the line's own row, with the counters just recounted, decides.
+    auto line = loadLine(*m_ctx.db, batchCode);
+    if (!line) {
+        reportError(kWindow, QStringLiteral("DoubleClicker"), line.error(), this);
+        return;
+    }
+    const int multiColumn = grd->rows()->columnIndex(QStringLiteral("Multi_Item"));
+    const bool multiItem = *line ? (*line)->multiItem() : text::isTrue(grd->rows()->value(row, multiColumn));
+    if (multiItem) {
+        if (!*line) {
+            ui::message(this, QStringLiteral("This Batch %1 could not be found!").arg(batchCode), ui::Buttons::Ok,
+                        ui::Icon::Critical);
+            closeWindow();
+            return;
+        }
+        openMultiItemLine(batchCode);
+        return;
+    }
+    if (!*line) {
+        ui::message(this, QStringLiteral("There are no units available"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Stock Check"));
+        // The unit list of the line opened before does not stay behind as if it were this one.
+        if (m_ctx.windows)
+            m_ctx.windows->unloadForm(kUnitListName);
+        return;
+    }
+    const LineRecord& l = **line;
+    if (m_ctx.pick.singleItemMode && l.available() == 0 && (l.allocated() > 0 || l.faulty() > 0)) {
+        const auto answer = ui::message(this,
+                                        QStringLiteral("There are no Units available, only Allocated and Faulty stock.\n"
+                                                       "Do you wish to continue?"),
+                                        ui::Buttons::YesNo);
+        if (answer != ui::Answer::Yes)
+            return;
+    }
+    if (!m_ctx.windows)
+        return;
+    auto* list = m_ctx.windows->window<UnitListWindow>(kUnitListName);
+    if (!list)
+        return;
+    if (auto s = list->openLine(l); !s) {
+        reportError(kWindow, QStringLiteral("DoubleClicker"), s.error(), this);
+        return;
+    }
+    m_ctx.windows->open(kUnitListName);
+}
+
+// ---------------------------------------------------------------- closing
+
+void StockMainWindow::closeWindow()
+{
+    m_showAll = false;
+    {
+        const QSignalBlocker block(m_chkShowAll);
+        m_chkShowAll->setChecked(false);
+    }
+    if (m_ctx.windows)
+        m_ctx.windows->unload(this);
+    else
+        close();
+}
+
+void StockMainWindow::closeEvent(QCloseEvent* e)
+{
+    if (m_ctx.windows)
+        m_ctx.windows->unloadForm(kSearchDialogName);
+    e->accept();
+}
+
+void StockMainWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        placeInMainWindow(this, true);
+    }
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "stock/rules/StockBrowser.h"
+
+#include <QSet>
+#include <QWidget>
+
+class DataGrid;
+class QAbstractButton;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabBar;
+struct AppContext;
+
+namespace stock {
+struct LineRecord;
+}
+
+// The stock window "stockMainFrm": one tab per category, the stock lines the user's rights
+// show, lines at their reorder level in red, filter lists, quick and advanced search, and the
+// opening of a line onto its units.
+class StockMainWindow : public QWidget {
+    Q_OBJECT
+    // The category listed (the selected tab's, as stored) and the Show All toggle.
+    Q_PROPERTY(QString selectedCategory READ selectedCategory)
+    Q_PROPERTY(bool showAll READ showAll)
+public:
+    explicit StockMainWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Selects the tab of the category at `index` (0 for the first, in the order of the cached
+    // category list, which is the order of the main window's Stock menu) and lists it, also
+    // when that tab is already selected.
+    Q_INVOKABLE void selectCategoryTab(int index);
+
+    // Refills the manufacturer filter list; the model lists for the chosen manufacturer.
+    void PopFilterCombo();
+    void PopModelFilterCombo();
+
+    // Runs an advanced search (the dialog's Search). Refusals are shown here; a failure is
+    // returned for the dialog to report.
+    enum class SearchOutcome { Shown, Refused, Failed };
+    SearchOutcome AdvancedSearch(const QVector<stock::SearchCondition>& conditions, DbError* error = nullptr);
+
+    // Opens the selected line of `grd` (the list or the search results).
+    void DoubleClicker(DataGrid* grd);
+
+    QString selectedCategory() const { return m_selectedCategory; }
+    bool showAll() const { return m_showAll; }
+    bool bundleTab() const { return m_bundleTab; }
+
+public slots:
+    // Lists the selected category again by the user's rights and Show All (leaving search
+    // results), repaints the reorder lines and reselects the line that was selected. It follows
+    // every stock change announced through the context's StockEvents.
+    void RefreshList();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void onTab(int index);
+    void onBatchGridDoubleClick();
+    void openBundle();
+    void openMultiItemLine(qint64 batchCode);
+    void getReorder();
+    void searcher(stock::FilterColumn column, const QString& value);
+    void quickSearch();
+    bool showResults(const stock::SearchStatement& s, const QString& procedure, DbError* error = nullptr);
+    void showRefusal(const stock::SearchRefusal& r);
+    void applyLayout(DataGrid* grid, const stock::LineGridLayout& layout);
+    void openAdvanced();
+    void closeWindow();
+
+    AppContext& m_ctx;
+    bool m_placed = false;
+    QTabBar* m_tab;
+    QComboBox* m_cboSearch;
+    QLineEdit* m_txtSearch;
+    QPushButton* m_cbtSearch;
+    QPushButton* m_cbtAdvanced;
+    QPushButton* m_chkShowAll;
+    QComboBox* m_cboManu;
+    QComboBox* m_cboModel;
+    QComboBox* m_cboQty;
+    QComboBox* m_cboSubCat;
+    DataGrid* m_batchGrid;
+    DataGrid* m_grdSearch;
+
+    QString m_selectedCategory;
+    bool m_showAll = false;
+    bool m_bundleTab = false;
+    bool m_building = false;
+    bool m_laying = false;
+    QSet<qint64> m_reorder;
+    stock::LineGridLayout m_listLayout;
+    stock::LineGridLayout m_searchLayout;
+};

@@ -1,0 +1,31 @@
+#include "stock/windows/StockWindows.h"
+
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+#include "stock/windows/StockMainWindow.h"
+#include "stock/windows/StockSearchDialog.h"
+#include "stock/windows/UnitCard.h"
+#include "stock/windows/UnitListWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void registerStockWindows(AppContext& ctx)
+{
+    WindowRegistry& reg = *ctx.windows;
+    reg.registerWindow(kStockWindowName, [&ctx] { return new StockMainWindow(ctx); });
+    // The advanced search is a dialog of the stock window, not a child of the main window.
+    reg.registerWindow(
+        kSearchDialogName, [&ctx] { return new StockSearchDialog(ctx, ctx.windows->find(kStockWindowName)); },
+        false);
+    reg.registerWindow(kUnitListName, [&ctx] { return new UnitListWindow(ctx); });
+    reg.registerWindow(kUnitCardName, [&ctx] { return new UnitCard(ctx); });
+}
+
+void placeInMainWindow(QWidget* w, bool fill)
+{
+    WindowRegistry::placeTopLeft(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (fill && sub && sub->mdiArea())
+        sub->resize(sub->mdiArea()->viewport()->size());
+}

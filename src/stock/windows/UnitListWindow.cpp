@@ -1,0 +1,674 @@
+#include "stock/windows/UnitListWindow.h"
+
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "core/Money.h"
+#include "ui/RowSetModel.h"
+#include "core/TextHelpers.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+#include "stock/rules/StockLine.h"
+#include "stock/windows/StockWindows.h"
+#include "stock/windows/UnitCard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+using namespace stock;
+
+namespace {
+
+const QString kWindow = QStringLiteral("StockItemListFrm");
+
+// Grid columns of every unit list.
+constexpr int kBarcodeColumn = 1;
+constexpr int kConditionColumn = 5;
+
+// Paints the Condition cell of a faulty unit red, with the highlighted-text colour.
+class FaultyCellDelegate : public QStyledItemDelegate {
+public:
+    FaultyCellDelegate(const bool& enabled, QObject* parent) : QStyledItemDelegate(parent), m_enabled(enabled) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_enabled && index.data().toString().trimmed() == QLatin1String("FAULTY")) {
+            option->backgroundBrush = QColor(255, 0, 0);
+            option->palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::HighlightedText));
+        }
+    }
+
+private:
+    const bool& m_enabled;
+};
+
+QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
+{
+    return namedBox(parent, name, readOnly);
+}
+
+QPlainTextEdit* memo(QWidget* parent, const char* name)
+{
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    e->setTabChangesFocus(true);
+    e->setFixedHeight(90);
+    return e;
+}
+
+QLabel* valueLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    l->setPalette(p);
+    l->setMinimumHeight(21);
+    return l;
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& caption)
+{
+    return namedButton(parent, name, caption, 81);
+}
+
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+}  // namespace
+
+UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setWindowTitle(QStringLiteral("Stock Items List"));
+    setMinimumSize(797, 427);
+
+    auto label = [this](const QString& text, int index = -1) {
+        auto* l = new QLabel(text, this);
+        if (index >= 0)
+            l->setObjectName(QStringLiteral("lblFieldLabel_%1").arg(index));
+        return l;
+    };
+
+    m_txtBatchCode = box(this, "txtBatchCode", true);
+    m_txtStockCode = box(this, "txtStockCode");
+    m_txtPartNo = box(this, "txtPartNo");
+    m_lblSupplier = valueLabel(this, "lblSupplier");
+    m_lblPoNo = valueLabel(this, "lblPoNo");
+    m_txtManufacturer = box(this, "txtManufacturer");
+    m_txtModelName = box(this, "txtModelName");
+    m_txtCostPrice = box(this, "txtCostPrice", true);
+    m_txtSalesPrice = box(this, "txtSalesPrice", true);
+    m_txtModelSpecification = memo(this, "txtModelSpecification");
+    m_txtUnitSpecification = memo(this, "txtUnitSpecification");
+    m_txtUnitSpecification->setReadOnly(true);
+    m_txtFault = memo(this, "txtFault");
+    m_txtFault->setReadOnly(true);
+
+    auto* frame1 = new QFrame(this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+    frame1->setFrameShape(QFrame::StyledPanel);
+    m_txtQuantityavailable = box(frame1, "txtQuantityavailable", true);
+    m_txtAllocated = box(frame1, "txtAllocated", true);
+    m_txtFaulty = box(frame1, "txtFaulty", true);
+    auto* counters = new QVBoxLayout(frame1);
+    counters->addWidget(label(QStringLiteral("Qty available:"), 4));
+    counters->addWidget(m_txtQuantityavailable);
+    counters->addWidget(label(QStringLiteral("Allocated:"), 5));
+    counters->addWidget(m_txtAllocated);
+    counters->addWidget(label(QStringLiteral("Faulty:"), 6));
+    counters->addWidget(m_txtFaulty);
+    m_chkReorder = new QCheckBox(QStringLiteral("Re-Order"), this);
+    m_chkReorder->setObjectName(QStringLiteral("chkReorder"));
+    m_txtReorder = box(this, "txtReorder");
+    m_txtReorder->setEnabled(false);
+
+    auto* cbtClose = button(this, "cbtClose", QStringLiteral("Close"));
+    m_cbtUpdate = button(this, "cbtUpdate", QStringLiteral("Update"));
+    m_cbtUpdate->hide();
+    m_cbtAddItem = button(this, "cbtAddItem", QStringLiteral("Add Item"));
+    m_cbtRemove = button(this, "cbtRemove", QStringLiteral("Remove All"));
+    // The line's multi-item flag, set by the opener only; it never writes.
+    m_chkMulti = new QCheckBox(QStringLiteral("Multi Item"), this);
+    m_chkMulti->setObjectName(QStringLiteral("chkMulti"));
+    m_chkMulti->setEnabled(false);
+    m_chkMulti->hide();
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("ItemListGrd"));
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
+    m_grid->viewport()->installEventFilter(this);
+
+    // The main window's popup "AddStockPop" is used when there is one; this one stands in for it
+    // when the window runs on its own.
+    m_popup = new QMenu(QStringLiteral("AddStockPop"), this);
+    m_popup->setObjectName(QStringLiteral("mnuAddStock"));
+    QAction* mnuAdd = m_popup->addAction(QStringLiteral("Add to Sales Order"));
+    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
+
+    auto* head = new QGridLayout;
+    head->setHorizontalSpacing(8);
+    head->setVerticalSpacing(2);
+    head->addWidget(label(QStringLiteral("Batch Code:"), 0), 0, 0);
+    head->addWidget(label(QStringLiteral("Stock Code:")), 0, 1);
+    head->addWidget(label(QStringLiteral("Part No:")), 0, 2);
+    head->addWidget(label(QStringLiteral("Supplier:")), 0, 3);
+    head->addWidget(label(QStringLiteral("PO Number:")), 0, 4);
+    head->addWidget(m_txtBatchCode, 1, 0);
+    head->addWidget(m_txtStockCode, 1, 1);
+    head->addWidget(m_txtPartNo, 1, 2);
+    head->addWidget(m_lblSupplier, 1, 3);
+    head->addWidget(m_lblPoNo, 1, 4);
+    head->addWidget(label(QStringLiteral("Manufacturer:"), 1), 2, 0);
+    head->addWidget(label(QStringLiteral("Model Name:"), 2), 2, 1, 1, 2);
+    head->addWidget(label(QStringLiteral("Cost Price:")), 2, 3);
+    head->addWidget(label(QStringLiteral("Sales Price:")), 2, 4);
+    head->addWidget(m_txtManufacturer, 3, 0);
+    head->addWidget(m_txtModelName, 3, 1, 1, 2);
+    head->addWidget(m_txtCostPrice, 3, 3);
+    head->addWidget(m_txtSalesPrice, 3, 4);
+    head->setRowMinimumHeight(4, 6);
+    head->addWidget(label(QStringLiteral("Model Specification:"), 3), 5, 0, 1, 2);
+    head->addWidget(label(QStringLiteral("Unit Specification:")), 5, 2, 1, 2);
+    head->addWidget(label(QStringLiteral("Engineer's Report:")), 5, 4, 1, 2);
+    head->addWidget(m_txtModelSpecification, 6, 0, 1, 2);
+    head->addWidget(m_txtUnitSpecification, 6, 2, 1, 2);
+    head->addWidget(m_txtFault, 6, 4, 1, 2);
+    for (int c = 0; c < 6; ++c)
+        head->setColumnStretch(c, 1);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(frame1);
+    side->addWidget(m_chkReorder);
+    side->addWidget(m_txtReorder);
+    side->addStretch(1);
+
+    auto* buttons = new QVBoxLayout;
+    buttons->addWidget(cbtClose);
+    buttons->addWidget(m_cbtUpdate);
+    buttons->addWidget(m_cbtAddItem);
+    buttons->addWidget(m_cbtRemove);
+    buttons->addWidget(m_chkMulti);
+    buttons->addStretch(1);
+
+    auto* top = new QHBoxLayout;
+    top->addLayout(head, 1);
+    top->addSpacing(8);
+    top->addLayout(side);
+    top->addSpacing(8);
+    top->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->addLayout(top);
+    outer->addWidget(m_grid, 1);
+    resize(900, 560);
+
+    connect(cbtClose, &QPushButton::clicked, this, &UnitListWindow::closeWindow);
+    connect(m_cbtUpdate, &QPushButton::clicked, this, &UnitListWindow::update);
+    connect(m_cbtRemove, &QPushButton::clicked, this, &UnitListWindow::removeAll);
+    connect(m_cbtAddItem, &QPushButton::clicked, this, &UnitListWindow::addItem);
+    connect(m_chkReorder, &QCheckBox::toggled, m_txtReorder, &QWidget::setEnabled);
+    connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { unitClicked(i.row()); });
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &UnitListWindow::openUnit);
+    connect(mnuAdd, &QAction::triggered, this, &UnitListWindow::addToSalesOrder);
+    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, &UnitListWindow::onStockChanged);
+}
+
+// ---------------------------------------------------------------- filling
+
+void UnitListWindow::reset()
+{
+    for (QLineEdit* e : {m_txtBatchCode, m_txtStockCode, m_txtPartNo, m_txtManufacturer, m_txtModelName,
+                         m_txtQuantityavailable, m_txtAllocated, m_txtFaulty, m_txtReorder})
+        e->clear();
+    m_txtCostPrice->setText(QStringLiteral("0.00"));
+    m_txtSalesPrice->setText(QStringLiteral("0.00"));
+    m_lblSupplier->clear();
+    m_lblPoNo->clear();
+    m_txtModelSpecification->clear();
+    m_specStored.clear();
+    m_specShown.clear();
+    m_txtUnitSpecification->clear();
+    m_txtFault->clear();
+    {
+        const QSignalBlocker a(m_chkReorder);
+        const QSignalBlocker b(m_chkMulti);
+        m_chkReorder->setChecked(false);
+        m_chkMulti->setChecked(false);
+    }
+    m_txtReorder->setEnabled(false);
+    m_grid->rows()->clear();
+    m_releaseCheck = false;
+}
+
+void UnitListWindow::applyRights()
+{
+    const bool admin = m_ctx.session.adminUser;
+    m_cbtUpdate->setVisible(admin);
+    m_txtCostPrice->setReadOnly(!admin);
+    m_txtSalesPrice->setReadOnly(!admin);
+    m_cbtAddItem->setEnabled(!m_ctx.pick.singleItemMode);
+}
+
+void UnitListWindow::fillHeader(const LineRecord& line)
+{
+    const QSignalBlocker a(m_chkReorder);
+    const QSignalBlocker b(m_chkMulti);
+    auto set = [&](QLineEdit* e, const char* column) {
+        const QVariant v = line.value(QLatin1String(column));
+        if (!v.isNull())
+            e->setText(v.toString());
+    };
+    auto setTrimmed = [&](QLineEdit* e, const char* column) {
+        const QVariant v = line.value(QLatin1String(column));
+        if (!v.isNull())
+            e->setText(v.toString().trimmed());
+    };
+    auto setMoney = [&](QLineEdit* e, const char* column) {
+        const QVariant v = line.value(QLatin1String(column));
+        if (!v.isNull())
+            e->setText(Money::fromVariant(v).toString2());
+    };
+    if (const QVariant v = line.value(QStringLiteral("Multi_Item")); !v.isNull())
+        m_chkMulti->setChecked(text::isTrue(v));
+    set(m_txtPartNo, "Part_Number");
+    set(m_txtStockCode, "Stock_Code");
+    if (const QVariant v = line.value(QStringLiteral("Reorder")); !v.isNull())
+        m_chkReorder->setChecked(text::isTrue(v));
+    set(m_txtReorder, "Reorder_Level");
+    setMoney(m_txtCostPrice, "Cost_Price");
+    setMoney(m_txtSalesPrice, "Sales_Price");
+    m_lblPoNo->setText(textOf(line.value(QStringLiteral("PO_No"))));
+    m_lblSupplier->setText(textOf(line.value(QStringLiteral("Supplier"))));
+    m_txtBatchCode->setText(QString::number(line.batchCode()));
+    setTrimmed(m_txtManufacturer, "Manufacturer");
+    setTrimmed(m_txtModelName, "Model_Name");
+    if (const QVariant v = line.value(QStringLiteral("Model_Specification")); !v.isNull())
+        showSpecification(v.toString());
+    showCounters(line);
+    m_txtReorder->setEnabled(m_chkReorder->isChecked());
+}
+
+void UnitListWindow::showCounters(const LineRecord& line)
+{
+    m_txtQuantityavailable->setText(QString::number(line.available()));
+    // The allocated count is an administrator's to see, at opening and after every refresh.
+    m_txtAllocated->setText(m_ctx.session.adminUser ? QString::number(line.allocated()) : QString());
+    m_txtFaulty->setText(QString::number(line.faulty()));
+}
+
+void UnitListWindow::showSpecification(const QString& stored)
+{
+    // Shown without the blanks at its ends; its line breaks are part of it.
+    m_txtModelSpecification->setPlainText(text::trimBlanks(stored));
+    m_specStored = stored;
+    m_specShown = m_txtModelSpecification->toPlainText();
+}
+
+QString UnitListWindow::specificationToSave() const
+{
+    const QString typed = m_txtModelSpecification->toPlainText();
+    if (typed == m_specShown)
+        return m_specStored;
+    // The box gives line feeds only; an edited text keeps the stored text's CR LF line ends.
+    if (m_specStored.contains(QLatin1String("\r\n"))) {
+        QString out = typed;
+        return out.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    }
+    return typed;
+}
+
+void UnitListWindow::setUnits(RowSet rows, bool paintFaulty)
+{
+    m_paintFaulty = paintFaulty;
+    RowSetModel* model = m_grid->rows();
+    model->setRows(std::move(rows));
+    model->setMoneyColumns({8, 9});
+    m_grid->setRowHeightTwips(315);
+    layoutGrid();
+}
+
+void UnitListWindow::layoutGrid()
+{
+    // The id column takes 5 % of the width; the others share the rest.
+    m_grid->sizeColumns(1, 0.05, 0, 0, 0);
+}
+
+bool UnitListWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_grid->viewport()) {
+        if (e->type() == QEvent::Resize) {
+            layoutGrid();
+        } else if (e->type() == QEvent::MouseButtonPress) {
+            auto* me = static_cast<QMouseEvent*>(e);
+            if (me->button() == Qt::RightButton) {
+                // In sales-pick mode a right press on the selected row offers "Add to Sales Order"
+                // for the selected rows; it never changes the selection.
+                const int row = m_grid->indexAt(me->position().toPoint()).row();
+                if (row >= 0 && row == m_grid->currentRowIndex() && m_ctx.pick.singleItemMode)
+                    addStockPopup()->popup(me->globalPosition().toPoint());
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+Status UnitListWindow::openLine(const LineRecord& line)
+{
+    reset();
+    applyRights();
+    m_batchCode = line.batchCode();
+    fillHeader(line);
+    const bool inStock = line.anyCounter();
+    auto rows = inStock ? openerUnits(*m_ctx.db, m_ctx.session, m_batchCode)
+                        : releasedUnits(*m_ctx.db, m_ctx.session, m_batchCode);
+    if (!rows)
+        return rows.error();
+    m_releaseCheck = !inStock;
+    setUnits(std::move(*rows), true);
+    return okStatus();
+}
+
+void UnitListWindow::RefreshList()
+{
+    if (m_batchCode == 0) {
+        closeWindow();
+        return;
+    }
+    auto line = loadLine(*m_ctx.db, m_batchCode);
+    if (!line) {
+        reportError(kWindow, QStringLiteral("RefreshList"), line.error(), this);
+        return;
+    }
+    auto rows = unitsInStock(*m_ctx.db, m_ctx.session, m_batchCode);
+    if (!rows) {
+        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    // Only the counters of the header are shown again: the other boxes keep what the user may
+    // be editing. A line that has gone keeps the counters shown.
+    if (*line)
+        showCounters(**line);
+    // The grid now holds units in stock, whatever it held before.
+    m_releaseCheck = false;
+    setUnits(std::move(*rows), false);
+}
+
+QMenu* UnitListWindow::addStockPopup()
+{
+    // Only the unit list pops this menu up, so its entry always acts on this window's selection.
+    QMenu* menu = window() != this ? window()->findChild<QMenu*>(QStringLiteral("mnuAddStock")) : nullptr;
+    if (!menu)
+        return m_popup;
+    for (QAction* a : menu->actions())
+        if (a->objectName() == QLatin1String("mnuAdd"))
+            connect(a, &QAction::triggered, this, &UnitListWindow::addToSalesOrder, Qt::UniqueConnection);
+    return menu;
+}
+
+void UnitListWindow::addToSalesOrder()
+{
+    // The hook of the sales orders: nothing is allocated here.
+    emit addToSalesOrderRequested(m_batchCode, selectedBarcodes());
+}
+
+QStringList UnitListWindow::selectedBarcodes() const
+{
+    QList<int> rows;
+    for (const QModelIndex& i : m_grid->selectionModel()->selectedRows())
+        rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    QStringList out;
+    for (int r : rows)
+        out << textOf(m_grid->rows()->value(r, kBarcodeColumn)).trimmed();
+    return out;
+}
+
+// ---------------------------------------------------------------- actions
+
+void UnitListWindow::onStockChanged(qint64 batchCode)
+{
+    if (m_batchCode != 0 && (batchCode == 0 || batchCode == m_batchCode))
+        RefreshList();
+}
+
+void UnitListWindow::update()
+{
+    if (!m_ctx.session.adminUser)
+        return;
+    const PriceProblem p = checkPrices(m_txtCostPrice->text(), m_txtSalesPrice->text());
+    if (p != PriceProblem::None) {
+        ui::message(this, priceProblemText(p) + QStringLiteral("\nNo changes recorded"));
+        QLineEdit* offending = (p == PriceProblem::CostEmpty || p == PriceProblem::CostNotNumber) ? m_txtCostPrice
+                                                                                                 : m_txtSalesPrice;
+        offending->setText(QStringLiteral("0.00"));
+        offending->setFocus();
+        return;
+    }
+    qint64 level = 0;
+    if (m_chkReorder->isChecked() && !m_txtReorder->text().trimmed().isEmpty()) {
+        bool ok = false;
+        level = m_txtReorder->text().trimmed().toLongLong(&ok);
+        if (!ok) {
+            ui::message(this, QStringLiteral("Re-Order level is not a whole number!\nNo changes recorded"));
+            m_txtReorder->setFocus();
+            m_txtReorder->selectAll();
+            return;
+        }
+    }
+    const bool allUnits = ui::message(this, QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
+                                      ui::Buttons::YesNo) == ui::Answer::Yes;
+    ui::BusyCursor busy;
+    LineEdit edit;
+    edit.manufacturer = m_txtManufacturer->text();
+    edit.modelName = m_txtModelName->text();
+    edit.specification = specificationToSave();
+    edit.partNumber = m_txtPartNo->text();
+    edit.reorder = m_chkReorder->isChecked();
+    edit.reorderLevel = level;
+    edit.costPrice = *Money::parse(m_txtCostPrice->text());
+    edit.salesPrice = *Money::parse(m_txtSalesPrice->text());
+    auto r = updateLine(*m_ctx.db, m_ctx.session, m_batchCode, edit, allUnits);
+    if (!r) {
+        reportError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this);
+        return;
+    }
+    if (*r == EditOutcome::LineMissing) {
+        ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    // The boxes show what was saved.
+    m_txtManufacturer->setText(edit.manufacturer.trimmed());
+    m_txtModelName->setText(edit.modelName.trimmed());
+    m_txtPartNo->setText(edit.partNumber.trimmed());
+    showSpecification(edit.specification);
+    RefreshList();
+}
+
+void UnitListWindow::removeAll()
+{
+    if (!m_ctx.session.adminUser)
+        return;
+    if (ui::message(this,
+                    QStringLiteral("This will remove all items under this Stock Batch.\nThis action is irreversible.\n"
+                                   "Do you wish to continue?"),
+                    ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Confirm Delete"))
+        != ui::Answer::Yes)
+        return;
+    ui::BusyCursor busy;
+    auto removed = removeAllUnits(*m_ctx.db, m_ctx.session, m_batchCode);
+    if (!removed) {
+        reportError(kWindow, QStringLiteral("cbtRemove"), removed.error(), this);
+        closeWindow();
+        return;
+    }
+    if (*removed == EditOutcome::UnitsOnOrders) {
+        ui::message(this,
+                    QStringLiteral("Items of this Stock Batch are allocated to sales orders.\nNo changes recorded"),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Option"));
+        return;
+    }
+    const qint64 code = m_batchCode;
+    StockEvents& events = m_ctx.stockEvents;
+    if (ui::message(this, QStringLiteral("Do you wish to delete the Stock Line?\nThis action is unrecoverable\n\n"),
+                    ui::Buttons::YesNo)
+        == ui::Answer::Yes) {
+        auto d = markLineDeleted(*m_ctx.db, m_ctx.session, code);
+        if (!d) {
+            reportError(kWindow, QStringLiteral("cbtRemove"), d.error(), this);
+            closeWindow();
+            emit events.stockChanged(code);
+            return;
+        }
+        if (*d == EditOutcome::LineHasUnits) {
+            // Another workstation added a unit to the line while the question was up: the line
+            // stays, and this window lists the unit.
+            ui::message(this,
+                        QStringLiteral("Items were added to this Stock Batch meanwhile.\n"
+                                       "The Stock Line was not deleted."),
+                        ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Option"));
+            emit events.stockChanged(code);
+            return;
+        }
+        if (*d == EditOutcome::LineMissing) {
+            ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
+            closeWindow();
+            emit events.stockChanged(code);
+            return;
+        }
+    }
+    ui::message(this, QStringLiteral("Successfully deleted"));
+    closeWindow();
+    emit events.stockChanged(code);
+}
+
+void UnitListWindow::addItem()
+{
+    if (!mayAddStock(m_ctx.session)) {
+        ui::message(this, QStringLiteral("You do not have privileges to add stock"), ui::Buttons::Ok,
+                    ui::Icon::Information, QStringLiteral("Access Restricted"));
+        return;
+    }
+    auto labels = addItemLabels(*m_ctx.db, m_ctx.session, m_batchCode);
+    if (!labels) {
+        reportError(kWindow, QStringLiteral("cbtAddItem"), labels.error(), this);
+        return;
+    }
+    if (!*labels) {
+        ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    if (!m_ctx.windows)
+        return;
+    QWidget* w = m_ctx.windows->window(kAddUnitWindowName);
+    if (!w || !QMetaObject::invokeMethod(w, "setBatchLabels", Q_ARG(QVariantMap, **labels)))
+        return;
+    m_ctx.windows->open(kAddUnitWindowName);
+    closeWindow();
+}
+
+void UnitListWindow::unitClicked(int row)
+{
+    if (row < 0)
+        return;
+    const QString barcode = textOf(m_grid->rows()->value(row, kBarcodeColumn));
+    auto show = [this](const UnitDetail& d) {
+        m_txtUnitSpecification->setPlainText(d.specification);
+        m_txtFault->setPlainText(d.faultReport);
+    };
+    auto inStock = unitDetail(*m_ctx.db, barcode, false);
+    if (!inStock) {
+        reportError(kWindow, QStringLiteral("ItemListGrd"), inStock.error(), this);
+        return;
+    }
+    if (*inStock)
+        show(**inStock);
+    else
+        m_releaseCheck = true;  // the unit has left stock since the list was filled
+    if (m_releaseCheck) {
+        auto released = unitDetail(*m_ctx.db, barcode, true);
+        if (!released) {
+            reportError(kWindow, QStringLiteral("ItemListGrd"), released.error(), this);
+            return;
+        }
+        if (*released)
+            show(**released);
+    }
+}
+
+void UnitListWindow::openUnit(int row)
+{
+    if (row < 0)
+        return;
+    const QString barcode = textOf(m_grid->rows()->value(row, kBarcodeColumn)).trimmed();
+    ui::BusyCursor busy;
+    const bool released = m_releaseCheck;
+    auto unit = loadUnit(*m_ctx.db, barcode, released);
+    if (!unit) {
+        reportError(kWindow, QStringLiteral("ItemListGrd"), unit.error(), this);
+        return;
+    }
+    if (!*unit || !m_ctx.windows)
+        return;
+    auto* card = m_ctx.windows->window<UnitCard>(kUnitCardName);
+    if (!card)
+        return;
+    card->fill(**unit);
+    auto po = loadPurchaseOrder(*m_ctx.db, (*unit)->value(QStringLiteral("PO_No")));
+    if (!po) {
+        reportError(kWindow, QStringLiteral("ItemListGrd"), po.error(), this);
+        return;
+    }
+    if (*po)
+        card->setDelivery(**po);
+    else
+        ui::message(this, QStringLiteral("Purchase Order could not located."), ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (released) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget()))
+            sub->show();
+        card->show();
+    } else {
+        m_ctx.windows->open(kUnitCardName);
+    }
+}
+
+void UnitListWindow::closeWindow()
+{
+    // A closed window follows no more stock changes (it is deleted a moment later).
+    disconnect(&m_ctx.stockEvents, nullptr, this, nullptr);
+    if (m_ctx.windows)
+        m_ctx.windows->unload(this);
+    else
+        close();
+}
+
+void UnitListWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        placeInMainWindow(this, true);
+    }
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QStringList>
+#include <QWidget>
+
+class DataGrid;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+struct AppContext;
+
+namespace stock {
+struct LineRecord;
+}
+
+// The unit list "StockItemListFrm": one stock line's identity, prices, reorder setting and
+// counters, and its units in stock (or, for a line whose counters are all 0, its released units).
+class UnitListWindow : public QWidget {
+    Q_OBJECT
+    // True while the grid lists released units: a unit opened from it comes from released_items.
+    Q_PROPERTY(bool releaseCheck READ releaseCheck WRITE setReleaseCheck)
+    Q_PROPERTY(qint64 batchCode READ batchCode)
+public:
+    explicit UnitListWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Shows a line as the stock window opens it: every box reset and filled from the line's row,
+    // then its units in stock when any counter is above 0, else its released units.
+    Status openLine(const stock::LineRecord& line);
+
+    bool releaseCheck() const { return m_releaseCheck; }
+    void setReleaseCheck(bool on) { m_releaseCheck = on; }
+    qint64 batchCode() const { return m_batchCode; }
+    // The barcodes of the selected unit rows, in row order.
+    Q_INVOKABLE QStringList selectedBarcodes() const;
+
+public slots:
+    // Lists the line's units in stock again and shows its stored counters; the other header
+    // boxes keep what they show (edits not yet saved included). Closes the window when it shows
+    // no line. It follows every stock change announced for its line (or for any line).
+    void RefreshList();
+
+signals:
+    // "Add to Sales Order" of the main window's popup "AddStockPop", which the unit list pops up
+    // over its selected rows in sales-pick mode; the sales orders take it from here.
+    void addToSalesOrderRequested(qint64 batchCode, const QStringList& barcodes);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void reset();
+    void applyRights();
+    void fillHeader(const stock::LineRecord& line);
+    void showCounters(const stock::LineRecord& line);
+    void showSpecification(const QString& stored);
+    QString specificationToSave() const;
+    void onStockChanged(qint64 batchCode);
+    void setUnits(RowSet rows, bool paintFaulty);
+    void layoutGrid();
+    void update();
+    void removeAll();
+    void addItem();
+    void unitClicked(int row);
+    void openUnit(int row);
+    void closeWindow();
+    QMenu* addStockPopup();
+    void addToSalesOrder();
+
+    AppContext& m_ctx;
+    bool m_placed = false;
+    qint64 m_batchCode = 0;
+    bool m_releaseCheck = false;
+    bool m_paintFaulty = false;
+    // The line's specification as stored and as the box showed it: an unchanged box saves the
+    // stored text, line ends and blanks included.
+    QString m_specStored;
+    QString m_specShown;
+
+    QLineEdit* m_txtBatchCode;
+    QLineEdit* m_txtStockCode;
+    QLineEdit* m_txtPartNo;
+    QLabel* m_lblSupplier;
+    QLabel* m_lblPoNo;
+    QLineEdit* m_txtManufacturer;
+    QLineEdit* m_txtModelName;
+    QLineEdit* m_txtCostPrice;
+    QLineEdit* m_txtSalesPrice;
+    QPlainTextEdit* m_txtModelSpecification;
+    QPlainTextEdit* m_txtUnitSpecification;
+    QPlainTextEdit* m_txtFault;
+    QLineEdit* m_txtQuantityavailable;
+    QLineEdit* m_txtAllocated;
+    QLineEdit* m_txtFaulty;
+    QCheckBox* m_chkReorder;
+    QLineEdit* m_txtReorder;
+    QCheckBox* m_chkMulti;
+    QPushButton* m_cbtUpdate;
+    QPushButton* m_cbtAddItem;
+    QPushButton* m_cbtRemove;
+    DataGrid* m_grid;
+    QMenu* m_popup;
+};

@@ -1,0 +1,148 @@
+#include "ui/QtUiServices.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStatusBar>
+
+namespace ui {
+
+static QString titleOr(const QString& t) { return t.isEmpty() ? QStringLiteral("Orvanta") : t; }
+
+Answer QtServices::message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title)
+{
+    QMessageBox box(parent);
+    box.setWindowTitle(titleOr(title));
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
+    case Buttons::RetryCancel: box.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
+    }
+    // The hourglass must not hide the pointer over a question.
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int r = box.exec();
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    switch (r) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Retry: return Answer::Retry;
+    default: return buttons == Buttons::YesNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
+    }
+}
+
+std::optional<QString> QtServices::input(QWidget* parent, const QString& prompt, const QString& title,
+                                         const QString& initial)
+{
+    bool ok = false;
+    const QString t = QInputDialog::getText(parent, titleOr(title), prompt, QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return t;
+}
+
+std::optional<QString> QtServices::password(QWidget* parent, const QString& prompt, const QString& title)
+{
+    bool ok = false;
+    const QString t = QInputDialog::getText(parent, titleOr(title), prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return t;
+}
+
+QString QtServices::openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
+{
+    return QFileDialog::getOpenFileName(parent, caption, proposed, filter);
+}
+
+QString QtServices::saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
+{
+    // Every caller writes the file it is given in place of the old one: the user chose it.
+    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+bool QtServices::printDialog(QWidget* parent, QPrinter* printer)
+{
+    QPrintDialog dlg(printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+bool QtServices::pageSetup(QWidget* parent, QPrinter* printer)
+{
+    QPageSetupDialog dlg(printer, parent);
+    return dlg.exec() == QDialog::Accepted;
+}
+
+void QtServices::preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(titleOr(title));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) { paint(p); });
+    dlg.exec();
+}
+
+bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+
+bool QtServices::startProgram(const QString& program, const QStringList& arguments)
+{
+    return QProcess::startDetached(program, arguments);
+}
+
+void QtServices::setStatusText(const QString& text)
+{
+    m_status = text;
+    if (!m_bar)
+        return;
+    if (auto* label = m_bar->findChild<QLabel*>(QStringLiteral("statusPanel1")))
+        label->setText(text);
+    else
+        m_bar->showMessage(text);
+}
+
+void QtServices::setBusy(bool busy)
+{
+    if (busy) {
+        if (m_busy++ == 0)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    } else if (m_busy > 0) {
+        if (--m_busy == 0)
+            QApplication::restoreOverrideCursor();
+    }
+}
+
+void QtServices::setProgress(int value, int maximum)
+{
+    if (progressHandler)
+        progressHandler(value, maximum);
+}
+
+void QtServices::setStatusBar(QStatusBar* bar)
+{
+    m_bar = bar;
+    setStatusText(m_status);
+}
+
+}  // namespace ui

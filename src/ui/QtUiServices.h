@@ -1,0 +1,41 @@
+#pragma once
+
+#include "ui/UiServices.h"
+
+#include <QPointer>
+
+class QStatusBar;
+
+namespace ui {
+
+// The services of the running program, on Qt's own dialogs.
+class QtServices : public Services {
+public:
+    Answer message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
+                                 const QString& initial) override;
+    std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title) override;
+    QString openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
+    QString saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
+    bool printDialog(QWidget* parent, QPrinter* printer) override;
+    bool pageSetup(QWidget* parent, QPrinter* printer) override;
+    void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    bool openUrl(const QUrl& url) override;
+    bool startProgram(const QString& program, const QStringList& arguments) override;
+    void setStatusText(const QString& text) override;
+    QString statusText() const override { return m_status; }
+    void setBusy(bool busy) override;
+    void setProgress(int value, int maximum) override;
+
+    // The main window's status bar, once it exists.
+    void setStatusBar(QStatusBar* bar);
+    // The window that shows progress (the main window installs it); without one, nothing shows.
+    std::function<void(int value, int maximum)> progressHandler;
+
+private:
+    QPointer<QStatusBar> m_bar;
+    QString m_status;
+    int m_busy = 0;
+};
+
+}  // namespace ui

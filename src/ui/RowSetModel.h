@@ -1,0 +1,76 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "ui/GridHelpers.h"
+
+#include <QAbstractTableModel>
+#include <QColor>
+#include <QSet>
+#include <QTableView>
+#include <functional>
+#include <optional>
+
+// A grid's own copy of the rows it was given. Refreshing is explicit: give it new rows.
+class RowSetModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit RowSetModel(QObject* parent = nullptr);
+
+    void setRows(RowSet rows);
+    void clear();
+    const RowSet& rowSet() const { return m_rows; }
+    int columnIndex(const QString& name) const { return m_rows.column(name); }
+    QVariant value(int row, int column) const;
+    QVariant value(int row, const QString& column) const { return value(row, columnIndex(column)); }
+
+    // Columns shown as "#,###,##0.00".
+    void setMoneyColumns(const QSet<int>& columns);
+    // Header captions (the column names unless set); sort marks are added in front.
+    void setHeaders(const QStringList& headers);
+    QStringList headers() const { return m_headers; }
+    // Rows painted in a colour of their own (for example lines at their reorder level).
+    void setRowColour(std::function<std::optional<QColor>(int row)> colour);
+
+    // A header click: sorts with the grid rules and puts the mark on the header.
+    void headerClicked(int column);
+    grid::SortState& sortState() { return m_sort; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    QString displayText(int row, int column) const;
+
+    RowSet m_rows;
+    QStringList m_headers;
+    QSet<int> m_money;
+    grid::SortState m_sort;
+    std::function<std::optional<QColor>(int)> m_colour;
+};
+
+// The list windows' grid: whole-row selection, header-click sorting, widths by the grid rules.
+class DataGrid : public QTableView {
+    Q_OBJECT
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    RowSetModel* rows() const { return m_model; }
+    // Column widths shared out as the list windows do it (see grid::sizeColumns); the hidden
+    // column (1-based, 0 for none) is hidden.
+    void sizeColumns(int col1, double frac1, int col2, double frac2, int hidden);
+    // Every row this many twips high.
+    void setRowHeightTwips(int twips);
+    // The row selected (the current row), -1 for none.
+    int currentRowIndex() const;
+    void selectRowIndex(int row);
+    bool sortingEnabled = true;
+
+signals:
+    void rowDoubleClicked(int row);
+
+private:
+    RowSetModel* m_model;
+    int m_rowTwips = 0;
+};

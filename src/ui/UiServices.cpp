@@ -1,0 +1,29 @@
+#include "ui/UiServices.h"
+
+#include "ui/ErrorBox.h"
+
+namespace ui {
+
+namespace {
+Services* g_services = nullptr;
+}
+
+Services& services()
+{
+    Q_ASSERT_X(g_services, "ui::services", "no UI services were set");
+    return *g_services;
+}
+
+void setServices(Services* s)
+{
+    g_services = s;
+    // What the rules report goes to the error box of these services.
+    if (s)
+        errors::setSink([](const QString& module, const QString& procedure, const DbError& error) {
+            reportError(module, procedure, error);
+        });
+    else
+        errors::setSink({});
+}
+
+}  // namespace ui

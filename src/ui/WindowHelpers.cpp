@@ -1,0 +1,73 @@
+#include "ui/WindowHelpers.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace {
+
+class SelectAllFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == QEvent::FocusIn) {
+            if (auto* e = qobject_cast<QLineEdit*>(obj)) {
+                QPointer<QLineEdit> p(e);
+                // Queued, so the click that gave the focus does not undo the selection.
+                QTimer::singleShot(0, e, [p] {
+                    if (p)
+                        p->selectAll();
+                });
+            }
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+void selectAllOnFocus(QLineEdit* edit)
+{
+    if (edit)
+        edit->installEventFilter(new SelectAllFilter(edit));
+}
+
+void setComboDropWidth(QComboBox* combo, int width)
+{
+    if (combo && combo->view())
+        combo->view()->setMinimumWidth(width);
+}
+
+void setCaret(QLineEdit* edit, int position)
+{
+    if (edit)
+        edit->setCursorPosition(position);
+}
+
+void caretToEnd(QLineEdit* edit)
+{
+    if (edit)
+        edit->setCursorPosition(int(edit->text().size()));
+}
+
+QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, int minimumWidth)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(QLatin1String(name));
+    b->setAutoDefault(false);
+    if (minimumWidth > 0)
+        b->setMinimumWidth(minimumWidth);
+    return b;
+}
+
+QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    return e;
+}

@@ -1,0 +1,148 @@
+#include "ui/WindowRegistry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+void WindowRegistry::registerWindow(const QString& name, Factory factory, bool mdiChild)
+{
+    m_registrations.insert(name, Registration{std::move(factory), mdiChild});
+}
+
+void WindowRegistry::prune() const
+{
+    m_loaded.erase(std::remove_if(m_loaded.begin(), m_loaded.end(), [](const Loaded& l) { return l.widget.isNull(); }),
+                   m_loaded.end());
+}
+
+QWidget* WindowRegistry::find(const QString& name) const
+{
+    prune();
+    for (const Loaded& l : m_loaded)
+        if (l.name == name)
+            return l.widget;
+    return nullptr;
+}
+
+QWidget* WindowRegistry::window(const QString& name)
+{
+    if (QWidget* w = find(name))
+        return w;
+    const auto it = m_registrations.constFind(name);
+    if (it == m_registrations.constEnd())
+        return nullptr;
+    if (m_access && !m_access(name))
+        return nullptr;
+    QWidget* w = it->factory();
+    if (!w)
+        return nullptr;
+    w->setObjectName(name);
+    w->setAttribute(Qt::WA_DeleteOnClose, true);
+    m_loaded.append(Loaded{name, w});
+    if (it->mdiChild && m_host)
+        m_host(w);
+    emit windowLoaded(name, w);
+    return w;
+}
+
+QWidget* WindowRegistry::open(const QString& name)
+{
+    QWidget* w = window(name);
+    if (!w)
+        return nullptr;
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    if (sub)
+        sub->show();
+    w->show();
+    raise(w);
+    return w;
+}
+
+void WindowRegistry::placeTopLeft(QWidget* w)
+{
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        sub->move(0, 0);
+    else
+        w->move(0, 0);
+}
+
+void WindowRegistry::raise(QWidget* w)
+{
+    if (!w)
+        return;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        if (auto* area = sub->mdiArea())
+            area->setActiveSubWindow(sub);
+        sub->raise();
+        sub->setFocus();
+    } else {
+        w->raise();
+        w->activateWindow();
+    }
+}
+
+QList<QWidget*> WindowRegistry::loaded() const
+{
+    prune();
+    QList<QWidget*> out;
+    for (const Loaded& l : m_loaded)
+        if (l.widget != m_main)
+            out << l.widget;
+    return out;
+}
+
+QStringList WindowRegistry::loadedNames() const
+{
+    prune();
+    QStringList out;
+    for (const Loaded& l : m_loaded)
+        if (l.widget != m_main)
+            out << l.name;
+    return out;
+}
+
+bool WindowRegistry::unload(QWidget* w)
+{
+    if (!w)
+        return true;
+    bool closed = false;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        sub->setAttribute(Qt::WA_DeleteOnClose, true);
+        closed = sub->close();
+    } else {
+        closed = w->close();
+    }
+    if (closed) {
+        for (Loaded& l : m_loaded)
+            if (l.widget == w)
+                l.widget.clear();
+        prune();
+    }
+    return closed;
+}
+
+bool WindowRegistry::unloadAll()
+{
+    bool all = true;
+    for (QWidget* w : loaded()) {
+        QPointer<QWidget> g(w);
+        if (g && !unload(g))
+            all = false;
+    }
+    return all;
+}
+
+void WindowRegistry::unloadForm(const QString& name)
+{
+    prune();
+    QPointer<QWidget> target;
+    for (const Loaded& l : m_loaded) {
+        if (l.name == name) {
+            target = l.widget;
+            break;
+        }
+    }
+    if (target)
+        unload(target);
+}

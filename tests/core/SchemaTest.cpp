@@ -1,0 +1,289 @@
+#include "core/db/Schema.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QSet>
+#include <atomic>
+#include <thread>
+#include <gtest/gtest.h>
+
+namespace {
+
+// The tables and columns of the stored layout, as the layout lists them (our own row keys
+// named "id" were added to the tables that had none).
+const QMap<QString, QString>& expectedTables()
+{
+    static const QMap<QString, QString> t{
+        {"stock_batch", "id Batch_Code Category Sub_Category Manufacturer Model_Name Model_Specification Part_Number "
+                        "Stock_Code Serial_No Interface Quantity_available Allocated Faulty Cost_Price Sales_Price "
+                        "Multi_Item Location Status Reorder Reorder_Level PO_No Supplier Direct Template Condition Bundle_No"},
+        {"stock_items", "Category Manufacturer Model_Name Barcode_No Serial_No Specification Status Location Engineer "
+                        "Cosmetic_Damage Fault_Report PO_No Supplier_No Sales_Price Grade Condition Item_Picker Allocated "
+                        "Batch_Code Stock_Code Unit_Price Despatch_No Sales_Order_No Invoice_No Return_No Entry_Date "
+                        "Quantity Multi_Item Notes Interface Sub_Category Part_Number Extra1 Extra2 Extra3 Extra4 Extra5 "
+                        "Direct id Despatch_Status"},
+        {"released_items", "Category Manufacturer Model_Name Barcode_No Serial_No Specification Status Location Engineer "
+                           "Cosmetic_Damage Fault_Report PO_No Supplier_No Sales_Price Grade Condition Item_Picker Allocated "
+                           "Batch_Code Stock_Code Unit_Price Despatch_No Sales_Order_No Invoice_No Return_No Entry_Date "
+                           "Quantity Multi_Item Notes Interface Sub_Category Part_Number Extra1 Extra2 Extra3 Extra4 Extra5 "
+                           "Direct id"},
+        {"invoice_items", "id Sales_Order_No Barcode_No Manufacturer Model_Name Specification Serial_No Unit_Price "
+                          "Sales_Price Return_No Quantity Value Batch_Code"},
+        {"bundle", "id DataName DataValue Misc"},
+        {"barcode", "ID Barcode Time"},
+        {"sales_order", "Sales_Order_No Order_Date Sales_Person Status Customer_No Delivery_Address Notes Ref_No Currency "
+                        "Payment_Type Card_Type Card_Details Card_Holder Issue_No Security_Code Valid_Date Expire_Date "
+                        "Issuing_Bank Tax_Code CarrTax_Code Net Tax Carriage_Net Carriage_Tax Gross Margin Surcharge "
+                        "Surcharge_Percent Time"},
+        {"despatch", "Despatch_No Sales_Order_No Return_No Return Customer_No Status Sales_Person Despatcher "
+                     "Despatch_Date Invoice_No Time"},
+        {"invoice", "Invoice_No Sales_Order_No Status Invoice_Date Customer_No Despatch_No Delivery_Reference Paid Company_Name"},
+        {"return_s", "Return_No RMA_No Status Engineer Return_Date Customer_No Sales_Order_No Despatch_No Invoice_No Notes "
+                     "return_address Priority"},
+        {"returned_items", "id Return_No Barcode_No Fault_Report Manufacturer Model_Name Specification Customer_No "
+                           "Sales_Price Quantity Batch_Code Status Return_Date Length_Of_Time Cost_Of_Time Warranty "
+                           "Cost_Of_Parts Parts_Used Labour"},
+        {"credits", "Credit_No Return_No RMA_No Status Credit_Date Customer_No Sales_Person Despatch_No Sales_Order_No "
+                    "Tax_Code Net Tax Carriage_Net Carriage_Tax Gross Currency Description Margin"},
+        {"credit_items", "id credit_no barcode_no manufacturer model_name unit_price sales_price quantity value"},
+        {"purchase_order", "PO_No PO_Date Delivery_Date Supplier_No Status Checked Net Tax Carriage_Net Carriage_Tax Gross "
+                           "Currency Payment_Type Payment_Terms Ordered_By Notes Surcharge Surcharge_Percent "
+                           "Surcharge_Amount Tax_Code CarrTax_Code Sales_Order_No Direct"},
+        {"purchase_order_items", "id PO_No Category SubCategory Stock_Code Batch_Code Model_No Manufacturer Specification "
+                                 "Quantity Unit_Price Total_Price Received"},
+        {"contacts", "id IDREF Account_No Account_Name Status VAT_Number Street Street_1 Town County Country Post_Code "
+                     "Contact_Name Phone_No Mobile Fax Contact_Name_2 Phone_No_2 Email www Notes Last_Payment Balance "
+                     "Credit_Terms Credit_Limit Account_Ref_Name Tax_Code"},
+        {"users", "id User_Name Password Initials admin toolbar_value Online ComputerName"},
+        {"company_details", "id Name Street_1 Street_2 Town County Country Post_Code Tel Tel_2 Fax VAT_No Co_Reg "
+                            "Invoice_Disclaimer Purchase_Disclaimer Email Registered_Address Logo Logo_Name Logo_Size"},
+        {"settings", "id Type Name Value"},
+        {"categories", "id category"},
+        {"sub_cat", "id Category Sub_Category Value"},
+        {"grade", "id grade"},
+        {"condition", "id condition"},
+        {"stock_attributes", "id category attribute"},
+        {"category_attributes", "id category attribute value"},
+    };
+    return t;
+}
+
+QSet<QString> lowerWords(const QString& s)
+{
+    QSet<QString> out;
+    for (const QString& w : s.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        out.insert(w.toLower());
+    return out;
+}
+
+// Column name -> declared type, read back from the database itself.
+QMap<QString, QString> columnsOf(TestDatabase& t, const QString& table)
+{
+    QMap<QString, QString> out;
+    if (t.isPostgres()) {
+        auto r = t->selectRaw(QStringLiteral("SELECT column_name, data_type, udt_name FROM information_schema.columns "
+                                             "WHERE table_schema = current_schema() AND table_name = ?"),
+                              {table});
+        for (const auto& row : r->rows)
+            out.insert(row[0].toString().toLower(), row[1].toString() + QLatin1Char('/') + row[2].toString());
+    } else {
+        auto r = t->selectRaw(QStringLiteral("SELECT name, type FROM pragma_table_info(?)"), {table});
+        for (const auto& row : r->rows)
+            out.insert(row[0].toString().toLower(), row[1].toString());
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(Schema, FreshDatabaseHoldsEveryTableAndColumn)
+{
+    TestDatabase t;
+    for (auto it = expectedTables().constBegin(); it != expectedTables().constEnd(); ++it) {
+        const auto actual = columnsOf(t, it.key());
+        const QSet<QString> actualNames(actual.keyBegin(), actual.keyEnd());
+        EXPECT_EQ(actualNames, lowerWords(it.value())) << it.key().toStdString();
+    }
+    EXPECT_EQ(schema::currentVersion(t.db()).value(), schema::latestVersion());
+}
+
+TEST(Schema, KindsOfColumn)
+{
+    TestDatabase t;
+    const auto batch = columnsOf(t, QStringLiteral("stock_batch"));
+    if (t.isPostgres()) {
+        EXPECT_EQ(batch.value("cost_price"), QStringLiteral("numeric/numeric"));
+        EXPECT_EQ(batch.value("manufacturer"), QStringLiteral("USER-DEFINED/citext"));
+        EXPECT_EQ(batch.value("multi_item"), QStringLiteral("USER-DEFINED/citext"));
+        EXPECT_EQ(columnsOf(t, "stock_items").value("entry_date"), QStringLiteral("timestamp without time zone/timestamp"));
+    } else {
+        EXPECT_EQ(batch.value("cost_price"), QStringLiteral("NUMERIC(19,4)"));
+        EXPECT_EQ(batch.value("manufacturer"), QStringLiteral("TEXT COLLATE NOCASE").split(' ').first());
+        EXPECT_EQ(columnsOf(t, "stock_items").value("entry_date"), QStringLiteral("TIMESTAMP"));
+    }
+}
+
+TEST(Schema, MigratingTwiceChangesNothing)
+{
+    TestDatabase t;
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto r = t->selectRaw(QStringLiteral("SELECT count(*) FROM schema_version"));
+    EXPECT_EQ(r->rows[0][0].toLongLong(), schema::latestVersion());
+}
+
+TEST(Schema, TextComparesWithoutRegardToCase)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    const qint64 line = rows.stockLine({{"Manufacturer", "O'NEIL"}, {"Reorder", "True"}});
+    auto r = t->selectRaw(QStringLiteral("SELECT Batch_Code FROM stock_batch WHERE Manufacturer = ? AND Reorder = 'TRUE'"),
+                          {QStringLiteral("o'neil")});
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->rows[0][0].toLongLong(), line);
+    // Stored unchanged, apostrophe and all.
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Manufacturer").toString(), QStringLiteral("O'NEIL"));
+    auto like = t->selectRaw(QStringLiteral("SELECT count(*) FROM stock_batch WHERE Manufacturer LIKE ?"), {QStringLiteral("%neil%")});
+    EXPECT_EQ(like->rows[0][0].toLongLong(), 1);
+}
+
+struct UniqueCase {
+    const char* name;
+    const char* first;
+    const char* second;
+};
+
+class UniqueRule : public ::testing::TestWithParam<UniqueCase> {};
+
+TEST_P(UniqueRule, SecondRowIsRefused)
+{
+    TestDatabase t;
+    const UniqueCase& c = GetParam();
+    ASSERT_TRUE(t->execRaw(QString::fromLatin1(c.first)).ok());
+    auto s = t->execRaw(QString::fromLatin1(c.second));
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, DbError::Kind::UniqueViolation) << s.error().description.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Schema, UniqueRule,
+    ::testing::Values(
+        UniqueCase{"barcode_in_stock", "INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('A1-3F', 'FALSE')",
+                   "INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('a1-3f', 'FALSE')"},
+        UniqueCase{"one_invoice_per_order", "INSERT INTO invoice (Sales_Order_No) VALUES (7)",
+                   "INSERT INTO invoice (Sales_Order_No) VALUES (7)"},
+        UniqueCase{"invoice_item_per_barcode_and_order",
+                   "INSERT INTO invoice_items (Barcode_No, Sales_Order_No) VALUES ('X1', 7)",
+                   "INSERT INTO invoice_items (Barcode_No, Sales_Order_No) VALUES ('X1', 7)"},
+        UniqueCase{"settings_list_entry", "INSERT INTO settings (Type, Name) VALUES ('Payment', 'Cash')",
+                   "INSERT INTO settings (Type, Name) VALUES ('Payment', 'CASH')"},
+        UniqueCase{"settings_single_row", "INSERT INTO settings (Type, Name, Value) VALUES ('EPOS', NULL, 'TRUE')",
+                   "INSERT INTO settings (Type, Name, Value) VALUES ('EPOS', NULL, 'FALSE')"},
+        UniqueCase{"contact_key", "INSERT INTO contacts (IDREF) VALUES ('JONES123CUSTOMER')",
+                   "INSERT INTO contacts (IDREF) VALUES ('JONES123CUSTOMER')"},
+        UniqueCase{"stock_line_code", "INSERT INTO stock_batch (Batch_Code) VALUES (12)",
+                   "INSERT INTO stock_batch (Batch_Code) VALUES (12)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Schema, OrderLinesOfOneMultiItemLineMayShareTheirBarcode)
+{
+    TestDatabase t;
+    for (int order : {7, 8})
+        EXPECT_TRUE(t->execRaw(QStringLiteral("INSERT INTO stock_items (Barcode_No, Multi_Item, Sales_Order_No) "
+                                              "VALUES ('SN-LINE-9', 'TRUE', %1)").arg(order)).ok());
+    // ...but not with a unit's barcode.
+    EXPECT_TRUE(t->execRaw("INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('SN-UNIT', 'FALSE')").ok());
+    EXPECT_FALSE(t->execRaw("INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('SN-UNIT', NULL)").ok());
+}
+
+TEST(Schema, TwoWorkstationsStartingOnANewDatabaseBothGetThere)
+{
+    TestDatabase t(false);
+    std::atomic<int> ok{0};
+    auto start = [&] {
+        DbError err;
+        auto db = Database::open(t.target(), &err, true);
+        if (db && schema::migrate(*db).ok())
+            ++ok;
+    };
+    std::thread a(start), b(start);
+    a.join();
+    b.join();
+    EXPECT_EQ(ok.load(), 2);
+    auto r = t->selectRaw("SELECT count(*) FROM schema_version");
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->rows[0][0].toLongLong(), schema::latestVersion());
+}
+
+TEST(Schema, LabelRowsMayRepeatTheirTypeAndName)
+{
+    // Label templates keep several rows per (Type, Name); only the list Types are unique.
+    TestDatabase t;
+    ASSERT_TRUE(t->execRaw("INSERT INTO settings (Type, Name, Value) VALUES ('LabelField', 'Small', 'Barcode')").ok());
+    EXPECT_TRUE(t->execRaw("INSERT INTO settings (Type, Name, Value) VALUES ('LabelField', 'Small', 'Serial')").ok());
+}
+
+TEST(Schema, NewRowsTakeTheirKeyFromTheInsert)
+{
+    TestDatabase t;
+    auto a = t->selectRaw(QStringLiteral("INSERT INTO sales_order (Status) VALUES ('Pending') RETURNING Sales_Order_No"));
+    auto b = t->selectRaw(QStringLiteral("INSERT INTO sales_order (Status) VALUES ('Pending') RETURNING Sales_Order_No"));
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_EQ(b->rows[0][0].toLongLong(), a->rows[0][0].toLongLong() + 1);
+}
+
+TEST(Schema, UserNamesCompareExactlyAndOtherTextDoesNot)
+{
+    // User names hold enciphered text: two names differing only in letter case are two users.
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.insert("users", {{"User_Name", "Ab}x"}, {"Initials", "XY"}});
+    rows.insert("users", {{"User_Name", "AB]X"}, {"Initials", "XY"}});
+    rows.insert("users", {{"User_Name", "aB]x"}, {"Initials", "XY"}});
+    auto again = t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('AB]X')"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
+
+    auto exact = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE User_Name = ?"), {QStringLiteral("ab]x")});
+    EXPECT_EQ(exact->rows[0][0].toLongLong(), 0);
+    auto one = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE User_Name = ?"), {QStringLiteral("aB]x")});
+    EXPECT_EQ(one->rows[0][0].toLongLong(), 1);
+    auto initials = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE Initials = ?"), {QStringLiteral("xy")});
+    EXPECT_EQ(initials->rows[0][0].toLongLong(), 3);
+}
+
+TEST(Schema, AnExistingDatabaseKeepsItsUsersThroughTheUpgrade)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 1).ok());
+    ASSERT_EQ(schema::currentVersion(t.db()).value(), 1);
+    Rows rows(t.db());
+    const qint64 ann = rows.insert("users", {{"User_Name", "ANN"}, {"Password", "hash"}, {"Initials", "AN"},
+                                             {"admin", "TRUE"}, {"toolbar_value", 4095}, {"Online", "FALSE"}});
+    const qint64 gone = rows.insert("users", {{"User_Name", "BOB"}});
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DELETE FROM users WHERE User_Name = 'BOB'")).ok());
+    // Before the upgrade, names in another letter case collide.
+    EXPECT_FALSE(t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('ann')")).ok());
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    EXPECT_EQ(schema::currentVersion(t.db()).value(), schema::latestVersion());
+    auto r = t->selectRaw(QStringLiteral("SELECT id, User_Name, Password, Initials, admin, toolbar_value, Online, "
+                                         "ComputerName FROM users"));
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->rows[0][0].toLongLong(), ann);
+    EXPECT_EQ(r->rows[0][1].toString(), QStringLiteral("ANN"));
+    EXPECT_EQ(r->rows[0][2].toString(), QStringLiteral("hash"));
+    EXPECT_EQ(r->rows[0][3].toString(), QStringLiteral("AN"));
+    EXPECT_EQ(r->rows[0][4].toString(), QStringLiteral("TRUE"));
+    EXPECT_EQ(r->rows[0][5].toLongLong(), 4095);
+    EXPECT_EQ(r->rows[0][6].toString(), QStringLiteral("FALSE"));
+    EXPECT_TRUE(r->rows[0][7].isNull());
+    // The other text columns still compare without regard to case.
+    auto initials = t->selectRaw(QStringLiteral("SELECT count(*) FROM users WHERE Initials = 'an' AND admin = 'true'"));
+    EXPECT_EQ(initials->rows[0][0].toLongLong(), 1);
+    // A key once given is not given again, and the names are exact now.
+    EXPECT_GT(rows.insert("users", {{"User_Name", "ann"}}), gone);
+    auto dup = t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('ANN')"));
+    ASSERT_FALSE(dup.ok());
+    EXPECT_EQ(dup.error().kind, DbError::Kind::UniqueViolation);
+}

@@ -1,0 +1,227 @@
+#include "stock/rules/StockCounters.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Counters {
+    qint64 available, allocated, faulty;
+    bool operator==(const Counters&) const = default;
+};
+
+void PrintTo(const Counters& c, std::ostream* os)
+{
+    *os << "{available " << c.available << ", allocated " << c.allocated << ", faulty " << c.faulty << "}";
+}
+
+class StockCounters : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+
+    Counters countersOf(qint64 line)
+    {
+        auto r = t->selectRaw("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?", {line});
+        return {r->rows[0][0].toLongLong(), r->rows[0][1].toLongLong(), r->rows[0][2].toLongLong()};
+    }
+    qint64 staleLine(const QVariantMap& values = {})
+    {
+        QVariantMap v{{"Quantity_available", 9}, {"Allocated", 9}, {"Faulty", 9}};
+        for (auto it = values.begin(); it != values.end(); ++it)
+            v.insert(it.key(), it.value());
+        return rows.stockLine(v);
+    }
+};
+
+// Where one unit counts on its line.
+struct UnitCase {
+    const char* name;
+    QVariant allocated, condition, location, multiItem;
+    Counters expected;
+};
+
+class CountingRule : public StockCounters, public ::testing::WithParamInterface<UnitCase> {};
+
+TEST_P(CountingRule, OneUnit)
+{
+    const UnitCase& c = GetParam();
+    const qint64 line = staleLine();
+    rows.unit(line, {{"Allocated", c.allocated}, {"Condition", c.condition}, {"Location", c.location},
+                     {"Multi_Item", c.multiItem}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    EXPECT_EQ(countersOf(line), c.expected);
+}
+
+const QVariant kNull;
+
+INSTANTIATE_TEST_SUITE_P(
+    Units, CountingRule,
+    ::testing::Values(UnitCase{"FreeUnit", "FALSE", "GOOD", "SHELF 1", "FALSE", {1, 0, 0}},
+                      UnitCase{"AllocatedUnit", "TRUE", "GOOD", "SHELF 1", "FALSE", {0, 1, 0}},
+                      UnitCase{"FaultyUnit", "FALSE", "FAULTY", "SHELF 1", "FALSE", {0, 0, 1}},
+                      UnitCase{"FaultyInOtherLetterCase", "FALSE", "Faulty", "SHELF 1", "FALSE", {0, 0, 1}},
+                      UnitCase{"AllocatedFaultyCountsAsAllocated", "TRUE", "FAULTY", "SHELF 1", "FALSE", {0, 1, 0}},
+                      UnitCase{"AllocatedWrittenAsWord", "True", "GOOD", "SHELF 1", "FALSE", {0, 1, 0}},
+                      UnitCase{"InternalUnit", "FALSE", "GOOD", "INTERNAL", "FALSE", {0, 0, 0}},
+                      UnitCase{"InternalInOtherLetterCase", "TRUE", "GOOD", "internal", "FALSE", {0, 0, 0}},
+                      UnitCase{"NoConditionIsAvailable", "FALSE", kNull, "SHELF 1", "FALSE", {1, 0, 0}},
+                      UnitCase{"NoLocationIsInStock", "FALSE", "GOOD", kNull, "FALSE", {1, 0, 0}},
+                      UnitCase{"NoLocationFaulty", "FALSE", "FAULTY", kNull, "FALSE", {0, 0, 1}},
+                      UnitCase{"NoLocationAllocated", "TRUE", kNull, kNull, "FALSE", {0, 1, 0}},
+                      UnitCase{"OrderLineOfAMultiItemLine", "TRUE", "NEW", "SHELF 1", "TRUE", {0, 0, 0}},
+                      UnitCase{"AllocatedNeitherFlag", kNull, "GOOD", "SHELF 1", "FALSE", {0, 0, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockCounters, LineOfFourUnits)
+{
+    const qint64 line = staleLine();
+    rows.unit(line, {{"Allocated", "TRUE"}});
+    rows.unit(line, {{"Condition", "FAULTY"}});
+    rows.unit(line, {{"Condition", "NEW"}});
+    rows.unit(line, {{"Location", "INTERNAL"}});
+    rows.releasedUnit(line);  // gone from stock: not counted
+    const qint64 neighbour = staleLine();
+    rows.unit(neighbour);
+
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    EXPECT_EQ(countersOf(line), (Counters{1, 1, 1}));
+    EXPECT_EQ(countersOf(neighbour), (Counters{9, 9, 9}));  // only the line asked for
+
+    ASSERT_TRUE(counters::checkItemQty(t.db(), neighbour).ok());
+    EXPECT_EQ(countersOf(neighbour), (Counters{1, 0, 0}));
+}
+
+TEST_F(StockCounters, LineWithoutUnitsCountsNothing)
+{
+    const qint64 line = staleLine();
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    EXPECT_EQ(countersOf(line), (Counters{0, 0, 0}));
+}
+
+TEST_F(StockCounters, MultiItemLinesKeepTheirCounters)
+{
+    for (const char* flag : {"TRUE", "True"}) {
+        const qint64 line = staleLine({{"Multi_Item", flag}});
+        rows.unit(line, {{"Multi_Item", "TRUE"}, {"Allocated", "TRUE"}, {"Quantity", 4}});
+        ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        EXPECT_EQ(countersOf(line), (Counters{9, 9, 9})) << flag;
+    }
+}
+
+TEST_F(StockCounters, MissingLineIsNoError)
+{
+    EXPECT_TRUE(counters::checkItemQty(t.db(), 4242).ok());
+}
+
+TEST_F(StockCounters, RecountBelongsToTheCallersTransaction)
+{
+    const qint64 line = staleLine();
+    rows.unit(line);
+    {
+        Transaction tx(t.db());
+        ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        EXPECT_EQ(countersOf(line), (Counters{1, 0, 0}));
+        tx.rollback();
+    }
+    EXPECT_EQ(countersOf(line), (Counters{9, 9, 9}));
+}
+
+TEST_F(StockCounters, PartNumbersComeFromTheFirstUnitOnly)
+{
+    const qint64 fromUnit = rows.stockLine();
+    rows.unit(fromUnit, {{"Part_Number", "PN-1"}});
+    rows.unit(fromUnit, {{"Part_Number", "PN-OTHER"}});
+
+    const qint64 firstHasNone = rows.stockLine();
+    rows.unit(firstHasNone);
+    rows.unit(firstHasNone, {{"Part_Number", "PN-2"}});
+
+    const qint64 firstIsBlank = rows.stockLine();
+    rows.unit(firstIsBlank, {{"Part_Number", ""}});
+
+    const qint64 ownPart = rows.stockLine({{"Part_Number", "OWN"}});
+    rows.unit(ownPart, {{"Part_Number", "PN-3"}});
+
+    const qint64 apostrophe = rows.stockLine();
+    rows.unit(apostrophe, {{"Part_Number", "O'P-4"}});
+
+    const qint64 noUnits = rows.stockLine();
+
+    ASSERT_TRUE(counters::updatePartNums(t.db()).ok());
+    auto part = [&](qint64 line) { return rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number"); };
+    EXPECT_EQ(part(fromUnit).toString(), "PN-1");
+    EXPECT_TRUE(part(firstHasNone).isNull());
+    EXPECT_TRUE(part(firstIsBlank).isNull());
+    EXPECT_EQ(part(ownPart).toString(), "OWN");
+    EXPECT_EQ(part(apostrophe).toString(), "O'P-4");
+    EXPECT_TRUE(part(noUnits).isNull());
+}
+
+// ---- bundles
+
+class BundleQuantities : public StockCounters {
+protected:
+    // A bundle head and its parts; a part is a line's Batch_Code (or one that does not exist).
+    qint64 bundle(qint64 bundleNo, const QList<qint64>& parts, int unitsPerBundle = 1)
+    {
+        const qint64 head = rows.stockLine({{"Category", "Bundle"}, {"Location", "Bundle"}, {"Bundle_No", bundleNo},
+                                            {"Quantity_available", 99}, {"Status", "Pending"}});
+        for (qint64 p : parts)
+            rows.insert("bundle", {{"DataName", QStringLiteral("Bundle%1").arg(bundleNo)},
+                                   {"DataValue", QString::number(p)},
+                                   {"Misc", QStringLiteral("DELL LATITUDE\t%1").arg(unitsPerBundle)}});
+        return head;
+    }
+    qint64 part(qint64 available) { return rows.stockLine({{"Quantity_available", available}}); }
+    qint64 quantityOf(qint64 head) { return countersOf(head).available; }
+};
+
+TEST_F(BundleQuantities, LeastAvailablePartWhateverTheUnitsPerBundle)
+{
+    const qint64 head = bundle(3, {part(5), part(2), part(7)}, 2);
+    ASSERT_TRUE(counters::checkBundleQty(t.db(), 3).ok());
+    EXPECT_EQ(quantityOf(head), 2);
+}
+
+TEST_F(BundleQuantities, MissingPartLines)
+{
+    const qint64 firstMissing = bundle(4, {9999, part(5), part(3)});
+    const qint64 laterMissing = bundle(5, {part(6), 9998, part(4)});
+    const qint64 noParts = bundle(6, {});
+    ASSERT_TRUE(counters::checkBundleQty(t.db(), 4).ok());
+    ASSERT_TRUE(counters::checkBundleQty(t.db(), 5).ok());
+    ASSERT_TRUE(counters::checkBundleQty(t.db(), 6).ok());
+    EXPECT_EQ(quantityOf(firstMissing), 0);  // the first part decides the start
+    EXPECT_EQ(quantityOf(laterMissing), 4);  // a later missing part is passed over
+    EXPECT_EQ(quantityOf(noParts), 0);
+}
+
+TEST_F(BundleQuantities, AdjustRecomputesEveryBundleUsingTheLine)
+{
+    const qint64 shared = part(3);
+    const qint64 a = bundle(1, {part(8), shared});
+    const qint64 b = bundle(2, {shared, shared});
+    const qint64 other = bundle(7, {part(1)});
+
+    ASSERT_TRUE(counters::adjustBundleQty(t.db(), shared).ok());
+    EXPECT_EQ(quantityOf(a), 3);
+    EXPECT_EQ(quantityOf(b), 3);
+    EXPECT_EQ(quantityOf(other), 99);  // does not use the line
+
+    const qint64 unused = part(4);
+    ASSERT_TRUE(counters::adjustBundleQty(t.db(), unused).ok());
+    EXPECT_EQ(quantityOf(other), 99);
+}
+
+TEST_F(BundleQuantities, BadBundleNameChangesNothing)
+{
+    const qint64 shared = part(3);
+    const qint64 good = bundle(1, {shared});
+    rows.insert("bundle", {{"DataName", "BundleX"}, {"DataValue", QString::number(shared)}});
+    EXPECT_FALSE(counters::adjustBundleQty(t.db(), shared).ok());
+    EXPECT_EQ(quantityOf(good), 99);
+}
+
+}  // namespace

@@ -1,0 +1,134 @@
+#include "ui/ErrorBox.h"
+#include "ui/GridHelpers.h"
+#include "core/TextHelpers.h"
+#include "support/ScriptedUi.h"
+
+#include <gtest/gtest.h>
+
+TEST(ErrorBox, ShowsOneLineWithOkNoIconAndTheApplicationTitle)
+{
+    ScriptedUi::Scope s;
+    reportError(QStringLiteral("OrvantaBas"), QStringLiteral("FileExists"), 52, QStringLiteral("Bad file name or number"));
+    ASSERT_EQ(s.ui().count("message"), 1);
+    const auto* m = s.ui().lastMessage();
+    EXPECT_EQ(m->text, QStringLiteral("Error in OrvantaBas.FileExists : 52 : Bad file name or number"));
+    EXPECT_EQ(m->title, QStringLiteral("Orvanta"));
+    EXPECT_EQ(m->icon, ui::Icon::None);
+    EXPECT_EQ(m->buttons, ui::Buttons::Ok);
+}
+
+TEST(ErrorBox, EmptyDescriptionKeepsTheSeparator)
+{
+    EXPECT_EQ(errorBoxText("frmLogin", "cmdOK", -2147467259, ""), QStringLiteral("Error in frmLogin.cmdOK : -2147467259 : "));
+}
+
+TEST(StatusLine, KeepsTheLastTextAndEmpties)
+{
+    ScriptedUi::Scope s;
+    setStatusText(QStringLiteral("Loading"));
+    setStatusText(QString());
+    EXPECT_EQ(s.ui().statusText(), QString());
+    EXPECT_EQ(s.ui().statusHistory, (QStringList{"Loading", ""}));
+}
+
+struct TextCase {
+    const char* name;
+    QString (*fn)(const QString&);
+    const char* in;
+    const char* out;
+};
+
+class TextHelper : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(TextHelper, Transforms)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(c.fn(QString::fromUtf8(c.in)), QString::fromUtf8(c.out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, TextHelper,
+    ::testing::Values(TextCase{"quote_doubles_each", text::quoteSql, "O'NEIL's", "O''NEIL''s"},
+                      TextCase{"quote_plain_unchanged", text::quoteSql, "DELL", "DELL"},
+                      TextCase{"strip_commas", text::stripCommas, "1,2, 3", "12 3"},
+                      TextCase{"trim_crlf", text::trimCarriage, "spec\r\n", "spec"},
+                      TextCase{"trim_bare_lf_keeps_last_letter", text::trimCarriage, "spec\n", "spec"},
+                      TextCase{"trim_just_lf", text::trimCarriage, "\n", ""},
+                      TextCase{"trim_nothing", text::trimCarriage, "spec", "spec"},
+                      TextCase{"blanks_trimmed_line_end_kept", text::trimBlanks, "  spec \r\n ", "spec \r\n"},
+                      TextCase{"blanks_only", text::trimBlanks, "   ", ""},
+                      TextCase{"underscores", text::spaceToUnderscore, "Model Name", "Model_Name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Flags, ReadWithoutRegardToCase)
+{
+    EXPECT_TRUE(text::isTrue(QStringLiteral("TRUE")));
+    EXPECT_TRUE(text::isTrue(QStringLiteral("True")));
+    EXPECT_TRUE(text::isTrue(QStringLiteral("true")));
+    EXPECT_FALSE(text::isTrue(QStringLiteral("FALSE")));
+    EXPECT_FALSE(text::isTrue(QVariant()));
+    EXPECT_FALSE(text::parseFlag(QStringLiteral("maybe")).has_value());
+    EXPECT_EQ(text::flag(true), QStringLiteral("TRUE"));
+}
+
+TEST(SortGrid, SameHeaderCyclesMarksAndDirection)
+{
+    grid::SortState st;
+    QStringList headers{"Code", "Name"};
+    const QStringList marks[] = {{"> Code", "Name"}, {"< Code", "Name"}, {"> Code", "Name"}};
+    const bool directions[] = {true, false, true};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(grid::headerClick(st, 0, headers, 3));
+        EXPECT_EQ(headers, marks[i]);
+        EXPECT_EQ(st.ascending, directions[i]);
+    }
+    ASSERT_TRUE(grid::headerClick(st, 1, headers, 3));
+    EXPECT_EQ(headers, (QStringList{"Code", "> Name"}));
+    EXPECT_EQ(st.column, 1);
+}
+
+TEST(SortGrid, HeaderOnlyGridChangesNothing)
+{
+    grid::SortState st;
+    QStringList headers{"Code"};
+    EXPECT_FALSE(grid::headerClick(st, 0, headers, 0));
+    EXPECT_EQ(headers, QStringList{"Code"});
+    EXPECT_EQ(st.column, -1);
+}
+
+static QVector<QVector<QVariant>> column(std::initializer_list<const char*> values)
+{
+    QVector<QVector<QVariant>> rows;
+    for (const char* v : values)
+        rows.append({QString::fromUtf8(v)});
+    return rows;
+}
+
+TEST(SortGrid, NumericWhenTheFirstRowIsANumberElseCaseSensitiveText)
+{
+    auto nums = column({"10", "2", "1,234.50", "7"});
+    grid::sortRows(nums, 0, true);
+    EXPECT_EQ(nums, column({"2", "7", "10", "1,234.50"}));
+    auto words = column({"banana", "Cherry", "apple", "Banana"});
+    grid::sortRows(words, 0, true);
+    EXPECT_EQ(words, column({"Banana", "Cherry", "apple", "banana"}));
+    grid::sortRows(words, 0, false);
+    EXPECT_EQ(words, column({"banana", "apple", "Cherry", "Banana"}));
+}
+
+TEST(SizeGridColumns, SharesTheWidth)
+{
+    EXPECT_EQ(grid::sizeColumns(4000, 4, 0, 0, 0, 0, 0), (QVector<int>{970, 970, 970, 970}));
+    // The fourth column takes 42 % less 30; the rest share what is left, 50 less each.
+    const auto w = grid::sizeColumns(10000, 5, 4, 0.42, 0, 0, 0);
+    EXPECT_EQ(w[3], 4170);
+    EXPECT_EQ(w[0], 1408);  // (10000 - 4170) / 4 - 50 = 1407.5, halves to even
+    // A hidden last column is not counted.
+    const auto h = grid::sizeColumns(3000, 4, 0, 0, 0, 0, 4);
+    EXPECT_EQ(h, (QVector<int>{970, 970, 970, 0}));
+    // Negative arguments leave the widths.
+    EXPECT_EQ(grid::sizeColumns(3000, 2, -1, 0, 0, 0, 0), (QVector<int>{-1, -1}));
+    // Two named columns.
+    const auto two = grid::sizeColumns(10000, 4, 1, 0.3, 2, 0.2, 0);
+    EXPECT_EQ(two, (QVector<int>{2970, 1970, 2480, 2480}));
+}
