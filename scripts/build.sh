@@ -8,4 +8,4 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 if [ ! -f "$DIR/build.ninja" ]; then
   cmake -S . -B "$DIR" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" "$@" >/dev/null
 fi
-cmake --build "$DIR" -j"$(nproc)"
+cmake --build "$DIR" -j"${ORVANTA_JOBS:-$(nproc)}"

@@ -7,7 +7,7 @@ ROOT=$PWD
 ./scripts/deps.sh
 ./scripts/build.sh build Debug
 export QT_QPA_PLATFORM=offscreen
-JOBS=$(( $(nproc) * 2 ))
+JOBS=${ORVANTA_JOBS:-$(( $(nproc) * 2 ))}
 
 echo "== Tests on SQLite"
 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600
