@@ -62,10 +62,16 @@ void floorRecount(benchmark::State& state, qint64 line)
 // that is rolled back so that every run starts from the same rows.
 void programMovement(benchmark::State& state)
 {
-    const QString barcode = g_made.sampleBarcode;
+    auto unit = g_db->selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"),
+                                {g_made.sampleBarcode});
+    if (!unit || unit->isEmpty()) {
+        state.SkipWithError("no sample unit");
+        return;
+    }
+    const qint64 unitId = unit->rows[0][0].toLongLong();
     for (auto _ : state) {
         Transaction tx(*g_db);
-        auto out = movements::releaseStockItem(*g_db, barcode, false);
+        auto out = movements::releaseStockItem(*g_db, unitId, false);
         bool ok = tx.ok() && out.ok() && counters::checkItemQty(*g_db, out.batchCode).ok();
         if (ok) {
             auto back = movements::returnItem(*g_db, out.storedBarcode);

@@ -1,8 +1,12 @@
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockMovements.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
+#include <QThread>
 #include <gtest/gtest.h>
+#include <barrier>
+#include <thread>
 
 namespace {
 
@@ -158,6 +162,92 @@ TEST_F(StockCounters, PartNumbersComeFromTheFirstUnitOnly)
     EXPECT_EQ(part(apostrophe).toString(), "O'P-4");
     EXPECT_TRUE(part(noUnits).isNull());
 }
+
+// ---- two workstations at once
+
+// Two workstations each change one unit of the same line, recount the line and commit, at the
+// same moment, round after round; the one that commits second sometimes does a little work
+// between its recount and its commit. After every round the stored counters are the line's.
+enum class Change { Release, Allocate };
+struct RaceCase {
+    const char* name;
+    Change other;  // what the second workstation does; the first always releases
+};
+class CountersUnderConcurrency : public StockCounters, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(CountersUnderConcurrency, StoredCountersMatchTheUnitsAfterEveryRound)
+{
+    constexpr int kRounds = 40;
+    const qint64 line = rows.stockLine();
+    QVector<qint64> firstUnits, otherUnits;
+    for (int i = 0; i < kRounds; ++i) {
+        firstUnits << rows.unit(line);
+        otherUnits << rows.unit(line);
+    }
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+
+    // Each round: every party meets at the start, the two workstations work, all meet again and
+    // the test reads the counters while both wait.
+    std::barrier meet(3);
+    const ConnectionTarget target = t.target();
+    auto workstation = [&](const QVector<qint64>& units, Change change, QString* failure) {
+        DbError err;
+        std::unique_ptr<Database> db = Database::open(target, &err);
+        if (!db)
+            *failure = err.description;
+        for (int round = 0; round < kRounds; ++round) {
+            meet.arrive_and_wait();
+            if (db && failure->isEmpty()) {
+                Transaction tx(*db);
+                Status done = tx.ok() ? okStatus() : Status(tx.error());
+                if (done && change == Change::Release) {
+                    const auto o = movements::releaseStockItem(*db, units[round], false);
+                    if (!o.ok())
+                        done = o.kind == movements::Outcome::Kind::Failed ? Status(o.error)
+                                                                          : Status(DbError::make(0, "not found"));
+                } else if (done) {
+                    auto u = db->selectRaw("UPDATE stock_items SET Allocated = 'TRUE' WHERE id = ?", {units[round]});
+                    if (!u)
+                        done = u.error();
+                }
+                if (done)
+                    done = counters::checkItemQty(*db, line);
+                if (done && round % 2 == 1)
+                    QThread::msleep(2);
+                if (done)
+                    done = tx.commit();
+                if (!done)
+                    *failure = QStringLiteral("round %1: %2").arg(round).arg(done.error().description);
+            }
+            meet.arrive_and_wait();
+        }
+    };
+    QString firstFailure, otherFailure;
+    std::thread first(workstation, std::cref(firstUnits), Change::Release, &firstFailure);
+    std::thread other(workstation, std::cref(otherUnits), GetParam().other, &otherFailure);
+
+    const bool allocating = GetParam().other == Change::Allocate;
+    int drifted = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        meet.arrive_and_wait();
+        meet.arrive_and_wait();
+        const qint64 done = round + 1;
+        const Counters expected{2 * kRounds - 2 * done, allocating ? done : 0, 0};
+        const Counters stored = countersOf(line);
+        EXPECT_EQ(stored, expected) << "round " << round;
+        drifted += stored == expected ? 0 : 1;
+    }
+    first.join();
+    other.join();
+    EXPECT_EQ(firstFailure, QString());
+    EXPECT_EQ(otherFailure, QString());
+    EXPECT_EQ(drifted, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, CountersUnderConcurrency,
+                         ::testing::Values(RaceCase{"BothRelease", Change::Release},
+                                           RaceCase{"OneReleasesOneAllocates", Change::Allocate}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bundles
 

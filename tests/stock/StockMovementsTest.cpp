@@ -30,6 +30,12 @@ protected:
         auto r = t->selectRaw(QStringLiteral("SELECT %1 FROM stock_items WHERE Barcode_No = ?").arg(column), {barcode});
         return r && !r->isEmpty() ? r->rows[0][0] : QVariant(QStringLiteral("<no row>"));
     }
+    // The id of the unit's row in stock (0 for none).
+    qint64 stockId(const QString& barcode)
+    {
+        auto r = t->selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
+        return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : 0;
+    }
     qint64 countWhere(const QString& table, const QString& barcode)
     {
         auto r = t->selectRaw(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE Barcode_No = ?").arg(table), {barcode});
@@ -67,9 +73,9 @@ TEST_P(MovementColumns, TravelOutAndBackByTheirRules)
 {
     const ColumnCase& c = GetParam();
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "U1"}, {"Status", "Sold"}, {c.column, c.source}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "U1"}, {"Status", "Sold"}, {c.column, c.source}});
 
-    const auto out = movements::releaseStockItem(t.db(), "U1", false);
+    const auto out = movements::releaseStockItem(t.db(), unit, false);
     ASSERT_TRUE(out.ok()) << movements::releaseMessage(out, "U1").toStdString();
     EXPECT_EQ(shown(c.column, released("U1", c.column)), QString::fromUtf8(c.released).replace("%1", QString::number(line)));
 
@@ -115,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Movements, DirectWordsStillMatchTheFlagTests)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "D1"}, {"Direct", "TRUE"}});
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), "D1", false).ok());
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "D1"}, {"Direct", "TRUE"}});
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, false).ok());
     auto r = t->selectRaw("SELECT COUNT(*) FROM released_items WHERE Direct = 'TRUE' AND Barcode_No = 'D1'");
     EXPECT_EQ(r->rows[0][0].toLongLong(), 1);
 }
@@ -124,10 +130,10 @@ TEST_F(Movements, DirectWordsStillMatchTheFlagTests)
 TEST_F(Movements, MovedUnitLivesInExactlyOneTable)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "U1"}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "U1"}});
     rows.unit(line, {{"Barcode_No", "U2"}});
 
-    const auto out = movements::releaseStockItem(t.db(), "U1", false);
+    const auto out = movements::releaseStockItem(t.db(), unit, false);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.storedBarcode, "U1");
     EXPECT_EQ(out.batchCode, line);
@@ -140,18 +146,19 @@ TEST_F(Movements, MovedUnitLivesInExactlyOneTable)
     EXPECT_EQ(countWhere("released_items", "U1"), 0);
 }
 
-TEST_F(Movements, UnknownBarcodeWritesNothingInEitherDirection)
+TEST_F(Movements, UnknownUnitWritesNothingInEitherDirection)
 {
     const qint64 line = rows.stockLine();
     rows.unit(line, {{"Barcode_No", "U1"}});
-    rows.releasedUnit(line, {{"Barcode_No", "R1"}});
+    const qint64 gone = rows.unit(line, {{"Barcode_No", "R1"}, {"Sales_Order_No", 4}});
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), gone, false).ok());
 
-    const auto out = movements::releaseStockItem(t.db(), "NOPE", true);
+    const auto out = movements::releaseStockItem(t.db(), 4242, true);
     EXPECT_EQ(out.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(movements::releaseMessage(out, "NOPE"), "NOPE : this item could not be found!");
 
     // A released unit is not released again, and a unit in stock is not returned.
-    EXPECT_EQ(movements::releaseStockItem(t.db(), "R1", true).kind, movements::Outcome::Kind::NotFound);
+    EXPECT_EQ(movements::releaseStockItem(t.db(), gone, true).kind, movements::Outcome::Kind::NotFound);
     const auto back = movements::returnItem(t.db(), "U1");
     EXPECT_EQ(back.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(movements::returnMessage(back, "U1"), "U1 : this item could not be found!");
@@ -164,9 +171,10 @@ TEST_F(Movements, UnknownBarcodeWritesNothingInEitherDirection)
 TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "S1"}, {"Status", "Sold"}, {"Sales_Order_No", 40}, {"Quantity", 3},
-                     {"Sales_Price", "10.125"}, {"Unit_Price", "7.5"}, {"Serial_No", "SN1"}});
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), "S1", true).ok());
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "S1"}, {"Status", "Sold"}, {"Sales_Order_No", 40},
+                                         {"Quantity", 3}, {"Sales_Price", "10.125"}, {"Unit_Price", "7.5"},
+                                         {"Serial_No", "SN1"}});
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, true).ok());
 
     auto r = t->selectRaw("SELECT Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
                           "Unit_Price, Sales_Price, Return_No, Quantity, Value FROM invoice_items");
@@ -180,20 +188,69 @@ TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
     EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 3);
     EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.38");  // 30.375 rounded
 
-    // Back and sold again on the same order: still one invoice row.
+    // Back and sold again on the same order: the unit is on the invoice once, as it was.
     ASSERT_TRUE(movements::returnItem(t.db(), "S1").ok());
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), "S1", true).ok());
-    EXPECT_EQ(rows.count("invoice_items"), 1);
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), stockId("S1"), true).ok());
+    r = t->selectRaw("SELECT Quantity, Value FROM invoice_items");
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 3);
+    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.38");
 }
 
 TEST_F(Movements, InvoiceRowRefusedForAUnitOnNoOrder)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "N1"}});
-    const auto out = movements::releaseStockItem(t.db(), "N1", true);
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "N1"}});
+    const auto out = movements::releaseStockItem(t.db(), unit, true);
     EXPECT_EQ(out.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(countWhere("stock_items", "N1"), 1);
     EXPECT_EQ(rows.count("invoice_items"), 0);
+}
+
+// Order lines taken from a multi-item line with a serial number all carry that serial as their
+// barcode, each on its own order.
+TEST_F(Movements, ReleaseMovesTheRowOfTheGivenOrder)
+{
+    const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}});
+    const QVariantMap orderLine{{"Barcode_No", "SN-77"}, {"Serial_No", "SN-77"}, {"Multi_Item", "TRUE"},
+                                {"Status", "Sold"}, {"Sales_Price", "10"}};
+    QVariantMap for100 = orderLine, for200 = orderLine;
+    for100.insert({{"Sales_Order_No", 100}, {"Quantity", 2}});
+    for200.insert({{"Sales_Order_No", 200}, {"Quantity", 5}});
+    const qint64 row100 = rows.unit(line, for100);
+    const qint64 row200 = rows.unit(line, for200);
+
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), row200, true).ok());
+
+    EXPECT_EQ(rows.valueOf("stock_items", "id", row100, "Sales_Order_No").toLongLong(), 100);
+    EXPECT_FALSE(rows.valueOf("stock_items", "id", row200, "id").isValid());  // gone from stock
+    EXPECT_EQ(released("SN-77", "Sales_Order_No").toLongLong(), 200);
+    EXPECT_EQ(released("SN-77", "Quantity").toLongLong(), 5);
+    auto r = t->selectRaw("SELECT Sales_Order_No, Quantity FROM invoice_items");
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->value(0, "Sales_Order_No").toLongLong(), 200);
+    EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 5);
+}
+
+// Every Add to Order writes an order line of its own, so one order may hold two lines of one
+// multi-item barcode: the invoice row carries both.
+TEST_F(Movements, SecondOrderLineOfABarcodeAddsToItsInvoiceRow)
+{
+    const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}});
+    const qint64 first = rows.unit(line, {{"Barcode_No", "ML-9"}, {"Multi_Item", "TRUE"}, {"Sales_Order_No", 61},
+                                          {"Status", "Sold"}, {"Quantity", 2}, {"Sales_Price", "10.125"}});
+    const qint64 second = rows.unit(line, {{"Barcode_No", "ML-9"}, {"Multi_Item", "TRUE"}, {"Sales_Order_No", 61},
+                                           {"Status", "Sold"}, {"Quantity", 5}, {"Sales_Price", "12.5"}});
+
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), first, true).ok());
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), second, true).ok());
+
+    auto r = t->selectRaw("SELECT Quantity, Value, Sales_Price FROM invoice_items WHERE Sales_Order_No = 61");
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 7);
+    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "82.75");  // 20.25 + 62.50
+    EXPECT_EQ(Money::fromVariant(r->value(0, "Sales_Price")).toSqlText(), "10.1250");  // the first line's
+    EXPECT_EQ(rows.count("released_items"), 2);
 }
 
 // A multi-item order line whose barcode was released before gets the time appended.
@@ -209,10 +266,10 @@ TEST_P(MultiItemSuffix, ByBarcodeLength)
     const QString barcode = QString(GetParam().length, QLatin1Char('B'));
     const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}});
     rows.releasedUnit(line, {{"Barcode_No", barcode}, {"Multi_Item", "TRUE"}});
-    rows.unit(line, {{"Barcode_No", barcode}, {"Multi_Item", "TRUE"}, {"Quantity", 2}, {"Sales_Order_No", 8},
-                     {"Status", "Sold"}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", barcode}, {"Multi_Item", "TRUE"}, {"Quantity", 2},
+                                         {"Sales_Order_No", 8}, {"Status", "Sold"}});
 
-    const auto out = movements::releaseStockItem(t.db(), barcode, true);
+    const auto out = movements::releaseStockItem(t.db(), unit, true);
     ASSERT_TRUE(out.ok()) << movements::releaseMessage(out, barcode).toStdString();
     EXPECT_EQ(out.storedBarcode, barcode + GetParam().suffix);
     EXPECT_EQ(countWhere("released_items", barcode + GetParam().suffix), 1);
@@ -229,8 +286,8 @@ TEST_F(Movements, ReleasesInOneSecondStayDistinct)
     const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}});
     QStringList stored;
     for (int i = 0; i < 3; ++i) {
-        rows.unit(line, {{"Barcode_No", "ML-1"}, {"Multi_Item", "TRUE"}, {"Quantity", 1}});
-        const auto out = movements::releaseStockItem(t.db(), "ML-1", false);
+        const qint64 unit = rows.unit(line, {{"Barcode_No", "ML-1"}, {"Multi_Item", "TRUE"}, {"Quantity", 1}});
+        const auto out = movements::releaseStockItem(t.db(), unit, false);
         ASSERT_TRUE(out.ok());
         stored << out.storedBarcode;
     }
@@ -245,8 +302,8 @@ TEST_F(Movements, UnitMarkedAsUnitKeepsItsBarcode)
 {
     const qint64 line = rows.stockLine();
     rows.releasedUnit(line, {{"Barcode_No", "OLD-1"}});
-    rows.unit(line, {{"Barcode_No", "OLD-1"}});
-    const auto out = movements::releaseStockItem(t.db(), "OLD-1", false);
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "OLD-1"}});
+    const auto out = movements::releaseStockItem(t.db(), unit, false);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.storedBarcode, "OLD-1");
 }
@@ -263,12 +320,10 @@ TEST_P(RequiredColumns, EmptyStopsTheMove)
 {
     const RequiredCase& c = GetParam();
     const qint64 line = rows.stockLine();
-    if (c.release)
-        rows.unit(line, {{"Barcode_No", "X1"}, {"Sales_Order_No", 5}, {c.column, kNull}});
-    else
-        rows.releasedUnit(line, {{"Barcode_No", "X1"}, {c.column, kNull}});
+    const qint64 unit = c.release ? rows.unit(line, {{"Barcode_No", "X1"}, {"Sales_Order_No", 5}, {c.column, kNull}})
+                                  : rows.releasedUnit(line, {{"Barcode_No", "X1"}, {c.column, kNull}});
 
-    const auto o = c.release ? movements::releaseStockItem(t.db(), "X1", true) : movements::returnItem(t.db(), "X1");
+    const auto o = c.release ? movements::releaseStockItem(t.db(), unit, true) : movements::returnItem(t.db(), "X1");
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(o.error.number, 94);
     const QString msg = c.release ? movements::releaseMessage(o, "X1") : movements::returnMessage(o, "X1");
@@ -320,10 +375,10 @@ void failDeletesOn(TestDatabase& t, const QString& table)
 TEST_F(Movements, ReleaseFailingAtItsLastStepLeavesNothingHalfMoved)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "H1"}, {"Sales_Order_No", 12}, {"Status", "Sold"}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "H1"}, {"Sales_Order_No", 12}, {"Status", "Sold"}});
     failDeletesOn(t, "stock_items");
 
-    const auto o = movements::releaseStockItem(t.db(), "H1", true);
+    const auto o = movements::releaseStockItem(t.db(), unit, true);
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_TRUE(movements::releaseMessage(o, "H1").contains("forced failure"));
     EXPECT_EQ(countWhere("stock_items", "H1"), 1);
@@ -347,14 +402,14 @@ TEST_F(Movements, ReturnFailingAtItsLastStepLeavesNothingHalfMoved)
 TEST_F(Movements, FailureInsideTheCallersTransactionLeavesItUsable)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "C1"}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "C1"}});
     const qint64 other = rows.unit(line, {{"Barcode_No", "C2"}});
     failDeletesOn(t, "stock_items");
 
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Notes = 'despatched' WHERE id = ?", {other}).ok());
-    EXPECT_FALSE(movements::releaseStockItem(t.db(), "C1", false).ok());
+    EXPECT_FALSE(movements::releaseStockItem(t.db(), unit, false).ok());
     // The caller decides: here it keeps its own work.
     ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Item_Picker = 'JO' WHERE id = ?", {other}).ok());
     ASSERT_TRUE(tx.commit().ok());
@@ -368,10 +423,10 @@ TEST_F(Movements, FailureInsideTheCallersTransactionLeavesItUsable)
 TEST_F(Movements, CallerRollingBackTakesTheMoveBack)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "C1"}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "C1"}});
     {
         Transaction tx(t.db());
-        ASSERT_TRUE(movements::releaseStockItem(t.db(), "C1", false).ok());
+        ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, false).ok());
         tx.rollback();
     }
     EXPECT_EQ(countWhere("stock_items", "C1"), 1);
@@ -383,11 +438,11 @@ TEST_F(Movements, CallerRollingBackTakesTheMoveBack)
 TEST_F(Movements, TwoUsersReleasingOneUnitGetOneWinnerAndOneRefusal)
 {
     const qint64 line = rows.stockLine();
-    rows.unit(line, {{"Barcode_No", "RACE"}, {"Status", "Sold"}, {"Sales_Order_No", 3}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "RACE"}, {"Status", "Sold"}, {"Sales_Order_No", 3}});
 
     Transaction first(t.db());
     ASSERT_TRUE(first.ok());
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), "RACE", true).ok());
+    ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, true).ok());
 
     std::atomic<bool> started{false};
     movements::Outcome second;
@@ -400,7 +455,7 @@ TEST_F(Movements, TwoUsersReleasingOneUnitGetOneWinnerAndOneRefusal)
             return;
         }
         started = true;
-        second = movements::releaseStockItem(*db, "RACE", true);
+        second = movements::releaseStockItem(*db, unit, true);
     });
     while (!started)
         QThread::msleep(5);

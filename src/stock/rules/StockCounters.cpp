@@ -9,10 +9,17 @@ namespace counters {
 
 Status checkItemQty(Database& db, qint64 batchCode)
 {
-    auto r = db.exec(q::StockCounterRecount, {batchCode});
-    if (!r)
+    // The lock is held to the end of the caller's transaction, and the count is a statement of
+    // its own after it: a workstation that changed units of the line and recounts waits for the
+    // other's commit here, and then counts its units too.
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    if (auto l = db.select(q::StockCounterLockLine, {batchCode}); !l)
+        return l.error();
+    if (auto r = db.exec(q::StockCounterRecount, {batchCode}); !r)
         return r.error();
-    return okStatus();
+    return tx.commit();
 }
 
 Status updatePartNums(Database& db)

@@ -13,7 +13,9 @@ namespace counters {
 // Recounts Quantity_available, Allocated and Faulty of one single-unit line from its units,
 // in one statement. A unit counts when it is a unit (Multi_Item 'FALSE') not held at Location
 // 'INTERNAL': allocated when Allocated is 'TRUE', else faulty when its Condition is 'FAULTY',
-// else available. Multi-item lines and lines that do not exist are left alone.
+// else available. Multi-item lines and lines that do not exist are left alone. The line's row
+// stays locked until the caller's transaction ends, so a recount of the line by another
+// workstation waits for this one and counts what it committed.
 Status checkItemQty(Database& db, qint64 batchCode);
 // Gives every line without a part number the part number of its first unit, when it has one.
 Status updatePartNums(Database& db);

@@ -14,19 +14,33 @@ namespace q {
     "?, ?, ?, ?"
 
 // ---- stock-unit movements
+// A move takes its line's lock before the unit's, as the recount does: a workstation that moves
+// or recounts a unit of the line waits until the other has committed, and then counts what it
+// committed.
+const NamedQuery ReleaseLockLine{"ReleaseStockItem", "lock line",
+                                 "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
+                                 "(SELECT Batch_Code FROM stock_items WHERE id = ?){FOR_UPDATE}"};
 const NamedQuery ReleaseFindUnit{"ReleaseStockItem", "unit in stock",
-                                 "SELECT id, " ORV_UNIT_COLUMNS " FROM stock_items WHERE Barcode_No = ?{FOR_UPDATE}"};
+                                 "SELECT id, " ORV_UNIT_COLUMNS " FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+const NamedQuery ReleaseInvoiceRowFind{"ReleaseStockItem", "invoice row",
+                                       "SELECT id, Quantity, Value FROM invoice_items "
+                                       "WHERE Barcode_No = ? AND Sales_Order_No = ?{FOR_UPDATE}"};
 const NamedQuery ReleaseInvoiceRowInsert{
     "ReleaseStockItem", "invoice row insert",
     "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
-    "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
+    "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"};
+const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
+                                      "UPDATE invoice_items SET Quantity = ?, Value = ? WHERE id = ?"};
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",
                                       "SELECT COUNT(*) FROM released_items WHERE Barcode_No = ?"};
 const NamedQuery ReleasedInsert{"ReleaseStockItem", "released insert",
                                 "INSERT INTO released_items (" ORV_UNIT_COLUMNS ") VALUES (" ORV_UNIT_MARKS
                                 ") RETURNING id"};
 const NamedQuery StockItemDeleteById{"ReleaseStockItem", "stock delete", "DELETE FROM stock_items WHERE id = ?"};
+const NamedQuery ReturnLockLine{"ReleasedItemCheckCmd", "ReturnItem lock line",
+                                "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
+                                "(SELECT Batch_Code FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1)"
+                                "{FOR_UPDATE}"};
 const NamedQuery ReturnFindUnit{"ReleasedItemCheckCmd", "ReturnItem",
                                 "SELECT id, " ORV_UNIT_COLUMNS
                                 " FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
@@ -45,6 +59,10 @@ const NamedQuery ReleasedDeleteById{"ReturnItem", "released delete", "DELETE FRO
 #define ORV_COUNTED_UNIT                                                                 \
     "u.Batch_Code = stock_batch.Batch_Code AND u.Multi_Item = 'FALSE' "                  \
     "AND (u.Location IS NULL OR u.Location <> 'INTERNAL')"
+// The line is locked before it is counted, in a statement of its own, so that the count sees
+// every change a workstation committed while this one waited for the lock.
+const NamedQuery StockCounterLockLine{"StockCounterCmd", "lock line",
+                                      "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 const NamedQuery StockCounterRecount{
     "StockCounterCmd", "recount",
     "UPDATE stock_batch SET "
@@ -74,10 +92,11 @@ const NamedQuery BundleQtyUpdate{"StockBatchCheckCmd", "bundle quantity",
 
 QueryList stockDataQueries()
 {
-    return {&ReleaseFindUnit,     &ReleaseInvoiceRowInsert, &ReleasedBarcodeTaken,
-            &ReleasedInsert,      &StockItemDeleteById,   &ReturnFindUnit,          &StockItemInsert,
-            &ReleasedDeleteById,  &StockCounterRecount,   &UpdatePartNumbers,       &BundlesUsingLine,
-            &BundleParts,         &BundlePartAvailable,   &BundleQtyUpdate};
+    return {&ReleaseLockLine,      &ReleaseFindUnit,      &ReleaseInvoiceRowFind, &ReleaseInvoiceRowInsert,
+            &ReleaseInvoiceRowAdd, &ReleasedBarcodeTaken, &ReleasedInsert,        &StockItemDeleteById,
+            &ReturnLockLine,       &ReturnFindUnit,       &StockItemInsert,       &ReleasedDeleteById,
+            &StockCounterLockLine, &StockCounterRecount,  &UpdatePartNumbers,     &BundlesUsingLine,
+            &BundleParts,          &BundlePartAvailable,  &BundleQtyUpdate};
 }
 
 }  // namespace q

@@ -7,16 +7,21 @@
 namespace q {
 
 // Stock-unit movements.
-extern const NamedQuery ReleaseFindUnit;        // ReleaseStockItem: the unit in stock, locked
-extern const NamedQuery ReleaseInvoiceRowInsert; // ReleaseStockItem: the unit's invoice row, once
+extern const NamedQuery ReleaseLockLine;        // ReleaseStockItem: the line of the unit, locked
+extern const NamedQuery ReleaseFindUnit;        // ReleaseStockItem: the unit in stock by id, locked
+extern const NamedQuery ReleaseInvoiceRowFind;  // ReleaseStockItem: the order's invoice row of the barcode
+extern const NamedQuery ReleaseInvoiceRowInsert;
+extern const NamedQuery ReleaseInvoiceRowAdd;
 extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;
+extern const NamedQuery ReturnLockLine;         // ReleasedItemCheckCmd: the line of the unit, locked
 extern const NamedQuery ReturnFindUnit;         // ReleasedItemCheckCmd: the released unit, locked
 extern const NamedQuery StockItemInsert;
 extern const NamedQuery ReleasedDeleteById;
 
 // Stock-line counters and bundle quantities.
+extern const NamedQuery StockCounterLockLine;   // StockCounterCmd
 extern const NamedQuery StockCounterRecount;    // StockCounterCmd
 extern const NamedQuery UpdatePartNumbers;      // StockBatchCheckCmd / StockItemCheckCmd
 extern const NamedQuery BundlesUsingLine;       // BundleCmd

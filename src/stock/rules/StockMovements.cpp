@@ -303,18 +303,18 @@ Result<QString> releasedBarcodeFor(Database& db, const QString& barcode)
     return DbError::make(0, QStringLiteral("No free released barcode is left for %1.").arg(barcode));
 }
 
-// The unit's row by barcode with its columns read by the rules of the move; `outcome` is set
-// when the move stops here (no such unit, or a column that breaks the rules).
+// The unit's row with its columns read by the rules of the move; `outcome` is set when the
+// move stops here (no such unit, or a column that breaks the rules).
 struct FoundUnit {
     std::optional<Outcome> outcome;
     qint64 id = 0;
     QVariantList values;
 };
 
-FoundUnit findUnit(Database& db, const NamedQuery& query, const QString& barcode, bool release)
+FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, bool release)
 {
     FoundUnit u;
-    auto found = db.select(query, {barcode});
+    auto found = db.select(query, {key});
     if (!found) {
         u.outcome = failed(found.error());
         return u;
@@ -334,6 +334,66 @@ FoundUnit findUnit(Database& db, const NamedQuery& query, const QString& barcode
     return u;
 }
 
+// Takes the lock of the unit's line, then finds the unit. The line's counters are kept by
+// recounting under the same lock, so two workstations moving units of one line take turns and
+// the later one counts what the earlier one committed. A unit whose line has no row is moved
+// all the same; one that changed lines while this one waited is left to be tried again.
+FoundUnit lockLineAndFindUnit(Database& db, const NamedQuery& lockLine, const NamedQuery& findQuery,
+                              const QVariant& key, bool release)
+{
+    auto locked = db.select(lockLine, {key});
+    if (!locked) {
+        FoundUnit u;
+        u.outcome = failed(locked.error());
+        return u;
+    }
+    FoundUnit u = findUnit(db, findQuery, key, release);
+    if (u.outcome || locked->isEmpty())
+        return u;
+    if (locked->rows[0][0].toLongLong() != u.values.value(cBatchCode).toLongLong())
+        u.outcome = failed(DbError::make(0, QStringLiteral("%1 was moved to another stock line by another user.")
+                                                .arg(u.values.value(cBarcode).toString()),
+                                         DbError::Kind::Refused));
+    return u;
+}
+
+// Puts the unit on its order's invoice items. An order line of a multi-item line whose barcode
+// is on the invoice already (the order took two lines of it) adds its quantity and value to
+// that row; a unit keeps the row it has (it was sold on this order before and came back).
+Status writeInvoiceRow(Database& db, const QVariantList& values)
+{
+    const QVariant order = values.value(cSalesOrderNo);
+    if (order.isNull())
+        return DbError::make(0, QStringLiteral("%1 is on no sales order, so it cannot be invoiced.")
+                                    .arg(values.value(cBarcode).toString()));
+    const qint64 quantity = values.value(cQuantity).toLongLong();
+    const Money price = Money::fromVariant(values.value(cSalesPrice));
+    const Money value = roundCurrency(price * quantity, 2);
+
+    auto existing = db.select(q::ReleaseInvoiceRowFind, {values.value(cBarcode), order});
+    if (!existing)
+        return existing.error();
+    if (!existing->isEmpty()) {
+        if (values.value(cMultiItem).toString() != text::flag(true))
+            return okStatus();
+        const QVector<QVariant>& row = existing->rows.first();
+        const qint64 sumQuantity = row.value(1).toLongLong() + quantity;
+        const Money sumValue = Money::fromVariant(row.value(2)) + value;
+        auto add = db.exec(q::ReleaseInvoiceRowAdd, {sumQuantity, sumValue.toSql(), row.value(0)});
+        if (!add)
+            return add.error();
+        return okStatus();
+    }
+    auto ins = db.insert(q::ReleaseInvoiceRowInsert,
+                         {order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
+                          values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
+                          values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
+                          value.toSql()});
+    if (!ins)
+        return ins.error();
+    return okStatus();
+}
+
 }  // namespace
 
 void setClock(Clock clock) { clockSlot() = std::move(clock); }
@@ -344,34 +404,21 @@ QString suffixedBarcode(const QString& barcode, const QTime& at)
         + at.toString(barcode.size() <= 22 ? QStringLiteral("HHmmss") : QStringLiteral("mmss"));
 }
 
-Outcome releaseStockItem(Database& db, const QString& barcode, bool invoiceRow)
+Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow)
 {
     Transaction tx(db);
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = findUnit(db, q::ReleaseFindUnit, barcode, true);
+    FoundUnit unit = lockLineAndFindUnit(db, q::ReleaseLockLine, q::ReleaseFindUnit, stockItemId, true);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
     QVariantList values = unit.values;
 
-    if (invoiceRow) {
-        const QVariant order = values.value(cSalesOrderNo);
-        if (order.isNull())
-            return failed(DbError::make(0, QStringLiteral("%1 is on no sales order, so it cannot be invoiced.")
-                                               .arg(values.value(cBarcode).toString())));
-        const qint64 quantity = values.value(cQuantity).toLongLong();
-        const Money price = Money::fromVariant(values.value(cSalesPrice));
-        const Money value = roundCurrency(price * quantity, 2);
-        auto ins = db.exec(q::ReleaseInvoiceRowInsert,
-                           {order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
-                            values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
-                            values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
-                            value.toSql()});
-        if (!ins)
-            return failed(ins.error());
-    }
+    if (invoiceRow)
+        if (auto s = writeInvoiceRow(db, values); !s)
+            return failed(s.error());
 
     if (values.value(cMultiItem).toString() == text::flag(true)) {
         auto stored = releasedBarcodeFor(db, values.value(cBarcode).toString());
@@ -386,8 +433,9 @@ Outcome releaseStockItem(Database& db, const QString& barcode, bool invoiceRow)
     if (!del)
         return failed(del.error());
     if (*del != 1)
-        return failed(DbError::make(0, QStringLiteral("%1 was moved by another user.").arg(barcode),
-                                    DbError::Kind::Refused));
+        return failed(DbError::make(
+            0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),
+            DbError::Kind::Refused));
     if (auto c = tx.commit(); !c)
         return failed(c.error());
     return moved(values);
@@ -399,7 +447,7 @@ Outcome returnItem(Database& db, const QString& barcode)
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = findUnit(db, q::ReturnFindUnit, barcode, false);
+    FoundUnit unit = lockLineAndFindUnit(db, q::ReturnLockLine, q::ReturnFindUnit, barcode, false);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;

@@ -25,10 +25,13 @@ struct Outcome {
     qint64 batchCode = 0;
 };
 
-// Moves the unit out of stock; with `invoiceRow` it is also put on its order's invoice items
-// (once per barcode and order). The caller sets status, fault report, picker and the like
-// before, and recounts the line after.
-Outcome releaseStockItem(Database& db, const QString& barcode, bool invoiceRow);
+// Moves the stock_items row `stockItemId` out of stock: the caller names the row, since order
+// lines taken from one multi-item line share its barcode. With `invoiceRow` it is also put on its
+// order's invoice items: a unit once per order; an order line whose barcode the order's invoice
+// holds already adds its quantity and value to that row. The caller sets status, fault report,
+// picker and the like before, and recounts the line after, in the same transaction.
+// NotFound when the row is no longer in stock.
+Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow);
 // Moves the unit (barcode as stored in released_items) back into stock, unallocated.
 Outcome returnItem(Database& db, const QString& barcode);
 
