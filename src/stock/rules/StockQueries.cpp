@@ -59,6 +59,12 @@ const NamedQuery FilterModels{"AllStockCmd", "models",
 
 // ---- searches
 
+// A line or unit with an empty Location or Condition is an ordinary one, as the line counters
+// take it: not held for internal use, not faulty. The tests stay on the columns themselves so
+// that they keep the columns' case-insensitive collation.
+#define ORV_NOT_INTERNAL "(Location IS NULL OR Location <> 'INTERNAL')"
+#define ORV_NOT_FAULTY "(Condition IS NULL OR Condition <> 'FAULTY')"
+
 #define ORV_FIND_FULL                                                                                          \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available as Qty, " \
     "Allocated as Allo, Faulty, Cost_Price, Multi_Item, Location FROM stock_batch"
@@ -73,7 +79,7 @@ const NamedQuery FindFilterFullShowAll{"FindStockCmd", "filter full showAll",
                                        ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0)"};
 const NamedQuery FindFilterSalesShowAll{
     "FindStockCmd", "filter sales showAll",
-    ORV_FIND_SALES_LOCATION " WHERE (Location <> 'INTERNAL') AND (Quantity_available > 0)"};
+    ORV_FIND_SALES_LOCATION " WHERE " ORV_NOT_INTERNAL " AND (Quantity_available > 0)"};
 const NamedQuery FindFilterFull{
     "FindStockCmd", "filter full",
     ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?)"};
@@ -83,7 +89,7 @@ const NamedQuery FindQuickFullShowAll{"FindStockCmd", "quick full showAll",
                                       ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) "};
 const NamedQuery FindQuickSalesShowAll{
     "FindStockCmd", "quick sales showAll",
-    ORV_FIND_SALES_LOCATION " WHERE (Location <> 'INTERNAL') AND (Quantity_available > 0 OR Faulty > 0)"};
+    ORV_FIND_SALES_LOCATION " WHERE " ORV_NOT_INTERNAL " AND (Quantity_available > 0 OR Faulty > 0)"};
 const NamedQuery FindQuickFull{
     "FindStockCmd", "quick full",
     ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?)"};
@@ -124,7 +130,7 @@ const NamedQuery StockLineMarkDeleted{
 
 const NamedQuery UnitListSales{"StockItemListCmd", "sales",
                                ORV_UNIT_COLUMNS " FROM stock_items WHERE (Batch_Code = ?) AND (Status = 'In Stock') "
-                                                "AND (Condition<>'FAULTY') ORDER BY Barcode_No DESC"};
+                                                "AND " ORV_NOT_FAULTY " ORDER BY Barcode_No DESC"};
 const NamedQuery UnitListAll{"StockItemListCmd", "every unit",
                              ORV_UNIT_COLUMNS " FROM stock_items WHERE (Batch_Code = ?) ORDER BY Barcode_No DESC"};
 const NamedQuery UnitListInStock{
@@ -139,25 +145,29 @@ const NamedQuery ReleasedListAdmin{
     ORV_UNIT_COLUMNS " FROM released_items WHERE (Batch_Code = ?) ORDER BY Barcode_No DESC"};
 const NamedQuery ReleasedListOthers{"ReleasedItemListCmd", "others",
                                     ORV_UNIT_COLUMNS " FROM released_items WHERE (Batch_Code = ?) AND (Allocated='FALSE') "
-                                                     "AND (Condition<>'FAULTY') ORDER BY Barcode_No DESC"};
+                                                     "AND " ORV_NOT_FAULTY " ORDER BY Barcode_No DESC"};
 
 #undef ORV_UNIT_COLUMNS
+#undef ORV_NOT_INTERNAL
+#undef ORV_NOT_FAULTY
 
 // ---- every unit row of a line
 
+// The flag and status tests name the columns themselves, never COALESCE(...) of them: SQLite
+// compares a function's result byte for byte, so 'True' would not read as allocated there.
 // A unit on a sales order keeps the price it is charged at.
 const NamedQuery LineUnitsUpdate{
     "StockItemsBatchCmd", "update units",
     "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Specification = ?, Part_Number = ?, Unit_Price = ?, "
-    "Sales_Price = CASE WHEN COALESCE(Allocated, '') = 'TRUE' THEN Sales_Price ELSE ? END WHERE Batch_Code = ?"};
+    "Sales_Price = CASE WHEN Allocated = 'TRUE' THEN Sales_Price ELSE ? END WHERE Batch_Code = ?"};
 const NamedQuery LineUnitsOnOrders{
     "StockItemsBatchCmd", "units on orders",
     "SELECT COUNT(*) FROM stock_items WHERE Batch_Code = ? "
-    "AND (COALESCE(Allocated, '') = 'TRUE' OR COALESCE(Status, '') IN ('Picked', 'Sold'))"};
+    "AND (Allocated = 'TRUE' OR Status IN ('Picked', 'Sold'))"};
 const NamedQuery LineUnitsRemove{
     "StockItemsBatchCmd", "remove all",
     "DELETE FROM stock_items WHERE Batch_Code = ? "
-    "AND COALESCE(Allocated, '') <> 'TRUE' AND COALESCE(Status, '') NOT IN ('Picked', 'Sold')"};
+    "AND (Allocated IS NULL OR Allocated <> 'TRUE') AND (Status IS NULL OR Status NOT IN ('Picked', 'Sold'))"};
 
 // ---- one unit
 
