@@ -69,22 +69,73 @@ protected:
     }
 };
 
-TEST_F(UnitList, RefreshListsTheUnitsInStockAndTheStoredCounters)
+TEST_F(UnitList, RefreshListsTheUnitsInStockAndCountsThem)
 {
     asAdmin();
     UnitListWindow* list = open(line);
     list->setReleaseCheck(true);
+    rows.unit(line, {{"Barcode_No", "U3"}, {"Condition", "FAULTY"}});
+    // The stored counters are not what the header shows after a refresh: the listed units are.
     ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Quantity_available = 5, Faulty = 2 WHERE Batch_Code = ?", {line}).ok());
     list->RefreshList();
-    EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2"}));
+    EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2", "U3"}));
     EXPECT_FALSE(list->releaseCheck());
-    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "5");
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "1");
     EXPECT_EQ(boxText(list, "txtAllocated"), "1");
-    EXPECT_EQ(boxText(list, "txtFaulty"), "2");
+    EXPECT_EQ(boxText(list, "txtFaulty"), "1");
 
     asSales();
     list->RefreshList();
-    EXPECT_EQ(barcodes(list), QStringList{"U1"});
+    EXPECT_EQ(barcodes(list), (QStringList{"U1", "U3"}));
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "1");
+    EXPECT_EQ(boxText(list, "txtAllocated"), "0");  // only unallocated units are listed to them
+    EXPECT_EQ(boxText(list, "txtFaulty"), "1");
+}
+
+// How a listed row counts: the words of the list's own faulty painting, exactly as written.
+struct CountedRowCase {
+    const char* name;
+    QVariant allocated, condition;
+    const char* available;
+    const char* allocatedShown;
+    const char* faulty;
+};
+class UnitListCountedRow : public UnitList, public ::testing::WithParamInterface<CountedRowCase> {};
+
+TEST_P(UnitListCountedRow, CountsAsTheListShowsIt)
+{
+    const CountedRowCase& c = GetParam();
+    asAdmin();
+    const qint64 code = rows.stockLine({{"Quantity_available", 1}});
+    rows.unit(code, {{"Allocated", c.allocated}, {"Condition", c.condition}});
+    UnitListWindow* list = open(code);
+    list->RefreshList();
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), QString::fromLatin1(c.available));
+    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.allocatedShown));
+    EXPECT_EQ(boxText(list, "txtFaulty"), QString::fromLatin1(c.faulty));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, UnitListCountedRow,
+    ::testing::Values(CountedRowCase{"Free", "FALSE", "GOOD", "1", "0", "0"},
+                      CountedRowCase{"Allocated", "TRUE", "GOOD", "0", "1", "0"},
+                      CountedRowCase{"AllocatedAndFaultyIsAllocated", "TRUE", "FAULTY", "0", "1", "0"},
+                      CountedRowCase{"AllocatedAsWordIsNot", "True", "GOOD", "1", "0", "0"},
+                      CountedRowCase{"FaultyWithBlanksAround", "FALSE", " FAULTY ", "0", "0", "1"},
+                      CountedRowCase{"FaultyInSmallLettersIsNot", "FALSE", "Faulty", "1", "0", "0"},
+                      CountedRowCase{"WithoutCondition", "FALSE", QVariant(), "1", "0", "0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UnitList, ARefreshWithNoUnitListedKeepsTheCounters)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    ASSERT_TRUE(t->selectRaw("DELETE FROM stock_items WHERE Batch_Code = ?", {line}).ok());
+    list->RefreshList();
+    EXPECT_TRUE(barcodes(list).isEmpty());
+    EXPECT_EQ(boxText(list, "txtQuantityavailable"), "1");
+    EXPECT_EQ(boxText(list, "txtAllocated"), "1");
+    EXPECT_EQ(boxText(list, "txtFaulty"), "0");
 }
 
 TEST_F(UnitList, RefreshWithoutALineClosesTheWindow)
@@ -116,24 +167,27 @@ TEST_F(UnitList, ARefreshKeepsHeaderEditsNotYetSaved)
 struct AllocatedCase {
     const char* name;
     bool admin, bookingIn, sales;
-    const char* shown;
+    const char* atOpening;
+    const char* afterRefresh;
 };
 class UnitListAllocated : public UnitList, public ::testing::WithParamInterface<AllocatedCase> {};
 
-TEST_P(UnitListAllocated, TheAllocatedCountIsShownAlikeAtOpeningAndAfterARefresh)
+// The opener shows the line's allocated count to administrators only; a refresh counts the units
+// the user is listed, whoever it is.
+TEST_P(UnitListAllocated, TheAllocatedCountAtOpeningAndAfterARefresh)
 {
     const AllocatedCase& c = GetParam();
     user(c.admin, c.bookingIn, c.sales);
     UnitListWindow* list = open(line);
-    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.shown));
+    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.atOpening));
     list->RefreshList();
-    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.shown));
+    EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.afterRefresh));
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, UnitListAllocated,
-                         ::testing::Values(AllocatedCase{"Administrator", true, false, false, "1"},
-                                           AllocatedCase{"BookingIn", false, true, false, ""},
-                                           AllocatedCase{"Sales", false, false, true, ""}),
+                         ::testing::Values(AllocatedCase{"Administrator", true, false, false, "1", "1"},
+                                           AllocatedCase{"BookingIn", false, true, false, "", "1"},
+                                           AllocatedCase{"Sales", false, false, true, "", "0"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct AnnouncedCase {

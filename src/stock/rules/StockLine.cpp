@@ -90,6 +90,22 @@ Result<RowSet> unitsInStock(Database& db, const Session& user, qint64 batchCode)
     return db.select(all ? q::UnitListInStock : q::UnitListInStockUnallocated, {batchCode});
 }
 
+ListedCounts countListedUnits(const RowSet& units)
+{
+    const int allocatedColumn = units.column(QStringLiteral("Allocated"));
+    const int conditionColumn = units.column(QStringLiteral("Condition"));
+    ListedCounts c;
+    for (const QVector<QVariant>& row : units.rows) {
+        if (text::str(row.value(allocatedColumn)) == QLatin1String("TRUE"))
+            ++c.allocated;
+        else if (text::str(row.value(conditionColumn)).trimmed() == QLatin1String("FAULTY"))
+            ++c.faulty;
+        else
+            ++c.available;
+    }
+    return c;
+}
+
 Result<std::optional<UnitDetail>> unitDetail(Database& db, const QString& barcode, bool released)
 {
     auto r = db.select(released ? q::ReleasedUnitDetailByBarcode : q::UnitDetailByBarcode, {barcode});

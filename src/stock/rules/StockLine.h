@@ -49,6 +49,17 @@ Result<RowSet> releasedUnits(Database& db, const Session& user, qint64 batchCode
 // only unallocated ones).
 Result<RowSet> unitsInStock(Database& db, const Session& user, qint64 batchCode);
 
+// The counters of the units a list shows, counted from its rows (the unit lists' columns): a row
+// whose Allocated reads exactly "TRUE" is allocated; else one whose Condition reads exactly
+// "FAULTY", blanks around it aside, is faulty; every other row is available. These are the word
+// tests of the list's own faulty painting, not the line counters' (which ignore letter case).
+struct ListedCounts {
+    qint64 available = 0;
+    qint64 allocated = 0;
+    qint64 faulty = 0;
+};
+ListedCounts countListedUnits(const RowSet& units);
+
 // A unit's specification and engineer's report, shown when the user clicks its row.
 struct UnitDetail {
     QString specification;

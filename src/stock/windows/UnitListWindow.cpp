@@ -313,7 +313,7 @@ void UnitListWindow::fillHeader(const LineRecord& line)
 void UnitListWindow::showCounters(const LineRecord& line)
 {
     m_txtQuantityavailable->setText(QString::number(line.available()));
-    // The allocated count is an administrator's to see, at opening and after every refresh.
+    // At opening the allocated count is an administrator's to see.
     m_txtAllocated->setText(m_ctx.session.adminUser ? QString::number(line.allocated()) : QString());
     m_txtFaulty->setText(QString::number(line.faulty()));
 }
@@ -397,20 +397,20 @@ void UnitListWindow::RefreshList()
         closeWindow();
         return;
     }
-    auto line = loadLine(*m_ctx.db, m_batchCode);
-    if (!line) {
-        reportError(kWindow, QStringLiteral("RefreshList"), line.error(), this);
-        return;
-    }
     auto rows = unitsInStock(*m_ctx.db, m_ctx.session, m_batchCode);
     if (!rows) {
         reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
-    // Only the counters of the header are shown again: the other boxes keep what the user may
-    // be editing. A line that has gone keeps the counters shown.
-    if (*line)
-        showCounters(**line);
+    // The counters describe the units listed, for every user: someone who is listed only
+    // unallocated units sees an allocated count of 0. With no unit listed they keep what they
+    // showed. The other boxes keep what the user may be editing.
+    if (!rows->isEmpty()) {
+        const ListedCounts c = countListedUnits(*rows);
+        m_txtAllocated->setText(QString::number(c.allocated));
+        m_txtQuantityavailable->setText(QString::number(c.available));
+        m_txtFaulty->setText(QString::number(c.faulty));
+    }
     // The grid now holds units in stock, whatever it held before.
     m_releaseCheck = false;
     setUnits(std::move(*rows), false);

@@ -39,9 +39,10 @@ public:
     Q_INVOKABLE QStringList selectedBarcodes() const;
 
 public slots:
-    // Lists the line's units in stock again and shows its stored counters; the other header
-    // boxes keep what they show (edits not yet saved included). Closes the window when it shows
-    // no line. It follows every stock change announced for its line (or for any line).
+    // Lists the line's units in stock again and counts the listed units into the three counters
+    // (which keep their text when none is listed); the other header boxes keep what they show
+    // (edits not yet saved included). Closes the window when it shows no line. It follows every
+    // stock change announced for its line (or for any line).
     void RefreshList();
 
 signals:
