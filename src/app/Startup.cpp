@@ -131,13 +131,7 @@ bool OrvantaRun::checkUsers()
     m_main->unsetCursor();
 
     if (!*any) {
-        ui::message(m_main, QStringLiteral("There are no users for this system!\n Add new users to start using this system"),
-                    ui::Buttons::Ok, ui::Icon::Critical);
-        if (auto* options = qobject_cast<OptionsWindow*>(m_windows.open(QStringLiteral("frmOptions")))) {
-            options->addUserTrue = true;
-            options->ClickToolbar(5);
-            options->SelectChecks();
-        }
+        offerFirstUse(m_ctx, m_main);
     } else {
         m_windows.open(QStringLiteral("frmLogin"));
     }

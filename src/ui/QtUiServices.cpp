@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
@@ -53,13 +54,19 @@ Answer QtServices::message(QWidget* parent, const QString& text, Buttons buttons
 }
 
 std::optional<QString> QtServices::input(QWidget* parent, const QString& prompt, const QString& title,
-                                         const QString& initial)
+                                         const QString& initial, int maxLength)
 {
-    bool ok = false;
-    const QString t = QInputDialog::getText(parent, titleOr(title), prompt, QLineEdit::Normal, initial, &ok);
-    if (!ok)
+    QInputDialog box(parent);
+    box.setWindowTitle(titleOr(title));
+    box.setLabelText(prompt);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setTextValue(initial);
+    if (maxLength > 0)
+        if (auto* edit = box.findChild<QLineEdit*>())
+            edit->setMaxLength(maxLength);
+    if (box.exec() != QDialog::Accepted)
         return std::nullopt;
-    return t;
+    return box.textValue();
 }
 
 std::optional<QString> QtServices::password(QWidget* parent, const QString& prompt, const QString& title)

@@ -13,7 +13,7 @@ class QtServices : public Services {
 public:
     Answer message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
-                                 const QString& initial) override;
+                                 const QString& initial, int maxLength) override;
     std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title) override;
     QString openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
     QString saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;

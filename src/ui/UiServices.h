@@ -24,9 +24,9 @@ public:
     // A message box. An empty title means the application title "Orvanta".
     virtual Answer message(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
                            Icon icon = Icon::None, const QString& title = {}) = 0;
-    // An input box; nullopt when cancelled.
+    // An input box; nullopt when cancelled. A `maxLength` above 0 limits what can be typed.
     virtual std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title = {},
-                                         const QString& initial = {}) = 0;
+                                         const QString& initial = {}, int maxLength = 0) = 0;
     // A password box (the typed text is never shown); nullopt when cancelled.
     virtual std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title = {}) = 0;
     // File dialogs; "" when cancelled. `filter` in Qt's form: "Text (*.txt);;All (*)".

@@ -215,6 +215,24 @@ TEST(Schema, TwoWorkstationsStartingOnANewDatabaseBothGetThere)
     EXPECT_EQ(r->rows[0][0].toLongLong(), schema::latestVersion());
 }
 
+TEST(Schema, TellsItsOwnTablesFromAnotherProgramsAndFromNone)
+{
+    using C = schema::Contents;
+    TestDatabase t(false);
+    EXPECT_EQ(schema::contents(t.db()).value(), C::Empty);
+    ASSERT_TRUE(t->execRaw(QStringLiteral("CREATE TABLE schema_version (version INTEGER NOT NULL)")).ok());
+    EXPECT_EQ(schema::contents(t.db()).value(), C::Orvanta) << "a first start cut short";
+    ASSERT_TRUE(t->execRaw(QStringLiteral("CREATE TABLE ledger (id INTEGER)")).ok());
+    EXPECT_EQ(schema::contents(t.db()).value(), C::Foreign);
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DROP TABLE schema_version")).ok());
+    EXPECT_EQ(schema::contents(t.db()).value(), C::Foreign);
+
+    TestDatabase ours;
+    EXPECT_EQ(schema::contents(ours.db()).value(), C::Orvanta);
+    ASSERT_TRUE(ours->execRaw(QStringLiteral("CREATE TABLE ledger (id INTEGER)")).ok());
+    EXPECT_EQ(schema::contents(ours.db()).value(), C::Orvanta) << "a table of the user's own beside ours";
+}
+
 TEST(Schema, LabelRowsMayRepeatTheirTypeAndName)
 {
     // Label templates keep several rows per (Type, Name); only the list Types are unique.

@@ -90,6 +90,34 @@ TEST(Cipher, CharactersOutsideTheCodePageBecomeQuestionMarks)
     EXPECT_EQ(cipher::toAnsi(QStringLiteral("Ł€")), QByteArray("?\x80"));
 }
 
+TEST(Cipher, TellsTheFirstCharacterTheCodePageCannotKeep)
+{
+    EXPECT_EQ(cipher::firstOutsideCodePage(QStringLiteral("Ÿ€ƒÿ µ")), QString());
+    EXPECT_EQ(cipher::firstOutsideCodePage(QStringLiteral("ABΓΔ")), QStringLiteral("Γ"));
+    EXPECT_EQ(cipher::firstOutsideCodePage(QStringLiteral("Ƒ")), QStringLiteral("Ƒ"));
+    EXPECT_EQ(cipher::firstOutsideCodePage(QStringLiteral("x😀y")), QStringLiteral("😀"));
+}
+
+TEST(Cipher, ATextNoCounterCanEncipherFailsCleanly)
+{
+    // Far longer than a name: every counter's cipher holds an excluded character. Trying all
+    // ninety-nine million counters would take hours.
+    const auto r = cipher::encryptWithCSP(QString(10000, QLatin1Char('A')), QString());
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().number, cipher::kErrorNumber);
+    EXPECT_EQ(r.error().description, QStringLiteral("This Data cannot be successfully encrypted"));
+}
+
+TEST(Cipher, EveryNameOfTheLongestKeptLengthEnciphers)
+{
+    for (int i = 0; i < 2000; ++i) {
+        const QString name = QStringLiteral("%1").arg(i, 20, 10, QLatin1Char('N'));
+        const auto enc = cipher::encryptWithCSP(name, QString());
+        ASSERT_TRUE(enc.ok()) << qPrintable(name);
+        EXPECT_EQ(*cipher::decryptWithCSP(*enc, QString()), name);
+    }
+}
+
 TEST(Cipher, ATextShorterThanThePrefixIsRefused)
 {
     const auto r = cipher::decryptWithCSP(QStringLiteral("3141592"), QString());

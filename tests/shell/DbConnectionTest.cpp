@@ -61,7 +61,7 @@ TEST(DbConnection, OnlyTheFirstLineIsRead)
 {
     ScriptedUi::Scope s;
     Folders f;
-    TestDatabase t(false);
+    TestDatabase t;
     if (t.isPostgres())
         GTEST_SKIP() << "file databases only";
     f.writeIni((t.target().filePath + QStringLiteral("\r\n/nowhere/else.db\r\n")).toUtf8());
@@ -103,6 +103,109 @@ TEST(DbConnection, NoAnswerLoopsBackToTheBrowseDialog)
     EXPECT_TRUE(out.exitRequested);
     EXPECT_EQ(s.ui().count("open"), 2);
     EXPECT_EQ(s.ui().asked[1].text, f.paths.roaming + QStringLiteral("Orvanta.db"));
+}
+
+struct EmptyLineCase {
+    const char* name;
+    QByteArray ini;
+};
+
+class EmptyFirstLine : public ::testing::TestWithParam<EmptyLineCase> {};
+
+TEST_P(EmptyFirstLine, AsksForTheDatabaseAsForAMissingFile)
+{
+    ScriptedUi::Scope s;
+    Folders f;
+    f.writeIni(GetParam().ini);
+    s.ui().answer(ui::Answer::Ok).answerFile({}).answer(ui::Answer::Ok).answer(ui::Answer::No);
+    s.ui().answer(ui::Answer::Ok).answerFile(f.paths.roaming + QStringLiteral("chosen.db")).answer(ui::Answer::Ok);
+    DbConnection c(f.paths);
+    auto out = c.getDBConnection();
+    EXPECT_TRUE(out.restartRequired);
+    EXPECT_EQ(s.ui().count("open"), 2);
+    EXPECT_EQ(s.ui().messages(), (QStringList{"Please browse to the shared Orvanta Database...", "No changes were made",
+                                              "Do you wish to exit Orvanta?", "Please browse to the shared Orvanta Database...",
+                                              "Orvanta must be restarted to realise changes"}));
+    EXPECT_EQ(f.readIni(), (f.paths.roaming + QStringLiteral("chosen.db\r\n")).toUtf8());
+}
+
+INSTANTIATE_TEST_SUITE_P(DbConnection, EmptyFirstLine,
+                         ::testing::Values(EmptyLineCase{"Empty", "\r\n"}, EmptyLineCase{"Blanks", "   \r\n/else.db\r\n"},
+                                           EmptyLineCase{"NoLineEnd", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A database file that is not Orvanta's: either chosen or standing at the default path.
+struct ForeignCase {
+    const char* name;
+    bool atDefaultPath;
+    QByteArray sql;  // what the file holds; nothing at all when empty
+};
+
+class NotOrvantaFile : public ::testing::TestWithParam<ForeignCase> {};
+
+TEST_P(NotOrvantaFile, IsRefusedAndLeftUnchanged)
+{
+    const ForeignCase& c = GetParam();
+    ScriptedUi::Scope s;
+    Folders f;
+    QDir().mkpath(f.paths.roaming);
+    const QString path = f.paths.roaming + (c.atDefaultPath ? QStringLiteral("Orvanta.db") : QStringLiteral("ledger.sqlite"));
+    QFile(path).open(QIODevice::WriteOnly);
+    if (!c.sql.isEmpty()) {
+        DbError err;
+        auto other = Database::open(ConnectionTarget::sqliteFile(path), &err);
+        ASSERT_TRUE(other) << err.description.toStdString();
+        ASSERT_TRUE(other->execRaw(QString::fromLatin1(c.sql)).ok());
+        ASSERT_TRUE(other->execRaw(QStringLiteral("INSERT INTO ledger VALUES (1, 'opening balance')")).ok());
+    }
+    const auto bytes = [&] {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    const QByteArray before = bytes();
+    f.writeIni((path + QStringLiteral("\r\n")).toUtf8());
+    s.ui().answer(ui::Answer::Ok);   // the refusal
+    s.ui().answer(ui::Answer::Ok);   // "Please browse ..."
+    s.ui().answerFile(QString());    // cancelled
+    s.ui().answer(ui::Answer::Ok);   // "No changes were made"
+    s.ui().answer(ui::Answer::Yes);  // "Do you wish to exit Orvanta?"
+
+    DbConnection conn(f.paths);
+    auto out = conn.getDBConnection();
+    EXPECT_FALSE(out.db);
+    EXPECT_TRUE(out.exitRequested);
+    ASSERT_FALSE(s.ui().messages().isEmpty());
+    EXPECT_EQ(s.ui().messages()[0], path + QStringLiteral(" is not an Orvanta database.\nIt was left unchanged."));
+    EXPECT_EQ(s.ui().asked[0].title, QStringLiteral("Invalid Database"));
+    EXPECT_EQ(s.ui().asked[0].icon, ui::Icon::Exclamation);
+    EXPECT_EQ(s.ui().count("open"), 1);
+    EXPECT_EQ(s.ui().messages().last(), QStringLiteral("Do you wish to exit Orvanta?"));
+    EXPECT_EQ(bytes(), before);
+    EXPECT_EQ(QDir(f.paths.roaming).entryList(QDir::Files), (QStringList{"database.ini", QFileInfo(path).fileName()}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DbConnection, NotOrvantaFile,
+    ::testing::Values(ForeignCase{"AnotherProgramsDatabase", false, "CREATE TABLE ledger (id INTEGER, text TEXT)"},
+                      ForeignCase{"AnEmptyFile", false, ""},
+                      ForeignCase{"AnotherProgramsDatabaseAtTheDefaultPath", true,
+                                  "CREATE TABLE ledger (id INTEGER, text TEXT)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DbConnection, AnEmptyDefaultDatabaseIsGivenTheSchema)
+{
+    // A first start cut short after the file was made.
+    ScriptedUi::Scope s;
+    Folders f;
+    QDir().mkpath(f.paths.roaming);
+    QFile(f.paths.roaming + QStringLiteral("Orvanta.db")).open(QIODevice::WriteOnly);
+    f.writeIni((f.paths.roaming + QStringLiteral("Orvanta.db\r\n")).toUtf8());
+    DbConnection c(f.paths);
+    auto out = c.getDBConnection();
+    ASSERT_TRUE(out.db) << s.ui().messages().join('|').toStdString();
+    EXPECT_EQ(schema::currentVersion(*out.db).value(), schema::latestVersion());
+    EXPECT_TRUE(s.ui().messages().isEmpty());
 }
 
 TEST(DbConnection, ChoosingADatabaseWritesItAndAsksForARestart)

@@ -49,7 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"WrongPassword", "ann", "secret 1", QVariant(), "Password was incorrect.\nPlease try again",
                   "Incorrect Login", ui::Icon::Exclamation, "txtPassword", false},
         LoginCase{"OnLineElsewhere", "ANN", "Secret 1", QStringLiteral("SOME-OTHER-PC"), "This User Name is already in use.",
-                  "Orvanta", ui::Icon::None, "txtUserName", true}),
+                  "Orvanta", ui::Icon::None, "txtUserName", true},
+        LoginCase{"OutsideTheCodePage", QStringLiteral("\u03b2\u03b7\u03c4\u03b1"), "Secret 1", QVariant(),
+                  QStringLiteral("A User Name cannot hold the character \"\u0392\".\nUser Names are made of the "
+                                 "letters, digits and signs of Western European languages."),
+                  "Invalid Entry", ui::Icon::Exclamation, "txtUserName", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, AGoodLoginFillsTheSessionAndTheMainWindow)
@@ -104,6 +108,14 @@ TEST_F(ShellTest, ALoginThatCannotBeRecordedOnLineIsRefused)
     EXPECT_EQ(main->windowTitle(), QStringLiteral("Orvanta"));
     EXPECT_FALSE(action(QStringLiteral("fileLogout"))->isEnabled());
     EXPECT_TRUE(userColumn(ann.id, QStringLiteral("ComputerName")).isNull());
+}
+
+TEST_F(ShellTest, TheNameBoxTakesNoMoreThanTheTableKeeps)
+{
+    QWidget* login = windows.open(QStringLiteral("frmLogin"));
+    type(login, QStringLiteral("txtUserName"), QString(600, QLatin1Char('x')));
+    EXPECT_EQ(child<QLineEdit>(login, QStringLiteral("txtUserName"))->text().size(), UserAccounts::maxNameLength());
+    EXPECT_EQ(UserAccounts::maxNameLength(), 20);
 }
 
 TEST_F(ShellTest, AnEmptyNameDoesNothing)

@@ -12,6 +12,7 @@
 #include "support/TestDatabase.h"
 
 #include <QCloseEvent>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -93,7 +94,14 @@ protected:
     {
         auto* e = child<QLineEdit>(in, name);
         e->clear();
-        QTest::keyClicks(e, text);
+        // QTest has keys for Latin-1 only; other text arrives as an input method commits it.
+        if (QString::fromLatin1(text.toLatin1()) == text) {
+            QTest::keyClicks(e, text);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(text);
+            QCoreApplication::sendEvent(e, &commit);
+        }
     }
 
     void click(QWidget* in, const QString& name) { QTest::mouseClick(child<QPushButton>(in, name), Qt::LeftButton); }

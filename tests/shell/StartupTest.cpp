@@ -115,6 +115,40 @@ TEST_F(StartupTest, FirstUseCreatesTheFirstAdministratorThenLogsInAndOut)
     EXPECT_TRUE(closed);
 }
 
+TEST_F(StartupTest, FileLoginOffersTheFirstUseAgainWhileThereIsNoUser)
+{
+    OrvantaRun run(paths());
+    ASSERT_TRUE(run.start());
+    ASSERT_TRUE(run.checkUsers());
+    WindowRegistry& windows = *run.context().windows;
+    const QString noUsers = QStringLiteral("There are no users for this system!\n Add new users to start using this system");
+    // The first use's options window is closed without adding anybody.
+    windows.unload(windows.find(QStringLiteral("frmOptions")));
+    ASSERT_FALSE(windows.isLoaded(QStringLiteral("frmOptions")));
+
+    run.mainWindow()->findChild<QAction*>(QStringLiteral("fileLogin"))->trigger();
+    EXPECT_EQ(ui.messages(), (QStringList{noUsers, noUsers}));
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmLogin")));
+    auto* options = windows.find<OptionsWindow>(QStringLiteral("frmOptions"));
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(options->addUserTrue);
+    EXPECT_EQ(options->currentPage(), 4);
+    EXPECT_TRUE(child<QCheckBox>(options, "adminChk")->isChecked());
+
+    type(options, "usernameTxt", QStringLiteral("manager"));
+    type(options, "txtInitials", QStringLiteral("mg"));
+    type(options, "pwdTxt1", QStringLiteral("Start123"));
+    type(options, "pwdTxt2", QStringLiteral("Start123"));
+    click(options, "addUserCbt");
+    QWidget* login = windows.find(QStringLiteral("frmLogin"));
+    ASSERT_NE(login, nullptr);
+    type(login, "txtUserName", QStringLiteral("manager"));
+    type(login, "txtPassword", QStringLiteral("Start123"));
+    click(login, "cmdOK");
+    EXPECT_EQ(run.context().session.currentUser, QStringLiteral("MANAGER"));
+    EXPECT_EQ(ui.messages().size(), 2);
+}
+
 TEST_F(StartupTest, WithUsersTheLoginWindowOpensInFrontOfTheMainWindow)
 {
     {

@@ -310,13 +310,93 @@ TEST_F(UserAccountsTest, TheFirstUserIsAlwaysAnAdministrator)
     EXPECT_FALSE((*here.findUser(QStringLiteral("BOB")))->admin);
 }
 
-TEST_F(UserAccountsTest, TheLoggedInUserCannotBeDeleted)
+TEST_F(UserAccountsTest, TheLoggedInUserCanBeDeletedUnlessTheLastAdministrator)
 {
     add(QStringLiteral("ANN"), QStringLiteral("pw"), true);
     add(QStringLiteral("BOB"), QStringLiteral("pw"), true);
-    EXPECT_EQ(*here.deleteUser(as(QStringLiteral("ANN")), QStringLiteral("ANN")), Change::OwnUser);
-    EXPECT_EQ(rows.count(QStringLiteral("users")), 2);
-    EXPECT_EQ(*here.deleteUser(as(QStringLiteral("BOB")), QStringLiteral("ANN")), Change::Done);
+    const auto login = here.login(QStringLiteral("ANN"), QStringLiteral("pw"));
+    ASSERT_EQ(login->result, LoginResult::LoggedIn);
+    const Session ann = as(QStringLiteral("ANN"));
+    EXPECT_EQ(*here.deleteUser(ann, QStringLiteral("ANN")), Change::Done);
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+    // The session goes on to its logout, but changes no user any more.
+    EXPECT_EQ(*here.deleteUser(ann, QStringLiteral("BOB")), Change::NotAllowed);
+    EXPECT_TRUE(here.setUserOffline(ann.userId).ok());
+    // BOB is now the last administrator, logged in or not.
+    const Session bob = as(QStringLiteral("BOB"));
+    EXPECT_EQ(*here.deleteUser(bob, QStringLiteral("BOB")), Change::LastAdmin);
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+}
+
+// A name as typed, and the character of it that the stored form cannot keep ("" for a name
+// that is too long).
+struct RefusedName {
+    const char* name;
+    QString typed;
+    QString character;
+};
+
+class NameRefused : public UserAccountsTest, public ::testing::WithParamInterface<RefusedName> {};
+
+TEST_P(NameRefused, AtAddChangeAndLogin)
+{
+    const RefusedName& c = GetParam();
+    const QString name = UserAccounts::normaliseName(c.typed);
+    const auto refusal = UserAccounts::nameRefusal(name);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(*refusal, c.character.isEmpty() ? QStringLiteral("A User Name cannot be longer than 20 characters.")
+                                              : QStringLiteral("A User Name cannot hold the character \"%1\".\n"
+                                                               "User Names are made of the letters, digits and signs "
+                                                               "of Western European languages.")
+                                                    .arg(c.character));
+    // Such a name was stored with "?" for every character the code page lacks, so that a
+    // name differing only in those characters found the same row.
+    const QString merged = cipher::fromAnsi(cipher::toAnsi(name));
+    add(merged, QStringLiteral("pw"), true);
+    EXPECT_EQ(here.login(name, QStringLiteral("pw"))->result, LoginResult::BadName);
+    EXPECT_EQ(*here.adminLogin(name, QStringLiteral("pw")), UserAccounts::AdminCheck::BadName);
+    const Session admin = as(merged);
+    EXPECT_EQ(*here.addUser(admin, details(name), QStringLiteral("pw")), Change::BadName);
+    EXPECT_EQ(*here.updateUser(admin, details(name, true), QStringLiteral("new")), Change::BadName);
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+    EXPECT_EQ(column(merged, QStringLiteral("Online")).toString(), QString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Users, NameRefused,
+    ::testing::Values(RefusedName{"Greek", QStringLiteral("βήτα"), QStringLiteral("Β")},
+                      // Both are in the code page in small letters only.
+                      RefusedName{"MicroSignInCapitals", QStringLiteral("5µ"), QStringLiteral("Μ")},
+                      RefusedName{"FlorinInCapitals", QStringLiteral("ƒX"), QStringLiteral("Ƒ")},
+                      RefusedName{"OutsideTheBasicPlane", QStringLiteral("A😀"), QStringLiteral("😀")},
+                      RefusedName{"LongerThanTheColumnKeeps", QString(21, QLatin1Char('A')), QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserAccountsTest, NamesOfTheWholeCodePageAreKept)
+{
+    const QString name = UserAccounts::normaliseName(QStringLiteral("  søren-ÿ €ÉÇ%'  "));
+    ASSERT_EQ(name, QStringLiteral("SØREN-Ÿ €ÉÇ%'"));
+    EXPECT_FALSE(UserAccounts::nameRefusal(name).has_value());
+    EXPECT_FALSE(UserAccounts::nameRefusal(QString(UserAccounts::maxNameLength(), QLatin1Char('Z'))).has_value());
+    ASSERT_EQ(*here.addUser(Session{}, details(name, true), QStringLiteral("pw")), Change::Done);
+    EXPECT_EQ(*here.userNames(), QStringList{name});
+    EXPECT_EQ(here.login(name, QStringLiteral("pw"))->user.plainName, name);
+}
+
+TEST_F(UserAccountsTest, AWorkstationWithoutANameIsStillRecordedByOne)
+{
+    add(QStringLiteral("ANN"), QStringLiteral("pw"));
+    UserAccounts unnamed(t.db(), QString());
+    EXPECT_FALSE(unnamed.computerName().trimmed().isEmpty());
+    // The same machine gives the same name every time.
+    EXPECT_EQ(UserAccounts(t.db(), QStringLiteral("  ")).computerName(), unnamed.computerName());
+    EXPECT_FALSE(UserAccounts::thisComputerName().trimmed().isEmpty());
+
+    ASSERT_EQ(unnamed.login(QStringLiteral("ANN"), QStringLiteral("pw"))->result, LoginResult::LoggedIn);
+    EXPECT_EQ(column(QStringLiteral("ANN"), QStringLiteral("ComputerName")).toString(), unnamed.computerName());
+    auto other = t.openAnother();
+    UserAccounts there(*other, QStringLiteral("WS-THERE"));
+    EXPECT_EQ(there.login(QStringLiteral("ANN"), QStringLiteral("pw"))->result, LoginResult::InUse);
 }
 
 TEST_F(UserAccountsTest, NamesWhoseCiphersDifferOnlyInLetterCaseAreTwoUsers)

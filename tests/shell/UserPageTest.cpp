@@ -384,15 +384,58 @@ INSTANTIATE_TEST_SUITE_P(
                       UpdateCase{"LongInitials", "abc", "Initials should not be more than 2 characters!", "Invalid Entry"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(UserPageTest, TheLoggedInUserCannotBeDeleted)
+TEST_F(UserPageTest, TheLoggedInUserCanBeDeleted)
 {
     addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true);
     openAsAdmin();
     choose(QStringLiteral("BOSS"));
     ui.answer(ui::Answer::Ok);
     click(options, QStringLiteral("deleteCbt"));
-    EXPECT_TRUE(ui.saw(QStringLiteral("You cannot delete the user you are logged in as."))) << qPrintable(ui.messages().join('|'));
-    EXPECT_EQ(rows.count(QStringLiteral("users")), 2);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Are you sure you wish to delete user BOSS?")});
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+    EXPECT_EQ(child<QComboBox>(options, QStringLiteral("usernameCmb"))->count(), 1);
+    // The session goes on until its logout.
+    EXPECT_EQ(ctx.session.currentUser, QStringLiteral("BOSS"));
+    EXPECT_TRUE(action(QStringLiteral("fileLogout"))->isEnabled());
+}
+
+struct NameCase {
+    const char* name;
+    QString typed;
+    QString character;  // the one the stored form cannot keep
+};
+
+class NameRefusedOnAdd : public UserPageTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(NameRefusedOnAdd, SaysWhichCharacterAndAddsNothing)
+{
+    const NameCase& c = GetParam();
+    openAsAdmin();
+    startAdding();
+    fillAdd(c.typed, QStringLiteral("AB"), QStringLiteral("pw"), QStringLiteral("pw"));
+    click(options, QStringLiteral("addUserCbt"));
+    ASSERT_EQ(ui.messages(), QStringList{QStringLiteral("A User Name cannot hold the character \"%1\".\n"
+                                                        "User Names are made of the letters, digits and signs of "
+                                                        "Western European languages.")
+                                             .arg(c.character)});
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid Entry"));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(options->focusWidget()->objectName(), QStringLiteral("usernameTxt"));
+    EXPECT_EQ(rows.count(QStringLiteral("users")), 1);
+    EXPECT_NE(windows.find(QStringLiteral("frmOptions")), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Users, NameRefusedOnAdd,
+                         ::testing::Values(NameCase{"Greek", QStringLiteral("alpha\u0391"), QStringLiteral("\u0391")},
+                                           NameCase{"MicroSign", QStringLiteral("\u00b5g"), QStringLiteral("\u039c")}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UserPageTest, TheNameBoxTakesNoMoreThanTheTableKeeps)
+{
+    openAsAdmin();
+    startAdding();
+    type(options, QStringLiteral("usernameTxt"), QString(30, QLatin1Char('k')));
+    EXPECT_EQ(child<QLineEdit>(options, QStringLiteral("usernameTxt"))->text().size(), 20);
 }
 
 TEST_F(UserPageTest, AnAdministratorDemotedMeanwhileChangesNobody)

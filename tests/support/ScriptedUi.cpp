@@ -83,10 +83,14 @@ ui::Answer ScriptedUi::message(QWidget*, const QString& text, ui::Buttons button
     }
 }
 
-std::optional<QString> ScriptedUi::input(QWidget*, const QString& prompt, const QString& title, const QString&)
+std::optional<QString> ScriptedUi::input(QWidget*, const QString& prompt, const QString& title, const QString&,
+                                         int maxLength)
 {
     asked.append({QStringLiteral("input"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}});
-    return m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
+    std::optional<QString> answer = m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
+    if (answer && maxLength > 0)
+        answer->truncate(maxLength);
+    return answer;
 }
 
 std::optional<QString> ScriptedUi::password(QWidget*, const QString& prompt, const QString& title)

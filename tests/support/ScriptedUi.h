@@ -69,8 +69,9 @@ public:
 
     ui::Answer message(QWidget* parent, const QString& text, ui::Buttons buttons, ui::Icon icon,
                        const QString& title) override;
+    // A scripted answer longer than `maxLength` is cut, as the box cuts what is typed.
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
-                                 const QString& initial) override;
+                                 const QString& initial, int maxLength) override;
     std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title) override;
     QString openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
     QString saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;

@@ -366,6 +366,29 @@ Result<int> currentVersion(Database& db)
     return int(v->rows.value(0).value(0).toLongLong());
 }
 
+Result<Contents> contents(Database& db)
+{
+    auto r = db.selectRaw(db.dialect().isPostgres()
+                              ? QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                               "WHERE table_schema = current_schema() AND table_type = 'BASE TABLE'")
+                              : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                               "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+    if (!r)
+        return r.error();
+    QStringList names;
+    for (const auto& row : r->rows)
+        names << row.value(0).toString().toLower();
+    if (names.isEmpty())
+        return Contents::Empty;
+    if (!names.contains(QLatin1String("schema_version")))
+        return Contents::Foreign;
+    // The version table comes first and the users table with the first step: a start cut short
+    // between the two leaves the version table alone.
+    if (names.size() == 1 || names.contains(QLatin1String("users")))
+        return Contents::Orvanta;
+    return Contents::Foreign;
+}
+
 Status migrate(Database& db)
 {
     if (auto s = migrateTo(db, latestVersion()); !s)

@@ -36,6 +36,10 @@ struct Table {
 const QVector<Table>& tables();
 const Table* table(const QString& name);
 
+// The width of users.User_Name in characters: it keeps the enciphered name, whose counter
+// prefix takes 8 of them.
+constexpr int kUserNameWidth = 28;
+
 // The spelling the stored layout gives a column (PostgreSQL returns names in lower case).
 QString canonicalColumn(const QString& name);
 
@@ -47,5 +51,13 @@ Status migrate(Database& db);
 Status migrateTo(Database& db, int version);
 // The version recorded in the database; 0 for a database without our tables.
 Result<int> currentVersion(Database& db);
+
+// What a database holds before the program writes anything into it.
+enum class Contents {
+    Empty,    // no table at all: a new database, ready for the schema
+    Orvanta,  // this program's tables (possibly of an older version, or a first start cut short)
+    Foreign,  // tables of something else: the program leaves such a database alone
+};
+Result<Contents> contents(Database& db);
 
 }  // namespace schema

@@ -30,18 +30,29 @@ const QHash<char16_t, uchar>& reverseHigh()
 // Fixed for the whole system: it is part of every stored name and must never change.
 const char kOffset[9] = "31415926";
 
-constexpr int kCounterLimit = 99999999;
-
 DbError cipherError(const QString& text) { return DbError::make(kErrorNumber, text); }
 
-bool holdsExcluded(const QString& s)
+// The bytes that become the characters NUL, TAB, LF and CR.
+bool holdsExcluded(const QByteArray& bytes)
 {
-    for (QChar c : s) {
-        const char16_t u = c.unicode();
-        if (u == 0 || u == 9 || u == 10 || u == 13)
+    for (char b : bytes)
+        if (b == 0 || b == 9 || b == 10 || b == 13)
             return true;
-    }
     return false;
+}
+
+QByteArray rc4Key(const QString& keyMaterial)
+{
+    const QByteArray digest = QCryptographicHash::hash(toAnsi(keyMaterial), QCryptographicHash::Md5);
+    // A 40-bit RC4 key with the provider's default salt of eleven zero bytes.
+    QByteArray key = digest.left(5);
+    key.append(QByteArray(11, '\0'));
+    return key;
+}
+
+bool inCodePage(char32_t u)
+{
+    return u < 0x80 || (u >= 0xA0 && u <= 0xFF) || (u <= 0xFFFF && reverseHigh().contains(char16_t(u)));
 }
 
 }  // namespace
@@ -60,6 +71,19 @@ QByteArray toAnsi(const QString& text)
         }
     }
     return out;
+}
+
+QString firstOutsideCodePage(const QString& text)
+{
+    for (int i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const char32_t u = pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : text[i].unicode();
+        if (!inCodePage(u))
+            return text.mid(i, pair ? 2 : 1);
+        if (pair)
+            ++i;
+    }
+    return {};
 }
 
 QString fromAnsi(const QByteArray& bytes)
@@ -98,11 +122,7 @@ QByteArray rc4(const QByteArray& key, const QByteArray& data)
 
 QString encryptDecrypt(const QString& data, const QString& keyMaterial)
 {
-    const QByteArray digest = QCryptographicHash::hash(toAnsi(keyMaterial), QCryptographicHash::Md5);
-    // A 40-bit RC4 key with the provider's default salt of eleven zero bytes.
-    QByteArray key = digest.left(5);
-    key.append(QByteArray(11, '\0'));
-    return fromAnsi(rc4(key, toAnsi(data)));
+    return fromAnsi(rc4(rc4Key(keyMaterial), toAnsi(data)));
 }
 
 QString encodeCounter(int counter)
@@ -124,23 +144,21 @@ int decodeCounter(const QString& prefix)
 
 Result<QString> encryptWithCSP(const QString& plain, const QString& passPhrase)
 {
-    int counter = 0;
-    QString cipher = encryptDecrypt(plain, passPhrase + QString::number(counter));
-    while (holdsExcluded(cipher)) {
-        ++counter;
-        cipher = encryptDecrypt(plain, passPhrase + QString::number(counter));
-        if (counter >= kCounterLimit)
-            return cipherError(QStringLiteral("This Data cannot be successfully encrypted"));
+    const QByteArray data = toAnsi(plain);
+    for (int counter = 0; counter < kMaxAttempts; ++counter) {
+        const QByteArray cipher = rc4(rc4Key(passPhrase + QString::number(counter)), data);
+        if (!holdsExcluded(cipher))
+            return encodeCounter(counter) + fromAnsi(cipher);
     }
-    return encodeCounter(counter) + cipher;
+    return cipherError(QStringLiteral("This Data cannot be successfully encrypted"));
 }
 
 Result<QString> decryptWithCSP(const QString& enciphered, const QString& passPhrase)
 {
-    if (enciphered.size() < 8)
+    if (enciphered.size() < kPrefixLength)
         return DbError::make(5, QStringLiteral("Invalid procedure call or argument"));
-    const int counter = decodeCounter(enciphered.left(8));
-    return encryptDecrypt(enciphered.mid(8), passPhrase + QString::number(counter));
+    const int counter = decodeCounter(enciphered.left(kPrefixLength));
+    return encryptDecrypt(enciphered.mid(kPrefixLength), passPhrase + QString::number(counter));
 }
 
 }  // namespace cipher

@@ -18,7 +18,16 @@ inline QString lastAdminKeep()
     return QStringLiteral("The last user with Admin access rights must keep them.");
 }
 inline QString usersForAdminsOnly() { return QStringLiteral("Only a user with Admin access rights can change users."); }
-inline QString ownUserDelete() { return QStringLiteral("You cannot delete the user you are logged in as."); }
+inline QString nameTooLong(int most)
+{
+    return QStringLiteral("A User Name cannot be longer than %1 characters.").arg(most);
+}
+inline QString nameCannotHold(const QString& character)
+{
+    return QStringLiteral("A User Name cannot hold the character \"%1\".\n"
+                          "User Names are made of the letters, digits and signs of Western European languages.")
+        .arg(character);
+}
 inline QString initialsCannotBeEmpty() { return QStringLiteral("Initials cannot be empty"); }
 inline QString firstUserTaken()
 {

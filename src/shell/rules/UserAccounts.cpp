@@ -1,9 +1,11 @@
 #include "shell/rules/UserAccounts.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/Schema.h"
 #include "shell/rules/CredentialCipher.h"
 #include "shell/rules/PasswordHash.h"
 #include "shell/rules/ShellQueries.h"
+#include "shell/rules/ShellText.h"
 
 #include <QSysInfo>
 
@@ -11,13 +13,41 @@ namespace {
 
 DbError hashFailed() { return DbError::make(7, QStringLiteral("Out of memory")); }
 
+// The name of a workstation whose system gives none: its machine id does not change between
+// runs and differs from other machines'.
+QString unnamedComputer()
+{
+    const QByteArray id = QSysInfo::machineUniqueId();
+    if (id.isEmpty())
+        return QStringLiteral("UNNAMED-WORKSTATION");
+    return QStringLiteral("UNNAMED-") + QString::fromLatin1(id).left(16).toUpper();
+}
+
 }  // namespace
 
-UserAccounts::UserAccounts(Database& db, QString computerName) : m_db(db), m_computer(std::move(computerName)) {}
+UserAccounts::UserAccounts(Database& db, QString computerName)
+    : m_db(db), m_computer(computerName.trimmed().isEmpty() ? unnamedComputer() : std::move(computerName))
+{
+}
 
-QString UserAccounts::thisComputerName() { return QSysInfo::machineHostName(); }
+QString UserAccounts::thisComputerName()
+{
+    const QString name = QSysInfo::machineHostName();
+    return name.trimmed().isEmpty() ? unnamedComputer() : name;
+}
 
 QString UserAccounts::normaliseName(const QString& typed) { return typed.trimmed().toUpper(); }
+
+int UserAccounts::maxNameLength() { return schema::kUserNameWidth - cipher::kPrefixLength; }
+
+std::optional<QString> UserAccounts::nameRefusal(const QString& name)
+{
+    if (name.size() > maxNameLength())
+        return shelltext::nameTooLong(maxNameLength());
+    if (const QString c = cipher::firstOutsideCodePage(name); !c.isEmpty())
+        return shelltext::nameCannotHold(c);
+    return std::nullopt;
+}
 
 Result<QString> UserAccounts::storedName(const QString& plainName) const
 {
@@ -78,6 +108,10 @@ Result<std::optional<UserRecord>> UserAccounts::findUser(qint64 id)
 Result<UserAccounts::Login> UserAccounts::login(const QString& name, const QString& password)
 {
     Login out;
+    if (nameRefusal(name)) {
+        out.result = LoginResult::BadName;
+        return out;
+    }
     auto stored = storedName(name);
     if (!stored)
         return stored.error();
@@ -150,6 +184,8 @@ Result<bool> UserAccounts::actsAsAdmin(const Session& actor)
 Result<UserAccounts::Change> UserAccounts::addUser(const Session& actor, const UserDetails& user,
                                                    const QString& password)
 {
+    if (nameRefusal(user.name))
+        return Change::BadName;
     auto stored = storedName(user.name);
     if (!stored)
         return stored.error();
@@ -201,6 +237,8 @@ Result<UserAccounts::Change> UserAccounts::addUser(const Session& actor, const U
 Result<UserAccounts::Change> UserAccounts::updateUser(const Session& actor, const UserDetails& user,
                                                       const std::optional<QString>& newPassword)
 {
+    if (nameRefusal(user.name))
+        return Change::BadName;
     std::optional<QString> hash;
     if (newPassword) {
         hash = password::hash(*newPassword);
@@ -266,9 +304,6 @@ Result<UserAccounts::Change> UserAccounts::deleteUser(const Session& actor, cons
         return last.error();
     if (*last)
         return Change::LastAdmin;
-    // The session would go on for a user who no longer exists.
-    if (target->row.id == actor.userId)
-        return Change::OwnUser;
     if (auto r = m_db.exec(q::UserDelete, {target->row.id}); !r)
         return r.error();
     if (auto c = tx.commit(); !c)
@@ -313,6 +348,8 @@ Result<UserAccounts::AdminCheck> UserAccounts::adminLogin(const QString& name, c
     const QString normal = normaliseName(name);
     if (normal.isEmpty())
         return AdminCheck::Incorrect;
+    if (nameRefusal(normal))
+        return AdminCheck::BadName;
     auto stored = storedName(normal);
     if (!stored)
         return stored.error();

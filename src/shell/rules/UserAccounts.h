@@ -34,15 +34,24 @@ class UserAccounts {
 public:
     explicit UserAccounts(Database& db, QString computerName = thisComputerName());
 
-    // This workstation's name, as the system gives it.
+    // This workstation's name, as the system gives it. A machine that gives none is known by its
+    // machine id: an empty name would read as "no computer recorded" and let the user log in
+    // twice.
     static QString thisComputerName();
     // A typed user name as it is looked up: without leading and trailing blanks, in capitals.
     static QString normaliseName(const QString& typed);
+    // The longest user name the users table keeps (its enciphered form has the cipher's prefix).
+    static int maxNameLength();
+    // Why a user name (normalised) cannot be stored, or nullopt when it can: it is longer than
+    // the table keeps, or holds a character that the cipher's code page has no byte for (such
+    // characters would all turn into "?", and different names would become one user).
+    static std::optional<QString> nameRefusal(const QString& name);
     const QString& computerName() const { return m_computer; }
 
     Result<bool> anyUsers();
 
-    enum class LoginResult { NoSuchUser, WrongPassword, InUse, LoggedIn };
+    // BadName: a name nameRefusal() refuses; no user can have it.
+    enum class LoginResult { NoSuchUser, WrongPassword, InUse, LoggedIn, BadName };
     struct Login {
         LoginResult result = LoginResult::NoSuchUser;
         UserRecord user;
@@ -59,9 +68,9 @@ public:
     Result<std::optional<UserRecord>> findUser(const QString& plainName);
     Result<std::optional<UserRecord>> findUser(qint64 id);
 
-    // NotAllowed: the session asking is not an administrator (any more); OwnUser: the user
-    // asked to delete is the one logged in.
-    enum class Change { Done, Exists, NoSuchUser, LastAdmin, UsersExist, NotAllowed, OwnUser };
+    // NotAllowed: the session asking is not an administrator (any more); BadName: a name
+    // nameRefusal() refuses.
+    enum class Change { Done, Exists, NoSuchUser, LastAdmin, UsersExist, NotAllowed, BadName };
     // Changes to users are made on behalf of `actor`, the session asking, which must belong to
     // a user who is an administrator when the change runs. The one exception is the first use:
     // with nobody logged in a user is added only while the table is empty, and that first
@@ -71,7 +80,8 @@ public:
     // The last administrator keeps the flag.
     Result<Change> updateUser(const Session& actor, const UserDetails& user,
                               const std::optional<QString>& newPassword);
-    // Deletes a user; neither the last administrator nor the logged-in user can be deleted.
+    // Deletes a user; the last administrator cannot be deleted. The logged-in user can: that
+    // session goes on until its logout, with no rights to change users any more.
     Result<Change> deleteUser(const Session& actor, const QString& plainName);
 
     enum class PasswordState { Right, Wrong, NoSuchUser };
@@ -80,7 +90,7 @@ public:
     // Checks the old password against the stored one and stores the new one (Right: changed).
     Result<PasswordState> changePassword(qint64 userId, const QString& oldPassword, const QString& newPassword);
 
-    enum class AdminCheck { Incorrect, NotAdmin, Admin };
+    enum class AdminCheck { Incorrect, NotAdmin, Admin, BadName };
     // The administrator prompt: the name is normalised as the login does.
     Result<AdminCheck> adminLogin(const QString& name, const QString& password);
 

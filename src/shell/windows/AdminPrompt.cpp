@@ -5,7 +5,8 @@
 
 Result<bool> AdminLogin(Database& db, QWidget* caller)
 {
-    const auto name = ui::services().input(caller, QStringLiteral("Enter an Administrative User Name:"));
+    const auto name = ui::services().input(caller, QStringLiteral("Enter an Administrative User Name:"), {}, {},
+                                           UserAccounts::maxNameLength());
     const auto pwd = ui::services().password(caller, QStringLiteral("Enter Password:"));
     const auto r = UserAccounts(db).adminLogin(name.value_or(QString()), pwd.value_or(QString()));
     if (!r)
@@ -13,6 +14,10 @@ Result<bool> AdminLogin(Database& db, QWidget* caller)
     switch (*r) {
     case UserAccounts::AdminCheck::Admin:
         return true;
+    case UserAccounts::AdminCheck::BadName:
+        ui::message(caller, UserAccounts::nameRefusal(UserAccounts::normaliseName(*name)).value_or(QString()),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+        return false;
     case UserAccounts::AdminCheck::NotAdmin:
         ui::message(caller, QStringLiteral("This UserName does not have Admin privileges!"), ui::Buttons::Ok,
                     ui::Icon::Exclamation);

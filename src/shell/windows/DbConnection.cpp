@@ -99,6 +99,42 @@ DbConnection::Browse DbConnection::setDBConnection(QWidget* parent)
     return Browse::Chosen;
 }
 
+bool DbConnection::isDefaultDb(const QString& path) const
+{
+    const QString abs = QFileInfo(path).absoluteFilePath();
+    return abs == QFileInfo(defaultDbPath()).absoluteFilePath()
+        || (!m_paths.local.isEmpty()
+            && abs == QFileInfo(m_paths.local + QStringLiteral("Orvanta.db")).absoluteFilePath());
+}
+
+DbConnection::Outcome DbConnection::failed(const ConnectionTarget& target, const DbError& err, QWidget* parent)
+{
+    dbPath.clear();
+    const QString d = err.description;
+    if (!target.isFile()
+        && (d.contains(QLatin1String("could not translate host name")) || d.contains(QLatin1String("Name or service not known"))))
+        ui::message(parent, QStringLiteral("Unknown Server"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Server"));
+    else
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), err, parent);
+    return {};
+}
+
+void DbConnection::refuse(const QString& named, QWidget* parent)
+{
+    ui::message(parent, QStringLiteral("%1 is not an Orvanta database.\nIt was left unchanged.").arg(named),
+                ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Database"));
+}
+
+DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const ConnectionTarget& target, QWidget* parent)
+{
+    if (auto s = schema::migrate(*db); !s)
+        return failed(target, s.error(), parent);
+    Outcome out;
+    out.db = std::move(db);
+    return out;
+}
+
 DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
 {
     Outcome out;
@@ -122,61 +158,77 @@ DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
         dbPath.clear();
         return out;
     }
+    // An empty line names no file: the database is asked for as a missing one is.
+    if (dbPath.trimmed().isEmpty())
+        return openFile(parent);
 
     QString why;
-    auto target = ConnectionTarget::parse(dbPath, &why);
+    const auto target = ConnectionTarget::parse(dbPath, &why);
     if (!target) {
         reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), 0, why, parent);
         dbPath.clear();
         return out;
     }
-
-    bool create = false;
-    if (target->isFile()) {
-        const bool isDefault = QFileInfo(dbPath).absoluteFilePath() == QFileInfo(defaultDbPath()).absoluteFilePath()
-            || QFileInfo(dbPath).absoluteFilePath()
-                == QFileInfo(m_paths.local + QStringLiteral("Orvanta.db")).absoluteFilePath();
-        if (!fileExists(dbPath) && isDefault && !QFileInfo::exists(dbPath)) {
-            // The program ships no database: the default one is made here, empty.
-            create = QDir().mkpath(QFileInfo(dbPath).absolutePath());
-        }
-        while (!create && !fileExists(dbPath)) {
-            const Browse b = setDBConnection(parent);
-            if (b == Browse::Chosen) {
-                out.restartRequired = true;
-                return out;
-            }
-            if (!fileExists(dbPath)) {
-                if (ui::message(parent, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo)
-                    == ui::Answer::Yes) {
-                    out.exitRequested = true;
-                    return out;
-                }
-            }
-        }
-        target = ConnectionTarget::sqliteFile(dbPath);
-    }
-    if (dbPath.isEmpty())
-        return out;
+    if (target->isFile())
+        return openFile(parent);
 
     DbError err;
-    auto db = Database::open(*target, &err, create);
-    if (db) {
-        if (auto s = schema::migrate(*db); !s)
-            err = s.error();
-    }
-    if (!db || err) {
+    auto db = Database::open(*target, &err);
+    if (!db)
+        return failed(*target, err, parent);
+    const auto held = schema::contents(*db);
+    if (!held)
+        return failed(*target, held.error(), parent);
+    if (*held == schema::Contents::Foreign) {
+        // A new server database is empty; one holding something else's tables is not ours to fill.
+        refuse(dbPath, parent);
         dbPath.clear();
-        const QString d = err.description;
-        if (!target->isFile() && (d.contains(QLatin1String("could not translate host name"))
-                                  || d.contains(QLatin1String("Name or service not known"))))
-            ui::message(parent, QStringLiteral("Unknown Server"), ui::Buttons::Ok, ui::Icon::Exclamation,
-                        QStringLiteral("Invalid Server"));
-        else
-            reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), err, parent);
         return out;
     }
-    out.db = std::move(db);
-    return out;
+    return prepare(std::move(db), *target, parent);
 }
 
+DbConnection::Outcome DbConnection::openFile(QWidget* parent)
+{
+    Outcome out;
+    // A file found not to be an Orvanta database is not opened again: the user is asked for another.
+    QString refused;
+    for (;;) {
+        const ConnectionTarget target = ConnectionTarget::sqliteFile(dbPath);
+        if (fileExists(dbPath) && dbPath != refused) {
+            DbError err;
+            auto db = Database::open(target, &err);
+            if (!db)
+                return failed(target, err, parent);
+            const auto held = schema::contents(*db);
+            if (!held)
+                return failed(target, held.error(), parent);
+            // Only the program's own default file may be empty: any other file chosen must
+            // already be an Orvanta database, and nothing is written into one that is not.
+            if (*held == schema::Contents::Orvanta || (*held == schema::Contents::Empty && isDefaultDb(dbPath)))
+                return prepare(std::move(db), target, parent);
+            db.reset();
+            refuse(dbPath, parent);
+            refused = dbPath;
+        } else if (!dbPath.trimmed().isEmpty() && isDefaultDb(dbPath) && !QFileInfo::exists(dbPath)
+                   && QDir().mkpath(QFileInfo(dbPath).absolutePath())) {
+            // The program ships no database: the default one is made here, empty.
+            DbError err;
+            auto db = Database::open(target, &err, true);
+            if (!db)
+                return failed(target, err, parent);
+            return prepare(std::move(db), target, parent);
+        }
+
+        if (setDBConnection(parent) == Browse::Chosen) {
+            out.restartRequired = true;
+            return out;
+        }
+        if (!fileExists(dbPath) || dbPath == refused) {
+            if (ui::message(parent, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo) == ui::Answer::Yes) {
+                out.exitRequested = true;
+                return out;
+            }
+        }
+    }
+}

@@ -34,8 +34,10 @@ public:
         bool exitRequested = false;    // the user chose to leave the program
         bool restartRequired = false;  // a database was chosen: the program must end
     };
-    // Reads database.ini, insists on an existing database (creating the default one when
-    // that is what it names), opens it and brings its schema up to date.
+    // Reads database.ini, insists on an existing Orvanta database (creating the default one when
+    // that is what it names, and asking for another while it names no file or a file that is
+    // not Orvanta's), opens it and brings its schema up to date. Only a new database is given
+    // the schema: one holding tables of something else is refused and left unchanged.
     Outcome getDBConnection(QWidget* parent = nullptr);
 
     QString dbIniPath;  // the settings file in use; kept for the run once worked out
@@ -43,6 +45,12 @@ public:
 
 private:
     bool writeIni(const QString& folder, const QString& line, QString* iniPath);
+    bool isDefaultDb(const QString& path) const;
+    // The database file named by dbPath, asking for another until one opens or the user leaves.
+    Outcome openFile(QWidget* parent);
+    Outcome prepare(std::unique_ptr<Database> db, const ConnectionTarget& target, QWidget* parent);
+    Outcome failed(const ConnectionTarget& target, const DbError& err, QWidget* parent);
+    void refuse(const QString& named, QWidget* parent);
     AppPaths m_paths;
 };
 

@@ -31,6 +31,7 @@ LoginWindow::LoginWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_password->setEchoMode(QLineEdit::Password);
     m_name->setMinimumWidth(180);
+    m_name->setMaxLength(UserAccounts::maxNameLength());
 
     auto* nameLabel = new QLabel(QStringLiteral("&User Name:"), this);
     nameLabel->setBuddy(m_name);
@@ -99,6 +100,12 @@ void LoginWindow::ok()
     switch (r->result) {
     case UserAccounts::LoginResult::NoSuchUser:
         ui::message(this, shelltext::userDoesNotExist(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        m_name->setFocus();
+        m_name->selectAll();
+        return;
+    case UserAccounts::LoginResult::BadName:
+        ui::message(this, UserAccounts::nameRefusal(name).value_or(QString()), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Entry"));
         m_name->setFocus();
         m_name->selectAll();
         return;

@@ -10,6 +10,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
 #include "shell/windows/Icons.h"
+#include "shell/windows/OptionsWindow.h"
 #include "shell/rules/Rights.h"
 #include "shell/rules/ShellText.h"
 #include "shell/windows/SplashWindow.h"
@@ -424,8 +425,16 @@ void MainWindow::MainLogOut()
 
 void MainWindow::login()
 {
-    if (!m_ctx.session.loggedIn())
-        m_ctx.windows->open(QStringLiteral("frmLogin"));
+    if (m_ctx.session.loggedIn())
+        return;
+    // Nobody can log in before the first user exists (the first use's options window was
+    // closed): the first use is offered again.
+    if (m_ctx.db) {
+        const auto any = UserAccounts(*m_ctx.db).anyUsers();
+        if (any.ok() && !*any)
+            return offerFirstUse(m_ctx, this);
+    }
+    m_ctx.windows->open(QStringLiteral("frmLogin"));
 }
 
 void MainWindow::openOptions()

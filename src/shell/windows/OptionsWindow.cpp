@@ -133,3 +133,15 @@ void OptionsWindow::ClickToolbar(int index)
 }
 
 void OptionsWindow::SelectChecks() { m_userPage->SelectChecks(); }
+
+void offerFirstUse(AppContext& ctx, QWidget* parent)
+{
+    ui::message(parent, QStringLiteral("There are no users for this system!\n Add new users to start using this system"),
+                ui::Buttons::Ok, ui::Icon::Critical);
+    if (auto* options = qobject_cast<OptionsWindow*>(ctx.windows->open(QStringLiteral("frmOptions")))) {
+        options->addUserTrue = true;
+        options->ClickToolbar(5);
+        options->SelectChecks();
+        WindowRegistry::raise(options);
+    }
+}

@@ -50,3 +50,7 @@ private:
     QVector<std::function<void()>> m_loaders;
     bool m_placed = false;
 };
+
+// The first use, while the users table is empty: tells the user there are no users yet and opens
+// the options window on its User page, in add mode with every right ticked, for the first one.
+void offerFirstUse(AppContext& ctx, QWidget* parent);

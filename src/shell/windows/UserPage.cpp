@@ -57,7 +57,7 @@ UserPage::UserPage(AppContext& ctx, OptionsWindow& options, QWidget* parent)
 {
     m_addFra = new QGroupBox(QStringLiteral("Login Details"), this);
     m_addFra->setObjectName(QStringLiteral("addFra"));
-    m_userName = box(m_addFra, "usernameTxt", false, 20, true);
+    m_userName = box(m_addFra, "usernameTxt", false, UserAccounts::maxNameLength(), true);
     m_initials = box(m_addFra, "txtInitials");
     m_pwd1 = box(m_addFra, "pwdTxt1", true, 20, true);
     m_pwd2 = box(m_addFra, "pwdTxt2", true, 20, true);
@@ -271,6 +271,8 @@ void UserPage::add()
     m_userName->setText(name);
     if (name.isEmpty())
         return;
+    if (const auto refusal = UserAccounts::nameRefusal(name))
+        return invalid(*refusal, m_userName, QStringLiteral("Invalid Entry"));
     if (m_initials->text().isEmpty())
         return invalid(shelltext::initialsCannotBeEmpty(), m_initials);
     if (m_initials->text().size() > 2)
@@ -304,6 +306,8 @@ void UserPage::add()
     case UserAccounts::Change::UsersExist:
         ui::message(this, shelltext::firstUserTaken(), ui::Buttons::Ok, ui::Icon::Exclamation);
         break;
+    case UserAccounts::Change::BadName:
+        return invalid(UserAccounts::nameRefusal(name).value_or(QString()), m_userName, QStringLiteral("Invalid Entry"));
     default:
         break;
     }
@@ -343,6 +347,11 @@ void UserPage::update()
         ui::message(this, shelltext::lastAdminKeep(), ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
         return;
     }
+    if (*r == UserAccounts::Change::BadName) {
+        ui::message(this, UserAccounts::nameRefusal(name).value_or(QString()), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Entry"));
+        return;
+    }
     if (*r == UserAccounts::Change::NoSuchUser)
         ui::message(this, shelltext::userDoesNotExist());
     m_changePwd->clear();
@@ -367,11 +376,6 @@ void UserPage::deleteUser()
     }
     if (*r == UserAccounts::Change::NotAllowed) {
         ui::message(this, shelltext::usersForAdminsOnly(), ui::Buttons::Ok, ui::Icon::Exclamation);
-        return;
-    }
-    if (*r == UserAccounts::Change::OwnUser) {
-        ui::message(this, shelltext::ownUserDelete(), ui::Buttons::Ok, ui::Icon::Exclamation,
-                    QStringLiteral("Invalid Entry"));
         return;
     }
     if (*r == UserAccounts::Change::LastAdmin) {
