@@ -111,8 +111,9 @@ DbConnection::Outcome DbConnection::failed(const ConnectionTarget& target, const
 {
     dbPath.clear();
     const QString d = err.description;
-    if (!target.isFile()
-        && (d.contains(QLatin1String("could not translate host name")) || d.contains(QLatin1String("Name or service not known"))))
+    const bool unknownHost = d.contains(QLatin1String("could not translate host name"))
+        || d.contains(QLatin1String("Name or service not known"));
+    if (!target.isFile() && unknownHost)
         ui::message(parent, QStringLiteral("Unknown Server"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Server"));
     else
@@ -126,7 +127,8 @@ void DbConnection::refuse(const QString& named, QWidget* parent)
                 ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Database"));
 }
 
-DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const ConnectionTarget& target, QWidget* parent)
+DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const ConnectionTarget& target,
+                                            QWidget* parent)
 {
     if (auto s = schema::migrate(*db); !s)
         return failed(target, s.error(), parent);
@@ -225,7 +227,8 @@ DbConnection::Outcome DbConnection::openFile(QWidget* parent)
             return out;
         }
         if (!fileExists(dbPath) || dbPath == refused) {
-            if (ui::message(parent, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo) == ui::Answer::Yes) {
+            const auto answer = ui::message(parent, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo);
+            if (answer == ui::Answer::Yes) {
                 out.exitRequested = true;
                 return out;
             }
