@@ -121,6 +121,21 @@ TEST_F(ShellTest, LogoutStopsWhenAWindowRefusesToClose)
     EXPECT_EQ(windows.find(QStringLiteral("frmLogin")), nullptr);
 }
 
+TEST_F(ShellTest, CtrlWLogsOutWhileAChildWindowIsOpen)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw")));
+    QWidget* stock = windows.open(QStringLiteral("stockMainFrm"));
+    ASSERT_NE(stock, nullptr);
+    main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    ASSERT_EQ(main->mdiArea()->activeSubWindow(), stock->parentWidget());
+
+    QTest::keyClick(main, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(ctx.session.loggedIn());
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Logout completed")});
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("stockMainFrm")));
+}
+
 TEST_F(ShellTest, ClosingWithOnlyTheMainWindowAsksNothingAndMarksTheUserOffLine)
 {
     const UserRecord ann = addUser(QStringLiteral("ANN"), QStringLiteral("pw"));

@@ -220,9 +220,27 @@ void MainWindow::installHost()
                                                                      : m_area->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(w->objectName() + QStringLiteral("_frame"));
+        keepMenuShortcuts(sub);
         // A window that closes itself takes its frame with it.
         connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
     });
+}
+
+void MainWindow::keepMenuShortcuts(QMdiSubWindow* sub)
+{
+    // A child's frame closes itself with Ctrl+W, the key of File > Logout; two owners of one key
+    // make Qt run neither, so the menu keeps its keys and the frame gives them up.
+    QList<QKeySequence> menuKeys;
+    for (QAction* a : findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly))
+        menuKeys << a->shortcuts();
+    QMenu* frameMenu = sub->systemMenu();
+    if (!frameMenu)
+        return;
+    for (QAction* a : frameMenu->actions()) {
+        QList<QKeySequence> keys = a->shortcuts();
+        if (keys.removeIf([&](const QKeySequence& k) { return menuKeys.contains(k); }) > 0)
+            a->setShortcuts(keys);
+    }
 }
 
 void MainWindow::installAccessCheck()

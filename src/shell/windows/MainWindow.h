@@ -9,6 +9,7 @@ struct AppContext;
 class QAction;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPrinter;
 class QToolBar;
@@ -62,6 +63,7 @@ private:
     void buildPopups();
     QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {});
     void installHost();
+    void keepMenuShortcuts(QMdiSubWindow* sub);
     void installAccessCheck();
     void setUserOffline();
     void openContacts(const QString& contactType);
