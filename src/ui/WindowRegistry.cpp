@@ -1,7 +1,24 @@
 #include "ui/WindowRegistry.h"
 
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+
+namespace {
+
+QMdiSubWindow* frameOf(QWidget* w) { return w ? qobject_cast<QMdiSubWindow*>(w->parentWidget()) : nullptr; }
+
+// The child window of w's area that is in front (the area's current one, also while the
+// program itself is not the active application).
+QWidget* childInFront(QWidget* w)
+{
+    QMdiSubWindow* sub = frameOf(w);
+    QMdiArea* area = sub ? sub->mdiArea() : nullptr;
+    QMdiSubWindow* current = area ? area->currentSubWindow() : nullptr;
+    return current ? current->widget() : nullptr;
+}
+
+}  // namespace
 
 void WindowRegistry::registerWindow(const QString& name, Factory factory, bool mdiChild)
 {
@@ -37,11 +54,53 @@ QWidget* WindowRegistry::window(const QString& name)
         return nullptr;
     w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose, true);
-    m_loaded.append(Loaded{name, w});
+    m_loaded.append(Loaded{name, w, {}, false});
     if (it->mdiChild && m_host)
         m_host(w);
+    if (QMdiSubWindow* sub = frameOf(w)) {
+        sub->installEventFilter(this);
+        // A window loaded now and shown later is opened from what is in front now.
+        rememberOpener(w);
+    }
     emit windowLoaded(name, w);
     return w;
+}
+
+WindowRegistry::Loaded* WindowRegistry::entryOf(QWidget* w)
+{
+    for (Loaded& l : m_loaded)
+        if (l.widget == w)
+            return &l;
+    return nullptr;
+}
+
+void WindowRegistry::rememberOpener(QWidget* w)
+{
+    QWidget* front = childInFront(w);
+    // Brought forward again from itself, it keeps the opener it had.
+    if (!front || front == w)
+        return;
+    if (Loaded* l = entryOf(w))
+        l->opener = front;
+}
+
+bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Close && event->type() != QEvent::Hide)
+        return false;
+    auto* sub = qobject_cast<QMdiSubWindow*>(watched);
+    Loaded* l = sub ? entryOf(sub->widget()) : nullptr;
+    if (!l)
+        return false;
+    if (event->type() == QEvent::Close) {
+        // The area chooses another child before the frame hides, so "in front" is decided here.
+        l->closingInFront = childInFront(sub->widget()) == sub->widget();
+    } else if (l->closingInFront && sub->isHidden()) {
+        l->closingInFront = false;
+        if (l->opener && l->opener->isVisible())
+            raise(l->opener);
+    }
+    return false;
 }
 
 QWidget* WindowRegistry::open(const QString& name)
@@ -50,8 +109,10 @@ QWidget* WindowRegistry::open(const QString& name)
     if (!w)
         return nullptr;
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
-    if (sub)
+    if (sub) {
+        rememberOpener(w);
         sub->show();
+    }
     w->show();
     raise(w);
     return w;

@@ -10,6 +10,8 @@
 
 // One instance of each window class for the program, created ("loaded") on first use and
 // destroyed when closed. Windows reach each other only through here, public methods and signals.
+// A child window remembers the child window that was in front when it was opened (its opener);
+// when it closes while in front, the opener comes to the front again if it is still open.
 class WindowRegistry : public QObject {
     Q_OBJECT
 public:
@@ -40,7 +42,8 @@ public:
     template <class T>
     T* find(const QString& name) const { return qobject_cast<T*>(find(name)); }
     bool isLoaded(const QString& name) const { return find(name) != nullptr; }
-    // Loads (when needed), shows and brings the window to the front.
+    // Loads (when needed), shows and brings the window to the front; the child window in front
+    // before becomes its opener.
     QWidget* open(const QString& name);
     // Moves a child window to the top-left corner of the main window's client area.
     static void placeTopLeft(QWidget* w);
@@ -65,8 +68,14 @@ private:
     struct Loaded {
         QString name;
         QPointer<QWidget> widget;
+        QPointer<QWidget> opener;
+        // Its frame was the area's current child when it was last asked to close.
+        bool closingInFront = false;
     };
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void prune() const;
+    Loaded* entryOf(QWidget* w);
+    void rememberOpener(QWidget* w);
 
     QHash<QString, Registration> m_registrations;
     mutable QList<Loaded> m_loaded;

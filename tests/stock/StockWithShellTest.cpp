@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -141,6 +142,28 @@ TEST_F(StockInProgram, TheUnitListPopsUpTheMainWindowsAddToSalesOrder)
     popup->hide();
     ASSERT_EQ(spy.size(), 1);
     EXPECT_EQ(spy.first().at(1).toStringList(), QStringList{"U1"});
+}
+
+TEST_F(StockInProgram, ClosingTheUnitCardBringsBackTheUnitListItWasOpenedFrom)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 1}});
+    rows.unit(line, {{"Barcode_No", "U1"}});
+    asAdmin();
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    UnitListWindow* list = openLine(w, line);
+    ASSERT_NE(list, nullptr);
+    doubleClickRow(grid(list, "ItemListGrd"), 0);
+    UnitCard* card = unitCard();
+    ASSERT_NE(card, nullptr);
+    QMdiArea* area = main->mdiArea();
+    ASSERT_EQ(area->currentSubWindow(), card->parentWidget());
+
+    click(card, "cancelCbt");
+    EXPECT_FALSE(windows.isLoaded(kUnitCardName));
+    EXPECT_EQ(area->currentSubWindow(), list->parentWidget());
+    // The user's next click lands on the list, not on a tab of the stock window behind it.
+    EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), list->parentWidget());
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include "ui/WindowRegistry.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -92,6 +94,102 @@ TEST(WindowRegistry, AccessCheckDecidesWhereTheWindowIsOpened)
     EXPECT_NE(r.reg.open("stockMainFrm"), nullptr);
     EXPECT_EQ(asked, (QStringList{"frmOptions", "stockMainFrm"}));
     EXPECT_FALSE(r.reg.isLoaded("frmOptions"));
+}
+
+// The child windows in an area on screen. Left to itself the area brings the first-created child
+// forward when the one in front closes; the tests open the opener later than that.
+struct Openers : Registry {
+    Openers()
+    {
+        area.resize(900, 700);
+        area.show();
+    }
+    QWidget* inFront() const
+    {
+        QMdiSubWindow* sub = area.currentSubWindow();
+        return sub ? sub->widget() : nullptr;
+    }
+    // The user clicks a window to bring it forward.
+    void bringForward(QWidget* w) { area.setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget())); }
+};
+
+struct CloseWay {
+    const char* name;
+    std::function<void(WindowRegistry&, QWidget*)> close;
+    friend void PrintTo(const CloseWay& c, std::ostream* os) { *os << c.name; }
+};
+
+class ClosingInFront : public ::testing::TestWithParam<CloseWay> {};
+
+TEST_P(ClosingInFront, BringsTheOpenerBack)
+{
+    Openers r;
+    r.reg.open("SalesOrderFrm");
+    QWidget* stock = r.reg.open("stockMainFrm");
+    auto* options = static_cast<Refusing*>(r.reg.open("frmOptions"));
+    ASSERT_EQ(r.inFront(), options);
+
+    // A window that refuses to close stays in front.
+    options->refuse = true;
+    GetParam().close(r.reg, options);
+    EXPECT_EQ(r.inFront(), options);
+
+    options->refuse = false;
+    GetParam().close(r.reg, options);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(r.reg.isLoaded("frmOptions"));
+    EXPECT_EQ(r.inFront(), stock);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowRegistry, ClosingInFront,
+    ::testing::Values(CloseWay{"Unload", [](WindowRegistry& reg, QWidget* w) { reg.unload(w); }},
+                      CloseWay{"FrameCloseBox", [](WindowRegistry&, QWidget* w) { w->parentWidget()->close(); }},
+                      CloseWay{"UnloadForm", [](WindowRegistry& reg, QWidget*) { reg.unloadForm("frmOptions"); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(WindowRegistry, OpeningAgainFromAnotherWindowMakesThatTheOpener)
+{
+    Openers r;
+    r.reg.open("stockMainFrm");
+    QWidget* sales = r.reg.open("SalesOrderFrm");
+    r.reg.open("stockSearchfrm");
+    r.reg.open("frmOptions");
+    r.bringForward(sales);
+    r.reg.open("frmOptions");
+    // Brought forward again while in front, it keeps its opener.
+    r.reg.open("frmOptions");
+    r.reg.unloadForm("frmOptions");
+    EXPECT_EQ(r.inFront(), sales);
+}
+
+TEST(WindowRegistry, AWindowClosedBehindAnotherLeavesTheFrontAlone)
+{
+    Openers r;
+    QWidget* sales = r.reg.open("SalesOrderFrm");
+    r.reg.open("stockMainFrm");
+    r.reg.open("frmOptions");
+    r.bringForward(sales);
+    r.reg.unloadForm("frmOptions");
+    EXPECT_EQ(r.inFront(), sales);
+}
+
+TEST(WindowRegistry, AnOpenerClosedOrHiddenMeanwhileIsNotBroughtBack)
+{
+    Openers r;
+    QWidget* stock = r.reg.open("stockMainFrm");
+    QWidget* sales = r.reg.open("SalesOrderFrm");
+    r.reg.open("frmOptions");
+    r.reg.unload(sales);
+    r.reg.unloadForm("frmOptions");
+    EXPECT_FALSE(r.reg.isLoaded("SalesOrderFrm"));
+    EXPECT_TRUE(r.reg.isLoaded("stockMainFrm"));
+
+    r.bringForward(stock);
+    r.reg.open("frmOptions");
+    stock->parentWidget()->hide();
+    r.reg.unloadForm("frmOptions");
+    EXPECT_TRUE(stock->parentWidget()->isHidden());
 }
 
 TEST(RowSetModel, KeepsItsCopyAndFormatsMoney)
