@@ -1,13 +1,13 @@
 // orvanta-seed: makes a synthetic database for the benchmarks.
 //   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--seed N] [--replace]
 #include "bench/Seed.h"
+#include "bench/SeedFile.h"
 
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
 #include <QRegularExpression>
 #include <cstdio>
 
@@ -40,17 +40,39 @@ int main(int argc, char** argv)
         scale.seed = p.value(QStringLiteral("seed")).toUInt();
     scale.bigLineUnits = std::min(scale.bigLineUnits, scale.units / 2);
 
-    if (target->isFile() && QFile::exists(target->filePath)) {
-        if (!p.isSet(QStringLiteral("replace"))) {
+    // Makes the tables and fills them; the summary is printed once the database is complete.
+    seed::Made made;
+    auto fill = [&](Database& db) -> Status {
+        if (auto s = schema::migrate(db); !s)
+            return DbError::make(s.error().number, QStringLiteral("cannot create the tables: ") + s.error().description);
+        auto m = seed::generate(db, scale, [](const QString& step) {
+            std::printf("writing %s\n", qPrintable(step));
+            std::fflush(stdout);
+        });
+        if (!m)
+            return m.error();
+        made = *m;
+        return okStatus();
+    };
+
+    if (target->isFile()) {
+        // Built aside and renamed when complete, so that a run stopped half-way leaves no file
+        // that looks like a finished database.
+        auto built = seed::buildFile(target->filePath, p.isSet(QStringLiteral("replace")), fill);
+        if (!built) {
+            std::fprintf(stderr, "failed: %s\n", qPrintable(built.error().description));
+            return 1;
+        }
+        if (*built == seed::Built::Exists) {
             std::fprintf(stderr, "%s exists (use --replace)\n", qPrintable(target->filePath));
             return 2;
         }
-        QFile::remove(target->filePath);
-        QFile::remove(target->filePath + QStringLiteral("-wal"));
-        QFile::remove(target->filePath + QStringLiteral("-shm"));
+        std::printf("%s\n", qPrintable(made.summary()));
+        return 0;
     }
+
     DbError err;
-    if (!target->isFile() && p.isSet(QStringLiteral("schema"))) {
+    if (p.isSet(QStringLiteral("schema"))) {
         auto admin = Database::open(*target, &err);
         if (!admin) {
             std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
@@ -73,18 +95,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
         return 1;
     }
-    if (auto s = schema::migrate(*db); !s) {
-        std::fprintf(stderr, "cannot create the tables: %s\n", qPrintable(s.error().description));
+    if (auto s = fill(*db); !s) {
+        std::fprintf(stderr, "failed: %s\n", qPrintable(s.error().description));
         return 1;
     }
-    auto made = seed::generate(*db, scale, [](const QString& step) {
-        std::printf("writing %s\n", qPrintable(step));
-        std::fflush(stdout);
-    });
-    if (!made) {
-        std::fprintf(stderr, "failed: %s\n", qPrintable(made.error().description));
-        return 1;
-    }
-    std::printf("%s\n", qPrintable(made->summary()));
+    std::printf("%s\n", qPrintable(made.summary()));
     return 0;
 }

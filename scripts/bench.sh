@@ -8,11 +8,8 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh build-bench Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
 DB=${ORVANTA_BENCH_DB:-$PWD/build-bench/bench.db}
 if [ ! -f "$DB" ]; then
-  # Made aside and moved in place when complete, so an interrupted run leaves no half database.
-  rm -f "$DB.part" "$DB.part-wal" "$DB.part-shm"
-  ./build-bench/bench/orvanta-seed --db "$DB.part"
-  mv "$DB.part" "$DB"
-  rm -f "$DB.part-wal" "$DB.part-shm"
+  # The generator builds aside and renames when complete: an interrupted run leaves no half database.
+  ./build-bench/bench/orvanta-seed --db "$DB"
 fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 exec ./build-bench/bench/orvanta-bench --db "$DB" --benchmark_repetitions=5 \
