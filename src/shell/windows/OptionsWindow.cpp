@@ -7,9 +7,14 @@
 #include "shell/windows/Icons.h"
 #include "shell/windows/UserPage.h"
 #include "shell/windows/WindowFrame.h"
+#include "settings/windows/LogoPage.h"
+#include "ui/GridHelpers.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -18,6 +23,26 @@ namespace {
 
 // The narrowest the window gets (6,750 twips).
 constexpr int kMinWidth = 450;
+
+// The design size of each page (twips), in the order of pageKeys().
+constexpr QSize kPageTwips[] = {{5535, 4935}, {11535, 5895}, {6495, 6855}, {6600, 8175},
+                                {5895, 6495}, {5535, 6255}, {5535, 6255}};
+
+// The Close button of each page. The Product page's is its own (closeCmd); the User page builds
+// its Close into its own row of buttons.
+const char* const kCloseButtons[] = {"cbtCancel_1", "cbtCancel_0", "cbtCancel_3", "closeCmd",
+                                     "cbtCancel_2", "cbtCancel_4", "cbtCancel_5"};
+
+// A page that asks for at least its design size, so that the window takes the size of the page
+// shown.
+class PageFrame : public QWidget {
+public:
+    PageFrame(const QSize& design, QWidget* parent) : QWidget(parent), m_design(design) {}
+    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(m_design); }
+
+private:
+    QSize m_design;
+};
 
 }  // namespace
 
@@ -41,6 +66,7 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     m_group->setExclusive(true);
     m_stack = new QStackedWidget(this);
     m_stack->setObjectName(QStringLiteral("fraSettings"));
+    m_stack->setMinimumWidth(kMinWidth);
     m_loaders.resize(pageKeys().size());
 
     for (int i = 0; i < pageKeys().size(); ++i) {
@@ -63,8 +89,7 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
             m_userPage = new UserPage(ctx, *this, m_stack);
             page = m_userPage;
         } else {
-            page = new QWidget(m_stack);
-            new QVBoxLayout(page);
+            page = buildPage(i);
         }
         page->setObjectName(QStringLiteral("fraSettings_%1").arg(i));
         m_stack->addWidget(page);
@@ -76,7 +101,35 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     layout->setSpacing(0);
     layout->addWidget(m_toolbar);
     layout->addWidget(m_stack);
+
+    // Every page's Close closes the window; Esc does the same from any page.
+    for (const char* name : kCloseButtons)
+        if (auto* close = findChild<QPushButton*>(QLatin1String(name)))
+            connect(close, &QPushButton::clicked, this, [this] { m_ctx.windows->unload(this); });
+    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    esc->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(esc, &QShortcut::activated, this, [this] { m_ctx.windows->unload(this); });
+
+    // Load: the Logo page shows the stored logo.
+    m_logoPage->PopulateImage();
     addUserTrue = false;
+}
+
+QWidget* OptionsWindow::buildPage(int index)
+{
+    auto* page = new PageFrame(
+        QSize(grid::twipsToPixels(kPageTwips[index].width()), grid::twipsToPixels(kPageTwips[index].height())), m_stack);
+    auto* layout = new QVBoxLayout(page);
+    if (index == 0) {
+        m_logoPage = new logo::LogoPage(m_ctx, page);
+        layout->addWidget(m_logoPage);
+    }
+    layout->addStretch();
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(namedButton(page, kCloseButtons[index], QStringLiteral("Close")));
+    layout->addLayout(buttons);
+    return page;
 }
 
 QWidget* OptionsWindow::pageFrame(int index) const
@@ -109,9 +162,8 @@ void OptionsWindow::fitToPage()
         m_stack->widget(i)->setSizePolicy(i == m_stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored,
                                           i == m_stack->currentIndex() ? QSizePolicy::Preferred : QSizePolicy::Ignored);
     m_stack->adjustSize();
-    setMinimumWidth(kMinWidth);
+    setMinimumSize(0, 0);
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    setMinimumSize(kMinWidth, 0);
     frame::fitToContents(this);
 }
 

@@ -9,10 +9,15 @@ class QActionGroup;
 class QStackedWidget;
 class QToolBar;
 class UserPage;
+namespace logo {
+class LogoPage;
+}
 
-// The options window (frmOptions): seven stacked pages chosen from its toolbar. The User page is
-// built here; the other pages are frames that their own subsystems fill (pageFrame) and load
-// (setPageLoader) when the window has been loaded.
+// The options window (frmOptions): seven stacked pages chosen from its toolbar. The User page and
+// the Logo page's picture are built here; the other pages are frames that their own subsystems
+// fill (pageFrame) and load (setPageLoader) when the window has been loaded. Each page but the
+// User page ends with a row holding its Close button at the right; a page's controls go above it.
+// Every Close, and Esc on any page, closes the window.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +38,7 @@ public:
     void setPageLoader(int index, std::function<void()> loader);
     int currentPage() const;
     UserPage* userPage() const { return m_userPage; }
+    logo::LogoPage* logoPage() const { return m_logoPage; }
 
     static const QStringList& pageKeys();
 
@@ -41,12 +47,14 @@ protected:
 
 private:
     void fitToPage();
+    QWidget* buildPage(int index);
 
     AppContext& m_ctx;
     QToolBar* m_toolbar = nullptr;
     QActionGroup* m_group = nullptr;
     QStackedWidget* m_stack = nullptr;
     UserPage* m_userPage = nullptr;
+    logo::LogoPage* m_logoPage = nullptr;
     QVector<std::function<void()>> m_loaders;
     bool m_placed = false;
 };

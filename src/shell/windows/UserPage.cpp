@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QShortcut>
 
 namespace {
 
@@ -128,11 +127,6 @@ UserPage::UserPage(AppContext& ctx, OptionsWindow& options, QWidget* parent)
     connect(m_addUser, &QPushButton::clicked, this, &UserPage::addOrUpdate);
     connect(m_delete, &QPushButton::clicked, this, &UserPage::deleteUser);
     connect(m_userList, &QComboBox::activated, this, [this](int i) { chooseUser(m_userList->itemText(i)); });
-    connect(close, &QPushButton::clicked, this, [this] { m_ctx.windows->unload(&m_options); });
-    // The page's Close is the window's cancel button.
-    auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, close, &QPushButton::click);
 
     m_addFra->hide();
     m_addFra->setEnabled(false);
