@@ -5,6 +5,7 @@
 #include "bench/Floor.h"
 
 #include "core/db/Database.h"
+#include "core/db/SqliteText.h"
 
 #include <QApplication>
 #include <QSqlDriver>
@@ -108,6 +109,7 @@ int main(int argc, char** argv)
         return 1;
     }
     sqlite3_busy_timeout(raw, 5000);
+    registerUnicodeText(raw);  // the schema's text columns need the collation
     if (!bench::registerAll(*db, raw, dbPath))
         return 1;
     benchmark::Initialize(&restc, rest.data());

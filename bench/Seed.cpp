@@ -257,7 +257,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                               QStringLiteral("LS%1 %2AB").arg(1 + pick(30)).arg(pick(9)),
                               QStringLiteral("0113 %1").arg(100000 + pick(899999)), QStringLiteral("ACCOUNTS"),
                               QStringLiteral("accounts%1@example.com").arg(i),
-                              QDateTime(QDate(1900, 1, 1), QTime(0, 0)), Money::fromUnits(qint64(pick(2000000)) * 100).toSql(),
+                              QDateTime(QDate(1900, 1, 1), QTime(0, 0)), Money::fromUnits(qint64(pick(2000000)) * 100)->toSql(),
                               QStringLiteral("5000"), QStringLiteral("T1")}));
         }
         SEED_TRY(ins.flush());
@@ -308,8 +308,8 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                           .arg(QString::fromLatin1(kCategories[l.category]).left(3),
                                QString::fromLatin1(kManufacturers[l.manufacturer]).left(3).remove('\''))
                           .arg(l.code, 6, 10, QLatin1Char('0'));
-        l.cost = Money::fromUnits(qint64(5 + pick(1500)) * 10000 + pick(100) * 100);
-        l.price = l.cost + Money::fromUnits(l.cost.units() / 4);
+        l.cost = *Money::fromUnits(qint64(5 + pick(1500)) * 10000 + pick(100) * 100);
+        l.price = *(l.cost + Money::fromUnits(l.cost.units() / 4));
         l.multi = chance(0.05);
         l.direct = !l.multi && chance(0.01);
         l.deleted = chance(0.02);

@@ -1,65 +1,214 @@
 #include "core/Money.h"
 
-#include <QLocale>
 #include <cmath>
 
-Money Money::fromDouble(double value)
+namespace {
+
+double powerOfTen(int places)
 {
-    return fromUnits(qint64(std::llround(value * double(kScale))));
+    static const double powers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
+    return places >= 0 && places <= 4 ? powers[places] : std::pow(10.0, places);
 }
 
-std::optional<Money> Money::parse(const QString& text)
+// The rounding rule itself: value × 10^places rounded to a whole number, the nearest winning
+// and an exact half of the double going up. Returns that whole number (as a double).
+double roundedScaled(double value, int places)
 {
-    QString t = text.trimmed();
-    t.remove(QLatin1Char(','));
-    if (t.isEmpty())
+    const double x = value * powerOfTen(places);
+    const double sign = value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
+    double r = std::trunc(x + 0.5 * sign);
+    if (x - std::floor(x) == 0.5 && value < 0)
+        r -= sign;  // an exact negative half goes up, toward plus infinity
+    return r;
+}
+
+// An amount rounded to `places` decimals, in ten-thousandths (a whole number held as a double;
+// it may lie just outside the range, which the callers check or, for display, accept).
+double roundedUnits(qint64 units, int places)
+{
+    if (places >= 4)
+        return double(units);
+    return roundedScaled(double(units) / double(Money::kScale), places) * powerOfTen(4 - places);
+}
+
+MaybeMoney unitsIfInRange(double units)
+{
+    if (!(std::fabs(units) <= double(Money::kMaxUnits)))  // NaN fails too
         return std::nullopt;
+    return Money::fromUnits(qint64(units));
+}
+
+// ---- reading numeric text
+
+// A number read exactly from text: ± digits × 10^exponent.
+struct Decimal {
     bool negative = false;
-    int i = 0;
-    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
-        negative = t[0] == QLatin1Char('-');
-        ++i;
-    }
-    qint64 whole = 0;
-    qint64 frac = 0;
-    int fracDigits = 0;
-    bool anyDigit = false;
-    bool roundUp = false;
-    for (; i < t.size() && t[i].isDigit(); ++i) {
-        whole = whole * 10 + t[i].digitValue();
-        anyDigit = true;
-        if (whole > 922337203685477LL)
-            return std::nullopt;
-    }
-    if (i < t.size() && t[i] == QLatin1Char('.')) {
-        ++i;
-        for (; i < t.size() && t[i].isDigit(); ++i) {
-            anyDigit = true;
-            if (fracDigits < 4) {
-                frac = frac * 10 + t[i].digitValue();
-                ++fracDigits;
-            } else if (fracDigits == 4) {
-                roundUp = t[i].digitValue() >= 5;
-                ++fracDigits;
-            }
+    QByteArray digits;  // without leading zeros; empty for zero
+    qint64 exponent = 0;
+};
+
+// Separators that print as a space: a user types an ordinary blank for them.
+bool isSpaceLike(const QString& s)
+{
+    return s == QStringLiteral("\u00A0") || s == QStringLiteral("\u202F");
+}
+
+std::optional<Decimal> readDecimal(const QString& input, const QLocale& locale)
+{
+    const QString t = input.trimmed();
+    const QStringView v(t);
+    const qsizetype n = t.size();
+    qsizetype i = 0;
+    // Advances over `s` when the text continues with it.
+    auto take = [&](const QString& s) {
+        if (s.isEmpty() || !v.mid(i).startsWith(s))
+            return false;
+        i += s.size();
+        return true;
+    };
+    auto takeChar = [&](char c) {
+        if (i < n && t[i] == QLatin1Char(c)) {
+            ++i;
+            return true;
+        }
+        return false;
+    };
+    auto takeSign = [&](bool* negative) {
+        if (takeChar('-') || take(locale.negativeSign()))
+            *negative = true;
+        else if (!takeChar('+'))
+            take(locale.positiveSign());
+    };
+
+    Decimal d;
+    takeSign(&d.negative);
+
+    // The whole part: a separator only between groups, the first of one to three digits and
+    // every later one of exactly three.
+    const QString group = locale.groupSeparator();
+    const bool spaceGroups = isSpaceLike(group);
+    QByteArray digits;
+    bool grouped = false;
+    int run = 0;
+    for (;;) {
+        if (i < n && t[i].isDigit()) {
+            digits += char('0' + t[i].digitValue());
+            ++run;
+            ++i;
+        } else if (take(group) || (spaceGroups && takeChar(' '))) {
+            if (run == 0 || run > 3 || (grouped && run != 3))
+                return std::nullopt;
+            grouped = true;
+            run = 0;
+        } else {
+            break;
         }
     }
-    if (i < t.size() && (t[i] == QLatin1Char('e') || t[i] == QLatin1Char('E'))) {
-        // Scientific notation (a double printed by a driver): go through the double.
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        if (!ok)
-            return std::nullopt;
-        return fromDouble(d);
-    }
-    if (!anyDigit || i != t.size())
+    if (grouped && run != 3)
         return std::nullopt;
-    while (fracDigits < 4) {
-        frac *= 10;
-        ++fracDigits;
+
+    qint64 fractionDigits = 0;
+    if (take(locale.decimalPoint())) {
+        while (i < n && t[i].isDigit()) {
+            digits += char('0' + t[i].digitValue());
+            ++fractionDigits;
+            ++i;
+        }
     }
-    qint64 units = whole * kScale + frac + (roundUp ? 1 : 0);
-    return fromUnits(negative ? -units : units);
+    if (digits.isEmpty())
+        return std::nullopt;
+
+    qint64 exponent = 0;
+    if (takeChar('e') || takeChar('E') || take(locale.exponential())) {
+        bool negative = false;
+        takeSign(&negative);
+        if (i >= n || !t[i].isDigit())
+            return std::nullopt;
+        while (i < n && t[i].isDigit()) {
+            // Beyond a million the amount is out of range or rounds to nothing either way.
+            exponent = std::min<qint64>(exponent * 10 + t[i].digitValue(), 1'000'000);
+            ++i;
+        }
+        if (negative)
+            exponent = -exponent;
+    }
+    if (i != n)
+        return std::nullopt;
+
+    qsizetype lead = 0;
+    while (lead < digits.size() && digits[lead] == '0')
+        ++lead;
+    d.digits = digits.mid(lead);
+    d.exponent = exponent - fractionDigits;
+    return d;
+}
+
+MaybeMoney fromDecimal(const Decimal& d)
+{
+    if (d.digits.isEmpty())
+        return Money();
+    // In ten-thousandths the amount is digits × 10^shift, below 10^(length + shift).
+    const qint64 shift = d.exponent + 4;
+    const qint64 length = d.digits.size();
+    if (length + shift > 15)
+        return std::nullopt;  // 10^15 ten-thousandths or more
+    if (length + shift < 0)
+        return Money();  // less than a tenth of a ten-thousandth
+    if (shift >= 0) {
+        qint64 units = 0;
+        for (char c : d.digits)
+            units = units * 10 + (c - '0');
+        for (qint64 k = 0; k < shift; ++k)
+            units *= 10;
+        return Money::fromUnits(d.negative ? -units : units);
+    }
+    // More than four decimals: the rounding routine decides, on the double value.
+    const QByteArray text = (d.negative ? QByteArray("-") : QByteArray()) + d.digits + 'e'
+        + QByteArray::number(d.exponent);
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return Money::fromDouble(value);
+}
+
+// ---- writing
+
+QString fixed(qint64 units, int places, bool grouped, const QString& point, const QString& minus)
+{
+    const double rounded = roundedUnits(units, places);
+    const bool negative = rounded < 0;
+    const quint64 u = quint64(std::fabs(rounded));
+    const quint64 whole = u / quint64(Money::kScale);
+    quint64 frac = u % quint64(Money::kScale);
+    for (int i = places; i < 4; ++i)
+        frac /= 10;
+    QString w = QString::number(whole);
+    if (grouped) {
+        for (qsizetype pos = w.size() - 3; pos > 0; pos -= 3)
+            w.insert(pos, QLatin1Char(','));
+    }
+    QString result = negative ? minus + w : w;
+    if (places > 0)
+        result += point + QString::number(frac).rightJustified(places, QLatin1Char('0'));
+    return result;
+}
+
+}  // namespace
+
+MaybeMoney Money::fromDouble(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    return unitsIfInRange(roundedScaled(value, 4));
+}
+
+MaybeMoney Money::parse(const QString& text, const QLocale& locale)
+{
+    const auto d = readDecimal(text, locale);
+    if (!d)
+        return std::nullopt;
+    return fromDecimal(*d);
 }
 
 Money Money::fromVariant(const QVariant& value)
@@ -70,67 +219,63 @@ Money Money::fromVariant(const QVariant& value)
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
+        return fromInt(value.toLongLong()).value_or(Money());
     case QMetaType::ULongLong:
-        return fromInt(value.toLongLong());
+        if (value.toULongLong() > quint64(kMaxUnits))
+            return {};
+        return fromInt(qint64(value.toULongLong())).value_or(Money());
     case QMetaType::Double:
     case QMetaType::Float:
-        return fromDouble(value.toDouble());
+        return fromDouble(value.toDouble()).value_or(Money());
     default:
-        return parse(value.toString()).value_or(Money{});
+        return parse(value.toString(), QLocale::c()).value_or(Money());
     }
 }
 
-static QString fixed(qint64 units, int places, bool grouped)
+QString Money::toString2() const { return fixed(m_units, 2, false, QStringLiteral("."), QStringLiteral("-")); }
+QString Money::toString2(const QLocale& locale) const
 {
-    // units are ten-thousandths; round half away from zero to `places` decimals.
-    const bool negative = units < 0;
-    quint64 u = negative ? quint64(-units) : quint64(units);
-    quint64 div = 1;
-    for (int i = places; i < 4; ++i)
-        div *= 10;
-    u = (u + div / 2) / div;
-    quint64 scale = 1;
-    for (int i = 0; i < places; ++i)
-        scale *= 10;
-    const quint64 whole = u / scale;
-    const quint64 frac = u % scale;
-    QString w = QString::number(whole);
-    if (grouped) {
-        for (int pos = w.size() - 3; pos > 0; pos -= 3)
-            w.insert(pos, QLatin1Char(','));
-    }
-    QString result = (negative && u != 0) ? QStringLiteral("-") + w : w;
-    if (places > 0)
-        result += QLatin1Char('.') + QString::number(frac).rightJustified(places, QLatin1Char('0'));
-    return result;
+    return fixed(m_units, 2, false, locale.decimalPoint(), locale.negativeSign());
+}
+QString Money::toGrouped() const { return fixed(m_units, 2, true, QStringLiteral("."), QStringLiteral("-")); }
+QString Money::toSqlText() const { return fixed(m_units, 4, false, QStringLiteral("."), QStringLiteral("-")); }
+
+MaybeMoney operator+(MaybeMoney a, MaybeMoney b)
+{
+    if (!a || !b)
+        return std::nullopt;
+    return Money::fromUnits(a->units() + b->units());  // both within 10^15: no overflow here
 }
 
-QString Money::toString2() const { return fixed(m_units, 2, false); }
-QString Money::toGrouped() const { return fixed(m_units, 2, true); }
-QString Money::toSqlText() const { return fixed(m_units, 4, false); }
-
-double roundCurrencyDouble(double value, int places)
+MaybeMoney operator-(MaybeMoney a, MaybeMoney b)
 {
-    static const double powers[] = {1.0, 10.0, 100.0, 1000.0, 10000.0};
-    const double p = places >= 0 && places <= 4 ? powers[places] : std::pow(10.0, places);
-    const double x = value * p;
-    const double sign = value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
-    double r = std::trunc(x + 0.5 * sign);
-    if (x - std::floor(x) == 0.5 && value < 0)
-        r -= sign;  // an exact negative half goes up, toward plus infinity
-    return r / p;
+    if (!a || !b)
+        return std::nullopt;
+    return Money::fromUnits(a->units() - b->units());
 }
 
-Money roundCurrency(Money value, int places)
+MaybeMoney operator*(MaybeMoney a, qint64 n)
 {
-    return Money::fromDouble(roundCurrencyDouble(value.toDouble(), places));
+    qint64 units = 0;
+    if (!a || __builtin_mul_overflow(a->units(), n, &units))
+        return std::nullopt;
+    return Money::fromUnits(units);
+}
+
+double roundCurrencyDouble(double value, int places) { return roundedScaled(value, places) / powerOfTen(places); }
+
+MaybeMoney roundCurrency(MaybeMoney value, int places)
+{
+    if (!value)
+        return std::nullopt;
+    return unitsIfInRange(roundedUnits(value->units(), places));
 }
 
 QString formatGridMoney(const QString& cellText)
 {
     if (cellText.trimmed().isEmpty())
         return cellText;
-    const auto m = Money::parse(cellText);
+    const auto m = Money::parse(cellText, QLocale::c());
     if (!m)
         return cellText;
     return m->toGrouped();

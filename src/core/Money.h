@@ -1,57 +1,99 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <compare>
 #include <cstdint>
 #include <optional>
 
-// A money amount held exactly as a whole number of ten-thousandths.
-// All arithmetic on amounts goes through this type; doubles appear only inside
-// the one shared rounding routine, which is defined on the double value.
+class Money;
+// An amount, or nothing when a step left the range of amounts (see Money::kMaxUnits).
+using MaybeMoney = std::optional<Money>;
+
+// A money amount held exactly as a whole number of ten-thousandths, never outside
+// ±99,999,999,999.9999. The bound keeps every amount exact on both engines (SQLite keeps
+// NUMERIC columns as doubles, which lose the fourth decimal above about 10^12) and leaves
+// room in 64 bits for a sum or a product to be checked before it is made.
+//
+// Everything that can leave the range answers MaybeMoney (std::optional): reading text or a
+// double, sums, differences, products, rounding. nullopt passes through further arithmetic,
+// so a chain of steps is checked once, at its end. There is no operation that wraps.
+//
+// Doubles appear only inside the one rounding routine, which every amount that needs rounding
+// goes through (text with more than four decimals, doubles, roundCurrency, the two-place texts).
 class Money {
 public:
     static constexpr qint64 kScale = 10000;
+    static constexpr qint64 kMaxUnits = 999'999'999'999'999;  // 99,999,999,999.9999
+    // "±99,999,999,999.9999", for messages about the range.
+    static QString rangeText() { return QStringLiteral("\u00B199,999,999,999.9999"); }
 
     constexpr Money() = default;
-    static constexpr Money fromUnits(qint64 tenThousandths) { Money m; m.m_units = tenThousandths; return m; }
-    static constexpr Money fromInt(qint64 whole) { return fromUnits(whole * kScale); }
-    // Nearest ten-thousandth of a double (the way a currency value takes a double).
-    static Money fromDouble(double value);
-    // Parses "1234.5", "-0.125", "1,234.50" (grouping commas allowed), " 12 ". Never uses the locale.
-    static std::optional<Money> parse(const QString& text);
-    // A value read from the database: integer, double or decimal text. Null and junk give 0.
+    static constexpr MaybeMoney fromUnits(qint64 tenThousandths);
+    static constexpr MaybeMoney fromInt(qint64 whole);
+    // The nearest ten-thousandth of a double by the rounding routine; nullopt for NaN, infinity
+    // or an amount out of range.
+    static MaybeMoney fromDouble(double value);
+    // Numeric text as the user types it: blanks around it, a sign, digits with the locale's
+    // grouping separator only between groups of three before the decimal separator, one decimal
+    // separator, an exponent ("1.5e3"). Anything else, and amounts out of range, give nullopt.
+    // More than four decimals are rounded by the rounding routine. "12,5" is not a number in an
+    // English locale (the comma groups thousands); in a German one it is 12.5.
+    static MaybeMoney parse(const QString& text, const QLocale& locale = QLocale());
+    // A value read from the database: integer, double or decimal text (as the engines give it,
+    // never grouped or in the user's locale). Null, junk and amounts out of range give 0.
     static Money fromVariant(const QVariant& value);
 
     constexpr qint64 units() const { return m_units; }
     double toDouble() const { return double(m_units) / double(kScale); }
     constexpr bool isZero() const { return m_units == 0; }
 
-    // "1234.50": two places, a point, no grouping (boxes, CSV, SQL values).
+    // "1234.50": two places, a point, no grouping (CSV, SQL values).
     QString toString2() const;
+    // The same in the user's locale ("1234,50" in German): what a price box shows and reads back.
+    QString toString2(const QLocale& locale) const;
     // "1,234.50": the grids' and reports' format "#,###,##0.00".
     QString toGrouped() const;
     // Exact decimal text with four places, the form in which amounts are bound to SQL.
     QString toSqlText() const;
     QVariant toSql() const { return QVariant(toSqlText()); }
 
-    constexpr Money operator+(Money o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Money operator-(Money o) const { return fromUnits(m_units - o.m_units); }
-    constexpr Money operator-() const { return fromUnits(-m_units); }
-    Money& operator+=(Money o) { m_units += o.m_units; return *this; }
-    Money& operator-=(Money o) { m_units -= o.m_units; return *this; }
-    // Amount times a whole quantity.
-    constexpr Money operator*(qint64 n) const { return fromUnits(m_units * n); }
+    // The range is symmetric: a negated amount is always an amount.
+    constexpr Money operator-() const { return Money(-m_units); }
     constexpr auto operator<=>(const Money&) const = default;
 
 private:
+    constexpr explicit Money(qint64 units) : m_units(units) {}
     qint64 m_units = 0;
 };
 
-// The shared rounding routine: round to `places` decimals, an exact half (decided on the
-// double value) going up toward plus infinity.
-Money roundCurrency(Money value, int places);
+constexpr MaybeMoney Money::fromUnits(qint64 tenThousandths)
+{
+    if (tenThousandths > kMaxUnits || tenThousandths < -kMaxUnits)
+        return std::nullopt;
+    return Money(tenThousandths);
+}
+
+constexpr MaybeMoney Money::fromInt(qint64 whole)
+{
+    if (whole > kMaxUnits / kScale || whole < -kMaxUnits / kScale)
+        return std::nullopt;
+    return Money(whole * kScale);
+}
+
+// Checked arithmetic: nullopt when an operand is nullopt or the result is out of range.
+MaybeMoney operator+(MaybeMoney a, MaybeMoney b);
+MaybeMoney operator-(MaybeMoney a, MaybeMoney b);
+// An amount times a whole quantity.
+MaybeMoney operator*(MaybeMoney a, qint64 n);
+
+// The rounding routine: round to `places` decimals; the nearest wins, and an exact half
+// (decided on the double value, so 1.005 gives 1.00) goes up, toward plus infinity
+// (0.125 gives 0.13, -0.125 gives -0.12). nullopt when rounding leaves the range.
+MaybeMoney roundCurrency(MaybeMoney value, int places);
 double roundCurrencyDouble(double value, int places);
 
-// "#,###,##0.00" of a cell text; text that is not a number comes back unchanged.
+// "#,###,##0.00" of a cell text (a value as the database gave it); text that is not a number
+// comes back unchanged.
 QString formatGridMoney(const QString& cellText);

@@ -128,7 +128,7 @@ TEST(Database, DatesAndMoneyRoundTrip)
     TestDatabase t;
     Rows rows(t.db());
     const QDateTime when(QDate(2026, 3, 4), QTime(14, 5, 9));
-    const qint64 line = rows.stockLine({{"Cost_Price", Money::fromUnits(1234567).toSql()}});
+    const qint64 line = rows.stockLine({{"Cost_Price", Money::fromUnits(1234567)->toSql()}});
     const qint64 unit = rows.unit(line, {{"Entry_Date", when}});
     EXPECT_EQ(sqlvalue::toDateTime(rows.valueOf("stock_items", "id", unit, "Entry_Date")), when);
     EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Cost_Price")), Money::fromUnits(1234567));

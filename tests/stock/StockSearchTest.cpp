@@ -257,8 +257,38 @@ INSTANTIATE_TEST_SUITE_P(
         AdvancedCase{"EmptyValue", {{"Manufacturer", "=", ""}}, false, "",
                      "Empty condition field may return incorrect results.\nUse * symbol for wildcard characters"},
         AdvancedCase{"QuantityMustBeANumber", {{"Quantity_available", ">", "2 OR 1=1"}}, false, "",
-                     "Quantity_available must be a number."}),
+                     "Quantity_available must be a number."},
+        AdvancedCase{"AmountWithAnExponent", {{"Cost_Price", "<", "1.5e2"}}, false, "L1,L2,L3,L4,L5", ""},
+        AdvancedCase{"AmountBeyondTheRange", {{"Cost_Price", ">", "1e20"}}, false, "",
+                     "Cost_Price must be a number."},
+        AdvancedCase{"AmountPastSixtyFourBits", {{"Cost_Price", ">", "922337203685477.5808"}}, false, "",
+                     "Cost_Price must be a number."},
+        AdvancedCase{"AmountWithMisplacedGrouping", {{"Cost_Price", "<", "1,2,3"}}, false, "",
+                     "Cost_Price must be a number."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AdvancedSearch, ATextHoldingANulIsRefusedOnEveryEngine)
+{
+    // SQLite would end the pattern at the NUL ("XB" finds AXB); PostgreSQL refuses the value.
+    const QString nul = QString::fromUtf8("XB\0ZZ", 5);
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    child<QComboBox>(w, "cboSearch")->setEditText("Manufacturer");
+    child<QLineEdit>(w, "txtSearch")->setText(nul);
+    click(w, "cbtSearch");
+    EXPECT_EQ(ui.messages(),
+              QStringList{"The text to find in Manufacturer holds a character that cannot be searched for."});
+    EXPECT_TRUE(grid(w, "batchGrid")->isVisible());
+
+    QDialog* dlg = openDialog(w);
+    setRow(dlg, 1, "Manufacturer", "LIKE", QString());
+    child<QLineEdit>(dlg, "txtCondition_1")->setText(nul);
+    click(dlg, "cbtGenerate");
+    EXPECT_EQ(ui.messages().size(), 2);
+    EXPECT_EQ(ui.messages().last(), "The text to find in Manufacturer holds a character that cannot be searched for.");
+    EXPECT_TRUE(dialogOpen());
+    EXPECT_TRUE(grid(w, "batchGrid")->isVisible());
+}
 
 TEST_F(AdvancedSearch, EnterInAValueBoxSearchesOnceAndClosesTheDialog)
 {

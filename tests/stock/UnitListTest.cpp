@@ -241,6 +241,16 @@ TEST_F(UnitList, OnlyAdministratorsMayUpdateAndEditPrices)
     EXPECT_TRUE(child<QLineEdit>(list, "txtBatchCode")->isReadOnly());
 }
 
+// The user's locale for one test.
+class LocaleScope {
+public:
+    explicit LocaleScope(const QLocale& l) { QLocale::setDefault(l); }
+    ~LocaleScope() { QLocale::setDefault(m_before); }
+
+private:
+    QLocale m_before;
+};
+
 struct PriceCase {
     const char* name;
     const char* cost;
@@ -253,6 +263,7 @@ class UnitListPrices : public UnitList, public ::testing::WithParamInterface<Pri
 TEST_P(UnitListPrices, AnEmptyOrNonNumericPriceStopsTheUpdate)
 {
     const PriceCase& c = GetParam();
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedKingdom));
     asAdmin();
     UnitListWindow* list = open(line);
     type(list, "txtManufacturer", "ACER");
@@ -268,7 +279,10 @@ INSTANTIATE_TEST_SUITE_P(Checks, UnitListPrices,
                          ::testing::Values(PriceCase{"CostEmpty", "", "150", "Cost Price is empty!", "txtCostPrice"},
                                            PriceCase{"CostNotANumber", "12a", "150", "Cost Price is not a number!", "txtCostPrice"},
                                            PriceCase{"SalesEmpty", "100", "", "Sales Price is empty!", "txtSalesPrice"},
-                                           PriceCase{"SalesNotANumber", "100", "1.2.3", "Sales Price is not a number!", "txtSalesPrice"}),
+                                           PriceCase{"SalesNotANumber", "100", "1.2.3", "Sales Price is not a number!", "txtSalesPrice"},
+                                           PriceCase{"CommaIsNoDecimalPoint", "12,5", "150", "Cost Price is not a number!", "txtCostPrice"},
+                                           PriceCase{"GroupsOfOne", "100", "1,2,3", "Sales Price is not a number!", "txtSalesPrice"},
+                                           PriceCase{"BeyondTheRange", "1e20", "150", "Cost Price is not a number!", "txtCostPrice"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitList, UpdateAnsweredNoSavesTheLineOnly)
@@ -299,6 +313,28 @@ TEST_F(UnitList, UpdateAnsweredNoSavesTheLineOnly)
     // The window shows what was saved.
     EXPECT_EQ(boxText(list, "txtManufacturer"), "ACER");
     EXPECT_EQ(spec->toPlainText(), "I7, O'NEIL EDITION");
+}
+
+TEST_F(UnitList, PricesAreShownAndReadInTheUsersLocale)
+{
+    asAdmin();
+    {
+        LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+        UnitListWindow* list = open(line);
+        EXPECT_EQ(boxText(list, "txtCostPrice"), "100,00");
+        type(list, "txtSalesPrice", "1.234,5");
+        ui.answer(ui::Answer::No);
+        click(list, "cbtUpdate");
+        EXPECT_EQ(Money::fromVariant(lineValue("Cost_Price")), Money::fromInt(100));
+        EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), Money::parse("1234.5", QLocale::c()));
+    }
+    LocaleScope english(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    UnitListWindow* list = open(line);
+    EXPECT_EQ(boxText(list, "txtSalesPrice"), "1234.50");
+    type(list, "txtCostPrice", "1,099.99");
+    ui.answer(ui::Answer::No);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(Money::fromVariant(lineValue("Cost_Price")), Money::parse("1099.99", QLocale::c()));
 }
 
 TEST_F(UnitList, UpdateAnsweredYesSavesEveryUnitButThePriceOfAUnitOnAnOrder)

@@ -2,6 +2,7 @@
 
 #include "core/db/NativeSqlite.h"
 #include "core/db/Schema.h"
+#include "core/db/SqliteText.h"
 
 #include <QAtomicInt>
 #include <QDateTime>
@@ -105,7 +106,9 @@ QString ConnectionTarget::toLine() const
 
 QString Dialect::textType() const
 {
-    return isPostgres() ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE NOCASE");
+    // UNOCASE is registered on every SQLite connection (SqliteText.h): both engines lower-case
+    // every letter, not only ASCII ones.
+    return isPostgres() ? QStringLiteral("CITEXT") : QStringLiteral("TEXT COLLATE UNOCASE");
 }
 
 QString Dialect::idType() const
@@ -309,6 +312,9 @@ Status Database::afterConnect(bool created)
             m_cache->db = *static_cast<sqlite3* const*>(h.data());
         if (!m_cache->db)
             return DbError::make(0, QStringLiteral("The SQLite driver gave no connection handle."), DbError::Kind::Connection);
+        if (!registerUnicodeText(m_cache->db))
+            return DbError::make(0, QStringLiteral("Unicode text comparison could not be set up on the connection."),
+                                 DbError::Kind::Connection);
         // A file that is not a database fails here, not at the first real statement.
         if (auto r = selectRaw(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r.ok()) {
             DbError e = r.error();

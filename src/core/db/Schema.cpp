@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 
 #include <QHash>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -311,8 +312,84 @@ Status step3(Database& db)
     return okStatus();
 }
 
+const QRegularExpression& nocase()
+{
+    static const QRegularExpression re(QStringLiteral("\\bCOLLATE\\s+NOCASE\\b"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// One table made again with its text columns under UNOCASE: its rows and keys, the sequence
+// that gives new keys (so that no key is given twice), and its indexes.
+Status retypeTable(Database& db, const QString& table, const QString& createSql)
+{
+    const qsizetype columns = createSql.indexOf(QLatin1Char('('));
+    if (columns < 0)
+        return DbError::make(0, QStringLiteral("The table %1 has no columns to retype.").arg(table));
+    auto indexes = db.selectRaw(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                               "AND sql IS NOT NULL ORDER BY name"),
+                                {table});
+    if (!indexes)
+        return indexes.error();
+
+    const QString quoted = QLatin1Char('"') + QString(table).replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    QStringList sql{
+        QStringLiteral("CREATE TABLE orv_retype ") + createSql.mid(columns).replace(nocase(), QStringLiteral("COLLATE UNOCASE")),
+        QStringLiteral("INSERT INTO orv_retype SELECT * FROM %1").arg(quoted),
+    };
+    if (createSql.contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive)) {
+        const QString name = QString(table).replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql << QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'orv_retype', seq FROM sqlite_sequence "
+                              "WHERE name = '%1' AND NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'orv_retype')")
+                   .arg(name)
+            << QStringLiteral("UPDATE sqlite_sequence SET seq = (SELECT max(seq) FROM sqlite_sequence WHERE name IN "
+                              "('%1', 'orv_retype')) WHERE name = 'orv_retype'")
+                   .arg(name);
+    }
+    sql << QStringLiteral("DROP TABLE %1").arg(quoted) << QStringLiteral("ALTER TABLE orv_retype RENAME TO %1").arg(quoted);
+    for (const QString& statement : sql)
+        if (auto s = db.execRaw(statement); !s)
+            return s;
+
+    for (const auto& row : indexes->rows) {
+        const QString index = row.value(0).toString().replace(nocase(), QStringLiteral("COLLATE UNOCASE"));
+        if (auto s = db.execRaw(index); !s) {
+            if (s.error().kind != DbError::Kind::UniqueViolation)
+                return s;
+            return DbError::make(0, QStringLiteral("The database cannot be brought up to date: the table %1 holds values "
+                                                   "that differ only in the case of letters outside A to Z, which this "
+                                                   "version takes for one value (%2). Make them differ with the earlier "
+                                                   "version of Orvanta, then start again.")
+                                        .arg(table, s.error().description));
+        }
+    }
+    return okStatus();
+}
+
+// Step 4: text compares without regard to case over all of Unicode on SQLite as it always has
+// on PostgreSQL (the collation UNOCASE, see SqliteText.h, in place of SQLite's ASCII-only NOCASE).
+// SQLite cannot change a column's collation in place, so every table still declared with NOCASE
+// is made again. A file in which two values of a unique column become one ("écran" and "ÉCRAN")
+// stops the step: nothing changes and the message names the table.
+Status step4(Database& db)
+{
+    if (db.dialect().isPostgres())
+        return okStatus();  // citext has lower-cased every letter from the start
+    auto tables = db.selectRaw(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    if (!tables)
+        return tables.error();
+    for (const auto& row : tables->rows) {
+        const QString sql = row.value(1).toString();
+        if (!sql.contains(nocase()))
+            continue;
+        if (auto s = retypeTable(db, row.value(0).toString(), sql); !s)
+            return s;
+    }
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3};
+const Step kSteps[] = {step1, step2, step3, step4};
 
 }  // namespace
 

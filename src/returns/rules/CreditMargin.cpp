@@ -42,7 +42,10 @@ Status creditMargin(Database& db, qint64 creditNo)
             continue;
         const Money cost = Money::fromVariant(found->value(0, QStringLiteral("Unit_Price")));
         const Money sale = Money::fromVariant(found->value(0, QStringLiteral("Sales_Price")));
-        total += roundCurrency(cost - sale, 2) * quantity;
+        const MaybeMoney sum = total + roundCurrency(cost - sale, 2) * quantity;
+        if (!sum)
+            return DbError::make(6, QStringLiteral("Overflow: the margin is beyond %1.").arg(Money::rangeText()));
+        total = *sum;
     }
     if (auto w = db.exec(q::CreditMarginUpdate, {total.toSql(), creditNo}); !w)
         return w.error();

@@ -82,6 +82,8 @@ std::optional<QVariant> typedValue(schema::Kind k, const QString& text)
     return QVariant(text);
 }
 
+bool searchable(const QString& text) { return !text.contains(QChar(0)); }
+
 // "(col LIKE ? ESCAPE '\')"; a number column is compared as its text.
 QString likeCondition(const schema::Column& c)
 {
@@ -233,6 +235,10 @@ BuiltSearch quickSearch(SearchClass cls, bool showAll, const QString& category, 
         b.refusal = {SearchRefusal::Kind::UnknownField, field};
         return b;
     }
+    if (!searchable(text)) {
+        b.refusal = {SearchRefusal::Kind::Unsearchable, field};
+        return b;
+    }
     SearchStatement& s = b.statement;
     const bool full = cls == SearchClass::Full;
     if (showAll) {
@@ -293,6 +299,10 @@ BuiltSearch advancedSearch(SearchClass cls, bool showAll, const QString& categor
         const QString name = QLatin1String(col->name);
         if (c.value.isEmpty()) {
             b.refusal = {SearchRefusal::Kind::EmptyValue, c.field};
+            return b;
+        }
+        if (!searchable(c.value)) {
+            b.refusal = {SearchRefusal::Kind::Unsearchable, c.field};
             return b;
         }
         if (c.op == QLatin1String("LIKE")) {

@@ -72,7 +72,9 @@ Result<RowSet> runSearch(Database& db, const SearchStatement& s);
 
 // Why a search was not run; the window tells the user.
 struct SearchRefusal {
-    enum class Kind { None, UnknownField, NotANumber, EmptyValue };
+    // Unsearchable: the text holds a NUL, which one engine takes for the end of the text and the
+    // other refuses outright.
+    enum class Kind { None, UnknownField, NotANumber, EmptyValue, Unsearchable };
     Kind kind = Kind::None;
     QString field;  // as the user named it
 };

@@ -42,8 +42,14 @@ enum Unit { uId = 15, uCategory, uModel, uManufacturer, uSpec, uPart, uStockCode
 const char* const kHeader = "Category, Model Name, Manufacturer, Specification, Part Number, Stock Code, Batch Code, "
                             "Condition, Quantity, Faulty, Allocated, Cost Price, Sales Price";
 
-// A text field of the unquoted list: commas out, one line end at the end dropped, any other
-// line break made a blank, so that every row keeps its thirteen fields on one line.
+// A text field of the list: commas out, one line end at the end dropped, any other line break
+// made a blank, so that every row keeps its thirteen fields on one line. Two things more keep
+// the file safe to open in a spreadsheet:
+// - text that begins with =, +, - or @ would be run as a formula there (=HYPERLINK(...) opens a
+//   link); it is written with an apostrophe in front, so that it stays text;
+// - a field holding a double quote is quoted as RFC 4180 says (the field in quotes, each quote
+//   doubled); left bare, a field that begins with one swallows the rest of the file up to the
+//   next quote in a CSV reader, and paired quotes vanish. Every other field stays unquoted.
 QString textField(const QVariant& v, const QString& whenNull = {})
 {
     if (v.isNull())
@@ -52,6 +58,11 @@ QString textField(const QVariant& v, const QString& whenNull = {})
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    if (!s.isEmpty() && formulaStarts.contains(s.front()))
+        s.prepend(QLatin1Char('\''));
+    if (s.contains(QLatin1Char('"')))
+        s = QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return s;
 }
 
@@ -63,7 +74,7 @@ QString numberField(const QVariant& v, const QString& whenNull = QStringLiteral(
 // The amount to two places in its shortest form, always with a decimal point: 12.5, 7, -0.13.
 QString moneyField(const QVariant& v)
 {
-    QString s = roundCurrency(Money::fromVariant(v), 2).toString2();
+    QString s = Money::fromVariant(v).toString2();
     while (s.endsWith(QLatin1Char('0')))
         s.chop(1);
     if (s.endsWith(QLatin1Char('.')))

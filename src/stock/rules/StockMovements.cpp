@@ -368,7 +368,13 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
                                     .arg(values.value(cBarcode).toString()));
     const qint64 quantity = values.value(cQuantity).toLongLong();
     const Money price = Money::fromVariant(values.value(cSalesPrice));
-    const Money value = roundCurrency(price * quantity, 2);
+    const MaybeMoney value = roundCurrency(price * quantity, 2);
+    const auto overflow = [&] {
+        return DbError::make(6, QStringLiteral("Overflow: the value of %1 on the invoice is beyond %2.")
+                                    .arg(values.value(cBarcode).toString(), Money::rangeText()));
+    };
+    if (!value)
+        return overflow();
 
     auto existing = db.select(q::ReleaseInvoiceRowFind, {values.value(cBarcode), order});
     if (!existing)
@@ -378,8 +384,10 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
             return okStatus();
         const QVector<QVariant>& row = existing->rows.first();
         const qint64 sumQuantity = row.value(1).toLongLong() + quantity;
-        const Money sumValue = Money::fromVariant(row.value(2)) + value;
-        auto add = db.exec(q::ReleaseInvoiceRowAdd, {sumQuantity, sumValue.toSql(), row.value(0)});
+        const MaybeMoney sumValue = Money::fromVariant(row.value(2)) + value;
+        if (!sumValue)
+            return overflow();
+        auto add = db.exec(q::ReleaseInvoiceRowAdd, {sumQuantity, sumValue->toSql(), row.value(0)});
         if (!add)
             return add.error();
         return okStatus();
@@ -388,7 +396,7 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
                          {order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
                           values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
                           values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
-                          value.toSql()});
+                          value->toSql()});
     if (!ins)
         return ins.error();
     return okStatus();

@@ -388,6 +388,10 @@ void StockMainWindow::showRefusal(const SearchRefusal& r)
         ui::message(this, QStringLiteral("Empty condition field may return incorrect results.\n"
                                          "Use * symbol for wildcard characters"));
         break;
+    case SearchRefusal::Kind::Unsearchable:
+        ui::message(this, QStringLiteral("The text to find in %1 holds a character that cannot be searched for.").arg(r.field),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+        break;
     case SearchRefusal::Kind::None:
         break;
     }

@@ -242,8 +242,8 @@ void UnitListWindow::reset()
     for (QLineEdit* e : {m_txtBatchCode, m_txtStockCode, m_txtPartNo, m_txtManufacturer, m_txtModelName,
                          m_txtQuantityavailable, m_txtAllocated, m_txtFaulty, m_txtReorder})
         e->clear();
-    m_txtCostPrice->setText(QStringLiteral("0.00"));
-    m_txtSalesPrice->setText(QStringLiteral("0.00"));
+    m_txtCostPrice->setText(Money().toString2(QLocale()));
+    m_txtSalesPrice->setText(Money().toString2(QLocale()));
     m_lblSupplier->clear();
     m_lblPoNo->clear();
     m_txtModelSpecification->clear();
@@ -288,7 +288,7 @@ void UnitListWindow::fillHeader(const LineRecord& line)
     auto setMoney = [&](QLineEdit* e, const char* column) {
         const QVariant v = line.value(QLatin1String(column));
         if (!v.isNull())
-            e->setText(Money::fromVariant(v).toString2());
+            e->setText(Money::fromVariant(v).toString2(QLocale()));  // as the price check reads it back
     };
     if (const QVariant v = line.value(QStringLiteral("Multi_Item")); !v.isNull())
         m_chkMulti->setChecked(text::isTrue(v));
@@ -463,7 +463,7 @@ void UnitListWindow::update()
         ui::message(this, priceProblemText(p) + QStringLiteral("\nNo changes recorded"));
         QLineEdit* offending = (p == PriceProblem::CostEmpty || p == PriceProblem::CostNotNumber) ? m_txtCostPrice
                                                                                                  : m_txtSalesPrice;
-        offending->setText(QStringLiteral("0.00"));
+        offending->setText(Money().toString2(QLocale()));
         offending->setFocus();
         return;
     }
