@@ -2,6 +2,7 @@
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
+#include <QRegularExpression>
 #include <QSet>
 #include <atomic>
 #include <thread>
@@ -304,4 +305,95 @@ TEST(Schema, AnExistingDatabaseKeepsItsUsersThroughTheUpgrade)
     auto dup = t->execRaw(QStringLiteral("INSERT INTO users (User_Name) VALUES ('ANN')"));
     ASSERT_FALSE(dup.ok());
     EXPECT_EQ(dup.error().kind, DbError::Kind::UniqueViolation);
+}
+
+namespace {
+
+// A file of the earlier version: its text columns declared with SQLite's ASCII-only NOCASE.
+void makeLikeTheEarlierVersion(TestDatabase& t)
+{
+    ASSERT_TRUE(schema::migrateTo(t.db(), 3).ok());
+    for (const char* sql : {"PRAGMA writable_schema = ON",
+                            "UPDATE sqlite_master SET sql = replace(sql, 'COLLATE UNOCASE', 'COLLATE NOCASE')",
+                            "PRAGMA writable_schema = OFF"})
+        ASSERT_TRUE(t->execRaw(QString::fromLatin1(sql)).ok()) << sql;
+    ASSERT_TRUE(t->reconnect().ok());
+}
+
+// The schema as SQLite keeps it, with the quotes a renamed table's name gets taken off.
+QStringList sqliteSchema(TestDatabase& t)
+{
+    auto r = t->selectRaw(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+    QStringList out;
+    for (const auto& row : r->rows) {
+        QString sql = row[3].toString();
+        sql.replace(QRegularExpression(QStringLiteral("^CREATE TABLE \"(\\w+)\"")), QStringLiteral("CREATE TABLE \\1"));
+        out << QStringList{row[0].toString(), row[1].toString(), row[2].toString(), sql}.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+bool declaresAsciiNocase(TestDatabase& t, const QString& table)
+{
+    auto r = t->selectRaw(QStringLiteral("SELECT sql FROM sqlite_master WHERE name = ?"), {table});
+    return r->rows.value(0).value(0).toString().contains(
+        QRegularExpression(QStringLiteral("\\bNOCASE\\b"), QRegularExpression::CaseInsensitiveOption));
+}
+
+}  // namespace
+
+TEST(Schema, AnEarlierFileComparesLettersBeyondAsciiWithoutRegardToCaseAfterTheUpgrade)
+{
+    TestDatabase t(false);
+    if (t.isPostgres())
+        GTEST_SKIP() << "citext columns have lower-cased every letter from the start";
+    makeLikeTheEarlierVersion(t);
+    ASSERT_TRUE(declaresAsciiNocase(t, "categories"));
+    Rows rows(t.db());
+    const qint64 laptop = rows.category("Laptop");
+    const qint64 gone = rows.category("Monitor");
+    const qint64 ecran = rows.category("écran");
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DELETE FROM categories WHERE category = 'monitor'")).ok());
+    const qint64 line = rows.stockLine({{"Manufacturer", "ÉCRAN-TECH"}});
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+
+    // The same schema as a new file's, and every row kept with its key.
+    TestDatabase fresh;
+    EXPECT_EQ(sqliteSchema(t), sqliteSchema(fresh));
+    auto cats = t->selectRaw(QStringLiteral("SELECT id, category FROM categories ORDER BY id"));
+    ASSERT_EQ(cats->size(), 2);
+    EXPECT_EQ(cats->rows[0][0].toLongLong(), laptop);
+    EXPECT_EQ(cats->rows[1][0].toLongLong(), ecran);
+    EXPECT_EQ(cats->rows[1][1].toString(), QStringLiteral("écran"));
+    auto found = t->selectRaw(QStringLiteral("SELECT Batch_Code FROM stock_batch WHERE Manufacturer = ?"),
+                              {QStringLiteral("écran-tech")});
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->rows[0][0].toLongLong(), line);
+
+    auto dup = t->selectRaw(QStringLiteral("INSERT INTO categories (category) VALUES (?)"), {QStringLiteral("ÉCRAN")});
+    ASSERT_FALSE(dup.ok());
+    EXPECT_EQ(dup.error().kind, DbError::Kind::UniqueViolation);
+    EXPECT_GT(rows.category("Printer"), gone);  // a key once given is not given again
+}
+
+TEST(Schema, AnEarlierFileWhoseValuesWouldBecomeOneIsLeftAsItWas)
+{
+    TestDatabase t(false);
+    if (t.isPostgres())
+        GTEST_SKIP() << "citext never let such values in";
+    makeLikeTheEarlierVersion(t);
+    Rows rows(t.db());
+    rows.category("écran");
+    rows.category("ÉCRAN");  // two categories under ASCII-only rules
+
+    const Status s = schema::migrate(t.db());
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(s.error().description.contains(QLatin1String("the table categories holds values that differ only in "
+                                                             "the case of letters")))
+        << s.error().description.toStdString();
+    EXPECT_EQ(schema::currentVersion(t.db()).value(), 3);
+    EXPECT_EQ(rows.count("categories"), 2);
+    EXPECT_TRUE(declaresAsciiNocase(t, "categories"));
+    EXPECT_TRUE(declaresAsciiNocase(t, "stock_batch"));
 }

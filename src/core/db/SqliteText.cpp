@@ -1,6 +1,7 @@
 #include "core/db/SqliteText.h"
 
 #include <QChar>
+#include <memory>
 #include <string>
 
 // Why a collation of our own name rather than a replacement of the built-in NOCASE on each
@@ -93,6 +94,18 @@ int compareLowered(void*, int n1, const void* s1, int n2, const void* s2)
     const unsigned char* pe = p + n1;
     const unsigned char* qe = q + n2;
     while (p < pe && q < qe) {
+        if ((*p | *q) < 0x80) {
+            // Both ASCII (the common case, and as fast as SQLite's own NOCASE).
+            if (*p != *q) {
+                const char32_t a = lowered(*p);
+                const char32_t b = lowered(*q);
+                if (a != b)
+                    return a < b ? -1 : 1;
+            }
+            ++p;
+            ++q;
+            continue;
+        }
         const char32_t a = lowered(nextCodePoint(p, pe));
         const char32_t b = lowered(nextCodePoint(q, qe));
         if (a != b)
@@ -108,53 +121,71 @@ int compareLowered(void*, int n1, const void* s1, int n2, const void* s2)
 constexpr char32_t kAnyRun = 0xFFFFFFFF;   // %
 constexpr char32_t kAnyOne = 0xFFFFFFFE;   // _
 
-// The pattern as lower-cased characters and the two wildcards; false when it cannot match
-// anything (an escape character with nothing after it).
-bool readPattern(const unsigned char* p, const unsigned char* end, bool hasEscape, char32_t escape,
-                 std::u32string& out)
+// A pattern read once per statement (SQLite keeps it beside the constant argument): lower-cased
+// characters and the two wildcards.
+struct Pattern {
+    std::u32string items;
+    bool matchesNothing = false;  // an escape character with nothing after it
+    bool hasEscape = false;
+    char32_t escape = 0;
+};
+
+Pattern* readPattern(const unsigned char* p, const unsigned char* end, bool hasEscape, char32_t escape)
 {
-    out.clear();
+    auto* out = new Pattern{{}, false, hasEscape, escape};
     while (p < end) {
         const char32_t c = nextCodePoint(p, end);
         if (hasEscape && c == escape) {
-            if (p >= end)
-                return false;
-            out += lowered(nextCodePoint(p, end));
+            if (p >= end) {
+                out->matchesNothing = true;
+                break;
+            }
+            out->items += lowered(nextCodePoint(p, end));
         } else if (c == U'%') {
-            out += kAnyRun;
+            out->items += kAnyRun;
         } else if (c == U'_') {
-            out += kAnyOne;
+            out->items += kAnyOne;
         } else {
-            out += lowered(c);
+            out->items += lowered(c);
         }
     }
-    return true;
+    return out;
 }
 
-bool matches(const std::u32string& pattern, const std::u32string& text)
+// The text is read in place, one character at a time, lower-cased as it is compared.
+bool matches(const std::u32string& pattern, const unsigned char* text, const unsigned char* end)
 {
     size_t pi = 0;
-    size_t ti = 0;
+    const unsigned char* ti = text;
     size_t runAt = std::u32string::npos;  // the pattern just after the last %
-    size_t runFrom = 0;                   // where in the text that % began to match
-    while (ti < text.size()) {
+    const unsigned char* runFrom = text;  // where in the text that % began to match
+    while (ti < end) {
         if (pi < pattern.size() && pattern[pi] == kAnyRun) {
             runAt = ++pi;
             runFrom = ti;
-        } else if (pi < pattern.size() && (pattern[pi] == kAnyOne || pattern[pi] == text[ti])) {
-            ++pi;
-            ++ti;
-        } else if (runAt != std::u32string::npos) {
-            pi = runAt;  // let the last % take one character more
-            ti = ++runFrom;
-        } else {
-            return false;
+            continue;
         }
+        if (pi < pattern.size()) {
+            const unsigned char* next = ti;
+            const char32_t c = *next < 0x80 ? lowered(*next++) : lowered(nextCodePoint(next, end));
+            if (pattern[pi] == kAnyOne || pattern[pi] == c) {
+                ++pi;
+                ti = next;
+                continue;
+            }
+        }
+        if (runAt == std::u32string::npos)
+            return false;
+        pi = runAt;  // let the last % take one character more
+        nextCodePoint(runFrom, end);
+        ti = runFrom;
     }
     while (pi < pattern.size() && pattern[pi] == kAnyRun)
         ++pi;
     return pi == pattern.size();
 }
+
+void dropPattern(void* p) { delete static_cast<Pattern*>(p); }
 
 // like(pattern, text[, escape]): the arguments in SQLite's order for "text LIKE pattern".
 void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -162,15 +193,6 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     for (int i = 0; i < argc; ++i)
         if (sqlite3_value_type(argv[i]) == SQLITE_NULL)
             return;  // NULL, as the built-in LIKE answers
-    const auto* pattern = sqlite3_value_text(argv[0]);
-    const int patternBytes = sqlite3_value_bytes(argv[0]);
-    if (patternBytes > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
-        sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
-        return;
-    }
-    const auto* text = sqlite3_value_text(argv[1]);
-    const int textBytes = sqlite3_value_bytes(argv[1]);
-
     bool hasEscape = false;
     char32_t escape = 0;
     if (argc == 3) {
@@ -185,16 +207,23 @@ void likeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         hasEscape = true;
     }
 
-    thread_local std::u32string p;
-    thread_local std::u32string t;
-    if (!readPattern(pattern, pattern + patternBytes, hasEscape, escape, p)) {
-        sqlite3_result_int(ctx, 0);
-        return;
+    auto* kept = static_cast<Pattern*>(sqlite3_get_auxdata(ctx, 0));
+    std::unique_ptr<Pattern> made;
+    if (!kept || kept->hasEscape != hasEscape || kept->escape != escape) {
+        const auto* p = sqlite3_value_text(argv[0]);
+        const int bytes = sqlite3_value_bytes(argv[0]);
+        if (bytes > sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1)) {
+            sqlite3_result_error(ctx, "LIKE or GLOB pattern too complex", -1);
+            return;
+        }
+        made.reset(readPattern(p, p + bytes, hasEscape, escape));
     }
-    t.clear();
-    for (const unsigned char* s = text; s < text + textBytes;)
-        t += lowered(nextCodePoint(s, text + textBytes));
-    sqlite3_result_int(ctx, matches(p, t) ? 1 : 0);
+    const Pattern& pattern = made ? *made : *kept;
+    const auto* text = sqlite3_value_text(argv[1]);
+    const int textBytes = sqlite3_value_bytes(argv[1]);
+    sqlite3_result_int(ctx, !pattern.matchesNothing && matches(pattern.items, text, text + textBytes) ? 1 : 0);
+    if (made)
+        sqlite3_set_auxdata(ctx, 0, made.release(), dropPattern);  // SQLite owns it from here
 }
 
 // ---- upper() and lower()
