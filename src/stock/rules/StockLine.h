@@ -70,6 +70,7 @@ Result<std::optional<UnitDetail>> unitDetail(Database& db, const QString& barcod
 // ---------------------------------------------------------------- the unit list's actions
 
 enum class PriceProblem { None, CostEmpty, CostNotNumber, SalesEmpty, SalesNotNumber };
+// A price is a number when Money::parse reads it in the user's locale (an amount in range).
 PriceProblem checkPrices(const QString& cost, const QString& sales);
 // The reason shown for a price problem ("Cost Price is empty!", ...).
 QString priceProblemText(PriceProblem p);
