@@ -4,8 +4,9 @@
 #include <QPixmap>
 #include <QString>
 
-// The program's own pictures, drawn rather than loaded so that every workstation shows the same
-// set: a rounded tile in the colour of the function with a white sign on it.
+// The program's own pictures, SVG files built into the program (icons/icons.qrc) so that every
+// workstation shows the same set: a rounded tile in the colour of the function with a white sign
+// on it.
 namespace icons {
 
 // The picture of a toolbar button by its key ("Customer" ... "Despatch"); a null icon for a key
