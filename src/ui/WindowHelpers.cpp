@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -70,4 +72,24 @@ QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly)
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
     return e;
+}
+
+QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly)
+{
+    auto* e = new QPlainTextEdit(parent);
+    e->setObjectName(QLatin1String(name));
+    e->setReadOnly(readOnly);
+    e->setTabChangesFocus(true);
+    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    return e;
+}
+
+QLabel* namedValueLabel(QWidget* parent, const char* name)
+{
+    auto* l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumHeight(21);
+    return l;
 }

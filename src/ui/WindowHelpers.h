@@ -4,7 +4,9 @@
 #include <QWidget>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QPlainTextEdit;
 class QPushButton;
 
 // Suspends a window's drawing while its grids are refilled; released on every path.
@@ -40,3 +42,7 @@ void caretToEnd(QLineEdit* edit);
 // A window's named controls (tests and other windows find them by these names).
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, int minimumWidth = 0);
 QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
+// A multi-line text box with its scroll bar always shown; Tab moves on to the next control.
+QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly = false);
+// A sunken panel that shows a value the user does not type.
+QLabel* namedValueLabel(QWidget* parent, const char* name);

@@ -67,11 +67,63 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     setWindowTitle(QStringLiteral("Stock"));
     setMinimumSize(kMinWidth, kMinHeight);
 
+    QTabBar* tabs = buildCategoryTabs();
+    auto* body = new QVBoxLayout;
+    body->setContentsMargins(8, 6, 8, 8);
+    body->addLayout(buildSearchBar());
+    body->addLayout(buildFilters());
+    buildGrids();
+    body->addWidget(m_batchGrid, 1);
+    body->addWidget(m_grdSearch, 1);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(tabs);
+    outer->addLayout(body, 1);
+
+    // Load: the tabs from the cached categories (the list is filled when a tab is selected),
+    // the quick-search fields, Show All off.
+    m_building = true;
+    if (m_ctx.cache) {
+        for (const QString& category : m_ctx.cache->categoryList) {
+            const int i = m_tab->addTab(QString(category).replace(QLatin1Char('&'), QStringLiteral("&&")));
+            m_tab->setTabData(i, category);
+        }
+    }
+    m_building = false;
+    m_cboSearch->addItems(quickSearchFields());
+    m_cboSearch->setCurrentIndex(-1);
+
+    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                          : QRect(0, 0, 1280, 800);
+    resize(std::max(kMinWidth, screen.width() - 5), std::max(kMinHeight, screen.height() - 187));
+
+    // Any change to stock, announced by whichever window made it, lists the category again.
+    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, [this] { RefreshList(); });
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+QTabBar* StockMainWindow::buildCategoryTabs()
+{
     m_tab = new QTabBar(this);
     m_tab->setObjectName(QStringLiteral("stockTab"));
     m_tab->setExpanding(false);
     m_tab->setDocumentMode(true);
 
+    connect(m_tab, &QTabBar::currentChanged, this, [this](int i) {
+        if (!m_building)
+            onTab(i);
+    });
+    connect(m_tab, &QTabBar::tabBarClicked, this, [this](int i) {
+        if (i >= 0 && i == m_tab->currentIndex())
+            onTab(i);
+    });
+    return m_tab;
+}
+
+QHBoxLayout* StockMainWindow::buildSearchBar()
+{
     m_cboSearch = new QComboBox(this);
     m_cboSearch->setObjectName(QStringLiteral("cboSearch"));
     m_cboSearch->setEditable(true);
@@ -100,6 +152,28 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     top->addWidget(closeCbt);
     top->addStretch(1);
 
+    connect(cbtRefresh, &QPushButton::clicked, this, [this] {
+        RefreshList();
+        PopFilterCombo();
+    });
+    connect(m_chkShowAll, &QPushButton::toggled, this, [this](bool on) {
+        m_showAll = on;
+        RefreshList();
+    });
+    connect(closeCbt, &QPushButton::clicked, this, &StockMainWindow::closeWindow);
+    connect(cbtPrintList, &QPushButton::clicked, this, [this] { stocklist::exportStockList(m_ctx, this); });
+    connect(m_cbtAdvanced, &QPushButton::clicked, this, &StockMainWindow::openAdvanced);
+    connect(m_cbtSearch, &QPushButton::clicked, this, &StockMainWindow::quickSearch);
+    connect(m_txtSearch, &QLineEdit::returnPressed, this, &StockMainWindow::quickSearch);
+    connect(m_cboSearch, &QComboBox::activated, this, [this] {
+        m_txtSearch->setFocus();
+        m_txtSearch->selectAll();
+    });
+    return top;
+}
+
+QGridLayout* StockMainWindow::buildFilters()
+{
     m_cboManu = filterCombo(this, "cboManu");
     m_cboModel = filterCombo(this, "cboModel");
     m_cboQty = filterCombo(this, "cboQty");
@@ -119,6 +193,21 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     filters->setColumnStretch(2, 5);
     filters->setColumnStretch(3, 2);
 
+    connect(m_cboManu, &QComboBox::activated, this, [this] {
+        searcher(FilterColumn::Manufacturer, m_cboManu->currentText());
+        PopModelFilterCombo();
+    });
+    connect(m_cboModel, &QComboBox::activated, this,
+            [this] { searcher(FilterColumn::ModelName, m_cboModel->currentText()); });
+    connect(m_cboQty, &QComboBox::activated, this,
+            [this] { searcher(FilterColumn::ModelSpecification, m_cboQty->currentText()); });
+    connect(m_cboSubCat, &QComboBox::activated, this,
+            [this] { searcher(FilterColumn::SubCategory, m_cboSubCat->currentText()); });
+    return filters;
+}
+
+void StockMainWindow::buildGrids()
+{
     m_batchGrid = new DataGrid(this);
     m_batchGrid->setObjectName(QStringLiteral("batchGrid"));
     m_grdSearch = new DataGrid(this);
@@ -130,35 +219,6 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
         g->viewport()->installEventFilter(this);
     }
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(8, 6, 8, 8);
-    body->addLayout(top);
-    body->addLayout(filters);
-    body->addWidget(m_batchGrid, 1);
-    body->addWidget(m_grdSearch, 1);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->setSpacing(0);
-    outer->addWidget(m_tab);
-    outer->addLayout(body, 1);
-
-    // Load: the tabs from the cached categories (the list is filled when a tab is selected),
-    // the quick-search fields, Show All off.
-    m_building = true;
-    if (m_ctx.cache) {
-        for (const QString& category : m_ctx.cache->categoryList) {
-            const int i = m_tab->addTab(QString(category).replace(QLatin1Char('&'), QStringLiteral("&&")));
-            m_tab->setTabData(i, category);
-        }
-    }
-    m_building = false;
-    m_cboSearch->addItems(quickSearchFields());
-    m_cboSearch->setCurrentIndex(-1);
-
-    const QRect screen = QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
-                                                          : QRect(0, 0, 1280, 800);
-    resize(std::max(kMinWidth, screen.width() - 5), std::max(kMinHeight, screen.height() - 187));
-
     m_batchGrid->rows()->setRowColour([this](int row) -> std::optional<QColor> {
         const QVariant code = m_batchGrid->rows()->value(row, 0);
         if (!code.isNull() && m_reorder.contains(text::num(code)))
@@ -166,45 +226,8 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
         return std::nullopt;
     });
 
-    connect(m_tab, &QTabBar::currentChanged, this, [this](int i) {
-        if (!m_building)
-            onTab(i);
-    });
-    connect(m_tab, &QTabBar::tabBarClicked, this, [this](int i) {
-        if (i >= 0 && i == m_tab->currentIndex())
-            onTab(i);
-    });
-    connect(cbtRefresh, &QPushButton::clicked, this, [this] {
-        RefreshList();
-        PopFilterCombo();
-    });
-    connect(m_chkShowAll, &QPushButton::toggled, this, [this](bool on) {
-        m_showAll = on;
-        RefreshList();
-    });
-    connect(closeCbt, &QPushButton::clicked, this, &StockMainWindow::closeWindow);
-    connect(cbtPrintList, &QPushButton::clicked, this, [this] { stocklist::exportStockList(m_ctx, this); });
-    connect(m_cbtAdvanced, &QPushButton::clicked, this, &StockMainWindow::openAdvanced);
-    connect(m_cbtSearch, &QPushButton::clicked, this, &StockMainWindow::quickSearch);
-    connect(m_txtSearch, &QLineEdit::returnPressed, this, &StockMainWindow::quickSearch);
-    connect(m_cboSearch, &QComboBox::activated, this, [this] {
-        m_txtSearch->setFocus();
-        m_txtSearch->selectAll();
-    });
-    connect(m_cboManu, &QComboBox::activated, this, [this] {
-        searcher(FilterColumn::Manufacturer, m_cboManu->currentText());
-        PopModelFilterCombo();
-    });
-    connect(m_cboModel, &QComboBox::activated, this,
-            [this] { searcher(FilterColumn::ModelName, m_cboModel->currentText()); });
-    connect(m_cboQty, &QComboBox::activated, this,
-            [this] { searcher(FilterColumn::ModelSpecification, m_cboQty->currentText()); });
-    connect(m_cboSubCat, &QComboBox::activated, this,
-            [this] { searcher(FilterColumn::SubCategory, m_cboSubCat->currentText()); });
     connect(m_batchGrid, &DataGrid::rowDoubleClicked, this, &StockMainWindow::onBatchGridDoubleClick);
     connect(m_grdSearch, &DataGrid::rowDoubleClicked, this, [this] { DoubleClicker(m_grdSearch); });
-    // Any change to stock, announced by whichever window made it, lists the category again.
-    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, [this] { RefreshList(); });
 }
 
 // ---------------------------------------------------------------- tabs and the list
@@ -261,7 +284,7 @@ void StockMainWindow::RefreshList()
     }
     m_listLayout = choice.layout;
 
-    getReorder();
+    loadReorderLines();
 
     m_batchGrid->setRowHeightTwips(500);
     applyLayout(m_batchGrid, m_listLayout);
@@ -278,7 +301,7 @@ void StockMainWindow::RefreshList()
     }
 }
 
-void StockMainWindow::getReorder()
+void StockMainWindow::loadReorderLines()
 {
     auto set = reorderSet(*m_ctx.db);
     if (!set) {

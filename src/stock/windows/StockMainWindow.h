@@ -8,6 +8,8 @@
 class DataGrid;
 class QAbstractButton;
 class QComboBox;
+class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPushButton;
 class QTabBar;
@@ -61,11 +63,17 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The window's parts, top to bottom; each builds its controls and wires their signals.
+    QTabBar* buildCategoryTabs();
+    QHBoxLayout* buildSearchBar();
+    QGridLayout* buildFilters();
+    void buildGrids();
+
     void onTab(int index);
     void onBatchGridDoubleClick();
     void openBundle();
     void openMultiItemLine(qint64 batchCode);
-    void getReorder();
+    void loadReorderLines();
     void searcher(stock::FilterColumn column, const QString& value);
     void quickSearch();
     bool showResults(const stock::SearchStatement& s, const QString& procedure, DbError* error = nullptr);

@@ -31,16 +31,6 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = true)
     return namedBox(parent, name, readOnly);
 }
 
-QLabel* bordered(QWidget* parent, const char* name)
-{
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumHeight(21);
-    return l;
-}
-
 // A combo box whose text can be selected but not typed over.
 QComboBox* readOnlyCombo(QWidget* parent, const char* name)
 {
@@ -54,11 +44,7 @@ QComboBox* readOnlyCombo(QWidget* parent, const char* name)
 
 QPlainTextEdit* memo(QWidget* parent, const char* name, int lines)
 {
-    auto* e = new QPlainTextEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setReadOnly(true);
-    e->setTabChangesFocus(true);
-    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    auto* e = namedMemo(parent, name, true);
     e->setFixedHeight(e->fontMetrics().lineSpacing() * lines + 12);
     return e;
 }
@@ -76,6 +62,16 @@ QString dateNumberNow()
     return QString::number(days, 'g', 15);
 }
 
+// The grid of a group of captioned boxes: four columns of one width.
+QGridLayout* pairGrid(QWidget* group)
+{
+    auto* g = new QGridLayout(group);
+    g->setVerticalSpacing(2);
+    for (int c = 0; c < 4; ++c)
+        g->setColumnStretch(c, 1);
+    return g;
+}
+
 void addPair(QGridLayout* g, int row, int col, const QString& caption, QWidget* w, int span = 1)
 {
     g->addWidget(new QLabel(caption, w->parentWidget()), row, col);
@@ -88,20 +84,50 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
 {
     setWindowTitle(QStringLiteral("Stock Item"));
 
+    QGroupBox* delivery = buildDelivery();
+    QGroupBox* model = buildModelDetails();
+    QGroupBox* item = buildItemDetails();
+    QHBoxLayout* buttons = buildButtons();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->addWidget(delivery);
+    outer->addWidget(model);
+    outer->addWidget(item);
+    outer->addLayout(buttons);
+    outer->setSizeConstraint(QLayout::SetFixedSize);
+    setMinimumWidth(640);
+
+    // Load: the status line shows the moment as a date number; the grade and condition lists.
+    setStatusText(dateNumberNow());
+    if (m_ctx.cache) {
+        m_gradeCbo->addItems(m_ctx.cache->gradeList);
+        m_conditionCbo->addItems(m_ctx.cache->conditionList);
+    }
+    reset();
+    applyRights(false);
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+QGroupBox* UnitCard::buildDelivery()
+{
     auto* delivery = new QGroupBox(QStringLiteral("Delivery"), this);
     m_dateTxt = box(delivery, "dateTxt");
     m_poNumTxt = box(delivery, "poNumTxt");
     m_supplierTxt = box(delivery, "supplierTxt");
-    m_engineerLbl = bordered(delivery, "engineerLbl");
-    auto* dg = new QGridLayout(delivery);
-    dg->setVerticalSpacing(2);
+    m_engineerLbl = namedValueLabel(delivery, "engineerLbl");
+    auto* dg = pairGrid(delivery);
     addPair(dg, 0, 0, QStringLiteral("Delivery Date:"), m_dateTxt);
     addPair(dg, 0, 1, QStringLiteral("PO Number:"), m_poNumTxt);
     addPair(dg, 0, 2, QStringLiteral("Supplier Name:"), m_supplierTxt);
     addPair(dg, 0, 3, QStringLiteral("Engineer:"), m_engineerLbl);
+    return delivery;
+}
 
+QGroupBox* UnitCard::buildModelDetails()
+{
     auto* model = new QGroupBox(QStringLiteral("Model Details"), this);
-    m_categoryLbl = bordered(model, "categoryLbl");
+    m_categoryLbl = namedValueLabel(model, "categoryLbl");
     m_manufacturerTxt = box(model, "manufacturerTxt");
     m_modelTxt = box(model, "modelTxt");
     m_cboSubCategory = readOnlyCombo(model, "cboSubCategory");
@@ -112,8 +138,7 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     m_sellTxt = box(model, "sellTxt");
     m_costTxt = box(model, "costTxt");
     m_specTxt = memo(model, "specTxt", 3);
-    auto* mg = new QGridLayout(model);
-    mg->setVerticalSpacing(2);
+    auto* mg = pairGrid(model);
     addPair(mg, 0, 0, QStringLiteral("Category:"), m_categoryLbl);
     addPair(mg, 0, 1, QStringLiteral("Manufacturer:"), m_manufacturerTxt);
     addPair(mg, 0, 2, QStringLiteral("Model Name:"), m_modelTxt);
@@ -128,20 +153,23 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     addPair(mg, 4, 0, QStringLiteral("Sell price:"), m_sellTxt);
     addPair(mg, 4, 1, QStringLiteral("Unit Cost:"), m_costTxt);
     addPair(mg, 6, 0, QStringLiteral("Specification:"), m_specTxt, 4);
+    return model;
+}
 
+QGroupBox* UnitCard::buildItemDetails()
+{
     auto* item = new QGroupBox(QStringLiteral("Item Details"), this);
     m_barcodeTxt = box(item, "barcodeTxt");
     m_serialTxt = box(item, "serialTxt");
     m_locationTxt = box(item, "locationTxt");
-    m_lblStatus = bordered(item, "lblStatus");
+    m_lblStatus = namedValueLabel(item, "lblStatus");
     m_gradeCbo = readOnlyCombo(item, "gradeCbo");
     m_conditionCbo = readOnlyCombo(item, "conditionCbo");
     m_faultTxt = memo(item, "faultTxt", 3);
     const char* extraNames[5] = {"txtBattSerial", "txtFDDSerial", "txtHDDSerial", "txtCDSerial", "txtPSUSerial"};
     for (int i = 0; i < 5; ++i)
         m_extras[i] = box(item, extraNames[i], false);
-    auto* ig = new QGridLayout(item);
-    ig->setVerticalSpacing(2);
+    auto* ig = pairGrid(item);
     addPair(ig, 0, 0, QStringLiteral("Barcode Number:"), m_barcodeTxt);
     addPair(ig, 0, 1, QStringLiteral("Serial Number:"), m_serialTxt);
     addPair(ig, 0, 2, QStringLiteral("Location:"), m_locationTxt);
@@ -156,7 +184,11 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
         extras->addWidget(m_extras[i], 1);
     }
     ig->addLayout(extras, 7, 0, 1, 4);
+    return item;
+}
 
+QHBoxLayout* UnitCard::buildButtons()
+{
     auto* cancelCbt = button(this, "cancelCbt", QStringLiteral("Close"));
     cancelCbt->setShortcut(QKeySequence(Qt::Key_Escape));
     auto* cbtDespatch = button(this, "cbtDespatch", QStringLiteral("Goods Out"));
@@ -176,27 +208,6 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
         buttons->addWidget(b);
     buttons->addStretch(1);
 
-    for (QGridLayout* g : {dg, mg, ig})
-        for (int c = 0; c < 4; ++c)
-            g->setColumnStretch(c, 1);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->addWidget(delivery);
-    outer->addWidget(model);
-    outer->addWidget(item);
-    outer->addLayout(buttons);
-    outer->setSizeConstraint(QLayout::SetFixedSize);
-    setMinimumWidth(640);
-
-    // Load: the status line shows the moment as a date number; the grade and condition lists.
-    setStatusText(dateNumberNow());
-    if (m_ctx.cache) {
-        m_gradeCbo->addItems(m_ctx.cache->gradeList);
-        m_conditionCbo->addItems(m_ctx.cache->conditionList);
-    }
-    reset();
-    applyRights(false);
-
     // Goods Out, Unlock/Update, Add Same Model, Release/Restock, Print Label and Add to Order
     // are the unit card's own actions, built with them.
     connect(cancelCbt, &QPushButton::clicked, this, [this] {
@@ -205,6 +216,7 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
         else
             close();
     });
+    return buttons;
 }
 
 void UnitCard::reset()

@@ -3,6 +3,8 @@
 #include <QWidget>
 
 class QComboBox;
+class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -36,6 +38,12 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The window's parts, top to bottom; each builds its controls and wires their signals.
+    QGroupBox* buildDelivery();
+    QGroupBox* buildModelDetails();
+    QGroupBox* buildItemDetails();
+    QHBoxLayout* buildButtons();
+
     void reset();
     void applyRights(bool fromCredit);
 

@@ -65,31 +65,33 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = false)
 
 QPlainTextEdit* memo(QWidget* parent, const char* name)
 {
-    auto* e = new QPlainTextEdit(parent);
-    e->setObjectName(QLatin1String(name));
-    e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    e->setTabChangesFocus(true);
+    auto* e = namedMemo(parent, name);
     e->setFixedHeight(90);
     return e;
 }
 
 QLabel* valueLabel(QWidget* parent, const char* name)
 {
-    auto* l = new QLabel(parent);
-    l->setObjectName(QLatin1String(name));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
+    auto* l = namedValueLabel(parent, name);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
     l->setPalette(p);
-    l->setMinimumHeight(21);
     return l;
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& caption)
 {
     return namedButton(parent, name, caption, 81);
+}
+
+// A caption; the numbered ones are the field labels other code reads by name.
+QLabel* fieldLabel(QWidget* parent, const QString& text, int index = -1)
+{
+    auto* l = new QLabel(text, parent);
+    if (index >= 0)
+        l->setObjectName(QStringLiteral("lblFieldLabel_%1").arg(index));
+    return l;
 }
 
 QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
@@ -101,13 +103,32 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     setWindowTitle(QStringLiteral("Stock Items List"));
     setMinimumSize(797, 427);
 
-    auto label = [this](const QString& text, int index = -1) {
-        auto* l = new QLabel(text, this);
-        if (index >= 0)
-            l->setObjectName(QStringLiteral("lblFieldLabel_%1").arg(index));
-        return l;
-    };
+    QGridLayout* head = buildLineBoxes();
+    QVBoxLayout* side = buildCounters();
+    QVBoxLayout* buttons = buildButtons();
+    buildUnitGrid();
+    buildAddStockPopup();
 
+    auto* top = new QHBoxLayout;
+    top->addLayout(head, 1);
+    top->addSpacing(8);
+    top->addLayout(side);
+    top->addSpacing(8);
+    top->addLayout(buttons);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->addLayout(top);
+    outer->addWidget(m_grid, 1);
+    resize(900, 560);
+
+    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, &UnitListWindow::onStockChanged);
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+QGridLayout* UnitListWindow::buildLineBoxes()
+{
     m_txtBatchCode = box(this, "txtBatchCode", true);
     m_txtStockCode = box(this, "txtStockCode");
     m_txtPartNo = box(this, "txtPartNo");
@@ -123,6 +144,42 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     m_txtFault = memo(this, "txtFault");
     m_txtFault->setReadOnly(true);
 
+    auto* head = new QGridLayout;
+    head->setHorizontalSpacing(8);
+    head->setVerticalSpacing(2);
+    head->addWidget(fieldLabel(this, QStringLiteral("Batch Code:"), 0), 0, 0);
+    head->addWidget(fieldLabel(this, QStringLiteral("Stock Code:")), 0, 1);
+    head->addWidget(fieldLabel(this, QStringLiteral("Part No:")), 0, 2);
+    head->addWidget(fieldLabel(this, QStringLiteral("Supplier:")), 0, 3);
+    head->addWidget(fieldLabel(this, QStringLiteral("PO Number:")), 0, 4);
+    head->addWidget(m_txtBatchCode, 1, 0);
+    head->addWidget(m_txtStockCode, 1, 1);
+    head->addWidget(m_txtPartNo, 1, 2);
+    head->addWidget(m_lblSupplier, 1, 3);
+    head->addWidget(m_lblPoNo, 1, 4);
+    head->addWidget(fieldLabel(this, QStringLiteral("Manufacturer:"), 1), 2, 0);
+    head->addWidget(fieldLabel(this, QStringLiteral("Model Name:"), 2), 2, 1, 1, 2);
+    head->addWidget(fieldLabel(this, QStringLiteral("Cost Price:")), 2, 3);
+    head->addWidget(fieldLabel(this, QStringLiteral("Sales Price:")), 2, 4);
+    head->addWidget(m_txtManufacturer, 3, 0);
+    head->addWidget(m_txtModelName, 3, 1, 1, 2);
+    head->addWidget(m_txtCostPrice, 3, 3);
+    head->addWidget(m_txtSalesPrice, 3, 4);
+    head->setRowMinimumHeight(4, 6);
+    head->addWidget(fieldLabel(this, QStringLiteral("Model Specification:"), 3), 5, 0, 1, 2);
+    head->addWidget(fieldLabel(this, QStringLiteral("Unit Specification:")), 5, 2, 1, 2);
+    head->addWidget(fieldLabel(this, QStringLiteral("Engineer's Report:")), 5, 4, 1, 2);
+    head->addWidget(m_txtModelSpecification, 6, 0, 1, 2);
+    head->addWidget(m_txtUnitSpecification, 6, 2, 1, 2);
+    head->addWidget(m_txtFault, 6, 4, 1, 2);
+    for (int c = 0; c < 6; ++c)
+        head->setColumnStretch(c, 1);
+    return head;
+}
+
+
+QVBoxLayout* UnitListWindow::buildCounters()
+{
     auto* frame1 = new QFrame(this);
     frame1->setObjectName(QStringLiteral("Frame1"));
     frame1->setFrameShape(QFrame::StyledPanel);
@@ -130,17 +187,29 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     m_txtAllocated = box(frame1, "txtAllocated", true);
     m_txtFaulty = box(frame1, "txtFaulty", true);
     auto* counters = new QVBoxLayout(frame1);
-    counters->addWidget(label(QStringLiteral("Qty available:"), 4));
+    counters->addWidget(fieldLabel(this, QStringLiteral("Qty available:"), 4));
     counters->addWidget(m_txtQuantityavailable);
-    counters->addWidget(label(QStringLiteral("Allocated:"), 5));
+    counters->addWidget(fieldLabel(this, QStringLiteral("Allocated:"), 5));
     counters->addWidget(m_txtAllocated);
-    counters->addWidget(label(QStringLiteral("Faulty:"), 6));
+    counters->addWidget(fieldLabel(this, QStringLiteral("Faulty:"), 6));
     counters->addWidget(m_txtFaulty);
     m_chkReorder = new QCheckBox(QStringLiteral("Re-Order"), this);
     m_chkReorder->setObjectName(QStringLiteral("chkReorder"));
     m_txtReorder = box(this, "txtReorder");
     m_txtReorder->setEnabled(false);
 
+    auto* side = new QVBoxLayout;
+    side->addWidget(frame1);
+    side->addWidget(m_chkReorder);
+    side->addWidget(m_txtReorder);
+    side->addStretch(1);
+
+    connect(m_chkReorder, &QCheckBox::toggled, m_txtReorder, &QWidget::setEnabled);
+    return side;
+}
+
+QVBoxLayout* UnitListWindow::buildButtons()
+{
     auto* cbtClose = button(this, "cbtClose", QStringLiteral("Close"));
     m_cbtUpdate = button(this, "cbtUpdate", QStringLiteral("Update"));
     m_cbtUpdate->hide();
@@ -152,57 +221,6 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     m_chkMulti->setEnabled(false);
     m_chkMulti->hide();
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("ItemListGrd"));
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
-    m_grid->viewport()->installEventFilter(this);
-
-    // The main window's popup "AddStockPop" is used when there is one; this one stands in for it
-    // when the window runs on its own.
-    m_popup = new QMenu(QStringLiteral("AddStockPop"), this);
-    m_popup->setObjectName(QStringLiteral("mnuAddStock"));
-    QAction* mnuAdd = m_popup->addAction(QStringLiteral("Add to Sales Order"));
-    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
-
-    auto* head = new QGridLayout;
-    head->setHorizontalSpacing(8);
-    head->setVerticalSpacing(2);
-    head->addWidget(label(QStringLiteral("Batch Code:"), 0), 0, 0);
-    head->addWidget(label(QStringLiteral("Stock Code:")), 0, 1);
-    head->addWidget(label(QStringLiteral("Part No:")), 0, 2);
-    head->addWidget(label(QStringLiteral("Supplier:")), 0, 3);
-    head->addWidget(label(QStringLiteral("PO Number:")), 0, 4);
-    head->addWidget(m_txtBatchCode, 1, 0);
-    head->addWidget(m_txtStockCode, 1, 1);
-    head->addWidget(m_txtPartNo, 1, 2);
-    head->addWidget(m_lblSupplier, 1, 3);
-    head->addWidget(m_lblPoNo, 1, 4);
-    head->addWidget(label(QStringLiteral("Manufacturer:"), 1), 2, 0);
-    head->addWidget(label(QStringLiteral("Model Name:"), 2), 2, 1, 1, 2);
-    head->addWidget(label(QStringLiteral("Cost Price:")), 2, 3);
-    head->addWidget(label(QStringLiteral("Sales Price:")), 2, 4);
-    head->addWidget(m_txtManufacturer, 3, 0);
-    head->addWidget(m_txtModelName, 3, 1, 1, 2);
-    head->addWidget(m_txtCostPrice, 3, 3);
-    head->addWidget(m_txtSalesPrice, 3, 4);
-    head->setRowMinimumHeight(4, 6);
-    head->addWidget(label(QStringLiteral("Model Specification:"), 3), 5, 0, 1, 2);
-    head->addWidget(label(QStringLiteral("Unit Specification:")), 5, 2, 1, 2);
-    head->addWidget(label(QStringLiteral("Engineer's Report:")), 5, 4, 1, 2);
-    head->addWidget(m_txtModelSpecification, 6, 0, 1, 2);
-    head->addWidget(m_txtUnitSpecification, 6, 2, 1, 2);
-    head->addWidget(m_txtFault, 6, 4, 1, 2);
-    for (int c = 0; c < 6; ++c)
-        head->setColumnStretch(c, 1);
-
-    auto* side = new QVBoxLayout;
-    side->addWidget(frame1);
-    side->addWidget(m_chkReorder);
-    side->addWidget(m_txtReorder);
-    side->addStretch(1);
-
     auto* buttons = new QVBoxLayout;
     buttons->addWidget(cbtClose);
     buttons->addWidget(m_cbtUpdate);
@@ -211,28 +229,36 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     buttons->addWidget(m_chkMulti);
     buttons->addStretch(1);
 
-    auto* top = new QHBoxLayout;
-    top->addLayout(head, 1);
-    top->addSpacing(8);
-    top->addLayout(side);
-    top->addSpacing(8);
-    top->addLayout(buttons);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    outer->addLayout(top);
-    outer->addWidget(m_grid, 1);
-    resize(900, 560);
-
     connect(cbtClose, &QPushButton::clicked, this, &UnitListWindow::closeWindow);
-    connect(m_cbtUpdate, &QPushButton::clicked, this, &UnitListWindow::update);
+    connect(m_cbtUpdate, &QPushButton::clicked, this, &UnitListWindow::saveLine);
     connect(m_cbtRemove, &QPushButton::clicked, this, &UnitListWindow::removeAll);
     connect(m_cbtAddItem, &QPushButton::clicked, this, &UnitListWindow::addItem);
-    connect(m_chkReorder, &QCheckBox::toggled, m_txtReorder, &QWidget::setEnabled);
+    return buttons;
+}
+
+void UnitListWindow::buildUnitGrid()
+{
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("ItemListGrd"));
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
+    m_grid->viewport()->installEventFilter(this);
+
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { unitClicked(i.row()); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &UnitListWindow::openUnit);
+}
+
+void UnitListWindow::buildAddStockPopup()
+{
+    // The main window's popup "AddStockPop" is used when there is one; this one stands in for it
+    // when the window runs on its own.
+    m_popup = new QMenu(QStringLiteral("AddStockPop"), this);
+    m_popup->setObjectName(QStringLiteral("mnuAddStock"));
+    QAction* mnuAdd = m_popup->addAction(QStringLiteral("Add to Sales Order"));
+    mnuAdd->setObjectName(QStringLiteral("mnuAdd"));
+
     connect(mnuAdd, &QAction::triggered, this, &UnitListWindow::addToSalesOrder);
-    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, &UnitListWindow::onStockChanged);
 }
 
 // ---------------------------------------------------------------- filling
@@ -454,7 +480,7 @@ void UnitListWindow::onStockChanged(qint64 batchCode)
         RefreshList();
 }
 
-void UnitListWindow::update()
+void UnitListWindow::saveLine()
 {
     if (!m_ctx.session.adminUser)
         return;

@@ -7,11 +7,13 @@
 
 class DataGrid;
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
 class QPushButton;
+class QVBoxLayout;
 struct AppContext;
 
 namespace stock {
@@ -55,6 +57,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The window's parts, in tab order; each builds its controls and wires their signals.
+    QGridLayout* buildLineBoxes();
+    QVBoxLayout* buildCounters();
+    QVBoxLayout* buildButtons();
+    void buildUnitGrid();
+    void buildAddStockPopup();
+
     void reset();
     void applyRights();
     void fillHeader(const stock::LineRecord& line);
@@ -64,7 +73,7 @@ private:
     void onStockChanged(qint64 batchCode);
     void setUnits(RowSet rows, bool paintFaulty);
     void layoutGrid();
-    void update();
+    void saveLine();
     void removeAll();
     void addItem();
     void unitClicked(int row);
