@@ -34,11 +34,14 @@ void fillContact(ContactRow& c, Column column)
     }
 }
 
+// A setting's value counts as unset when it is Null or empty.
+bool blank(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
+
 }  // namespace
 
 LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
 
-bool LookupCache::getManuAndModel()
+bool LookupCache::renewConnection()
 {
     // Renews the form connection before the lists are read.
     if (auto st = m_db.reconnect(); !st) {
@@ -274,61 +277,44 @@ Status LookupCache::getCardTypes() { return loadSettingsList("Card", cardTypeLis
 Status LookupCache::getCurrencies() { return loadSettingsList("Currency", currencyList, List::Currencies); }
 Status LookupCache::getCreditTerms() { return loadSettingsList("Credit_Term", creditTermList, List::CreditTerms); }
 
-QString LookupCache::getDefaultTax(bool* ok)
+bool LookupCache::readSetting(const char* type, const char* procedure, bool* ok, std::optional<QVariant>& value)
 {
     if (ok)
         *ok = false;
-    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Tax_Code")});
+    auto r = m_db.select(q::SettingsByType, {QLatin1String(type)});
     if (!r) {
-        errors::report(kModule, QStringLiteral("GetDefaultTax"), r.error());
-        return {};
+        errors::report(kModule, QLatin1String(procedure), r.error());
+        return false;
     }
     if (ok)
         *ok = true;
-    if (r->isEmpty())
+    if (!r->isEmpty())
+        value = r->rows[0][2];
+    return true;
+}
+
+QString LookupCache::getDefaultTax(bool* ok)
+{
+    std::optional<QVariant> v;
+    if (!readSetting("Default_Tax_Code", "GetDefaultTax", ok, v) || !v)
         return {};
-    const QVariant v = r->rows[0][2];
-    if (v.isNull() || v.toString().isEmpty())
-        return QStringLiteral("T1");
-    return v.toString();
+    return blank(*v) ? QStringLiteral("T1") : v->toString();
 }
 
 QString LookupCache::getDefaultPayment(bool* ok)
 {
-    if (ok)
-        *ok = false;
-    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Default_Payment")});
-    if (!r) {
-        errors::report(kModule, QStringLiteral("GetDefaultPayment"), r.error());
+    std::optional<QVariant> v;
+    if (!readSetting("Default_Payment", "GetDefaultPayment", ok, v) || !v)
         return {};
-    }
-    if (ok)
-        *ok = true;
-    if (r->isEmpty())
-        return {};
-    const QVariant v = r->rows[0][2];
-    if (v.isNull() || v.toString().isEmpty())
-        return QStringLiteral("Cash");
-    return v.toString();
+    return blank(*v) ? QStringLiteral("Cash") : v->toString();
 }
 
 bool LookupCache::checkEPOS(bool* ok)
 {
-    if (ok)
-        *ok = false;
-    auto r = m_db.select(q::SettingsByType, {QStringLiteral("EPOS")});
-    if (!r) {
-        errors::report(kModule, QStringLiteral("CheckEPOS"), r.error());
+    std::optional<QVariant> v;
+    if (!readSetting("EPOS", "CheckEPOS", ok, v) || !v || blank(*v))
         return false;
-    }
-    if (ok)
-        *ok = true;
-    if (r->isEmpty())
-        return false;
-    const QVariant v = r->rows[0][2];
-    if (v.isNull() || v.toString().isEmpty())
-        return false;
-    const auto f = text::parseFlag(v);
+    const auto f = text::parseFlag(*v);
     if (!f) {
         if (ok)
             *ok = false;
@@ -362,7 +348,7 @@ QVector<LookupCache::Step> LookupCache::startupSteps()
 {
     auto trapped = [](bool) { return okStatus(); };
     return {
-        {QStringLiteral("Loading Stock Names"), [=, this] { return trapped(getManuAndModel()); }},
+        {QStringLiteral("Loading Stock Names"), [=, this] { return trapped(renewConnection()); }},
         {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }},
         {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }},
         {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }},

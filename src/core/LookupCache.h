@@ -33,8 +33,10 @@ public:
 
     explicit LookupCache(Database& db, QObject* parent = nullptr);
 
+    // Opens the database connection afresh before the lists are read; reports its own error
+    // (error box "OrvantaBas", "GetManuAndModel") and answers false on failure.
+    bool renewConnection();
     // Loaders that report their own errors (error box "OrvantaBas" and their name); false on failure.
-    bool getManuAndModel();
     bool getStockCategories();
     bool getContacts(const QString& account = {});
     bool getPONums();
@@ -89,6 +91,9 @@ signals:
     void changed(LookupCache::List which);
 
 private:
+    // Reads the first setting of `type` into `value` (left unset when there is none). False when
+    // the database could not be read: the error is reported under `procedure`.
+    bool readSetting(const char* type, const char* procedure, bool* ok, std::optional<QVariant>& value);
     Status loadSettingsList(const char* type, QVariantList& list, List which);
     Database& m_db;
 };

@@ -151,7 +151,7 @@ void UserPage::ShowUserPage()
     m_newUser->setText(adding ? QStringLiteral("Edit") : QStringLiteral("New"));
     m_delete->setVisible(!adding);
     if (!adding)
-        LoadUserList();
+        loadUserList();
 }
 
 void UserPage::SelectChecks()
@@ -161,14 +161,14 @@ void UserPage::SelectChecks()
     m_admin->setChecked(true);
 }
 
-void UserPage::ClearChecks()
+void UserPage::clearChecks()
 {
     for (QCheckBox* c : m_checks)
         c->setChecked(false);
     m_admin->setChecked(false);
 }
 
-void UserPage::LoadUserList()
+void UserPage::loadUserList()
 {
     m_userList->clear();
     const auto names = UserAccounts(*m_ctx.db).userNames();
@@ -213,7 +213,7 @@ void UserPage::chooseUser(const QString& name)
     ui::BusyCursor busy;
     UpdatesSuspender lock(this);
     // Nothing of the user chosen before stays on the page, whatever the look-up gives.
-    ClearChecks();
+    clearChecks();
     m_changeIni->clear();
     m_changePwd->clear();
     const auto found = UserAccounts(*m_ctx.db).findUser(name);
@@ -256,7 +256,7 @@ void UserPage::addOrUpdate()
     if (m_options.addUserTrue)
         add();
     else
-        update();
+        updateUser();
 }
 
 void UserPage::add()
@@ -311,7 +311,7 @@ void UserPage::add()
         ctx.windows->open(QStringLiteral("frmLogin"));
 }
 
-void UserPage::update()
+void UserPage::updateUser()
 {
     const QString name = m_userList->currentText();
     if (name.isEmpty())
@@ -350,8 +350,8 @@ void UserPage::update()
         ui::message(this, shelltext::userDoesNotExist());
     m_changePwd->clear();
     m_changeIni->clear();
-    ClearChecks();
-    LoadUserList();
+    clearChecks();
+    loadUserList();
 }
 
 void UserPage::deleteUser()
@@ -377,8 +377,8 @@ void UserPage::deleteUser()
                     QStringLiteral("Invalid Entry"));
         return;
     }
-    ClearChecks();
+    clearChecks();
     m_changePwd->clear();
     m_changeIni->clear();
-    LoadUserList();
+    loadUserList();
 }

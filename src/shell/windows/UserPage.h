@@ -21,14 +21,14 @@ public:
 
     void ShowUserPage();
     void SelectChecks();
-    void ClearChecks();
-    void LoadUserList();
 
 private:
+    void clearChecks();
+    void loadUserList();
     void newOrEdit();
     void addOrUpdate();
     void add();
-    void update();
+    void updateUser();
     void deleteUser();
     void chooseUser(const QString& name);
     int rightsValue() const;
