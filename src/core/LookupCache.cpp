@@ -51,49 +51,47 @@ bool LookupCache::renewConnection()
     return true;
 }
 
-bool LookupCache::getStockCategories()
+Result<QStringList> LookupCache::readNames(const NamedQuery& query)
 {
-    auto r = m_db.select(q::CategoriesList);
-    if (!r) {
-        errors::report(kModule, QStringLiteral("GetStockCategories"), r.error());
-        return false;
-    }
+    auto r = m_db.select(query);
+    if (!r)
+        return r.error();
     QStringList list;
     for (const auto& row : r->rows)
         list << trimmed(row[0]);
     if (list.isEmpty())
         list << QString();
-    categoryList = list;
+    return list;
+}
+
+bool LookupCache::getStockCategories()
+{
+    auto list = readNames(q::CategoriesList);
+    if (!list) {
+        errors::report(kModule, QStringLiteral("GetStockCategories"), list.error());
+        return false;
+    }
+    categoryList = *list;
     emit changed(List::Categories);
     return true;
 }
 
 Status LookupCache::getGrades()
 {
-    auto r = m_db.select(q::GradeList);
-    if (!r)
-        return r.error();
-    QStringList list;
-    for (const auto& row : r->rows)
-        list << trimmed(row[0]);
-    if (list.isEmpty())
-        list << QString();
-    gradeList = list;
+    auto list = readNames(q::GradeList);
+    if (!list)
+        return list.error();
+    gradeList = *list;
     emit changed(List::Grades);
     return okStatus();
 }
 
 Status LookupCache::getConditions()
 {
-    auto r = m_db.select(q::ConditionList);
-    if (!r)
-        return r.error();
-    QStringList list;
-    for (const auto& row : r->rows)
-        list << trimmed(row[0]);
-    if (list.isEmpty())
-        list << QString();
-    conditionList = list;
+    auto list = readNames(q::ConditionList);
+    if (!list)
+        return list.error();
+    conditionList = *list;
     emit changed(List::Conditions);
     return okStatus();
 }

@@ -11,6 +11,7 @@
 #include <optional>
 
 class Database;
+struct NamedQuery;
 
 // One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
 struct ContactRow {
@@ -91,6 +92,8 @@ signals:
     void changed(LookupCache::List which);
 
 private:
+    // The first column of a look-up statement's rows, trimmed; one empty entry when there are none.
+    Result<QStringList> readNames(const NamedQuery& query);
     // Reads the first setting of `type` into `value` (left unset when there is none). False when
     // the database could not be read: the error is reported under `procedure`.
     bool readSetting(const char* type, const char* procedure, bool* ok, std::optional<QVariant>& value);

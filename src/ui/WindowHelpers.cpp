@@ -1,8 +1,11 @@
 #include "ui/WindowHelpers.h"
 
+#include "ui/RowSetModel.h"
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -92,4 +95,13 @@ QLabel* namedValueLabel(QWidget* parent, const char* name)
     l->setFrameShadow(QFrame::Sunken);
     l->setMinimumHeight(21);
     return l;
+}
+
+DataGrid* namedGrid(QWidget* parent, const char* name)
+{
+    auto* g = new DataGrid(parent);
+    g->setObjectName(QLatin1String(name));
+    g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return g;
 }

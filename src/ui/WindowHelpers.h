@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class DataGrid;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -46,3 +47,5 @@ QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly = false);
 // A sunken panel that shows a value the user does not type.
 QLabel* namedValueLabel(QWidget* parent, const char* name);
+// A list of rows of fixed height under left-aligned column captions.
+DataGrid* namedGrid(QWidget* parent, const char* name);

@@ -36,6 +36,14 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     QString logoDat() const { return ctx.paths.roaming + QStringLiteral("image/logo.dat"); }
+    // A copy of a logo left from an earlier start.
+    void leaveOldCopy()
+    {
+        ASSERT_TRUE(QDir().mkpath(ctx.paths.roaming + "image"));
+        QFile old(logoDat());
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old logo");
+    }
 
     TestDatabase t;
     Rows rows{t.db()};
@@ -76,11 +84,7 @@ TEST_F(CompanyLogo, WithoutCompanyDetailsTheLogoIsRefusedWithTheirRequest)
     EXPECT_EQ(logo::storedLogoSize(t.db()).value(), 0);
 
     // A copy left from before goes: the database holds no logo.
-    ASSERT_TRUE(QDir().mkpath(ctx.paths.roaming + "image"));
-    QFile old(logoDat());
-    old.open(QIODevice::WriteOnly);
-    old.write("old logo");
-    old.close();
+    leaveOldCopy();
     logo::setLogo(ctx);
     EXPECT_FALSE(QFile::exists(logoDat()));
 }
@@ -106,11 +110,7 @@ TEST_F(CompanyLogo, SetLogoMakesTheFoldersAndAByteCopy)
 TEST_F(CompanyLogo, CopyOfALogoTheDatabaseNoLongerHasIsRemoved)
 {
     rows.insert("company_details", {{"Name", "ACME"}});
-    ASSERT_TRUE(QDir().mkpath(ctx.paths.roaming + "image"));
-    QFile old(logoDat());
-    old.open(QIODevice::WriteOnly);
-    old.write("old logo");
-    old.close();
+    leaveOldCopy();
 
     logo::setLogo(ctx);
     EXPECT_FALSE(QFile::exists(logoDat()));

@@ -19,7 +19,6 @@
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -208,16 +207,11 @@ QGridLayout* StockMainWindow::buildFilters()
 
 void StockMainWindow::buildGrids()
 {
-    m_batchGrid = new DataGrid(this);
-    m_batchGrid->setObjectName(QStringLiteral("batchGrid"));
-    m_grdSearch = new DataGrid(this);
-    m_grdSearch->setObjectName(QStringLiteral("grdSearch"));
+    m_batchGrid = namedGrid(this, "batchGrid");
+    m_grdSearch = namedGrid(this, "grdSearch");
     m_grdSearch->hide();
-    for (DataGrid* g : {m_batchGrid, m_grdSearch}) {
-        g->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        g->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (DataGrid* g : {m_batchGrid, m_grdSearch})
         g->viewport()->installEventFilter(this);
-    }
 
     m_batchGrid->rows()->setRowColour([this](int row) -> std::optional<QColor> {
         const QVariant code = m_batchGrid->rows()->value(row, 0);

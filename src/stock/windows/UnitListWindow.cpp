@@ -17,7 +17,6 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -238,10 +237,7 @@ QVBoxLayout* UnitListWindow::buildButtons()
 
 void UnitListWindow::buildUnitGrid()
 {
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("ItemListGrd"));
-    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid = namedGrid(this, "ItemListGrd");
     m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
     m_grid->viewport()->installEventFilter(this);
 
