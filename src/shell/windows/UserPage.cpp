@@ -254,12 +254,12 @@ void UserPage::invalid(const QString& text, QLineEdit* focus, const QString& tit
 void UserPage::addOrUpdate()
 {
     if (m_options.addUserTrue)
-        add();
+        addUser();
     else
         updateUser();
 }
 
-void UserPage::add()
+void UserPage::addUser()
 {
     const QString name = UserAccounts::normaliseName(m_userName->text());
     m_userName->setText(name);

@@ -27,7 +27,7 @@ private:
     void loadUserList();
     void newOrEdit();
     void addOrUpdate();
-    void add();
+    void addUser();
     void updateUser();
     void deleteUser();
     void chooseUser(const QString& name);
