@@ -27,6 +27,7 @@ OrvantaRun::OrvantaRun(const AppPaths& paths)
 {
     m_ctx.paths = paths;
     m_ctx.windows = &m_windows;
+    m_ctx.navigator = &m_navigator;
     registerAllWindows(m_ctx);
 }
 

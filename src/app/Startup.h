@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppNavigator.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 #include "shell/windows/MainWindow.h"
@@ -41,6 +42,7 @@ private:
 
     AppContext m_ctx;
     WindowRegistry m_windows;
+    AppNavigator m_navigator{m_ctx};
     std::unique_ptr<Database> m_db;
     std::unique_ptr<LookupCache> m_cache;
     QPointer<MainWindow> m_main;

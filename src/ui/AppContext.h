@@ -2,21 +2,25 @@
 
 #include "core/AppPaths.h"
 #include "core/Session.h"
-#include "core/db/StockEvents.h"
 
 #include <QString>
 
 class Database;
 class LookupCache;
 class WindowRegistry;
+namespace ui {
+class Navigator;
+}
 
 
-// What every window is handed: the connection, the cached lists, the logged-in user,
-// the sales-pick state, the window registry and the stock announcements.
+// What every window is handed: the connection (whose notices tell what committed work
+// changed), the cached lists, the logged-in user, the sales-pick state, the window registry and
+// the navigator to the other windows.
 struct AppContext {
     Database* db = nullptr;
     LookupCache* cache = nullptr;
     WindowRegistry* windows = nullptr;
+    ui::Navigator* navigator = nullptr;
     Session session;
     SalesPickContext pick;
     AppPaths paths;
@@ -24,6 +28,4 @@ struct AppContext {
     // chosen), and the file the last export wrote.
     QString reportViewer;
     QString exportFile;
-    // Where windows announce and hear of stock changes (one for the whole run).
-    StockEvents stockEvents;
 };

@@ -12,7 +12,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
-#include <QStatusBar>
 
 namespace ui {
 
@@ -121,12 +120,8 @@ bool QtServices::startProgram(const QString& program, const QStringList& argumen
 void QtServices::setStatusText(const QString& text)
 {
     m_status = text;
-    if (!m_bar)
-        return;
-    if (auto* label = m_bar->findChild<QLabel*>(QStringLiteral("statusPanel1")))
-        label->setText(text);
-    else
-        m_bar->showMessage(text);
+    if (m_panel)
+        m_panel->setText(text);
 }
 
 void QtServices::setBusy(bool busy)
@@ -142,13 +137,13 @@ void QtServices::setBusy(bool busy)
 
 void QtServices::setProgress(int value, int maximum)
 {
-    if (progressHandler)
-        progressHandler(value, maximum);
+    if (m_progress)
+        m_progress(value, maximum);
 }
 
-void QtServices::setStatusBar(QStatusBar* bar)
+void QtServices::setStatusPanel(QLabel* panel)
 {
-    m_bar = bar;
+    m_panel = panel;
     setStatusText(m_status);
 }
 

@@ -4,7 +4,7 @@
 
 #include <QPointer>
 
-class QStatusBar;
+class QLabel;
 
 namespace ui {
 
@@ -26,14 +26,12 @@ public:
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override;
     void setProgress(int value, int maximum) override;
-
-    // The main window's status bar, once it exists.
-    void setStatusBar(QStatusBar* bar);
-    // The window that shows progress (the main window installs it); without one, nothing shows.
-    std::function<void(int value, int maximum)> progressHandler;
+    void setStatusPanel(QLabel* panel) override;
+    void setProgressDisplay(ProgressDisplay display) override { m_progress = std::move(display); }
 
 private:
-    QPointer<QStatusBar> m_bar;
+    QPointer<QLabel> m_panel;
+    ProgressDisplay m_progress;
     QString m_status;
     int m_busy = 0;
 };

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+class QLabel;
 class QPrinter;
 class QWidget;
 
@@ -51,6 +52,13 @@ public:
     virtual void setBusy(bool busy) = 0;
     // The progress of long work: shown while `maximum` > 0; a `maximum` of 0 hides it.
     virtual void setProgress(int value, int maximum) = 0;
+
+    // Where the status text and the progress show: the main window hands its status panel and
+    // its way of showing progress when it is made, and takes them back (nullptr, an empty
+    // function) when it goes. Until then the text is only kept and progress shows nowhere.
+    using ProgressDisplay = std::function<void(int value, int maximum)>;
+    virtual void setStatusPanel(QLabel* panel) = 0;
+    virtual void setProgressDisplay(ProgressDisplay display) = 0;
 };
 
 // The services of this run; set once at start-up (or by a test).

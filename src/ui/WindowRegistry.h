@@ -32,6 +32,7 @@ public:
     void setAccessCheck(AccessCheck check) { m_access = std::move(check); }
     // The main window, which the registry never closes.
     void setMainWindow(QWidget* w) { m_main = w; }
+    QWidget* mainWindow() const { return m_main; }
 
     // The window, loaded when it is not (nullptr when the user may not open it).
     QWidget* window(const QString& name);

@@ -2,10 +2,14 @@
 
 #include "shell/windows/LoginWindow.h"
 #include "shell/windows/OptionsWindow.h"
+#include "stock/windows/StockMainWindow.h"
+#include "stock/windows/StockWindows.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QLabel>
 #include <QMenu>
+#include <QProgressBar>
 
 namespace {
 
@@ -250,38 +254,48 @@ TEST_F(ShellTest, AWindowIsOpenedOnlyWithItsRight)
     EXPECT_NE(windows.open(QStringLiteral("DespatchFrm")), nullptr);
 }
 
-TEST_F(ShellTest, ToolbarOpensTheListWindowsAtTheTopLeft)
+struct StillToComeCase {
+    const char* name;
+    const char* key;     // a toolbar key, or a menu entry's name
+    const char* window;  // as the message names it
+};
+
+class StillToCome : public ShellTest, public ::testing::WithParamInterface<StillToComeCase> {};
+
+// The windows of subsystems the program does not have yet say so, and nothing opens.
+TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 {
-    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 4095));
-    for (const auto& [key, window] : {std::pair{"Invoices", "InvoiceFrm"}, std::pair{"Purchases", "POMainFrm"},
-                                      std::pair{"Returns", "returnsFrm"}, std::pair{"Credits", "creditsFrm"},
-                                      std::pair{"Despatch", "DespatchFrm"}, std::pair{"Reports", "ReportBuilderFrm"}}) {
-        main->dispatch(QLatin1String(key));
-        QWidget* w = windows.find(QLatin1String(window));
-        ASSERT_NE(w, nullptr) << key;
-        EXPECT_EQ(w->parentWidget()->pos(), QPoint(0, 0)) << key;
-        EXPECT_EQ(main->mdiArea()->activeSubWindow(), w->parentWidget()) << key;
-    }
-    main->dispatch(QStringLiteral("Sales"));
-    EXPECT_TRUE(windows.isLoaded(QStringLiteral("SalesOrderFrm")));
+    const StillToComeCase& c = GetParam();
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true, 4095));
+    if (QAction* entry = action(QLatin1String(c.key)))
+        entry->trigger();
+    else
+        main->dispatch(QLatin1String(c.key));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("%1 is not available yet.").arg(QLatin1String(c.window))});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+    EXPECT_TRUE(windows.loadedNames().isEmpty());
 }
 
-TEST_F(ShellTest, CustomerThenSupplierLeavesOneContactWindow)
-{
-    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 4095));
-    main->dispatch(QStringLiteral("Customer"));
-    main->dispatch(QStringLiteral("Supplier"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("ContactsFrm")});
-    auto* contacts = windows.find<StandInWindow>(QStringLiteral("ContactsFrm"));
-    EXPECT_EQ(contacts->windowTitle(), QStringLiteral("Supplier"));
-    EXPECT_EQ(contacts->property("contactType").toString(), QStringLiteral("Supplier"));
-    EXPECT_EQ(contacts->refreshes, 1);
-    EXPECT_EQ(main->mdiArea()->subWindowList().size(), 1);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Toolbar, StillToCome,
+    ::testing::Values(StillToComeCase{"Customer", "Customer", "The contacts window"},
+                      StillToComeCase{"Supplier", "Supplier", "The contacts window"},
+                      StillToComeCase{"Sales", "Sales", "The sales order window"},
+                      StillToComeCase{"Invoices", "Invoices", "The invoice window"},
+                      StillToComeCase{"Purchases", "Purchases", "The purchase order window"},
+                      StillToComeCase{"Returns", "Returns", "The returns window"},
+                      StillToComeCase{"Credits", "Credits", "The credit note window"},
+                      StillToComeCase{"Despatch", "Despatch", "The despatch window"},
+                      StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
+                      StillToComeCase{"SingleItem", "mnuSingleItem", "Booking in a single barcoded item"},
+                      StillToComeCase{"MultipleItems", "mnuMultiItems", "Booking in multiple items"},
+                      StillToComeCase{"DirectItems", "mnuDirectItems", "Booking in direct items"},
+                      StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, TheStockMenuOpensTheStockWindowOnTheChosenCategory)
 {
+    registerStockWindows(ctx);
     for (const char* c : {"DESKTOP", "LAPTOP", "MONITOR", "PRINTER"})
         rows.category(QLatin1String(c));
     ASSERT_TRUE(cache.getStockCategories());
@@ -290,9 +304,32 @@ TEST_F(ShellTest, TheStockMenuOpensTheStockWindowOnTheChosenCategory)
     ASSERT_EQ(popup->actions().size(), 4);
     EXPECT_EQ(popup->actions()[2]->text(), QStringLiteral("MONITOR"));
     action(QStringLiteral("stockCategoryMnu_2"))->trigger();
-    auto* stock = windows.find<StandInWindow>(QStringLiteral("stockMainFrm"));
+    auto* stock = windows.find<StockMainWindow>(kStockWindowName);
     ASSERT_NE(stock, nullptr);
-    EXPECT_EQ(stock->selectedTab, 2);
+    EXPECT_EQ(stock->selectedCategory(), QStringLiteral("MONITOR"));
+}
+
+TEST_F(ShellTest, LongWorkShowsItsProgressInTheProgressWindowUntilItEnds)
+{
+    ASSERT_TRUE(ui.hasProgressDisplay());
+    ui.setProgress(3, 10);
+    auto* bar = child<QProgressBar>(windows.find(kProgressName), QStringLiteral("progBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->maximum(), 10);
+    EXPECT_EQ(bar->value(), 3);
+    ui.setProgress(7, 10);
+    EXPECT_EQ(bar->value(), 7);
+    ui.setProgress(0, 0);
+    EXPECT_FALSE(windows.isLoaded(kProgressName));
+}
+
+TEST_F(ShellTest, TheStatusTextShowsInTheFirstPanelOfTheStatusBar)
+{
+    ASSERT_EQ(ui.statusPanel, main->findChild<QLabel*>(QStringLiteral("statusPanel1")));
+    ui::services().setStatusText(QStringLiteral("Loading"));
+    EXPECT_EQ(ui.statusPanel->text(), QStringLiteral("Loading"));
+    delete main.data();
+    EXPECT_FALSE(ui.hasProgressDisplay());
 }
 
 TEST_F(ShellTest, BookingInClearsTheSalesPickMode)
@@ -306,8 +343,12 @@ TEST_F(ShellTest, BookingInClearsTheSalesPickMode)
 
 TEST_F(ShellTest, ItemCheckAsksForTheCodeAndHandsItOn)
 {
-    QStringList looked;
-    main->itemLookup = [&](const QString& code) { looked << code; };
+    struct LookUp : AppNavigator {
+        using AppNavigator::AppNavigator;
+        QStringList looked;
+        void lookUpItem(const QString& code) override { looked << code; }
+    } lookUp{ctx};
+    ctx.navigator = &lookUp;
     ui.answerInput(QString()).answerInput(QStringLiteral("12-3F"));
     main->ItemCheck(QString());
     main->dispatch(QStringLiteral("Item Check"));
@@ -315,7 +356,7 @@ TEST_F(ShellTest, ItemCheckAsksForTheCodeAndHandsItOn)
     ASSERT_EQ(ui.count(QStringLiteral("input")), 2);
     EXPECT_EQ(ui.asked[0].text, QStringLiteral("Scan the Unit's Barcode or Type in the Serial Number"));
     EXPECT_EQ(ui.asked[0].title, QStringLiteral("Lookup Item"));
-    EXPECT_EQ(looked, (QStringList{"12-3F", "99-1"}));
+    EXPECT_EQ(lookUp.looked, (QStringList{"12-3F", "99-1"}));
 }
 
 TEST_F(ShellTest, OpenManualOpensTheGuideOnlyWhenItIsThere)

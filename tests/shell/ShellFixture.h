@@ -25,17 +25,12 @@
 
 #include "support/AppFixture.h"
 
-// A window of another subsystem as the main window sees it: it records what was asked of it
-// and may refuse to close.
+// A window of another subsystem as the shell sees it: one more loaded window, which may refuse
+// to close.
 class StandInWindow : public QWidget {
     Q_OBJECT
 public:
-    int selectedTab = -1;
-    int refreshes = 0;
     bool refuseClose = false;
-    Q_INVOKABLE void selectCategoryTab(int index) { selectedTab = index; }
-    Q_INVOKABLE void PopContactCombo() {}
-    Q_INVOKABLE void RefreshList() { ++refreshes; }
 
 protected:
     void closeEvent(QCloseEvent* e) override

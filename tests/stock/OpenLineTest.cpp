@@ -3,7 +3,6 @@
 #include "StockUiTest.h"
 
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QCheckBox>
 #include <QImage>
 
@@ -11,16 +10,10 @@ namespace {
 
 class OpenLine : public StockUiTest {
 protected:
-    QPointer<StubWindow> stub;
-
     void SetUp() override
     {
         StockUiTest::SetUp();
         useCategories({"BUNDLE", "LAPTOP"});
-    }
-    void registerStub(const QString& name)
-    {
-        windows.registerWindow(name, [this] { return stub = new StubWindow; });
     }
     StockMainWindow* listed(const QString& category = "LAPTOP")
     {
@@ -58,14 +51,11 @@ class OpenMultiItem : public OpenLine, public ::testing::WithParamInterface<cons
 
 TEST_P(OpenMultiItem, AMultiItemLineOpensInTheStockLineWindow)
 {
-    registerStub(kStockLineWindowName);
     const qint64 code = rows.stockLine({{"Multi_Item", GetParam()}, {"Quantity_available", 40}});
     asAdmin();
     StockMainWindow* w = listed();
     openLine(w, code);
-    ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->calls, QVariantList{code});
-    EXPECT_TRUE(stub->isVisible());
+    EXPECT_EQ(nav.asked, QStringList{QStringLiteral("stockLine %1").arg(code)});
     EXPECT_EQ(unitList(), nullptr);
     EXPECT_EQ(recounted, QVector<qint64>{code});
 }
@@ -75,7 +65,6 @@ INSTANTIATE_TEST_SUITE_P(Flags, OpenMultiItem, ::testing::Values("TRUE", "True")
 
 TEST_F(OpenLine, AMultiItemLineGoneSinceTheListWasFilledClosesTheStockWindow)
 {
-    registerStub(kStockLineWindowName);
     const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 40}});
     asAdmin();
     StockMainWindow* w = listed();
@@ -83,7 +72,7 @@ TEST_F(OpenLine, AMultiItemLineGoneSinceTheListWasFilledClosesTheStockWindow)
     openLine(w, code);
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This Batch %1 could not be found!").arg(code)});
     EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
-    EXPECT_FALSE(stub);
+    EXPECT_TRUE(nav.asked.isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(windows.isLoaded(kStockWindowName));
 }
@@ -270,30 +259,27 @@ TEST_F(OpenLine, TheConditionOfAFaultyUnitIsPaintedRed)
 
 TEST_F(OpenLine, OnTheBundleTabALineOpensTheBundleWindow)
 {
-    registerStub(kBundleWindowName);
     const qint64 head = rows.stockLine({{"Category", "BUNDLE"}, {"Bundle_No", 3}, {"Quantity_available", 1}});
     const qint64 gone = rows.stockLine({{"Category", "BUNDLE"}, {"Bundle_No", 4}, {"Quantity_available", 1}});
     asAdmin();
     StockMainWindow* w = listed("BUNDLE");
     openLine(w, head);
-    ASSERT_TRUE(stub);
-    EXPECT_EQ(stub->calls, QVariantList{3});
+    EXPECT_EQ(nav.asked, QStringList{"bundle 3"});
     EXPECT_TRUE(recounted.isEmpty());
 
     ASSERT_TRUE(t->selectRaw("DELETE FROM stock_batch WHERE Batch_Code = ?", {gone}).ok());
     openLine(w, gone);
-    EXPECT_EQ(stub->calls, QVariantList{3});
+    EXPECT_EQ(nav.asked, QStringList{"bundle 3"});
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(unitList(), nullptr);
 }
 
 TEST_F(OpenLine, ABundleHeadWithoutABundleNumberOpensNothing)
 {
-    registerStub(kBundleWindowName);
     const qint64 head = rows.stockLine({{"Category", "BUNDLE"}, {"Bundle_No", QVariant()}, {"Quantity_available", 1}});
     asAdmin();
     openLine(listed("BUNDLE"), head);
-    EXPECT_FALSE(stub);
+    EXPECT_TRUE(nav.asked.isEmpty());
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 

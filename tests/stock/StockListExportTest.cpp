@@ -4,7 +4,6 @@
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
 
-#include <QCheckBox>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -254,27 +253,21 @@ TEST_F(StockList, ChosenFileIsReplacedAndOpened)
     EXPECT_TRUE(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").isNull());
 }
 
-TEST_F(StockList, ScopeIsTheStockWindowsCategoryAndShowAll)
+TEST_F(StockList, TheScopeIsTheCategoryOrWithShowAllEveryCategory)
 {
     ScriptedUi::Scope s;
     rows.stockLine({{"Manufacturer", "DELL"}, {"Multi_Item", "TRUE"}, {"Quantity_available", 1}});
     rows.stockLine({{"Category", "R&D"}, {"Manufacturer", "EPSON"}, {"Multi_Item", "TRUE"}, {"Quantity_available", 1}});
 
-    QWidget window;
-    window.setProperty("selectedCategory", QStringLiteral("R&D"));
-    auto* showAll = new QCheckBox("Show All", &window);
-    showAll->setObjectName("chkShowAll");
-
     const QString path = home.filePath("scope.csv");
     s.ui().answerFile(path);
-    stocklist::exportStockList(ctx, &window);
+    stocklist::exportStockList(ctx, nullptr, {false, "R&D"});
     QStringList lines = linesOf(path);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[1].startsWith("R&D,"));
 
-    showAll->setChecked(true);
     s.ui().answerFile(path);
-    stocklist::exportStockList(ctx, &window);
+    stocklist::exportStockList(ctx, nullptr, {true, "R&D"});
     EXPECT_EQ(linesOf(path).size(), 3);
 }
 

@@ -12,11 +12,18 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(14, 5, 9));
 
+// The moves as the tests run them: at a fixed moment.
+movements::Outcome releaseNow(Database& db, qint64 stockItemId, bool invoiceRow)
+{
+    return movements::releaseStockItem(db, stockItemId, invoiceRow, [] { return kNow; });
+}
+movements::Outcome returnNow(Database& db, const QString& barcode)
+{
+    return movements::returnItem(db, barcode, [] { return kNow; });
+}
+
 class Movements : public ::testing::Test {
 protected:
-    void SetUp() override { movements::setClock([] { return kNow; }); }
-    void TearDown() override { movements::setClock({}); }
-
     TestDatabase t;
     Rows rows{t.db()};
 
@@ -75,11 +82,11 @@ TEST_P(MovementColumns, TravelOutAndBackByTheirRules)
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Barcode_No", "U1"}, {"Status", "Sold"}, {c.column, c.source}});
 
-    const auto out = movements::releaseStockItem(t.db(), unit, false);
+    const auto out = releaseNow(t.db(), unit, false);
     ASSERT_TRUE(out.ok()) << movements::releaseMessage(out, "U1").toStdString();
     EXPECT_EQ(shown(c.column, released("U1", c.column)), QString::fromUtf8(c.released).replace("%1", QString::number(line)));
 
-    const auto back = movements::returnItem(t.db(), "U1");
+    const auto back = returnNow(t.db(), "U1");
     ASSERT_TRUE(back.ok()) << movements::returnMessage(back, "U1").toStdString();
     EXPECT_EQ(shown(c.column, inStock("U1", c.column)), QString::fromUtf8(c.returned).replace("%1", QString::number(line)));
 }
@@ -122,7 +129,7 @@ TEST_F(Movements, DirectWordsStillMatchTheFlagTests)
 {
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Barcode_No", "D1"}, {"Direct", "TRUE"}});
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, false).ok());
+    ASSERT_TRUE(releaseNow(t.db(), unit, false).ok());
     auto r = t->selectRaw("SELECT COUNT(*) FROM released_items WHERE Direct = 'TRUE' AND Barcode_No = 'D1'");
     EXPECT_EQ(r->rows[0][0].toLongLong(), 1);
 }
@@ -133,7 +140,7 @@ TEST_F(Movements, MovedUnitLivesInExactlyOneTable)
     const qint64 unit = rows.unit(line, {{"Barcode_No", "U1"}});
     rows.unit(line, {{"Barcode_No", "U2"}});
 
-    const auto out = movements::releaseStockItem(t.db(), unit, false);
+    const auto out = releaseNow(t.db(), unit, false);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.storedBarcode, "U1");
     EXPECT_EQ(out.batchCode, line);
@@ -141,7 +148,7 @@ TEST_F(Movements, MovedUnitLivesInExactlyOneTable)
     EXPECT_EQ(countWhere("released_items", "U1"), 1);
     EXPECT_EQ(countWhere("stock_items", "U2"), 1);  // its neighbour stays
 
-    ASSERT_TRUE(movements::returnItem(t.db(), "U1").ok());
+    ASSERT_TRUE(returnNow(t.db(), "U1").ok());
     EXPECT_EQ(countWhere("stock_items", "U1"), 1);
     EXPECT_EQ(countWhere("released_items", "U1"), 0);
 }
@@ -151,15 +158,15 @@ TEST_F(Movements, UnknownUnitWritesNothingInEitherDirection)
     const qint64 line = rows.stockLine();
     rows.unit(line, {{"Barcode_No", "U1"}});
     const qint64 gone = rows.unit(line, {{"Barcode_No", "R1"}, {"Sales_Order_No", 4}});
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), gone, false).ok());
+    ASSERT_TRUE(releaseNow(t.db(), gone, false).ok());
 
-    const auto out = movements::releaseStockItem(t.db(), 4242, true);
+    const auto out = releaseNow(t.db(), 4242, true);
     EXPECT_EQ(out.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(movements::releaseMessage(out, "NOPE"), "NOPE : this item could not be found!");
 
     // A released unit is not released again, and a unit in stock is not returned.
-    EXPECT_EQ(movements::releaseStockItem(t.db(), gone, true).kind, movements::Outcome::Kind::NotFound);
-    const auto back = movements::returnItem(t.db(), "U1");
+    EXPECT_EQ(releaseNow(t.db(), gone, true).kind, movements::Outcome::Kind::NotFound);
+    const auto back = returnNow(t.db(), "U1");
     EXPECT_EQ(back.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(movements::returnMessage(back, "U1"), "U1 : this item could not be found!");
 
@@ -174,7 +181,7 @@ TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
     const qint64 unit = rows.unit(line, {{"Barcode_No", "S1"}, {"Status", "Sold"}, {"Sales_Order_No", 40},
                                          {"Quantity", 3}, {"Sales_Price", "10.125"}, {"Unit_Price", "7.5"},
                                          {"Serial_No", "SN1"}});
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, true).ok());
+    ASSERT_TRUE(releaseNow(t.db(), unit, true).ok());
 
     auto r = t->selectRaw("SELECT Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
                           "Unit_Price, Sales_Price, Return_No, Quantity, Value FROM invoice_items");
@@ -189,8 +196,8 @@ TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
     EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.38");  // 30.375 rounded
 
     // Back and sold again on the same order: the unit is on the invoice once, as it was.
-    ASSERT_TRUE(movements::returnItem(t.db(), "S1").ok());
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), stockId("S1"), true).ok());
+    ASSERT_TRUE(returnNow(t.db(), "S1").ok());
+    ASSERT_TRUE(releaseNow(t.db(), stockId("S1"), true).ok());
     r = t->selectRaw("SELECT Quantity, Value FROM invoice_items");
     ASSERT_EQ(r->size(), 1);
     EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 3);
@@ -201,7 +208,7 @@ TEST_F(Movements, InvoiceRowRefusedForAUnitOnNoOrder)
 {
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Barcode_No", "N1"}});
-    const auto out = movements::releaseStockItem(t.db(), unit, true);
+    const auto out = releaseNow(t.db(), unit, true);
     EXPECT_EQ(out.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(countWhere("stock_items", "N1"), 1);
     EXPECT_EQ(rows.count("invoice_items"), 0);
@@ -220,7 +227,7 @@ TEST_F(Movements, ReleaseMovesTheRowOfTheGivenOrder)
     const qint64 row100 = rows.unit(line, for100);
     const qint64 row200 = rows.unit(line, for200);
 
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), row200, true).ok());
+    ASSERT_TRUE(releaseNow(t.db(), row200, true).ok());
 
     EXPECT_EQ(rows.valueOf("stock_items", "id", row100, "Sales_Order_No").toLongLong(), 100);
     EXPECT_FALSE(rows.valueOf("stock_items", "id", row200, "id").isValid());  // gone from stock
@@ -242,8 +249,8 @@ TEST_F(Movements, SecondOrderLineOfABarcodeAddsToItsInvoiceRow)
     const qint64 second = rows.unit(line, {{"Barcode_No", "ML-9"}, {"Multi_Item", "TRUE"}, {"Sales_Order_No", 61},
                                            {"Status", "Sold"}, {"Quantity", 5}, {"Sales_Price", "12.5"}});
 
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), first, true).ok());
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), second, true).ok());
+    ASSERT_TRUE(releaseNow(t.db(), first, true).ok());
+    ASSERT_TRUE(releaseNow(t.db(), second, true).ok());
 
     auto r = t->selectRaw("SELECT Quantity, Value, Sales_Price FROM invoice_items WHERE Sales_Order_No = 61");
     ASSERT_EQ(r->size(), 1);
@@ -269,7 +276,7 @@ TEST_P(MultiItemSuffix, ByBarcodeLength)
     const qint64 unit = rows.unit(line, {{"Barcode_No", barcode}, {"Multi_Item", "TRUE"}, {"Quantity", 2},
                                          {"Sales_Order_No", 8}, {"Status", "Sold"}});
 
-    const auto out = movements::releaseStockItem(t.db(), unit, true);
+    const auto out = releaseNow(t.db(), unit, true);
     ASSERT_TRUE(out.ok()) << movements::releaseMessage(out, barcode).toStdString();
     EXPECT_EQ(out.storedBarcode, barcode + GetParam().suffix);
     EXPECT_EQ(countWhere("released_items", barcode + GetParam().suffix), 1);
@@ -287,13 +294,13 @@ TEST_F(Movements, ReleasesInOneSecondStayDistinct)
     QStringList stored;
     for (int i = 0; i < 3; ++i) {
         const qint64 unit = rows.unit(line, {{"Barcode_No", "ML-1"}, {"Multi_Item", "TRUE"}, {"Quantity", 1}});
-        const auto out = movements::releaseStockItem(t.db(), unit, false);
+        const auto out = releaseNow(t.db(), unit, false);
         ASSERT_TRUE(out.ok());
         stored << out.storedBarcode;
     }
     EXPECT_EQ(stored, QStringList({"ML-1", "ML-1@140509", "ML-1@140510"}));
     // Each can be taken back on its own.
-    ASSERT_TRUE(movements::returnItem(t.db(), "ML-1@140509").ok());
+    ASSERT_TRUE(returnNow(t.db(), "ML-1@140509").ok());
     EXPECT_EQ(countWhere("released_items", "ML-1"), 1);
     EXPECT_EQ(countWhere("released_items", "ML-1@140510"), 1);
 }
@@ -303,7 +310,7 @@ TEST_F(Movements, UnitMarkedAsUnitKeepsItsBarcode)
     const qint64 line = rows.stockLine();
     rows.releasedUnit(line, {{"Barcode_No", "OLD-1"}});
     const qint64 unit = rows.unit(line, {{"Barcode_No", "OLD-1"}});
-    const auto out = movements::releaseStockItem(t.db(), unit, false);
+    const auto out = releaseNow(t.db(), unit, false);
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.storedBarcode, "OLD-1");
 }
@@ -323,7 +330,7 @@ TEST_P(RequiredColumns, EmptyStopsTheMove)
     const qint64 unit = c.release ? rows.unit(line, {{"Barcode_No", "X1"}, {"Sales_Order_No", 5}, {c.column, kNull}})
                                   : rows.releasedUnit(line, {{"Barcode_No", "X1"}, {c.column, kNull}});
 
-    const auto o = c.release ? movements::releaseStockItem(t.db(), unit, true) : movements::returnItem(t.db(), "X1");
+    const auto o = c.release ? releaseNow(t.db(), unit, true) : returnNow(t.db(), "X1");
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(o.error.number, 94);
     const QString msg = c.release ? movements::releaseMessage(o, "X1") : movements::returnMessage(o, "X1");
@@ -347,7 +354,7 @@ TEST_F(Movements, ReturnRefusedWhileTheBarcodeIsInStock)
     const qint64 line = rows.stockLine();
     rows.unit(line, {{"Barcode_No", "DUP"}});
     rows.releasedUnit(line, {{"Barcode_No", "DUP"}});
-    const auto o = movements::returnItem(t.db(), "DUP");
+    const auto o = returnNow(t.db(), "DUP");
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(countWhere("released_items", "DUP"), 1);
     EXPECT_EQ(countWhere("stock_items", "DUP"), 1);
@@ -378,7 +385,7 @@ TEST_F(Movements, ReleaseFailingAtItsLastStepLeavesNothingHalfMoved)
     const qint64 unit = rows.unit(line, {{"Barcode_No", "H1"}, {"Sales_Order_No", 12}, {"Status", "Sold"}});
     failDeletesOn(t, "stock_items");
 
-    const auto o = movements::releaseStockItem(t.db(), unit, true);
+    const auto o = releaseNow(t.db(), unit, true);
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_TRUE(movements::releaseMessage(o, "H1").contains("forced failure"));
     EXPECT_EQ(countWhere("stock_items", "H1"), 1);
@@ -392,7 +399,7 @@ TEST_F(Movements, ReturnFailingAtItsLastStepLeavesNothingHalfMoved)
     rows.releasedUnit(line, {{"Barcode_No", "H2"}, {"Status", "In Stock"}});
     failDeletesOn(t, "released_items");
 
-    const auto o = movements::returnItem(t.db(), "H2");
+    const auto o = returnNow(t.db(), "H2");
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_TRUE(movements::returnMessage(o, "H2").contains("forced failure"));
     EXPECT_EQ(countWhere("released_items", "H2"), 1);
@@ -409,7 +416,7 @@ TEST_F(Movements, FailureInsideTheCallersTransactionLeavesItUsable)
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Notes = 'despatched' WHERE id = ?", {other}).ok());
-    EXPECT_FALSE(movements::releaseStockItem(t.db(), unit, false).ok());
+    EXPECT_FALSE(releaseNow(t.db(), unit, false).ok());
     // The caller decides: here it keeps its own work.
     ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Item_Picker = 'JO' WHERE id = ?", {other}).ok());
     ASSERT_TRUE(tx.commit().ok());
@@ -426,7 +433,7 @@ TEST_F(Movements, CallerRollingBackTakesTheMoveBack)
     const qint64 unit = rows.unit(line, {{"Barcode_No", "C1"}});
     {
         Transaction tx(t.db());
-        ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, false).ok());
+        ASSERT_TRUE(releaseNow(t.db(), unit, false).ok());
         tx.rollback();
     }
     EXPECT_EQ(countWhere("stock_items", "C1"), 1);
@@ -442,7 +449,7 @@ TEST_F(Movements, TwoUsersReleasingOneUnitGetOneWinnerAndOneRefusal)
 
     Transaction first(t.db());
     ASSERT_TRUE(first.ok());
-    ASSERT_TRUE(movements::releaseStockItem(t.db(), unit, true).ok());
+    ASSERT_TRUE(releaseNow(t.db(), unit, true).ok());
 
     std::atomic<bool> started{false};
     movements::Outcome second;
@@ -455,7 +462,7 @@ TEST_F(Movements, TwoUsersReleasingOneUnitGetOneWinnerAndOneRefusal)
             return;
         }
         started = true;
-        second = movements::releaseStockItem(*db, unit, true);
+        second = releaseNow(*db, unit, true);
     });
     while (!started)
         QThread::msleep(5);
@@ -477,9 +484,9 @@ TEST_F(Movements, SecondUserReturningAReturnedUnitIsRefused)
 
     auto second = t.openAnother();
     Transaction first(t.db());
-    ASSERT_TRUE(movements::returnItem(t.db(), "BACK").ok());
+    ASSERT_TRUE(returnNow(t.db(), "BACK").ok());
     ASSERT_TRUE(first.commit().ok());
-    const auto o = movements::returnItem(*second, "BACK");
+    const auto o = returnNow(*second, "BACK");
     EXPECT_EQ(o.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(countWhere("stock_items", "BACK"), 1);
     EXPECT_EQ(rows.count("released_items"), 0);

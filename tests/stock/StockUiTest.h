@@ -28,16 +28,40 @@
 
 #include "support/AppFixture.h"
 
+// The program's navigator, except that the windows of subsystems still to come record what
+// the stock windows ask of them instead of saying they are not there.
+class StockNavigator : public AppNavigator {
+public:
+    using AppNavigator::AppNavigator;
+    QStringList asked;        // "stockLine 12", "bundle 3", "addUnit", "salesOrder 12 U1,U2"
+    QVariantMap unitLabels;   // what the add-unit window was handed
+    bool addUnitWindow = true;  // whether the add-unit window is there
+
+    void openStockLine(qint64 batchCode) override { asked << QStringLiteral("stockLine %1").arg(batchCode); }
+    void showBundle(qint64 bundleNo) override { asked << QStringLiteral("bundle %1").arg(bundleNo); }
+    bool addUnitToLine(const QVariantMap& labels) override
+    {
+        asked << QStringLiteral("addUnit");
+        unitLabels = labels;
+        return addUnitWindow;
+    }
+    void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override
+    {
+        asked << QStringLiteral("salesOrder %1 %2").arg(batchCode).arg(barcodes.join(QLatin1Char(',')));
+    }
+};
+
 class StockUiTest : public AppFixture {
 protected:
+    StockNavigator nav{ctx};
     // The lines recounted, in order (a stand-in for the stock counters).
     QVector<qint64> recounted;
 
     void SetUp() override
     {
         AppFixture::SetUp();
-        registerStockWindows(ctx);
-        stock::setLineRecount([this](Database&, qint64 code) {
+        ctx.navigator = &nav;
+        registerStockWindows(ctx, [this](Database&, qint64 code) {
             recounted << code;
             return okStatus();
         });
@@ -47,7 +71,6 @@ protected:
     {
         windows.unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        stock::setLineRecount({});
     }
 
     // ---- who is logged in
@@ -160,14 +183,4 @@ protected:
         doubleClickRow(g, r);
         return unitList();
     }
-};
-
-// A window of another subsystem that the stock browser opens by name: records what it is given.
-class StubWindow : public QWidget {
-    Q_OBJECT
-public:
-    QVariantList calls;
-    Q_INVOKABLE void openExistingLine(qint64 batchCode) { calls << batchCode; }
-    Q_INVOKABLE void showBundle(qint64 bundleNo) { calls << bundleNo; }
-    Q_INVOKABLE void setBatchLabels(const QVariantMap& labels) { calls << labels; }
 };

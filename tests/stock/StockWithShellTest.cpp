@@ -11,7 +11,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -24,7 +23,8 @@ protected:
     void SetUp() override
     {
         StockUiTest::SetUp();
-        stock::setLineRecount({});  // the real counters
+        ctx.navigator = &navigator;  // the program's own
+        registerStockWindows(ctx);   // with the real counters
         ctx.paths.roaming = folder.path() + QStringLiteral("/");
         registerShellWindows(ctx);
         useCategories({"DESKTOP", "LAPTOP"});
@@ -118,7 +118,7 @@ TEST_F(StockInProgram, PrintListWritesTheCategoryShownOrEveryCategoryWithShowAll
     EXPECT_TRUE(all.contains("DESKMAKER"));
 }
 
-TEST_F(StockInProgram, TheUnitListPopsUpTheMainWindowsAddToSalesOrder)
+TEST_F(StockInProgram, AddToSalesOrderSaysTheSalesOrdersAreNotThereYet)
 {
     const qint64 line = rows.stockLine({{"Quantity_available", 1}});
     rows.unit(line, {{"Barcode_No", "U1"}});
@@ -128,20 +128,14 @@ TEST_F(StockInProgram, TheUnitListPopsUpTheMainWindowsAddToSalesOrder)
     clickTab(w, "LAPTOP");
     UnitListWindow* list = openLine(w, line);
     ASSERT_NE(list, nullptr);
-    QSignalSpy spy(list, &UnitListWindow::addToSalesOrderRequested);
     DataGrid* g = grid(list, "ItemListGrd");
     g->selectRowIndex(0);
     clickRow(g, 0, Qt::RightButton);
-    QMenu* popup = main->popup(QStringLiteral("mnuAddStock"));
-    ASSERT_NE(popup, nullptr);
+    auto* popup = child<QMenu>(list, QStringLiteral("mnuAddStock"));
     EXPECT_TRUE(popup->isVisible());
-    ASSERT_FALSE(popup->actions().isEmpty());
-    QAction* mnuAdd = popup->actions().first();
-    EXPECT_EQ(mnuAdd->objectName(), "mnuAdd");
-    mnuAdd->trigger();
+    child<QAction>(popup, QStringLiteral("mnuAdd"))->trigger();
     popup->hide();
-    ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.first().at(1).toStringList(), QStringList{"U1"});
+    EXPECT_EQ(ui.messages(), QStringList{"Adding to a sales order is not available yet."});
 }
 
 TEST_F(StockInProgram, ClosingTheUnitCardBringsBackTheUnitListItWasOpenedFrom)

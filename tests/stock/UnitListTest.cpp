@@ -10,8 +10,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QPointer>
-#include <QSignalSpy>
 
 namespace {
 
@@ -192,25 +190,31 @@ INSTANTIATE_TEST_SUITE_P(Rights, UnitListAllocated,
 
 struct AnnouncedCase {
     const char* name;
-    int which;  // 0: any line, 1: the line shown, 2: another line
+    bool lineShown;  // the work changed the line the unit list shows
+    bool newLine;    // and the new line
     bool unitListRefreshed;
 };
 class UnitListAnnounced : public UnitList, public ::testing::WithParamInterface<AnnouncedCase> {};
 
-TEST_P(UnitListAnnounced, AStockChangeAnnouncedElsewhereReachesTheStockWindowAndTheUnitList)
+TEST_P(UnitListAnnounced, ACommittedStockChangeReachesTheStockWindowAndTheUnitList)
 {
     const AnnouncedCase& c = GetParam();
     asAdmin();
     StockMainWindow* stockWindow = openStock();
     clickTab(stockWindow, "LAPTOP");
     UnitListWindow* list = open(line);
-    // Another window books a unit into the line and a new line in.
+    // Work on this connection books a unit into the line and a new line in, and says which
+    // lines it changed.
+    Transaction tx(t.db());
     rows.unit(line, {{"Barcode_No", "U3"}});
     ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Quantity_available = 2 WHERE Batch_Code = ?", {line}).ok());
     const qint64 newLine = rows.stockLine({{"Manufacturer", "HP"}, {"Quantity_available", 1}});
+    if (c.lineShown)
+        t->notices().stockLineChanged(line);
+    if (c.newLine)
+        t->notices().stockLineChanged(newLine);
     ASSERT_FALSE(codes(grid(stockWindow, "batchGrid")).contains(newLine));
-
-    emit ctx.stockEvents.stockChanged(c.which == 0 ? 0 : c.which == 1 ? line : newLine);
+    ASSERT_TRUE(tx.commit().ok());
 
     EXPECT_TRUE(codes(grid(stockWindow, "batchGrid")).contains(newLine));
     if (c.unitListRefreshed) {
@@ -223,8 +227,9 @@ TEST_P(UnitListAnnounced, AStockChangeAnnouncedElsewhereReachesTheStockWindowAnd
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, UnitListAnnounced,
-                         ::testing::Values(AnnouncedCase{"AnyLine", 0, true}, AnnouncedCase{"TheLineShown", 1, true},
-                                           AnnouncedCase{"AnotherLine", 2, false}),
+                         ::testing::Values(AnnouncedCase{"BothLines", true, true, true},
+                                           AnnouncedCase{"TheLineShown", true, false, true},
+                                           AnnouncedCase{"AnotherLine", false, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitList, OnlyAdministratorsMayUpdateAndEditPrices)
@@ -559,17 +564,14 @@ TEST_F(UnitList, AddItemNeedsBookingInOrAdministrator)
 
 TEST_F(UnitList, AddItemHandsTheLineToTheAddUnitWindow)
 {
-    QPointer<StubWindow> stub;
-    windows.registerWindow(kAddUnitWindowName, [&] { return stub = new StubWindow; });
     rows.insert("purchase_order", {{"PO_No", 5}, {"Delivery_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
                                    {"Supplier_No", "SUPP01"}});
     ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Part_Number = NULL, Sub_Category = 'ULTRA' WHERE Batch_Code = ?", {line}).ok());
     asBookingIn();
     UnitListWindow* list = open(line);
     click(list, "cbtAddItem");
-    ASSERT_TRUE(stub);
-    ASSERT_EQ(stub->calls.size(), 1);
-    const QVariantMap labels = stub->calls.first().toMap();
+    ASSERT_EQ(nav.asked, QStringList{"addUnit"});
+    const QVariantMap& labels = nav.unitLabels;
     EXPECT_EQ(labels.value("lblBatch").toString(), QString::number(line));
     EXPECT_EQ(labels.value("lblManufacturer").toString(), "DELL");
     EXPECT_EQ(labels.value("lblSubCategory").toString(), "ULTRA");
@@ -578,8 +580,17 @@ TEST_F(UnitList, AddItemHandsTheLineToTheAddUnitWindow)
     EXPECT_EQ(labels.value("lblEngineer").toString(), "TESTER");
     EXPECT_EQ(labels.value("lblstatus").toString(), "In Stock");
     EXPECT_EQ(labels.value("lblDate").toString(), QLocale().toString(QDate(2026, 3, 2), QLocale::ShortFormat));
-    EXPECT_TRUE(stub->isVisible());
     EXPECT_TRUE(closed());
+}
+
+TEST_F(UnitList, AddItemKeepsTheListWhenTheAddUnitWindowIsNotThere)
+{
+    nav.addUnitWindow = false;
+    asAdmin();
+    UnitListWindow* list = open(line);
+    click(list, "cbtAddItem");
+    EXPECT_EQ(nav.asked, QStringList{"addUnit"});
+    EXPECT_FALSE(closed());
 }
 
 TEST_F(UnitList, AddItemForALineRemovedMeanwhileSaysSo)
@@ -629,7 +640,6 @@ TEST_F(UnitList, WhilePickingARightClickOnTheSelectionOffersAddToSalesOrder)
     DataGrid* g = grid(list, "ItemListGrd");
     auto* menu = child<QMenu>(list, "mnuAddStock");
     EXPECT_EQ(menu->title(), "AddStockPop");
-    QSignalSpy spy(list, &UnitListWindow::addToSalesOrderRequested);
 
     g->selectRowIndex(0);
     clickRow(g, 0, Qt::RightButton);
@@ -647,9 +657,7 @@ TEST_F(UnitList, WhilePickingARightClickOnTheSelectionOffersAddToSalesOrder)
 
     child<QAction>(menu, "mnuAdd")->trigger();
     menu->hide();
-    ASSERT_EQ(spy.size(), 1);
-    EXPECT_EQ(spy.first().at(0).toLongLong(), line);
-    EXPECT_EQ(spy.first().at(1).toStringList(), barcodes(list));
+    EXPECT_EQ(nav.asked, QStringList{QStringLiteral("salesOrder %1 %2").arg(line).arg(barcodes(list).join(','))});
 }
 
 }  // namespace

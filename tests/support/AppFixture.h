@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppNavigator.h"
 #include "ui/AppContext.h"
 #include "core/LookupCache.h"
 #include "ui/WindowRegistry.h"
@@ -10,8 +11,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-// What a window test starts from: a fresh database, its cached lists, a window registry, an
-// application context whose folders lie in a temporary folder, and the scripted UI services.
+// What a window test starts from: a fresh database, its cached lists, a window registry, the
+// program's navigator, an application context whose folders lie in a temporary folder, and the
+// scripted UI services.
 class AppFixture : public ::testing::Test {
 protected:
     TestDatabase t;
@@ -19,6 +21,7 @@ protected:
     LookupCache cache{t.db()};
     WindowRegistry windows;
     AppContext ctx;
+    AppNavigator navigator{ctx};
     QTemporaryDir folder;
     ScriptedUi::Scope scope;
     ScriptedUi& ui = scope.ui();
@@ -28,6 +31,7 @@ protected:
         ctx.db = &t.db();
         ctx.cache = &cache;
         ctx.windows = &windows;
+        ctx.navigator = &navigator;
         ctx.paths.roaming = folder.path() + QStringLiteral("/roaming/");
         ctx.paths.local = folder.path() + QStringLiteral("/local/");
         ctx.paths.program = folder.path() + QStringLiteral("/program/");

@@ -156,4 +156,13 @@ void ScriptedUi::setStatusText(const QString& text)
 {
     m_status = text;
     statusHistory << text;
+    if (statusPanel)
+        statusPanel->setText(text);
+}
+
+void ScriptedUi::setProgress(int value, int maximum)
+{
+    progress.append({value, maximum});
+    if (m_progressDisplay)
+        m_progressDisplay(value, maximum);
 }

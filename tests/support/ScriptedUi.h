@@ -4,6 +4,8 @@
 
 #include "ui/UiServices.h"
 
+#include <QLabel>
+#include <QPointer>
 #include <QQueue>
 #include <QString>
 #include <QUrl>
@@ -83,8 +85,13 @@ public:
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }
-    void setProgress(int value, int maximum) override { progress.append({value, maximum}); }
+    // Recorded, and shown on the progress display when one is set.
+    void setProgress(int value, int maximum) override;
     QVector<QPair<int, int>> progress;  // every (value, maximum) shown
+    void setStatusPanel(QLabel* panel) override { statusPanel = panel; }
+    void setProgressDisplay(ProgressDisplay display) override { m_progressDisplay = std::move(display); }
+    QPointer<QLabel> statusPanel;  // where the main window shows the status text
+    bool hasProgressDisplay() const { return bool(m_progressDisplay); }
 
 private:
     QQueue<ui::Answer> m_answers;
@@ -94,4 +101,5 @@ private:
     QQueue<bool> m_prints;
     QString m_status;
     int m_busy = 0;
+    ProgressDisplay m_progressDisplay;
 };

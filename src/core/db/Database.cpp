@@ -701,6 +701,7 @@ Transaction::Transaction(Database& db) : m_db(db)
     }
     m_open = true;
     ++db.m_depth;
+    db.m_notices.opened();
     if (db.m_failed.size() < db.m_depth)
         db.m_failed.resize(db.m_depth);
     db.m_failed[m_level] = false;
@@ -729,6 +730,7 @@ Status Transaction::commit()
     }
     m_open = false;
     --m_db.m_depth;
+    m_db.m_notices.committed();
     return okStatus();
 }
 
@@ -745,6 +747,7 @@ void Transaction::rollback()
     m_db.m_failed[m_level] = false;
     m_open = false;
     --m_db.m_depth;
+    m_db.m_notices.rolledBack();
 }
 
 // ---------------------------------------------------------------- values

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/ChangeNotices.h"
 #include "core/db/DbError.h"
 #include "core/db/NamedQuery.h"
 
@@ -138,6 +139,8 @@ public:
     Status prepareOnly(const NamedQuery& q);
 
     int transactionDepth() const { return m_depth; }
+    // What the committed work of this connection changed (see ChangeNotices).
+    ChangeNotices& notices() { return m_notices; }
 
 private:
     friend class Transaction;
@@ -169,6 +172,7 @@ private:
     std::unique_ptr<nativesql::Statement> takeStatement(const NamedQuery& q, DbError* error);
     struct StatementCache;
     std::unique_ptr<StatementCache> m_cache;
+    ChangeNotices m_notices;
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

@@ -1,5 +1,6 @@
 #include "shell/windows/ChangePasswordWindow.h"
 
+#include "shell/windows/ShellWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
@@ -85,11 +86,11 @@ void ChangePasswordWindow::ok()
     UserAccounts accounts(*m_ctx.db);
     const qint64 id = m_ctx.session.userId;
     using PS = UserAccounts::PasswordState;
-    auto report = [this](const DbError& e) { reportError(QStringLiteral("changePwdFrm"), QStringLiteral("OKButton"), e, this); };
+    auto report = [this](const DbError& e) { reportError(kChangePasswordName, QStringLiteral("OKButton"), e, this); };
     auto gone = [this] {
         // The user's row was deleted meanwhile: nobody can be logged in under it any longer.
         ui::message(this, shelltext::userDoesNotExist());
-        if (auto* main = m_ctx.windows->find<MainWindow>(QStringLiteral("MainMenuFrm")))
+        if (auto* main = m_ctx.windows->find<MainWindow>(kMainWindowName))
             main->MainLogOut();
     };
 

@@ -1,5 +1,6 @@
 #include "shell/windows/LoginWindow.h"
 
+#include "shell/windows/ShellWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
@@ -88,13 +89,13 @@ void LoginWindow::ok()
     if (name.isEmpty())
         return;
 
-    auto* main = m_ctx.windows->find<MainWindow>(QStringLiteral("MainMenuFrm"));
+    auto* main = m_ctx.windows->find<MainWindow>(kMainWindowName);
     ui::BusyCursor busy;
     UpdatesSuspender lock(main);
     UserAccounts accounts(*m_ctx.db);
     const auto r = accounts.login(name, m_password->text());
     if (!r) {
-        reportError(QStringLiteral("frmLogin"), QStringLiteral("cmdOK"), r.error(), this);
+        reportError(kLoginName, QStringLiteral("cmdOK"), r.error(), this);
         return;
     }
     switch (r->result) {
@@ -138,7 +139,7 @@ void LoginWindow::ok()
     }
     // The options window open before the login was the first use's (nobody logged in); it
     // does not stay open for the user who has just logged in.
-    m_ctx.windows->unloadForm(QStringLiteral("frmOptions"));
+    m_ctx.windows->unloadForm(kOptionsName);
     m_ctx.windows->unload(this);
 }
 
@@ -152,7 +153,7 @@ void LoginWindow::exitClicked()
 
 void LoginWindow::endProgram()
 {
-    auto* main = m_ctx.windows->find<MainWindow>(QStringLiteral("MainMenuFrm"));
+    auto* main = m_ctx.windows->find<MainWindow>(kMainWindowName);
     if (main)
         main->endProgram(0);
     else
@@ -164,7 +165,7 @@ void LoginWindow::closeEvent(QCloseEvent* event)
     event->accept();
     // Leaving the login window before a login succeeded ends the program, unless the program is
     // already closing it on its way out.
-    auto* main = m_ctx.windows->find<MainWindow>(QStringLiteral("MainMenuFrm"));
+    auto* main = m_ctx.windows->find<MainWindow>(kMainWindowName);
     if (!m_loginOK && main && !main->hasEnded())
         QTimer::singleShot(0, main, [main] { main->endProgram(0); });
 }

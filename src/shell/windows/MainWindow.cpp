@@ -5,7 +5,7 @@
 #include "shell/windows/DbConnection.h"
 #include "ui/ErrorBox.h"
 #include "core/LookupCache.h"
-#include "ui/QtUiServices.h"
+#include "ui/Navigator.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -13,13 +13,12 @@
 #include "shell/windows/OptionsWindow.h"
 #include "shell/rules/Rights.h"
 #include "shell/rules/ShellText.h"
-#include "shell/windows/SplashWindow.h"
+#include "shell/windows/ShellWindows.h"
 #include "shell/rules/UserAccounts.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
-#include <QProgressBar>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -28,15 +27,9 @@
 #include <QToolBar>
 #include <QUrl>
 
-namespace {
-
-const QString kMain = QStringLiteral("MainMenuFrm");
-
-}  // namespace
-
 MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
-    setObjectName(kMain);
+    setObjectName(kMainWindowName);
     setWindowTitle(QStringLiteral("Orvanta"));
     setWindowIcon(icons::appIcon());
     resize(1024, 720);
@@ -64,21 +57,9 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
     m_statusPanel->setObjectName(QStringLiteral("statusPanel1"));
     m_statusPanel->setContentsMargins(4, 0, 4, 0);
     statusBar()->addWidget(m_statusPanel, 1);
-    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services())) {
-        qt->setStatusBar(statusBar());
-        // Long work shows its progress in frmProgress.
-        qt->progressHandler = [this](int value, int maximum) {
-            if (maximum <= 0) {
-                m_ctx.windows->unloadForm(QStringLiteral("frmProgress"));
-                return;
-            }
-            QWidget* w = m_ctx.windows->open(QStringLiteral("frmProgress"));
-            if (auto* bar = w ? w->findChild<QProgressBar*>(QStringLiteral("progBar")) : nullptr) {
-                bar->setMaximum(maximum);
-                bar->setValue(value);
-            }
-        };
-    }
+    // The status text shows in panel 1; long work shows its progress in the progress window.
+    ui::services().setStatusPanel(m_statusPanel);
+    ui::services().setProgressDisplay([this](int value, int maximum) { m_ctx.navigator->showProgress(value, maximum); });
 
     buildMenus();
     buildPopups();
@@ -100,8 +81,8 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
 
 MainWindow::~MainWindow()
 {
-    if (auto* qt = dynamic_cast<ui::QtServices*>(&ui::services()))
-        qt->progressHandler = nullptr;
+    ui::services().setProgressDisplay({});
+    ui::services().setStatusPanel(nullptr);
 }
 
 QAction* MainWindow::addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys)
@@ -161,16 +142,13 @@ void MainWindow::buildMenus()
     connect(addEntry(m_settingsMenu, "mnuMainOptions", QStringLiteral("&Options")), &QAction::triggered, this,
             &MainWindow::openOptions);
     connect(addEntry(m_settingsMenu, "mnuLabelDesigner", QStringLiteral("Label Designer")), &QAction::triggered,
-            this, &MainWindow::openLabelDesigner);
+            this, [this] { m_ctx.navigator->openLabelDesigner(); });
     m_settingsMenu->addSeparator();
     connect(addEntry(m_settingsMenu, "dbSettingsMnu", QStringLiteral("&Database Connect")), &QAction::triggered,
             this, &MainWindow::databaseConnect);
     QAction* pwd = addEntry(m_settingsMenu, "pwdSettingsMnu", QStringLiteral("&Change Password"));
     pwd->setEnabled(false);
-    connect(pwd, &QAction::triggered, this, [this] {
-        ui::BusyCursor busy;
-        m_ctx.windows->open(QStringLiteral("changePwdFrm"));
-    });
+    connect(pwd, &QAction::triggered, this, [this] { m_ctx.navigator->openChangePassword(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -195,18 +173,21 @@ void MainWindow::buildPopups()
         return m;
     };
     m_stockPopup = popupMenu("stockPopupMnu", QStringLiteral("StockPop"));
-    // Their handlers belong to the subsystems that own the windows they act on, which connect
-    // to these entries by name.
-    QMenu* addStock = popupMenu("mnuAddStock", QStringLiteral("AddStockPop"));
-    addEntry(addStock, "mnuAdd", QStringLiteral("Add to Sales Order"));
+    // The credit note window's popup: its entries act on that window's grid (nothing pops it up
+    // until the credit notes are there).
     QMenu* credits = popupMenu("mnuCreditsPop", QStringLiteral("mnuCreditsPop"));
     addEntry(credits, "mnuReturnStock", QStringLiteral("Return to Stock"));
     addEntry(credits, "mnuFaultyStock", QStringLiteral("Return as Faulty"));
     m_bookPopup = popupMenu("mnuBookStockPop", QStringLiteral("BookStockPop"));
-    addEntry(m_bookPopup, "mnuSingleItem", QStringLiteral("Single Barcoded Item"));
-    addEntry(m_bookPopup, "mnuMultiItems", QStringLiteral("Multiple Items"));
-    addEntry(m_bookPopup, "mnuDirectItems", QStringLiteral("Direct Items"));
-    addEntry(m_bookPopup, "mnuBundle", QStringLiteral("Bundle"));
+    using BookIn = ui::Navigator::BookIn;
+    auto bookIn = [this](const char* name, const QString& caption, BookIn how) {
+        connect(addEntry(m_bookPopup, name, caption), &QAction::triggered, this,
+                [this, how] { m_ctx.navigator->bookIn(how); });
+    };
+    bookIn("mnuSingleItem", QStringLiteral("Single Barcoded Item"), BookIn::SingleItem);
+    bookIn("mnuMultiItems", QStringLiteral("Multiple Items"), BookIn::MultipleItems);
+    bookIn("mnuDirectItems", QStringLiteral("Direct Items"), BookIn::DirectItems);
+    bookIn("mnuBundle", QStringLiteral("Bundle"), BookIn::Bundle);
 }
 
 QMenu* MainWindow::popup(const QString& name) const { return findChild<QMenu*>(name); }
@@ -254,7 +235,7 @@ void MainWindow::installAccessCheck()
         };
         if (rights::mayOpen(name, m_ctx.session, usersExist))
             return true;
-        ui::message(this, name == QLatin1String("frmOptions") ? shelltext::optionsRefused() : shelltext::windowRefused(),
+        ui::message(this, name == kOptionsName ? shelltext::optionsRefused() : shelltext::windowRefused(),
                     ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
     });
@@ -326,7 +307,7 @@ void MainWindow::PopulateStockMenu()
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(caption, this);
         a->setObjectName(QStringLiteral("stockCategoryMnu_%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { openStockCategory(i); });
+        connect(a, &QAction::triggered, this, [this, i] { m_ctx.navigator->openStockCategory(i); });
         m_stockPopup->addAction(a);
     }
 }
@@ -338,29 +319,30 @@ void MainWindow::dispatch(const QString& key)
         return;
     }
     ui::BusyCursor busy;
+    ui::Navigator& nav = *m_ctx.navigator;
     if (key == QLatin1String("Customer") || key == QLatin1String("Supplier") || key == QLatin1String("Prospect")) {
-        openContacts(key);
+        nav.openContacts(key);
     } else if (key == QLatin1String("Sales")) {
-        m_ctx.windows->open(QStringLiteral("SalesOrderFrm"));
+        nav.openSalesOrders();
     } else if (key == QLatin1String("Invoices")) {
-        openPlaced(QStringLiteral("InvoiceFrm"));
+        nav.openInvoices();
     } else if (key == QLatin1String("Purchases")) {
-        openPlaced(QStringLiteral("POMainFrm"));
+        nav.openPurchaseOrders();
     } else if (key == QLatin1String("Booking In")) {
         m_ctx.pick.singleItemMode = false;
         showPopupUnder(m_bookPopup, m_toolbar->findChild<QAction*>(key));
     } else if (key == QLatin1String("Stock")) {
         showPopupUnder(m_stockPopup, m_toolbar->findChild<QAction*>(key));
     } else if (key == QLatin1String("Returns")) {
-        openPlaced(QStringLiteral("returnsFrm"));
+        nav.openReturns();
     } else if (key == QLatin1String("Credits")) {
-        openPlaced(QStringLiteral("creditsFrm"));
+        nav.openCredits();
     } else if (key == QLatin1String("Reports")) {
         if (getReportViewer)
             getReportViewer(true);
-        openPlaced(QStringLiteral("ReportBuilderFrm"));
+        nav.openReportBuilder();
     } else if (key == QLatin1String("Despatch")) {
-        openPlaced(QStringLiteral("DespatchFrm"));
+        nav.openDespatch();
     }
 }
 
@@ -369,40 +351,6 @@ void MainWindow::showPopupUnder(QMenu* menu, QAction* button)
     QWidget* anchor = button ? m_toolbar->widgetForAction(button) : nullptr;
     const QPoint at = anchor ? anchor->mapToGlobal(QPoint(0, anchor->height())) : m_area->mapToGlobal(QPoint(0, 0));
     menu->popup(at);
-}
-
-void MainWindow::openPlaced(const QString& name)
-{
-    QWidget* w = m_ctx.windows->open(name);
-    if (!w)
-        return;
-    WindowRegistry::placeTopLeft(w);
-    WindowRegistry::raise(w);
-}
-
-void MainWindow::openContacts(const QString& contactType)
-{
-    ui::BusyCursor busy;
-    UpdatesSuspender lock(this);
-    // One contact list at a time: a list of another type closes first.
-    m_ctx.windows->unloadForm(QStringLiteral("ContactsFrm"));
-    QWidget* w = m_ctx.windows->open(QStringLiteral("ContactsFrm"));
-    if (!w)
-        return;
-    w->setWindowTitle(contactType);
-    w->setProperty("contactType", contactType);
-    QMetaObject::invokeMethod(w, "PopContactCombo");
-    QMetaObject::invokeMethod(w, "RefreshList");
-}
-
-void MainWindow::openStockCategory(int index)
-{
-    ui::BusyCursor busy;
-    QWidget* w = m_ctx.windows->open(QStringLiteral("stockMainFrm"));
-    if (!w)
-        return;
-    WindowRegistry::raise(w);
-    QMetaObject::invokeMethod(w, "selectCategoryTab", Q_ARG(int, index));
 }
 
 void MainWindow::ItemCheck(const QString& barcode)
@@ -415,8 +363,7 @@ void MainWindow::ItemCheck(const QString& barcode)
             return;
         code = *answer;
     }
-    if (itemLookup)
-        itemLookup(code);
+    m_ctx.navigator->lookUpItem(code);
 }
 
 void MainWindow::setUserOffline()
@@ -438,7 +385,7 @@ void MainWindow::MainLogOut()
     SetMenus();
     SetToolbar();
     ui::message(this, QStringLiteral("Logout completed"), ui::Buttons::Ok, ui::Icon::Information);
-    m_ctx.windows->open(QStringLiteral("frmLogin"));
+    m_ctx.navigator->openLogin();
 }
 
 void MainWindow::login()
@@ -452,7 +399,7 @@ void MainWindow::login()
         if (any.ok() && !*any)
             return offerFirstUse(m_ctx, this);
     }
-    m_ctx.windows->open(QStringLiteral("frmLogin"));
+    m_ctx.navigator->openLogin();
 }
 
 void MainWindow::openOptions()
@@ -461,17 +408,7 @@ void MainWindow::openOptions()
         ui::message(this, shelltext::optionsRefused(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    m_ctx.windows->open(QStringLiteral("frmOptions"));
-}
-
-void MainWindow::openLabelDesigner()
-{
-    QWidget* w = m_ctx.windows->window(QStringLiteral("frmLabelDesigner"));
-    if (!w)
-        return;
-    w->setWindowModality(Qt::ApplicationModal);
-    w->show();
-    WindowRegistry::raise(w);
+    m_ctx.navigator->openOptions();
 }
 
 void MainWindow::databaseConnect()
@@ -481,12 +418,7 @@ void MainWindow::databaseConnect()
         endProgram(0);
 }
 
-void MainWindow::about()
-{
-    ui::BusyCursor busy;
-    if (auto* splash = m_ctx.windows->window<SplashWindow>(QStringLiteral("frmSplash")))
-        splash->showAsAbout();
-}
+void MainWindow::about() { m_ctx.navigator->showAbout(); }
 
 void MainWindow::openManual()
 {

@@ -17,18 +17,18 @@ class QToolBar;
 // The program's main window (MainMenuFrm): the parent of every list and detail window, its menus,
 // the toolbar of the logged-in user's rights, the status line, logout, exit and closing.
 // Menu entries and popup entries are QActions named as the stored layout names them (fileLogout,
-// mnuAdd, stockCategoryMnu_0 ...), so other windows find and connect them.
+// mnuSingleItem, stockCategoryMnu_0 ...); the windows they open are reached through the navigator.
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(AppContext& ctx, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Public procedures other windows call (also by name through Qt's meta-object system).
-    Q_INVOKABLE void MainLogOut();
-    Q_INVOKABLE void SetLogoutEnabled(bool enabled);
+    // Public procedures the shell's other windows call.
+    void MainLogOut();
+    void SetLogoutEnabled(bool enabled);
     // The look-up of a scanned code; asks for the code when it is empty.
-    Q_INVOKABLE void ItemCheck(const QString& barcode);
+    void ItemCheck(const QString& barcode);
 
     // The menus and the caption by the logged-in user, and the toolbar of the user's rights.
     void SetMenus();
@@ -46,9 +46,7 @@ public:
     QMdiArea* mdiArea() const { return m_area; }
     QMenu* popup(const QString& name) const;
 
-    // The look-up of a scanned code (ItemCheck after a code was given), set by the item look-up;
-    // and the report viewer setting (true: use the stored viewer when there is one).
-    std::function<void(const QString& code)> itemLookup;
+    // The report viewer setting (true: use the stored viewer when there is one).
     std::function<void(bool useStored)> getReportViewer;
 
 signals:
@@ -66,14 +64,10 @@ private:
     void keepMenuShortcuts(QMdiSubWindow* sub);
     void installAccessCheck();
     void setUserOffline();
-    void openContacts(const QString& contactType);
-    void openPlaced(const QString& name);
-    void openStockCategory(int index);
     void showPopupUnder(QMenu* menu, QAction* button);
     void exitApplication();
     void login();
     void openOptions();
-    void openLabelDesigner();
     void databaseConnect();
     void about();
     void openManual();

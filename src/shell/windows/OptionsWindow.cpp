@@ -5,6 +5,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
 #include "shell/windows/Icons.h"
+#include "shell/windows/ShellWindows.h"
 #include "shell/windows/UserPage.h"
 #include "shell/windows/WindowFrame.h"
 #include "settings/windows/LogoPage.h"
@@ -190,7 +191,7 @@ void offerFirstUse(AppContext& ctx, QWidget* parent)
 {
     ui::message(parent, QStringLiteral("There are no users for this system!\n Add new users to start using this system"),
                 ui::Buttons::Ok, ui::Icon::Critical);
-    if (auto* options = qobject_cast<OptionsWindow*>(ctx.windows->open(QStringLiteral("frmOptions")))) {
+    if (auto* options = qobject_cast<OptionsWindow*>(ctx.windows->open(kOptionsName))) {
         options->addUserTrue = true;
         options->ClickToolbar(5);
         options->SelectChecks();

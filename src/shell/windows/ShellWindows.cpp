@@ -11,10 +11,10 @@
 void registerShellWindows(AppContext& ctx)
 {
     WindowRegistry& w = *ctx.windows;
-    w.registerWindow(QStringLiteral("MainMenuFrm"), [&ctx] { return new MainWindow(ctx); }, false);
-    w.registerWindow(QStringLiteral("frmSplash"), [&ctx] { return new SplashWindow(ctx); }, false);
-    w.registerWindow(QStringLiteral("frmLogin"), [&ctx] { return new LoginWindow(ctx); });
-    w.registerWindow(QStringLiteral("frmOptions"), [&ctx] { return new OptionsWindow(ctx); });
-    w.registerWindow(QStringLiteral("changePwdFrm"), [&ctx] { return new ChangePasswordWindow(ctx); });
-    w.registerWindow(QStringLiteral("frmProgress"), [] { return new ProgressWindow; });
+    w.registerWindow(kMainWindowName, [&ctx] { return new MainWindow(ctx); }, false);
+    w.registerWindow(kSplashName, [&ctx] { return new SplashWindow(ctx); }, false);
+    w.registerWindow(kLoginName, [&ctx] { return new LoginWindow(ctx); });
+    w.registerWindow(kOptionsName, [&ctx] { return new OptionsWindow(ctx); });
+    w.registerWindow(kChangePasswordName, [&ctx] { return new ChangePasswordWindow(ctx); });
+    w.registerWindow(kProgressName, [] { return new ProgressWindow; });
 }

@@ -1,5 +1,6 @@
 #include "shell/windows/SplashWindow.h"
 
+#include "shell/windows/ShellWindows.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 #include "shell/windows/Icons.h"
@@ -75,7 +76,7 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     m_cancel->setGeometry(300, 238, 70, 30);
     m_cancel->hide();
     connect(m_cancel, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows && m_ctx.windows->find(QStringLiteral("frmSplash")) == this)
+        if (m_ctx.windows && m_ctx.windows->find(kSplashName) == this)
             m_ctx.windows->unload(this);
         else
             close();
@@ -115,13 +116,19 @@ ProgressWindow::ProgressWindow(QWidget* parent) : QWidget(parent)
     auto* layout = new QVBoxLayout(this);
     auto* label = new QLabel(QStringLiteral("Consolidating Data - Please be patient:"), this);
     label->setObjectName(QStringLiteral("Label1"));
-    auto* bar = new QProgressBar(this);
-    bar->setObjectName(QStringLiteral("progBar"));
-    bar->setRange(0, 100);
-    bar->setValue(0);
+    m_bar = new QProgressBar(this);
+    m_bar->setObjectName(QStringLiteral("progBar"));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
     layout->addWidget(label);
-    layout->addWidget(bar);
+    layout->addWidget(m_bar);
     setFixedSize(322, 58);
+}
+
+void ProgressWindow::setProgress(int value, int maximum)
+{
+    m_bar->setMaximum(maximum);
+    m_bar->setValue(value);
 }
 
 void ProgressWindow::showEvent(QShowEvent* event)

@@ -4,6 +4,7 @@
 
 struct AppContext;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 // The splash window (frmSplash): shows the start-up steps' captions, and later serves as the
@@ -24,13 +25,19 @@ private:
     QPushButton* m_cancel = nullptr;
 };
 
-// The progress window (frmProgress) that long loops show while they work; callers drive its
-// progress bar `progBar`.
+// The progress window (frmProgress) that long loops show while they work, through the
+// progress of the UI services.
 class ProgressWindow : public QWidget {
     Q_OBJECT
 public:
     explicit ProgressWindow(QWidget* parent = nullptr);
 
+    // Its bar `progBar` at `value` of `maximum`.
+    void setProgress(int value, int maximum);
+
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    QProgressBar* m_bar;
 };

@@ -1,5 +1,7 @@
 #include "shell/windows/UserPage.h"
 
+#include "shell/windows/ShellWindows.h"
+#include "ui/Navigator.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
@@ -46,8 +48,6 @@ void upperCaseAsTyped(QLineEdit* e)
         }
     });
 }
-
-const QString kModule = QStringLiteral("frmOptions");
 
 }  // namespace
 
@@ -173,7 +173,7 @@ void UserPage::loadUserList()
     m_userList->clear();
     const auto names = UserAccounts(*m_ctx.db).userNames();
     if (!names) {
-        reportError(kModule, QStringLiteral("LoadUserList"), names.error(), this);
+        reportError(kOptionsName, QStringLiteral("LoadUserList"), names.error(), this);
         return;
     }
     if (names->isEmpty()) {
@@ -219,7 +219,7 @@ void UserPage::chooseUser(const QString& name)
     const auto found = UserAccounts(*m_ctx.db).findUser(name);
     if (!found) {
         m_userList->setCurrentIndex(-1);
-        reportError(kModule, QStringLiteral("usernameCmb"), found.error(), this);
+        reportError(kOptionsName, QStringLiteral("usernameCmb"), found.error(), this);
         return;
     }
     if (!found->has_value()) {
@@ -285,7 +285,7 @@ void UserPage::addUser()
                        .addUser(m_ctx.session, UserDetails{name, m_initials->text(), rightsValue(), m_admin->isChecked()},
                                 m_pwd1->text());
     if (!r) {
-        reportError(kModule, QStringLiteral("addUserCbt"), r.error(), this);
+        reportError(kOptionsName, QStringLiteral("addUserCbt"), r.error(), this);
         return;
     }
     switch (*r) {
@@ -308,7 +308,7 @@ void UserPage::addUser()
     AppContext& ctx = m_ctx;
     ctx.windows->unload(&m_options);
     if (!ctx.session.loggedIn())
-        ctx.windows->open(QStringLiteral("frmLogin"));
+        ctx.navigator->openLogin();
 }
 
 void UserPage::updateUser()
@@ -330,7 +330,7 @@ void UserPage::updateUser()
                                    UserDetails{name, m_changeIni->text(), rightsValue(), m_admin->isChecked()},
                                    newPassword);
     if (!r) {
-        reportError(kModule, QStringLiteral("addUserCbt"), r.error(), this);
+        reportError(kOptionsName, QStringLiteral("addUserCbt"), r.error(), this);
         return;
     }
     if (*r == UserAccounts::Change::NotAllowed) {
@@ -365,7 +365,7 @@ void UserPage::deleteUser()
         return;
     const auto r = UserAccounts(*m_ctx.db).deleteUser(m_ctx.session, name);
     if (!r) {
-        reportError(kModule, QStringLiteral("deleteCbt"), r.error(), this);
+        reportError(kOptionsName, QStringLiteral("deleteCbt"), r.error(), this);
         return;
     }
     if (*r == UserAccounts::Change::NotAllowed) {

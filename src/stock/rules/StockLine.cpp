@@ -11,12 +11,6 @@ namespace stock {
 
 namespace {
 
-RecountFn& recountSlot()
-{
-    static RecountFn fn;
-    return fn;
-}
-
 Result<std::optional<RowSet>> oneRow(Result<RowSet> r)
 {
     if (!r)
@@ -31,14 +25,7 @@ Result<std::optional<RowSet>> oneRow(Result<RowSet> r)
 
 }  // namespace
 
-RecountFn lineRecount()
-{
-    if (recountSlot())
-        return recountSlot();
-    return [](Database& db, qint64 batchCode) { return counters::checkItemQty(db, batchCode); };
-}
-
-void setLineRecount(RecountFn fn) { recountSlot() = std::move(fn); }
+Status recountLine(Database& db, qint64 batchCode) { return counters::checkItemQty(db, batchCode); }
 
 // ---------------------------------------------------------------- the line
 
@@ -166,12 +153,13 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
         if (!u)
             return u.error();
     }
+    db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return EditOutcome::Done;
 }
 
-Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode)
+Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode, const RecountFn& recount)
 {
     if (!user.adminUser)
         return EditOutcome::NotAdmin;
@@ -186,8 +174,9 @@ Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 bat
     auto del = db.exec(q::LineUnitsRemove, {batchCode});
     if (!del)
         return del.error();
-    if (auto s = lineRecount()(db, batchCode); !s)
+    if (auto s = recount(db, batchCode); !s)
         return s.error();
+    db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return EditOutcome::Done;
@@ -212,6 +201,7 @@ Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 ba
         return n.error();
     if (*n == 0)
         return EditOutcome::LineHasUnits;
+    db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return EditOutcome::Done;

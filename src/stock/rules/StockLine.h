@@ -14,11 +14,11 @@
 // line edits and removal of the unit list, and the unit read for the unit card.
 namespace stock {
 
-// The recount the stock windows run after changing a line's units (counters::checkItemQty).
-// A test may put a stand-in in its place; an empty function puts the real one back.
+// The recount of a line's stored counters from its units. The rules and windows that recount
+// take it as an argument, so a test can hand in a stand-in; `recountLine` is the real one
+// (counters::checkItemQty).
 using RecountFn = std::function<Status(Database& db, qint64 batchCode)>;
-RecountFn lineRecount();
-void setLineRecount(RecountFn fn);
+Status recountLine(Database& db, qint64 batchCode);
 
 // ---------------------------------------------------------------- the line
 
@@ -93,9 +93,10 @@ enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnit
 // it is charged). One unit of work; administrators only.
 Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,
                                bool allUnits);
-// Deletes every unit of the line and recounts it, in one unit of work; refused while a unit of
-// the line is on a sales order or being despatched. Administrators only.
-Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode);
+// Deletes every unit of the line and recounts it with `recount`, in one unit of work; refused
+// while a unit of the line is on a sales order or being despatched. Administrators only.
+Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode,
+                                   const RecountFn& recount = recountLine);
 // Marks the line 'Deleted' when no unit of it is left in stock_items (LineHasUnits when one was
 // added meanwhile, LineMissing when the line has gone). Administrators only.
 Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 batchCode);

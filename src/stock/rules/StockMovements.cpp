@@ -14,15 +14,9 @@ namespace movements {
 
 namespace {
 
-Clock& clockSlot()
+QDateTime now(const Clock& clock)
 {
-    static Clock c;
-    return c;
-}
-
-QDateTime now()
-{
-    const QDateTime t = clockSlot() ? clockSlot()() : QDateTime::currentDateTime();
+    const QDateTime t = clock();
     // Stored to the second.
     return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute(), t.time().second()));
 }
@@ -137,7 +131,7 @@ Result<bool> readYesNo(const char* column, const QVariant& v)
 }
 
 // Reads the source row (id first, then the 38 columns) into the values to write.
-Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
+Result<QVariantList> readRow(const QVector<QVariant>& row, bool release, const Clock& clock)
 {
     QVariantList out;
     out.reserve(int(kRules.size()));
@@ -229,7 +223,7 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release)
             break;
         case Read::DateOrNow: {
             if (isEmptyText(v)) {
-                out << now();
+                out << now(clock);
                 break;
             }
             const QDateTime dt = sqlvalue::toDateTime(v);
@@ -277,7 +271,7 @@ Outcome moved(const QVariantList& values)
 // The barcode a multi-item line is released under: its own, or with the time appended when a
 // released row carries it already. A later second is taken when that one is taken too, so two
 // releases of one barcode never share a stored barcode.
-Result<QString> releasedBarcodeFor(Database& db, const QString& barcode)
+Result<QString> releasedBarcodeFor(Database& db, const QString& barcode, const Clock& clock)
 {
     auto taken = [&](const QString& b) -> Result<bool> {
         auto n = db.scalar(q::ReleasedBarcodeTaken, {b});
@@ -290,7 +284,7 @@ Result<QString> releasedBarcodeFor(Database& db, const QString& barcode)
         return t.error();
     if (!*t)
         return barcode;
-    const QTime start = now().time();
+    const QTime start = now(clock).time();
     const int tries = barcode.size() <= 22 ? 24 * 3600 : 3600;
     for (int i = 0; i < tries; ++i) {
         const QString candidate = suffixedBarcode(barcode, start.addSecs(i));
@@ -311,7 +305,7 @@ struct FoundUnit {
     QVariantList values;
 };
 
-FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, bool release)
+FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, bool release, const Clock& clock)
 {
     FoundUnit u;
     auto found = db.select(query, {key});
@@ -325,7 +319,7 @@ FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, b
     }
     const QVector<QVariant>& row = found->rows.first();
     u.id = row.value(0).toLongLong();
-    auto read = readRow(row, release);
+    auto read = readRow(row, release, clock);
     if (!read) {
         u.outcome = failed(read.error());
         return u;
@@ -339,7 +333,7 @@ FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, b
 // the later one counts what the earlier one committed. A unit whose line has no row is moved
 // all the same; one that changed lines while this one waited is left to be tried again.
 FoundUnit lockLineAndFindUnit(Database& db, const NamedQuery& lockLine, const NamedQuery& findQuery,
-                              const QVariant& key, bool release)
+                              const QVariant& key, bool release, const Clock& clock)
 {
     auto locked = db.select(lockLine, {key});
     if (!locked) {
@@ -347,7 +341,7 @@ FoundUnit lockLineAndFindUnit(Database& db, const NamedQuery& lockLine, const Na
         u.outcome = failed(locked.error());
         return u;
     }
-    FoundUnit u = findUnit(db, findQuery, key, release);
+    FoundUnit u = findUnit(db, findQuery, key, release, clock);
     if (u.outcome || locked->isEmpty())
         return u;
     if (locked->rows[0][0].toLongLong() != u.values.value(cBatchCode).toLongLong())
@@ -404,7 +398,7 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
 
 }  // namespace
 
-void setClock(Clock clock) { clockSlot() = std::move(clock); }
+QDateTime systemClock() { return QDateTime::currentDateTime(); }
 
 QString suffixedBarcode(const QString& barcode, const QTime& at)
 {
@@ -412,13 +406,13 @@ QString suffixedBarcode(const QString& barcode, const QTime& at)
         + at.toString(barcode.size() <= 22 ? QStringLiteral("HHmmss") : QStringLiteral("mmss"));
 }
 
-Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow)
+Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock)
 {
     Transaction tx(db);
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = lockLineAndFindUnit(db, q::ReleaseLockLine, q::ReleaseFindUnit, stockItemId, true);
+    FoundUnit unit = lockLineAndFindUnit(db, q::ReleaseLockLine, q::ReleaseFindUnit, stockItemId, true, clock);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
@@ -429,7 +423,7 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow)
             return failed(s.error());
 
     if (values.value(cMultiItem).toString() == text::flag(true)) {
-        auto stored = releasedBarcodeFor(db, values.value(cBarcode).toString());
+        auto stored = releasedBarcodeFor(db, values.value(cBarcode).toString(), clock);
         if (!stored)
             return failed(stored.error());
         values[cBarcode] = *stored;
@@ -444,18 +438,19 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow)
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),
             DbError::Kind::Refused));
+    db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());
     return moved(values);
 }
 
-Outcome returnItem(Database& db, const QString& barcode)
+Outcome returnItem(Database& db, const QString& barcode, const Clock& clock)
 {
     Transaction tx(db);
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = lockLineAndFindUnit(db, q::ReturnLockLine, q::ReturnFindUnit, barcode, false);
+    FoundUnit unit = lockLineAndFindUnit(db, q::ReturnLockLine, q::ReturnFindUnit, barcode, false, clock);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
@@ -474,6 +469,7 @@ Outcome returnItem(Database& db, const QString& barcode)
     if (*del != 1)
         return failed(DbError::make(0, QStringLiteral("%1 was moved by another user.").arg(barcode),
                                     DbError::Kind::Refused));
+    db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());
     return moved(values);

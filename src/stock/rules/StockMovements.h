@@ -10,7 +10,8 @@ class Database;
 
 // A unit (or a multi-item order line) leaves stock by moving, row and all, from stock_items to
 // released_items, and comes back the other way. Each move is one unit of work: it either
-// happens whole or not at all, and joins the caller's transaction when one is open.
+// happens whole or not at all, and joins the caller's transaction when one is open; the unit's
+// stock line is announced as changed once the move is committed.
 namespace movements {
 
 struct Outcome {
@@ -25,15 +26,20 @@ struct Outcome {
     qint64 batchCode = 0;
 };
 
+// The moment a move takes as "now" (the suffix below, an empty Entry_Date): the system clock
+// unless the caller (a test) hands in its own.
+using Clock = std::function<QDateTime()>;
+QDateTime systemClock();
+
 // Moves the stock_items row `stockItemId` out of stock: the caller names the row, since order
 // lines taken from one multi-item line share its barcode. With `invoiceRow` it is also put on its
 // order's invoice items: a unit once per order; an order line whose barcode the order's invoice
 // holds already adds its quantity and value to that row. The caller sets status, fault report,
 // picker and the like before, and recounts the line after, in the same transaction.
 // NotFound when the row is no longer in stock.
-Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow);
+Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock = systemClock);
 // Moves the unit (barcode as stored in released_items) back into stock, unallocated.
-Outcome returnItem(Database& db, const QString& barcode);
+Outcome returnItem(Database& db, const QString& barcode, const Clock& clock = systemClock);
 
 // The message a window shows for an outcome that is not Moved ("" for Moved), with an OK
 // button under the application title.
@@ -44,9 +50,5 @@ QString returnMessage(const Outcome& o, const QString& barcode);
 // appended to a barcode of up to 22 characters, "@" and mmss to a longer one.
 QString suffixedBarcode(const QString& barcode, const QTime& at);
 
-// The moment the movements take as "now" (the suffix above, an empty Entry_Date). An empty
-// clock restores the system clock; tests fix it.
-using Clock = std::function<QDateTime()>;
-void setClock(Clock clock);
 
 }  // namespace movements

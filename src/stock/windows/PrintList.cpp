@@ -5,31 +5,12 @@
 #include "ui/ErrorBox.h"
 #include "ui/ReportViewer.h"
 #include "ui/UiServices.h"
+#include "stock/windows/StockWindows.h"
 
-#include <QAbstractButton>
 #include <QDate>
 #include <QWidget>
 
 namespace stocklist {
-
-namespace {
-
-// The scope the stock window shows: its Show All box and the caption of its selected tab.
-Scope scopeOf(QWidget* window)
-{
-    Scope s;
-    if (!window)
-        return s;
-    if (auto* all = window->findChild<QAbstractButton*>(QStringLiteral("chkShowAll")))
-        s.showAll = all->isChecked();
-    // The stock window names its category; a tab's caption would carry mnemonic escapes.
-    s.category = window->property("selectedCategory").toString();
-    return s;
-}
-
-}  // namespace
-
-void exportStockList(AppContext& ctx, QWidget* parent) { exportStockList(ctx, parent, scopeOf(parent)); }
 
 void exportStockList(AppContext& ctx, QWidget* parent, const Scope& scope)
 {
@@ -50,7 +31,7 @@ void exportStockList(AppContext& ctx, QWidget* parent, const Scope& scope)
         ui::BusyCursor busy;
         auto written = writeStockList(*ctx.db, scope, chosen);
         if (!written) {
-            reportError(QStringLiteral("stockMainFrm"), QStringLiteral("cbtPrintList"), written.error(), parent);
+            reportError(kStockWindowName, QStringLiteral("cbtPrintList"), written.error(), parent);
             return;
         }
     }

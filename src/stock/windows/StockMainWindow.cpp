@@ -2,6 +2,7 @@
 
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
 #include "core/LookupCache.h"
 #include "ui/RowSetModel.h"
 #include "core/TextHelpers.h"
@@ -31,8 +32,6 @@ using namespace stock;
 
 namespace {
 
-const QString kWindow = QStringLiteral("stockMainFrm");
-
 // The design's minimum size, 11950 x 6400 twips.
 constexpr int kMinWidth = 797;
 constexpr int kMinHeight = 427;
@@ -61,7 +60,8 @@ void fillCombo(QComboBox* c, const QStringList& items)
 
 }  // namespace
 
-StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+StockMainWindow::StockMainWindow(AppContext& ctx, RecountFn recount, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_recount(std::move(recount))
 {
     setWindowTitle(QStringLiteral("Stock"));
     setMinimumSize(kMinWidth, kMinHeight);
@@ -97,8 +97,9 @@ StockMainWindow::StockMainWindow(AppContext& ctx, QWidget* parent) : QWidget(par
                                                           : QRect(0, 0, 1280, 800);
     resize(std::max(kMinWidth, screen.width() - 5), std::max(kMinHeight, screen.height() - 187));
 
-    // Any change to stock, announced by whichever window made it, lists the category again.
-    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, [this] { RefreshList(); });
+    // Any committed change to stock lines lists the category again.
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, [this] { RefreshList(); });
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -160,7 +161,10 @@ QHBoxLayout* StockMainWindow::buildSearchBar()
         RefreshList();
     });
     connect(closeCbt, &QPushButton::clicked, this, &StockMainWindow::closeWindow);
-    connect(cbtPrintList, &QPushButton::clicked, this, [this] { stocklist::exportStockList(m_ctx, this); });
+    connect(cbtPrintList, &QPushButton::clicked, this, [this] {
+        // The category as stored: a tab's caption carries mnemonic escapes.
+        stocklist::exportStockList(m_ctx, this, {m_showAll, m_selectedCategory});
+    });
     connect(m_cbtAdvanced, &QPushButton::clicked, this, &StockMainWindow::openAdvanced);
     connect(m_cbtSearch, &QPushButton::clicked, this, &StockMainWindow::quickSearch);
     connect(m_txtSearch, &QLineEdit::returnPressed, this, &StockMainWindow::quickSearch);
@@ -264,7 +268,7 @@ void StockMainWindow::RefreshList()
     auto rows = loadList(*m_ctx.db, choice, m_selectedCategory);
     if (!rows) {
         setStatusText(step);
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
     step = QStringLiteral("recordset opened");
@@ -301,7 +305,7 @@ void StockMainWindow::loadReorderLines()
     if (!set) {
         m_reorder.clear();
         setStatusText(QStringLiteral("Point1"));
-        reportError(kWindow, QStringLiteral("GetReorder"), set.error(), this);
+        reportError(kStockWindowName, QStringLiteral("GetReorder"), set.error(), this);
         setStatusText(QString());
         return;
     }
@@ -343,7 +347,7 @@ void StockMainWindow::PopFilterCombo()
     auto list = manufacturerFilter(*m_ctx.db, m_showAll, m_selectedCategory);
     if (!list) {
         fillCombo(m_cboManu, {});
-        reportError(kWindow, QStringLiteral("PopFilterCombo"), list.error(), this);
+        reportError(kStockWindowName, QStringLiteral("PopFilterCombo"), list.error(), this);
         return;
     }
     fillCombo(m_cboManu, *list);
@@ -356,7 +360,7 @@ void StockMainWindow::PopModelFilterCombo()
     fillCombo(m_cboSubCat, {});
     auto f = modelFilters(*m_ctx.db, m_selectedCategory, m_cboManu->currentText());
     if (!f) {
-        reportError(kWindow, QStringLiteral("PopModelFilterCombo"), f.error(), this);
+        reportError(kStockWindowName, QStringLiteral("PopModelFilterCombo"), f.error(), this);
         return;
     }
     fillCombo(m_cboModel, f->models);
@@ -374,7 +378,7 @@ bool StockMainWindow::showResults(const SearchStatement& s, const QString& proce
         if (error)
             *error = rows.error();
         else
-            reportError(kWindow, procedure, rows.error(), this);
+            reportError(kStockWindowName, procedure, rows.error(), this);
         return false;
     }
     UpdatesSuspender freeze(this);
@@ -483,25 +487,11 @@ void StockMainWindow::openBundle()
         return;
     auto bundle = bundleNumber(*m_ctx.db, text::num(cell));
     if (!bundle) {
-        reportError(kWindow, QStringLiteral("batchGrid"), bundle.error(), this);
+        reportError(kStockWindowName, QStringLiteral("batchGrid"), bundle.error(), this);
         return;
     }
-    if (!*bundle || !m_ctx.windows)
-        return;
-    QWidget* w = m_ctx.windows->window(kBundleWindowName);
-    if (!w || !QMetaObject::invokeMethod(w, "showBundle", Q_ARG(qint64, **bundle)))
-        return;
-    m_ctx.windows->open(kBundleWindowName);
-}
-
-void StockMainWindow::openMultiItemLine(qint64 batchCode)
-{
-    if (!m_ctx.windows)
-        return;
-    QWidget* w = m_ctx.windows->window(kStockLineWindowName);
-    if (!w || !QMetaObject::invokeMethod(w, "openExistingLine", Q_ARG(qint64, batchCode)))
-        return;
-    m_ctx.windows->open(kStockLineWindowName);
+    if (*bundle)
+        m_ctx.navigator->showBundle(**bundle);
 }
 
 void StockMainWindow::DoubleClicker(DataGrid* grd)
@@ -516,13 +506,13 @@ void StockMainWindow::DoubleClicker(DataGrid* grd)
     }
     const qint64 batchCode = text::num(cell);
     ui::BusyCursor busy;
-    if (auto s = lineRecount()(*m_ctx.db, batchCode); !s)
+    if (auto s = m_recount(*m_ctx.db, batchCode); !s)
         reportError(QStringLiteral("OrvantaBas"), QStringLiteral("CheckItemQty"), s.error(), this);
 
     // From here on the line's own row, with the counters just recounted, decides.
     auto line = loadLine(*m_ctx.db, batchCode);
     if (!line) {
-        reportError(kWindow, QStringLiteral("DoubleClicker"), line.error(), this);
+        reportError(kStockWindowName, QStringLiteral("DoubleClicker"), line.error(), this);
         return;
     }
     const int multiColumn = grd->rows()->columnIndex(QStringLiteral("Multi_Item"));
@@ -534,7 +524,7 @@ void StockMainWindow::DoubleClicker(DataGrid* grd)
             closeWindow();
             return;
         }
-        openMultiItemLine(batchCode);
+        m_ctx.navigator->openStockLine(batchCode);
         return;
     }
     if (!*line) {
@@ -560,7 +550,7 @@ void StockMainWindow::DoubleClicker(DataGrid* grd)
     if (!list)
         return;
     if (auto s = list->openLine(l); !s) {
-        reportError(kWindow, QStringLiteral("DoubleClicker"), s.error(), this);
+        reportError(kStockWindowName, QStringLiteral("DoubleClicker"), s.error(), this);
         return;
     }
     m_ctx.windows->open(kUnitListName);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stock/rules/StockBrowser.h"
+#include "stock/rules/StockLine.h"
 
 #include <QSet>
 #include <QWidget>
@@ -15,10 +16,6 @@ class QPushButton;
 class QTabBar;
 struct AppContext;
 
-namespace stock {
-struct LineRecord;
-}
-
 // The stock window "stockMainFrm": one tab per category, the stock lines the user's rights
 // show, lines at their reorder level in red, filter lists, quick and advanced search, and the
 // opening of a line onto its units.
@@ -28,12 +25,13 @@ class StockMainWindow : public QWidget {
     Q_PROPERTY(QString selectedCategory READ selectedCategory)
     Q_PROPERTY(bool showAll READ showAll)
 public:
-    explicit StockMainWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // `recount` recounts a line before it is opened.
+    StockMainWindow(AppContext& ctx, stock::RecountFn recount, QWidget* parent = nullptr);
 
     // Selects the tab of the category at `index` (0 for the first, in the order of the cached
     // category list, which is the order of the main window's Stock menu) and lists it, also
     // when that tab is already selected.
-    Q_INVOKABLE void selectCategoryTab(int index);
+    void selectCategoryTab(int index);
 
     // Refills the manufacturer filter list; the model lists for the chosen manufacturer.
     void PopFilterCombo();
@@ -54,7 +52,7 @@ public:
 public slots:
     // Lists the selected category again by the user's rights and Show All (leaving search
     // results), repaints the reorder lines and reselects the line that was selected. It follows
-    // every stock change announced through the context's StockEvents.
+    // every committed change to stock lines the connection announces.
     void RefreshList();
 
 protected:
@@ -72,7 +70,6 @@ private:
     void onTab(int index);
     void onBatchGridDoubleClick();
     void openBundle();
-    void openMultiItemLine(qint64 batchCode);
     void loadReorderLines();
     void searcher(stock::FilterColumn column, const QString& value);
     void quickSearch();
@@ -83,6 +80,7 @@ private:
     void closeWindow();
 
     AppContext& m_ctx;
+    stock::RecountFn m_recount;
     bool m_placed = false;
     QTabBar* m_tab;
     QComboBox* m_cboSearch;

@@ -163,7 +163,7 @@ void StockSearchDialog::generate()
     case StockMainWindow::SearchOutcome::Refused:
         return;  // the dialog stays open for the user to correct the row
     case StockMainWindow::SearchOutcome::Failed:
-        reportError(QStringLiteral("stockSearchfrm"), QStringLiteral("cbtGenerate"), error, this);
+        reportError(kSearchDialogName, QStringLiteral("cbtGenerate"), error, this);
         reject();
         return;
     case StockMainWindow::SearchOutcome::Shown:

@@ -10,15 +10,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-void registerStockWindows(AppContext& ctx)
+void registerStockWindows(AppContext& ctx, const stock::RecountFn& recount)
 {
     WindowRegistry& reg = *ctx.windows;
-    reg.registerWindow(kStockWindowName, [&ctx] { return new StockMainWindow(ctx); });
+    reg.registerWindow(kStockWindowName, [&ctx, recount] { return new StockMainWindow(ctx, recount); });
     // The advanced search is a dialog of the stock window, not a child of the main window.
     reg.registerWindow(
         kSearchDialogName, [&ctx] { return new StockSearchDialog(ctx, ctx.windows->find(kStockWindowName)); },
         false);
-    reg.registerWindow(kUnitListName, [&ctx] { return new UnitListWindow(ctx); });
+    reg.registerWindow(kUnitListName, [&ctx, recount] { return new UnitListWindow(ctx, recount); });
     reg.registerWindow(kUnitCardName, [&ctx] { return new UnitCard(ctx); });
 }
 

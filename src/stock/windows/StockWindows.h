@@ -1,5 +1,7 @@
 #pragma once
 
+#include "stock/rules/StockLine.h"
+
 #include <QString>
 
 struct AppContext;
@@ -10,19 +12,11 @@ inline const QString kSearchDialogName = QStringLiteral("stockSearchfrm");
 inline const QString kUnitListName = QStringLiteral("StockItemListFrm");
 inline const QString kUnitCardName = QStringLiteral("StockItemFrm");
 
-// Windows of other subsystems that the stock browser opens, once they are registered:
-//  - "AddStockFrm" (a stock line): Q_INVOKABLE void openExistingLine(qint64 batchCode)
-//  - "FrmBundle" (a bundle): Q_INVOKABLE void showBundle(qint64 bundleNo)
-//  - "frmAnotherModel" (a unit added to a line): Q_INVOKABLE void setBatchLabels(const QVariantMap& labels),
-//    the label texts by label name ("lblBatch", "lblManufacturer", ..., "lblDate")
-inline const QString kStockLineWindowName = QStringLiteral("AddStockFrm");
-inline const QString kBundleWindowName = QStringLiteral("FrmBundle");
-inline const QString kAddUnitWindowName = QStringLiteral("frmAnotherModel");
-
 class QWidget;
 // Puts a child window of the main window at the top-left corner of its client area; with
 // `fill`, as large as the client area.
 void placeInMainWindow(QWidget* w, bool fill);
 
-// Registers the stock window, the advanced search dialog, the unit list and the unit card.
-void registerStockWindows(AppContext& ctx);
+// Registers the stock window, the advanced search dialog, the unit list and the unit card. The
+// stock window and the unit list recount lines with `recount` (a test hands in a stand-in).
+void registerStockWindows(AppContext& ctx, const stock::RecountFn& recount = stock::recountLine);

@@ -3,6 +3,7 @@
 #include "ui/WindowHelpers.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/UiServices.h"
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -17,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -337,4 +339,32 @@ void UnitCard::showEvent(QShowEvent* e)
         m_placed = true;
         placeInMainWindow(this, false);
     }
+}
+
+Status openUnitCard(AppContext& ctx, const QString& barcode, bool released)
+{
+    auto unit = loadUnit(*ctx.db, barcode, released);
+    if (!unit)
+        return unit.error();
+    if (!*unit || !ctx.windows)
+        return okStatus();
+    auto* card = ctx.windows->window<UnitCard>(kUnitCardName);
+    if (!card)
+        return okStatus();
+    card->fill(**unit);
+    auto po = loadPurchaseOrder(*ctx.db, (*unit)->value(QStringLiteral("PO_No")));
+    if (!po)
+        return po.error();
+    if (*po)
+        card->setDelivery(**po);
+    else
+        ui::message(card, QStringLiteral("Purchase Order could not located."), ui::Buttons::Ok, ui::Icon::Exclamation);
+    if (released) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget()))
+            sub->show();
+        card->show();
+    } else {
+        ctx.windows->open(kUnitCardName);
+    }
+    return okStatus();
 }

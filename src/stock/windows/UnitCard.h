@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/db/DbError.h"
+
 #include <QWidget>
 
 class QComboBox;
@@ -32,7 +34,7 @@ public:
     void setDelivery(const stock::PurchaseOrderInfo& po);
 
     // Fills the sub-category list for the category shown and selects `tempSubCat` in it.
-    Q_INVOKABLE void PopSubCat(const QString& tempSubCat);
+    void PopSubCat(const QString& tempSubCat);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -77,3 +79,8 @@ private:
     QPushButton* m_cbtPrint;
     QPushButton* m_cbtAddOrder;
 };
+
+// Opens the unit card on a unit in stock, or with `released` on one that has left stock, with
+// its purchase order's delivery ("Purchase Order could not located." when it has none). Nothing
+// opens when there is no such unit; a failure is returned for the opener to report.
+Status openUnitCard(AppContext& ctx, const QString& barcode, bool released);

@@ -2,6 +2,7 @@
 
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
 #include "core/Money.h"
 #include "ui/RowSetModel.h"
 #include "core/TextHelpers.h"
@@ -10,7 +11,6 @@
 #include "ui/WindowRegistry.h"
 #include "stock/rules/StockLine.h"
 #include "stock/windows/StockWindows.h"
-#include "stock/windows/UnitCard.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -19,7 +19,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -32,7 +31,6 @@ using namespace stock;
 
 namespace {
 
-const QString kWindow = QStringLiteral("StockItemListFrm");
 
 // Grid columns of every unit list.
 constexpr int kBarcodeColumn = 1;
@@ -97,7 +95,8 @@ QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString()
 
 }  // namespace
 
-UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+UnitListWindow::UnitListWindow(AppContext& ctx, RecountFn recount, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_recount(std::move(recount))
 {
     setWindowTitle(QStringLiteral("Stock Items List"));
     setMinimumSize(797, 427);
@@ -121,7 +120,8 @@ UnitListWindow::UnitListWindow(AppContext& ctx, QWidget* parent) : QWidget(paren
     outer->addWidget(m_grid, 1);
     resize(900, 560);
 
-    connect(&m_ctx.stockEvents, &StockEvents::stockChanged, this, &UnitListWindow::onStockChanged);
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &UnitListWindow::onStockChanged);
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -247,8 +247,7 @@ void UnitListWindow::buildUnitGrid()
 
 void UnitListWindow::buildAddStockPopup()
 {
-    // The main window's popup "AddStockPop" is used when there is one; this one stands in for it
-    // when the window runs on its own.
+    // "AddStockPop": what the user picks goes to the sales order open for picking.
     m_popup = new QMenu(QStringLiteral("AddStockPop"), this);
     m_popup->setObjectName(QStringLiteral("mnuAddStock"));
     QAction* mnuAdd = m_popup->addAction(QStringLiteral("Add to Sales Order"));
@@ -389,7 +388,7 @@ bool UnitListWindow::eventFilter(QObject* watched, QEvent* e)
                 // for the selected rows; it never changes the selection.
                 const int row = m_grid->indexAt(me->position().toPoint()).row();
                 if (row >= 0 && row == m_grid->currentRowIndex() && m_ctx.pick.singleItemMode)
-                    addStockPopup()->popup(me->globalPosition().toPoint());
+                    m_popup->popup(me->globalPosition().toPoint());
                 return true;
             }
         }
@@ -421,7 +420,7 @@ void UnitListWindow::RefreshList()
     }
     auto rows = unitsInStock(*m_ctx.db, m_ctx.session, m_batchCode);
     if (!rows) {
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        reportError(kUnitListName, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
     // The counters describe the units listed, for every user: someone who is listed only
@@ -438,22 +437,10 @@ void UnitListWindow::RefreshList()
     setUnits(std::move(*rows), false);
 }
 
-QMenu* UnitListWindow::addStockPopup()
-{
-    // Only the unit list pops this menu up, so its entry always acts on this window's selection.
-    QMenu* menu = window() != this ? window()->findChild<QMenu*>(QStringLiteral("mnuAddStock")) : nullptr;
-    if (!menu)
-        return m_popup;
-    for (QAction* a : menu->actions())
-        if (a->objectName() == QLatin1String("mnuAdd"))
-            connect(a, &QAction::triggered, this, &UnitListWindow::addToSalesOrder, Qt::UniqueConnection);
-    return menu;
-}
-
 void UnitListWindow::addToSalesOrder()
 {
-    // The hook of the sales orders: nothing is allocated here.
-    emit addToSalesOrderRequested(m_batchCode, selectedBarcodes());
+    // The sales orders allocate the units; nothing is written here.
+    m_ctx.navigator->addToSalesOrder(m_batchCode, selectedBarcodes());
 }
 
 QStringList UnitListWindow::selectedBarcodes() const
@@ -470,9 +457,9 @@ QStringList UnitListWindow::selectedBarcodes() const
 
 // ---------------------------------------------------------------- actions
 
-void UnitListWindow::onStockChanged(qint64 batchCode)
+void UnitListWindow::onStockChanged(const QList<qint64>& batchCodes)
 {
-    if (m_batchCode != 0 && (batchCode == 0 || batchCode == m_batchCode))
+    if (m_batchCode != 0 && batchCodes.contains(m_batchCode))
         RefreshList();
 }
 
@@ -514,19 +501,18 @@ void UnitListWindow::saveLine()
     edit.salesPrice = *Money::parse(m_txtSalesPrice->text());
     auto r = updateLine(*m_ctx.db, m_ctx.session, m_batchCode, edit, allUnits);
     if (!r) {
-        reportError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this);
+        reportError(kUnitListName, QStringLiteral("cbtUpdate"), r.error(), this);
         return;
     }
     if (*r == EditOutcome::LineMissing) {
         ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    // The boxes show what was saved.
+    // The boxes show what was saved; the saved line's notice has listed its units again.
     m_txtManufacturer->setText(edit.manufacturer.trimmed());
     m_txtModelName->setText(edit.modelName.trimmed());
     m_txtPartNo->setText(edit.partNumber.trimmed());
     showSpecification(edit.specification);
-    RefreshList();
 }
 
 void UnitListWindow::removeAll()
@@ -540,9 +526,9 @@ void UnitListWindow::removeAll()
         != ui::Answer::Yes)
         return;
     ui::BusyCursor busy;
-    auto removed = removeAllUnits(*m_ctx.db, m_ctx.session, m_batchCode);
+    auto removed = removeAllUnits(*m_ctx.db, m_ctx.session, m_batchCode, m_recount);
     if (!removed) {
-        reportError(kWindow, QStringLiteral("cbtRemove"), removed.error(), this);
+        reportError(kUnitListName, QStringLiteral("cbtRemove"), removed.error(), this);
         closeWindow();
         return;
     }
@@ -553,15 +539,13 @@ void UnitListWindow::removeAll()
         return;
     }
     const qint64 code = m_batchCode;
-    StockEvents& events = m_ctx.stockEvents;
     if (ui::message(this, QStringLiteral("Do you wish to delete the Stock Line?\nThis action is unrecoverable\n\n"),
                     ui::Buttons::YesNo)
         == ui::Answer::Yes) {
         auto d = markLineDeleted(*m_ctx.db, m_ctx.session, code);
         if (!d) {
-            reportError(kWindow, QStringLiteral("cbtRemove"), d.error(), this);
+            reportError(kUnitListName, QStringLiteral("cbtRemove"), d.error(), this);
             closeWindow();
-            emit events.stockChanged(code);
             return;
         }
         if (*d == EditOutcome::LineHasUnits) {
@@ -571,19 +555,17 @@ void UnitListWindow::removeAll()
                         QStringLiteral("Items were added to this Stock Batch meanwhile.\n"
                                        "The Stock Line was not deleted."),
                         ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Option"));
-            emit events.stockChanged(code);
+            RefreshList();
             return;
         }
         if (*d == EditOutcome::LineMissing) {
             ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
             closeWindow();
-            emit events.stockChanged(code);
             return;
         }
     }
     ui::message(this, QStringLiteral("Successfully deleted"));
     closeWindow();
-    emit events.stockChanged(code);
 }
 
 void UnitListWindow::addItem()
@@ -595,20 +577,15 @@ void UnitListWindow::addItem()
     }
     auto labels = addItemLabels(*m_ctx.db, m_ctx.session, m_batchCode);
     if (!labels) {
-        reportError(kWindow, QStringLiteral("cbtAddItem"), labels.error(), this);
+        reportError(kUnitListName, QStringLiteral("cbtAddItem"), labels.error(), this);
         return;
     }
     if (!*labels) {
         ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    if (!m_ctx.windows)
-        return;
-    QWidget* w = m_ctx.windows->window(kAddUnitWindowName);
-    if (!w || !QMetaObject::invokeMethod(w, "setBatchLabels", Q_ARG(QVariantMap, **labels)))
-        return;
-    m_ctx.windows->open(kAddUnitWindowName);
-    closeWindow();
+    if (m_ctx.navigator->addUnitToLine(**labels))
+        closeWindow();
 }
 
 void UnitListWindow::unitClicked(int row)
@@ -622,7 +599,7 @@ void UnitListWindow::unitClicked(int row)
     };
     auto inStock = unitDetail(*m_ctx.db, barcode, false);
     if (!inStock) {
-        reportError(kWindow, QStringLiteral("ItemListGrd"), inStock.error(), this);
+        reportError(kUnitListName, QStringLiteral("ItemListGrd"), inStock.error(), this);
         return;
     }
     if (*inStock)
@@ -632,7 +609,7 @@ void UnitListWindow::unitClicked(int row)
     if (m_releaseCheck) {
         auto released = unitDetail(*m_ctx.db, barcode, true);
         if (!released) {
-            reportError(kWindow, QStringLiteral("ItemListGrd"), released.error(), this);
+            reportError(kUnitListName, QStringLiteral("ItemListGrd"), released.error(), this);
             return;
         }
         if (*released)
@@ -646,40 +623,15 @@ void UnitListWindow::openUnit(int row)
         return;
     const QString barcode = textOf(m_grid->rows()->value(row, kBarcodeColumn)).trimmed();
     ui::BusyCursor busy;
-    const bool released = m_releaseCheck;
-    auto unit = loadUnit(*m_ctx.db, barcode, released);
-    if (!unit) {
-        reportError(kWindow, QStringLiteral("ItemListGrd"), unit.error(), this);
-        return;
-    }
-    if (!*unit || !m_ctx.windows)
-        return;
-    auto* card = m_ctx.windows->window<UnitCard>(kUnitCardName);
-    if (!card)
-        return;
-    card->fill(**unit);
-    auto po = loadPurchaseOrder(*m_ctx.db, (*unit)->value(QStringLiteral("PO_No")));
-    if (!po) {
-        reportError(kWindow, QStringLiteral("ItemListGrd"), po.error(), this);
-        return;
-    }
-    if (*po)
-        card->setDelivery(**po);
-    else
-        ui::message(this, QStringLiteral("Purchase Order could not located."), ui::Buttons::Ok, ui::Icon::Exclamation);
-    if (released) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget()))
-            sub->show();
-        card->show();
-    } else {
-        m_ctx.windows->open(kUnitCardName);
-    }
+    if (auto s = m_ctx.navigator->openUnitCard(barcode, m_releaseCheck); !s)
+        reportError(kUnitListName, QStringLiteral("ItemListGrd"), s.error(), this);
 }
 
 void UnitListWindow::closeWindow()
 {
     // A closed window follows no more stock changes (it is deleted a moment later).
-    disconnect(&m_ctx.stockEvents, nullptr, this, nullptr);
+    if (m_ctx.db)
+        disconnect(&m_ctx.db->notices(), nullptr, this, nullptr);
     if (m_ctx.windows)
         m_ctx.windows->unload(this);
     else

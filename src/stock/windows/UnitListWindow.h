@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "stock/rules/StockLine.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -16,10 +17,6 @@ class QPushButton;
 class QVBoxLayout;
 struct AppContext;
 
-namespace stock {
-struct LineRecord;
-}
-
 // The unit list "StockItemListFrm": one stock line's identity, prices, reorder setting and
 // counters, and its units in stock (or, for a line whose counters are all 0, its released units).
 class UnitListWindow : public QWidget {
@@ -28,7 +25,8 @@ class UnitListWindow : public QWidget {
     Q_PROPERTY(bool releaseCheck READ releaseCheck WRITE setReleaseCheck)
     Q_PROPERTY(qint64 batchCode READ batchCode)
 public:
-    explicit UnitListWindow(AppContext& ctx, QWidget* parent = nullptr);
+    // `recount` recounts the line when Remove All has deleted its units.
+    UnitListWindow(AppContext& ctx, stock::RecountFn recount, QWidget* parent = nullptr);
 
     // Shows a line as the stock window opens it: every box reset and filled from the line's row,
     // then its units in stock when any counter is above 0, else its released units.
@@ -38,19 +36,14 @@ public:
     void setReleaseCheck(bool on) { m_releaseCheck = on; }
     qint64 batchCode() const { return m_batchCode; }
     // The barcodes of the selected unit rows, in row order.
-    Q_INVOKABLE QStringList selectedBarcodes() const;
+    QStringList selectedBarcodes() const;
 
 public slots:
     // Lists the line's units in stock again and counts the listed units into the three counters
     // (which keep their text when none is listed); the other header boxes keep what they show
     // (edits not yet saved included). Closes the window when it shows no line. It follows every
-    // stock change announced for its line (or for any line).
+    // committed change announced for its line.
     void RefreshList();
-
-signals:
-    // "Add to Sales Order" of the main window's popup "AddStockPop", which the unit list pops up
-    // over its selected rows in sales-pick mode; the sales orders take it from here.
-    void addToSalesOrderRequested(qint64 batchCode, const QStringList& barcodes);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -70,7 +63,7 @@ private:
     void showCounters(const stock::LineRecord& line);
     void showSpecification(const QString& stored);
     QString specificationToSave() const;
-    void onStockChanged(qint64 batchCode);
+    void onStockChanged(const QList<qint64>& batchCodes);
     void setUnits(RowSet rows, bool paintFaulty);
     void layoutGrid();
     void saveLine();
@@ -79,10 +72,10 @@ private:
     void unitClicked(int row);
     void openUnit(int row);
     void closeWindow();
-    QMenu* addStockPopup();
     void addToSalesOrder();
 
     AppContext& m_ctx;
+    stock::RecountFn m_recount;
     bool m_placed = false;
     qint64 m_batchCode = 0;
     bool m_releaseCheck = false;

@@ -1,0 +1,115 @@
+#include "app/AppNavigator.h"
+
+#include "shell/windows/ShellWindows.h"
+#include "shell/windows/SplashWindow.h"
+#include "stock/windows/StockMainWindow.h"
+#include "stock/windows/StockWindows.h"
+#include "stock/windows/UnitCard.h"
+#include "ui/AppContext.h"
+#include "ui/UiServices.h"
+#include "ui/WindowRegistry.h"
+
+QString AppNavigator::notAvailableText(const QString& window)
+{
+    return QStringLiteral("%1 is not available yet.").arg(window);
+}
+
+void AppNavigator::notAvailable(const QString& window)
+{
+    ui::message(m_ctx.windows ? m_ctx.windows->mainWindow() : nullptr, notAvailableText(window), ui::Buttons::Ok,
+                ui::Icon::Information);
+}
+
+// ---------------------------------------------------------------- the shell
+
+void AppNavigator::openLogin() { m_ctx.windows->open(kLoginName); }
+
+void AppNavigator::openOptions() { m_ctx.windows->open(kOptionsName); }
+
+void AppNavigator::openChangePassword()
+{
+    ui::BusyCursor busy;
+    m_ctx.windows->open(kChangePasswordName);
+}
+
+void AppNavigator::showAbout()
+{
+    ui::BusyCursor busy;
+    if (auto* splash = m_ctx.windows->window<SplashWindow>(kSplashName))
+        splash->showAsAbout();
+}
+
+void AppNavigator::showProgress(int value, int maximum)
+{
+    if (maximum <= 0) {
+        m_ctx.windows->unloadForm(kProgressName);
+        return;
+    }
+    if (auto* w = qobject_cast<ProgressWindow*>(m_ctx.windows->open(kProgressName)))
+        w->setProgress(value, maximum);
+}
+
+// ---------------------------------------------------------------- the stock browser
+
+void AppNavigator::openStockCategory(int index)
+{
+    ui::BusyCursor busy;
+    auto* w = qobject_cast<StockMainWindow*>(m_ctx.windows->open(kStockWindowName));
+    if (!w)
+        return;
+    WindowRegistry::raise(w);
+    w->selectCategoryTab(index);
+}
+
+Status AppNavigator::openUnitCard(const QString& barcode, bool released)
+{
+    return ::openUnitCard(m_ctx, barcode, released);
+}
+
+void AppNavigator::openStockLine(qint64) { notAvailable(QStringLiteral("The stock line window")); }
+
+void AppNavigator::showBundle(qint64) { notAvailable(QStringLiteral("The bundle window")); }
+
+bool AppNavigator::addUnitToLine(const QVariantMap&)
+{
+    notAvailable(QStringLiteral("Adding a unit to a stock line"));
+    return false;
+}
+
+void AppNavigator::lookUpItem(const QString&) { notAvailable(QStringLiteral("The item look-up")); }
+
+void AppNavigator::bookIn(BookIn how)
+{
+    switch (how) {
+    case BookIn::SingleItem: notAvailable(QStringLiteral("Booking in a single barcoded item")); return;
+    case BookIn::MultipleItems: notAvailable(QStringLiteral("Booking in multiple items")); return;
+    case BookIn::DirectItems: notAvailable(QStringLiteral("Booking in direct items")); return;
+    case BookIn::Bundle: notAvailable(QStringLiteral("The bundle window")); return;
+    }
+}
+
+// ---------------------------------------------------------------- the sales orders
+
+void AppNavigator::addToSalesOrder(qint64, const QStringList&) { notAvailable(QStringLiteral("Adding to a sales order")); }
+
+void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
+
+// ---------------------------------------------------------------- the other subsystems' windows
+// Each list window opens at the top-left corner of the main window's client area and comes to
+// the front (WindowRegistry::placeTopLeft, WindowRegistry::raise).
+
+void AppNavigator::openContacts(const QString&) { notAvailable(QStringLiteral("The contacts window")); }
+
+void AppNavigator::openInvoices() { notAvailable(QStringLiteral("The invoice window")); }
+
+void AppNavigator::openPurchaseOrders() { notAvailable(QStringLiteral("The purchase order window")); }
+
+void AppNavigator::openReturns() { notAvailable(QStringLiteral("The returns window")); }
+
+void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note window")); }
+
+void AppNavigator::openReportBuilder() { notAvailable(QStringLiteral("The report builder")); }
+
+void AppNavigator::openDespatch() { notAvailable(QStringLiteral("The despatch window")); }
+
+void AppNavigator::openLabelDesigner() { notAvailable(QStringLiteral("The label designer")); }

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ui/Navigator.h"
+
+struct AppContext;
+
+// The program's navigator: every crossing between windows, on the windows the program registers.
+// A window of a subsystem the program does not have yet answers "<window> is not available yet.".
+class AppNavigator : public ui::Navigator {
+public:
+    explicit AppNavigator(AppContext& ctx) : m_ctx(ctx) {}
+
+    void openLogin() override;
+    void openOptions() override;
+    void openChangePassword() override;
+    void showAbout() override;
+    void showProgress(int value, int maximum) override;
+
+    void openStockCategory(int index) override;
+    Status openUnitCard(const QString& barcode, bool released) override;
+    void openStockLine(qint64 batchCode) override;
+    void showBundle(qint64 bundleNo) override;
+    bool addUnitToLine(const QVariantMap& labels) override;
+    void lookUpItem(const QString& code) override;
+    void bookIn(BookIn how) override;
+
+    void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override;
+    void openSalesOrders() override;
+
+    void openContacts(const QString& contactType) override;
+    void openInvoices() override;
+    void openPurchaseOrders() override;
+    void openReturns() override;
+    void openCredits() override;
+    void openReportBuilder() override;
+    void openDespatch() override;
+    void openLabelDesigner() override;
+
+    // The message of a window still to come: "<window> is not available yet.".
+    static QString notAvailableText(const QString& window);
+
+private:
+    void notAvailable(const QString& window);
+
+    AppContext& m_ctx;
+};

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "core/db/DbError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// How a window reaches a window of another subsystem (or the shell's own windows): by a typed
+// call, never by the other window's name or its controls. The program implements it once,
+// where every window is registered; a window whose subsystem the program does not have yet
+// answers with "... is not available yet." instead of doing nothing.
+namespace ui {
+
+class Navigator {
+public:
+    virtual ~Navigator() = default;
+
+    // ---- the shell
+    virtual void openLogin() = 0;
+    // The options window; the window registry checks who may open it.
+    virtual void openOptions() = 0;
+    virtual void openChangePassword() = 0;
+    // The splash window as the About window.
+    virtual void showAbout() = 0;
+    // The progress window of long work: shown at `value` of `maximum`; a `maximum` of 0 closes it.
+    virtual void showProgress(int value, int maximum) = 0;
+
+    // ---- the stock browser
+    // The stock window on the tab of the category at `index` (the order of the cached category
+    // list, which is the order of the main window's Stock menu).
+    virtual void openStockCategory(int index) = 0;
+    // A multi-item or direct stock line in the stock-line window.
+    virtual void openStockLine(qint64 batchCode) = 0;
+    // The bundle window on a bundle.
+    virtual void showBundle(qint64 bundleNo) = 0;
+    // The unit card of a unit in stock, or with `released` of one that has left stock; nothing
+    // when there is no such unit. A failure is returned for the caller to report.
+    virtual Status openUnitCard(const QString& barcode, bool released) = 0;
+    // The window that adds one unit to a line, its labels filled (by label name: "lblBatch", ...);
+    // false when that window is not there.
+    virtual bool addUnitToLine(const QVariantMap& labels) = 0;
+    // The look-up of a scanned barcode or typed serial number (the unit card or the stock-line card).
+    virtual void lookUpItem(const QString& code) = 0;
+    // The book-in windows of the Booking In menu.
+    enum class BookIn { SingleItem, MultipleItems, DirectItems, Bundle };
+    virtual void bookIn(BookIn how) = 0;
+
+    // ---- the sales orders
+    // Adds the units of a line (by barcode) to the sales order open for picking.
+    virtual void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) = 0;
+    virtual void openSalesOrders() = 0;
+
+    // ---- the list windows of the other subsystems
+    // The contact list of one kind ("Customer", "Supplier", "Prospect").
+    virtual void openContacts(const QString& contactType) = 0;
+    virtual void openInvoices() = 0;
+    virtual void openPurchaseOrders() = 0;
+    virtual void openReturns() = 0;
+    virtual void openCredits() = 0;
+    virtual void openReportBuilder() = 0;
+    virtual void openDespatch() = 0;
+    virtual void openLabelDesigner() = 0;
+};
+
+}  // namespace ui
