@@ -9,15 +9,10 @@
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
 
-QString AppNavigator::notAvailableText(const QString& window)
-{
-    return QStringLiteral("%1 is not available yet.").arg(window);
-}
-
 void AppNavigator::notAvailable(const QString& window)
 {
-    ui::message(m_ctx.windows ? m_ctx.windows->mainWindow() : nullptr, notAvailableText(window), ui::Buttons::Ok,
-                ui::Icon::Information);
+    ui::message(m_ctx.windows ? m_ctx.windows->mainWindow() : nullptr,
+                QStringLiteral("%1 is not available yet.").arg(window), ui::Buttons::Ok, ui::Icon::Information);
 }
 
 // ---------------------------------------------------------------- the shell

@@ -36,9 +36,6 @@ public:
     void openDespatch() override;
     void openLabelDesigner() override;
 
-    // The message of a window still to come: "<window> is not available yet.".
-    static QString notAvailableText(const QString& window);
-
 private:
     void notAvailable(const QString& window);
 
