@@ -54,8 +54,10 @@ bool OrvantaRun::connect()
     auto* splash = m_windows.find<SplashWindow>(QStringLiteral("frmSplash"));
     DbConnection conn(m_ctx.paths);
     for (int attempt = 1;; ++attempt) {
-        if (!conn.dbIniExists())
-            conn.printFileDBConnection();
+        if (!conn.dbIniExists()) {
+            if (auto s = conn.printFileDBConnection(); !s)
+                reportError(QStringLiteral("OrvantaBas"), QStringLiteral("printFileDBConnection"), s.error(), splash);
+        }
         auto outcome = conn.getDBConnection(splash);
         if (outcome.db) {
             m_db = std::move(outcome.db);
@@ -66,7 +68,8 @@ bool OrvantaRun::connect()
             endStart(0);
             return false;
         }
-        // The connection step has told what went wrong; without a database nothing else can run.
+        // Without a database nothing else can run.
+        showConnectionFailure(outcome, splash);
         if (attempt == kAttempts
             || ui::message(splash, QStringLiteral("Do you wish to exit Orvanta?"), ui::Buttons::YesNo) == ui::Answer::Yes) {
             endStart(1);

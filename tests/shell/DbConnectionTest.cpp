@@ -253,6 +253,10 @@ TEST(DbConnection, AFileThatIsNoDatabaseIsReported)
     auto out = c.getDBConnection();
     EXPECT_FALSE(out.db);
     EXPECT_TRUE(c.dbPath.isEmpty());
+    ASSERT_TRUE(out.failure);
+    EXPECT_FALSE(out.unknownServer);
+    EXPECT_EQ(s.ui().count("message"), 0);  // the caller tells
+    showConnectionFailure(out);
     ASSERT_EQ(s.ui().count("message"), 1);
     EXPECT_TRUE(s.ui().messages()[0].startsWith(QStringLiteral("Error in OrvantaBas.GetDBConnection : ")));
 }
@@ -265,6 +269,8 @@ TEST(DbConnection, AnUnknownServerSaysSo)
     DbConnection c(f.paths);
     auto out = c.getDBConnection();
     EXPECT_FALSE(out.db);
+    EXPECT_TRUE(out.unknownServer);
+    showConnectionFailure(out);
     ASSERT_EQ(s.ui().count("message"), 1);
     EXPECT_EQ(s.ui().lastMessage()->text, QStringLiteral("Unknown Server"));
     EXPECT_EQ(s.ui().lastMessage()->title, QStringLiteral("Invalid Server"));
@@ -298,6 +304,9 @@ TEST(DbConnection, BrowseCancelledWithoutASettingsFileOpensNothing)
     EXPECT_FALSE(out.db);
     EXPECT_FALSE(out.exitRequested);
     EXPECT_TRUE(c.dbPath.isEmpty());
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->number, 53);
+    showConnectionFailure(out);
     const QStringList m = s.ui().messages();
     ASSERT_EQ(m.size(), 3);
     EXPECT_EQ(m[1], QStringLiteral("No changes were made"));

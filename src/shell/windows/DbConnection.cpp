@@ -57,18 +57,16 @@ bool DbConnection::dbIniExists()
     return !m_paths.local.isEmpty() && fileExists(m_paths.local + QStringLiteral("database.ini"));
 }
 
-bool DbConnection::printFileDBConnection()
+Status DbConnection::printFileDBConnection()
 {
     dbPath = defaultDbPath();
     if (writeIni(m_paths.roaming, dbPath, nullptr))
-        return true;
+        return okStatus();
     // The roaming folder cannot be written: keep the setting in the local folder instead.
     dbPath = m_paths.local + QStringLiteral("Orvanta.db");
     if (writeIni(m_paths.local, dbPath, nullptr))
-        return true;
-    reportError(QStringLiteral("OrvantaBas"), QStringLiteral("printFileDBConnection"), 75,
-                QStringLiteral("Path/File access error: %1").arg(m_paths.roaming + QStringLiteral("database.ini")));
-    return false;
+        return okStatus();
+    return DbError::make(75, QStringLiteral("Path/File access error: %1").arg(m_paths.roaming + QStringLiteral("database.ini")));
 }
 
 DbConnection::Browse DbConnection::setDBConnection(QWidget* parent)
@@ -107,18 +105,27 @@ bool DbConnection::isDefaultDb(const QString& path) const
             && abs == QFileInfo(m_paths.local + QStringLiteral("Orvanta.db")).absoluteFilePath());
 }
 
-DbConnection::Outcome DbConnection::failed(const ConnectionTarget& target, const DbError& err, QWidget* parent)
+DbConnection::Outcome DbConnection::failed(const ConnectionTarget& target, const DbError& err)
 {
     dbPath.clear();
     const QString d = err.description;
     const bool unknownHost = d.contains(QLatin1String("could not translate host name"))
         || d.contains(QLatin1String("Name or service not known"));
-    if (!target.isFile() && unknownHost)
+    Outcome out;
+    out.failure = err;
+    out.unknownServer = !target.isFile() && unknownHost;
+    return out;
+}
+
+void showConnectionFailure(const DbConnection::Outcome& outcome, QWidget* parent)
+{
+    if (!outcome.failure)
+        return;
+    if (outcome.unknownServer)
         ui::message(parent, QStringLiteral("Unknown Server"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Server"));
     else
-        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), err, parent);
-    return {};
+        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), *outcome.failure, parent);
 }
 
 void DbConnection::refuse(const QString& named, QWidget* parent)
@@ -127,11 +134,10 @@ void DbConnection::refuse(const QString& named, QWidget* parent)
                 ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Database"));
 }
 
-DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const ConnectionTarget& target,
-                                            QWidget* parent)
+DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const ConnectionTarget& target)
 {
     if (auto s = schema::migrate(*db); !s)
-        return failed(target, s.error(), parent);
+        return failed(target, s.error());
     Outcome out;
     out.db = std::move(db);
     return out;
@@ -155,8 +161,7 @@ DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
     bool ok = false;
     dbPath = readFirstLine(dbIniPath, &ok);
     if (!ok) {
-        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), 53,
-                    QStringLiteral("File not found: %1").arg(dbIniPath), parent);
+        out.failure = DbError::make(53, QStringLiteral("File not found: %1").arg(dbIniPath));
         dbPath.clear();
         return out;
     }
@@ -167,7 +172,7 @@ DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
     QString why;
     const auto target = ConnectionTarget::parse(dbPath, &why);
     if (!target) {
-        reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), 0, why, parent);
+        out.failure = DbError::make(0, why);
         dbPath.clear();
         return out;
     }
@@ -177,17 +182,17 @@ DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
     DbError err;
     auto db = Database::open(*target, &err);
     if (!db)
-        return failed(*target, err, parent);
+        return failed(*target, err);
     const auto held = schema::contents(*db);
     if (!held)
-        return failed(*target, held.error(), parent);
+        return failed(*target, held.error());
     if (*held == schema::Contents::Foreign) {
         // A new server database is empty; one holding something else's tables is not ours to fill.
         refuse(dbPath, parent);
         dbPath.clear();
         return out;
     }
-    return prepare(std::move(db), *target, parent);
+    return prepare(std::move(db), *target);
 }
 
 DbConnection::Outcome DbConnection::openFile(QWidget* parent)
@@ -201,14 +206,14 @@ DbConnection::Outcome DbConnection::openFile(QWidget* parent)
             DbError err;
             auto db = Database::open(target, &err);
             if (!db)
-                return failed(target, err, parent);
+                return failed(target, err);
             const auto held = schema::contents(*db);
             if (!held)
-                return failed(target, held.error(), parent);
+                return failed(target, held.error());
             // Only the program's own default file may be empty: any other file chosen must
             // already be an Orvanta database, and nothing is written into one that is not.
             if (*held == schema::Contents::Orvanta || (*held == schema::Contents::Empty && isDefaultDb(dbPath)))
-                return prepare(std::move(db), target, parent);
+                return prepare(std::move(db), target);
             db.reset();
             refuse(dbPath, parent);
             refused = dbPath;
@@ -218,8 +223,8 @@ DbConnection::Outcome DbConnection::openFile(QWidget* parent)
             DbError err;
             auto db = Database::open(target, &err, true);
             if (!db)
-                return failed(target, err, parent);
-            return prepare(std::move(db), target, parent);
+                return failed(target, err);
+            return prepare(std::move(db), target);
         }
 
         if (setDBConnection(parent) == Browse::Chosen) {

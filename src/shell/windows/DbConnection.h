@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -20,8 +21,10 @@ public:
 
     // True when database.ini exists in the application-data folder (or the local one).
     bool dbIniExists();
-    // Writes the default database path as the one line of a new database.ini.
-    bool printFileDBConnection();
+    // Writes the default database path as the one line of a new database.ini (in the local
+    // folder when the application-data folder cannot be written). A failure is returned for the
+    // caller to show.
+    Status printFileDBConnection();
 
     enum class Browse { Cancelled, Chosen, Failed };
     // Lets the user browse for the database. On a choice database.ini is written and the user
@@ -33,11 +36,16 @@ public:
         std::unique_ptr<Database> db;  // open and at the latest schema; null on failure
         bool exitRequested = false;    // the user chose to leave the program
         bool restartRequired = false;  // a database was chosen: the program must end
+        // Why no database was opened, for the caller to show (showConnectionFailure); none when
+        // the user chose to leave or to restart.
+        std::optional<DbError> failure;
+        bool unknownServer = false;    // the failure: the server's name is not known
     };
     // Reads database.ini, insists on an existing Orvanta database (creating the default one when
     // that is what it names, and asking for another while it names no file or a file that is
     // not Orvanta's), opens it and brings its schema up to date. Only a new database is given
-    // the schema: one holding tables of something else is refused and left unchanged.
+    // the schema: one holding tables of something else is refused and left unchanged. What it
+    // asks on the way (another database, whether to leave) it asks itself.
     Outcome getDBConnection(QWidget* parent = nullptr);
 
     QString dbIniPath;  // the settings file in use; kept for the run once worked out
@@ -48,9 +56,13 @@ private:
     bool isDefaultDb(const QString& path) const;
     // The database file named by dbPath, asking for another until one opens or the user leaves.
     Outcome openFile(QWidget* parent);
-    Outcome prepare(std::unique_ptr<Database> db, const ConnectionTarget& target, QWidget* parent);
-    Outcome failed(const ConnectionTarget& target, const DbError& err, QWidget* parent);
+    Outcome prepare(std::unique_ptr<Database> db, const ConnectionTarget& target);
+    Outcome failed(const ConnectionTarget& target, const DbError& err);
     void refuse(const QString& named, QWidget* parent);
     AppPaths m_paths;
 };
+
+// Shows why a connection failed: "Unknown Server" for a server whose name is not known, else
+// the error box (module "OrvantaBas", procedure "GetDBConnection").
+void showConnectionFailure(const DbConnection::Outcome& outcome, QWidget* parent = nullptr);
 
