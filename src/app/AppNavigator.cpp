@@ -90,8 +90,9 @@ void AppNavigator::addToSalesOrder(qint64, const QStringList&) { notAvailable(QS
 void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
 
 // ---------------------------------------------------------------- the other subsystems' windows
-// Each list window opens at the top-left corner of the main window's client area and comes to
-// the front (WindowRegistry::placeTopLeft, WindowRegistry::raise).
+// The invoice, purchase order, returns, credit note, report builder and despatch windows open at
+// the top-left corner of the main window's client area and come to the front
+// (WindowRegistry::placeTopLeft, WindowRegistry::raise).
 
 void AppNavigator::openContacts(const QString&) { notAvailable(QStringLiteral("The contacts window")); }
 

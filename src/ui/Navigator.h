@@ -52,7 +52,8 @@ public:
     virtual void openSalesOrders() = 0;
 
     // ---- the list windows of the other subsystems
-    // The contact list of one kind ("Customer", "Supplier", "Prospect").
+    // The contact list of one kind ("Customer", "Supplier", "Prospect"); one list at a time, so a
+    // list of another kind closes first.
     virtual void openContacts(const QString& contactType) = 0;
     virtual void openInvoices() = 0;
     virtual void openPurchaseOrders() = 0;

@@ -7,7 +7,6 @@
 #include "core/LookupCache.h"
 #include "ui/Navigator.h"
 #include "ui/UiServices.h"
-#include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
 #include "shell/windows/Icons.h"
 #include "shell/windows/OptionsWindow.h"
