@@ -165,8 +165,9 @@ TEST_P(AdvancedSearch, JoinsTheConditionsAndBindsEveryValue)
     const AdvancedCase& c = GetParam();
     const BuiltSearch b = advancedSearch(kFull, c.showAll, QStringLiteral("LAPTOP"), c.conditions);
     EXPECT_EQ(b.refusal.kind, c.refusal);
-    if (b.ok())
+    if (b.ok()) {
         EXPECT_EQ(found(b.statement), QString::fromUtf8(c.found));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
