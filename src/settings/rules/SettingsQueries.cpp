@@ -10,6 +10,16 @@ const NamedQuery CompanyLogoSize{"CompanyCmd", "logo size",
 const NamedQuery CompanyLogoStore{"CompanyCmd", "store logo",
                                   "UPDATE company_details SET Logo_Name = ?, Logo_Size = ?, Logo = ? WHERE id = ?"};
 
-QueryList settingsQueries() { return {&CompanyLogoRow, &CompanyLogoSize, &CompanyLogoStore}; }
+// ---- financial settings
+const NamedQuery SalePriceChangeLines{
+    "SettingsCmd", "sale price change of lines",
+    "UPDATE stock_batch SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE Status = 'Complete'"};
+const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units",
+                                      "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4)"};
+
+QueryList settingsQueries()
+{
+    return {&CompanyLogoRow, &CompanyLogoSize, &CompanyLogoStore, &SalePriceChangeLines, &SalePriceChangeUnits};
+}
 
 }  // namespace q

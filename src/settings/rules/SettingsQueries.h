@@ -10,6 +10,10 @@ extern const NamedQuery CompanyLogoRow;         // CompanyCmd
 extern const NamedQuery CompanyLogoSize;
 extern const NamedQuery CompanyLogoStore;
 
+// Sale prices changed by a fraction (bound as exact decimal text), kept to four places.
+extern const NamedQuery SalePriceChangeLines;
+extern const NamedQuery SalePriceChangeUnits;
+
 QueryList settingsQueries();
 
 }  // namespace q

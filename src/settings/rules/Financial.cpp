@@ -1,0 +1,149 @@
+#include "settings/rules/Financial.h"
+
+#include "core/Money.h"
+#include "core/db/DataQueries.h"
+#include "core/db/Database.h"
+#include "settings/rules/SettingsQueries.h"
+#include "settings/rules/SettingsStore.h"
+
+#include <QRegularExpression>
+
+namespace financial {
+
+QString typeOf(List list)
+{
+    switch (list) {
+    case List::TaxCode: return QStringLiteral("Tax_Code");
+    case List::Payment: return QStringLiteral("Payment");
+    case List::Card: return QStringLiteral("Card");
+    case List::Currency: return QStringLiteral("Currency");
+    case List::CreditTerm: return QStringLiteral("Credit_Term");
+    }
+    return {};
+}
+
+QString storedForm(List list, const QString& typed)
+{
+    const QString t = typed.trimmed();
+    return list == List::Payment || list == List::TaxCode ? t : t.toUpper();
+}
+
+bool isNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)\s*$)"));
+    return number.match(text).hasMatch();
+}
+
+QString proposeTaxCode(const QStringList& codes)
+{
+    static const QRegularExpression code(QStringLiteral(R"(^T(\d{1,9})$)"));
+    int next = 0;
+    for (const QString& c : codes)
+        if (const auto m = code.match(c.trimmed()); m.hasMatch())
+            next = std::max(next, m.captured(1).toInt() + 1);
+    return QStringLiteral("T%1").arg(next);
+}
+
+Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate)
+{
+    if (!user.adminUser)
+        return Outcome::NotAdmin;
+    if (rate.isEmpty())
+        return Outcome::RateEmpty;
+    if (rate.size() > 100)
+        return Outcome::RateTooLong;
+    if (!isNumber(rate))
+        return Outcome::RateNotNumber;
+    if (code.trimmed().isEmpty())
+        return Outcome::Empty;
+    auto added = SettingsStore(db).addListEntry(typeOf(List::TaxCode), code.trimmed(), rate.trimmed());
+    if (!added)
+        return added.error();
+    return *added ? Outcome::Done : Outcome::Duplicate;
+}
+
+Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed)
+{
+    if (!user.adminUser)
+        return Outcome::NotAdmin;
+    const QString name = storedForm(list, typed);
+    if (name.isEmpty())
+        return Outcome::Empty;
+    auto added = SettingsStore(db).addListEntry(typeOf(list), name);
+    if (!added)
+        return added.error();
+    return *added ? Outcome::Done : Outcome::Duplicate;
+}
+
+Result<Outcome> removeEntry(Database& db, const Session& user, List list, const QString& name)
+{
+    if (!user.adminUser)
+        return Outcome::NotAdmin;
+    if (name.trimmed().isEmpty())
+        return Outcome::Empty;
+    if (auto st = SettingsStore(db).removeListEntry(typeOf(list), name.trimmed()); !st)
+        return st.error();
+    return Outcome::Done;
+}
+
+Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QString& code)
+{
+    if (!user.adminUser)
+        return Outcome::NotAdmin;
+    if (code.trimmed().isEmpty())
+        return Outcome::Empty;
+    if (auto st = SettingsStore(db).setDefault(QStringLiteral("Default_Tax_Code"), code.trimmed()); !st)
+        return st.error();
+    return Outcome::Done;
+}
+
+namespace {
+
+// The fraction of a percentage as exact decimal text: "10" gives "0.1", "-2.5" gives "-0.025".
+QString fractionText(const QString& percent)
+{
+    const Money p = Money::parse(percent).value_or(Money());
+    // Percent in ten-thousandths over 100: millionths of the whole.
+    qint64 micro = p.units();
+    const bool negative = micro < 0;
+    if (negative)
+        micro = -micro;
+    QString digits = QString::number(micro % 1000000).rightJustified(6, QLatin1Char('0'));
+    while (digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    QString out = QString::number(micro / 1000000);
+    if (!digits.isEmpty())
+        out += QLatin1Char('.') + digits;
+    return negative ? QLatin1Char('-') + out : out;
+}
+
+}  // namespace
+
+Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent)
+{
+    if (!user.adminUser)
+        return Outcome::NotAdmin;
+    if (!isNumber(salesPercent))
+        return Outcome::SalesNotNumber;
+    if (!isNumber(surcharge))
+        return Outcome::SurchargeNotNumber;
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    auto kept = SettingsStore(db).setSurcharge(surcharge);
+    if (!kept)
+        return kept.error();
+    const Money percent = Money::parse(salesPercent).value_or(Money());
+    if (!percent.isZero()) {
+        const QString f = fractionText(salesPercent);
+        if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)
+            return r.error();
+        if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
+            return r.error();
+    }
+    if (auto st = tx.commit(); !st)
+        return st.error();
+    return Outcome::Done;
+}
+
+}  // namespace financial

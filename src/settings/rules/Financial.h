@@ -1,0 +1,59 @@
+#pragma once
+
+#include "core/Session.h"
+#include "core/db/DbError.h"
+
+#include <QString>
+#include <QStringList>
+
+class Database;
+
+// The financial lists and settings an administrator keeps: VAT codes with their rates, payment
+// types, card types, currencies, credit terms, the default VAT code, the card surcharge and the
+// one-off change of every sale price. Each call checks the user's administrator right first.
+namespace financial {
+
+enum class Outcome {
+    Done,
+    NotAdmin,
+    Empty,           // nothing typed or selected: nothing to do
+    Duplicate,       // the name (or VAT code) is stored already
+    RateEmpty,
+    RateTooLong,     // more than 100 characters
+    RateNotNumber,
+    SalesNotNumber,
+    SurchargeNotNumber,
+};
+
+// The list Types and the form in which each stores its names.
+enum class List { TaxCode, Payment, Card, Currency, CreditTerm };
+QString typeOf(List list);
+// Payment types keep their letter case; card types, currencies and credit terms are kept in
+// capitals. Leading and trailing spaces never count.
+QString storedForm(List list, const QString& typed);
+
+// A number as the boxes take it: digits with at most one decimal point and a leading sign,
+// spaces around it allowed; no grouping commas, no exponent, whatever the desktop's language.
+bool isNumber(const QString& text);
+
+// The next VAT code: "T" and one more than the highest number of the codes "T<n>" listed;
+// "T0" when there is none.
+QString proposeTaxCode(const QStringList& codes);
+
+// Adds a VAT code with its rate (the text as typed, checked to be a number of at most 100
+// characters).
+Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate);
+// Adds a payment type, card type, currency or credit term.
+Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed);
+// Removes the entry of that name (letter case does not count).
+Result<Outcome> removeEntry(Database& db, const Session& user, List list, const QString& name);
+// Makes the VAT code the default code.
+Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QString& code);
+
+// Keeps the card surcharge (the text as typed) and, when `salesPercent` is not 0, changes the
+// sale price of every complete stock line and of every unit by that percentage (a negative one
+// lowers them), to four decimal places. Both texts are checked before anything is written; all
+// of it is one transaction.
+Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent);
+
+}  // namespace financial
