@@ -10,6 +10,13 @@ extern const NamedQuery CompanyLogoRow;         // CompanyCmd
 extern const NamedQuery CompanyLogoSize;
 extern const NamedQuery CompanyLogoStore;
 
+// Company details.
+extern const NamedQuery CompanyDetailsRow;      // CompanyCmd
+extern const NamedQuery CompanyDetailsKey;
+extern const NamedQuery CompanyDetailsGuard;
+extern const NamedQuery CompanyDetailsInsert;
+extern const NamedQuery CompanyDetailsUpdate;
+
 // Sale prices changed by a fraction (bound as exact decimal text), kept to four places.
 extern const NamedQuery SalePriceChangeLines;
 extern const NamedQuery SalePriceChangeUnits;

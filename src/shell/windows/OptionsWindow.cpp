@@ -8,6 +8,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/UserPage.h"
 #include "shell/windows/WindowFrame.h"
+#include "settings/windows/CompanyPage.h"
 #include "settings/windows/FinancialPage.h"
 #include "settings/windows/LogoPage.h"
 #include "ui/GridHelpers.h"
@@ -125,6 +126,10 @@ QWidget* OptionsWindow::buildPage(int index)
     if (index == 0) {
         m_logoPage = new logo::LogoPage(m_ctx, page);
         layout->addWidget(m_logoPage);
+    } else if (index == 1) {
+        auto* details = new company::CompanyPage(m_ctx, page);
+        layout->addWidget(details);
+        setPageLoader(index, [details] { details->DetailsInit(); });
     } else if (index == 2) {
         auto* financial = new financial::FinancialPage(m_ctx, page);
         layout->addWidget(financial);
