@@ -4,7 +4,9 @@
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -16,17 +18,26 @@ protected:
     void SetUp() override
     {
         ctx.db = &t.db();
+        ctx.session.currentUser = QStringLiteral("BOSS");
+        ctx.session.adminUser = true;
         ctx.paths.roaming = home.path() + QStringLiteral("/Brackwell/Orvanta/");
     }
 
+    // A readable picture of exactly that many bytes: a small PNG padded at its end (readers stop
+    // at the picture's end).
     QString picture(qint64 size)
     {
-        const QString path = home.filePath(QStringLiteral("picture-%1.jpg").arg(size));
+        const QString path = home.filePath(QStringLiteral("picture-%1.png").arg(size));
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        for (qint64 i = bytes.size(); i < size; ++i)
+            bytes.append(char(i * 7 % 251));
         QFile f(path);
         f.open(QIODevice::WriteOnly);
-        QByteArray bytes(size, '\0');
-        for (qint64 i = 0; i < size; ++i)
-            bytes[i] = char(i * 7 % 251);
         f.write(bytes);
         return path;
     }
@@ -74,7 +85,7 @@ TEST_F(CompanyLogo, SixtyFourKilobytesAtMost)
 
 TEST_F(CompanyLogo, WithoutCompanyDetailsTheLogoIsRefusedWithTheirRequest)
 {
-    EXPECT_FALSE(logo::saveLogo(ctx, picture(10), "logo.bmp"));
+    EXPECT_FALSE(logo::saveLogo(ctx, picture(300), "logo.bmp"));
     const auto* m = s.ui().lastMessage();
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->text, "Please fill in your Company Details");
@@ -87,6 +98,24 @@ TEST_F(CompanyLogo, WithoutCompanyDetailsTheLogoIsRefusedWithTheirRequest)
     leaveOldCopy();
     logo::setLogo(ctx);
     EXPECT_FALSE(QFile::exists(logoDat()));
+}
+
+TEST_F(CompanyLogo, OnlyAReadablePictureByAnAdministrator)
+{
+    const qint64 company = rows.insert("company_details", {{"Name", "ACME"}});
+    const QString text = home.filePath("notes.jpg");
+    QFile f(text);
+    f.open(QIODevice::WriteOnly);
+    f.write("not a picture at all");
+    f.close();
+    EXPECT_FALSE(logo::saveLogo(ctx, text, "notes.jpg"));
+    EXPECT_EQ(s.ui().lastMessage()->text, "The file is not a picture that can be read");
+    EXPECT_EQ(s.ui().lastMessage()->title, "Invalid Image");
+
+    ctx.session.adminUser = false;
+    EXPECT_FALSE(logo::saveLogo(ctx, picture(300), "logo.png"));
+    EXPECT_EQ(s.ui().lastMessage()->text, "Only an administrator may change these settings.");
+    EXPECT_TRUE(rows.valueOf("company_details", "id", company, "Logo").isNull());
 }
 
 TEST_F(CompanyLogo, UnreadablePictureIsReported)

@@ -22,8 +22,11 @@ DbError fileError(const QString& what, const QString& path)
 
 QString logoFilePath(const AppPaths& paths) { return paths.roaming + QStringLiteral("image/logo.dat"); }
 
-Result<Stored> storeLogo(Database& db, const QString& picturePath, const QString& logoName)
+Result<Stored> storeLogo(Database& db, const Session& user, const QString& picturePath, const QString& logoName,
+                         const PictureCheck& isPicture)
 {
+    if (!user.adminUser)
+        return Stored::NotAdmin;
     QFile f(picturePath);
     if (!f.open(QIODevice::ReadOnly))
         return DbError::make(53, QStringLiteral("File not found: %1").arg(picturePath));
@@ -32,6 +35,8 @@ Result<Stored> storeLogo(Database& db, const QString& picturePath, const QString
     const QByteArray bytes = f.read(kMaxLogoBytes + 1);
     if (bytes.size() > kMaxLogoBytes)
         return Stored::TooLarge;
+    if (isPicture && !isPicture(bytes))
+        return Stored::NotPicture;
 
     Transaction tx(db);
     if (!tx.ok())

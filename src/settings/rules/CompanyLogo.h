@@ -1,6 +1,10 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/DbError.h"
+
+#include <QByteArray>
+#include <functional>
 
 #include <QString>
 
@@ -16,10 +20,13 @@ constexpr qint64 kMaxLogoBytes = 65536;
 
 QString logoFilePath(const AppPaths& paths);
 
-// Stores the picture file's bytes, the name and the byte count in the company row. A file over
-// kMaxLogoBytes is refused, and without a company row nothing is stored (NoCompany).
-enum class Stored { Saved, TooLarge, NoCompany };
-Result<Stored> storeLogo(Database& db, const QString& picturePath, const QString& logoName);
+// Stores the picture file's bytes, the name and the byte count in the company row, for an
+// administrator. A file over kMaxLogoBytes is refused, so is one that `isPicture` cannot read,
+// and without a company row nothing is stored (NoCompany).
+enum class Stored { Saved, NotAdmin, TooLarge, NotPicture, NoCompany };
+using PictureCheck = std::function<bool(const QByteArray&)>;
+Result<Stored> storeLogo(Database& db, const Session& user, const QString& picturePath, const QString& logoName,
+                         const PictureCheck& isPicture);
 // Writes the stored logo to logo.dat, creating its folders; without a stored logo the file is
 // removed, so no document shows a logo the database no longer has. `mark` names the last step
 // reached (for the error box).

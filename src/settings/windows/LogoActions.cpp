@@ -5,7 +5,10 @@
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
 
+#include "settings/windows/PageMessages.h"
+
 #include <QFileInfo>
+#include <QImage>
 
 namespace logo {
 
@@ -15,7 +18,8 @@ const QString kModule = QStringLiteral("OrvantaBas");
 
 bool saveLogo(AppContext& ctx, const QString& picturePath, const QString& logoName, QWidget* parent)
 {
-    auto r = storeLogo(*ctx.db, picturePath, logoName);
+    auto readable = [](const QByteArray& bytes) { return !QImage::fromData(bytes).isNull(); };
+    auto r = storeLogo(*ctx.db, ctx.session, picturePath, logoName, readable);
     if (!r) {
         reportError(kModule, QStringLiteral("SaveLogo"), r.error(), parent);
         return false;
@@ -23,6 +27,15 @@ bool saveLogo(AppContext& ctx, const QString& picturePath, const QString& logoNa
     if (*r == Stored::TooLarge) {
         ui::message(parent, QStringLiteral("Image must be no larger than 64Kb"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Image Size"));
+        return false;
+    }
+    if (*r == Stored::NotAdmin) {
+        settings::refuseNotAdmin(parent);
+        return false;
+    }
+    if (*r == Stored::NotPicture) {
+        ui::message(parent, QStringLiteral("The file is not a picture that can be read"), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid Image"));
         return false;
     }
     if (*r == Stored::NoCompany) {

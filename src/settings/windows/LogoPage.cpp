@@ -3,11 +3,16 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
 #include "settings/windows/LogoActions.h"
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace logo {
@@ -40,8 +45,19 @@ LogoPage::LogoPage(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     m_image->setScaledContents(true);
     showPicture(QSize(kBox, kBox));
 
+    m_path = namedBox(this, "txtLogo", true);
+    auto* browse = namedButton(this, "cbtBrowse", QStringLiteral("Browse"));
+    auto* scale = namedButton(this, "cbtScale", QStringLiteral("Scale to Fit"));
+    connect(browse, &QPushButton::clicked, this, &LogoPage::browse);
+    connect(scale, &QPushButton::clicked, this, &LogoPage::ScaleToFit);
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_path, 1);
+    row->addWidget(browse);
+    row->addWidget(scale);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(row);
     layout->addWidget(m_image, 0, Qt::AlignLeft | Qt::AlignTop);
     layout->addStretch();
 }
@@ -64,6 +80,21 @@ void LogoPage::PopulateImage()
     m_picture = QPixmap::fromImage(picture);
     const QSize own = m_picture.size();
     showPicture(own.width() > kBox || own.height() > kBox ? fitted(own) : own);
+}
+
+void LogoPage::ScaleToFit() { showPicture(fitted(m_image->contentsRect().size())); }
+
+void LogoPage::browse()
+{
+    // A fresh dialog each time: cancelling it chooses nothing.
+    const QString path = ui::services().openFile(this, QString(), QStringLiteral("Images (*.jpg *.jpeg *.bmp *.png)"));
+    m_path->setText(path);
+    m_path->setProperty("fileName", QFileInfo(path).fileName());
+    if (path.isEmpty())
+        return;
+    saveLogo(m_ctx, path, QFileInfo(path).fileName(), this);
+    // Also after a refusal: the page shows the logo stored before.
+    PopulateImage();
 }
 
 void LogoPage::showPicture(const QSize& size)
