@@ -174,7 +174,7 @@ TEST_F(FinancialPageTest, ApplyChecksBothBoxesThenResetsTheChange)
     box("txtSurcharge")->setText("3");
     click("cbtFinanceApply");
     EXPECT_EQ(box("txtSalesPercent")->text(), "0");
-    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")), Money::fromInt(11));
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")), *Money::fromInt(11));
     EXPECT_EQ(stock.count(), 1);
 }
 

@@ -42,24 +42,28 @@ INSTANTIATE_TEST_SUITE_P(Codes, TaxCodeProposal,
 struct NumberCase {
     const char* name;
     const char* text;
-    bool number;
+    const char* plain;  // nullptr: not a number
 };
 
 class Numbers : public ::testing::TestWithParam<NumberCase> {};
 
-TEST_P(Numbers, PlainDecimalsOnly)
+TEST_P(Numbers, ReadInTheDesktopsFormatKeptPlain)
 {
-    EXPECT_EQ(isNumber(QLatin1String(GetParam().text)), GetParam().number);
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(isNumber(QLatin1String(GetParam().text)), GetParam().plain != nullptr);
+    EXPECT_EQ(plainNumber(QLatin1String(GetParam().text)), QLatin1String(GetParam().plain));
+    QLocale::setDefault(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, Numbers,
-                         ::testing::Values(NumberCase{"Whole", "20", true}, NumberCase{"Decimal", "17.5", true},
-                                           NumberCase{"Negative", "-2.5", true},
-                                           NumberCase{"Spaces", " 5 ", true}, NumberCase{"Point", ".5", true},
-                                           NumberCase{"Empty", "", false}, NumberCase{"Word", "ten", false},
-                                           NumberCase{"Grouped", "1,000", false},
-                                           NumberCase{"DecimalComma", "17,5", false},
-                                           NumberCase{"Exponent", "1e3", false}, NumberCase{"TwoPoints", "1.2.3", false}),
+                         ::testing::Values(NumberCase{"Whole", "20", "20"}, NumberCase{"Decimal", "17.50", "17.5"},
+                                           NumberCase{"Negative", "-2.5", "-2.5"}, NumberCase{"Spaces", " 5 ", "5"},
+                                           NumberCase{"Grouped", "1,000", "1000"},
+                                           NumberCase{"Empty", "", nullptr}, NumberCase{"Word", "ten", nullptr},
+                                           NumberCase{"BadGrouping", "1,00", nullptr},
+                                           NumberCase{"DecimalComma", "17,5", nullptr},
+                                           NumberCase{"TwoPoints", "1.2.3", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class FinancialRules : public ::testing::Test {
@@ -79,7 +83,7 @@ TEST_F(FinancialRules, RateIsCheckedBeforeTheCode)
     EXPECT_EQ(addTaxCode(t.db(), boss, "T0", "").value(), Outcome::RateEmpty);
     // A long text that is not a number gets the length message first.
     EXPECT_EQ(addTaxCode(t.db(), boss, "T0", QString(101, QLatin1Char('x'))).value(), Outcome::RateTooLong);
-    EXPECT_EQ(addTaxCode(t.db(), boss, "T0", "1,000").value(), Outcome::RateNotNumber);
+    EXPECT_EQ(addTaxCode(t.db(), boss, "T0", "17,5").value(), Outcome::RateNotNumber);
     EXPECT_EQ(rows.count("settings"), 0);
 
     EXPECT_EQ(addTaxCode(t.db(), boss, "T0", "17.5").value(), Outcome::Done);
@@ -143,7 +147,7 @@ TEST_F(FinancialRules, OnlyAnAdministratorChangesAnything)
     EXPECT_EQ(setDefaultTaxCode(t.db(), clerk, "T0").value(), Outcome::NotAdmin);
     EXPECT_EQ(apply(t.db(), clerk, "2", "10").value(), Outcome::NotAdmin);
     EXPECT_EQ(rows.count("settings"), 1);
-    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")), Money::fromInt(10));
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")), *Money::fromInt(10));
 }
 
 // ---- Apply
@@ -190,7 +194,7 @@ TEST_F(PriceChange, TextThatIsNotANumberWritesNothing)
 {
     const qint64 line = rows.stockLine({{"Sales_Price", "9.99"}});
     EXPECT_EQ(apply(t.db(), boss, "2", "").value(), Outcome::SalesNotNumber);
-    EXPECT_EQ(apply(t.db(), boss, "2", "1,000").value(), Outcome::SalesNotNumber);
+    EXPECT_EQ(apply(t.db(), boss, "2", "10%").value(), Outcome::SalesNotNumber);
     EXPECT_EQ(apply(t.db(), boss, "two", "10").value(), Outcome::SurchargeNotNumber);
     EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99"));
     EXPECT_EQ(rows.count("settings"), 0);

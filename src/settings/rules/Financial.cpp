@@ -28,10 +28,21 @@ QString storedForm(List list, const QString& typed)
     return list == List::Payment || list == List::TaxCode ? t : t.toUpper();
 }
 
-bool isNumber(const QString& text)
+bool isNumber(const QString& text) { return Money::parse(text).has_value(); }
+
+QString plainNumber(const QString& text)
 {
-    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)\s*$)"));
-    return number.match(text).hasMatch();
+    const auto m = Money::parse(text);
+    if (!m)
+        return {};
+    QString t = m->toSqlText();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t;
 }
 
 QString proposeTaxCode(const QStringList& codes)
@@ -56,7 +67,7 @@ Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& cod
         return Outcome::RateNotNumber;
     if (code.trimmed().isEmpty())
         return Outcome::Empty;
-    auto added = SettingsStore(db).addListEntry(typeOf(List::TaxCode), code.trimmed(), rate.trimmed());
+    auto added = SettingsStore(db).addListEntry(typeOf(List::TaxCode), code.trimmed(), plainNumber(rate));
     if (!added)
         return added.error();
     return *added ? Outcome::Done : Outcome::Duplicate;
@@ -103,6 +114,7 @@ namespace {
 QString fractionText(const QString& percent)
 {
     const Money p = Money::parse(percent).value_or(Money());
+    // Four decimals of a percentage are six of the fraction.
     // Percent in ten-thousandths over 100: millionths of the whole.
     qint64 micro = p.units();
     const bool negative = micro < 0;
@@ -130,7 +142,7 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
-    auto kept = SettingsStore(db).setSurcharge(surcharge);
+    auto kept = SettingsStore(db).setSurcharge(plainNumber(surcharge));
     if (!kept)
         return kept.error();
     const Money percent = Money::parse(salesPercent).value_or(Money());

@@ -32,16 +32,20 @@ QString typeOf(List list);
 // capitals. Leading and trailing spaces never count.
 QString storedForm(List list, const QString& typed);
 
-// A number as the boxes take it: digits with at most one decimal point and a leading sign,
-// spaces around it allowed; no grouping commas, no exponent, whatever the desktop's language.
+// A number as the boxes take it: numeric text in the desktop's number format, read as an amount
+// of four decimals.
 bool isNumber(const QString& text);
+// The number in the form the settings rows keep it, whatever the desktop's format: a point as
+// the decimal separator, no grouping, no trailing zeros ("1,234.50" gives "1234.5"); "" when the
+// text is not a number.
+QString plainNumber(const QString& text);
 
 // The next VAT code: "T" and one more than the highest number of the codes "T<n>" listed;
 // "T0" when there is none.
 QString proposeTaxCode(const QStringList& codes);
 
-// Adds a VAT code with its rate (the text as typed, checked to be a number of at most 100
-// characters).
+// Adds a VAT code with its rate (checked to be a number of at most 100 characters, kept in its
+// plain form).
 Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate);
 // Adds a payment type, card type, currency or credit term.
 Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed);
@@ -50,7 +54,7 @@ Result<Outcome> removeEntry(Database& db, const Session& user, List list, const 
 // Makes the VAT code the default code.
 Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QString& code);
 
-// Keeps the card surcharge (the text as typed) and, when `salesPercent` is not 0, changes the
+// Keeps the card surcharge (in its plain form) and, when `salesPercent` is not 0, changes the
 // sale price of every complete stock line and of every unit by that percentage (a negative one
 // lowers them), to four decimal places. Both texts are checked before anything is written; all
 // of it is one transaction.
