@@ -39,11 +39,42 @@ const NamedQuery SalePriceChangeLines{
 const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units",
                                       "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4)"};
 
+// ---- product reference lists
+// Serialises the adds of the lists (SQLite's write transaction does it there).
+const NamedQuery ProductListGuard{"CategoriesCmd", "guard", "SELECT 1",
+                                  "SELECT pg_advisory_xact_lock(CAST(20482 AS BIGINT))"};
+const NamedQuery CategoryFind{"CategoriesCmd", "find", "SELECT id FROM categories WHERE category = ?"};
+const NamedQuery CategoryInsert{"CategoriesCmd", "insert", "INSERT INTO categories (category) VALUES (?)"};
+const NamedQuery CategoryRemove{"CategoriesCmd", "remove", "DELETE FROM categories WHERE category = ?"};
+const NamedQuery SubCategoryFind{"SubCatCmd", "find",
+                                 "SELECT id FROM sub_cat WHERE Category = ? AND Sub_Category = ?"};
+const NamedQuery SubCategoryInsert{"StockAttribCmd", "insert sub-category",
+                                   "INSERT INTO sub_cat (Category, Sub_Category) VALUES (?, ?)"};
+const NamedQuery SubCategoryRemove{"SubCatCmd", "remove",
+                                   "DELETE FROM sub_cat WHERE Category = ? AND Sub_Category = ?"};
+const NamedQuery SubCategoriesOfRemove{"SubCatCmd", "remove of category", "DELETE FROM sub_cat WHERE Category = ?"};
+const NamedQuery GradeFind{"GradeCmd", "find", "SELECT id FROM grade WHERE grade = ?"};
+const NamedQuery GradeInsert{"GradeCmd", "insert", "INSERT INTO grade (grade) VALUES (?)"};
+const NamedQuery GradeRemove{"GradeCmd", "remove", "DELETE FROM grade WHERE grade = ?"};
+const NamedQuery ConditionFind{"ConditionCmd", "find", "SELECT id FROM condition WHERE condition = ?"};
+const NamedQuery ConditionInsert{"ConditionCmd", "insert", "INSERT INTO condition (condition) VALUES (?)"};
+const NamedQuery ConditionRemove{"ConditionCmd", "remove", "DELETE FROM condition WHERE condition = ?"};
+const NamedQuery AttributeFind{"StockAttribCmd", "find",
+                               "SELECT id FROM stock_attributes WHERE category = ? AND attribute = ?"};
+const NamedQuery AttributeInsert{"StockAttribCmd", "insert",
+                                 "INSERT INTO stock_attributes (category, attribute) VALUES (?, ?)"};
+const NamedQuery AttributeRemove{"StockAttribCmd", "remove",
+                                 "DELETE FROM stock_attributes WHERE category = ? AND attribute = ?"};
+
 QueryList settingsQueries()
 {
     return {&CompanyLogoRow,       &CompanyLogoSize,      &CompanyLogoStore,     &CompanyDetailsRow,
             &CompanyDetailsKey,    &CompanyDetailsGuard,  &CompanyDetailsInsert, &CompanyDetailsUpdate,
-            &SalePriceChangeLines, &SalePriceChangeUnits};
+            &SalePriceChangeLines, &SalePriceChangeUnits, &ProductListGuard,     &CategoryFind,
+            &CategoryInsert,       &CategoryRemove,       &SubCategoryFind,      &SubCategoryInsert,
+            &SubCategoryRemove,    &SubCategoriesOfRemove, &GradeFind,           &GradeInsert,
+            &GradeRemove,          &ConditionFind,        &ConditionInsert,      &ConditionRemove,
+            &AttributeFind,        &AttributeInsert,      &AttributeRemove};
 }
 
 }  // namespace q

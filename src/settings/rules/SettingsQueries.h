@@ -21,6 +21,26 @@ extern const NamedQuery CompanyDetailsUpdate;
 extern const NamedQuery SalePriceChangeLines;
 extern const NamedQuery SalePriceChangeUnits;
 
+// Product reference lists: an entry found, added or removed (of a category, for sub-categories
+// and attributes: category first).
+extern const NamedQuery ProductListGuard;
+extern const NamedQuery CategoryFind;           // CategoriesCmd
+extern const NamedQuery CategoryInsert;
+extern const NamedQuery CategoryRemove;
+extern const NamedQuery SubCategoryFind;        // SubCatCmd
+extern const NamedQuery SubCategoryInsert;
+extern const NamedQuery SubCategoryRemove;
+extern const NamedQuery SubCategoriesOfRemove;
+extern const NamedQuery GradeFind;              // GradeCmd
+extern const NamedQuery GradeInsert;
+extern const NamedQuery GradeRemove;
+extern const NamedQuery ConditionFind;          // ConditionCmd
+extern const NamedQuery ConditionInsert;
+extern const NamedQuery ConditionRemove;
+extern const NamedQuery AttributeFind;          // StockAttribCmd
+extern const NamedQuery AttributeInsert;
+extern const NamedQuery AttributeRemove;
+
 QueryList settingsQueries();
 
 }  // namespace q

@@ -11,6 +11,7 @@
 #include "settings/windows/CompanyPage.h"
 #include "settings/windows/FinancialPage.h"
 #include "settings/windows/LogoPage.h"
+#include "settings/windows/ProductPage.h"
 #include "ui/GridHelpers.h"
 
 #include <QAction>
@@ -134,6 +135,10 @@ QWidget* OptionsWindow::buildPage(int index)
         auto* financial = new financial::FinancialPage(m_ctx, page);
         layout->addWidget(financial);
         setPageLoader(index, [financial] { financial->FinancialInit(); });
+    } else if (index == 3) {
+        auto* lists = new product::ProductPage(m_ctx, page);
+        layout->addWidget(lists);
+        setPageLoader(index, [lists] { lists->ProductInit(); });
     }
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
