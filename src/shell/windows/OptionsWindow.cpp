@@ -9,8 +9,10 @@
 #include "shell/windows/UserPage.h"
 #include "shell/windows/WindowFrame.h"
 #include "settings/windows/CompanyPage.h"
+#include "settings/windows/DataPage.h"
 #include "settings/windows/FinancialPage.h"
 #include "settings/windows/LogoPage.h"
+#include "settings/windows/MiscPage.h"
 #include "settings/windows/ProductPage.h"
 #include "ui/GridHelpers.h"
 
@@ -139,6 +141,14 @@ QWidget* OptionsWindow::buildPage(int index)
         auto* lists = new product::ProductPage(m_ctx, page);
         layout->addWidget(lists);
         setPageLoader(index, [lists] { lists->ProductInit(); });
+    } else if (index == 5) {
+        auto* data = new switches::DataPage(m_ctx, page);
+        layout->addWidget(data);
+        setPageLoader(index, [data] { data->DataInit(); });
+    } else if (index == 6) {
+        auto* misc = new switches::MiscPage(m_ctx, page);
+        layout->addWidget(misc);
+        setPageLoader(index, [misc] { misc->MiscInit(); });
     }
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
