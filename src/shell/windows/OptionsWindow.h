@@ -13,9 +13,9 @@ namespace logo {
 class LogoPage;
 }
 
-// The options window (frmOptions): seven stacked pages chosen from its toolbar. The User page and
-// the Logo page's picture are built here; the other pages are frames that their own subsystems
-// fill (pageFrame) and load (setPageLoader) when the window has been loaded. Each page but the
+// The options window (frmOptions): seven stacked pages chosen from its toolbar. The User page is
+// the shell's own; the Logo, Company, Financial, Product, Data and Misc pages are the settings
+// pages, each put into its frame (pageFrame) with its loader (setPageLoader). Each page but the
 // User page ends with a row holding its Close button at the right; a page's controls go above it.
 // Every Close, and Esc on any page, closes the window.
 class OptionsWindow : public QWidget {
