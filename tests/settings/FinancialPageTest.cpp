@@ -1,5 +1,7 @@
 #include "core/LookupCache.h"
 #include "core/Money.h"
+#include "core/db/ChangeNotices.h"
+#include "core/db/Database.h"
 #include "settings/windows/FinancialPage.h"
 #include "support/AppFixture.h"
 
@@ -170,12 +172,13 @@ TEST_F(FinancialPageTest, ApplyChecksBothBoxesThenResetsTheChange)
     EXPECT_EQ(ui.lastMessage()->title, "Surcharge");
     EXPECT_EQ(rows.count("settings"), 0);
 
-    QSignalSpy stock(&ctx.stockEvents, &StockEvents::stockChanged);
+    QSignalSpy stock(&t.db().notices(), &ChangeNotices::stockChanged);
     box("txtSurcharge")->setText("3");
     click("cbtFinanceApply");
     EXPECT_EQ(box("txtSalesPercent")->text(), "0");
     EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")), *Money::fromInt(11));
-    EXPECT_EQ(stock.count(), 1);
+    ASSERT_EQ(stock.count(), 1);
+    EXPECT_EQ(stock.first().first().value<QList<qint64>>(), QList<qint64>({line}));
 }
 
 TEST_F(FinancialPageTest, AUserWhoIsNotAnAdministratorIsTold)

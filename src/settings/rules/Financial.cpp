@@ -152,6 +152,12 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
             return r.error();
         if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
             return r.error();
+        // Units of every line changed their price: every line is announced at the commit.
+        auto lines = db.select(q::SalePriceChangedLines);
+        if (!lines)
+            return lines.error();
+        for (const auto& row : lines->rows)
+            db.notices().stockLineChanged(row[0].toLongLong());
     }
     if (auto st = tx.commit(); !st)
         return st.error();

@@ -38,6 +38,8 @@ const NamedQuery SalePriceChangeLines{
     "UPDATE stock_batch SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE Status = 'Complete'"};
 const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units",
                                       "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4)"};
+const NamedQuery SalePriceChangedLines{"SettingsCmd", "lines of a sale price change",
+                                       "SELECT Batch_Code FROM stock_batch ORDER BY Batch_Code"};
 
 // ---- product reference lists
 // Serialises the adds of the lists (SQLite's write transaction does it there).
@@ -70,7 +72,7 @@ QueryList settingsQueries()
 {
     return {&CompanyLogoRow,       &CompanyLogoSize,      &CompanyLogoStore,     &CompanyDetailsRow,
             &CompanyDetailsKey,    &CompanyDetailsGuard,  &CompanyDetailsInsert, &CompanyDetailsUpdate,
-            &SalePriceChangeLines, &SalePriceChangeUnits, &ProductListGuard,     &CategoryFind,
+            &SalePriceChangeLines, &SalePriceChangeUnits, &SalePriceChangedLines, &ProductListGuard,     &CategoryFind,
             &CategoryInsert,       &CategoryRemove,       &SubCategoryFind,      &SubCategoryInsert,
             &SubCategoryRemove,    &SubCategoriesOfRemove, &GradeFind,           &GradeInsert,
             &GradeRemove,          &ConditionFind,        &ConditionInsert,      &ConditionRemove,

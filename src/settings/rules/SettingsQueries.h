@@ -20,6 +20,7 @@ extern const NamedQuery CompanyDetailsUpdate;
 // Sale prices changed by a fraction (bound as exact decimal text), kept to four places.
 extern const NamedQuery SalePriceChangeLines;
 extern const NamedQuery SalePriceChangeUnits;
+extern const NamedQuery SalePriceChangedLines;
 
 // Product reference lists: an entry found, added or removed (of a category, for sub-categories
 // and attributes: category first).

@@ -1,7 +1,6 @@
 #include "settings/windows/FinancialPage.h"
 
 #include "core/LookupCache.h"
-#include "core/Money.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "ui/AppContext.h"
@@ -349,11 +348,7 @@ void FinancialPage::applyChanges()
                     QStringLiteral("Surcharge"));
         m_surcharge->setFocus();
         break;
-    case Outcome::Done:
-        if (!Money::parse(m_salesPercent->text()).value_or(Money()).isZero())
-            emit m_ctx.stockEvents.stockChanged(0);
-        m_salesPercent->setText(QStringLiteral("0"));
-        break;
+    case Outcome::Done: m_salesPercent->setText(QStringLiteral("0")); break;
     default: break;
     }
 }
