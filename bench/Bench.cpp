@@ -79,6 +79,7 @@ private:
 
 int main(int argc, char** argv)
 {
+    sqlvalue::settleLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Our own argument first; the rest is Google Benchmark's.

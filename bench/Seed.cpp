@@ -6,10 +6,6 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QSqlError>
-#include <QSqlDriver>
-#include <QSqlQuery>
-#include <sqlite3.h>
 #include <random>
 
 namespace seed {
@@ -35,101 +31,6 @@ const char* const kSpecWords[] = {"I3", "I5", "I7", "8GB", "16GB", "32GB", "256G
                                   "COLOUR", "MONO", "DUPLEX", "WIFI", "GIGABIT", "24 PORT", "48 PORT"};
 const char* const kTowns[] = {"LEEDS", "YORK", "HULL", "BATH", "DERBY", "ELY", "LEICESTER", "BRISTOL", "LONDON",
                               "MANCHESTER", "GLASGOW", "CARDIFF", "NORWICH", "EXETER", "DURHAM"};
-
-// Inserts many rows through one prepared statement. On SQLite the rows go straight through the
-// library's own calls (the generic driver spends most of its time naming parameters); on
-// PostgreSQL through the driver, many rows per statement.
-class BulkInsert {
-public:
-    BulkInsert(Database& db, const QString& table, const QStringList& columns, int batch)
-        : m_db(db), m_table(table), m_columns(columns),
-          m_batch(db.dialect().isPostgres() ? std::max(1, std::min(batch * 4, 30000 / int(columns.size()))) : 1)
-    {
-        if (!db.dialect().isPostgres()) {
-            m_sqlite = *static_cast<sqlite3* const*>(db.handle().driver()->handle().data());
-            const QByteArray sql = insertText(1).toUtf8();
-            if (sqlite3_prepare_v2(m_sqlite, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
-                m_error = DbError::make(sqlite3_errcode(m_sqlite), QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
-        }
-    }
-    ~BulkInsert()
-    {
-        if (m_stmt)
-            sqlite3_finalize(m_stmt);
-    }
-
-    Status add(const QVariantList& row)
-    {
-        if (m_error)
-            return m_error;
-        if (m_stmt)
-            return addSqlite(row);
-        m_pending.append(row);
-        if (m_pending.size() / m_columns.size() >= m_batch)
-            return flush();
-        return okStatus();
-    }
-
-    Status flush()
-    {
-        if (m_stmt)
-            return okStatus();
-        const int rows = int(m_pending.size() / m_columns.size());
-        if (rows == 0)
-            return okStatus();
-        QSqlQuery q(m_db.handle());
-        if (!q.prepare(insertText(rows)))
-            return DbError::fromSql(q.lastError());
-        for (int i = 0; i < m_pending.size(); ++i)
-            q.bindValue(i, m_pending[i]);
-        if (!q.exec())
-            return DbError::fromSql(q.lastError());
-        m_pending.clear();
-        return okStatus();
-    }
-
-private:
-    QString insertText(int rows) const
-    {
-        const QString one = QStringLiteral("(") + QStringList(m_columns.size(), QStringLiteral("?")).join(',') + ')';
-        return QStringLiteral("INSERT INTO %1 (%2) VALUES ").arg(m_table, m_columns.join(QStringLiteral(", ")))
-            + QStringList(rows, one).join(',');
-    }
-
-    Status addSqlite(const QVariantList& row)
-    {
-        for (int i = 0; i < row.size(); ++i) {
-            const QVariant& v = row[i];
-            int rc = SQLITE_OK;
-            if (v.isNull()) {
-                rc = sqlite3_bind_null(m_stmt, i + 1);
-            } else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong) {
-                rc = sqlite3_bind_int64(m_stmt, i + 1, v.toLongLong());
-            } else {
-                const QByteArray t = v.typeId() == QMetaType::QDateTime
-                    ? v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8()
-                    : v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_stmt, i + 1, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            }
-            if (rc != SQLITE_OK)
-                return DbError::make(rc, QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
-        }
-        const int rc = sqlite3_step(m_stmt);
-        sqlite3_reset(m_stmt);
-        if (rc != SQLITE_DONE)
-            return DbError::make(rc, QString::fromUtf8(sqlite3_errmsg(m_sqlite)));
-        return okStatus();
-    }
-
-    Database& m_db;
-    QString m_table;
-    QStringList m_columns;
-    int m_batch;
-    QVariantList m_pending;
-    sqlite3* m_sqlite = nullptr;
-    sqlite3_stmt* m_stmt = nullptr;
-    DbError m_error;
-};
 
 struct Line {
     qint64 code = 0;
@@ -195,9 +96,9 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     {
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
-        BulkInsert cats(db, "categories", {"category"}, 50);
-        BulkInsert subs(db, "sub_cat", {"Category", "Sub_Category"}, 50);
-        BulkInsert attrs(db, "stock_attributes", {"category", "attribute"}, 50);
+        BulkInsert cats(db, "categories", {"category"});
+        BulkInsert subs(db, "sub_cat", {"Category", "Sub_Category"});
+        BulkInsert attrs(db, "stock_attributes", {"category", "attribute"});
         for (int c = 0; c < nCat; ++c) {
             const QString cat = QString::fromLatin1(kCategories[c]);
             SEED_TRY(cats.add({cat}));
@@ -206,18 +107,18 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
             for (const char* a : {"MODEL", "SPEED", "SIZE"})
                 SEED_TRY(attrs.add({cat, QString::fromLatin1(a)}));
         }
-        SEED_TRY(cats.flush());
-        SEED_TRY(subs.flush());
-        SEED_TRY(attrs.flush());
-        BulkInsert grades(db, "grade", {"grade"}, 10);
+        SEED_TRY(cats.finish());
+        SEED_TRY(subs.finish());
+        SEED_TRY(attrs.finish());
+        BulkInsert grades(db, "grade", {"grade"});
         for (const char* g : kGrades)
             SEED_TRY(grades.add({QString::fromLatin1(g)}));
-        SEED_TRY(grades.flush());
-        BulkInsert conds(db, "condition", {"condition"}, 10);
+        SEED_TRY(grades.finish());
+        BulkInsert conds(db, "condition", {"condition"});
         for (const char* c : kConditions)
             SEED_TRY(conds.add({QString::fromLatin1(c)}));
-        SEED_TRY(conds.flush());
-        BulkInsert settings(db, "settings", {"Type", "Name", "Value"}, 50);
+        SEED_TRY(conds.finish());
+        BulkInsert settings(db, "settings", {"Type", "Name", "Value"});
         const QList<QVariantList> rows = {
             {"Tax_Code", "T0", "0"},        {"Tax_Code", "T1", "17.5"},     {"Tax_Code", "T5", "5"},
             {"Payment", "Cash", {}},        {"Payment", "Cheque", {}},      {"Payment", "Card", {}},
@@ -228,8 +129,8 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
             {"EPOS", {}, "FALSE"},          {"Intermec", {}, "FALSE"}};
         for (const auto& r : rows)
             SEED_TRY(settings.add(r));
-        SEED_TRY(settings.flush());
-        BulkInsert company(db, "company_details", {"Name", "Street_1", "Town", "Post_Code", "Tel"}, 1);
+        SEED_TRY(settings.finish());
+        BulkInsert company(db, "company_details", {"Name", "Street_1", "Town", "Post_Code", "Tel"});
         SEED_TRY(company.add({"BRACKWELL TRADING LTD", "1 MILL LANE", "LEEDS", "LS1 1AA", "0113 000 0000"}));
         SEED_TRY(tx.commit());
     }
@@ -242,8 +143,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
         BulkInsert ins(db, "contacts",
                        {"IDREF", "Account_No", "Account_Name", "Status", "Street", "Town", "Post_Code", "Phone_No",
-                        "Contact_Name", "Email", "Last_Payment", "Balance", "Credit_Limit", "Tax_Code"},
-                       200);
+                        "Contact_Name", "Email", "Last_Payment", "Balance", "Credit_Limit", "Tax_Code"});
         for (int i = 0; i < scale.contacts; ++i) {
             const int kind = pick(10);
             const QString status = kind < 7 ? QStringLiteral("Customer") : (kind < 9 ? QStringLiteral("Supplier")
@@ -260,7 +160,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                               QDateTime(QDate(1900, 1, 1), QTime(0, 0)), Money::fromUnits(qint64(pick(2000000)) * 100)->toSql(),
                               QStringLiteral("5000"), QStringLiteral("T1")}));
         }
-        SEED_TRY(ins.flush());
+        SEED_TRY(ins.finish());
         SEED_TRY(tx.commit());
         made.contacts = scale.contacts;
         if (suppliers.isEmpty())
@@ -276,12 +176,11 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
         BulkInsert ins(db, "purchase_order",
-                       {"PO_No", "PO_Date", "Delivery_Date", "Supplier_No", "Status", "Checked", "Ordered_By", "Currency"},
-                       200);
+                       {"PO_No", "PO_Date", "Delivery_Date", "Supplier_No", "Status", "Checked", "Ordered_By", "Currency"});
         for (int i = 1; i <= nPO; ++i)
             SEED_TRY(ins.add({i, base.addDays(i % 600), base.addDays(i % 600 + 7), suppliers[pick(int(suppliers.size()))],
                               chance(0.9) ? "Complete" : "Pending", "TRUE", "ADMIN", "GBP"}));
-        SEED_TRY(ins.flush());
+        SEED_TRY(ins.finish());
         SEED_TRY(tx.commit());
         made.purchaseOrders = nPO;
     }
@@ -330,8 +229,8 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     {
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
-        BulkInsert stockIns(db, "stock_items", unitCols, 100);
-        BulkInsert releasedIns(db, "released_items", unitCols, 100);
+        BulkInsert stockIns(db, "stock_items", unitCols);
+        BulkInsert releasedIns(db, "released_items", unitCols);
         qint64 id = 0;
         auto addUnit = [&](Line& l, bool forceInStock) -> Status {
             ++id;
@@ -410,8 +309,8 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
             Line& l = lines[candidates[pick(int(candidates.size()))]];
             SEED_TRY(addUnit(l, false));
         }
-        SEED_TRY(stockIns.flush());
-        SEED_TRY(releasedIns.flush());
+        SEED_TRY(stockIns.finish());
+        SEED_TRY(releasedIns.finish());
         SEED_TRY(tx.commit());
     }
 
@@ -424,8 +323,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                        {"id", "Batch_Code", "Category", "Sub_Category", "Manufacturer", "Model_Name",
                         "Model_Specification", "Part_Number", "Stock_Code", "Quantity_available", "Allocated", "Faulty",
                         "Cost_Price", "Sales_Price", "Multi_Item", "Location", "Status", "Reorder", "Reorder_Level",
-                        "PO_No", "Supplier", "Direct", "Condition", "Bundle_No"},
-                       200);
+                        "PO_No", "Supplier", "Direct", "Condition", "Bundle_No"});
         for (Line& l : lines) {
             if (l.multi) {
                 l.available = pick(500);
@@ -446,7 +344,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                               1 + (l.code % nPO), suppliers[int(l.code % suppliers.size())], l.direct ? "TRUE" : "FALSE",
                               l.multi ? QVariant(QStringLiteral("NEW")) : QVariant(), 0}));
         }
-        SEED_TRY(ins.flush());
+        SEED_TRY(ins.finish());
         SEED_TRY(tx.commit());
         made.stockLines = lines.size();
         made.bigLineCode = big.code;
@@ -461,12 +359,11 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
         BulkInsert ins(db, "sales_order",
                        {"Sales_Order_No", "Order_Date", "Sales_Person", "Status", "Customer_No", "Tax_Code",
-                        "CarrTax_Code", "Net", "Tax", "Gross"},
-                       200);
+                        "CarrTax_Code", "Net", "Tax", "Gross"});
         for (qint64 o = 1; o <= orders; ++o)
             SEED_TRY(ins.add({o, base.addSecs(o * 600), QStringLiteral("SALES"), QStringLiteral("In Despatch"),
                               customers[int(o % customers.size())], "T1", "T1", "100", "17.5", "117.5"}));
-        SEED_TRY(ins.flush());
+        SEED_TRY(ins.finish());
         SEED_TRY(tx.commit());
         made.salesOrders = orders;
     }

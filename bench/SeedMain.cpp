@@ -13,6 +13,7 @@
 
 int main(int argc, char** argv)
 {
+    sqlvalue::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Makes a synthetic Orvanta database for the benchmarks."));

@@ -2,7 +2,7 @@
 #include "bench/Floor.h"
 #include "bench/Seed.h"
 
-#include "app/AllQueries.h"
+#include "core/db/NamedQuery.h"
 #include "core/db/Database.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
@@ -131,10 +131,8 @@ void programExport(benchmark::State& state)
 void floorExport(benchmark::State& state)
 {
     // The program's own statement: the same rows in the same order.
-    std::string sqlText;
-    for (const NamedQuery* q : allNamedQueries())
-        if (q->key() == QLatin1String("AllStockCmd/stock list, Show All"))
-            sqlText = g_db->sqlFor(*q).toStdString();
+    const NamedQuery* q = findNamedQuery(QStringLiteral("AllStockCmd/stock list, Show All"));
+    const std::string sqlText = q ? g_db->sqlFor(*q).toStdString() : std::string();
     const char* sql = sqlText.c_str();
     const std::string path = exportPath().toStdString();
     for (auto _ : state) {

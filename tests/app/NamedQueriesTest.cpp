@@ -1,6 +1,8 @@
-#include "app/AllQueries.h"
+#include "core/db/NamedQuery.h"
 #include "support/TestDatabase.h"
 
+#include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
 
@@ -25,3 +27,35 @@ TEST(NamedQueries, KeysAreUnique)
         keys.insert(q->key());
     }
 }
+
+// One text has one name: a second name for the same statement would let the two drift apart.
+TEST(NamedQueries, NoTwoNamesForOneText)
+{
+    for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
+        QHash<QString, QString> byText;
+        for (const NamedQuery* q : allNamedQueries()) {
+            const QString text = q->text(engine).simplified();
+            EXPECT_FALSE(byText.contains(text))
+                << q->key().toStdString() << " and " << byText.value(text).toStdString() << " are one statement";
+            byText.insert(text, q->key());
+        }
+    }
+}
+
+// The statements of each library are checked even when nothing in this program calls them.
+class NamedQueriesOfEachLibrary : public testing::TestWithParam<const char*> {};
+
+TEST_P(NamedQueriesOfEachLibrary, AreRegistered)
+{
+    EXPECT_NE(findNamedQuery(QString::fromLatin1(GetParam())), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Libraries, NamedQueriesOfEachLibrary,
+                         testing::Values("SettingsCmd/by type", "CreditDetailsCmd/CreditMargin", "CompanyCmd/logo",
+                                         "UserCmd/count", "StockBatchCheckCmd/line", "AllStockCmd/stock list, Show All"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return QString::fromLatin1(info.param)
+                                 .section(QLatin1Char('/'), 0, 0)
+                                 .remove(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")))
+                                 .toStdString();
+                         });

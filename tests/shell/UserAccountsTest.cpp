@@ -46,13 +46,6 @@ protected:
     }
 };
 
-TEST_F(UserAccountsTest, EveryStatementPrepares)
-{
-    for (const NamedQuery* nq : q::shellQueries())
-        EXPECT_TRUE(t->prepareOnly(*nq).ok()) << qPrintable(nq->key()) << " "
-                                             << qPrintable(t->prepareOnly(*nq).error().description);
-}
-
 TEST_F(UserAccountsTest, StoresTheNameEncipheredAndThePasswordAsAHash)
 {
     ASSERT_EQ(*here.addUser(Session{}, details(QStringLiteral("ANN"), true, 544), QStringLiteral("s3cret pw")), Change::Done);

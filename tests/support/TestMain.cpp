@@ -2,6 +2,8 @@
 // a private runtime folder, then GoogleTest.
 #include "support/ScriptedUi.h"
 
+#include "core/db/Values.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
@@ -10,6 +12,7 @@
 
 int main(int argc, char** argv)
 {
+    sqlvalue::settleLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtime;

@@ -43,11 +43,4 @@ const NamedQuery ContactsOneAccount{"GetContactsCmd", "one account",
 const NamedQuery PONumsList{"PONumsCmd", "",
                             "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC"};
 
-QueryList dataQueries()
-{
-    return {&SettingsByType, &SettingsSageODBC, &SettingsFind, &SettingsInsert, &SettingsInsertListEntry, &SettingsDeleteEntry,
-            &SettingsSetSingle, &SettingsSetSingleName, &CategoriesList, &GradeList, &ConditionList,
-            &StockAttribList, &CategoryAttribList, &SubCatList, &ContactsAll, &ContactsOneAccount, &PONumsList};
-}
-
 }  // namespace q

@@ -26,6 +26,4 @@ extern const NamedQuery ContactsAll;
 extern const NamedQuery ContactsOneAccount;
 extern const NamedQuery PONumsList;
 
-QueryList dataQueries();
-
 }  // namespace q

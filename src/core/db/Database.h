@@ -2,18 +2,18 @@
 
 #include "core/db/ChangeNotices.h"
 #include "core/db/DbError.h"
+#include "core/db/Dialect.h"
 #include "core/db/NamedQuery.h"
+#include "core/db/Values.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <memory>
 #include <optional>
-
-enum class Engine { SQLite, PostgreSQL };
+#include <type_traits>
+#include <utility>
 
 // Where the database is: the one line of database.ini. A file path opens SQLite; a
 // "postgresql://user@host:port/dbname" URI opens PostgreSQL (password from ~/.pgpass).
@@ -33,27 +33,6 @@ struct ConnectionTarget {
     QString toLine() const;
 };
 
-// What differs between the two engines, answered in one place.
-class Dialect {
-public:
-    explicit Dialect(Engine e) : m_engine(e) {}
-    Engine engine() const { return m_engine; }
-    bool isPostgres() const { return m_engine == Engine::PostgreSQL; }
-
-    QString textType() const;      // text that compares without regard to case
-    QString idType() const;        // an AutoNumber key
-    QString intType() const { return QStringLiteral("INTEGER"); }
-    QString moneyType() const { return QStringLiteral("NUMERIC(19,4)"); }
-    QString dateTimeType() const;
-    QString blobType() const;
-    QString beginWrite() const;    // a transaction that will write
-    // Replaces the engine tokens of a statement text: {FOR_UPDATE}.
-    QString resolve(const QString& sql) const;
-
-private:
-    Engine m_engine;
-};
-
 // A snapshot of rows: column names as the stored layout spells them, and the values.
 class RowSet {
 public:
@@ -69,9 +48,10 @@ public:
 
 class Database;
 
-namespace nativesql {
-class Statement;
-}
+namespace dbimpl {
+class Backend;
+class Run;
+}  // namespace dbimpl
 
 // A forward-only reader over one statement's rows, for work that streams (exports, counts).
 class Cursor {
@@ -86,23 +66,26 @@ public:
     const DbError& error() const { return m_error; }
     QVariant value(int i) const;
     QVariant value(const QString& name) const;
-    // A column as text ("" for Null), without going through a QVariant.
+    // A column as text ("" for Null), without going through a QVariant where the engine can.
     QString text(int i) const;
     int columnCount() const;
     QStringList columns() const;
 
 private:
     friend class Database;
-    std::unique_ptr<QSqlQuery> m_q;
-    std::unique_ptr<nativesql::Statement> m_native;
+    std::unique_ptr<dbimpl::Run> m_run;
     DbError m_error;
     Database* m_db = nullptr;
 };
 
-// One connection to the database. Every statement runs with bound parameters through
-// one of the calls below; each call prepares and runs its own query.
+// One connection to the database, on whichever engine the target names. Every statement runs
+// with bound parameters through one of the calls below. Each engine keeps the statements it
+// ran prepared for the connection's life, the least recently used of them going once there are
+// more than kStatementCacheSize, so a statement run again costs one execution.
 class Database {
 public:
+    static constexpr int kStatementCacheSize = 256;
+
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -114,7 +97,6 @@ public:
     Engine engine() const { return m_dialect.engine(); }
     const Dialect& dialect() const { return m_dialect; }
     const ConnectionTarget& target() const { return m_target; }
-    QSqlDatabase handle() const;
     bool isOpen() const;
     void close();
     // Closes and opens the connection again (a new session with the same settings).
@@ -122,7 +104,7 @@ public:
     // Opens the connection when it was closed.
     Status ensureOpen();
 
-    QString sqlFor(const NamedQuery& q) const;
+    QString sqlFor(const NamedQuery& q) const { return q.text(engine()); }
 
     Result<RowSet> select(const NamedQuery& q, const QVariantList& params = {});
     Result<Cursor> cursor(const NamedQuery& q, const QVariantList& params = {});
@@ -132,7 +114,8 @@ public:
     Result<qint64> exec(const NamedQuery& q, const QVariantList& params = {});
     // An INSERT ... RETURNING <key>: the new row's key.
     Result<qint64> insert(const NamedQuery& q, const QVariantList& params = {});
-    // Statement text of our own (migrations, tests). No values may be pasted into it.
+    // Statement text of our own (migrations, tests, search statements built from a named base).
+    // No values may be pasted into it: the text of a statement must stay the same from run to run.
     Status execRaw(const QString& sql);
     Result<RowSet> selectRaw(const QString& sql, const QVariantList& params = {});
     // Prepares without running (the test that checks every statement against the schema).
@@ -141,37 +124,30 @@ public:
     int transactionDepth() const { return m_depth; }
     // What the committed work of this connection changed (see ChangeNotices).
     ChangeNotices& notices() { return m_notices; }
+    // The statements the connection keeps prepared just now.
+    int cachedStatementCount() const;
 
 private:
     friend class Transaction;
-    Database(const ConnectionTarget& t, const QString& name);
-    friend class nativesql::Statement;
-    Status afterConnect(bool created);
-    // The statements themselves; the public calls record a failure inside a transaction.
-    Result<RowSet> selectImpl(const NamedQuery& q, const QVariantList& params);
-    Result<RowSet> selectRawImpl(const QString& sql, const QVariantList& params);
-    Result<Cursor> cursorImpl(const NamedQuery& q, const QVariantList& params);
-    Result<QVariant> scalarImpl(const NamedQuery& q, const QVariantList& params);
-    Result<qint64> execImpl(const NamedQuery& q, const QVariantList& params);
-    Result<qint64> insertImpl(const NamedQuery& q, const QVariantList& params);
-    Status execControl(const QString& sql);
+    friend class Cursor;
+    friend class BulkInsert;
+    explicit Database(const ConnectionTarget& t);
+
+    Result<RowSet> selectText(const QString& sql, const QVariantList& params);
+    Result<QVariant> scalarText(const QString& sql, const QVariantList& params);
+    Result<qint64> execText(const QString& sql, const QVariantList& params);
+    Result<std::unique_ptr<dbimpl::Run>> start(const QString& sql, const QVariantList& params);
+    Status control(const QString& sql);
+    // A failure inside a transaction keeps that transaction from committing.
     template <class R>
     R noted(R r);
-    friend class Cursor;
-    void noteCursorFailure();
-    QVector<bool> m_failed;  // per open transaction level: one of its statements failed
-    Result<std::unique_ptr<QSqlQuery>> run(const QString& sql, const QVariantList& params);
-    static QVariant bindable(const QVariant& v);
+    void noteFailure();
 
     ConnectionTarget m_target;
     Dialect m_dialect;
-    QString m_name;
+    std::unique_ptr<dbimpl::Backend> m_backend;
     int m_depth = 0;
-    // SQLite only: statements prepared once and kept for the connection's life.
-    std::unique_ptr<nativesql::Statement> takeStatement(const QString& sql, DbError* error);
-    std::unique_ptr<nativesql::Statement> takeStatement(const NamedQuery& q, DbError* error);
-    struct StatementCache;
-    std::unique_ptr<StatementCache> m_cache;
+    QVector<bool> m_failed;  // per open transaction level: one of its statements failed
     ChangeNotices m_notices;
 };
 
@@ -196,10 +172,43 @@ private:
     bool m_open = false;
 };
 
-// Date and time values as the program binds and reads them.
-namespace sqlvalue {
-QVariant dateTime(const QDateTime& dt);
-QVariant date(const QDate& d);
-QDateTime toDateTime(const QVariant& v);
-QDate toDate(const QVariant& v);
-}  // namespace sqlvalue
+// Runs `work` (returning Status or Result<T>) as one transaction: committed when it returns a
+// value, rolled back when it returns an error or the transaction cannot start or commit. The
+// answer is the work's, or the error of the step that failed. A refusal the work returns as a
+// value is committed with whatever the work wrote before it: refuse with an error (e.g. Kind::
+// Refused) when rows written before the refusal must not stay.
+template <class Work>
+auto inTransaction(Database& db, Work&& work) -> std::invoke_result_t<Work&>
+{
+    using R = std::invoke_result_t<Work&>;
+    Transaction tx(db);
+    if (!tx.ok())
+        return R(tx.error());
+    R r = work();
+    if (!r.ok())
+        return r;
+    if (auto c = tx.commit(); !c)
+        return R(c.error());
+    return r;
+}
+
+// Many rows into one table of the stored layout, as fast as the engine takes them (the seed
+// generator, bulk imports): on SQLite one kept INSERT run per row, on PostgreSQL many rows to a
+// statement. The table and columns must be of the layout. Run it inside a transaction; rows
+// still held are written by finish().
+class BulkInsert {
+public:
+    BulkInsert(Database& db, const QString& table, const QStringList& columns);
+    Status add(const QVariantList& row);
+    Status finish();
+
+private:
+    QString insertText(int rows) const;
+
+    Database& m_db;
+    QString m_table;
+    QStringList m_columns;
+    int m_rowsPerStatement = 1;
+    QVariantList m_pending;
+    DbError m_error;
+};

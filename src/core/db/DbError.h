@@ -4,8 +4,6 @@
 #include <utility>
 #include <variant>
 
-class QSqlError;
-
 // What went wrong in a database call: the number and text the error box shows.
 struct DbError {
     enum class Kind { None, Connection, Busy, UniqueViolation, Refused, Other };
@@ -18,7 +16,6 @@ struct DbError {
     {
         return DbError{kind, number, description};
     }
-    static DbError fromSql(const QSqlError& e);
 
     bool isError() const { return kind != Kind::None; }
     explicit operator bool() const { return isError(); }

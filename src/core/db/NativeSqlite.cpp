@@ -1,160 +1,270 @@
 #include "core/db/NativeSqlite.h"
 
-#include <QDateTime>
+#include "core/db/SqliteText.h"
 
-namespace nativesql {
+#include <QFileInfo>
 
-DbError errorOf(sqlite3* db, int rc)
+namespace dbimpl {
+
+DbError sqliteError(sqlite3* db, int rc)
 {
+    static const Dialect dialect(Engine::SQLite);
     const int ext = db ? sqlite3_extended_errcode(db) : rc;
     DbError e;
-    e.kind = DbError::Kind::Other;
     e.number = ext;
     e.description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
-    const int primary = ext & 0xff;
-    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        e.kind = DbError::Kind::Busy;
-    if (ext == SQLITE_CONSTRAINT_UNIQUE || ext == SQLITE_CONSTRAINT_PRIMARYKEY)
-        e.kind = DbError::Kind::UniqueViolation;
+    e.kind = dialect.classify(QString::number(ext), e.description);
     return e;
 }
 
-Statement::Statement(sqlite3* db, sqlite3_stmt* stmt, Entry* entry) : m_db(db), m_stmt(stmt), m_entry(entry)
+// ---------------------------------------------------------------- one run
+
+SqliteRun::SqliteRun(sqlite3* db, std::shared_ptr<SqliteStatement> st) : m_db(db), m_st(std::move(st))
 {
-    if (m_entry) {
-        m_entry->inUse = true;
-        m_entry->holder = this;
-    }
+    m_st->inUse = true;
 }
 
-Statement::~Statement()
+SqliteRun::~SqliteRun()
 {
-    if (m_entry) {
-        sqlite3_reset(m_stmt);
-        sqlite3_clear_bindings(m_stmt);
-        m_entry->inUse = false;
-        m_entry->holder = nullptr;
-    } else {
-        sqlite3_finalize(m_stmt);
-    }
+    sqlite3_reset(m_st->stmt);
+    sqlite3_clear_bindings(m_st->stmt);
+    m_st->inUse = false;
 }
 
-DbError Statement::bind(const QVariantList& params)
+DbError SqliteRun::bind(const QVariantList& params)
 {
-    const int expected = sqlite3_bind_parameter_count(m_stmt);
+    sqlite3_stmt* st = m_st->stmt;
+    const int expected = sqlite3_bind_parameter_count(st);
     if (expected != params.size())
         return DbError::make(SQLITE_RANGE, QStringLiteral("The statement takes %1 values; %2 were given.")
                                                .arg(expected)
                                                .arg(params.size()));
     for (int i = 0; i < params.size(); ++i) {
-        const QVariant& v = params[i];
+        const QVariant v = dbvalue::bindable(params[i]);
         const int pos = i + 1;
         int rc = SQLITE_OK;
-        if (!v.isValid() || v.isNull()) {
-            rc = sqlite3_bind_null(m_stmt, pos);
-        } else {
-            switch (v.typeId()) {
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::LongLong:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-                rc = sqlite3_bind_int64(m_stmt, pos, v.toLongLong());
-                break;
-            case QMetaType::ULongLong:
-            case QMetaType::ULong:
-                rc = sqlite3_bind_int64(m_stmt, pos, qint64(v.toULongLong()));
-                break;
-            case QMetaType::Double:
-            case QMetaType::Float:
-                rc = sqlite3_bind_double(m_stmt, pos, v.toDouble());
-                break;
-            case QMetaType::QByteArray: {
-                const QByteArray b = v.toByteArray();
-                rc = sqlite3_bind_blob64(m_stmt, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::Bool:
-                rc = sqlite3_bind_text(m_stmt, pos, v.toBool() ? "TRUE" : "FALSE", -1, SQLITE_STATIC);
-                break;
-            case QMetaType::QDateTime: {
-                const QByteArray t = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
-                rc = sqlite3_bind_text(m_stmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            case QMetaType::QDate: {
-                const QByteArray t = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-                rc = sqlite3_bind_text(m_stmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            default: {
-                const QByteArray t = v.toString().toUtf8();
-                rc = sqlite3_bind_text(m_stmt, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-                break;
-            }
-            }
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(st, pos, v.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(st, pos, v.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            rc = sqlite3_bind_blob64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QString: {
+            const QByteArray t = v.toString().toUtf8();
+            rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default:
+            rc = sqlite3_bind_null(st, pos);
+            break;
         }
         if (rc != SQLITE_OK)
-            return errorOf(m_db, rc);
+            return sqliteError(m_db, rc);
     }
     return {};
 }
 
-int Statement::step() { return sqlite3_step(m_stmt); }
-
-DbError Statement::error(int rc) const { return errorOf(m_db, rc); }
-
-QVariant Statement::value(int i) const
+bool SqliteRun::next()
 {
-    switch (sqlite3_column_type(m_stmt, i)) {
-    case SQLITE_INTEGER:
-        return QVariant(qint64(sqlite3_column_int64(m_stmt, i)));
-    case SQLITE_FLOAT:
-        // Amounts of four places come back exactly through Money::fromVariant.
-        return QVariant(sqlite3_column_double(m_stmt, i));
-    case SQLITE_TEXT: {
-        const QString text = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                               sqlite3_column_bytes(m_stmt, i));
-        if (!m_typesRead) {
-            const int n = sqlite3_column_count(m_stmt);
-            m_dateColumns.resize(n);
-            for (int c = 0; c < n; ++c) {
-                const char* t = sqlite3_column_decltype(m_stmt, c);
-                m_dateColumns[c] = t && qstrnicmp(t, "TIMESTAMP", 9) == 0;
-            }
-            m_typesRead = true;
-        }
-        if (m_dateColumns.value(i)) {
-            const QDateTime dt = sqlvalue::toDateTime(text);
-            if (dt.isValid())
-                return QVariant(dt);
-        }
-        return QVariant(text);
+    if (m_error)
+        return false;
+    const int rc = sqlite3_step(m_st->stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        m_changes = sqlite3_changes64(m_db);
+    else
+        m_error = sqliteError(m_db, rc);
+    return false;
+}
+
+QString SqliteRun::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_st->stmt, i)); }
+
+dbvalue::Declared SqliteRun::declared(int i) const
+{
+    if (!m_st->declaredRead) {
+        const int n = sqlite3_column_count(m_st->stmt);
+        m_st->declared.resize(size_t(n));
+        for (int c = 0; c < n; ++c)
+            m_st->declared[size_t(c)] = dbvalue::declaredFromSqlite(sqlite3_column_decltype(m_st->stmt, c));
+        m_st->declaredRead = true;
     }
+    return i >= 0 && size_t(i) < m_st->declared.size() ? m_st->declared[size_t(i)] : dbvalue::Declared::Other;
+}
+
+QVariant SqliteRun::value(int i) const
+{
+    sqlite3_stmt* st = m_st->stmt;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return dbvalue::integer(sqlite3_column_int64(st, i), declared(i));
+    case SQLITE_FLOAT:
+        return dbvalue::real(sqlite3_column_double(st, i), declared(i));
+    case SQLITE_TEXT:
+        return dbvalue::text(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                               sqlite3_column_bytes(st, i)),
+                             declared(i));
     case SQLITE_BLOB:
-        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(m_stmt, i)), sqlite3_column_bytes(m_stmt, i)));
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
     default:
         return QVariant();
     }
 }
 
-QString Statement::columnName(int i) const { return QString::fromUtf8(sqlite3_column_name(m_stmt, i)); }
-
-}  // namespace nativesql
-
-void Database::StatementCache::clear()
+QString SqliteRun::text(int i) const
 {
-    auto release = [](nativesql::Entry& e) {
-        if (e.inUse && e.holder)
-            e.holder->detach();  // finalised by its holder when it is done
-        else
-            sqlite3_finalize(e.stmt);
-    };
-    for (auto& [sql, e] : entries)
-        release(e);
-    for (auto& [query, e] : namedEntries)
-        release(e);
-    entries.clear();
-    namedEntries.clear();
+    sqlite3_stmt* st = m_st->stmt;
+    const int type = sqlite3_column_type(st, i);
+    if (type == SQLITE_NULL)
+        return QString();
+    if (type == SQLITE_TEXT && declared(i) != dbvalue::Declared::DateTime)
+        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+    return Run::text(i);
 }
+
+// ---------------------------------------------------------------- the connection
+
+SqliteBackend::SqliteBackend(const ConnectionTarget& target)
+    : m_target(target), m_cache(Database::kStatementCacheSize)
+{
+}
+
+SqliteBackend::~SqliteBackend() { close(); }
+
+Status SqliteBackend::open(bool create, bool* created)
+{
+    if (m_db)
+        return okStatus();
+    const QFileInfo fi(m_target.filePath);
+    const bool exists = fi.exists();
+    if (!exists && !create)
+        return DbError::make(53, QStringLiteral("File not found: %1").arg(m_target.filePath), DbError::Kind::Connection);
+    if (exists && !fi.isFile())
+        return DbError::make(75, QStringLiteral("Not a database file: %1").arg(m_target.filePath),
+                             DbError::Kind::Connection);
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(m_target.filePath.toUtf8().constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError e = sqliteError(db, rc);
+        e.kind = DbError::Kind::Connection;
+        sqlite3_close_v2(db);
+        return e;
+    }
+    m_db = db;
+    if (!registerUnicodeText(m_db)) {
+        close();
+        return DbError::make(0, QStringLiteral("Unicode text comparison could not be set up on the connection."),
+                             DbError::Kind::Connection);
+    }
+    sqlite3_extended_result_codes(m_db, 1);
+    // A second writer waits this long for the first before it is told the database is busy.
+    sqlite3_busy_timeout(m_db, 5000);
+    if (auto s = setUp(!exists); !s) {
+        close();
+        return s;
+    }
+    if (created)
+        *created = !exists;
+    return okStatus();
+}
+
+Status SqliteBackend::setUp(bool created)
+{
+    // A file that is not a database fails here, not at the first real statement.
+    if (auto s = control(QStringLiteral("SELECT count(*) FROM sqlite_master")); !s) {
+        DbError e = s.error();
+        e.kind = DbError::Kind::Connection;
+        return e;
+    }
+    if (created) {
+        // A new file on this workstation: write-ahead logging, set once while nobody else uses it.
+        control(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    // NORMAL is safe with write-ahead logging only; a rollback-journal file keeps FULL.
+    if (auto mode = run(QStringLiteral("PRAGMA journal_mode"), {}); mode && (*mode)->next()
+        && (*mode)->text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+        control(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    // The stock tables outgrow the default 2 MB page cache many times over; 64 MB keeps the
+    // lists' pages in memory.
+    control(QStringLiteral("PRAGMA cache_size=-65536"));
+    return okStatus();
+}
+
+void SqliteBackend::close()
+{
+    m_cache.clear();
+    if (m_db) {
+        // A statement still held by a reader keeps the connection until it is finalised.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+Result<std::shared_ptr<SqliteStatement>> SqliteBackend::statement(const QString& sql)
+{
+    if (!m_db)
+        return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    std::shared_ptr<SqliteStatement> kept = m_cache.find(sql);
+    if (kept && !kept->inUse)
+        return kept;
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* st = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), kept ? 0 : SQLITE_PREPARE_PERSISTENT,
+                                      &st, nullptr);
+    if (rc != SQLITE_OK) {
+        DbError e = sqliteError(m_db, rc);
+        sqlite3_finalize(st);
+        return e;
+    }
+    auto made = std::make_shared<SqliteStatement>(st);
+    // The kept one is busy (a statement run inside its own reader): this one runs once.
+    if (!kept)
+        m_cache.insert(sql, made);
+    return made;
+}
+
+Result<std::unique_ptr<Run>> SqliteBackend::run(const QString& sql, const QVariantList& params)
+{
+    auto st = statement(sql);
+    if (!st)
+        return st.error();
+    auto r = std::make_unique<SqliteRun>(m_db, std::move(*st));
+    if (DbError e = r->bind(params); e)
+        return e;
+    return std::unique_ptr<Run>(std::move(r));
+}
+
+Status SqliteBackend::prepare(const QString& sql)
+{
+    auto st = statement(sql);
+    if (!st)
+        return st.error();
+    return okStatus();
+}
+
+Status SqliteBackend::control(const QString& sql)
+{
+    // Transaction control runs often: its statements are kept prepared like any other.
+    auto r = run(sql, {});
+    if (!r)
+        return r.error();
+    while ((*r)->next()) {
+    }
+    if (DbError e = (*r)->error(); e)
+        return e;
+    return okStatus();
+}
+
+std::unique_ptr<Backend> makeSqlite(const ConnectionTarget& target)
+{
+    return std::make_unique<SqliteBackend>(target);
+}
+
+}  // namespace dbimpl

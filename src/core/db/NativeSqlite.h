@@ -1,60 +1,79 @@
 #pragma once
 
-#include "core/db/Database.h"
+// SQLite straight on its C library: the generic driver's per-value overhead dominates long
+// lists. Private to the core library; nothing outside it sees sqlite3.h.
+#ifndef ORVANTA_CORE_PRIVATE
+#error "core/db/NativeSqlite.h is private to the core library: use core/db/Database.h"
+#endif
+
+#include "core/db/Backend.h"
+#include "core/db/ValueTable.h"
 
 #include <sqlite3.h>
-#include <unordered_map>
+#include <vector>
 
-// SQLite statements run straight on the library (the generic driver's per-value overhead
-// dominates long lists). Statements are prepared once per connection and reused.
-namespace nativesql {
+namespace dbimpl {
 
-class Statement;
+// A prepared statement of one connection, kept in the cache or made for one run.
+struct SqliteStatement {
+    SqliteStatement(sqlite3_stmt* s) : stmt(s) {}
+    ~SqliteStatement() { sqlite3_finalize(stmt); }
+    SqliteStatement(const SqliteStatement&) = delete;
+    SqliteStatement& operator=(const SqliteStatement&) = delete;
 
-struct Entry {
-    sqlite3_stmt* stmt = nullptr;
+    sqlite3_stmt* stmt;
     bool inUse = false;
-    Statement* holder = nullptr;
+    // The declared kind of each result column, read at the first row.
+    std::vector<dbvalue::Declared> declared;
+    bool declaredRead = false;
 };
 
-class Statement {
+class SqliteRun : public Run {
 public:
-    Statement(sqlite3* db, sqlite3_stmt* stmt, Entry* entry);
-    ~Statement();
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
+    SqliteRun(sqlite3* db, std::shared_ptr<SqliteStatement> st);
+    ~SqliteRun() override;
 
     DbError bind(const QVariantList& params);
-    // SQLITE_ROW, SQLITE_DONE or an error code.
-    int step();
-    DbError error(int rc) const;
-    QVariant value(int i) const;
-    QString text(int i) const
-    {
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, i)),
-                                 sqlite3_column_bytes(m_stmt, i));
-    }
-    int columnCount() const { return sqlite3_column_count(m_stmt); }
-    QString columnName(int i) const;
-    // The statement stops belonging to a cache (its connection is closing).
-    void detach() { m_entry = nullptr; }
+    bool next() override;
+    DbError error() const override { return m_error; }
+    int columnCount() const override { return sqlite3_column_count(m_st->stmt); }
+    QString columnName(int i) const override;
+    QVariant value(int i) const override;
+    QString text(int i) const override;
+    qint64 rowsAffected() const override { return m_changes; }
 
 private:
+    dbvalue::Declared declared(int i) const;
+
     sqlite3* m_db;
-    sqlite3_stmt* m_stmt;
-    Entry* m_entry;  // null: not cached, finalised when done
-    // Columns declared as date and time, which come back as QDateTime as from PostgreSQL.
-    mutable QVector<bool> m_dateColumns;
-    mutable bool m_typesRead = false;
+    std::shared_ptr<SqliteStatement> m_st;
+    DbError m_error;
+    qint64 m_changes = 0;
 };
 
-DbError errorOf(sqlite3* db, int rc);
+class SqliteBackend : public Backend {
+public:
+    explicit SqliteBackend(const ConnectionTarget& target);
+    ~SqliteBackend() override;
 
-}  // namespace nativesql
+    bool isOpen() const override { return m_db != nullptr; }
+    Status open(bool create, bool* created) override;
+    void close() override;
+    Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) override;
+    Status prepare(const QString& sql) override;
+    Status control(const QString& sql) override;
+    int cachedStatements() const override { return m_cache.size(); }
 
-struct Database::StatementCache {
-    sqlite3* db = nullptr;
-    std::unordered_map<QString, nativesql::Entry> entries;                  // statements of our own text
-    std::unordered_map<const NamedQuery*, nativesql::Entry> namedEntries;   // the named statements
-    void clear();
+private:
+    Result<std::shared_ptr<SqliteStatement>> statement(const QString& sql);
+    Status setUp(bool created);
+
+    ConnectionTarget m_target;
+    sqlite3* m_db = nullptr;
+    StatementCache<SqliteStatement> m_cache;
 };
+
+// The error SQLite reports for `rc` on `db`, classified by the dialect.
+DbError sqliteError(sqlite3* db, int rc);
+
+}  // namespace dbimpl

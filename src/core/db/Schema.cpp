@@ -13,8 +13,7 @@ namespace {
 
 using K = Kind;
 
-// The 38 columns a unit carries from stock to the released units and back, in this order.
-QVector<Column> unitColumns()
+QVector<Column> buildUnitColumns()
 {
     return {
         {"Category", K::Text},        {"Manufacturer", K::Text},   {"Model_Name", K::Text},
@@ -392,6 +391,20 @@ using Step = Status (*)(Database&);
 const Step kSteps[] = {step1, step2, step3, step4};
 
 }  // namespace
+
+const QVector<Column>& unitColumns()
+{
+    static const QVector<Column> c = buildUnitColumns();
+    return c;
+}
+
+QString unitColumnList()
+{
+    QStringList names;
+    for (const Column& c : unitColumns())
+        names << QLatin1String(c.name);
+    return names.join(QStringLiteral(", "));
+}
 
 const QVector<Table>& tables()
 {

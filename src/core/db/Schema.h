@@ -40,6 +40,12 @@ const Table* table(const QString& name);
 // prefix takes 8 of them.
 constexpr int kUserNameWidth = 28;
 
+// The 38 columns a unit carries from stock (stock_items) to the released units
+// (released_items) and back, in the order the tables and the moving statements list them.
+const QVector<Column>& unitColumns();
+// Their names joined with ", ", for a statement's column list.
+QString unitColumnList();
+
 // The spelling the stored layout gives a column (PostgreSQL returns names in lower case).
 QString canonicalColumn(const QString& name);
 

@@ -1,5 +1,7 @@
 #include "core/db/SqliteText.h"
 
+#include <sqlite3.h>
+
 #include <QChar>
 #include <memory>
 #include <string>

@@ -1,6 +1,8 @@
 #pragma once
 
-#include <sqlite3.h>
+// Declared without sqlite3.h, which stays private to core: a program that opens an Orvanta file
+// on a SQLite connection of its own (the benchmarks' floor) includes it itself.
+struct sqlite3;
 
 // Text that compares without regard to case on a SQLite connection as it does on PostgreSQL,
 // whose citext columns lower-case every letter, not only ASCII ones.

@@ -15,10 +15,4 @@ const NamedQuery CreditMarginInStock{
     "SELECT Unit_Price, Sales_Price FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
 const NamedQuery CreditMarginUpdate{"CreditDetailsCmd", "margin", "UPDATE credits SET Margin = ? WHERE Credit_No = ?"};
 
-QueryList returnsQueries()
-{
-    return {&CreditMarginCredit, &CreditMarginReturned, &CreditMarginReleased, &CreditMarginInStock,
-            &CreditMarginUpdate};
-}
-
 }  // namespace q

@@ -12,6 +12,4 @@ extern const NamedQuery CreditMarginReleased;   // ReleasedItemCheckCmd
 extern const NamedQuery CreditMarginInStock;    // StockItemCheckCmd
 extern const NamedQuery CreditMarginUpdate;
 
-QueryList returnsQueries();
-
 }  // namespace q

@@ -68,15 +68,4 @@ const NamedQuery AttributeInsert{"StockAttribCmd", "insert",
 const NamedQuery AttributeRemove{"StockAttribCmd", "remove",
                                  "DELETE FROM stock_attributes WHERE category = ? AND attribute = ?"};
 
-QueryList settingsQueries()
-{
-    return {&CompanyLogoRow,       &CompanyLogoSize,      &CompanyLogoStore,     &CompanyDetailsRow,
-            &CompanyDetailsKey,    &CompanyDetailsGuard,  &CompanyDetailsInsert, &CompanyDetailsUpdate,
-            &SalePriceChangeLines, &SalePriceChangeUnits, &SalePriceChangedLines, &ProductListGuard,     &CategoryFind,
-            &CategoryInsert,       &CategoryRemove,       &SubCategoryFind,      &SubCategoryInsert,
-            &SubCategoryRemove,    &SubCategoriesOfRemove, &GradeFind,           &GradeInsert,
-            &GradeRemove,          &ConditionFind,        &ConditionInsert,      &ConditionRemove,
-            &AttributeFind,        &AttributeInsert,      &AttributeRemove};
-}
-
 }  // namespace q

@@ -42,6 +42,4 @@ extern const NamedQuery AttributeFind;          // StockAttribCmd
 extern const NamedQuery AttributeInsert;
 extern const NamedQuery AttributeRemove;
 
-QueryList settingsQueries();
-
 }  // namespace q

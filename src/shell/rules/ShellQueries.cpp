@@ -37,11 +37,4 @@ const NamedQuery UserReplacePassword{"UserCmd", "change password",
                                      "UPDATE users SET Password = ? WHERE id = ? AND Password = ?"};
 const NamedQuery UserDelete{"UserCmd", "delete", "DELETE FROM users WHERE id = ?"};
 
-QueryList shellQueries()
-{
-    return {&UserCount,     &UserByName,      &UserById,   &UserNames,       &UserGoOnline,
-            &UserGoOffline, &UserGuard,       &UserOtherAdmins, &UserInsert, &UserUpdate,
-            &UserSetPassword, &UserReplacePassword, &UserDelete};
-}
-
 }  // namespace q

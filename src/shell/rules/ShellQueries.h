@@ -19,6 +19,4 @@ extern const NamedQuery UserSetPassword;
 extern const NamedQuery UserReplacePassword;
 extern const NamedQuery UserDelete;
 
-QueryList shellQueries();
-
 }  // namespace q

@@ -208,10 +208,10 @@ SearchStatement filterSearch(SearchClass cls, bool showAll, const QString& categ
     SearchStatement s;
     const bool full = cls == SearchClass::Full;
     if (showAll) {
-        s.base = full ? &q::FindFilterFullShowAll : &q::FindFilterSalesShowAll;
+        s.base = full ? &q::FindFullShowAll : &q::FindFilterSalesShowAll;
         s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesLocationColumns);
     } else {
-        s.base = full ? &q::FindFilterFull : &q::FindFilterSales;
+        s.base = full ? &q::FindFull : &q::FindSales;
         s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesColumns);
         s.params << category.trimmed();
     }
@@ -242,10 +242,10 @@ BuiltSearch quickSearch(SearchClass cls, bool showAll, const QString& category, 
     SearchStatement& s = b.statement;
     const bool full = cls == SearchClass::Full;
     if (showAll) {
-        s.base = full ? &q::FindQuickFullShowAll : &q::FindQuickSalesShowAll;
+        s.base = full ? &q::FindFullShowAll : &q::FindQuickSalesShowAll;
         s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesLocationColumns);
     } else {
-        s.base = full ? &q::FindQuickFull : &q::FindQuickSales;
+        s.base = full ? &q::FindFull : &q::FindSales;
         s.layout = full ? fullLayout(kFindFullColumns) : salesLayout(kFindSalesColumns);
         s.params << category.trimmed();
     }

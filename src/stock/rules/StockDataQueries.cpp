@@ -1,17 +1,18 @@
 #include "stock/rules/StockDataQueries.h"
 
+#include "core/db/Schema.h"
+
+#include <QStringList>
+
 namespace q {
 
-// The 38 columns a unit carries between stock_items and released_items, in this order.
-#define ORV_UNIT_COLUMNS                                                                                          \
-    "Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer, "      \
-    "Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated, "  \
-    "Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, "        \
-    "Quantity, Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, " \
-    "Direct"
-#define ORV_UNIT_MARKS                                                                                       \
-    "?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, " \
-    "?, ?, ?, ?"
+namespace {
+
+// The unit columns of the stored layout, in its order, and a marker for each.
+const QString kUnitColumns = schema::unitColumnList();
+const QString kUnitMarks = QStringList(schema::unitColumns().size(), QStringLiteral("?")).join(QStringLiteral(", "));
+
+}  // namespace
 
 // ---- stock-unit movements
 // A move takes its line's lock before the unit's, as the recount does: a workstation that moves
@@ -21,7 +22,7 @@ const NamedQuery ReleaseLockLine{"ReleaseStockItem", "lock line",
                                  "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
                                  "(SELECT Batch_Code FROM stock_items WHERE id = ?){FOR_UPDATE}"};
 const NamedQuery ReleaseFindUnit{"ReleaseStockItem", "unit in stock",
-                                 "SELECT id, " ORV_UNIT_COLUMNS " FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+                                 "SELECT id, " + kUnitColumns + " FROM stock_items WHERE id = ?{FOR_UPDATE}"};
 const NamedQuery ReleaseInvoiceRowFind{"ReleaseStockItem", "invoice row",
                                        "SELECT id, Quantity, Value FROM invoice_items "
                                        "WHERE Barcode_No = ? AND Sales_Order_No = ?{FOR_UPDATE}"};
@@ -34,23 +35,20 @@ const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",
                                       "SELECT COUNT(*) FROM released_items WHERE Barcode_No = ?"};
 const NamedQuery ReleasedInsert{"ReleaseStockItem", "released insert",
-                                "INSERT INTO released_items (" ORV_UNIT_COLUMNS ") VALUES (" ORV_UNIT_MARKS
-                                ") RETURNING id"};
+                                "INSERT INTO released_items (" + kUnitColumns + ") VALUES (" + kUnitMarks
+                                    + ") RETURNING id"};
 const NamedQuery StockItemDeleteById{"ReleaseStockItem", "stock delete", "DELETE FROM stock_items WHERE id = ?"};
 const NamedQuery ReturnLockLine{"ReleasedItemCheckCmd", "ReturnItem lock line",
                                 "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
                                 "(SELECT Batch_Code FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1)"
                                 "{FOR_UPDATE}"};
 const NamedQuery ReturnFindUnit{"ReleasedItemCheckCmd", "ReturnItem",
-                                "SELECT id, " ORV_UNIT_COLUMNS
-                                " FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                                "SELECT id, " + kUnitColumns
+                                    + " FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery StockItemInsert{"ReturnItem", "stock insert",
-                                 "INSERT INTO stock_items (" ORV_UNIT_COLUMNS ") VALUES (" ORV_UNIT_MARKS
-                                 ") RETURNING id"};
+                                 "INSERT INTO stock_items (" + kUnitColumns + ") VALUES (" + kUnitMarks
+                                     + ") RETURNING id"};
 const NamedQuery ReleasedDeleteById{"ReturnItem", "released delete", "DELETE FROM released_items WHERE id = ?"};
-
-#undef ORV_UNIT_COLUMNS
-#undef ORV_UNIT_MARKS
 
 // ---- stock-line counters
 // A unit counts for its line when it is a unit (not an order line) and not held for internal
@@ -89,14 +87,5 @@ const NamedQuery BundlePartAvailable{"StockBatchCheckCmd", "CheckBundleQty",
                                      "SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?"};
 const NamedQuery BundleQtyUpdate{"StockBatchCheckCmd", "bundle quantity",
                                  "UPDATE stock_batch SET Quantity_available = ? WHERE Bundle_No = ?"};
-
-QueryList stockDataQueries()
-{
-    return {&ReleaseLockLine,      &ReleaseFindUnit,      &ReleaseInvoiceRowFind, &ReleaseInvoiceRowInsert,
-            &ReleaseInvoiceRowAdd, &ReleasedBarcodeTaken, &ReleasedInsert,        &StockItemDeleteById,
-            &ReturnLockLine,       &ReturnFindUnit,       &StockItemInsert,       &ReleasedDeleteById,
-            &StockCounterLockLine, &StockCounterRecount,  &UpdatePartNumbers,     &BundlesUsingLine,
-            &BundleParts,          &BundlePartAvailable,  &BundleQtyUpdate};
-}
 
 }  // namespace q

@@ -29,7 +29,4 @@ extern const NamedQuery BundleParts;            // BundleCmd
 extern const NamedQuery BundlePartAvailable;    // StockBatchCheckCmd
 extern const NamedQuery BundleQtyUpdate;
 
-
-QueryList stockDataQueries();
-
 }  // namespace q

@@ -127,8 +127,6 @@ QString unitRow(const Cursor& c)
 
 }  // namespace
 
-QueryList stockListQueries() { return {&StockListAll, &StockListCategory}; }
-
 QString proposedFileName(const AppPaths& paths, const QDate& today)
 {
     return paths.roaming + QStringLiteral("Stock_List_") + today.toString(QStringLiteral("ddMMyy"))

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/db/DbError.h"
-#include "core/db/NamedQuery.h"
 
 #include <QDate>
 #include <QString>
@@ -25,8 +24,5 @@ QString proposedFileName(const AppPaths& paths, const QDate& today);
 // then one row per multi-item line and one per unallocated unit of every other line that has
 // any counter above 0 and is not deleted, by Category and Manufacturer. The number of rows.
 Result<int> writeStockList(Database& db, const Scope& scope, const QString& path);
-
-// The stock list's statements.
-QueryList stockListQueries();
 
 }  // namespace stocklist

@@ -75,26 +75,17 @@ const NamedQuery FilterModels{"AllStockCmd", "models",
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available as Qty, " \
     "Faulty, Cost_Price, Multi_Item FROM stock_batch"
 
-const NamedQuery FindFilterFullShowAll{"FindStockCmd", "filter full showAll",
-                                       ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0)"};
+const NamedQuery FindFullShowAll{"FindStockCmd", "full showAll",
+                                 ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0)"};
+const NamedQuery FindFull{"FindStockCmd", "full",
+                          ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?)"};
+const NamedQuery FindSales{"FindStockCmd", "sales", ORV_FIND_SALES " WHERE (Quantity_available > 0) AND (Category = ?)"};
 const NamedQuery FindFilterSalesShowAll{
     "FindStockCmd", "filter sales showAll",
     ORV_FIND_SALES_LOCATION " WHERE " ORV_NOT_INTERNAL " AND (Quantity_available > 0)"};
-const NamedQuery FindFilterFull{
-    "FindStockCmd", "filter full",
-    ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?)"};
-const NamedQuery FindFilterSales{"FindStockCmd", "filter sales",
-                                 ORV_FIND_SALES " WHERE (Quantity_available > 0) AND (Category = ?)"};
-const NamedQuery FindQuickFullShowAll{"FindStockCmd", "quick full showAll",
-                                      ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) "};
 const NamedQuery FindQuickSalesShowAll{
     "FindStockCmd", "quick sales showAll",
     ORV_FIND_SALES_LOCATION " WHERE " ORV_NOT_INTERNAL " AND (Quantity_available > 0 OR Faulty > 0)"};
-const NamedQuery FindQuickFull{
-    "FindStockCmd", "quick full",
-    ORV_FIND_FULL " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?)"};
-const NamedQuery FindQuickSales{"FindStockCmd", "quick sales",
-                                ORV_FIND_SALES " WHERE (Quantity_available > 0) AND (Category = ?)"};
 const NamedQuery FindAdvancedFull{
     "FindStockCmd", "advanced full",
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available as Qty, "
@@ -186,21 +177,5 @@ const NamedQuery PurchaseOrderDate{"POrderCmd", "delivery date",
                                    "SELECT PO_No, Delivery_Date FROM purchase_order WHERE PO_No = ?"};
 const NamedQuery PurchaseOrderDelivery{"SelPOrderCmd", "delivery",
                                        "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order WHERE PO_No = ?"};
-
-QueryList stockQueries()
-{
-    return {&StockListAdminShowAll, &StockListAdmin, &StockListNormalShowAll, &StockListNormal,
-            &StockListEngineerSales, &StockListEngineerShowAll, &StockListEngineer, &StockReorderSet,
-            &FilterManufacturersShowAll, &FilterManufacturers, &FilterModels,
-            &FindFilterFullShowAll, &FindFilterSalesShowAll, &FindFilterFull, &FindFilterSales,
-            &FindQuickFullShowAll, &FindQuickSalesShowAll, &FindQuickFull, &FindQuickSales,
-            &FindAdvancedFull, &FindAdvancedSales,
-            &StockLineRow, &StockLineBundleNo, &StockLineUpdate, &StockLineLock, &StockLineMarkDeleted,
-            &UnitListSales, &UnitListAll, &UnitListInStock, &UnitListInStockUnallocated,
-            &ReleasedListAdmin, &ReleasedListOthers,
-            &LineUnitsUpdate, &LineUnitsOnOrders, &LineUnitsRemove,
-            &UnitByBarcode, &UnitDetailByBarcode, &ReleasedUnitByBarcode, &ReleasedUnitDetailByBarcode,
-            &PurchaseOrderDate, &PurchaseOrderDelivery};
-}
 
 }  // namespace q

@@ -22,15 +22,13 @@ extern const NamedQuery FilterManufacturers;
 extern const NamedQuery FilterModels;
 
 // The searches (FindStockCmd). Each is the base of a search: the search adds its own conditions,
-// built from a fixed list of columns and bound values.
-extern const NamedQuery FindFilterFullShowAll;
+// built from a fixed list of columns and bound values. The filter and quick searches share
+// their bases but for the sales class with Show All.
+extern const NamedQuery FindFullShowAll;
+extern const NamedQuery FindFull;
+extern const NamedQuery FindSales;
 extern const NamedQuery FindFilterSalesShowAll;
-extern const NamedQuery FindFilterFull;
-extern const NamedQuery FindFilterSales;
-extern const NamedQuery FindQuickFullShowAll;
 extern const NamedQuery FindQuickSalesShowAll;
-extern const NamedQuery FindQuickFull;
-extern const NamedQuery FindQuickSales;
 extern const NamedQuery FindAdvancedFull;
 extern const NamedQuery FindAdvancedSales;
 
@@ -63,7 +61,5 @@ extern const NamedQuery ReleasedUnitDetailByBarcode;
 // Purchase orders (POrderCmd, SelPOrderCmd).
 extern const NamedQuery PurchaseOrderDate;
 extern const NamedQuery PurchaseOrderDelivery;
-
-QueryList stockQueries();
 
 }  // namespace q

@@ -1,0 +1,124 @@
+#pragma once
+
+// The engines behind the Database facade. Private to the core library.
+#ifndef ORVANTA_CORE_PRIVATE
+#error "core/db/Backend.h is private to the core library: use core/db/Database.h"
+#endif
+
+#include "core/db/Database.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <list>
+#include <memory>
+#include <unordered_map>
+
+namespace dbimpl {
+
+// One run of a prepared statement with its values bound. The rows come one at a time; a
+// statement that writes has done its work once next() returned false without an error.
+class Run {
+public:
+    virtual ~Run() = default;
+    // The next row; false at the end and on a failure, which error() then holds.
+    virtual bool next() = 0;
+    virtual DbError error() const = 0;
+    virtual int columnCount() const = 0;
+    // As the statement or the stored layout spells it.
+    virtual QString columnName(int i) const = 0;
+    // The value of the current row, in the forms of the value table.
+    virtual QVariant value(int i) const = 0;
+    // As sqlvalue::text(value(i)), without the detour where the engine has the text at hand.
+    virtual QString text(int i) const { return sqlvalue::text(value(i)); }
+    // Rows the statement changed, once it has run to its end.
+    virtual qint64 rowsAffected() const = 0;
+};
+
+// One connection of one engine. Statements are prepared once and kept in a bounded cache, so
+// a statement the program runs again costs one execution and nothing more.
+class Backend {
+public:
+    virtual ~Backend() = default;
+
+    virtual bool isOpen() const = 0;
+    // Opens the connection (again) with the settings it was made with. `created`: the SQLite
+    // file was made by this call.
+    virtual Status open(bool create, bool* created) = 0;
+    virtual void close() = 0;
+
+    // Prepares `sql` (or takes it from the cache), binds `params` and starts it.
+    virtual Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) = 0;
+    // Prepares `sql` without running it, keeping it for its first run.
+    virtual Status prepare(const QString& sql) = 0;
+    // Runs text that takes no values: transaction control and our own schema statements.
+    virtual Status control(const QString& sql) = 0;
+
+    virtual int cachedStatements() const = 0;
+    // The outermost transaction has ended: work that must wait for it may run now.
+    virtual void outsideTransaction() {}
+};
+
+std::unique_ptr<Backend> makeSqlite(const ConnectionTarget& target);
+std::unique_ptr<Backend> makeQtSql(const ConnectionTarget& target);
+
+// The prepared statements of one connection by their text, the least recently used going first
+// once there are more than `capacity`. A statement still running keeps its own reference, so
+// one that goes out of the cache lives until its run is over.
+template <class Prepared>
+class StatementCache {
+public:
+    explicit StatementCache(int capacity) : m_capacity(capacity) {}
+
+    std::shared_ptr<Prepared> find(const QString& sql)
+    {
+        auto it = m_index.find(sql);
+        if (it == m_index.end())
+            return nullptr;
+        m_order.splice(m_order.begin(), m_order, it->second);
+        return it->second->second;
+    }
+
+    // Keeps `p` as the most recently used; the statement that had to make room, if any.
+    std::shared_ptr<Prepared> insert(const QString& sql, std::shared_ptr<Prepared> p)
+    {
+        if (auto it = m_index.find(sql); it != m_index.end()) {
+            m_order.erase(it->second);
+            m_index.erase(it);
+        }
+        m_order.emplace_front(sql, std::move(p));
+        m_index.emplace(sql, m_order.begin());
+        if (int(m_order.size()) <= m_capacity)
+            return nullptr;
+        std::shared_ptr<Prepared> out = std::move(m_order.back().second);
+        m_index.erase(m_order.back().first);
+        m_order.pop_back();
+        return out;
+    }
+
+    std::shared_ptr<Prepared> remove(const QString& sql)
+    {
+        auto it = m_index.find(sql);
+        if (it == m_index.end())
+            return nullptr;
+        std::shared_ptr<Prepared> out = std::move(it->second->second);
+        m_order.erase(it->second);
+        m_index.erase(it);
+        return out;
+    }
+
+    void clear()
+    {
+        m_index.clear();
+        m_order.clear();
+    }
+    int size() const { return int(m_order.size()); }
+
+private:
+    using Entry = std::pair<QString, std::shared_ptr<Prepared>>;
+    int m_capacity;
+    std::list<Entry> m_order;  // most recently used first
+    std::unordered_map<QString, typename std::list<Entry>::iterator> m_index;
+};
+
+}  // namespace dbimpl

@@ -1,0 +1,279 @@
+// PostgreSQL through Qt SQL. Private to the core library.
+#include "core/db/Backend.h"
+#include "core/db/Schema.h"
+#include "core/db/ValueTable.h"
+
+#include <QAtomicInt>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <vector>
+
+namespace dbimpl {
+
+namespace {
+
+QAtomicInt s_connectionCounter;
+
+DbError errorOf(const QSqlError& e)
+{
+    static const Dialect dialect(Engine::PostgreSQL);
+    DbError r;
+    const QString code = e.nativeErrorCode();
+    bool numeric = false;
+    const qint64 n = code.toLongLong(&numeric);
+    r.number = numeric ? n : 0;
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty())
+        text = e.text().trimmed();
+    if (!e.driverText().isEmpty() && !text.contains(e.driverText()) && e.databaseText().isEmpty())
+        text = e.driverText() + QStringLiteral(": ") + text;
+    r.description = numeric || code.isEmpty() ? text : QStringLiteral("[%1] %2").arg(code, text);
+    r.kind = dialect.classify(code, text);
+    // The driver knows a lost connection even when the server sent no code.
+    if (e.type() == QSqlError::ConnectionError && r.kind == DbError::Kind::Other)
+        r.kind = DbError::Kind::Connection;
+    return r;
+}
+
+// A statement the server keeps prepared (PREPARE once; each run is one EXECUTE). Letting the
+// query go costs a DEALLOCATE, so that waits until no transaction is open.
+struct QtStatement {
+    explicit QtStatement(const QSqlDatabase& db) : q(db)
+    {
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    }
+    QSqlQuery q;
+    int parameters = 0;
+    bool inUse = false;
+    QStringList columns;  // as the stored layout spells them, read at the first run
+    bool columnsRead = false;
+};
+
+using Retired = std::vector<std::shared_ptr<QtStatement>>;
+
+// The "?" markers of a statement text, those inside quotes left out.
+int markers(const QString& sql)
+{
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            ++n;
+        }
+    }
+    return n;
+}
+
+class QtRun : public Run {
+public:
+    QtRun(std::shared_ptr<QtStatement> st, std::weak_ptr<Retired> retireTo)
+        : m_st(std::move(st)), m_retireTo(std::move(retireTo))
+    {
+        m_st->inUse = true;
+        if (!m_st->columnsRead) {
+            const QSqlRecord rec = m_st->q.record();
+            for (int i = 0; i < rec.count(); ++i)
+                m_st->columns << schema::canonicalColumn(rec.fieldName(i));
+            m_st->columnsRead = true;
+        }
+    }
+    ~QtRun() override
+    {
+        m_st->inUse = false;
+        if (auto retired = m_retireTo.lock())
+            retired->push_back(std::move(m_st));
+    }
+
+    bool next() override
+    {
+        if (m_st->q.next())
+            return true;
+        if (m_st->q.lastError().isValid() && !m_error)
+            m_error = errorOf(m_st->q.lastError());
+        return false;
+    }
+    DbError error() const override { return m_error; }
+    int columnCount() const override { return int(m_st->columns.size()); }
+    QString columnName(int i) const override { return m_st->columns.value(i); }
+    QVariant value(int i) const override { return dbvalue::fromQt(m_st->q.value(i)); }
+    qint64 rowsAffected() const override { return m_st->q.numRowsAffected(); }
+
+private:
+    std::shared_ptr<QtStatement> m_st;
+    std::weak_ptr<Retired> m_retireTo;  // set for a statement outside the cache
+    DbError m_error;
+};
+
+class QtSqlBackend : public Backend {
+public:
+    explicit QtSqlBackend(const ConnectionTarget& target)
+        : m_target(target),
+          m_name(QStringLiteral("orvanta-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1) + 1)),
+          m_cache(Database::kStatementCacheSize)
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(target.host);
+        db.setPort(target.port);
+        db.setDatabaseName(target.databaseName);
+        db.setUserName(target.userName);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=orvanta"));
+    }
+
+    ~QtSqlBackend() override
+    {
+        close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+
+    bool isOpen() const override { return handle().isOpen(); }
+
+    Status open(bool, bool* created) override
+    {
+        if (created)
+            *created = false;
+        QSqlDatabase db = handle();
+        if (db.isOpen())
+            return okStatus();
+        if (!db.open()) {
+            DbError e = errorOf(db.lastError());
+            e.kind = DbError::Kind::Connection;
+            return e;
+        }
+        control(QStringLiteral("SET client_min_messages TO WARNING"));
+        if (!m_target.schemaName.isEmpty()) {
+            static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+            if (!ident.match(m_target.schemaName).hasMatch())
+                return DbError::make(0, QStringLiteral("Not a schema name: %1").arg(m_target.schemaName));
+            if (auto s = control(QStringLiteral("SET search_path TO %1, public").arg(m_target.schemaName)); !s)
+                return s;
+        }
+        return okStatus();
+    }
+
+    void close() override
+    {
+        // Each kept statement is let go on the server while the connection is still there.
+        m_cache.clear();
+        m_retired->clear();
+        m_control.reset();
+        QSqlDatabase db = handle();
+        if (db.isOpen())
+            db.close();
+    }
+
+    Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) override
+    {
+        bool kept = false;
+        auto st = statement(sql, &kept);
+        if (!st)
+            return st.error();
+        QSqlQuery& q = (*st)->q;
+        if (params.size() != (*st)->parameters) {
+            if (!kept)
+                retire(std::move(*st));
+            return DbError::make(0, QStringLiteral("The statement takes %1 values; %2 were given.")
+                                        .arg((*st)->parameters)
+                                        .arg(params.size()));
+        }
+        for (int i = 0; i < params.size(); ++i)
+            q.bindValue(i, dbvalue::bindable(params[i]));
+        if (!q.exec()) {
+            DbError e = errorOf(q.lastError());
+            // A table changed under a kept statement ("cached plan must not change result
+            // type"): the next run prepares it again.
+            if (kept && e.description.contains(QLatin1String("cached plan"), Qt::CaseInsensitive))
+                retire(m_cache.remove(sql));
+            if (!kept)
+                retire(std::move(*st));
+            return e;
+        }
+        return std::unique_ptr<Run>(
+            std::make_unique<QtRun>(std::move(*st), kept ? std::weak_ptr<Retired>() : std::weak_ptr<Retired>(m_retired)));
+    }
+
+    Status prepare(const QString& sql) override
+    {
+        bool kept = false;
+        auto st = statement(sql, &kept);
+        if (!st)
+            return st.error();
+        if (!kept)
+            retire(std::move(*st));
+        return okStatus();
+    }
+
+    Status control(const QString& sql) override
+    {
+        // Sent as it is, in one round trip: nothing is prepared, nothing to let go afterwards.
+        if (!m_control)
+            m_control = std::make_unique<QSqlQuery>(handle());
+        if (!m_control->exec(sql))
+            return errorOf(m_control->lastError());
+        return okStatus();
+    }
+
+    int cachedStatements() const override { return m_cache.size(); }
+
+    void outsideTransaction() override
+    {
+        if (!m_retired->empty())
+            m_retired->clear();
+    }
+
+private:
+    QSqlDatabase handle() const { return QSqlDatabase::database(m_name, false); }
+
+    // The kept statement of this text, prepared on its first use. `kept` false: the kept one is
+    // busy (a statement run inside its own reader) and this one is for one run.
+    Result<std::shared_ptr<QtStatement>> statement(const QString& sql, bool* kept)
+    {
+        QSqlDatabase db = handle();
+        if (!db.isOpen())
+            return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+        std::shared_ptr<QtStatement> found = m_cache.find(sql);
+        if (found && !found->inUse) {
+            *kept = true;
+            return found;
+        }
+        auto made = std::make_shared<QtStatement>(db);
+        if (!made->q.prepare(sql))
+            return errorOf(made->q.lastError());
+        made->parameters = markers(sql);
+        *kept = !found;
+        if (!found)
+            retire(m_cache.insert(sql, made));
+        return made;
+    }
+
+    void retire(std::shared_ptr<QtStatement> st)
+    {
+        if (st)
+            m_retired->push_back(std::move(st));
+    }
+
+    ConnectionTarget m_target;
+    QString m_name;
+    StatementCache<QtStatement> m_cache;
+    // Statements let go of inside a transaction: a DEALLOCATE there would fail once a statement
+    // of the transaction has failed. Cleared once no transaction is open.
+    std::shared_ptr<Retired> m_retired = std::make_shared<Retired>();
+    std::unique_ptr<QSqlQuery> m_control;
+};
+
+}  // namespace
+
+std::unique_ptr<Backend> makeQtSql(const ConnectionTarget& target)
+{
+    return std::make_unique<QtSqlBackend>(target);
+}
+
+}  // namespace dbimpl

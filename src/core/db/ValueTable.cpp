@@ -1,0 +1,248 @@
+#include "core/db/ValueTable.h"
+
+#include "core/Money.h"
+#include "core/db/Values.h"
+
+#include <QByteArray>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+
+namespace dbvalue {
+
+namespace {
+
+const QString kDateTimeForm = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// "yyyy-MM-dd HH:mm:ss" by hand: the stored form, with no zone involved.
+QString storedForm(const QDate& d, const QTime& t, bool withTime)
+{
+    char buf[24];
+    int n = 0;
+    auto put = [&](int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i) {
+            buf[n + i] = char('0' + value % 10);
+            value /= 10;
+        }
+        n += digits;
+    };
+    put(d.year(), 4);
+    buf[n++] = '-';
+    put(d.month(), 2);
+    buf[n++] = '-';
+    put(d.day(), 2);
+    if (withTime) {
+        buf[n++] = ' ';
+        put(t.hour(), 2);
+        buf[n++] = ':';
+        put(t.minute(), 2);
+        buf[n++] = ':';
+        put(t.second(), 2);
+    }
+    return QString::fromLatin1(buf, n);
+}
+
+}  // namespace
+
+QVariant bindable(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return QVariant(v.toLongLong());
+    case QMetaType::ULongLong:
+    case QMetaType::ULong:
+        return QVariant(qint64(v.toULongLong()));
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QVariant(v.toDouble());
+    case QMetaType::Bool:
+        return QVariant(v.toBool() ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isValid() ? QVariant(storedForm(dt.date(), dt.time(), true)) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isValid() ? QVariant(storedForm(d, {}, false)) : QVariant();
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.isValid() ? QVariant(t.toString(QStringLiteral("HH:mm:ss"))) : QVariant();
+    }
+    case QMetaType::QByteArray:
+        return v;
+    case QMetaType::QString:
+        return v;
+    default:
+        if (v.metaType() == QMetaType::fromType<Money>())
+            return QVariant(v.value<Money>().toSqlText());
+        return QVariant(v.toString());
+    }
+}
+
+Declared declaredFromSqlite(const char* declType)
+{
+    if (!declType)
+        return Declared::Other;
+    if (qstrnicmp(declType, "TIMESTAMP", 9) == 0)
+        return Declared::DateTime;
+    if (qstrnicmp(declType, "NUMERIC", 7) == 0)
+        return Declared::Decimal;
+    return Declared::Other;
+}
+
+QString decimalText(qint64 units)
+{
+    char buf[32];
+    int n = 0;
+    const bool negative = units < 0;
+    quint64 u = negative ? quint64(0) - quint64(units) : quint64(units);
+    // Digits from the right: four places, the point, then the whole part.
+    for (int i = 0; i < 4; ++i) {
+        buf[n++] = char('0' + u % 10);
+        u /= 10;
+    }
+    buf[n++] = '.';
+    do {
+        buf[n++] = char('0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (negative)
+        buf[n++] = '-';
+    QString s(n, Qt::Uninitialized);
+    for (int i = 0; i < n; ++i)
+        s[i] = QLatin1Char(buf[n - 1 - i]);
+    return s;
+}
+
+QVariant integer(qint64 n, Declared d)
+{
+    if (d == Declared::Decimal)
+        return QVariant(decimalText(n * Money::kScale));
+    return QVariant(n);
+}
+
+QVariant real(double x, Declared d)
+{
+    if (d == Declared::Decimal && std::isfinite(x))
+        return QVariant(decimalText(qint64(std::llround(x * double(Money::kScale)))));
+    return QVariant(x);
+}
+
+QVariant text(const QString& s, Declared d)
+{
+    if (d == Declared::DateTime) {
+        const QDateTime dt = sqlvalue::toDateTime(s);
+        if (dt.isValid())
+            return QVariant(dt);
+    }
+    return QVariant(s);
+}
+
+QVariant fromQt(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return QVariant(v.toLongLong());
+    case QMetaType::Bool:
+        // A condition read as a column, as SQLite gives it.
+        return QVariant(qint64(v.toBool() ? 1 : 0));
+    case QMetaType::QDateTime: {
+        // Stored digits, in local time whatever zone the driver attached.
+        const QDateTime dt = v.toDateTime();
+        if (dt.timeSpec() == Qt::LocalTime)
+            return v;
+        return QVariant(QDateTime(dt.date(), dt.time()));
+    }
+    default:
+        return v;
+    }
+}
+
+}  // namespace dbvalue
+
+// ---------------------------------------------------------------- dates
+
+namespace sqlvalue {
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    const QString s = v.toString().trimmed();
+    // The form the program stores, read by hand: the generic parser is slow on long lists.
+    auto digits = [&](int from, int count, int* out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const QChar c = s.at(i);
+            if (!c.isDigit())
+                return false;
+            n = n * 10 + c.digitValue();
+        }
+        *out = n;
+        return true;
+    };
+    if ((s.size() == 10 || s.size() == 19) && s.at(4) == QLatin1Char('-') && s.at(7) == QLatin1Char('-')) {
+        int y, mo, d, h = 0, mi = 0, se = 0;
+        const bool time = s.size() == 19;
+        if (digits(0, 4, &y) && digits(5, 2, &mo) && digits(8, 2, &d)
+            && (!time || ((s.at(10) == QLatin1Char(' ') || s.at(10) == QLatin1Char('T')) && digits(11, 2, &h)
+                          && digits(14, 2, &mi) && digits(17, 2, &se)))) {
+            const QDateTime dt(QDate(y, mo, d), QTime(h, mi, se));
+            if (dt.isValid())
+                return dt;
+        }
+    }
+    for (const char* f : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz",
+                          "yyyy-MM-ddTHH:mm:ss.zzz", "yyyy-MM-dd"}) {
+        const QDateTime dt = QDateTime::fromString(s, QLatin1String(f));
+        if (dt.isValid())
+            return dt;
+    }
+    return {};
+}
+
+QDate toDate(const QVariant& v) { return toDateTime(v).date(); }
+
+QString text(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.typeId() == QMetaType::QDateTime)
+        return dbvalue::bindable(v).toString();
+    return v.toString();
+}
+
+void settleLocalTimeZone()
+{
+    if (qEnvironmentVariableIsSet("TZ"))
+        return;
+    // The zone file glibc falls back on when TZ is unset; Qt reads this value as the system zone.
+    ::setenv("TZ", ":/etc/localtime", 0);
+    ::tzset();
+}
+
+}  // namespace sqlvalue
