@@ -69,6 +69,7 @@ void floorCacheLoad(benchmark::State& state)
 }  // namespace
 
 void registerStockCases(Database& db, sqlite3* raw, const seed::Made& made);
+void registerDateCases(Database& db, sqlite3* raw);
 
 bool registerAll(Database& db, sqlite3* raw, const QString& path)
 {
@@ -84,6 +85,7 @@ bool registerAll(Database& db, sqlite3* raw, const QString& path)
     benchmark::RegisterBenchmark("Program/CacheLoad", programCacheLoad)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Floor/CacheLoad", floorCacheLoad)->Unit(benchmark::kMillisecond);
     registerStockCases(db, raw, g_made);
+    registerDateCases(db, raw);
     return true;
 }
 

@@ -137,3 +137,113 @@ TEST(Database, DatesAndMoneyRoundTrip)
     auto r = t->selectRaw("SELECT count(*) FROM stock_items WHERE Entry_Date > ?", {when});
     EXPECT_EQ(r->rows[0][0].toLongLong(), 1);
 }
+
+// ---- the transaction helper
+
+TEST(InTransaction, CommitsTheWorkAndGivesItsAnswer)
+{
+    TestDatabase t;
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    Result<qint64> r = inTransaction(t.db(), [&]() -> Result<qint64> {
+        Rows(t.db()).category("LAPTOP");
+        return Rows(t.db()).category("PRINTER");
+    });
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_GT(*r, 0);
+    EXPECT_EQ(t->transactionDepth(), 0);
+    EXPECT_EQ(countOf(*other, "categories"), 2);  // committed: the other workstation sees both
+}
+
+TEST(InTransaction, RollsBackWorkThatFailsAndGivesItsError)
+{
+    TestDatabase t;
+    Status s = inTransaction(t.db(), [&]() -> Status {
+        Rows(t.db()).category("LAPTOP");
+        return DbError::make(0, QStringLiteral("refused"), DbError::Kind::Refused);
+    });
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(countOf(t.db(), "categories"), 0);
+    EXPECT_EQ(t->transactionDepth(), 0);
+}
+
+TEST(InTransaction, WorkWhoseStatementFailedIsNotCommittedEvenWhenItCarriesOn)
+{
+    TestDatabase t;
+    Status s = inTransaction(t.db(), [&]() -> Status {
+        Rows(t.db()).category("LAPTOP");
+        t->execRaw("INSERT INTO categories (category) VALUES ('laptop')");  // fails, and is passed over
+        return okStatus();
+    });
+    EXPECT_FALSE(s.ok());
+    EXPECT_EQ(countOf(t.db(), "categories"), 0);
+}
+
+TEST(InTransaction, InsideOpenWorkFailsAloneAsASavepoint)
+{
+    TestDatabase t;
+    Transaction outer(t.db());
+    ASSERT_TRUE(outer.ok());
+    Rows(t.db()).category("LAPTOP");
+    Status inner = inTransaction(t.db(), [&]() -> Status {
+        EXPECT_EQ(t->transactionDepth(), 2);
+        Rows(t.db()).category("PRINTER");
+        return DbError::make(0, QStringLiteral("no"));
+    });
+    EXPECT_FALSE(inner.ok());
+    ASSERT_TRUE(outer.commit().ok());
+    EXPECT_EQ(countOf(t.db(), "categories"), 1);
+}
+
+TEST(InTransaction, DoesNotRunTheWorkWhenTheDatabaseIsBusy)
+{
+    TestDatabase t;
+    if (t.isPostgres())
+        GTEST_SKIP() << "PostgreSQL writers wait on rows, not on the whole database";
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->execRaw("PRAGMA busy_timeout = 100").ok());
+    Transaction holder(t.db());
+    ASSERT_TRUE(holder.ok());
+    bool ran = false;
+    Status s = inTransaction(*other, [&]() -> Status {
+        ran = true;
+        return okStatus();
+    });
+    EXPECT_FALSE(ran);
+    EXPECT_EQ(s.error().kind, DbError::Kind::Busy);
+}
+
+// ---- many rows at once
+
+TEST(BulkInsert, WritesEveryRowAcrossItsStatements)
+{
+    TestDatabase t;
+    const int n = 2503;  // more than one PostgreSQL statement's worth, and a part one
+    Transaction tx(t.db());
+    BulkInsert ins(t.db(), QStringLiteral("stock_items"),
+                   {QStringLiteral("Barcode_No"), QStringLiteral("Batch_Code"), QStringLiteral("Entry_Date"),
+                    QStringLiteral("Unit_Price")});
+    for (int i = 0; i < n; ++i)
+        ASSERT_TRUE(ins.add({QStringLiteral("B%1").arg(i), i % 7, QDateTime(QDate(2026, 1, 1), QTime(9, 0)).addSecs(i),
+                             Money::fromUnits(i * 100).toSql()})
+                        .ok());
+    ASSERT_TRUE(ins.finish().ok());
+    ASSERT_TRUE(tx.commit().ok());
+    EXPECT_EQ(countOf(t.db(), "stock_items"), n);
+    auto last = t->selectRaw(QStringLiteral("SELECT Entry_Date, Unit_Price FROM stock_items WHERE Barcode_No = ?"),
+                             {QStringLiteral("B%1").arg(n - 1)});
+    ASSERT_EQ(last->size(), 1);
+    EXPECT_EQ(last->rows[0][0].toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(9, 0)).addSecs(n - 1));
+    EXPECT_EQ(Money::fromVariant(last->rows[0][1]), Money::fromUnits((n - 1) * 100));
+}
+
+TEST(BulkInsert, TakesOnlyTheTablesAndColumnsOfTheLayout)
+{
+    TestDatabase t;
+    BulkInsert table(t.db(), QStringLiteral("stock_items; DROP TABLE users"), {QStringLiteral("Barcode_No")});
+    EXPECT_FALSE(table.add({QStringLiteral("X")}).ok());
+    BulkInsert column(t.db(), QStringLiteral("stock_items"), {QStringLiteral("Barcode_No) VALUES ('x'); --")});
+    EXPECT_FALSE(column.add({QStringLiteral("X")}).ok());
+    EXPECT_EQ(countOf(t.db(), "stock_items"), 0);
+}

@@ -53,7 +53,9 @@ class Backend;
 class Run;
 }  // namespace dbimpl
 
-// A forward-only reader over one statement's rows, for work that streams (exports, counts).
+// A forward-only reader over one statement's rows, for work that streams (exports, counts). On
+// PostgreSQL the rows come as they are read: read them to the end before the connection runs
+// another statement, which would end the reader early.
 class Cursor {
 public:
     Cursor();

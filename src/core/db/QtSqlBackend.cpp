@@ -73,11 +73,16 @@ int markers(const QString& sql)
     return n;
 }
 
+class QtRun;
+// The run whose rows are still coming from the server: the next statement sent ends them.
+using Streaming = std::shared_ptr<QtRun*>;
+
 class QtRun : public Run {
 public:
-    QtRun(std::shared_ptr<QtStatement> st, std::weak_ptr<Retired> retireTo)
-        : m_st(std::move(st)), m_retireTo(std::move(retireTo))
+    QtRun(std::shared_ptr<QtStatement> st, std::weak_ptr<Retired> retireTo, Streaming streaming)
+        : m_st(std::move(st)), m_retireTo(std::move(retireTo)), m_streaming(std::move(streaming))
     {
+        *m_streaming = this;
         m_st->inUse = true;
         if (!m_st->columnsRead) {
             const QSqlRecord rec = m_st->q.record();
@@ -88,6 +93,7 @@ public:
     }
     ~QtRun() override
     {
+        stopStreaming();
         m_st->inUse = false;
         if (auto retired = m_retireTo.lock())
             retired->push_back(std::move(m_st));
@@ -95,11 +101,22 @@ public:
 
     bool next() override
     {
+        if (m_error)
+            return false;
         if (m_st->q.next())
             return true;
-        if (m_st->q.lastError().isValid() && !m_error)
+        if (m_st->q.lastError().isValid())
             m_error = errorOf(m_st->q.lastError());
+        stopStreaming();
         return false;
+    }
+
+    // Another statement went to the server before this run's rows were all read: the driver
+    // drops the rest, which must not pass for the end of the rows.
+    void cutShort()
+    {
+        m_error = DbError::make(0, QStringLiteral("The rows were not all read before the next statement ran."));
+        stopStreaming();
     }
     DbError error() const override { return m_error; }
     int columnCount() const override { return int(m_st->columns.size()); }
@@ -108,8 +125,15 @@ public:
     qint64 rowsAffected() const override { return m_st->q.numRowsAffected(); }
 
 private:
+    void stopStreaming()
+    {
+        if (*m_streaming == this)
+            *m_streaming = nullptr;
+    }
+
     std::shared_ptr<QtStatement> m_st;
     std::weak_ptr<Retired> m_retireTo;  // set for a statement outside the cache
+    Streaming m_streaming;
     DbError m_error;
 };
 
@@ -177,6 +201,7 @@ public:
         if (!st)
             return st.error();
         QSqlQuery& q = (*st)->q;
+        endStreaming();
         if (params.size() != (*st)->parameters) {
             if (!kept)
                 retire(std::move(*st));
@@ -196,8 +221,8 @@ public:
                 retire(std::move(*st));
             return e;
         }
-        return std::unique_ptr<Run>(
-            std::make_unique<QtRun>(std::move(*st), kept ? std::weak_ptr<Retired>() : std::weak_ptr<Retired>(m_retired)));
+        return std::unique_ptr<Run>(std::make_unique<QtRun>(
+            std::move(*st), kept ? std::weak_ptr<Retired>() : std::weak_ptr<Retired>(m_retired), m_streaming));
     }
 
     Status prepare(const QString& sql) override
@@ -214,6 +239,7 @@ public:
     Status control(const QString& sql) override
     {
         // Sent as it is, in one round trip: nothing is prepared, nothing to let go afterwards.
+        endStreaming();
         if (!m_control)
             m_control = std::make_unique<QSqlQuery>(handle());
         if (!m_control->exec(sql))
@@ -244,6 +270,7 @@ private:
             *kept = true;
             return found;
         }
+        endStreaming();
         auto made = std::make_shared<QtStatement>(db);
         if (!made->q.prepare(sql))
             return errorOf(made->q.lastError());
@@ -252,6 +279,12 @@ private:
         if (!found)
             retire(m_cache.insert(sql, made));
         return made;
+    }
+
+    void endStreaming()
+    {
+        if (*m_streaming)
+            (*m_streaming)->cutShort();
     }
 
     void retire(std::shared_ptr<QtStatement> st)
@@ -267,6 +300,7 @@ private:
     // of the transaction has failed. Cleared once no transaction is open.
     std::shared_ptr<Retired> m_retired = std::make_shared<Retired>();
     std::unique_ptr<QSqlQuery> m_control;
+    Streaming m_streaming = std::make_shared<QtRun*>(nullptr);
 };
 
 }  // namespace
