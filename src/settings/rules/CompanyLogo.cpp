@@ -38,22 +38,19 @@ Result<Stored> storeLogo(Database& db, const Session& user, const QString& pictu
     if (isPicture && !isPicture(bytes))
         return Stored::NotPicture;
 
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    auto row = db.select(q::CompanyLogoRow);
-    if (!row)
-        return row.error();
-    // The company details make the row; a logo alone never does.
-    if (row->isEmpty())
-        return Stored::NoCompany;
-    const qint64 size = bytes.size();
-    const qint64 id = row->value(0, QStringLiteral("id")).toLongLong();
-    if (auto up = db.exec(q::CompanyLogoStore, {logoName, size, bytes, id}); !up)
-        return up.error();
-    if (auto c = tx.commit(); !c)
-        return c.error();
-    return Stored::Saved;
+    return inTransaction(db, [&]() -> Result<Stored> {
+        auto row = db.select(q::CompanyLogoRow);
+        if (!row)
+            return row.error();
+        // The company details make the row; a logo alone never does.
+        if (row->isEmpty())
+            return Stored::NoCompany;
+        const qint64 size = bytes.size();
+        const qint64 id = row->value(0, QStringLiteral("id")).toLongLong();
+        if (auto up = db.exec(q::CompanyLogoStore, {logoName, size, bytes, id}); !up)
+            return up.error();
+        return Stored::Saved;
+    });
 }
 
 Status writeLogoFile(Database& db, const AppPaths& paths, QString* mark)

@@ -245,31 +245,28 @@ Result<UserAccounts::Change> UserAccounts::updateUser(const Session& actor, cons
         if (!hash)
             return hashFailed();
     }
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
-    auto target = adminTarget(actor, user.name);
-    if (!target)
-        return target.error();
-    if (target->refused != Change::Done)
-        return target->refused;
-    const UserRecord& row = target->row;
-    if (!user.admin) {
-        auto last = isLastAdmin(row);
-        if (!last)
-            return last.error();
-        if (*last)
-            return Change::LastAdmin;
-    }
-    if (auto r = m_db.exec(q::UserUpdate, {user.initials, text::flag(user.admin), user.toolbarValue, row.id}); !r)
-        return r.error();
-    if (hash) {
-        if (auto r = m_db.exec(q::UserSetPassword, {*hash, row.id}); !r)
+    return inTransaction(m_db, [&]() -> Result<Change> {
+        auto target = adminTarget(actor, user.name);
+        if (!target)
+            return target.error();
+        if (target->refused != Change::Done)
+            return target->refused;
+        const UserRecord& row = target->row;
+        if (!user.admin) {
+            auto last = isLastAdmin(row);
+            if (!last)
+                return last.error();
+            if (*last)
+                return Change::LastAdmin;
+        }
+        if (auto r = m_db.exec(q::UserUpdate, {user.initials, text::flag(user.admin), user.toolbarValue, row.id}); !r)
             return r.error();
-    }
-    if (auto c = tx.commit(); !c)
-        return c.error();
-    return Change::Done;
+        if (hash) {
+            if (auto r = m_db.exec(q::UserSetPassword, {*hash, row.id}); !r)
+                return r.error();
+        }
+        return Change::Done;
+    });
 }
 
 Result<UserAccounts::Target> UserAccounts::adminTarget(const Session& actor, const QString& plainName)
@@ -291,24 +288,21 @@ Result<UserAccounts::Target> UserAccounts::adminTarget(const Session& actor, con
 
 Result<UserAccounts::Change> UserAccounts::deleteUser(const Session& actor, const QString& plainName)
 {
-    Transaction tx(m_db);
-    if (!tx.ok())
-        return tx.error();
-    auto target = adminTarget(actor, plainName);
-    if (!target)
-        return target.error();
-    if (target->refused != Change::Done)
-        return target->refused;
-    auto last = isLastAdmin(target->row);
-    if (!last)
-        return last.error();
-    if (*last)
-        return Change::LastAdmin;
-    if (auto r = m_db.exec(q::UserDelete, {target->row.id}); !r)
-        return r.error();
-    if (auto c = tx.commit(); !c)
-        return c.error();
-    return Change::Done;
+    return inTransaction(m_db, [&]() -> Result<Change> {
+        auto target = adminTarget(actor, plainName);
+        if (!target)
+            return target.error();
+        if (target->refused != Change::Done)
+            return target->refused;
+        auto last = isLastAdmin(target->row);
+        if (!last)
+            return last.error();
+        if (*last)
+            return Change::LastAdmin;
+        if (auto r = m_db.exec(q::UserDelete, {target->row.id}); !r)
+            return r.error();
+        return Change::Done;
+    });
 }
 
 Result<UserAccounts::PasswordState> UserAccounts::checkPassword(qint64 userId, const QString& password)

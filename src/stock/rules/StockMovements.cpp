@@ -1,6 +1,7 @@
 #include "stock/rules/StockMovements.h"
 
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 #include "core/ErrorReport.h"
 #include "core/Money.h"
 #include "stock/rules/StockDataQueries.h"
@@ -8,7 +9,7 @@
 
 #include <optional>
 
-#include <array>
+#include <vector>
 
 namespace movements {
 
@@ -48,8 +49,9 @@ struct Rule {
     Read back;
 };
 
-// The 38 columns of both moves, in the order of the statements.
-constexpr std::array<Rule, 38> kRules{{
+// How each unit column is read by both moves. The columns and their order are the schema's
+// (schema::unitColumns()), which the moving statements list too.
+constexpr Rule kRules[] = {
     {"Category", Read::Required, Read::Required},
     {"Manufacturer", Read::Required, Read::Required},
     {"Model_Name", Read::Required, Read::Required},
@@ -89,13 +91,41 @@ constexpr std::array<Rule, 38> kRules{{
     {"Extra4", Read::RawOrEmpty, Read::RawOrNull},
     {"Extra5", Read::RawOrEmpty, Read::RawOrNull},
     {"Direct", Read::FlagOrFalse, Read::FlagOrFalse},
-}};
-
-enum Col {
-    cManufacturer = 1, cModelName = 2, cBarcode = 3, cSerialNo = 4, cSpecification = 5, cSalesPrice = 13,
-    cBatchCode = 18, cStockCode = 19, cUnitPrice = 20, cSalesOrderNo = 22, cReturnNo = 24, cQuantity = 26,
-    cMultiItem = 27,
 };
+
+// The rule of each column of the schema's list, in its order; null for a column without one.
+const std::vector<const Rule*>& rulesInOrder()
+{
+    static const std::vector<const Rule*> rules = [] {
+        std::vector<const Rule*> out;
+        for (const schema::Column& c : schema::unitColumns()) {
+            const Rule* found = nullptr;
+            for (const Rule& r : kRules)
+                if (qstrcmp(r.column, c.name) == 0)
+                    found = &r;
+            out.push_back(found);
+        }
+        return out;
+    }();
+    return rules;
+}
+
+// A column's position in the values of a unit (the schema's order).
+int unitColumn(const char* name)
+{
+    const auto& columns = schema::unitColumns();
+    for (int i = 0; i < columns.size(); ++i)
+        if (qstrcmp(columns[i].name, name) == 0)
+            return i;
+    return -1;
+}
+
+const int cManufacturer = unitColumn("Manufacturer"), cModelName = unitColumn("Model_Name"),
+          cBarcode = unitColumn("Barcode_No"), cSerialNo = unitColumn("Serial_No"),
+          cSpecification = unitColumn("Specification"), cSalesPrice = unitColumn("Sales_Price"),
+          cBatchCode = unitColumn("Batch_Code"), cStockCode = unitColumn("Stock_Code"),
+          cUnitPrice = unitColumn("Unit_Price"), cSalesOrderNo = unitColumn("Sales_Order_No"),
+          cReturnNo = unitColumn("Return_No"), cQuantity = unitColumn("Quantity"), cMultiItem = unitColumn("Multi_Item");
 
 // Trims blanks only: a line break at the end of a specification is part of the text. Never
 // a null text, which would be written as Null.
@@ -130,13 +160,17 @@ Result<bool> readYesNo(const char* column, const QVariant& v)
     return *f;
 }
 
-// Reads the source row (id first, then the 38 columns) into the values to write.
+// Reads the source row (id first, then the unit columns) into the values to write.
 Result<QVariantList> readRow(const QVector<QVariant>& row, bool release, const Clock& clock)
 {
+    const auto& rules = rulesInOrder();
     QVariantList out;
-    out.reserve(int(kRules.size()));
-    for (size_t i = 0; i < kRules.size(); ++i) {
-        const Rule& r = kRules[i];
+    out.reserve(int(rules.size()));
+    for (size_t i = 0; i < rules.size(); ++i) {
+        if (!rules[i])
+            return DbError::make(0, QStringLiteral("No rule moves the column %1.")
+                                        .arg(QLatin1String(schema::unitColumns()[int(i)].name)));
+        const Rule& r = *rules[i];
         const QVariant v = row.value(int(i) + 1);
         switch (release ? r.release : r.back) {
         case Read::Required:
