@@ -188,8 +188,10 @@ Status SqliteBackend::setUp(bool created)
         control(QStringLiteral("PRAGMA journal_mode=WAL"));
     }
     // NORMAL is safe with write-ahead logging only; a rollback-journal file keeps FULL.
-    if (auto mode = run(QStringLiteral("PRAGMA journal_mode"), {}); mode && (*mode)->next()
-        && (*mode)->text(0).compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
+    QString mode;
+    if (auto r = run(QStringLiteral("PRAGMA journal_mode"), {}); r && (*r)->next())
+        mode = (*r)->text(0);
+    if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0)
         control(QStringLiteral("PRAGMA synchronous=NORMAL"));
     // The stock tables outgrow the default 2 MB page cache many times over; 64 MB keeps the
     // lists' pages in memory.

@@ -186,6 +186,7 @@ public:
     void close() override
     {
         // Each kept statement is let go on the server while the connection is still there.
+        endStreaming();
         m_cache.clear();
         m_retired->clear();
         m_control.reset();
@@ -251,8 +252,10 @@ public:
 
     void outsideTransaction() override
     {
-        if (!m_retired->empty())
+        if (!m_retired->empty()) {
+            endStreaming();
             m_retired->clear();
+        }
     }
 
 private:
