@@ -13,6 +13,7 @@
 #include <list>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace dbimpl {
 
@@ -111,6 +112,16 @@ public:
     {
         m_index.clear();
         m_order.clear();
+    }
+    // Empties the cache, handing its statements over.
+    std::vector<std::shared_ptr<Prepared>> takeAll()
+    {
+        std::vector<std::shared_ptr<Prepared>> out;
+        out.reserve(m_order.size());
+        for (Entry& e : m_order)
+            out.push_back(std::move(e.second));
+        clear();
+        return out;
     }
     int size() const { return int(m_order.size()); }
 

@@ -5,7 +5,6 @@
 
 #include <QUrl>
 #include <QUrlQuery>
-#include <algorithm>
 
 // ---------------------------------------------------------------- target
 
@@ -394,9 +393,7 @@ BulkInsert::BulkInsert(Database& db, const QString& table, const QStringList& co
             return;
         }
     }
-    // PostgreSQL takes a statement's values in one message: up to 30,000 of them a statement.
-    if (db.dialect().isPostgres())
-        m_rowsPerStatement = std::max(1, std::min(1000, 30000 / int(columns.size())));
+    m_rowsPerStatement = db.dialect().rowsPerInsert(int(columns.size()));
 }
 
 QString BulkInsert::insertText(int rows) const

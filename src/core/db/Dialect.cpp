@@ -1,5 +1,7 @@
 #include "core/db/Dialect.h"
 
+#include <algorithm>
+
 QString Dialect::textType() const
 {
     // UNOCASE is registered on every SQLite connection (SqliteText.h): both engines lower-case
@@ -30,6 +32,15 @@ QString Dialect::resolve(const QString& sql) const
     QString s = sql;
     s.replace(QLatin1String("{FOR_UPDATE}"), isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
     return s;
+}
+
+int Dialect::rowsPerInsert(int columns) const
+{
+    // SQLite runs its kept one-row INSERT per row at no cost a call; PostgreSQL pays a round trip
+    // a statement, so it takes many rows at once (up to 30,000 values, within its 65,535).
+    if (!isPostgres() || columns <= 0)
+        return 1;
+    return std::max(1, std::min(1000, 30000 / columns));
 }
 
 DbError::Kind Dialect::classify(const QString& code, const QString& message) const

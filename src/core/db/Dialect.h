@@ -24,6 +24,8 @@ public:
     QString beginWrite() const;    // a transaction that will write
     // Replaces the engine tokens of a statement text: {FOR_UPDATE}.
     QString resolve(const QString& sql) const;
+    // Rows a bulk INSERT writes per statement, for rows of `columns` values.
+    int rowsPerInsert(int columns) const;
 
     // The kind of failure behind an error the engine reported: SQLite's extended result code
     // (as decimal text) or PostgreSQL's SQLSTATE, and the engine's message.

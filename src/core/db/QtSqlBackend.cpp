@@ -144,18 +144,12 @@ public:
           m_name(QStringLiteral("orvanta-%1").arg(s_connectionCounter.fetchAndAddRelaxed(1) + 1)),
           m_cache(Database::kStatementCacheSize)
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        db.setHostName(target.host);
-        db.setPort(target.port);
-        db.setDatabaseName(target.databaseName);
-        db.setUserName(target.userName);
-        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=orvanta"));
+        addConnection();
     }
 
     ~QtSqlBackend() override
     {
-        close();
-        QSqlDatabase::removeDatabase(m_name);
+        dropConnection();
     }
 
     bool isOpen() const override { return handle().isOpen(); }
@@ -185,14 +179,8 @@ public:
 
     void close() override
     {
-        // Each kept statement is let go on the server while the connection is still there.
-        endStreaming();
-        m_cache.clear();
-        m_retired->clear();
-        m_control.reset();
-        QSqlDatabase db = handle();
-        if (db.isOpen())
-            db.close();
+        dropConnection();
+        addConnection();
     }
 
     Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) override
@@ -260,6 +248,34 @@ public:
 
 private:
     QSqlDatabase handle() const { return QSqlDatabase::database(m_name, false); }
+
+    void addConnection()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        db.setHostName(m_target.host);
+        db.setPort(m_target.port);
+        db.setDatabaseName(m_target.databaseName);
+        db.setUserName(m_target.userName);
+        db.setConnectOptions(QStringLiteral("connect_timeout=5;application_name=orvanta"));
+    }
+
+    // The server forgets a session's prepared statements when the session ends. The kept ones go
+    // once the driver has gone with the connection, so none of them sends a DEALLOCATE of its own
+    // (which a lost connection would only answer with a warning each).
+    void dropConnection()
+    {
+        endStreaming();
+        m_control.reset();
+        std::vector<std::shared_ptr<QtStatement>> kept = m_cache.takeAll();
+        Retired retired = std::move(*m_retired);
+        m_retired->clear();
+        {
+            QSqlDatabase db = handle();
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
 
     // The kept statement of this text, prepared on its first use. `kept` false: the kept one is
     // busy (a statement run inside its own reader) and this one is for one run.

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockQueries.h"
 
 #include <QList>
 
@@ -13,7 +14,7 @@ Status checkItemQty(Database& db, qint64 batchCode)
     // its own after it: a workstation that changed units of the line and recounts waits for the
     // other's commit here, and then counts its units too.
     return inTransaction(db, [&]() -> Status {
-        if (auto l = db.select(q::StockCounterLockLine, {batchCode}); !l)
+        if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
             return l.error();
         if (auto r = db.exec(q::StockCounterRecount, {batchCode}); !r)
             return r.error();

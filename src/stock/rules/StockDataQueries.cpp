@@ -57,10 +57,6 @@ const NamedQuery ReleasedDeleteById{"ReturnItem", "released delete", "DELETE FRO
 #define ORV_COUNTED_UNIT                                                                 \
     "u.Batch_Code = stock_batch.Batch_Code AND u.Multi_Item = 'FALSE' "                  \
     "AND (u.Location IS NULL OR u.Location <> 'INTERNAL')"
-// The line is locked before it is counted, in a statement of its own, so that the count sees
-// every change a workstation committed while this one waited for the lock.
-const NamedQuery StockCounterLockLine{"StockCounterCmd", "lock line",
-                                      "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 const NamedQuery StockCounterRecount{
     "StockCounterCmd", "recount",
     "UPDATE stock_batch SET "

@@ -21,7 +21,6 @@ extern const NamedQuery StockItemInsert;
 extern const NamedQuery ReleasedDeleteById;
 
 // Stock-line counters and bundle quantities.
-extern const NamedQuery StockCounterLockLine;   // StockCounterCmd
 extern const NamedQuery StockCounterRecount;    // StockCounterCmd
 extern const NamedQuery UpdatePartNumbers;      // StockBatchCheckCmd / StockItemCheckCmd
 extern const NamedQuery BundlesUsingLine;       // BundleCmd
