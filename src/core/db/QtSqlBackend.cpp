@@ -191,11 +191,11 @@ public:
             return st.error();
         QSqlQuery& q = (*st)->q;
         endStreaming();
-        if (params.size() != (*st)->parameters) {
+        if (const int wanted = (*st)->parameters; params.size() != wanted) {
             if (!kept)
                 retire(std::move(*st));
             return DbError::make(0, QStringLiteral("The statement takes %1 values; %2 were given.")
-                                        .arg((*st)->parameters)
+                                        .arg(wanted)
                                         .arg(params.size()));
         }
         for (int i = 0; i < params.size(); ++i)
