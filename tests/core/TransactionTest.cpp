@@ -226,7 +226,7 @@ TEST(BulkInsert, WritesEveryRowAcrossItsStatements)
                     QStringLiteral("Unit_Price")});
     for (int i = 0; i < n; ++i)
         ASSERT_TRUE(ins.add({QStringLiteral("B%1").arg(i), i % 7, QDateTime(QDate(2026, 1, 1), QTime(9, 0)).addSecs(i),
-                             Money::fromUnits(i * 100).toSql()})
+                             Money::fromUnits(i * 100)->toSql()})
                         .ok());
     ASSERT_TRUE(ins.finish().ok());
     ASSERT_TRUE(tx.commit().ok());
@@ -235,7 +235,7 @@ TEST(BulkInsert, WritesEveryRowAcrossItsStatements)
                              {QStringLiteral("B%1").arg(n - 1)});
     ASSERT_EQ(last->size(), 1);
     EXPECT_EQ(last->rows[0][0].toDateTime(), QDateTime(QDate(2026, 1, 1), QTime(9, 0)).addSecs(n - 1));
-    EXPECT_EQ(Money::fromVariant(last->rows[0][1]), Money::fromUnits((n - 1) * 100));
+    EXPECT_EQ(Money::fromVariant(last->rows[0][1]), *Money::fromUnits((n - 1) * 100));
 }
 
 TEST(BulkInsert, TakesOnlyTheTablesAndColumnsOfTheLayout)

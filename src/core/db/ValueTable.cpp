@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 
 namespace dbvalue {
@@ -127,9 +128,12 @@ QString decimalText(qint64 units)
 
 QVariant integer(qint64 n, Declared d)
 {
-    if (d == Declared::Decimal)
-        return QVariant(decimalText(n * Money::kScale));
-    return QVariant(n);
+    if (d != Declared::Decimal)
+        return QVariant(n);
+    constexpr qint64 largest = std::numeric_limits<qint64>::max() / Money::kScale;
+    if (n > largest || n < -largest)
+        return QVariant(QString::number(n) + QStringLiteral(".0000"));
+    return QVariant(decimalText(n * Money::kScale));
 }
 
 QVariant real(double x, Declared d)
