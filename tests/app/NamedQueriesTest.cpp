@@ -29,16 +29,17 @@ TEST(NamedQueries, KeysAreUnique)
 }
 
 // One text has one name: a second name for the same statement would let the two drift apart.
+// Statements that differ on one engine only (a lock that SQLite's write transaction already
+// holds, "SELECT 1" there) are different statements.
 TEST(NamedQueries, NoTwoNamesForOneText)
 {
-    for (Engine engine : {Engine::SQLite, Engine::PostgreSQL}) {
-        QHash<QString, QString> byText;
-        for (const NamedQuery* q : allNamedQueries()) {
-            const QString text = q->text(engine).simplified();
-            EXPECT_FALSE(byText.contains(text))
-                << q->key().toStdString() << " and " << byText.value(text).toStdString() << " are one statement";
-            byText.insert(text, q->key());
-        }
+    QHash<QString, QString> byText;
+    for (const NamedQuery* q : allNamedQueries()) {
+        const QString text =
+            q->text(Engine::SQLite).simplified() + QLatin1Char('\n') + q->text(Engine::PostgreSQL).simplified();
+        EXPECT_FALSE(byText.contains(text))
+            << q->key().toStdString() << " and " << byText.value(text).toStdString() << " are one statement";
+        byText.insert(text, q->key());
     }
 }
 
