@@ -1,0 +1,45 @@
+#include "contacts/rules/ContactQueries.h"
+
+namespace q {
+
+const NamedQuery ContactByIdref{"FindContactCmd", "", "SELECT * FROM contacts WHERE IDREF = ?"};
+
+#define ORV_LIST_COLUMNS \
+    "SELECT Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2, Email, Last_Payment, Balance FROM contacts"
+const NamedQuery ContactListOfType{"ContactsCmd", "list", ORV_LIST_COLUMNS " WHERE Status = ? ORDER BY Account_No"};
+// The pattern is the name's beginning with its wildcards escaped, followed by "%".
+const NamedQuery ContactListOfTypeByName{
+    "ContactsCmd", "list by name",
+    ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? ORDER BY Account_No"};
+#undef ORV_LIST_COLUMNS
+
+// Columns whose value is empty are written as Null.
+const NamedQuery ContactInsert{
+    "ContactsCmd", "insert",
+    "INSERT INTO contacts (IDREF, Account_No, Account_Name, Status, VAT_Number, Street, Street_1, Town, County, "
+    "Country, Post_Code, Contact_Name, Phone_No, Mobile, Fax, Contact_Name_2, Phone_No_2, Email, www, Notes, "
+    "Last_Payment, Balance, Credit_Terms, Credit_Limit, Account_Ref_Name, Tax_Code) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
+#define ORV_UPDATE_COLUMNS                                                                                         \
+    "UPDATE contacts SET Status = ?, VAT_Number = ?, Street = ?, Street_1 = ?, Town = ?, County = ?, Country = ?, " \
+    "Post_Code = ?, Contact_Name = ?, Phone_No = ?, Mobile = ?, Fax = ?, Contact_Name_2 = ?, Phone_No_2 = ?, "      \
+    "Email = ?, www = ?, Notes = ?, Last_Payment = ?, Credit_Terms = ?, Credit_Limit = ?, Account_Ref_Name = ?, "  \
+    "Tax_Code = ?"
+const NamedQuery ContactUpdate{"ContactsCmd", "update", ORV_UPDATE_COLUMNS " WHERE IDREF = ?"};
+const NamedQuery ContactUpdateWithBalance{"ContactsCmd", "update with balance",
+                                          ORV_UPDATE_COLUMNS ", Balance = ? WHERE IDREF = ?"};
+#undef ORV_UPDATE_COLUMNS
+const NamedQuery ContactDelete{"SelContactCmd", "delete", "DELETE FROM contacts WHERE IDREF = ?"};
+
+const NamedQuery ContactInvoices{"GetCustInvCmd", "",
+                                 "SELECT Invoice_No FROM invoice WHERE Customer_No = ? ORDER BY Invoice_No"};
+const NamedQuery InvoiceSalesOrder{"InvoiceCmd", "sales order of invoice",
+                                   "SELECT Sales_Order_No FROM invoice WHERE Invoice_No = ?"};
+
+QueryList contactQueries()
+{
+    return {&ContactByIdref, &ContactListOfType, &ContactListOfTypeByName, &ContactInsert, &ContactUpdate,
+            &ContactUpdateWithBalance, &ContactDelete, &ContactInvoices, &InvoiceSalesOrder};
+}
+
+}  // namespace q

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the contact windows, by the name of the command they stand for.
+namespace q {
+
+// One contact by its key (FindContactCmd).
+extern const NamedQuery ContactByIdref;
+// The contact list of one kind, whole or by the beginning of the name (ContactsCmd).
+extern const NamedQuery ContactListOfType;
+extern const NamedQuery ContactListOfTypeByName;
+// Saving and deleting one contact (ContactsCmd, SelContactCmd).
+extern const NamedQuery ContactInsert;
+extern const NamedQuery ContactUpdate;
+extern const NamedQuery ContactUpdateWithBalance;
+extern const NamedQuery ContactDelete;
+// The invoices of an account, and the sales order of an invoice (GetCustInvCmd, InvoiceCmd).
+extern const NamedQuery ContactInvoices;
+extern const NamedQuery InvoiceSalesOrder;
+
+QueryList contactQueries();
+
+}  // namespace q

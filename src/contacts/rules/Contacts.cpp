@@ -1,0 +1,216 @@
+#include "contacts/rules/Contacts.h"
+
+#include "contacts/rules/ContactFields.h"
+#include "contacts/rules/ContactQueries.h"
+#include "core/TextHelpers.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+
+namespace contacts {
+
+namespace {
+
+// An amount box that passes the card's check: numeric text the amount type holds.
+std::optional<Money> amountOf(const QString& text)
+{
+    if (!isNumericText(text))
+        return std::nullopt;
+    return Money::parse(text.trimmed());
+}
+
+// A text bound as Null when empty.
+QVariant orNull(const QString& stored) { return stored.isEmpty() ? QVariant() : QVariant(stored); }
+
+QVariant textValue(const QString& box) { return orNull(storedText(box)); }
+
+QVariant lastPaymentValue(const QString& box)
+{
+    const auto d = parseDateText(box);
+    return sqlvalue::date(d ? *d : noPaymentDate());
+}
+
+// The columns both the insert and the update write, in the statements' order from VAT_Number to
+// Tax_Code (the insert puts Balance between Last_Payment and Credit_Terms).
+struct Values {
+    QVariantList head;  // VAT_Number ... Last_Payment
+    QVariantList tail;  // Credit_Terms ... Tax_Code
+};
+
+Values valuesOf(const CardInput& c)
+{
+    Values v;
+    v.head = {textValue(c.vatNumber), textValue(c.street), textValue(c.street1), textValue(c.town),
+              textValue(c.county),    textValue(c.country), textValue(c.postCode), textValue(c.contactName),
+              textValue(c.phoneNo),   textValue(c.mobile), textValue(c.fax),      textValue(c.contactName2),
+              textValue(c.phoneNo2),  textValue(c.email),  textValue(c.www),      textValue(c.notes),
+              lastPaymentValue(c.lastPayment)};
+    v.tail = {textValue(c.creditTerms), amountOf(c.creditLimit).value_or(Money{}).toSql(), textValue(c.accountRefName),
+              orNull(c.taxCode.trimmed())};
+    return v;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the card as typed
+
+std::optional<Problem> checkCard(const CardInput& c, const QDate& today)
+{
+    if (c.accountName.isEmpty())
+        return Problem{Field::AccountName, QStringLiteral("Account Name cannot be empty!")};
+    if (c.accountNo.isEmpty())
+        return Problem{Field::AccountNumber, QStringLiteral("Account Number cannot be empty!")};
+    if (!amountOf(c.creditLimit))
+        return Problem{Field::CreditLimit, QStringLiteral("Credit Limit must be a numeric figure!")};
+    if (!amountOf(c.balance))
+        return Problem{Field::Balance, QStringLiteral("Balance should be numerical!")};
+    if (c.accountName.size() > kMaxNameLength)
+        return Problem{Field::AccountName, QStringLiteral("Account name can not be more than 50 chars long")};
+    if (!c.lastPayment.trimmed().isEmpty()) {
+        const auto d = parseDateText(c.lastPayment);
+        if (!d)
+            return Problem{Field::LastPayment, QStringLiteral("Last payment date must be a date")};
+        if (*d > today)
+            return Problem{Field::LastPayment, QStringLiteral("Last payment date can not be in the future")};
+    }
+    if (!validPhone(c.phoneNo, false))
+        return Problem{Field::Telephone, QStringLiteral("Telephone number is invalid")};
+    if (!validPhone(c.phoneNo2, false))
+        return Problem{Field::Telephone2, QStringLiteral("Telephone number is invalid")};
+    if (!validPhone(c.mobile, false))
+        return Problem{Field::Mobile, QStringLiteral("Mobile number is invalid")};
+    if (!validPhone(c.fax, false))
+        return Problem{Field::Fax, QStringLiteral("Fax number is invalid")};
+    if (!validEmail(c.email))
+        return Problem{Field::Email, QStringLiteral("Email address is invalid")};
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- one contact
+
+QString ContactRecord::text(const QString& column) const { return text::str(value(column)).trimmed(); }
+
+Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& key)
+{
+    auto r = db.select(q::ContactByIdref, {key});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<ContactRecord>();
+    ContactRecord c;
+    c.row.columns = r->columns;
+    c.row.rows.append(r->rows.first());
+    return std::optional<ContactRecord>(std::move(c));
+}
+
+Result<SaveOutcome> addContact(Database& db, const CardInput& c)
+{
+    const QString number = storedAccountNumber(c.accountNo);
+    const Values v = valuesOf(c);
+    QVariantList params{idref(number, c.type), number, storedAccountName(c.accountName), c.type.trimmed()};
+    params += v.head;
+    params << amountOf(c.balance).value_or(Money{}).toSql();
+    params += v.tail;
+    // One statement: two workstations adding the same key at once meet at the unique key, and
+    // the second is told the number exists.
+    auto r = db.exec(q::ContactInsert, params);
+    if (!r) {
+        if (r.error().kind == DbError::Kind::UniqueViolation)
+            return SaveOutcome::Duplicate;
+        return r.error();
+    }
+    return SaveOutcome::Saved;
+}
+
+Result<SaveOutcome> updateContact(Database& db, const CardInput& c, bool writeBalance)
+{
+    const Values v = valuesOf(c);
+    QVariantList params{c.type.trimmed()};
+    params += v.head;
+    params += v.tail;
+    if (writeBalance)
+        params << amountOf(c.balance).value_or(Money{}).toSql();
+    params << idref(c.accountNo, c.type);
+    auto r = db.exec(writeBalance ? q::ContactUpdateWithBalance : q::ContactUpdate, params);
+    if (!r)
+        return r.error();
+    return *r == 0 ? SaveOutcome::NotFound : SaveOutcome::Saved;
+}
+
+Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type)
+{
+    auto r = db.exec(q::ContactDelete, {idref(accountNo, type)});
+    if (!r)
+        return r.error();
+    return *r == 0 ? DeleteOutcome::NotFound : DeleteOutcome::Deleted;
+}
+
+// ---------------------------------------------------------------- lists
+
+Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter)
+{
+    const QString prefix = nameFilter.trimmed();
+    if (prefix.isEmpty())
+        return db.select(q::ContactListOfType, {type});
+    QString pattern;
+    for (const QChar ch : prefix) {
+        if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
+            pattern += QLatin1Char('\\');
+        pattern += ch;
+    }
+    pattern += QLatin1Char('%');
+    return db.select(q::ContactListOfTypeByName, {pattern, type});
+}
+
+Result<QStringList> invoicesOf(Database& db, const QString& accountNo, const QString& type)
+{
+    const QString number = accountNo.trimmed();
+    if (number.isEmpty() || type.trimmed() != QLatin1String("Customer"))
+        return QStringList();
+    auto r = db.select(q::ContactInvoices, {number});
+    if (!r)
+        return r.error();
+    QStringList out;
+    for (const auto& row : r->rows)
+        out << text::str(row[0]);
+    return out;
+}
+
+InvoiceChoice readInvoiceNumber(const QString& text)
+{
+    InvoiceChoice c;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return c;
+    c.kind = InvoiceChoice::Kind::NotNumeric;
+    if (!isNumericText(t))
+        return c;
+    bool ok = false;
+    const double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        return c;
+    // The nearest whole number, a half going to the even one.
+    const double n = std::nearbyint(d);
+    if (!(n >= double(std::numeric_limits<qint32>::min()) && n <= double(std::numeric_limits<qint32>::max())))
+        return c;
+    c.kind = InvoiceChoice::Kind::Number;
+    c.number = qint64(n);
+    return c;
+}
+
+Result<qint64> salesOrderOfInvoice(Database& db, qint64 invoiceNo)
+{
+    auto r = db.scalar(q::InvoiceSalesOrder, {invoiceNo});
+    if (!r)
+        return r.error();
+    return text::num(*r);
+}
+
+// ---------------------------------------------------------------- texts of the card
+
+QString balanceText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toGrouped(); }
+
+QString amountText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toString2(); }
+
+}  // namespace contacts

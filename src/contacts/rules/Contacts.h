@@ -1,0 +1,99 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "core/Money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// Rules of one contact as the contact windows work on it: the checks of a card before it is saved,
+// adding, updating and deleting a contact, the contacts of one kind, and the invoices of an account.
+namespace contacts {
+
+// ---------------------------------------------------------------- the card as typed
+
+// The boxes of a contact card, as the user left them.
+struct CardInput {
+    QString type;  // "Customer", "Supplier" or "Prospect"
+    QString accountNo, accountName, vatNumber;
+    QString street, street1, town, county, country, postCode;
+    QString contactName, phoneNo, fax, mobile, email, www, contactName2, phoneNo2;
+    QString creditTerms, creditLimit, accountRefName, notes, lastPayment, balance, taxCode;
+};
+
+// The boxes the checks name, in the order of the checks.
+enum class Field { AccountName, AccountNumber, CreditLimit, Balance, LastPayment, Telephone, Telephone2, Mobile, Fax, Email };
+
+struct Problem {
+    Field field;
+    QString message;  // shown under "Invalid Entry"
+};
+
+// The first failing check of a card, in the card's order (name, number, credit limit, balance,
+// name length, last payment, the four phone numbers, e-mail); nullopt when all pass. A
+// last-payment date after `today` fails.
+std::optional<Problem> checkCard(const CardInput& card, const QDate& today);
+
+// ---------------------------------------------------------------- one contact
+
+// A contact's row as stored; Null columns stay invalid QVariants.
+struct ContactRecord {
+    RowSet row;
+    QVariant value(const QString& column) const { return row.value(0, column); }
+    // A text column as the card shows it: trimmed, "" for Null.
+    QString text(const QString& column) const;
+};
+// The contact with this key (see idref); nullopt when there is none.
+Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& key);
+
+enum class SaveOutcome { Saved, Duplicate, NotFound };
+
+// Adds the contact of a checked card: Duplicate when its account number is taken for its kind,
+// by this workstation or any other (the key is unique in the database). The name and number are
+// stored trimmed and in capitals, the other texts trimmed without commas; an empty box leaves its
+// column Null; an empty last payment is stored as 1 January 1900.
+Result<SaveOutcome> addContact(Database& db, const CardInput& card);
+// Saves the boxes of a checked card over its contact (found by its account number and kind;
+// the name and number are not written): NotFound when the contact is gone. The balance is written
+// only with `writeBalance`, so sales, payments and credits booked meanwhile on another
+// workstation are kept when the user did not change the box.
+Result<SaveOutcome> updateContact(Database& db, const CardInput& card, bool writeBalance);
+
+enum class DeleteOutcome { Deleted, NotFound };
+// Deletes the contact of this account number and kind; documents that name the account number
+// keep it.
+Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type);
+
+// ---------------------------------------------------------------- lists
+
+// The contact list of one kind (Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2,
+// Email, Last_Payment, Balance), in account-number order; with a name filter, those whose name
+// begins with it (blanks around it ignored, letter case ignored, "%" and "_" taken literally).
+Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter);
+
+// The invoice numbers of a customer's account, in number order. Invoices record no kind of
+// contact, so a supplier or prospect with the same account number lists none.
+Result<QStringList> invoicesOf(Database& db, const QString& accountNo, const QString& type);
+
+// The invoice number the Get Invoice button reads from its box: Empty for blanks, NotNumeric for
+// text that is no number (or none of a 32-bit invoice number); a fraction is rounded to the even
+// whole number.
+struct InvoiceChoice {
+    enum class Kind { Empty, NotNumeric, Number } kind = Kind::Empty;
+    qint64 number = 0;
+};
+InvoiceChoice readInvoiceNumber(const QString& text);
+// The sales order of an invoice; 0 when there is no such invoice.
+Result<qint64> salesOrderOfInvoice(Database& db, qint64 invoiceNo);
+
+// ---------------------------------------------------------------- texts of the card
+
+// An amount as the card's boxes show it: "1,234.50"; "" for Null.
+QString balanceText(const QVariant& v);
+// The credit limit as the card shows it: "0.00" form; "" for Null.
+QString amountText(const QVariant& v);
+
+}  // namespace contacts
