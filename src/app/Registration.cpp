@@ -1,6 +1,7 @@
 #include "app/Registration.h"
 
 #include "ui/AppContext.h"
+#include "contacts/windows/ContactWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 
@@ -8,5 +9,6 @@ void registerAllWindows(AppContext& ctx)
 {
     registerShellWindows(ctx);
     registerStockWindows(ctx);
+    registerContactWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "contacts/windows/ContactWindows.h"
+
+#include <QString>
+#include <QWidget>
+
+class QCalendarWidget;
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+struct AppContext;
+
+namespace contacts {
+struct CardInput;
+struct ContactRecord;
+enum class Field;
+}
+
+// The contact card "contactDetailsFrm": one customer, supplier or prospect with its account
+// details, contact details, address and payment details. A new card takes a new account; an edit
+// card shows an existing account of its kind, picked by name, and saves it back.
+class ContactCard : public QWidget {
+    Q_OBJECT
+public:
+    explicit ContactCard(AppContext& ctx, QWidget* parent = nullptr);
+
+    // A new card of this kind (a card opened by the sales order's New Customer button, with
+    // `salesAdd`, is always a customer's and hands the new account back to the order). Every box
+    // starts afresh.
+    void openNew(const QString& contactType, bool salesAdd);
+    // An edit card of this kind on the contact with this account number: the picker offers the
+    // cached names of the kind. Every box starts afresh; false (after telling the user) when the
+    // contact is not there.
+    bool openExisting(const QString& contactType, const QString& accountNo);
+
+    bool salesAdd() const { return m_salesAdd; }
+    bool isNewContact() const { return m_newContact; }
+
+    // What the card asks of other subsystems' windows (the program's, or a test's).
+    ContactCrossings crossings;
+
+public slots:
+    // Lists the invoices of the account shown.
+    void PopInvoiceCombo();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    // ---- building (ContactCard.cpp)
+    QGroupBox* buildAccountFrame();
+    QGroupBox* buildDetailsFrame();
+    QGroupBox* buildAddressFrame();
+    QGroupBox* buildPaymentFrame();
+    QWidget* buildButtons();
+    // ---- filling (ContactCard.cpp)
+    void reset(bool newContact);
+    void setType(const QString& contactType);
+    void fillPicker(const QString& contactType);
+    void pickerChosen(int index);
+    bool loadContact(const QString& accountNo);
+    void clearFields();
+    void fillFields(const contacts::ContactRecord& c);
+    void proposeAccountNumber();
+    QString contactType() const;
+    // ---- actions (ContactCardActions.cpp)
+    contacts::CardInput input() const;
+    void save();
+    void afterSave(const QString& accountNo);
+    void deleteContact();
+    void getInvoice();
+    void togglePaymentCalendar();
+    void paymentDatePicked();
+    void hideCalendar();
+    void focusOn(contacts::Field field);
+    QWidget* boxOf(contacts::Field field) const;
+    void refreshContactList();
+    void closeCard();
+
+    AppContext& m_ctx;
+    bool m_placed = false;
+    bool m_newContact = true;
+    bool m_salesAdd = false;
+    // The balance as loaded: the save writes the balance only when the user changed it.
+    QString m_loadedBalance;
+
+    QLineEdit* m_txtContactType;
+    QComboBox* m_cmbContactType;
+    QLineEdit* m_txtAccountName;
+    QComboBox* m_cboAccountName;
+    QLineEdit* m_txtAccountNumber;
+    QLineEdit* m_txtVATNumber;
+    QLineEdit* m_txtContactName;
+    QLineEdit* m_txtTelephone;
+    QLineEdit* m_txtFax;
+    QLineEdit* m_txtMobile;
+    QLineEdit* m_txtEmail;
+    QLineEdit* m_txtWebsite;
+    QLineEdit* m_txtContactName2;
+    QLineEdit* m_txtTelephone2;
+    QLineEdit* m_txtStreet1;
+    QLineEdit* m_txtStreet2;
+    QLineEdit* m_txtTown;
+    QLineEdit* m_txtCounty;
+    QLineEdit* m_txtCountry;
+    QLineEdit* m_txtPostCode;
+    QComboBox* m_cmbCreditTerms;
+    QComboBox* m_cmbInvoices;
+    QLineEdit* m_txtCreditLimit;
+    QLineEdit* m_txtAccountRefName;
+    QPlainTextEdit* m_txtAccountNotes;
+    QLineEdit* m_txtDateLastPayment;
+    QPushButton* m_cbtPayment;
+    QCalendarWidget* m_paymentCal;
+    QLineEdit* m_txtOutstandingBalance;
+    QComboBox* m_cboTaxCode;
+    QPushButton* m_finishCbt;
+    QPushButton* m_deleteCbt;
+    QList<QGroupBox*> m_frames;
+};

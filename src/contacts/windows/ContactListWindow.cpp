@@ -1,0 +1,195 @@
+#include "contacts/windows/ContactListWindow.h"
+
+#include "contacts/rules/ContactFields.h"
+#include "contacts/rules/Contacts.h"
+#include "contacts/windows/ContactCard.h"
+#include "contacts/windows/ContactWindows.h"
+#include "core/LookupCache.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+using namespace contacts;
+
+namespace {
+
+const QString kWindow = QStringLiteral("ContactsFrm");
+constexpr int kBalanceColumn = 7;
+
+}  // namespace
+
+ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    auto* closeCbt = namedButton(this, "closeCbt", QStringLiteral("Close"), 73);
+    auto* newCbt = namedButton(this, "newCbt", QStringLiteral("New"), 73);
+    m_cboCustomer = new QComboBox(this);
+    m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
+    m_cboCustomer->setEditable(true);
+    m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
+    m_cboCustomer->setFixedWidth(401);
+    m_cboCustomer->setMaxVisibleItems(20);
+
+    m_grid = new DataGrid(this);
+    m_grid->setObjectName(QStringLiteral("contactsGrd"));
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setRowHeightTwips(300);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_grid->horizontalHeader()->hide();
+    m_grid->viewport()->installEventFilter(this);
+
+    auto* top = new QHBoxLayout;
+    top->setSpacing(15);
+    top->addWidget(closeCbt);
+    top->addWidget(newCbt);
+    top->addWidget(m_cboCustomer);
+    top->addStretch(1);
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(8);
+    outer->addLayout(top);
+    outer->addWidget(m_grid, 1);
+    setFixedSize(789, 406);
+
+    connect(closeCbt, &QPushButton::clicked, this, &ContactListWindow::closeWindow);
+    connect(newCbt, &QPushButton::clicked, this, &ContactListWindow::newContact);
+    connect(m_cboCustomer, &QComboBox::activated, this, &ContactListWindow::RefreshList);
+    connect(m_cboCustomer->lineEdit(), &QLineEdit::returnPressed, this, &ContactListWindow::RefreshList);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &ContactListWindow::openContact);
+    if (m_ctx.cache)
+        connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
+            if (which == LookupCache::List::Contacts)
+                PopContactCombo();
+        });
+}
+
+void ContactListWindow::setContactType(const QString& type)
+{
+    m_contactType = type;
+    setWindowTitle(type);
+}
+
+// ---------------------------------------------------------------- the list
+
+void ContactListWindow::RefreshList()
+{
+    ui::BusyCursor busy;
+    UpdatesSuspender lock(this);
+    auto rows = listContacts(*m_ctx.db, m_contactType, m_cboCustomer->currentText());
+    if (!rows) {
+        m_grid->rows()->clear();
+        m_grid->horizontalHeader()->hide();
+        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    // A kind without contacts (or a filter that finds none) leaves the grid without a header.
+    const bool any = !rows->isEmpty();
+    m_grid->rows()->setRows(std::move(*rows));
+    m_grid->rows()->setMoneyColumns({kBalanceColumn});
+    m_grid->horizontalHeader()->setVisible(any);
+    m_grid->sizeColumns(0, 0, 0, 0, 0);
+}
+
+void ContactListWindow::PopContactCombo()
+{
+    if (!m_ctx.cache)
+        return;
+    QStringList names;
+    for (const ContactRow& row : m_ctx.cache->contactList)
+        if (row.status.compare(m_contactType, Qt::CaseInsensitive) == 0 && !m_contactType.isEmpty())
+            names << row.accountName;
+    std::sort(names.begin(), names.end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QString typed = m_cboCustomer->currentText();
+    const QSignalBlocker block(m_cboCustomer);
+    m_cboCustomer->clear();
+    m_cboCustomer->addItems(names);
+    m_cboCustomer->setCurrentIndex(-1);
+    m_cboCustomer->setEditText(typed);
+}
+
+void ContactListWindow::showWholeKind()
+{
+    m_cboCustomer->setEditText(QString());
+    RefreshList();
+}
+
+bool ContactListWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_grid->viewport() && e->type() == QEvent::Resize)
+        m_grid->sizeColumns(0, 0, 0, 0, 0);
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- the card
+
+void ContactListWindow::openContact(int row)
+{
+    if (row < 0 || !m_ctx.windows)
+        return;
+    ui::BusyCursor busy;
+    const QString number = m_grid->rows()->value(row, 0).toString().trimmed();
+    const QString key = idref(number, m_contactType);
+    auto found = loadContact(*m_ctx.db, key);
+    if (!found) {
+        reportError(kWindow, QStringLiteral("contactsGrd"), found.error(), this);
+        return;
+    }
+    if (!*found) {
+        ui::message(this, QStringLiteral("This account cannot be found: ") + key, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    auto* card = m_ctx.windows->window<ContactCard>(kContactCardName);
+    if (!card)
+        return;
+    if (card->openExisting(m_contactType, number))
+        m_ctx.windows->open(kContactCardName);
+}
+
+void ContactListWindow::newContact()
+{
+    if (!m_ctx.windows)
+        return;
+    auto* card = m_ctx.windows->window<ContactCard>(kContactCardName);
+    if (!card)
+        return;
+    card->openNew(m_contactType, false);
+    m_ctx.windows->open(kContactCardName);
+}
+
+void ContactListWindow::closeWindow()
+{
+    if (m_ctx.windows)
+        m_ctx.windows->unload(this);
+    else
+        close();
+}
+
+void ContactListWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+            sub->setWindowFlags(sub->windowFlags() & ~(Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+            sub->adjustSize();
+            sub->setFixedSize(sub->size());
+        }
+        WindowRegistry::placeTopLeft(this);
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+class DataGrid;
+class QComboBox;
+struct AppContext;
+
+// The contact list "ContactsFrm": the contacts of one kind, filtered by the beginning of their
+// name; a double-click opens the contact card on a contact, New a new card of the kind.
+class ContactListWindow : public QWidget {
+    Q_OBJECT
+    // The kind listed ("Customer", "Supplier", "Prospect"); the caption shows it.
+    Q_PROPERTY(QString contactType READ contactType WRITE setContactType)
+public:
+    explicit ContactListWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    QString contactType() const { return m_contactType; }
+    void setContactType(const QString& type);
+
+    // After a contact was saved or deleted on this workstation: the filter is emptied and the
+    // whole kind listed again.
+    void showWholeKind();
+
+public slots:
+    // Lists the contacts of the kind again, by the filter's text.
+    void RefreshList();
+    // Fills the filter's list with the cached names of the kind, keeping what is typed in it.
+    void PopContactCombo();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void openContact(int row);
+    void newContact();
+    void closeWindow();
+
+    AppContext& m_ctx;
+    bool m_placed = false;
+    QString m_contactType;
+    QComboBox* m_cboCustomer;
+    DataGrid* m_grid;
+};

@@ -1,0 +1,361 @@
+// The contact card driven as a user drives it: new cards of each kind, the proposed account number,
+// the typing rules, saving, updating, deleting, the invoices and the last-payment calendar.
+#include "ContactUiTest.h"
+
+#include "core/Money.h"
+
+#include <QCalendarWidget>
+#include <QDateTime>
+#include <QPlainTextEdit>
+
+namespace {
+
+class ContactCardTest : public ContactUiTest {
+protected:
+    const ScriptedUi::Asked* lastAsked() { return ui.lastMessage(); }
+};
+
+TEST_F(ContactCardTest, ANewSupplierCardStartsAsTheSuppliersList)
+{
+    ContactCard* c = newCard(QStringLiteral("Supplier"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Supplier"));
+    EXPECT_EQ(boxText(c, "txtContactType"), QStringLiteral("Supplier"));
+    QComboBox* terms = combo(c, "cmbCreditTerms");
+    QStringList entries;
+    for (int i = 0; i < terms->count(); ++i)
+        entries << terms->itemText(i);
+    EXPECT_EQ(entries, (QStringList{"Wire", "TT", "COD", "30 days", "Agreed"}));
+    EXPECT_EQ(terms->currentIndex(), -1);
+    EXPECT_EQ(boxText(c, "txtVATNumber"), QStringLiteral("none"));
+    EXPECT_EQ(boxText(c, "txtCreditLimit"), QStringLiteral("0.00"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("0.00"));
+    EXPECT_EQ(child<QAbstractButton>(c, "finishCbt")->text(), QStringLiteral("Finish"));
+    EXPECT_TRUE(box(c, "txtAccountName")->isVisibleTo(c));
+    EXPECT_FALSE(combo(c, "cboAccountName")->isVisibleTo(c));
+    EXPECT_FALSE(child<QAbstractButton>(c, "deleteCbt")->isEnabled());
+    EXPECT_FALSE(child<QAbstractButton>(c, "cbtUpload")->isVisibleTo(c));
+    EXPECT_FALSE(child<QAbstractButton>(c, "cbtUpload")->isEnabled());
+    EXPECT_EQ(combo(c, "cboTaxCode")->count(), 2);
+    EXPECT_EQ(combo(c, "cboTaxCode")->currentIndex(), -1);
+    EXPECT_FALSE(c->salesAdd());
+}
+
+TEST_F(ContactCardTest, TheBoxesKeepWhatTheirTypingRulesLeave)
+{
+    ContactCard* c = newCard(QStringLiteral("Customer"));
+    type(c, "txtAccountName", QStringLiteral("smith, jones"));
+    EXPECT_EQ(boxText(c, "txtAccountName"), QStringLiteral("SMITH JONES"));
+    type(c, "txtAccountName", QStringLiteral("o'neil"));
+    EXPECT_EQ(boxText(c, "txtAccountName"), QStringLiteral("O'NEIL"));
+    // A pasted text follows the same rule, with the caret after what was pasted.
+    box(c, "txtAccountName")->setCursorPosition(2);
+    box(c, "txtAccountName")->insert(QStringLiteral(",x,"));
+    EXPECT_EQ(boxText(c, "txtAccountName"), QStringLiteral("O'XNEIL"));
+    EXPECT_EQ(box(c, "txtAccountName")->cursorPosition(), 3);
+    type(c, "txtAccountNumber", QStringLiteral("abc"));
+    EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("ABC"));
+    type(c, "txtAccountNumber", QStringLiteral("abcdefghi"));
+    EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("ABCDEFGH"));
+}
+
+TEST_F(ContactCardTest, ANewCustomerGetsItsNumberFromItsNameAndJoinsTheList)
+{
+    ContactListWindow* l = openList(QStringLiteral("Customer"));
+    click(l, "newCbt");
+    ContactCard* c = card();
+    type(c, "txtAccountName", QStringLiteral("blue river trading"));
+    QTest::mouseClick(box(c, "txtAccountNumber"), Qt::LeftButton);
+    EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("BLUERIVE"));
+    type(c, "txtTown", QStringLiteral(" Leeds "));
+    choose(combo(c, "cboTaxCode"), QStringLiteral("T1"));
+    choose(combo(c, "cmbCreditTerms"), QStringLiteral("7 Days"));
+    click(c, "finishCbt");
+
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This Customer has been successfully entered into database")});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Successful Entry"));
+    EXPECT_EQ(lastAsked()->icon, ui::Icon::Information);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(listed(l), QStringList{QStringLiteral("BLUERIVE")});
+    EXPECT_EQ(column(QStringLiteral("BLUERIVECUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(column(QStringLiteral("BLUERIVECUSTOMER"), QStringLiteral("Tax_Code")).toString(), QStringLiteral("T1"));
+    EXPECT_EQ(column(QStringLiteral("BLUERIVECUSTOMER"), QStringLiteral("Credit_Terms")).toString(), QStringLiteral("7 Days"));
+    // The cached contacts follow: the filter offers the name, and the next proposal steps aside.
+    EXPECT_GE(combo(l, "cboCustomer")->findText(QStringLiteral("BLUE RIVER TRADING")), 0);
+    bool cached = false;
+    for (const ContactRow& row : cache.contactList)
+        cached = cached || (row.accountNo == QLatin1String("BLUERIVE") && row.status == QLatin1String("Customer"));
+    EXPECT_TRUE(cached);
+
+    click(l, "newCbt");
+    type(card(), "txtAccountName", QStringLiteral("Blue River Trading"));
+    QTest::mouseClick(box(card(), "txtAccountNumber"), Qt::LeftButton);
+    EXPECT_TRUE(boxText(card(), "txtAccountNumber").startsWith(QStringLiteral("BLUERI")));
+    EXPECT_NE(boxText(card(), "txtAccountNumber"), QStringLiteral("BLUERIVE"));
+}
+
+TEST_F(ContactCardTest, ASupplierMayTakeACustomersNumberButACustomerMayNot)
+{
+    contact(QStringLiteral("BLUERIVE"), QStringLiteral("Customer"), {{"Account_Name", "BLUE RIVER TRADING"}});
+    ContactCard* c = newCard(QStringLiteral("Supplier"));
+    type(c, "txtAccountName", QStringLiteral("Blue River Supplies"));
+    type(c, "txtAccountNumber", QStringLiteral("bluerive"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This Supplier has been successfully entered into database")});
+    EXPECT_EQ(contactsOf(QStringLiteral("BLUERIVE")), 2);
+
+    ui.clear();
+    c = newCard(QStringLiteral("Customer"));
+    type(c, "txtAccountName", QStringLiteral("Another Blue River"));
+    type(c, "txtAccountNumber", QStringLiteral("BLUERIVE"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This Account Number already exists.\nPlease create another.")});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid Entry"));
+    EXPECT_EQ(lastAsked()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(card(), c);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(box(c, "txtAccountNumber")->selectedText(), QStringLiteral("BLUERIVE"));
+    EXPECT_EQ(contactsOf(QStringLiteral("BLUERIVE")), 2);
+}
+
+TEST_F(ContactCardTest, AFailedCheckSaysWhyAndSelectsTheBox)
+{
+    ContactCard* c = newCard(QStringLiteral("Prospect"));
+    type(c, "txtAccountName", QStringLiteral("Acme"));
+    type(c, "txtAccountNumber", QStringLiteral("ACME"));
+    type(c, "txtMobile", QStringLiteral("07 700"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Mobile number is invalid")});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid Entry"));
+    EXPECT_EQ(lastAsked()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(box(c, "txtMobile")->selectedText(), QStringLiteral("07 700"));
+    EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
+    EXPECT_TRUE(c->isVisible());
+}
+
+TEST_F(ContactCardTest, AnEditCardShowsTheContactAndSavesItsBoxes)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"),
+                 {{"Account_Name", "ACME TRADING"}, {"Town", " Leeds "}, {"Balance", "1234.5"}, {"Credit_Limit", "500"},
+                  {"Last_Payment", QDateTime(QDate(2024, 6, 5), QTime(0, 0))}, {"Tax_Code", "T1"},
+                  {"Credit_Terms", "Agreed"}, {"Mobile", "07700"}, {"Notes", "Pays late"}});
+    contact(QStringLiteral("ZED"), QStringLiteral("Customer"), {{"Account_Name", "ZED LTD"}});
+    contact(QStringLiteral("SUP1"), QStringLiteral("Supplier"), {{"Account_Name", "SUPPLIER ONE"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Customer"));
+    EXPECT_EQ(child<QAbstractButton>(c, "finishCbt")->text(), QStringLiteral("Update"));
+    EXPECT_TRUE(box(c, "txtAccountNumber")->isReadOnly());
+    EXPECT_FALSE(box(c, "txtAccountName")->isVisibleTo(c));
+    QComboBox* picker = combo(c, "cboAccountName");
+    EXPECT_TRUE(picker->isVisibleTo(c));
+    ASSERT_EQ(picker->count(), 2);
+    EXPECT_EQ(picker->itemText(0), QStringLiteral("ACME TRADING"));
+    EXPECT_EQ(picker->itemText(1), QStringLiteral("ZED LTD"));
+    EXPECT_EQ(picker->currentText(), QStringLiteral("ACME TRADING"));
+    EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("ACME01"));
+    EXPECT_EQ(boxText(c, "txtTown"), QStringLiteral("Leeds"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("1,234.50"));
+    EXPECT_EQ(boxText(c, "txtCreditLimit"), QStringLiteral("500.00"));
+    EXPECT_EQ(boxText(c, "txtDateLastPayment"), QStringLiteral("05/06/2024"));
+    EXPECT_EQ(boxText(c, "txtVATNumber"), QString());
+    EXPECT_EQ(combo(c, "cboTaxCode")->currentText(), QStringLiteral("T1"));
+    EXPECT_EQ(combo(c, "cmbCreditTerms")->currentText(), QStringLiteral("Agreed"));
+    EXPECT_EQ(child<QPlainTextEdit>(c, "txtAccountNotes")->toPlainText(), QStringLiteral("Pays late"));
+    EXPECT_TRUE(child<QAbstractButton>(c, "deleteCbt")->isEnabled());
+
+    // Picking another name shows that contact, nothing of the first one left.
+    choose(picker, QStringLiteral("ZED LTD"));
+    EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("ZED"));
+    EXPECT_EQ(boxText(c, "txtMobile"), QString());
+    EXPECT_EQ(combo(c, "cboTaxCode")->currentIndex(), -1);
+    EXPECT_EQ(combo(c, "cmbCreditTerms")->currentIndex(), -1);
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("0.00"));
+
+    choose(picker, QStringLiteral("ACME TRADING"));
+    type(c, "txtTown", QStringLiteral("York"));
+    type(c, "txtVATNumber", QStringLiteral("GB 123"));
+    click(c, "finishCbt");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("York"));
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("VAT_Number")).toString(), QStringLiteral("GB 123"));
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Account_Name")).toString(), QStringLiteral("ACME TRADING"));
+    EXPECT_EQ(column(QStringLiteral("SUP1SUPPLIER"), QStringLiteral("Town")).toString(), QString());
+}
+
+TEST_F(ContactCardTest, AnUpdateKeepsABalanceChangedElsewhereUnlessTheUserChangedIt)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Balance", "100"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Balance = 40 WHERE IDREF = 'ACME01CUSTOMER'").ok());
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    click(c, "finishCbt");
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("40.00"));
+
+    c = openFromList(list(), QStringLiteral("ACME01"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("40.00"));
+    type(c, "txtOutstandingBalance", QStringLiteral("-15.5"));
+    click(c, "finishCbt");
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("-15.50"));
+}
+
+TEST_F(ContactCardTest, SavingAContactDeletedElsewhereKeepsTheCardOpen)
+{
+    contact(QStringLiteral("ACME01"));
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("DELETE FROM contacts").ok());
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Account cannot be found")});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid Record"));
+    EXPECT_EQ(card(), c);
+    EXPECT_TRUE(c->isVisible());
+    EXPECT_EQ(boxText(c, "txtTown"), QStringLiteral("Leeds"));
+    EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
+}
+
+TEST_F(ContactCardTest, DeleteAsksThenRemovesOnlyTheKindShown)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Account_Name", "ACME TRADING"}});
+    contact(QStringLiteral("ACME01"), QStringLiteral("Supplier"), {{"Account_Name", "ACME SUPPLIES"}});
+    ContactListWindow* l = openList(QStringLiteral("Supplier"));
+    ContactCard* c = openFromList(l, QStringLiteral("ACME01"));
+    ui.answer(ui::Answer::No);
+    click(c, "deleteCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Are you sure you wish to remove this entry\nThis is permanent and non-recoverable")});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Confirm Delete"));
+    EXPECT_EQ(lastAsked()->buttons, ui::Buttons::YesNo);
+    EXPECT_EQ(lastAsked()->icon, ui::Icon::None);
+    EXPECT_EQ(contactsOf(QStringLiteral("ACME01")), 2);
+    EXPECT_EQ(card(), c);
+
+    ui.clear();
+    ui.answer(ui::Answer::Yes);
+    click(c, "deleteCbt");
+    EXPECT_EQ(ui.messages().value(1), QStringLiteral("This entry has been deleted"));
+    EXPECT_EQ(lastAsked()->icon, ui::Icon::Information);
+    EXPECT_TRUE(column(QStringLiteral("ACME01SUPPLIER"), QStringLiteral("IDREF")).isNull());
+    EXPECT_FALSE(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("IDREF")).isNull());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_TRUE(listed(l).isEmpty());
+    EXPECT_EQ(l->windowTitle(), QStringLiteral("Supplier"));
+    for (const ContactRow& row : cache.contactList)
+        EXPECT_FALSE(row.accountNo == QLatin1String("ACME01") && row.status == QLatin1String("Supplier"));
+}
+
+TEST_F(ContactCardTest, DeletingAContactAlreadyGoneSaysSo)
+{
+    contact(QStringLiteral("ACME01"));
+    ContactListWindow* l = openList(QStringLiteral("Customer"));
+    ContactCard* c = openFromList(l, QStringLiteral("ACME01"));
+    ASSERT_TRUE(t.openAnother()->selectRaw("DELETE FROM contacts").ok());
+    ui.answer(ui::Answer::Yes);
+    click(c, "deleteCbt");
+    EXPECT_EQ(ui.messages().value(1), QStringLiteral("Account cannot be found"));
+    EXPECT_TRUE(listed(l).isEmpty());
+}
+
+TEST_F(ContactCardTest, ACustomerCardListsItsInvoicesAndGetInvoiceChecksTheBox)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"));
+    contact(QStringLiteral("ACME01"), QStringLiteral("Supplier"));
+    rows.insert(QStringLiteral("invoice"), {{"Customer_No", "ACME01"}, {"Sales_Order_No", 31}});
+    rows.insert(QStringLiteral("invoice"), {{"Customer_No", "ACME01"}, {"Sales_Order_No", 32}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    QComboBox* invoices = combo(c, "cmbInvoices");
+    ASSERT_EQ(invoices->count(), 2);
+    EXPECT_EQ(invoices->currentText(), QStringLiteral("1"));
+
+    QVector<QPair<qint64, qint64>> opened;
+    c->crossings.openInvoice = [&](QWidget*, qint64 invoice, qint64 order) { opened.append({invoice, order}); };
+    invoices->setEditText(QStringLiteral(" 2 "));
+    click(c, "cbtInvoice");
+    EXPECT_EQ(opened, (QVector<QPair<qint64, qint64>>{{2, 32}}));
+    invoices->setEditText(QStringLiteral("abc"));
+    click(c, "cbtInvoice");
+    invoices->setEditText(QString());
+    click(c, "cbtInvoice");
+    EXPECT_EQ(ui.messages(), (QStringList{"Invoice is not numeric", "No invoice selected"}));
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid selected"));
+    EXPECT_EQ(opened.size(), 1);
+
+    // The supplier of the same number has no invoices: invoices are a customer's.
+    c = openFromList(openList(QStringLiteral("Supplier")), QStringLiteral("ACME01"));
+    EXPECT_EQ(combo(c, "cmbInvoices")->count(), 0);
+}
+
+TEST_F(ContactCardTest, TheInvoiceWindowIsNotThereYet)
+{
+    contact(QStringLiteral("ACME01"));
+    rows.insert(QStringLiteral("invoice"), {{"Customer_No", "ACME01"}, {"Sales_Order_No", 31}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    click(c, "cbtInvoice");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The invoice window is not available yet.")});
+    EXPECT_EQ(card(), c);
+}
+
+TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)
+{
+    ContactListWindow* l = openList(QStringLiteral("Supplier"));
+    auto* c = windows.window<ContactCard>(kContactCardName);
+    c->openNew(QStringLiteral("Supplier"), true);
+    windows.open(kContactCardName);
+    EXPECT_TRUE(c->salesAdd());
+    EXPECT_EQ(boxText(c, "txtContactType"), QStringLiteral("Customer"));
+    EXPECT_EQ(c->windowTitle(), QStringLiteral("Customer"));
+    type(c, "txtAccountName", QStringLiteral("New Shop"));
+    type(c, "txtAccountNumber", QStringLiteral("NEWSHOP"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), (QStringList{"This Customer has been successfully entered into database",
+                                          "The sales order window is not available yet."}));
+    EXPECT_FALSE(column(QStringLiteral("NEWSHOPCUSTOMER"), QStringLiteral("IDREF")).isNull());
+    // The supplier list was not touched.
+    EXPECT_TRUE(listed(l).isEmpty());
+
+    // A card opened from a list afterwards is the list's again.
+    click(l, "newCbt");
+    EXPECT_FALSE(card()->salesAdd());
+    EXPECT_EQ(boxText(card(), "txtContactType"), QStringLiteral("Supplier"));
+}
+
+TEST_F(ContactCardTest, TheCalendarSetsTheLastPayment)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"),
+                 {{"Last_Payment", QDateTime(QDate(1900, 1, 1), QTime(0, 0))}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    auto* cal = child<QCalendarWidget>(c, "PaymentCal");
+    EXPECT_FALSE(cal->isVisible());
+    click(c, "cbtPayment");
+    EXPECT_TRUE(cal->isVisible());
+    EXPECT_EQ(cal->selectedDate(), QDate(1900, 1, 1));
+    click(c, "cbtPayment");
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(boxText(c, "txtDateLastPayment"), QStringLiteral("01/01/1900"));
+
+    box(c, "txtDateLastPayment")->clear();
+    click(c, "cbtPayment");
+    EXPECT_EQ(cal->selectedDate(), QDate::currentDate());
+    // A click on a frame closes it unchanged.
+    QTest::mouseClick(child<QWidget>(c, "Frame2"), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(boxText(c, "txtDateLastPayment"), QString());
+
+    click(c, "cbtPayment");
+    const QDate day = QDate::currentDate().addDays(-3);
+    cal->setSelectedDate(day);
+    emit cal->clicked(day);
+    EXPECT_FALSE(cal->isVisible());
+    EXPECT_EQ(boxText(c, "txtDateLastPayment"), day.toString(QStringLiteral("dd/MM/yyyy")));
+    click(c, "finishCbt");
+    EXPECT_EQ(sqlvalue::toDate(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Last_Payment"))), day);
+}
+
+}  // namespace
