@@ -54,6 +54,9 @@ QComboBox* dropDown(QWidget* parent, const char* name)
 {
     auto* c = new QComboBox(parent);
     c->setObjectName(QLatin1String(name));
+    // The card keeps its size whatever the lists hold.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(8);
     return c;
 }
 
@@ -170,6 +173,7 @@ QGroupBox* ContactCard::buildAccountFrame()
     m_txtAccountName = namedBox(f, "txtAccountName");
     m_txtAccountName->setValidator(new TypingRule(&accountNameAsTyped, m_txtAccountName));
     m_cboAccountName = dropDown(f, "cboAccountName");
+    setComboDropWidth(m_cboAccountName, 330);
     m_txtAccountNumber = namedBox(f, "txtAccountNumber");
     m_txtAccountNumber->setMaxLength(kMaxNumberLength);
     m_txtAccountNumber->setValidator(new TypingRule(&accountNumberAsTyped, m_txtAccountNumber));

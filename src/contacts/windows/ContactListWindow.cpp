@@ -37,6 +37,8 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
 {
     auto* closeCbt = namedButton(this, "closeCbt", QStringLiteral("Close"), 73);
     auto* newCbt = namedButton(this, "newCbt", QStringLiteral("New"), 73);
+    m_kindCbt = namedButton(this, "kindCbt", QStringLiteral("Prospects"), 73);
+    m_kindCbt->hide();
     m_cboCustomer = new QComboBox(this);
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
@@ -56,6 +58,7 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
     top->setSpacing(15);
     top->addWidget(closeCbt);
     top->addWidget(newCbt);
+    top->addWidget(m_kindCbt);
     top->addWidget(m_cboCustomer);
     top->addStretch(1);
 
@@ -68,6 +71,7 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
 
     connect(closeCbt, &QPushButton::clicked, this, &ContactListWindow::closeWindow);
     connect(newCbt, &QPushButton::clicked, this, &ContactListWindow::newContact);
+    connect(m_kindCbt, &QPushButton::clicked, this, &ContactListWindow::switchKind);
     connect(m_cboCustomer, &QComboBox::activated, this, &ContactListWindow::RefreshList);
     connect(m_cboCustomer->lineEdit(), &QLineEdit::returnPressed, this, &ContactListWindow::RefreshList);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &ContactListWindow::openContact);
@@ -82,6 +86,10 @@ void ContactListWindow::setContactType(const QString& type)
 {
     m_contactType = type;
     setWindowTitle(type);
+    // No toolbar button opens the prospects: they are reached from the customers.
+    const bool customers = type == QLatin1String("Customer");
+    m_kindCbt->setText(customers ? QStringLiteral("Prospects") : QStringLiteral("Customers"));
+    m_kindCbt->setVisible(customers || type == QLatin1String("Prospect"));
 }
 
 // ---------------------------------------------------------------- the list
@@ -170,6 +178,13 @@ void ContactListWindow::newContact()
         return;
     card->openNew(m_contactType, false);
     m_ctx.windows->open(kContactCardName);
+}
+
+void ContactListWindow::switchKind()
+{
+    // This window closes and the list of the other kind takes its place.
+    openContactList(m_ctx, m_contactType == QLatin1String("Customer") ? QStringLiteral("Prospect")
+                                                                       : QStringLiteral("Customer"));
 }
 
 void ContactListWindow::closeWindow()

@@ -5,10 +5,12 @@
 
 class DataGrid;
 class QComboBox;
+class QPushButton;
 struct AppContext;
 
 // The contact list "ContactsFrm": the contacts of one kind, filtered by the beginning of their
-// name; a double-click opens the contact card on a contact, New a new card of the kind.
+// name; a double-click opens the contact card on a contact, New a new card of the kind. The
+// customers' list leads to the prospects (would-be customers) and back.
 class ContactListWindow : public QWidget {
     Q_OBJECT
     // The kind listed ("Customer", "Supplier", "Prospect"); the caption shows it.
@@ -36,11 +38,13 @@ protected:
 private:
     void openContact(int row);
     void newContact();
+    void switchKind();
     void closeWindow();
 
     AppContext& m_ctx;
     bool m_placed = false;
     QString m_contactType;
     QComboBox* m_cboCustomer;
+    QPushButton* m_kindCbt;
     DataGrid* m_grid;
 };
