@@ -40,6 +40,13 @@ TEST_F(ContactCardTest, ANewSupplierCardStartsAsTheSuppliersList)
     EXPECT_EQ(combo(c, "cboTaxCode")->count(), 2);
     EXPECT_EQ(combo(c, "cboTaxCode")->currentIndex(), -1);
     EXPECT_FALSE(c->salesAdd());
+
+    type(c, "txtAccountName", QStringLiteral("Acme"));
+    click(c, "cancelCbt");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(ContactCardTest, TheBoxesKeepWhatTheirTypingRulesLeave)
@@ -184,6 +191,33 @@ TEST_F(ContactCardTest, AnEditCardShowsTheContactAndSavesItsBoxes)
     EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("VAT_Number")).toString(), QStringLiteral("GB 123"));
     EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Account_Name")).toString(), QStringLiteral("ACME TRADING"));
     EXPECT_EQ(column(QStringLiteral("SUP1SUPPLIER"), QStringLiteral("Town")).toString(), QString());
+}
+
+TEST_F(ContactCardTest, PickingAContactDeletedElsewhereKeepsTheBoxes)
+{
+    contact(QStringLiteral("A01"), QStringLiteral("Customer"), {{"Account_Name", "ALPHA"}, {"Town", "Leeds"}});
+    contact(QStringLiteral("B01"), QStringLiteral("Customer"), {{"Account_Name", "BRAVO"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("A01"));
+    ASSERT_TRUE(t.openAnother()->selectRaw("DELETE FROM contacts WHERE Account_No = 'B01'").ok());
+    choose(combo(c, "cboAccountName"), QStringLiteral("BRAVO"));
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("B01CUSTOMER account does not exist!")});
+    EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("A01"));
+    EXPECT_EQ(boxText(c, "txtTown"), QStringLiteral("Leeds"));
+}
+
+TEST_F(ContactCardTest, ADatabaseFailureOnSaveKeepsWhatWasTyped)
+{
+    ContactCard* c = newCard(QStringLiteral("Customer"));
+    type(c, "txtAccountName", QStringLiteral("Acme"));
+    type(c, "txtAccountNumber", QStringLiteral("ACME"));
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DROP TABLE contacts")).ok());
+    click(c, "finishCbt");
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in contactDetailsFrm.finishCbt : ")))
+        << ui.messages()[0].toStdString();
+    EXPECT_EQ(card(), c);
+    EXPECT_EQ(boxText(c, "txtTown"), QStringLiteral("Leeds"));
 }
 
 TEST_F(ContactCardTest, AnUpdateKeepsABalanceChangedElsewhereUnlessTheUserChangedIt)

@@ -128,6 +128,17 @@ TEST_F(ContactListTest, AContactDeletedElsewhereCannotBeFound)
     EXPECT_EQ(card(), nullptr);
 }
 
+TEST_F(ContactListTest, AFailedRefreshShowsTheErrorBoxAndAnEmptyGrid)
+{
+    ContactListWindow* l = openList(QStringLiteral("Customer"));
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DROP TABLE contacts")).ok());
+    l->RefreshList();
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in ContactsFrm.RefreshList : ")))
+        << ui.messages()[0].toStdString();
+    EXPECT_TRUE(listed(l).isEmpty());
+}
+
 TEST_F(ContactListTest, AContactAddedElsewhereIsOfferedWhenTheListOpens)
 {
     ContactListWindow* l = openList(QStringLiteral("Customer"));

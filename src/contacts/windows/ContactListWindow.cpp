@@ -167,6 +167,8 @@ void ContactListWindow::openContact(int row)
         return;
     if (card->openExisting(m_contactType, number))
         m_ctx.windows->open(kContactCardName);
+    else
+        m_ctx.windows->unload(card);  // gone since it was read a moment ago
 }
 
 void ContactListWindow::newContact()
