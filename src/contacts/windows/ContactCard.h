@@ -51,7 +51,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-    // ---- building (ContactCard.cpp)
+    // ---- building (ContactCardFrames.cpp)
     QGroupBox* buildAccountFrame();
     QGroupBox* buildDetailsFrame();
     QGroupBox* buildAddressFrame();
