@@ -57,15 +57,16 @@ Values valuesOf(const CardInput& c)
 
 std::optional<Problem> checkCard(const CardInput& c, const QDate& today)
 {
-    if (c.accountName.isEmpty())
+    // Names and numbers are stored trimmed: blanks alone are no name and no number.
+    if (storedAccountName(c.accountName).isEmpty())
         return Problem{Field::AccountName, QStringLiteral("Account Name cannot be empty!")};
-    if (c.accountNo.isEmpty())
+    if (storedAccountNumber(c.accountNo).isEmpty())
         return Problem{Field::AccountNumber, QStringLiteral("Account Number cannot be empty!")};
     if (!amountOf(c.creditLimit))
         return Problem{Field::CreditLimit, QStringLiteral("Credit Limit must be a numeric figure!")};
     if (!amountOf(c.balance))
         return Problem{Field::Balance, QStringLiteral("Balance should be numerical!")};
-    if (c.accountName.size() > kMaxNameLength)
+    if (storedAccountName(c.accountName).size() > kMaxNameLength)
         return Problem{Field::AccountName, QStringLiteral("Account name can not be more than 50 chars long")};
     if (!c.lastPayment.trimmed().isEmpty()) {
         const auto d = parseDateText(c.lastPayment);

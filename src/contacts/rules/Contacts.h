@@ -33,8 +33,8 @@ struct Problem {
 };
 
 // The first failing check of a card, in the card's order (name, number, credit limit, balance,
-// name length, last payment, the four phone numbers, e-mail); nullopt when all pass. A
-// last-payment date after `today` fails.
+// name length, last payment, the four phone numbers, e-mail); nullopt when all pass. The name
+// and number are judged as they would be stored (trimmed); a last-payment date after `today` fails.
 std::optional<Problem> checkCard(const CardInput& card, const QDate& today);
 
 // ---------------------------------------------------------------- one contact
