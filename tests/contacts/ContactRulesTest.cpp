@@ -70,6 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
         CheckCase{"CreditLimitBeforeBalance", [](CardInput& c) { c.creditLimit = "lots"; c.balance = "x"; },
                   Field::CreditLimit, "Credit Limit must be a numeric figure!"},
         CheckCase{"EmptyBalance", [](CardInput& c) { c.balance.clear(); }, Field::Balance, "Balance should be numerical!"},
+        CheckCase{"BalanceBeyondTheRangeOfAmounts", [](CardInput& c) { c.balance = "1e20"; }, Field::Balance,
+                  "Balance should be numerical!"},
         CheckCase{"GroupedBalance", [](CardInput& c) { c.balance = "-1,234.50"; }, std::nullopt, ""},
         CheckCase{"FiftyCharacters", [](CardInput& c) { c.accountName = k50; }, std::nullopt, ""},
         CheckCase{"FiftyOneCharacters", [](CardInput& c) { c.accountName = k50 + "N"; }, Field::AccountName,

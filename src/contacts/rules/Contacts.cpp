@@ -12,13 +12,8 @@ namespace contacts {
 
 namespace {
 
-// An amount box that passes the card's check: numeric text the amount type holds.
-std::optional<Money> amountOf(const QString& text)
-{
-    if (!isNumericText(text))
-        return std::nullopt;
-    return Money::parse(text.trimmed());
-}
+// An amount box that passes the card's check: numeric text within the range of amounts.
+MaybeMoney amountOf(const QString& text) { return Money::parse(text); }
 
 // A text bound as Null when empty.
 QVariant orNull(const QString& stored) { return stored.isEmpty() ? QVariant() : QVariant(stored); }
