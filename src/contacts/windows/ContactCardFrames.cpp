@@ -243,10 +243,7 @@ QGroupBox* ContactCard::buildPaymentFrame()
     m_cmbInvoices->setInsertPolicy(QComboBox::NoInsert);
     m_txtCreditLimit = namedBox(f, "txtCreditLimit");
     m_txtAccountRefName = namedBox(f, "txtAccountRefName");
-    m_txtAccountNotes = new QPlainTextEdit(f);
-    m_txtAccountNotes->setObjectName(QStringLiteral("txtAccountNotes"));
-    m_txtAccountNotes->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    m_txtAccountNotes->setTabChangesFocus(true);
+    m_txtAccountNotes = namedMemo(f, "txtAccountNotes");
     m_txtAccountNotes->setFixedHeight(m_txtAccountNotes->fontMetrics().lineSpacing() * 2 + 10);
     m_txtDateLastPayment = namedBox(f, "txtDateLastPayment", true);
     m_cbtPayment = namedButton(f, "cbtPayment", QStringLiteral("..."));

@@ -35,6 +35,22 @@ constexpr int kBalanceColumn = 7;
 
 ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(8);
+    outer->addLayout(buildBar());
+    outer->addWidget(buildGrid(), 1);
+    setFixedSize(789, 406);
+
+    if (m_ctx.cache)
+        connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
+            if (which == LookupCache::List::Contacts)
+                PopContactCombo();
+        });
+}
+
+QLayout* ContactListWindow::buildBar()
+{
     auto* closeCbt = namedButton(this, "closeCbt", QStringLiteral("Close"), 73);
     auto* newCbt = namedButton(this, "newCbt", QStringLiteral("New"), 73);
     m_kindCbt = namedButton(this, "kindCbt", QStringLiteral("Prospects"), 73);
@@ -46,40 +62,31 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
     m_cboCustomer->setFixedWidth(401);
     m_cboCustomer->setMaxVisibleItems(20);
 
-    m_grid = new DataGrid(this);
-    m_grid->setObjectName(QStringLiteral("contactsGrd"));
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setRowHeightTwips(300);
-    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_grid->horizontalHeader()->hide();
-    m_grid->viewport()->installEventFilter(this);
-
-    auto* top = new QHBoxLayout;
-    top->setSpacing(15);
-    top->addWidget(closeCbt);
-    top->addWidget(newCbt);
-    top->addWidget(m_kindCbt);
-    top->addWidget(m_cboCustomer);
-    top->addStretch(1);
-
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(8, 8, 8, 8);
-    outer->setSpacing(8);
-    outer->addLayout(top);
-    outer->addWidget(m_grid, 1);
-    setFixedSize(789, 406);
+    auto* bar = new QHBoxLayout;
+    bar->setSpacing(15);
+    bar->addWidget(closeCbt);
+    bar->addWidget(newCbt);
+    bar->addWidget(m_kindCbt);
+    bar->addWidget(m_cboCustomer);
+    bar->addStretch(1);
 
     connect(closeCbt, &QPushButton::clicked, this, &ContactListWindow::closeWindow);
     connect(newCbt, &QPushButton::clicked, this, &ContactListWindow::newContact);
     connect(m_kindCbt, &QPushButton::clicked, this, &ContactListWindow::switchKind);
     connect(m_cboCustomer, &QComboBox::activated, this, &ContactListWindow::RefreshList);
     connect(m_cboCustomer->lineEdit(), &QLineEdit::returnPressed, this, &ContactListWindow::RefreshList);
+    return bar;
+}
+
+DataGrid* ContactListWindow::buildGrid()
+{
+    m_grid = namedGrid(this, "contactsGrd");
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setRowHeightTwips(300);
+    m_grid->horizontalHeader()->hide();
+    m_grid->viewport()->installEventFilter(this);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &ContactListWindow::openContact);
-    if (m_ctx.cache)
-        connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
-            if (which == LookupCache::List::Contacts)
-                PopContactCombo();
-        });
+    return m_grid;
 }
 
 void ContactListWindow::setContactType(const QString& type)

@@ -5,6 +5,7 @@
 
 class DataGrid;
 class QComboBox;
+class QLayout;
 class QPushButton;
 struct AppContext;
 
@@ -36,6 +37,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    QLayout* buildBar();
+    DataGrid* buildGrid();
     void openContact(int row);
     void newContact();
     void switchKind();
