@@ -1,5 +1,7 @@
 #include "app/AppNavigator.h"
 
+#include "contacts/windows/ContactCard.h"
+#include "contacts/windows/ContactWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -89,14 +91,28 @@ void AppNavigator::addToSalesOrder(qint64, const QStringList&) { notAvailable(QS
 
 void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
 
+void AppNavigator::setSalesOrderCustomer(const QString&) { notAvailable(QStringLiteral("The sales order window")); }
+
+// ---------------------------------------------------------------- the contacts
+
+void AppNavigator::openContacts(const QString& contactType) { openContactList(m_ctx, contactType); }
+
+void AppNavigator::openNewCustomerCard()
+{
+    if (auto* card = m_ctx.windows->window<ContactCard>(kContactCardName)) {
+        card->openNew(QStringLiteral("Customer"), true);
+        m_ctx.windows->open(kContactCardName);
+    }
+}
+
 // ---------------------------------------------------------------- the other subsystems' windows
 // The invoice, purchase order, returns, credit note, report builder and despatch windows open at
 // the top-left corner of the main window's client area and come to the front
 // (WindowRegistry::placeTopLeft, WindowRegistry::raise).
 
-void AppNavigator::openContacts(const QString&) { notAvailable(QStringLiteral("The contacts window")); }
-
 void AppNavigator::openInvoices() { notAvailable(QStringLiteral("The invoice window")); }
+
+void AppNavigator::openInvoice(qint64, qint64) { notAvailable(QStringLiteral("The invoice window")); }
 
 void AppNavigator::openPurchaseOrders() { notAvailable(QStringLiteral("The purchase order window")); }
 

@@ -26,9 +26,13 @@ public:
 
     void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override;
     void openSalesOrders() override;
+    void setSalesOrderCustomer(const QString& accountNo) override;
+
+    void openNewCustomerCard() override;
 
     void openContacts(const QString& contactType) override;
     void openInvoices() override;
+    void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) override;
     void openPurchaseOrders() override;
     void openReturns() override;
     void openCredits() override;

@@ -50,12 +50,21 @@ public:
     // Adds the units of a line (by barcode) to the sales order open for picking.
     virtual void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) = 0;
     virtual void openSalesOrders() = 0;
+    // The customer just saved on a card of the order's New Customer button becomes the open
+    // order's customer.
+    virtual void setSalesOrderCustomer(const QString& accountNo) = 0;
+
+    // ---- the contacts
+    // A new customer's card for the open sales order (see setSalesOrderCustomer).
+    virtual void openNewCustomerCard() = 0;
 
     // ---- the list windows of the other subsystems
     // The contact list of one kind ("Customer", "Supplier", "Prospect"); one list at a time, so a
     // list of another kind closes first.
     virtual void openContacts(const QString& contactType) = 0;
     virtual void openInvoices() = 0;
+    // The invoice window on one invoice and its sales order (0 when the invoice was not found).
+    virtual void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) = 0;
     virtual void openPurchaseOrders() = 0;
     virtual void openReturns() = 0;
     virtual void openCredits() = 0;

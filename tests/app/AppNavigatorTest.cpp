@@ -36,7 +36,9 @@ INSTANTIATE_TEST_SUITE_P(
         StillToComeCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}); },
                         "Adding to a sales order"},
         StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
-        StillToComeCase{"Contacts", [](ui::Navigator& n) { n.openContacts("Prospect"); }, "The contacts window"},
+        StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
+                        "The sales order window"},
+        StillToComeCase{"Invoice", [](ui::Navigator& n) { n.openInvoice(2, 32); }, "The invoice window"},
         StillToComeCase{"ReportBuilder", [](ui::Navigator& n) { n.openReportBuilder(); }, "The report builder"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -288,13 +288,16 @@ TEST_F(ContactCardTest, DeleteAsksThenRemovesOnlyTheKindShown)
 TEST_F(ContactCardTest, DeletingAContactAlreadyGoneSaysSo)
 {
     contact(QStringLiteral("ACME01"));
-    ContactListWindow* l = openList(QStringLiteral("Customer"));
-    ContactCard* c = openFromList(l, QStringLiteral("ACME01"));
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
     ASSERT_TRUE(t.openAnother()->selectRaw("DELETE FROM contacts").ok());
     ui.answer(ui::Answer::Yes);
     click(c, "deleteCbt");
     EXPECT_EQ(ui.messages().value(1), QStringLiteral("Account cannot be found"));
-    EXPECT_TRUE(listed(l).isEmpty());
+    EXPECT_EQ(ui.messages().size(), 2);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(card(), nullptr);
+    for (const ContactRow& row : cache.contactList)
+        EXPECT_NE(row.accountNo, QStringLiteral("ACME01"));
 }
 
 TEST_F(ContactCardTest, ACustomerCardListsItsInvoicesAndGetInvoiceChecksTheBox)
@@ -308,18 +311,19 @@ TEST_F(ContactCardTest, ACustomerCardListsItsInvoicesAndGetInvoiceChecksTheBox)
     ASSERT_EQ(invoices->count(), 2);
     EXPECT_EQ(invoices->currentText(), QStringLiteral("1"));
 
-    QVector<QPair<qint64, qint64>> opened;
-    c->crossings.openInvoice = [&](QWidget*, qint64 invoice, qint64 order) { opened.append({invoice, order}); };
+    recordCrossings();
     invoices->setEditText(QStringLiteral(" 2 "));
     click(c, "cbtInvoice");
-    EXPECT_EQ(opened, (QVector<QPair<qint64, qint64>>{{2, 32}}));
+    invoices->setEditText(QStringLiteral("77"));
+    click(c, "cbtInvoice");
+    EXPECT_EQ(nav.asked, (QStringList{"invoice 2 of order 32", "invoice 77 of order 0"}));
     invoices->setEditText(QStringLiteral("abc"));
     click(c, "cbtInvoice");
     invoices->setEditText(QString());
     click(c, "cbtInvoice");
     EXPECT_EQ(ui.messages(), (QStringList{"Invoice is not numeric", "No invoice selected"}));
     EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid selected"));
-    EXPECT_EQ(opened.size(), 1);
+    EXPECT_EQ(nav.asked.size(), 2);
 
     // The supplier of the same number has no invoices: invoices are a customer's.
     c = openFromList(openList(QStringLiteral("Supplier")), QStringLiteral("ACME01"));
@@ -339,9 +343,10 @@ TEST_F(ContactCardTest, TheInvoiceWindowIsNotThereYet)
 TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)
 {
     ContactListWindow* l = openList(QStringLiteral("Supplier"));
-    auto* c = windows.window<ContactCard>(kContactCardName);
-    c->openNew(QStringLiteral("Supplier"), true);
-    windows.open(kContactCardName);
+    navigator.openNewCustomerCard();
+    ContactCard* c = card();
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->isVisible());
     EXPECT_TRUE(c->salesAdd());
     EXPECT_EQ(boxText(c, "txtContactType"), QStringLiteral("Customer"));
     EXPECT_EQ(c->windowTitle(), QStringLiteral("Customer"));
@@ -353,6 +358,14 @@ TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)
     EXPECT_FALSE(column(QStringLiteral("NEWSHOPCUSTOMER"), QStringLiteral("IDREF")).isNull());
     // The supplier list was not touched.
     EXPECT_TRUE(listed(l).isEmpty());
+
+    // The order is handed the new customer's account number.
+    recordCrossings();
+    navigator.openNewCustomerCard();
+    type(card(), "txtAccountName", QStringLiteral("Second Shop"));
+    type(card(), "txtAccountNumber", QStringLiteral("SHOP2"));
+    click(card(), "finishCbt");
+    EXPECT_EQ(nav.asked, QStringList{QStringLiteral("customer SHOP2")});
 
     // A card opened from a list afterwards is the list's again.
     click(l, "newCbt");

@@ -248,6 +248,20 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("99.00"));
 }
 
+TEST_F(ContactRules, WhatChangedAContactIsAnnouncedByItsKind)
+{
+    QList<QStringList> heard;
+    QObject::connect(&t->notices(), &ChangeNotices::contactsChanged, [&](const QStringList& kinds) { heard << kinds; });
+    ASSERT_EQ(*addContact(t.db(), goodCard()), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), goodCard()), SaveOutcome::Duplicate);
+    ASSERT_EQ(*updateContact(t.db(), goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), false),
+              SaveOutcome::NotFound);
+    ASSERT_EQ(*updateContact(t.db(), goodCard(), false), SaveOutcome::Saved);
+    ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
+    ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
+    EXPECT_EQ(heard, (QList<QStringList>{{"Customer"}, {"Customer"}, {"Customer"}}));
+}
+
 // ---------------------------------------------------------------- two workstations
 
 TEST_F(ContactRules, TwoWorkstationsSavingTheSameNewNumberGetOneWinner)

@@ -17,8 +17,27 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// The program's navigator, except that the invoice window and the sales order record what the
+// contact card asks of them.
+class ContactNavigator : public AppNavigator {
+public:
+    using AppNavigator::AppNavigator;
+    QStringList asked;  // "invoice 2 of order 32", "customer NEWSHOP"
+
+    void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) override
+    {
+        asked << QStringLiteral("invoice %1 of order %2").arg(invoiceNo).arg(salesOrderNo);
+    }
+    void setSalesOrderCustomer(const QString& accountNo) override { asked << QStringLiteral("customer ") + accountNo; }
+};
+
 class ContactUiTest : public AppFixture {
 protected:
+    ContactNavigator nav{ctx};
+
+    // The windows of other subsystems record what they are asked instead of saying they are not there.
+    void recordCrossings() { ctx.navigator = &nav; }
+
     void SetUp() override
     {
         AppFixture::SetUp();

@@ -87,6 +87,28 @@ TEST_F(Notices, WorkWhoseCommitFailsAnnouncesNothing)
     EXPECT_TRUE(heard.isEmpty());
 }
 
+TEST_F(Notices, ContactsAreAnnouncedByKindBesideTheLinesOfTheSameWork)
+{
+    QList<QStringList> kinds;
+    QObject::connect(&t->notices(), &ChangeNotices::contactsChanged, [&](const QStringList& k) { kinds << k; });
+    {
+        Transaction dropped(t.db());
+        t->notices().contactChanged("Prospect");
+    }
+    Transaction tx(t.db());
+    t->notices().contactChanged("Supplier");
+    t->notices().stockLineChanged(9);
+    t->notices().contactChanged("Customer");
+    t->notices().contactChanged("Supplier");
+    EXPECT_TRUE(kinds.isEmpty());
+    ASSERT_TRUE(tx.commit().ok());
+    EXPECT_EQ(kinds, (QList<QStringList>{{"Customer", "Supplier"}}));
+    EXPECT_EQ(heard, (QList<QList<qint64>>{{9}}));
+    t->notices().contactChanged("Prospect");
+    EXPECT_EQ(kinds.size(), 2);
+    EXPECT_TRUE(heard.size() == 1);
+}
+
 TEST_F(Notices, AChangeOutsideAnyTransactionIsAnnouncedAtOnce)
 {
     t->notices().stockLineChanged(4);

@@ -278,9 +278,7 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 
 INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
-    ::testing::Values(StillToComeCase{"Customer", "Customer", "The contacts window"},
-                      StillToComeCase{"Supplier", "Supplier", "The contacts window"},
-                      StillToComeCase{"Sales", "Sales", "The sales order window"},
+    ::testing::Values(StillToComeCase{"Sales", "Sales", "The sales order window"},
                       StillToComeCase{"Invoices", "Invoices", "The invoice window"},
                       StillToComeCase{"Purchases", "Purchases", "The purchase order window"},
                       StillToComeCase{"Returns", "Returns", "The returns window"},

@@ -51,7 +51,7 @@ protected:
     {
         AppFixture::SetUp();
         registerShellWindows(ctx);
-        for (const char* name : {"stockMainFrm", "ContactsFrm", "SalesOrderFrm", "InvoiceFrm", "POMainFrm",
+        for (const char* name : {"stockMainFrm", "SalesOrderFrm", "InvoiceFrm", "POMainFrm",
                                  "returnsFrm", "creditsFrm", "DespatchFrm", "ReportBuilderFrm", "StockItemFrm"})
             windows.registerWindow(QLatin1String(name), [] {
                 auto* w = new StandInWindow;

@@ -116,6 +116,7 @@ Result<SaveOutcome> addContact(Database& db, const CardInput& c)
             return SaveOutcome::Duplicate;
         return r.error();
     }
+    db.notices().contactChanged(c.type.trimmed());
     return SaveOutcome::Saved;
 }
 
@@ -131,7 +132,10 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, bool writeBa
     auto r = db.exec(writeBalance ? q::ContactUpdateWithBalance : q::ContactUpdate, params);
     if (!r)
         return r.error();
-    return *r == 0 ? SaveOutcome::NotFound : SaveOutcome::Saved;
+    if (*r == 0)
+        return SaveOutcome::NotFound;
+    db.notices().contactChanged(c.type.trimmed());
+    return SaveOutcome::Saved;
 }
 
 Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type)
@@ -139,7 +143,10 @@ Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, cons
     auto r = db.exec(q::ContactDelete, {idref(accountNo, type)});
     if (!r)
         return r.error();
-    return *r == 0 ? DeleteOutcome::NotFound : DeleteOutcome::Deleted;
+    if (*r == 0)
+        return DeleteOutcome::NotFound;
+    db.notices().contactChanged(type.trimmed());
+    return DeleteOutcome::Deleted;
 }
 
 // ---------------------------------------------------------------- lists

@@ -51,6 +51,9 @@ Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& ke
 
 enum class SaveOutcome { Saved, Duplicate, NotFound };
 
+// Each change below is one statement; a contact saved or deleted is announced on the connection's
+// notices by its kind (ChangeNotices::contactsChanged).
+
 // Adds the contact of a checked card: Duplicate when its account number is taken for its kind,
 // by this workstation or any other (the key is unique in the database). The name and number are
 // stored trimmed and in capitals, the other texts trimmed without commas; an empty box leaves its

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "contacts/windows/ContactWindows.h"
-
 #include <QString>
 #include <QWidget>
 
@@ -28,8 +26,8 @@ public:
     explicit ContactCard(AppContext& ctx, QWidget* parent = nullptr);
 
     // A new card of this kind (a card opened by the sales order's New Customer button, with
-    // `salesAdd`, is always a customer's and hands the new account back to the order). Every box
-    // starts afresh.
+    // `salesAdd`, is always a customer's and hands the new account to the order through the
+    // navigator). Every box starts afresh.
     void openNew(const QString& contactType, bool salesAdd);
     // An edit card of this kind on the contact with this account number: the picker offers the
     // cached names of the kind. Every box starts afresh; false (after telling the user) when the
@@ -38,9 +36,6 @@ public:
 
     bool salesAdd() const { return m_salesAdd; }
     bool isNewContact() const { return m_newContact; }
-
-    // What the card asks of other subsystems' windows (the program's, or a test's).
-    ContactCrossings crossings;
 
 public slots:
     // Lists the invoices of the account shown.
@@ -78,7 +73,6 @@ private:
     void hideCalendar();
     void focusOn(contacts::Field field);
     QWidget* boxOf(contacts::Field field) const;
-    void refreshContactList();
     void closeCard();
 
     AppContext& m_ctx;

@@ -3,10 +3,10 @@
 
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
-#include "contacts/windows/ContactListWindow.h"
 #include "core/LookupCache.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
 
@@ -127,10 +127,9 @@ void ContactCard::save()
 
 void ContactCard::afterSave(const QString& accountNo)
 {
-    if (m_salesAdd && crossings.customerForSalesOrder)
-        crossings.customerForSalesOrder(this, accountNo);
-    else
-        refreshContactList();
+    // The contact list follows the change notice of the save.
+    if (m_salesAdd)
+        m_ctx.navigator->setSalesOrderCustomer(accountNo);
     closeCard();
 }
 
@@ -160,10 +159,9 @@ void ContactCard::deleteContact()
     else
         ui::message(this, QStringLiteral("Account cannot be found"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Record"));
-    // Deleted here or elsewhere, the contact is gone: the cached list and the contact list follow.
+    // Deleted here or elsewhere, the contact is gone: the cached list follows.
     if (m_ctx.cache)
         m_ctx.cache->getContacts(number);
-    refreshContactList();
     closeCard();
 }
 
@@ -185,8 +183,7 @@ void ContactCard::getInvoice()
         reportError(kWindow, QStringLiteral("cbtInvoice"), order.error(), this);
         return;
     }
-    if (crossings.openInvoice)
-        crossings.openInvoice(this, choice.number, *order);
+    m_ctx.navigator->openInvoice(choice.number, *order);
 }
 
 // ---------------------------------------------------------------- the last-payment calendar
@@ -222,14 +219,6 @@ void ContactCard::hideCalendar()
 }
 
 // ---------------------------------------------------------------- leaving
-
-void ContactCard::refreshContactList()
-{
-    if (!m_ctx.windows)
-        return;
-    if (auto* list = m_ctx.windows->find<ContactListWindow>(kContactListName))
-        list->showWholeKind();
-}
 
 void ContactCard::closeCard()
 {

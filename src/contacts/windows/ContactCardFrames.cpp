@@ -109,15 +109,6 @@ void fixFrameSize(QWidget* w)
 
 ContactCard::ContactCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
-    crossings.openInvoice = [](QWidget* from, qint64, qint64) {
-        ui::message(from, QStringLiteral("The invoice window is not available yet."), ui::Buttons::Ok,
-                    ui::Icon::Information);
-    };
-    crossings.customerForSalesOrder = [](QWidget* from, const QString&) {
-        ui::message(from, QStringLiteral("The sales order window is not available yet."), ui::Buttons::Ok,
-                    ui::Icon::Information);
-    };
-
     auto* frames = new QGridLayout;
     frames->setHorizontalSpacing(8);
     frames->setVerticalSpacing(6);

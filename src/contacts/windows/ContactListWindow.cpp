@@ -47,6 +47,12 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
             if (which == LookupCache::List::Contacts)
                 PopContactCombo();
         });
+    // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
+            if (kinds.contains(m_contactType, Qt::CaseInsensitive))
+                showWholeKind();
+        });
 }
 
 QLayout* ContactListWindow::buildBar()

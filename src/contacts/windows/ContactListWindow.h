@@ -22,10 +22,6 @@ public:
     QString contactType() const { return m_contactType; }
     void setContactType(const QString& type);
 
-    // After a contact was saved or deleted on this workstation: the filter is emptied and the
-    // whole kind listed again.
-    void showWholeKind();
-
 public slots:
     // Lists the contacts of the kind again, by the filter's text.
     void RefreshList();
@@ -42,6 +38,9 @@ private:
     void openContact(int row);
     void newContact();
     void switchKind();
+    // After a contact of the kind was saved or deleted on this workstation: the filter is emptied
+    // and the whole kind listed again.
+    void showWholeKind();
     void closeWindow();
 
     AppContext& m_ctx;
