@@ -53,7 +53,8 @@ TEST_P(NamedQueriesOfEachLibrary, AreRegistered)
 
 INSTANTIATE_TEST_SUITE_P(Libraries, NamedQueriesOfEachLibrary,
                          testing::Values("SettingsCmd/by type", "CreditDetailsCmd/CreditMargin", "CompanyCmd/logo",
-                                         "UserCmd/count", "StockBatchCheckCmd/line", "AllStockCmd/stock list, Show All"),
+                                         "UserCmd/count", "StockBatchCheckCmd/line", "AllStockCmd/stock list, Show All",
+                                         "FindContactCmd"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return QString::fromLatin1(info.param)
                                  .section(QLatin1Char('/'), 0, 0)

@@ -35,11 +35,4 @@ const NamedQuery ContactInvoices{"GetCustInvCmd", "",
                                  "SELECT Invoice_No FROM invoice WHERE Customer_No = ? ORDER BY Invoice_No"};
 const NamedQuery InvoiceSalesOrder{"InvoiceCmd", "sales order of invoice",
                                    "SELECT Sales_Order_No FROM invoice WHERE Invoice_No = ?"};
-
-QueryList contactQueries()
-{
-    return {&ContactByIdref, &ContactListOfType, &ContactListOfTypeByName, &ContactInsert, &ContactUpdate,
-            &ContactUpdateWithBalance, &ContactDelete, &ContactInvoices, &InvoiceSalesOrder};
-}
-
 }  // namespace q

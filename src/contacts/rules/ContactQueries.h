@@ -19,6 +19,4 @@ extern const NamedQuery ContactDelete;
 extern const NamedQuery ContactInvoices;
 extern const NamedQuery InvoiceSalesOrder;
 
-QueryList contactQueries();
-
 }  // namespace q

@@ -23,7 +23,7 @@ QVariant textValue(const QString& box) { return orNull(storedText(box)); }
 QVariant lastPaymentValue(const QString& box)
 {
     const auto d = parseDateText(box);
-    return sqlvalue::date(d ? *d : noPaymentDate());
+    return QVariant(d ? *d : noPaymentDate());
 }
 
 // The columns both the insert and the update write, in the statements' order from VAT_Number to
