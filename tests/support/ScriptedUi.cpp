@@ -62,6 +62,7 @@ void ScriptedUi::clear()
     openedUrls.clear();
     startedPrograms.clear();
     statusHistory.clear();
+    pdfFiles.clear();
     m_answers.clear();
     m_inputs.clear();
     m_passwords.clear();
@@ -121,6 +122,8 @@ bool ScriptedUi::printDialog(QWidget*, QPrinter* printer)
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(dir.filePath(QStringLiteral("printed-%1.pdf").arg(count(QStringLiteral("print")))));
     }
+    if (ok && printer)
+        pdfFiles << printer->outputFileName();
     return ok;
 }
 
@@ -137,6 +140,7 @@ void ScriptedUi::preview(QWidget*, const QString& title, const std::function<voi
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(previewPdf.isEmpty() ? dir.filePath(QStringLiteral("preview.pdf")) : previewPdf);
+    pdfFiles << printer.outputFileName();
     paint(&printer);
 }
 

@@ -39,6 +39,8 @@ public:
     std::function<void(const Asked&)> whileAsked;
     // Previews are painted into this PDF file (the last one wins); else into a throwaway file.
     QString previewPdf;
+    // Every PDF file a confirmed print or a preview was sent to, in order (read them with pdfText).
+    QStringList pdfFiles;
 
     // What happened.
     QVector<Asked> asked;
