@@ -397,3 +397,23 @@ TEST(Schema, AnEarlierFileWhoseValuesWouldBecomeOneIsLeftAsItWas)
     EXPECT_TRUE(declaresAsciiNocase(t, "categories"));
     EXPECT_TRUE(declaresAsciiNocase(t, "stock_batch"));
 }
+
+TEST(Schema, AnUpgradeKeepsEachKnownSpecificationValueOnce)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 4).ok());
+    Rows rows(t.db());
+    const qint64 first = rows.insert("category_attributes", {{"category", "LAPTOP"}, {"attribute", "Colour"}, {"value", "Red"}});
+    rows.insert("category_attributes", {{"category", "laptop"}, {"attribute", "COLOUR"}, {"value", "RED"}});
+    rows.insert("category_attributes", {{"category", "LAPTOP"}, {"attribute", "Colour"}, {"value", "Blue"}});
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto r = t->selectRaw(QStringLiteral("SELECT id FROM category_attributes WHERE value = 'red'"));
+    ASSERT_EQ(r->size(), 1);
+    EXPECT_EQ(r->rows[0][0].toLongLong(), first);
+    EXPECT_EQ(rows.count("category_attributes"), 2);
+    auto again = t->execRaw(QStringLiteral("INSERT INTO category_attributes (category, attribute, value) "
+                                           "VALUES ('Laptop', 'colour', 'blue')"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
+}

@@ -387,8 +387,28 @@ Status step4(Database& db)
     return okStatus();
 }
 
+// Step 5: the item look-up searches stock codes of units and lines and serial numbers of lines
+// by index; a category's attribute keeps each value once, so two workstations learning one
+// value store it once (a value stored twice before is kept once, the first).
+Status step5(Database& db)
+{
+    const char* const sql[] = {
+        "CREATE INDEX ix_stock_items_stock_code ON stock_items (Stock_Code)",
+        "CREATE INDEX ix_stock_batch_stock_code ON stock_batch (Stock_Code)",
+        "CREATE INDEX ix_stock_batch_serial ON stock_batch (Serial_No)",
+        "DELETE FROM category_attributes WHERE id NOT IN "
+        "(SELECT MIN(id) FROM category_attributes GROUP BY category, attribute, value)",
+        "DROP INDEX ix_category_attributes",
+        "CREATE UNIQUE INDEX ux_category_attributes ON category_attributes (category, attribute, value)",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4};
+const Step kSteps[] = {step1, step2, step3, step4, step5};
 
 }  // namespace
 

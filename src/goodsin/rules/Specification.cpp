@@ -1,0 +1,75 @@
+#include "goodsin/rules/Specification.h"
+
+#include "core/LookupCache.h"
+#include "goodsin/rules/GoodsInQueries.h"
+
+namespace goodsin {
+
+namespace {
+
+bool same(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+QVector<SpecRow> specRows(const LookupCache& cache, const QString& category)
+{
+    QVector<SpecRow> rows;
+    if (category.trimmed().isEmpty())
+        return rows;
+    for (const auto& a : cache.stockAttribList)
+        if (!a[1].isEmpty() && same(a[0], category))
+            rows.append({a[1], {}});
+    if (!cache.categoryAttribList)
+        return rows;
+    for (SpecRow& row : rows)
+        for (const auto& v : *cache.categoryAttribList)
+            if (same(v[0], category) && same(v[1], row.attribute) && !v[2].isEmpty())
+                row.knownValues << v[2];
+    return rows;
+}
+
+QString typedSpecValue(const QString& text) { return text.toUpper(); }
+
+QString leftSpecValue(const QString& text, const QString& attribute)
+{
+    if (text == QLatin1String("YES"))
+        return attribute.toUpper();
+    if (text == QLatin1String("NONE"))
+        return QStringLiteral("NO ") + attribute.toUpper();
+    return text;
+}
+
+QString joinSpecification(const QStringList& values)
+{
+    QStringList filled;
+    for (const QString& v : values)
+        if (!v.trimmed().isEmpty())
+            filled << v.trimmed();
+    return filled.isEmpty() ? noSpecificationText() : filled.join(QStringLiteral(", "));
+}
+
+QString noSpecificationText() { return QStringLiteral("There is no specification for this item."); }
+
+QString emptyCategoryMessage() { return QStringLiteral("Please select a Stock Category first"); }
+QString emptyCategoryTitle() { return QStringLiteral("Empty Category"); }
+
+Result<int> learnSpecValues(Database& db, const QString& category, const QVector<SpecValue>& values)
+{
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    int learnt = 0;
+    for (const SpecValue& v : values) {
+        if (v.value.trimmed().isEmpty())
+            continue;
+        auto n = db.exec(q::SpecLearnValue, {category.trimmed(), v.attribute.trimmed(), v.value.trimmed()});
+        if (!n)
+            return n.error();
+        learnt += int(*n);
+    }
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return learnt;
+}
+
+}  // namespace goodsin

@@ -1,0 +1,381 @@
+#include "stock/rules/AddUnits.h"
+
+#include "core/Money.h"
+#include "core/TextHelpers.h"
+#include "stock/rules/StockQueries.h"
+#include "stock/rules/UnitActions.h"
+#include "stock/rules/UnitQueries.h"
+
+#include <QLocale>
+#include <cmath>
+
+namespace stock {
+
+namespace {
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+DbError typeMismatch(const QString& what, const QString& value)
+{
+    return DbError::make(13, QStringLiteral("Type mismatch (%1 '%2')").arg(what, value));
+}
+
+// A label that must hold a whole number when it holds anything.
+Result<QVariant> wholeNumberOrNull(const QString& label, const QString& what)
+{
+    const QString t = label.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return typeMismatch(what, label);
+    return QVariant(n);
+}
+
+// A price label: an amount, or Null when the label is empty.
+Result<QVariant> amountOrNull(const QString& label, const QString& what)
+{
+    if (label.trimmed().isEmpty())
+        return QVariant();
+    const std::optional<Money> m = Money::parse(label);
+    if (!m)
+        return typeMismatch(what, label);
+    return m->toSql();
+}
+
+// The values every unit of the template shares, checked before anything is written.
+struct Shared {
+    QVariant poNo;
+    QVariant salesPrice;
+    QVariant unitPrice;
+};
+
+Result<Shared> sharedValues(const UnitTemplate& tpl, bool costOnlyWhenNumber)
+{
+    Shared s;
+    auto po = wholeNumberOrNull(tpl.poNo, QStringLiteral("PO number"));
+    if (!po)
+        return po.error();
+    s.poNo = *po;
+    auto sales = amountOrNull(tpl.sales, QStringLiteral("sales price"));
+    if (!sales)
+        return sales.error();
+    s.salesPrice = *sales;
+    if (costOnlyWhenNumber) {
+        const std::optional<Money> cost = Money::parse(tpl.cost);
+        s.unitPrice = cost ? cost->toSql() : QVariant();
+    } else {
+        auto cost = amountOrNull(tpl.cost, QStringLiteral("unit cost"));
+        if (!cost)
+            return cost.error();
+        s.unitPrice = *cost;
+    }
+    return s;
+}
+
+bool readsFaulty(const QString& condition)
+{
+    return condition.trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+}
+
+// Gives the new unit its barcode; DuplicateBarcode when a unit in stock carries it already.
+Result<AddUnitResult> giveBarcode(Database& db, qint64 unitId, qint64 batchCode, const QString& wanted)
+{
+    AddUnitResult r;
+    r.unitId = unitId;
+    r.barcode = wanted.isEmpty() ? automaticBarcode(batchCode, unitId) : wanted;
+    auto holder = barcodeHolder(db, r.barcode);
+    if (!holder)
+        return holder.error();
+    if (*holder) {
+        r.outcome = AddOutcome::DuplicateBarcode;
+        r.heldByLine = **holder;
+        return r;
+    }
+    if (auto n = db.exec(q::AddUnitSetBarcode, {r.barcode, unitId}); !n)
+        return n.error();
+    return r;
+}
+
+}  // namespace
+
+UnitTemplate UnitTemplate::fromLabels(const QVariantMap& labels)
+{
+    auto l = [&](const char* name) { return labels.value(QLatin1String(name)).toString(); };
+    UnitTemplate t;
+    t.batch = l("lblBatch");
+    t.category = l("lblCategory");
+    t.manufacturer = l("lblManufacturer");
+    t.modelName = l("lblModelName");
+    t.specification = l("lblSpec");
+    t.supplier = l("lblSupplier");
+    t.poNo = l("lblPONo");
+    t.engineer = l("lblEngineer");
+    t.cost = l("lblCost");
+    t.sales = l("lblSales");
+    t.stockCode = l("lblStockCode");
+    t.subCategory = l("lblSubCategory");
+    t.partNumber = l("lblPartNumber");
+    t.interface = l("lblInterface");
+    return t;
+}
+
+// ---------------------------------------------------------------- one unit
+
+AddUnitCheck checkAddUnit(const UnitEntry& e)
+{
+    if (e.serialNo.trimmed().isEmpty())
+        return AddUnitCheck::SerialNo;
+    if (e.location.trimmed().isEmpty())
+        return AddUnitCheck::Location;
+    if (e.condition.isEmpty())
+        return AddUnitCheck::Condition;
+    if (e.grade.isEmpty())
+        return AddUnitCheck::Grade;
+    return AddUnitCheck::Ok;
+}
+
+QString addUnitMessage(AddUnitCheck check)
+{
+    switch (check) {
+    case AddUnitCheck::SerialNo: return QStringLiteral("Serial No cannot be empty!");
+    case AddUnitCheck::Location: return QStringLiteral("Location cannot be empty!");
+    case AddUnitCheck::Condition: return QStringLiteral("Condition cannot be empty!");
+    case AddUnitCheck::Grade: return QStringLiteral("Grade cannot be empty!");
+    case AddUnitCheck::Ok: break;
+    }
+    return {};
+}
+
+Result<bool> serialInLine(Database& db, qint64 batchCode, const QString& serialNo)
+{
+    auto r = db.select(q::AddUnitSerialInLine, {batchCode, serialNo.trimmed()});
+    if (!r)
+        return r.error();
+    return !r->isEmpty();
+}
+
+QString duplicateSerialMessage()
+{
+    return QStringLiteral("This item's serial number and type is already booked into the system!\r\n"
+                          "Please check the unique serial number.");
+}
+
+Result<std::optional<qint64>> barcodeHolder(Database& db, const QString& barcode)
+{
+    auto r = db.select(q::AddUnitBarcodeHolder, {barcode});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<qint64>();
+    return std::optional<qint64>(text::num(r->rows[0][0]));
+}
+
+QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode)
+{
+    return QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode).arg(batchCode);
+}
+
+Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& e,
+                                 const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount)
+{
+    AddUnitResult refused;
+    if (!mayChangeUnits(user)) {
+        refused.outcome = AddOutcome::NotPermitted;
+        return refused;
+    }
+    auto code = wholeNumberOrNull(tpl.batch, QStringLiteral("line code"));
+    if (!code)
+        return code.error();
+    if (code->isNull())
+        return typeMismatch(QStringLiteral("line code"), tpl.batch);
+    const qint64 batchCode = code->toLongLong();
+    auto shared = sharedValues(tpl, true);
+    if (!shared)
+        return shared.error();
+
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
+        return l.error();
+    auto dup = serialInLine(db, batchCode, e.serialNo);
+    if (!dup)
+        return dup.error();
+    if (*dup) {
+        refused.outcome = AddOutcome::DuplicateSerial;
+        return refused;
+    }
+
+    auto trimmedOrNull = [](const QString& s) { return textOrNull(s.trimmed()); };
+    const QString fault = e.faultReport.trimmed().toUpper();
+    const QString supplier = tpl.supplier.trimmed().isEmpty() ? QString() : tpl.supplier.left(8);
+    QVariantList p{tpl.category,
+                   textOrNull(tpl.manufacturer.trimmed().toUpper()),
+                   textOrNull(tpl.modelName.trimmed().toUpper()),
+                   e.serialNo.trimmed().toUpper(),
+                   trimmedOrNull(tpl.specification),
+                   trimmedOrNull(tpl.stockCode),
+                   e.location.trimmed(),
+                   trimmedOrNull(tpl.engineer),
+                   textOrNull(fault),
+                   text::flag(!fault.isEmpty()),
+                   shared->poNo,
+                   textOrNull(supplier),
+                   shared->salesPrice,
+                   trimmedOrNull(tpl.subCategory),
+                   trimmedOrNull(tpl.partNumber),
+                   trimmedOrNull(tpl.interface),
+                   shared->unitPrice,
+                   trimmedOrNull(e.grade),
+                   trimmedOrNull(e.condition),
+                   batchCode,
+                   sqlvalue::dateTime(now)};
+    for (const QString& extra : e.extras)
+        p << (extra.isEmpty() ? QVariant() : QVariant(extra.trimmed()));
+    auto id = db.insert(q::AddUnitInsert, p);
+    if (!id)
+        return id.error();
+    auto added = giveBarcode(db, *id, batchCode, scannedBarcode);
+    if (!added || added->outcome != AddOutcome::Added)
+        return added;
+    if (auto s = recount(db, batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return added;
+}
+
+QString unitAddedMessage(const QString& barcode)
+{
+    return QStringLiteral("Unit has been successfully entered into database\r\nThe barcode number is: ") + barcode;
+}
+
+QString automaticBarcode(qint64 batchCode, qint64 unitId)
+{
+    return QString::number(batchCode) + QLatin1Char('-') + QString::number(unitId, 16).toUpper();
+}
+
+// ---------------------------------------------------------------- several units
+
+MultiAddCheck checkMultiAdd(const UnitEntry& e)
+{
+    if (e.location.trimmed().isEmpty())
+        return MultiAddCheck::Location;
+    if (e.grade.trimmed().isEmpty())
+        return MultiAddCheck::Grade;
+    if (e.condition.trimmed().isEmpty())
+        return MultiAddCheck::Condition;
+    return MultiAddCheck::Ok;
+}
+
+QString multiAddMessage(MultiAddCheck check)
+{
+    switch (check) {
+    case MultiAddCheck::Location: return QStringLiteral("Please enter a Location for these Items");
+    case MultiAddCheck::Grade: return QStringLiteral("Please select a Grade for these Items");
+    case MultiAddCheck::Condition: return QStringLiteral("Please select a Condition for these Items");
+    case MultiAddCheck::Ok: break;
+    }
+    return {};
+}
+
+QString multiAddQuantityPrompt()
+{
+    return QStringLiteral(
+        "Enter Quantity of same model. Serial numbers and Barcodes can be amended later for these items");
+}
+
+QString multiAddQuantityTitle() { return QStringLiteral("Multiple Entry"); }
+
+Result<std::optional<int>> multiAddQuantity(const QString& answer)
+{
+    const QString t = answer.trimmed();
+    if (t.isEmpty())
+        return std::optional<int>();
+    bool ok = false;
+    double d = QLocale().toDouble(t, &ok);
+    if (!ok)
+        d = QLocale::c().toDouble(t, &ok);
+    if (!ok || !std::isfinite(d))
+        return DbError::make(13, QStringLiteral("Type mismatch"));
+    const double rounded = std::nearbyint(d);  // the default rounding: halves to the even number
+    if (rounded > 32767.0 || rounded < -32768.0)
+        return DbError::make(6, QStringLiteral("Overflow"));
+    return std::optional<int>(int(rounded));
+}
+
+Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const UnitTemplate& tpl,
+                                       const UnitEntry& e, int quantity, const QDateTime& now,
+                                       const std::function<void(int, int)>& progress, const RecountFn& recount)
+{
+    MultiAddResult result;
+    if (!mayChangeUnits(user) || quantity <= 0)
+        return result;
+    auto shared = sharedValues(tpl, false);
+    if (!shared)
+        return shared.error();
+    bool codeOk = false;
+    const qint64 labelCode = tpl.batch.trimmed().toLongLong(&codeOk);
+
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    const QString manufacturer = tpl.manufacturer.toUpper();
+    const QString modelName = tpl.modelName.toUpper();
+    qint64 base = 0;
+    if (codeOk) {
+        const QVariantList key{labelCode, tpl.manufacturer, tpl.modelName};
+        auto line = shared->poNo.isNull() ? db.select(q::MultiAddLineNoOrder, key)
+                                          : db.select(q::MultiAddLine, key + QVariantList{shared->poNo});
+        if (!line)
+            return line.error();
+        if (!line->isEmpty()) {
+            const QVector<QVariant>& row = line->rows[0];
+            result.batchCode = text::num(row[0]);
+            base = text::num(readsFaulty(e.condition) ? row[2] : row[1]);
+        }
+    }
+    if (result.batchCode == 0) {
+        auto id = db.insert(q::MultiAddNewLine, {modelName, manufacturer, tpl.specification, tpl.category, shared->poNo,
+                                                 textOrNull(tpl.supplier.trimmed()), shared->unitPrice,
+                                                 shared->salesPrice});
+        if (!id)
+            return id.error();
+        if (auto n = db.exec(q::MultiAddNewLineCode, {*id}); !n)
+            return n.error();
+        result.batchCode = *id;
+        result.newLine = true;
+    }
+
+    const QString fault = e.faultReport;
+    const bool noReport = fault.isEmpty() || fault == QLatin1String("NONE") || fault == QLatin1String("none");
+    for (int k = 1; k <= quantity; ++k) {
+        if (progress)
+            progress(k, quantity);
+        const QString serial =
+            (tpl.modelName.trimmed() + QString::number(result.batchCode) + QString::number(base + k)).toUpper();
+        QVariantList p{tpl.category, manufacturer, modelName, serial, tpl.specification,
+                       textOrNull(tpl.stockCode), textOrNull(e.location), tpl.engineer,
+                       noReport ? QVariant() : QVariant(fault.toUpper()), text::flag(!noReport), shared->poNo,
+                       tpl.supplier.trimmed(), shared->salesPrice, QVariant(), QVariant(), QVariant(),
+                       shared->unitPrice, textOrNull(e.grade.trimmed()), textOrNull(e.condition.trimmed()),
+                       result.batchCode, sqlvalue::dateTime(now), QVariant(), QVariant(), QVariant(), QVariant(),
+                       QVariant()};
+        auto id = db.insert(q::AddUnitInsert, p);
+        if (!id)
+            return id.error();
+        if (auto n = db.exec(q::AddUnitSetBarcode, {automaticBarcode(result.batchCode, *id), *id}); !n)
+            return n.error();
+        result.serialNumbers << serial;
+        result.unitIds << *id;
+    }
+    if (auto s = recount(db, result.batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return result;
+}
+
+}  // namespace stock

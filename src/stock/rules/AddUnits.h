@@ -1,0 +1,102 @@
+#pragma once
+
+#include "stock/rules/StockLine.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+#include <functional>
+#include <optional>
+
+// Adding units of a model that is in stock to its line, without the book-in window: one unit with
+// its own serial number and barcode, or several with made-up serial numbers and automatic
+// barcodes. Each add is one unit of work with the line's recount; a failure leaves nothing.
+namespace stock {
+
+// What the add-unit window's labels carry (the line, the model and its delivery), by the labels'
+// texts as the opener wrote them.
+struct UnitTemplate {
+    QString batch, category, manufacturer, modelName, specification, supplier, poNo, engineer, cost, sales,
+        stockCode, subCategory, partNumber, interface;
+    static UnitTemplate fromLabels(const QVariantMap& labels);
+};
+
+// What the user typed for the unit.
+struct UnitEntry {
+    QString serialNo, location, faultReport, condition, grade;
+    QString extras[5];
+};
+
+// ---------------------------------------------------------------- one unit
+
+// The checks of Add, in order. The serial number and the location are checked trimmed: blanks
+// alone are no serial number.
+enum class AddUnitCheck { Ok, SerialNo, Location, Condition, Grade };
+AddUnitCheck checkAddUnit(const UnitEntry& entry);
+// "Serial No cannot be empty!", ... (OK button, the application title); "" for Ok.
+QString addUnitMessage(AddUnitCheck check);
+
+// Whether a unit of this serial number (trimmed) is in stock on the line. Units of other lines and
+// released units do not count.
+Result<bool> serialInLine(Database& db, qint64 batchCode, const QString& serialNo);
+// "This item's serial number and type is already booked into the system!" and its second line.
+QString duplicateSerialMessage();
+// The line a unit in stock with this barcode is on; nullopt when no unit in stock carries it.
+Result<std::optional<qint64>> barcodeHolder(Database& db, const QString& barcode);
+// "The barcode <barcode> is already in stock on line <line>."
+QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode);
+
+enum class AddOutcome { Added, NotPermitted, DuplicateSerial, DuplicateBarcode };
+struct AddUnitResult {
+    AddOutcome outcome = AddOutcome::Added;
+    qint64 unitId = 0;
+    QString barcode;         // the unit's barcode (Added), or the one refused (DuplicateBarcode)
+    qint64 heldByLine = 0;   // the line that holds the refused barcode
+};
+// Adds one unit to the template's line: its texts as the line and the model give them, the
+// serial number trimmed and upper-cased, the report likewise, the location trimmed; a unit
+// (Multi_Item 'FALSE', Quantity 1), in stock, not allocated, entered `now`. Its barcode is
+// `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
+// The serial number must be new among the line's units in stock and the barcode among all units
+// in stock. A template whose line code, purchase order or sales price is no number is an error.
+Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
+                                 const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
+
+// "Unit has been successfully entered into database" and "The barcode number is: <barcode>".
+QString unitAddedMessage(const QString& barcode);
+// The automatic barcode of a unit: 57 and 255 give "57-FF".
+QString automaticBarcode(qint64 batchCode, qint64 unitId);
+
+// ---------------------------------------------------------------- several units
+
+// The checks of Multi Add, in order, on the trimmed texts.
+enum class MultiAddCheck { Ok, Location, Grade, Condition };
+MultiAddCheck checkMultiAdd(const UnitEntry& entry);
+// "Please enter a Location for these Items", ... (OK button, the application title); "" for Ok.
+QString multiAddMessage(MultiAddCheck check);
+// The quantity question's prompt and title.
+QString multiAddQuantityPrompt();
+QString multiAddQuantityTitle();
+
+// The answer to the quantity question as a whole number (halves to the even one, as the
+// question's number rules go): nullopt for an empty answer; an error for text that is no number
+// (13, "Type mismatch") and for a number beyond 32,767 either way (6, "Overflow").
+Result<std::optional<int>> multiAddQuantity(const QString& answer);
+
+struct MultiAddResult {
+    qint64 batchCode = 0;
+    bool newLine = false;
+    QStringList serialNumbers;
+    QList<qint64> unitIds;
+};
+// Adds `quantity` units to the line of the template's line code, manufacturer, model and purchase
+// order (none: a line without a purchase order); when no line matches, a new 'Pending' line of
+// that model is made (a line of units, with the template's prices and supplier). The k-th unit's
+// serial number is the model, trimmed, the line's code and base + k, where base is the line's
+// available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
+// Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears
+// (k, quantity) before each unit. Nothing is added for a user who may not add stock.
+Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const UnitTemplate& tpl,
+                                       const UnitEntry& entry, int quantity, const QDateTime& now,
+                                       const std::function<void(int, int)>& progress, const RecountFn& recount);
+
+}  // namespace stock

@@ -1,0 +1,330 @@
+#include "stock/rules/UnitActions.h"
+
+#include "core/TextHelpers.h"
+#include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockMovements.h"
+#include "stock/rules/UnitQueries.h"
+
+namespace stock {
+
+namespace {
+
+QString upperTrimmed(const QString& s) { return s.trimmed().toUpper(); }
+
+// An optional column: (1, value) writes the value, (0, "") keeps what is stored.
+void optionalColumn(QVariantList& params, const QString& value)
+{
+    params << (value.isEmpty() ? 0 : 1) << value;
+}
+
+// A price box: empty saves 0.
+Money priceOf(const QString& box) { return box.isEmpty() ? Money() : Money::parse(box).value_or(Money()); }
+
+UnitChangeResult outcome(UnitChange o, qint64 batchCode = 0)
+{
+    UnitChangeResult r;
+    r.outcome = o;
+    r.batchCode = batchCode;
+    return r;
+}
+
+}  // namespace
+
+bool mayChangeUnits(const Session& user) { return user.adminUser || user.bookingInRight; }
+
+// ---------------------------------------------------------------- Update
+
+UnitEditCheck checkUnitEdit(const UnitEdit& e)
+{
+    if (e.location.trimmed().isEmpty())
+        return UnitEditCheck::Location;
+    if (e.modelName.trimmed().isEmpty())
+        return UnitEditCheck::Model;
+    if (e.manufacturer.trimmed().isEmpty())
+        return UnitEditCheck::Manufacturer;
+    if (e.specification.trimmed().isEmpty())
+        return UnitEditCheck::Specification;
+    if (e.grade.trimmed().isEmpty())
+        return UnitEditCheck::Grade;
+    if (e.condition.trimmed().isEmpty())
+        return UnitEditCheck::Condition;
+    if (!e.unitPrice.isEmpty() && !Money::parse(e.unitPrice))
+        return UnitEditCheck::UnitPrice;
+    if (!e.salesPrice.isEmpty() && !Money::parse(e.salesPrice))
+        return UnitEditCheck::SalesPrice;
+    return UnitEditCheck::Ok;
+}
+
+QString unitEditMessage(UnitEditCheck check)
+{
+    switch (check) {
+    case UnitEditCheck::Location:
+        return QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
+    case UnitEditCheck::Model: return QStringLiteral("Model has not been entered.");
+    case UnitEditCheck::Manufacturer: return QStringLiteral("Manufacturer has not been entered.");
+    case UnitEditCheck::Specification: return QStringLiteral("Specification has not been entered.");
+    case UnitEditCheck::Grade: return QStringLiteral("Grade has not been specified.");
+    case UnitEditCheck::Condition: return QStringLiteral("Condition has not been specified.");
+    case UnitEditCheck::UnitPrice: return QStringLiteral("Unit Price should be numeric in currency format");
+    case UnitEditCheck::SalesPrice: return QStringLiteral("Sales Price should be numeric in currency format");
+    case UnitEditCheck::Ok: break;
+    }
+    return {};
+}
+
+bool unitEditMessageIsInformation(UnitEditCheck check)
+{
+    return check == UnitEditCheck::Grade || check == UnitEditCheck::Condition;
+}
+
+QString unitEditTitle() { return QStringLiteral("Invalid Entry"); }
+
+QString savedFaultReport(const QString& typed)
+{
+    if (typed == QLatin1String("None") || typed == QLatin1String("none") || typed == QLatin1String("NONE"))
+        return QStringLiteral("");
+    return typed;
+}
+
+Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& e,
+                                    bool giveLinePartNumber, const RecountFn& recount)
+{
+    if (!mayChangeUnits(user))
+        return outcome(UnitChange::NotPermitted);
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    if (auto l = db.select(q::UnitLockLineById, {unitId}); !l)
+        return l.error();
+    auto state = db.select(q::UnitStateById, {unitId});
+    if (!state)
+        return state.error();
+    if (state->isEmpty())
+        return outcome(UnitChange::Gone);
+    const qint64 batchCode = text::num(state->rows[0][0]);
+
+    const QString fault = savedFaultReport(e.faultReport);
+    QVariantList p{upperTrimmed(e.manufacturer), upperTrimmed(e.modelName), fault, fault.isEmpty() ? 1 : 0, e.grade};
+    optionalColumn(p, upperTrimmed(e.subCategory));
+    optionalColumn(p, upperTrimmed(e.partNumber));
+    optionalColumn(p, upperTrimmed(e.interface));
+    for (const QString& extra : e.extras)
+        optionalColumn(p, extra);
+    p << e.condition << upperTrimmed(e.location) << upperTrimmed(e.serialNo) << upperTrimmed(e.specification)
+      << upperTrimmed(e.stockCode) << priceOf(e.salesPrice).toSql() << priceOf(e.unitPrice).toSql() << unitId;
+    auto n = db.exec(q::UnitUpdate, p);
+    if (!n)
+        return n.error();
+    if (*n == 0)
+        return outcome(UnitChange::Gone);
+
+    if (giveLinePartNumber)
+        if (auto w = db.exec(q::LinePartNumberWhenNone, {e.partNumber.trimmed(), batchCode}); !w)
+            return w.error();
+    if (auto s = recount(db, batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return outcome(UnitChange::Done, batchCode);
+}
+
+// ---------------------------------------------------------------- Release and Restock
+
+Result<bool> unitInStock(Database& db, qint64 unitId)
+{
+    auto r = db.select(q::UnitStateById, {unitId});
+    if (!r)
+        return r.error();
+    return !r->isEmpty();
+}
+
+Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 unitId, const QString& cause,
+                                     const QString& condition, bool sold, const RecountFn& recount)
+{
+    if (!user.adminUser)
+        return outcome(UnitChange::NotPermitted);
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    if (auto l = db.select(q::UnitLockLineById, {unitId}); !l)
+        return l.error();
+    auto state = db.select(q::UnitStateById, {unitId});
+    if (!state)
+        return state.error();
+    if (state->isEmpty())
+        return outcome(UnitChange::Gone);
+    const QVector<QVariant>& row = state->rows[0];
+    const qint64 batchCode = text::num(row[0]);
+    if (text::isTrue(row[1]) && text::str(row[2]).trimmed() != QLatin1String("Sold")) {
+        UnitChangeResult r = outcome(UnitChange::OnSalesOrder, batchCode);
+        r.salesOrderNo = text::num(row[3]);
+        return r;
+    }
+
+    const QString report = text::trimBlanks(text::str(row[5])) + QStringLiteral(" - RELEASED - ") + cause;
+    if (auto n = db.exec(q::UnitMarkReleased, {report, user.currentUser, condition, unitId}); !n)
+        return n.error();
+    const movements::Outcome moved = movements::releaseStockItem(db, unitId, sold);
+    if (moved.kind == movements::Outcome::Kind::NotFound)
+        return outcome(UnitChange::Gone);
+    if (!moved.ok())
+        return moved.error;
+    if (auto s = recount(db, batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return outcome(UnitChange::Done, batchCode);
+}
+
+Result<UnitChangeResult> restockUnit(Database& db, const Session& user, const QString& barcode,
+                                     const RecountFn& recount)
+{
+    if (!user.adminUser)
+        return outcome(UnitChange::NotPermitted);
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    if (auto l = db.select(q::ReturnLockLine, {barcode}); !l)
+        return l.error();
+    auto found = db.select(q::ReleasedFirstByBarcode, {barcode});
+    if (!found)
+        return found.error();
+    if (found->isEmpty())
+        return outcome(UnitChange::Gone);
+    const QVector<QVariant>& row = found->rows[0];
+    if (text::isTrue(row[2]))
+        return outcome(UnitChange::OrderLine, text::num(row[1]));
+
+    if (auto n = db.exec(q::ReleasedMarkInStock, {row[0]}); !n)
+        return n.error();
+    const movements::Outcome moved = movements::returnItem(db, barcode);
+    if (moved.kind == movements::Outcome::Kind::NotFound)
+        return outcome(UnitChange::Gone);
+    if (!moved.ok())
+        return moved.error;
+    // Back in stock the unit belongs to no order: nothing that lists an order's units finds it.
+    if (auto n = db.exec(q::UnitClearOrderLinks, {moved.storedBarcode}); !n)
+        return n.error();
+    if (auto s = recount(db, moved.batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return outcome(UnitChange::Done, moved.batchCode);
+}
+
+// ---------------------------------------------------------------- Add to Order
+
+Result<std::optional<UnitOrderState>> unitOrderState(Database& db, qint64 unitId)
+{
+    auto r = db.select(q::UnitStateById, {unitId});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<UnitOrderState>();
+    const QVector<QVariant>& row = r->rows[0];
+    UnitOrderState s;
+    s.allocated = text::isTrue(row[1]);
+    s.salesPrice = Money::fromVariant(row[4]);
+    s.priceless = row[4].isNull() || s.salesPrice.isZero();
+    return std::optional<UnitOrderState>(s);
+}
+
+Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 salesOrderNo,
+                                         const std::optional<Money>& price, const RecountFn& recount)
+{
+    if (salesOrderNo <= 0)
+        return outcome(UnitChange::NoOrder);
+    Transaction tx(db);
+    if (!tx.ok())
+        return tx.error();
+    auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+    if (!order)
+        return order.error();
+    if (order->isEmpty())
+        return outcome(UnitChange::NoOrder);
+    if (auto l = db.select(q::UnitLockLineById, {unitId}); !l)
+        return l.error();
+    auto n = db.exec(q::UnitAllocate, {salesOrderNo, price ? 1 : 0, price ? price->toSql() : Money().toSql(), unitId});
+    if (!n)
+        return n.error();
+    auto state = db.select(q::UnitStateById, {unitId});
+    if (!state)
+        return state.error();
+    if (state->isEmpty())
+        return outcome(UnitChange::Gone);
+    const qint64 batchCode = text::num(state->rows[0][0]);
+    if (*n == 0) {
+        UnitChangeResult r = outcome(UnitChange::AlreadyAllocated, batchCode);
+        r.salesOrderNo = text::num(state->rows[0][3]);
+        return r;
+    }
+    if (auto s = recount(db, batchCode); !s)
+        return s.error();
+    if (auto s = tx.commit(); !s)
+        return s.error();
+    return outcome(UnitChange::Done, batchCode);
+}
+
+std::optional<Money> acceptedSalesPrice(const QString& typed)
+{
+    const std::optional<Money> m = Money::parse(typed);
+    if (!m || *m <= Money())
+        return std::nullopt;
+    return m;
+}
+
+// ---------------------------------------------------------------- Goods Out
+
+Result<GoodsOut> goodsOutDetails(Database& db, const QString& barcode)
+{
+    GoodsOut g;
+    auto unit = db.select(q::GoodsOutUnit, {barcode});
+    if (!unit)
+        return unit.error();
+    const bool inStock = !unit->isEmpty();
+    if (!inStock) {
+        unit = db.select(q::GoodsOutReleased, {barcode});
+        if (!unit)
+            return unit.error();
+    }
+    if (!unit->isEmpty()) {
+        const QVector<QVariant>& row = unit->rows[0];
+        g.picker = text::str(row[0]);
+        g.despatchNo = text::num(row[1]);
+        g.salesOrderNo = text::num(row[2]);
+        if (inStock)
+            g.invoiceNo = text::num(row[3]);
+    }
+
+    auto customer = db.select(q::GoodsOutCustomer, {g.salesOrderNo});
+    if (!customer)
+        return customer.error();
+    if (!customer->isEmpty() && !customer->rows[0][0].isNull())
+        g.customer = text::str(customer->rows[0][0]).trimmed();
+    auto invoice = db.select(q::GoodsOutInvoice, {g.salesOrderNo});
+    if (!invoice)
+        return invoice.error();
+    if (!invoice->isEmpty() && !invoice->rows[0][0].isNull())
+        g.invoiceNo = text::num(invoice->rows[0][0]);
+    auto despatch = db.select(q::GoodsOutDespatch, {g.despatchNo});
+    if (!despatch)
+        return despatch.error();
+    if (!despatch->isEmpty()) {
+        const QVector<QVariant>& row = despatch->rows[0];
+        if (!row[0].isNull())
+            g.despatchDate = row[0];
+        if (!row[1].isNull())
+            g.picker = text::str(row[1]).trimmed();
+    }
+    return g;
+}
+
+// ---------------------------------------------------------------- texts
+
+QString twoPlaces(const QString& amount)
+{
+    const std::optional<Money> m = Money::parse(amount);
+    return m ? m->toString2() : amount;
+}
+
+}  // namespace stock

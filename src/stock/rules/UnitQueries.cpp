@@ -1,0 +1,133 @@
+#include "stock/rules/UnitQueries.h"
+
+namespace q {
+
+// ---- the look-up
+// Each search takes the first row by key, so the same code always opens the same row. Text is
+// compared as the columns compare it, without regard to case; the code is never trimmed.
+
+const NamedQuery LookupUnitBarcode{"StockItemCheckCmd", "look-up barcode",
+                                   "SELECT * FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupUnitSerial{"StockItemCmd", "look-up serial",
+                                  "SELECT * FROM stock_items WHERE Serial_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupUnitStockCode{"StockItemCheckCmd", "look-up stock code",
+                                     "SELECT * FROM stock_items WHERE Stock_Code = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupLineBatchCode{"StockBatchCheckCmd", "look-up batch code",
+                                     "SELECT * FROM stock_batch WHERE Batch_Code = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupLineStockCode{"StockBatchCheckCmd", "look-up stock code",
+                                     "SELECT * FROM stock_batch WHERE Stock_Code = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupLineSerial{"StockBatchCheckCmd", "look-up serial",
+                                  "SELECT * FROM stock_batch WHERE Serial_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupReleasedBarcode{"ReleasedItemCheckCmd", "look-up barcode",
+                                       "SELECT * FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery LookupReleasedSerial{"ReleasedListCmd", "look-up serial",
+                                      "SELECT * FROM released_items WHERE Serial_No = ? ORDER BY id LIMIT 1"};
+
+// ---- one unit
+// A change to a unit takes its line's lock before the unit's row, as the movements and the
+// recount do, so two workstations working on units of one line take turns.
+
+const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stock_items WHERE id = ?"};
+const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
+                               "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
+                               "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+const NamedQuery UnitLockLineById{"StockBatchCheckCmd", "lock line of unit",
+                                  "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
+                                  "(SELECT Batch_Code FROM stock_items WHERE id = ?){FOR_UPDATE}"};
+// The optional columns keep their stored value when their box was left empty (flag 0).
+const NamedQuery UnitUpdate{
+    "StockItemCheckCmd", "update unit",
+    "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Fault_Report = ?, "
+    "Cosmetic_Damage = CASE WHEN ? = 1 THEN 'FALSE' ELSE Cosmetic_Damage END, Grade = ?, "
+    "Sub_Category = CASE WHEN ? = 1 THEN ? ELSE Sub_Category END, "
+    "Part_Number = CASE WHEN ? = 1 THEN ? ELSE Part_Number END, "
+    "Interface = CASE WHEN ? = 1 THEN ? ELSE Interface END, "
+    "Extra1 = CASE WHEN ? = 1 THEN ? ELSE Extra1 END, Extra2 = CASE WHEN ? = 1 THEN ? ELSE Extra2 END, "
+    "Extra3 = CASE WHEN ? = 1 THEN ? ELSE Extra3 END, Extra4 = CASE WHEN ? = 1 THEN ? ELSE Extra4 END, "
+    "Extra5 = CASE WHEN ? = 1 THEN ? ELSE Extra5 END, "
+    "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, Sales_Price = ?, "
+    "Unit_Price = ? WHERE id = ?"};
+const NamedQuery LinePartNumberWhenNone{"StockBatchCheckCmd", "part number when none",
+                                        "UPDATE stock_batch SET Part_Number = ? WHERE Batch_Code = ? "
+                                        "AND Part_Number IS NULL"};
+const NamedQuery UnitMarkReleased{"StockItemCheckCmd", "mark released",
+                                  "UPDATE stock_items SET Status = 'Released', Fault_Report = ?, Item_Picker = ?, "
+                                  "Condition = ? WHERE id = ?"};
+// The released row the restock movement moves: the first of its barcode.
+const NamedQuery ReleasedFirstByBarcode{"ReleasedItemCheckCmd", "restock",
+                                        "SELECT id, Batch_Code, Multi_Item FROM released_items WHERE Barcode_No = ? "
+                                        "ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery ReleasedMarkInStock{"ReleasedItemCheckCmd", "mark in stock",
+                                     "UPDATE released_items SET Status = 'In Stock' WHERE id = ?"};
+const NamedQuery UnitClearOrderLinks{"StockItemCheckCmd", "clear order links",
+                                     "UPDATE stock_items SET Sales_Order_No = NULL, Despatch_No = NULL, "
+                                     "Invoice_No = NULL WHERE Barcode_No = ? "
+                                     "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
+const NamedQuery SalesOrderExists{"GetInvSOCmd", "order exists",
+                                  "SELECT Sales_Order_No FROM sales_order WHERE Sales_Order_No = ?"};
+// Only a unit that is not allocated is taken: of two workstations allocating one unit, the
+// second changes no row. A price is written only over a price of 0 or none.
+const NamedQuery UnitAllocate{
+    "StockItemCheckCmd", "allocate",
+    "UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE', "
+    "Sales_Price = CASE WHEN ? = 1 AND (Sales_Price IS NULL OR Sales_Price = 0) THEN ? ELSE Sales_Price END "
+    "WHERE id = ? AND (Allocated IS NULL OR Allocated <> 'TRUE')"};
+
+// ---- Goods Out
+
+const NamedQuery GoodsOutUnit{"StockItemCheckCmd", "goods out",
+                              "SELECT Item_Picker, Despatch_No, Sales_Order_No, Invoice_No FROM stock_items "
+                              "WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery GoodsOutReleased{"ReleasedItemCheckCmd", "goods out",
+                                  "SELECT Item_Picker, Despatch_No, Sales_Order_No FROM released_items "
+                                  "WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery GoodsOutCustomer{"GetInvSOCmd", "", "SELECT Customer_No FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery GoodsOutInvoice{"GetSOInvCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
+const NamedQuery GoodsOutDespatch{"GetDespatchCmd", "",
+                                  "SELECT Despatch_Date, Despatcher FROM despatch WHERE Despatch_No = ?"};
+
+// ---- adding units to a line
+
+const NamedQuery AddUnitSerialInLine{"StockItemCmd", "serial in line",
+                                     "SELECT id FROM stock_items WHERE Batch_Code = ? AND Serial_No = ? LIMIT 1"};
+const NamedQuery AddUnitBarcodeHolder{"StockItemCmd", "barcode holder",
+                                      "SELECT Batch_Code FROM stock_items WHERE Barcode_No = ? "
+                                      "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') LIMIT 1"};
+// A new unit has no barcode until its row has a key: the automatic barcode is made from it.
+const NamedQuery AddUnitInsert{
+    "StockItemCmd", "add unit",
+    "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Stock_Code, Status, "
+    "Location, Engineer, Fault_Report, Cosmetic_Damage, PO_No, Supplier_No, Sales_Price, Sub_Category, Part_Number, "
+    "Interface, Unit_Price, Grade, Condition, Allocated, Batch_Code, Entry_Date, Quantity, Multi_Item, Direct, "
+    "Extra1, Extra2, Extra3, Extra4, Extra5) "
+    "VALUES (?, ?, ?, ?, ?, ?, 'In Stock', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'FALSE', ?, ?, 1, 'FALSE', 'FALSE', "
+    "?, ?, ?, ?, ?) RETURNING id"};
+const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_items SET Barcode_No = ? WHERE id = ?"};
+const NamedQuery MultiAddLine{"StockBatchCmd", "multi add line",
+                              "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ? "
+                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery MultiAddLineNoOrder{"StockBatchCmd", "multi add line without order",
+                                     "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch "
+                                     "WHERE Batch_Code = ? AND Manufacturer = ? AND Model_Name = ? AND PO_No IS NULL "
+                                     "ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery MultiAddNewLine{
+    "StockBatchCmd", "multi add new line",
+    "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, PO_No, Supplier, Cost_Price, "
+    "Sales_Price, Quantity_available, Allocated, Faulty, Status, Multi_Item, Direct, Reorder, Reorder_Level) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 'Pending', 'FALSE', 'FALSE', 'FALSE', 0) RETURNING id"};
+const NamedQuery MultiAddNewLineCode{"StockBatchCmd", "multi add line code",
+                                     "UPDATE stock_batch SET Batch_Code = id WHERE id = ?"};
+
+QueryList unitQueries()
+{
+    return {&LookupUnitBarcode, &LookupUnitSerial, &LookupUnitStockCode, &LookupLineBatchCode,
+            &LookupLineStockCode, &LookupLineSerial, &LookupReleasedBarcode, &LookupReleasedSerial,
+            &UnitById, &UnitStateById, &UnitLockLineById, &UnitUpdate, &LinePartNumberWhenNone,
+            &UnitMarkReleased, &ReleasedFirstByBarcode, &ReleasedMarkInStock, &UnitClearOrderLinks,
+            &SalesOrderExists, &UnitAllocate,
+            &GoodsOutUnit, &GoodsOutReleased, &GoodsOutCustomer, &GoodsOutInvoice, &GoodsOutDespatch,
+            &AddUnitSerialInLine, &AddUnitBarcodeHolder, &AddUnitInsert, &AddUnitSetBarcode,
+            &MultiAddLine, &MultiAddLineNoOrder, &MultiAddNewLine, &MultiAddNewLineCode};
+}
+
+}  // namespace q

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the item look-up, the unit card's actions and the adding of units to a line.
+namespace q {
+
+// The look-up's searches, in their order: units in stock, stock lines, released units.
+extern const NamedQuery LookupUnitBarcode;      // StockItemCheckCmd
+extern const NamedQuery LookupUnitSerial;       // StockItemCmd
+extern const NamedQuery LookupUnitStockCode;    // StockItemCheckCmd
+extern const NamedQuery LookupLineBatchCode;    // StockBatchCheckCmd
+extern const NamedQuery LookupLineStockCode;    // StockBatchCheckCmd
+extern const NamedQuery LookupLineSerial;       // StockBatchCheckCmd
+extern const NamedQuery LookupReleasedBarcode;  // ReleasedItemCheckCmd
+extern const NamedQuery LookupReleasedSerial;   // ReleasedListCmd
+
+// One unit by its row (StockItemCheckCmd, ReleasedItemCheckCmd).
+extern const NamedQuery UnitById;
+extern const NamedQuery UnitStateById;           // the unit's line, order state and price, locked
+extern const NamedQuery UnitLockLineById;        // the line of a unit in stock, locked
+extern const NamedQuery UnitUpdate;
+extern const NamedQuery LinePartNumberWhenNone;  // StockBatchCheckCmd
+extern const NamedQuery UnitMarkReleased;
+extern const NamedQuery ReleasedFirstByBarcode;  // the released row the restock moves
+extern const NamedQuery ReleasedMarkInStock;
+extern const NamedQuery UnitClearOrderLinks;
+extern const NamedQuery SalesOrderExists;        // GetInvSOCmd
+extern const NamedQuery UnitAllocate;
+
+// Goods Out (StockItemCheckCmd, ReleasedItemCheckCmd, GetInvSOCmd, GetSOInvCmd, GetDespatchCmd).
+extern const NamedQuery GoodsOutUnit;
+extern const NamedQuery GoodsOutReleased;
+extern const NamedQuery GoodsOutCustomer;
+extern const NamedQuery GoodsOutInvoice;
+extern const NamedQuery GoodsOutDespatch;
+
+// Adding units to a line (StockItemCmd, StockBatchCmd).
+extern const NamedQuery AddUnitSerialInLine;
+extern const NamedQuery AddUnitBarcodeHolder;
+extern const NamedQuery AddUnitInsert;
+extern const NamedQuery AddUnitSetBarcode;
+extern const NamedQuery MultiAddLine;
+extern const NamedQuery MultiAddLineNoOrder;
+extern const NamedQuery MultiAddNewLine;
+extern const NamedQuery MultiAddNewLineCode;
+
+QueryList unitQueries();
+
+}  // namespace q
