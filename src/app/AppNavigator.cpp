@@ -7,6 +7,11 @@
 #include "stock/windows/StockMainWindow.h"
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
+#include "stock/windows/AddUnitWindow.h"
+#include "stock/windows/ItemCheck.h"
+#include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/SpecBuilder.h"
+#include "goodsin/windows/StockLineWindow.h"
 #include "ui/AppContext.h"
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
@@ -63,31 +68,69 @@ Status AppNavigator::openUnitCard(const QString& barcode, bool released)
     return ::openUnitCard(m_ctx, barcode, released);
 }
 
-void AppNavigator::openStockLine(qint64) { notAvailable(QStringLiteral("The stock line window")); }
+void AppNavigator::openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare)
+{
+    auto* w = m_ctx.windows->window<StockLineWindow>(kStockLineWindowName);
+    if (!w)
+        return;
+    prepare(w);
+    // A line that is not there closes the window again, having said so.
+    if (m_ctx.windows->isLoaded(kStockLineWindowName))
+        m_ctx.windows->open(kStockLineWindowName);
+}
+
+void AppNavigator::openStockLine(qint64 batchCode)
+{
+    openStockLineWindow([batchCode](StockLineWindow* w) { w->openExistingLine(batchCode); });
+}
 
 void AppNavigator::showBundle(qint64) { notAvailable(QStringLiteral("The bundle window")); }
 
-bool AppNavigator::addUnitToLine(const QVariantMap&)
+bool AppNavigator::addUnitToLine(const QVariantMap& labels)
 {
-    notAvailable(QStringLiteral("Adding a unit to a stock line"));
-    return false;
+    auto* w = m_ctx.windows->window<AddUnitWindow>(kAddUnitWindowName);
+    if (!w)
+        return false;
+    w->setBatchLabels(labels);
+    m_ctx.windows->open(kAddUnitWindowName);
+    return true;
 }
 
-void AppNavigator::lookUpItem(const QString&) { notAvailable(QStringLiteral("The item look-up")); }
+void AppNavigator::lookUpItem(const QString& code) { runItemCheck(m_ctx, m_ctx.windows->mainWindow(), code); }
 
 void AppNavigator::bookIn(BookIn how)
 {
     switch (how) {
     case BookIn::SingleItem: notAvailable(QStringLiteral("Booking in a single barcoded item")); return;
-    case BookIn::MultipleItems: notAvailable(QStringLiteral("Booking in multiple items")); return;
-    case BookIn::DirectItems: notAvailable(QStringLiteral("Booking in direct items")); return;
+    case BookIn::MultipleItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(false); }); return;
+    case BookIn::DirectItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(true); }); return;
     case BookIn::Bundle: notAvailable(QStringLiteral("The bundle window")); return;
     }
+}
+
+void AppNavigator::showDespatchDetails(const QVariantMap&) { notAvailable(QStringLiteral("The despatch details window")); }
+
+void AppNavigator::showLabelDesigner(const QVariantMap&) { notAvailable(QStringLiteral("The label designer")); }
+
+// ---------------------------------------------------------------- goods-in
+
+std::optional<QString> AppNavigator::buildSpecification(QWidget* owner, const QString& category,
+                                                        ui::SpecMemory& memory)
+{
+    return ::buildSpecification(m_ctx, owner, category, memory);
 }
 
 // ---------------------------------------------------------------- the sales orders
 
 void AppNavigator::addToSalesOrder(qint64, const QStringList&) { notAvailable(QStringLiteral("Adding to a sales order")); }
+
+bool AppNavigator::salesOrderTakesItems()
+{
+    notAvailable(QStringLiteral("Adding to a sales order"));
+    return false;
+}
+
+void AppNavigator::salesOrderItemsChanged() {}
 
 void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
 

@@ -2,7 +2,10 @@
 
 #include "ui/Navigator.h"
 
+#include <functional>
+
 struct AppContext;
+class StockLineWindow;
 
 // The program's navigator: every crossing between windows, on the windows the program registers.
 // A window of a subsystem the program does not have yet answers "<window> is not available yet.".
@@ -23,8 +26,14 @@ public:
     bool addUnitToLine(const QVariantMap& labels) override;
     void lookUpItem(const QString& code) override;
     void bookIn(BookIn how) override;
+    void showDespatchDetails(const QVariantMap& boxes) override;
+    void showLabelDesigner(const QVariantMap& item) override;
+
+    std::optional<QString> buildSpecification(QWidget* owner, const QString& category, ui::SpecMemory& memory) override;
 
     void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override;
+    bool salesOrderTakesItems() override;
+    void salesOrderItemsChanged() override;
     void openSalesOrders() override;
     void setSalesOrderCustomer(const QString& accountNo) override;
 
@@ -42,6 +51,7 @@ public:
 
 private:
     void notAvailable(const QString& window);
+    void openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare);
 
     AppContext& m_ctx;
 };

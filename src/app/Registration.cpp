@@ -4,11 +4,13 @@
 #include "contacts/windows/ContactWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
+#include "goodsin/windows/GoodsInWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {
     registerShellWindows(ctx);
     registerStockWindows(ctx);
     registerContactWindows(ctx);
+    registerGoodsInWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -75,4 +75,11 @@ qint64 num(const QVariant& v)
     return ok ? qint64(d) : 0;
 }
 
+QString dateNumber(const QDateTime& moment)
+{
+    const double days = double(QDate(1899, 12, 30).daysTo(moment.date()))
+        + moment.time().msecsSinceStartOfDay() / 86400000.0;
+    return QString::number(days, 'g', 15);
+}
+
 }  // namespace text

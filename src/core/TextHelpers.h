@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -29,5 +30,9 @@ std::optional<bool> parseFlag(const QVariant& v);
 inline QString str(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 // A whole number read with Null (or junk) as 0.
 qint64 num(const QVariant& v);
+// A moment as its date number in plain decimal text: the days since 30 December 1899, the time of
+// day as the fraction (noon on 31 December 1899 is 1.5). Windows write it into the status line
+// as they open.
+QString dateNumber(const QDateTime& moment);
 
 }  // namespace text

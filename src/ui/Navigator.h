@@ -5,12 +5,24 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
+#include <optional>
+
+class QWidget;
 
 // How a window reaches a window of another subsystem (or the shell's own windows): by a typed
 // call, never by the other window's name or its controls. The program implements it once,
 // where every window is registered; a window whose subsystem the program does not have yet
 // answers with "... is not available yet." instead of doing nothing.
 namespace ui {
+
+// What a window that opens the specification builder keeps of its last Done: the category and
+// the values of the builder's rows. Opening the builder again for the same category shows them;
+// any other opening builds it afresh.
+struct SpecMemory {
+    QString category;
+    QStringList values;
+    void clear() { *this = SpecMemory{}; }
+};
 
 class Navigator {
 public:
@@ -42,13 +54,31 @@ public:
     virtual bool addUnitToLine(const QVariantMap& labels) = 0;
     // The look-up of a scanned barcode or typed serial number (the unit card or the stock-line card).
     virtual void lookUpItem(const QString& code) = 0;
-    // The book-in windows of the Booking In menu.
+    // The book-in windows of the Booking In menu: Multiple Items and Direct Items open the
+    // stock-line window on a new line of that kind.
     enum class BookIn { SingleItem, MultipleItems, DirectItems, Bundle };
     virtual void bookIn(BookIn how) = 0;
+    // The despatch details of one unit: where it went, by box name ("txtPicker", "txtCustomer",
+    // "txtInvoiceNo", "txtDespatchNo", "txtDespatchDate", "txtSalesOrderNo"; a box left out keeps
+    // what it shows).
+    virtual void showDespatchDetails(const QVariantMap& boxes) = 0;
+    // The label designer for one item: its "manufacturer", "model", "specification" and "stockCode".
+    virtual void showLabelDesigner(const QVariantMap& item) = 0;
+
+    // ---- goods-in
+    // The specification builder over `owner` for `category` (a modal dialog): the specification
+    // text on Done, with its values kept in `memory`; nullopt on Cancel (which forgets `memory`)
+    // or when there is no category (which the builder says).
+    virtual std::optional<QString> buildSpecification(QWidget* owner, const QString& category, SpecMemory& memory) = 0;
 
     // ---- the sales orders
     // Adds the units of a line (by barcode) to the sales order open for picking.
     virtual void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) = 0;
+    // Whether units and quantities can go onto the sales order open for picking (its number is
+    // the sales-pick state's); false, after saying so, while there is no sales-order window.
+    virtual bool salesOrderTakesItems() = 0;
+    // The sales order open for picking lists what was just put on it and recomputes its totals.
+    virtual void salesOrderItemsChanged() = 0;
     virtual void openSalesOrders() = 0;
     // The customer just saved on a card of the order's New Customer button becomes the open
     // order's customer.

@@ -1,6 +1,14 @@
 #include "app/AppNavigator.h"
 #include "support/AppFixture.h"
 
+#include "app/Registration.h"
+#include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/StockLineWindow.h"
+#include "stock/windows/AddUnitWindow.h"
+#include "stock/windows/StockWindows.h"
+
+#include <QCoreApplication>
+
 #include <functional>
 
 namespace {
@@ -28,18 +36,76 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 INSTANTIATE_TEST_SUITE_P(
     Crossings, StillToCome,
     ::testing::Values(
-        StillToComeCase{"StockLine", [](ui::Navigator& n) { n.openStockLine(12); }, "The stock line window"},
         StillToComeCase{"Bundle", [](ui::Navigator& n) { n.showBundle(3); }, "The bundle window"},
-        StillToComeCase{"AddUnit", [](ui::Navigator& n) { EXPECT_FALSE(n.addUnitToLine({})); },
-                        "Adding a unit to a stock line"},
-        StillToComeCase{"ItemLookUp", [](ui::Navigator& n) { n.lookUpItem("12-3F"); }, "The item look-up"},
         StillToComeCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}); },
                         "Adding to a sales order"},
+        StillToComeCase{"SalesOrderTakesItems", [](ui::Navigator& n) { EXPECT_FALSE(n.salesOrderTakesItems()); },
+                        "Adding to a sales order"},
+        StillToComeCase{"DespatchDetails", [](ui::Navigator& n) { n.showDespatchDetails({}); },
+                        "The despatch details window"},
+        StillToComeCase{"LabelDesignerForAnItem", [](ui::Navigator& n) { n.showLabelDesigner({}); },
+                        "The label designer"},
+        StillToComeCase{"SingleItemBookIn", [](ui::Navigator& n) { n.bookIn(ui::Navigator::BookIn::SingleItem); },
+                        "Booking in a single barcoded item"},
         StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
         StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
                         "The sales order window"},
         StillToComeCase{"Invoice", [](ui::Navigator& n) { n.openInvoice(2, 32); }, "The invoice window"},
         StillToComeCase{"ReportBuilder", [](ui::Navigator& n) { n.openReportBuilder(); }, "The report builder"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The crossings of the stock units and goods-in reach their windows.
+class Crossings : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerAllWindows(ctx);
+        ctx.session.currentUser = QStringLiteral("TESTER");
+        ctx.session.adminUser = true;
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(Crossings, AStoredLineOpensInTheStockLineWindow)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}});
+    navigator.openStockLine(code);
+    auto* w = windows.find<StockLineWindow>(kStockLineWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->lineBatchCode(), code);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(Crossings, MultipleAndDirectItemsOpenANewLine)
+{
+    navigator.bookIn(ui::Navigator::BookIn::MultipleItems);
+    auto* w = windows.find<StockLineWindow>(kStockLineWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->newStock());
+    EXPECT_EQ(w->windowTitle(), "Add Stock");
+    navigator.bookIn(ui::Navigator::BookIn::DirectItems);
+    EXPECT_EQ(w->windowTitle(), "Add Direct Item Line");
+}
+
+TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)
+{
+    EXPECT_TRUE(navigator.addUnitToLine({{"lblBatch", "57"}}));
+    auto* w = windows.find<AddUnitWindow>(kAddUnitWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->batchLabels().value("lblBatch").toString(), "57");
+}
+
+TEST_F(Crossings, TheLookUpOfAnUnknownCodeSaysSo)
+{
+    navigator.lookUpItem("NOWHERE");
+    EXPECT_EQ(ui.messages(), QStringList{"This Item cannot be found either by Barcode or Serial Number"});
+}
 
 }  // namespace

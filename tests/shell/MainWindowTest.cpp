@@ -286,8 +286,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StillToComeCase{"Despatch", "Despatch", "The despatch window"},
                       StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
                       StillToComeCase{"SingleItem", "mnuSingleItem", "Booking in a single barcoded item"},
-                      StillToComeCase{"MultipleItems", "mnuMultiItems", "Booking in multiple items"},
-                      StillToComeCase{"DirectItems", "mnuDirectItems", "Booking in direct items"},
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -2,6 +2,8 @@
 // window of a multi-item line or the bundle window.
 #include "StockUiTest.h"
 
+#include "goodsin/windows/GoodsInWindows.h"
+
 #include <QPlainTextEdit>
 #include <QCheckBox>
 #include <QImage>

@@ -33,9 +33,10 @@
 class StockNavigator : public AppNavigator {
 public:
     using AppNavigator::AppNavigator;
-    QStringList asked;        // "stockLine 12", "bundle 3", "addUnit", "salesOrder 12 U1,U2"
+    QStringList asked;        // "stockLine 12", "bundle 3", "addUnit", "salesOrder 12 U1,U2", "orderItemsChanged"
     QVariantMap unitLabels;   // what the add-unit window was handed
     bool addUnitWindow = true;  // whether the add-unit window is there
+    bool salesOrders = false;   // whether a sales-order window takes items
 
     void openStockLine(qint64 batchCode) override { asked << QStringLiteral("stockLine %1").arg(batchCode); }
     void showBundle(qint64 bundleNo) override { asked << QStringLiteral("bundle %1").arg(bundleNo); }
@@ -49,6 +50,8 @@ public:
     {
         asked << QStringLiteral("salesOrder %1 %2").arg(batchCode).arg(barcodes.join(QLatin1Char(',')));
     }
+    bool salesOrderTakesItems() override { return salesOrders || AppNavigator::salesOrderTakesItems(); }
+    void salesOrderItemsChanged() override { asked << QStringLiteral("orderItemsChanged"); }
 };
 
 class StockUiTest : public AppFixture {

@@ -218,6 +218,24 @@ TEST_F(UnitActions, OnlyAdministratorsAndBookingInUsersUpdate)
     EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "HP");
 }
 
+// What the card changes is announced for the unit's line once it is committed, and only then.
+TEST_F(UnitActions, EachChangeAnnouncesItsLineWhenItIsCommitted)
+{
+    const qint64 line = rows.stockLine();
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "N-1"}});
+    QList<QList<qint64>> heard;
+    QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [&](const QList<qint64>& codes) { heard << codes; });
+
+    ASSERT_EQ(int(stock::updateUnit(t.db(), admin, unit, goodEdit(), false, recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), unit, order(), std::nullopt, recount)->outcome), int(UnitChange::Done));
+    {
+        Transaction tx(t.db());
+        ASSERT_EQ(int(stock::releaseUnit(t.db(), admin, unit, "x", "GOOD", false, recount)->outcome),
+                  int(UnitChange::OnSalesOrder));
+    }
+    EXPECT_EQ(heard, (QList<QList<qint64>>{{line}, {line}}));
+}
+
 // ---------------------------------------------------------------- Release and Restock
 
 TEST_F(UnitActions, ReleaseAndRestockRoundTripKeepsTheCountersInStep)
@@ -431,8 +449,9 @@ TEST_P(TypedSalesPrice, OnlyAnAmountAboveZeroIsTaken)
 {
     const std::optional<Money> m = stock::acceptedSalesPrice(QString::fromUtf8(GetParam().typed));
     ASSERT_EQ(m.has_value(), GetParam().units.has_value());
-    if (m)
+    if (m) {
         EXPECT_EQ(m->units(), *GetParam().units);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TypedSalesPrice,

@@ -242,6 +242,7 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
         return added;
     if (auto s = recount(db, batchCode); !s)
         return s.error();
+    db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return added;
@@ -373,6 +374,7 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
     }
     if (auto s = recount(db, result.batchCode); !s)
         return s.error();
+    db.notices().stockLineChanged(result.batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return result;

@@ -226,7 +226,7 @@ Result<std::optional<QVariantMap>> addItemLabels(Database& db, const Session& us
     auto putMoney = [&](const char* label, const char* column) {
         const QVariant v = l.value(QLatin1String(column));
         if (!v.isNull())
-            labels.insert(QLatin1String(label), Money::fromVariant(v).toString2());
+            labels.insert(QLatin1String(label), Money::fromVariant(v).toString2(QLocale()));
     };
     put("lblBatch", "Batch_Code");
     put("lblSpec", "Model_Specification");
@@ -300,6 +300,12 @@ QString plainAmountText(const QVariant& v)
             t.chop(1);
     }
     return t;
+}
+
+QString plainAmountText(const QVariant& v, const QLocale& locale)
+{
+    QString t = plainAmountText(v);
+    return t.replace(QLatin1Char('.'), locale.decimalPoint());
 }
 
 }  // namespace stock

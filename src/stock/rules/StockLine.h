@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 
+#include <QLocale>
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
@@ -130,5 +131,8 @@ Result<std::optional<PurchaseOrderInfo>> loadPurchaseOrder(Database& db, const Q
 QString systemDateText(const QVariant& v);
 // An amount as plain number text: 12.5, 150, -0.25; "" for Null.
 QString plainAmountText(const QVariant& v);
+// The same with the locale's decimal separator (12,5 in German), as a price box shows it and the
+// price check reads it back.
+QString plainAmountText(const QVariant& v, const QLocale& locale);
 
 }  // namespace stock

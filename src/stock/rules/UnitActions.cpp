@@ -32,6 +32,19 @@ UnitChangeResult outcome(UnitChange o, qint64 batchCode = 0)
 
 bool mayChangeUnits(const Session& user) { return user.adminUser || user.bookingInRight; }
 
+Result<std::optional<UnitRecord>> loadUnitById(Database& db, qint64 unitId)
+{
+    auto r = db.select(q::UnitById, {unitId});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<UnitRecord>();
+    RowSet one;
+    one.columns = r->columns;
+    one.rows.append(r->rows.first());
+    return std::optional<UnitRecord>(UnitRecord{false, std::move(one)});
+}
+
 // ---------------------------------------------------------------- Update
 
 UnitEditCheck checkUnitEdit(const UnitEdit& e)
@@ -123,6 +136,7 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
             return w.error();
     if (auto s = recount(db, batchCode); !s)
         return s.error();
+    db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return outcome(UnitChange::Done, batchCode);
@@ -260,6 +274,7 @@ Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 sal
     }
     if (auto s = recount(db, batchCode); !s)
         return s.error();
+    db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
     return outcome(UnitChange::Done, batchCode);
@@ -323,8 +338,8 @@ Result<GoodsOut> goodsOutDetails(Database& db, const QString& barcode)
 
 QString twoPlaces(const QString& amount)
 {
-    const std::optional<Money> m = Money::parse(amount);
-    return m ? m->toString2() : amount;
+    const std::optional<Money> m = Money::parse(amount, QLocale());
+    return m ? m->toString2(QLocale()) : amount;
 }
 
 }  // namespace stock

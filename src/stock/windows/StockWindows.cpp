@@ -2,6 +2,7 @@
 
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
+#include "stock/windows/AddUnitWindow.h"
 #include "stock/windows/StockMainWindow.h"
 #include "stock/windows/StockSearchDialog.h"
 #include "stock/windows/UnitCard.h"
@@ -19,7 +20,8 @@ void registerStockWindows(AppContext& ctx, const stock::RecountFn& recount)
         kSearchDialogName, [&ctx] { return new StockSearchDialog(ctx, ctx.windows->find(kStockWindowName)); },
         false);
     reg.registerWindow(kUnitListName, [&ctx, recount] { return new UnitListWindow(ctx, recount); });
-    reg.registerWindow(kUnitCardName, [&ctx] { return new UnitCard(ctx); });
+    reg.registerWindow(kUnitCardName, [&ctx, recount] { return new UnitCard(ctx, recount); });
+    reg.registerWindow(kAddUnitWindowName, [&ctx, recount] { return new AddUnitWindow(ctx, recount); });
 }
 
 void placeInMainWindow(QWidget* w, bool fill)

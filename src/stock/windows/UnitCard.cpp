@@ -82,7 +82,8 @@ void addPair(QGridLayout* g, int row, int col, const QString& caption, QWidget* 
 
 }  // namespace
 
-UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+UnitCard::UnitCard(AppContext& ctx, RecountFn recount, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_recount(std::move(recount))
 {
     setWindowTitle(QStringLiteral("Stock Item"));
 
@@ -107,6 +108,7 @@ UnitCard::UnitCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ct
     }
     reset();
     applyRights(false);
+    connectActions();
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -210,14 +212,6 @@ QHBoxLayout* UnitCard::buildButtons()
         buttons->addWidget(b);
     buttons->addStretch(1);
 
-    // Goods Out, Unlock/Update, Add Same Model, Release/Restock, Print Label and Add to Order
-    // are the unit card's own actions, built with them.
-    connect(cancelCbt, &QPushButton::clicked, this, [this] {
-        if (m_ctx.windows)
-            m_ctx.windows->unload(this);
-        else
-            close();
-    });
     return buttons;
 }
 
@@ -241,6 +235,7 @@ void UnitCard::reset()
     m_conditionCbo->setEditText(QString());
     m_cbtUpdate->setText(QStringLiteral("Unlock"));
     m_cbtRelease->setText(QStringLiteral("Release"));
+    setEditable(false);
 }
 
 void UnitCard::applyRights(bool fromCredit)
@@ -257,6 +252,8 @@ void UnitCard::applyRights(bool fromCredit)
 void UnitCard::fill(const UnitRecord& unit, bool fromCredit)
 {
     reset();
+    m_unitId = unit.value(QStringLiteral("id")).toLongLong();
+    m_released = unit.released;
     applyRights(fromCredit);
     const QSignalBlocker a(m_cboSubCategory);
     const QSignalBlocker b(m_gradeCbo);
@@ -276,7 +273,7 @@ void UnitCard::fill(const UnitRecord& unit, bool fromCredit)
     };
     auto amount = [&](QLineEdit* e, const char* column) {
         if (const QVariant x = v(column); !x.isNull())
-            e->setText(plainAmountText(x));
+            e->setText(plainAmountText(x, QLocale()));
     };
 
     asText(m_poNumTxt, "PO_No");
@@ -341,30 +338,56 @@ void UnitCard::showEvent(QShowEvent* e)
     }
 }
 
+namespace {
+
+// Fills the card with a unit and its purchase order's delivery; no card when the registry gives
+// none.
+Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder)
+{
+    auto* card = ctx.windows ? ctx.windows->window<UnitCard>(kUnitCardName) : nullptr;
+    if (!card)
+        return static_cast<UnitCard*>(nullptr);
+    card->fill(unit);
+    auto po = loadPurchaseOrder(*ctx.db, unit.value(QStringLiteral("PO_No")));
+    if (!po)
+        return po.error();
+    if (*po)
+        card->setDelivery(**po);
+    else if (warnMissingOrder)
+        ui::message(card, QStringLiteral("Purchase Order could not located."), ui::Buttons::Ok, ui::Icon::Exclamation);
+    return card;
+}
+
+}  // namespace
+
 Status openUnitCard(AppContext& ctx, const QString& barcode, bool released)
 {
     auto unit = loadUnit(*ctx.db, barcode, released);
     if (!unit)
         return unit.error();
-    if (!*unit || !ctx.windows)
+    if (!*unit)
         return okStatus();
-    auto* card = ctx.windows->window<UnitCard>(kUnitCardName);
+    auto card = fillCard(ctx, **unit, true);
     if (!card)
+        return card.error();
+    if (!*card)
         return okStatus();
-    card->fill(**unit);
-    auto po = loadPurchaseOrder(*ctx.db, (*unit)->value(QStringLiteral("PO_No")));
-    if (!po)
-        return po.error();
-    if (*po)
-        card->setDelivery(**po);
-    else
-        ui::message(card, QStringLiteral("Purchase Order could not located."), ui::Buttons::Ok, ui::Icon::Exclamation);
     if (released) {
-        if (auto* sub = qobject_cast<QMdiSubWindow*>(card->parentWidget()))
+        if (auto* sub = qobject_cast<QMdiSubWindow*>((*card)->parentWidget()))
             sub->show();
-        card->show();
+        (*card)->show();
     } else {
         ctx.windows->open(kUnitCardName);
     }
+    return okStatus();
+}
+
+Status showUnitOnCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder)
+{
+    auto card = fillCard(ctx, unit, warnMissingOrder);
+    if (!card)
+        return card.error();
+    if (*card)
+        ctx.windows->open(kUnitCardName);
     return okStatus();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/DbError.h"
+#include "stock/rules/StockLine.h"
 
 #include <QWidget>
 
@@ -16,14 +17,19 @@ struct AppContext;
 namespace stock {
 struct UnitRecord;
 struct PurchaseOrderInfo;
+struct UnitEdit;
+enum class UnitEditCheck;
 }
 
 // The unit card "StockItemFrm": one unit in stock or one that has left stock, with its delivery,
-// model and item details and the serial numbers of its accessories.
+// model and item details and the serial numbers of its accessories. Its actions: Unlock and
+// Update the unit, Release it (or Restock a released one), Add it to the open sales order, see
+// where it went (Goods Out), add another unit of its model (Add Same Model) and its label.
 class UnitCard : public QWidget {
     Q_OBJECT
 public:
-    explicit UnitCard(AppContext& ctx, QWidget* parent = nullptr);
+    // The card recounts a line with `recount` after changing its units.
+    UnitCard(AppContext& ctx, stock::RecountFn recount, QWidget* parent = nullptr);
 
     // Shows a unit. Every box, caption and button is reset first, so nothing of an earlier unit
     // stays; a Null column leaves its box as a fresh card has it. The buttons follow the user's
@@ -32,6 +38,9 @@ public:
     void fill(const stock::UnitRecord& unit, bool fromCredit = false);
     // The delivery date and supplier of the unit's purchase order.
     void setDelivery(const stock::PurchaseOrderInfo& po);
+    // The stock_items (or, for a released unit, released_items) row the card shows; 0 for none.
+    qint64 unitId() const { return m_unitId; }
+    bool showsReleasedUnit() const { return m_released; }
 
     // Fills the sub-category list for the category shown and selects `tempSubCat` in it.
     void PopSubCat(const QString& tempSubCat);
@@ -49,8 +58,29 @@ private:
     void reset();
     void applyRights(bool fromCredit);
 
+    // The actions (UnitCardActions.cpp).
+    void connectActions();
+    // The unit's stock_items row; 0 (no row) for a card that shows a released unit.
+    qint64 stockUnitId() const { return m_released ? 0 : m_unitId; }
+    void setEditable(bool editable);
+    stock::UnitEdit edit() const;
+    void focusOn(stock::UnitEditCheck check);
+    void unlockOrUpdate();
+    void update();
+    void releaseOrRestock();
+    void release();
+    void restock();
+    void addToOrder();
+    void goodsOut();
+    void addSameModel();
+    void printLabel();
+    void closeCard();
+
     AppContext& m_ctx;
+    stock::RecountFn m_recount;
     bool m_placed = false;
+    qint64 m_unitId = 0;
+    bool m_released = false;
     QLineEdit* m_dateTxt;
     QLineEdit* m_poNumTxt;
     QLineEdit* m_supplierTxt;
@@ -84,3 +114,8 @@ private:
 // its purchase order's delivery ("Purchase Order could not located." when it has none). Nothing
 // opens when there is no such unit; a failure is returned for the opener to report.
 Status openUnitCard(AppContext& ctx, const QString& barcode, bool released);
+
+// Shows a unit on the unit card: filled from its row, with its purchase order's delivery when the
+// order is there (with `warnMissingOrder`, "Purchase Order could not located." when it is not).
+// A failure is returned for the opener to report.
+Status showUnitOnCard(AppContext& ctx, const stock::UnitRecord& unit, bool warnMissingOrder);

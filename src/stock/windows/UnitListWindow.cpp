@@ -412,6 +412,25 @@ Status UnitListWindow::openLine(const LineRecord& line)
     return okStatus();
 }
 
+Status UnitListWindow::reloadLine()
+{
+    if (m_batchCode == 0)
+        return okStatus();
+    auto line = loadLine(*m_ctx.db, m_batchCode);
+    if (!line)
+        return line.error();
+    if (!*line)
+        return okStatus();
+    const LineRecord& l = **line;
+    m_txtBatchCode->setText(QString::number(l.batchCode()));
+    m_txtManufacturer->setText(textOf(l.value(QStringLiteral("Manufacturer"))));
+    m_txtModelName->setText(textOf(l.value(QStringLiteral("Model_Name"))));
+    showSpecification(textOf(l.value(QStringLiteral("Model_Specification"))));
+    showCounters(l);
+    m_txtPartNo->setText(textOf(l.value(QStringLiteral("Part_Number"))));
+    return okStatus();
+}
+
 void UnitListWindow::RefreshList()
 {
     if (m_batchCode == 0) {

@@ -35,6 +35,9 @@ public:
     bool releaseCheck() const { return m_releaseCheck; }
     void setReleaseCheck(bool on) { m_releaseCheck = on; }
     qint64 batchCode() const { return m_batchCode; }
+    // Shows the line's names, specification, counters and part number as stored now (a unit of
+    // the line was corrected on the unit card); the other header boxes keep what they show.
+    Status reloadLine();
     // The barcodes of the selected unit rows, in row order.
     QStringList selectedBarcodes() const;
 

@@ -1,0 +1,10 @@
+#include "goodsin/windows/GoodsInWindows.h"
+
+#include "goodsin/windows/StockLineWindow.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+
+void registerGoodsInWindows(AppContext& ctx)
+{
+    ctx.windows->registerWindow(kStockLineWindowName, [&ctx] { return new StockLineWindow(ctx); });
+}

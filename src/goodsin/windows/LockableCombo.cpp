@@ -1,0 +1,58 @@
+#include "goodsin/windows/LockableCombo.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+LockableCombo::LockableCombo(QWidget* parent, const char* name, bool editable) : QComboBox(parent)
+{
+    setObjectName(QLatin1String(name));
+    setEditable(editable);
+    if (editable)
+        setInsertPolicy(QComboBox::NoInsert);
+}
+
+void LockableCombo::setLocked(bool locked)
+{
+    m_locked = locked;
+    if (lineEdit())
+        lineEdit()->setReadOnly(locked);
+}
+
+void LockableCombo::setItems(const QStringList& items)
+{
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+    if (isEditable())
+        setEditText(QString());
+}
+
+void LockableCombo::selectExactly(const QString& text)
+{
+    setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void LockableCombo::showPopup()
+{
+    if (!m_locked)
+        QComboBox::showPopup();
+}
+
+void LockableCombo::keyPressEvent(QKeyEvent* e)
+{
+    if (m_locked && e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) {
+        e->ignore();
+        return;
+    }
+    QComboBox::keyPressEvent(e);
+}
+
+void LockableCombo::wheelEvent(QWheelEvent* e)
+{
+    if (m_locked) {
+        e->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(e);
+}

@@ -1,0 +1,222 @@
+// The stock-line window's fill of a new line from a purchase order, its lists, its price checks
+// and its specification.
+#include "goodsin/windows/StockLineWindow.h"
+
+#include "core/LookupCache.h"
+#include "core/Money.h"
+#include "core/TextHelpers.h"
+#include "goodsin/rules/StockLineLists.h"
+#include "goodsin/windows/LockableCombo.h"
+#include "stock/rules/StockLine.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/UiServices.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace {
+
+const QString kWindow = QStringLiteral("AddStockFrm");
+
+// A list that shows its entries sorted.
+void setSorted(LockableCombo* combo, QStringList items)
+{
+    items.sort();
+    combo->setItems(items);
+}
+
+}  // namespace
+
+void StockLineWindow::SetPONo(const QString& poNo)
+{
+    ui::BusyCursor busy;
+    if (!m_ctx.cache)
+        return;
+    bool ok = false;
+    const qint64 wanted = poNo.trimmed().toLongLong(&ok);
+    if (!ok)
+        return;
+    for (const auto& po : m_ctx.cache->poNumList) {
+        if (po[0].isNull() || text::num(po[0]) != wanted)
+            continue;
+        m_lblPODateMulti->setText(po[1].isNull() ? QString() : stock::systemDateText(po[1]));
+        m_lblSupplierMulti->setText(text::str(po[2]));
+        return;
+    }
+}
+
+void StockLineWindow::PopSubCat(const QString& tempSubCat)
+{
+    const QString category = m_cboCategory->currentText();
+    if (category.isEmpty() || !m_ctx.cache)
+        return;
+    m_cboSubCategory->setItems(m_ctx.cache->subCategoriesOf(category));
+    if (!tempSubCat.isEmpty())
+        m_cboSubCategory->selectExactly(tempSubCat);
+}
+
+// ---------------------------------------------------------------- the purchase-order fill
+
+void StockLineWindow::poChosen()
+{
+    m_cboCategory->setEditText(QString());
+    categoryChanged();
+    for (LockableCombo* c : {m_cboModelName, m_cboManufacturer, m_cboStockCode})
+        c->setItems({});
+    m_specTxt->clear();
+    m_txtCostPrice->clear();
+    SetPONo(m_cboPONo->currentText());
+    popPOCategory();
+}
+
+void StockLineWindow::categoryChanged()
+{
+    PopSubCat(QString());
+    popManufacturer();
+}
+
+void StockLineWindow::popPOCategory()
+{
+    const QString po = m_cboPONo->currentText();
+    if (po.isEmpty())
+        return;
+    auto category = goodsin::poFirstCategory(*m_ctx.db, po);
+    if (!category) {
+        reportError(kWindow, QStringLiteral("PopPOCategory"), category.error(), this);
+        return;
+    }
+    if (!*category)
+        return;
+    const int at = m_cboCategory->findText(**category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0) {
+        m_cboCategory->setCurrentIndex(at);
+        categoryChanged();
+    }
+    if (m_cboCategory->count() == 1) {
+        m_cboCategory->setCurrentIndex(0);
+        categoryChanged();
+    }
+    popManufacturer();
+}
+
+void StockLineWindow::popManufacturer()
+{
+    const QString po = m_cboPONo->currentText();
+    const QString category = m_cboCategory->currentText();
+    m_cboModelName->setItems({});
+    m_cboManufacturer->setItems({});
+    m_txtCostPrice->setText(Money().toString2(QLocale()));
+    if (!po.isEmpty() || !m_chkDirect->isChecked())
+        m_txtAddQty->setText(QStringLiteral("0"));
+    auto names = po.isEmpty() ? goodsin::lineManufacturers(*m_ctx.db, category)
+                              : goodsin::poManufacturers(*m_ctx.db, po, category);
+    if (!names) {
+        reportError(kWindow, QStringLiteral("PopManufacturer"), names.error(), this);
+        return;
+    }
+    if (names->isEmpty())
+        return;
+    setSorted(m_cboManufacturer, *names);
+    if (m_cboManufacturer->count() == 1)
+        m_cboManufacturer->setCurrentIndex(0);
+    m_cboManufacturer->setEditText(m_cboManufacturer->itemText(0));
+    popModel();
+}
+
+void StockLineWindow::popModel()
+{
+    const QString po = m_cboPONo->currentText();
+    const QString manufacturer = m_cboManufacturer->currentText();
+    if (manufacturer.isEmpty() || po.isEmpty())
+        return;
+    m_cboModelName->setItems({});
+    auto models = goodsin::poModels(*m_ctx.db, po, m_cboCategory->currentText(), manufacturer);
+    if (!models) {
+        reportError(kWindow, QStringLiteral("PopModel"), models.error(), this);
+        return;
+    }
+    if (models->isEmpty())
+        return;
+    setSorted(m_cboModelName, *models);
+    if (m_cboModelName->count() == 1)
+        m_cboModelName->setCurrentIndex(0);
+    m_cboModelName->setEditText(m_cboModelName->itemText(0));
+    popCostPrice();
+}
+
+void StockLineWindow::popCostPrice()
+{
+    const QString po = m_cboPONo->currentText();
+    const QString manufacturer = m_cboManufacturer->currentText();
+    const QString model = m_cboModelName->currentText();
+    if (model.isEmpty() || manufacturer.isEmpty() || po.isEmpty())
+        return;
+    m_txtCostPrice->clear();
+    auto price = goodsin::poLinePrice(*m_ctx.db, po, manufacturer, m_cboCategory->currentText(), model);
+    if (!price) {
+        reportError(kWindow, QStringLiteral("PopCostPrice"), price.error(), this);
+        return;
+    }
+    if (!*price) {
+        m_txtCostPrice->setText(Money().toString2(QLocale()));
+        m_specTxt->clear();
+        m_txtAddQty->setText(QStringLiteral("0"));
+        m_cboStockCode->setItems({});
+        return;
+    }
+    const goodsin::PoLinePrice& p = **price;
+    if (!p.unitPrice.isNull())
+        m_txtCostPrice->setText(stock::plainAmountText(p.unitPrice, QLocale()));
+    if (!p.specification.isNull())
+        m_specTxt->setPlainText(text::str(p.specification).trimmed());
+    if (!p.quantity.isNull())
+        m_txtAddQty->setText(text::str(p.quantity));
+    QString stockCode;
+    if (!p.stockCode.isNull()) {
+        stockCode = text::str(p.stockCode);
+        m_cboStockCode->setItems({});
+    }
+    if (!p.subCategory.isNull())
+        m_cboSubCategory->setEditText(text::str(p.subCategory));
+    if (!stockCode.isEmpty() && m_cboStockCode->findText(stockCode) < 0) {
+        m_cboStockCode->addItem(stockCode);
+        m_cboStockCode->setCurrentIndex(m_cboStockCode->count() - 1);
+    }
+}
+
+// ---------------------------------------------------------------- prices and specification
+
+void StockLineWindow::checkPrice(QLineEdit* box, bool cost)
+{
+    if (box->isReadOnly() || box->property("checking").toBool())
+        return;
+    const QString problem = cost ? goodsin::costPriceProblem(box->text()) : goodsin::salesPriceProblem(box->text());
+    if (problem.isEmpty())
+        return;
+    // The message takes the focus from the box: that must not ask a second time.
+    box->setProperty("checking", true);
+    ui::message(this, problem);
+    box->setFocus();
+    box->selectAll();
+    box->setProperty("checking", false);
+}
+
+bool StockLineWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_specTxt->viewport() && e->type() == QEvent::MouseButtonRelease) {
+        openSpecBuilder();
+        return true;
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void StockLineWindow::openSpecBuilder()
+{
+    const std::optional<QString> spec = buildSpecification(m_ctx, this, m_cboCategory->currentText(), m_spec);
+    if (spec)
+        m_specTxt->setPlainText(*spec);
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+#include "goodsin/windows/SpecBuilder.h"
+
+#include <QWidget>
+
+class LockableCombo;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+struct AppContext;
+
+namespace stock {
+struct LineRecord;
+}
+
+// The stock-line window "AddStockFrm": one multi-item or direct stock line, its properties, its
+// stock level and either "Adjust Stock" or "Add to Order". It opens in one of four modes, chosen
+// at each opening from whether the line is new and whether stock is being picked for a sales
+// order: "Stock View", "Stock Entry", "Add Stock", "Add Stock and Sales Item". Every opening
+// starts from a reset window: nothing of an earlier line, its locks or its specification stays.
+// Showing a line never writes to the database.
+class StockLineWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit StockLineWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Shows a stored line with its identifying boxes locked; "This Batch <code> could not be
+    // found!" closes the window when the line is not there.
+    Q_INVOKABLE void openExistingLine(qint64 batchCode);
+    void showLine(const stock::LineRecord& line);
+    // Prepares the window for a new line: a multi-item line, or with `direct` a direct line
+    // (location DIRECT, quantity 999999, no purchase order, no labels).
+    void openNewLine(bool direct);
+
+    bool newStock() const { return m_newStock; }
+    qint64 lineBatchCode() const { return m_lineBatchCode; }
+
+    // Shows a purchase order's delivery date and supplier (from the cached list); a number not in
+    // the list changes nothing.
+    void SetPONo(const QString& poNo);
+    // Fills the sub-category list for the category shown and selects `tempSubCat` in it.
+    void PopSubCat(const QString& tempSubCat);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QGroupBox* buildProperties();
+    QGroupBox* buildStockLevel();
+    QStackedWidget* buildActions();
+    QLayout* buildButtons();
+    void connectBoxes();
+
+    void reset();
+    void initForm(qint64 batchCode);
+    void popLists();
+    void popTemplates();
+    void fillFromLine(const stock::LineRecord& line);
+    void lockIdentity();
+    void setMultiItem(bool on);
+    void setSuppliedDirect(bool on);
+
+    // The purchase-order fill of a new line.
+    void poChosen();
+    void categoryChanged();
+    void popPOCategory();
+    void popManufacturer();
+    void popModel();
+    void popCostPrice();
+
+    void checkPrice(QLineEdit* box, bool cost);
+    void openSpecBuilder();
+    void notAvailable(const QString& what);
+    void closeWindow();
+
+    AppContext& m_ctx;
+    bool m_placed = false;
+    bool m_newStock = false;
+    qint64 m_lineBatchCode = 0;
+    SpecMemory m_spec;
+
+    QGroupBox* m_fraBatchAdd;
+    LockableCombo* m_cboPONo;
+    QLabel* m_lblPONo;
+    QLabel* m_lblSupplierMulti;
+    QLabel* m_lblPODateMulti;
+    LockableCombo* m_cboCategory;
+    LockableCombo* m_cboSubCategory;
+    LockableCombo* m_cboManufacturer;
+    LockableCombo* m_cboModelName;
+    LockableCombo* m_cboStockCode;
+    LockableCombo* m_cboCondition;
+    QLineEdit* m_txtBatchCode;
+    QLineEdit* m_txtInterface;
+    QLineEdit* m_txtPartNumber;
+    QLineEdit* m_txtLocation;
+    QLineEdit* m_txtCostPrice;
+    QLineEdit* m_txtSellPrice;
+    QPlainTextEdit* m_specTxt;
+    QCheckBox* m_chkReorderMulti;
+    QLineEdit* m_txtReorderMulti;
+    QCheckBox* m_chkMulti;
+    QCheckBox* m_chkDirect;
+    QLabel* m_lblid;
+    QLabel* m_lblAvailable;
+    QLabel* m_lblAllocated;
+    QStackedWidget* m_actions;
+    QGroupBox* m_fraAdjustStock;
+    QGroupBox* m_fraOrder;
+    QLineEdit* m_txtAddQty;
+    QLineEdit* m_txtOrderQty;
+    QPushButton* m_cbtAdd;
+    QPushButton* m_cbtOrderAdd;
+    QPushButton* m_cbtUpdate;
+    QPushButton* m_cbtPrint;
+    LockableCombo* m_cboTemplate;
+    QPushButton* m_cbtRemove;
+};

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+struct AppContext;
+
+// The item look-up of one scanned or typed code: the unit card of the unit it names (in stock or
+// released), the stock-line window of the line it names, or the message "This Item cannot be found
+// either by Barcode or Serial Number". An empty code and "0" do nothing. It only reads.
+void runItemCheck(AppContext& ctx, QWidget* parent, const QString& code);

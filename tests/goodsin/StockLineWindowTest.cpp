@@ -1,0 +1,391 @@
+// The stock-line window: its four modes, what the user's rights change, a stored line shown and
+// locked (and nothing written by showing it), a new line's fill from a purchase order, the price
+// checks and the specification.
+#include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/LockableCombo.h"
+#include "goodsin/windows/SpecBuilder.h"
+#include "goodsin/windows/StockLineWindow.h"
+#include "support/AppFixture.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class StockLineWindowTest : public AppFixture {
+protected:
+    StockLineWindow* w = nullptr;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerGoodsInWindows(ctx);
+        for (const char* c : {"LAPTOP", "CABLES"})
+            rows.category(c);
+        cache.getStockCategories();
+        rows.insert("condition", {{"condition", "NEW"}});
+        rows.insert("condition", {{"condition", "FAULTY"}});
+        rows.setting("Template", "Small");
+        rows.setting("Template", "Large");
+        cache.subCatList = {{"CABLES", "USB", ""}, {"CABLES", "HDMI", ""}, {"LAPTOP", "ULTRA", ""}};
+        user(true, true);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void user(bool admin, bool bookingIn)
+    {
+        ctx.session.currentUser = QStringLiteral("TESTER");
+        ctx.session.adminUser = admin;
+        ctx.session.bookingInRight = bookingIn;
+    }
+    StockLineWindow* window()
+    {
+        w = windows.window<StockLineWindow>(kStockLineWindowName);
+        return w;
+    }
+    void openLine(qint64 code)
+    {
+        window()->openExistingLine(code);
+        windows.open(kStockLineWindowName);
+    }
+    void openNew(bool direct = false)
+    {
+        window()->openNewLine(direct);
+        windows.open(kStockLineWindowName);
+    }
+
+    template <class T = QWidget>
+    T* child(const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString box(const char* name) { return child<QLineEdit>(name)->text(); }
+    QString combo(const char* name) { return child<QComboBox>(name)->currentText(); }
+    QString label(const char* name) { return child<QLabel>(name)->text(); }
+    bool readOnly(const char* name) { return child<QLineEdit>(name)->isReadOnly(); }
+    bool isLocked(const char* name)
+    {
+        auto* c = w->findChild<LockableCombo*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c && c->isLocked();
+    }
+    QVariant lineValue(qint64 code, const char* column) { return rows.valueOf("stock_batch", "Batch_Code", code, column); }
+
+    void choose(const char* name, const QString& text)
+    {
+        auto* c = child<QComboBox>(name);
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+};
+
+// ---------------------------------------------------------------- modes
+
+struct ModeCase {
+    const char* name;
+    bool picking, newLine;
+    const char* caption;
+    const char* frame;
+    const char* orderQuantity;
+    bool conditionLocked;
+};
+
+class StockLineModes : public StockLineWindowTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(StockLineModes, TheModeFollowsTheLineAndThePicking)
+{
+    const ModeCase& c = GetParam();
+    ctx.pick.singleItemMode = c.picking;
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}});
+    if (c.newLine)
+        openNew();
+    else
+        openLine(code);
+    EXPECT_EQ(w->windowTitle(), QString::fromUtf8(c.caption));
+    EXPECT_EQ(w->newStock(), c.newLine);
+    auto* stack = static_cast<QStackedWidget*>(child<QWidget>("fraAdjustStock")->parentWidget());
+    EXPECT_EQ(stack->currentWidget()->objectName(), QString::fromUtf8(c.frame));
+    EXPECT_EQ(box("txtOrderQty"), QString::fromUtf8(c.orderQuantity));
+    EXPECT_EQ(isLocked("cboCondition"), c.conditionLocked);
+    EXPECT_EQ(child<QComboBox>("cboPONo")->isVisible(), c.newLine);
+    EXPECT_EQ(child<QLabel>("lblPONo")->isVisible(), !c.newLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, StockLineModes,
+    ::testing::Values(ModeCase{"StockView", false, false, "Stock View", "fraAdjustStock", "", true},
+                      ModeCase{"StockEntry", true, false, "Stock Entry", "fraOrder", "1", true},
+                      ModeCase{"AddStock", false, true, "Add Stock", "fraAdjustStock", "", false},
+                      ModeCase{"AddStockAndSalesItem", true, true, "Add Stock and Sales Item", "fraAdjustStock", "", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockLineWindowTest, AUserWithoutRightsCannotAddStockNorChangeTheSalePrice)
+{
+    user(false, false);
+    openNew();
+    EXPECT_FALSE(child<QPushButton>("cbtAdd")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("cbtUpdate")->isEnabled());
+    EXPECT_TRUE(readOnly("txtSellPrice"));
+    EXPECT_FALSE(readOnly("txtCostPrice"));
+    EXPECT_FALSE(child<QPushButton>("cbtRemove")->isVisible());
+
+    user(true, false);
+    openNew();
+    EXPECT_TRUE(child<QPushButton>("cbtAdd")->isEnabled());
+    EXPECT_FALSE(readOnly("txtSellPrice"));
+    EXPECT_TRUE(child<QPushButton>("cbtRemove")->isVisible());
+}
+
+// ---------------------------------------------------------------- a stored line
+
+TEST_F(StockLineWindowTest, AStoredLineFillsItsBoxesLocksItsIdentityAndWritesNothing)
+{
+    rows.insert("purchase_order", {{"PO_No", 8}, {"Supplier_No", "ACME01"},
+                                   {"Delivery_Date", QDateTime(QDate(2026, 5, 4), QTime(0, 0))}});
+    cache.getPONums();
+    const qint64 code = rows.stockLine({{"Category", " CABLES "}, {"Sub_Category", "HDMI"}, {"Manufacturer", "BELKIN"},
+                                        {"Model_Name", "H2"}, {"Model_Specification", " 2M, GOLD "}, {"PO_No", 8},
+                                        {"Supplier", "OLD SUPP"}, {"Multi_Item", "True"}, {"Direct", "FALSE"},
+                                        {"Quantity_available", 40}, {"Allocated", 3}, {"Part_Number", "P-9"},
+                                        {"Serial_No", "LS-9"}, {"Cost_Price", "5"}, {"Sales_Price", QVariant()},
+                                        {"Location", "BAY 1"}, {"Stock_Code", "SC-9"}, {"Condition", " NEW "},
+                                        {"Template", "Large"}, {"Reorder", "TRUE"}, {"Reorder_Level", 12}});
+    openLine(code);
+    EXPECT_EQ(combo("cboCategory"), "CABLES");
+    EXPECT_EQ(combo("cboSubCategory"), "HDMI");
+    EXPECT_EQ(child<QComboBox>("cboSubCategory")->count(), 2);
+    EXPECT_EQ(combo("cboManufacturer"), "BELKIN");
+    EXPECT_EQ(combo("cboModelName"), "H2");
+    EXPECT_EQ(child<QPlainTextEdit>("specTxt")->toPlainText(), "2M, GOLD");
+    EXPECT_EQ(label("lblPONo"), "8");
+    EXPECT_EQ(label("lblSupplierMulti"), "ACME01");
+    EXPECT_EQ(label("lblPODateMulti"), QLocale().toString(QDate(2026, 5, 4), QLocale::ShortFormat));
+    EXPECT_EQ(label("lblAvailable"), "40");
+    EXPECT_EQ(label("lblAllocated"), "3");
+    EXPECT_EQ(box("txtBatchCode"), QString::number(code));
+    EXPECT_EQ(box("txtPartNumber"), "P-9");
+    EXPECT_EQ(box("txtInterface"), "LS-9");
+    EXPECT_EQ(box("txtCostPrice"), "5.00");
+    EXPECT_EQ(box("txtSellPrice"), "0.00");
+    EXPECT_EQ(box("txtLocation"), "BAY 1");
+    EXPECT_EQ(combo("cboStockCode"), "SC-9");
+    EXPECT_EQ(combo("cboCondition"), "NEW");
+    EXPECT_EQ(combo("cboTemplate"), "Large");
+    EXPECT_TRUE(child<QCheckBox>("chkReorderMulti")->isChecked());
+    EXPECT_EQ(box("txtReorderMulti"), "12");
+    EXPECT_TRUE(child<QCheckBox>("chkMulti")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("chkDirect")->isChecked());
+    EXPECT_FALSE(child<QCheckBox>("chkMulti")->isVisible());
+
+    for (const char* c : {"cboCategory", "cboManufacturer", "cboModelName", "cboPONo", "cboSubCategory"})
+        EXPECT_TRUE(isLocked(c)) << c;
+    for (const char* b : {"txtBatchCode", "txtInterface", "txtLocation", "txtPartNumber", "txtReorderMulti"})
+        EXPECT_TRUE(readOnly(b)) << b;
+    EXPECT_EQ(lineValue(code, "Multi_Item").toString(), "True");
+    EXPECT_EQ(lineValue(code, "Direct").toString(), "FALSE");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+}
+
+TEST_F(StockLineWindowTest, ANewLineAfterAStoredOneStartsEmptyAndOpen)
+{
+    const qint64 code = rows.stockLine({{"Category", "CABLES"}, {"Stock_Code", "SC-1"}, {"Multi_Item", "TRUE"}});
+    openLine(code);
+    openNew();
+    EXPECT_EQ(combo("cboCategory"), "");
+    EXPECT_EQ(box("txtBatchCode"), "");
+    EXPECT_EQ(box("txtLocation"), "");
+    EXPECT_EQ(child<QComboBox>("cboStockCode")->count(), 0);
+    EXPECT_EQ(label("lblAvailable"), "");
+    EXPECT_EQ(w->lineBatchCode(), 0);
+    for (const char* c : {"cboCategory", "cboManufacturer", "cboModelName", "cboPONo", "cboSubCategory"})
+        EXPECT_FALSE(isLocked(c)) << c;
+    for (const char* b : {"txtInterface", "txtLocation", "txtPartNumber", "txtReorderMulti"})
+        EXPECT_FALSE(readOnly(b)) << b;
+}
+
+TEST_F(StockLineWindowTest, ALineThatIsNotThereIsSaidAndTheWindowCloses)
+{
+    window()->openExistingLine(4242);
+    EXPECT_EQ(ui.messages(), QStringList{"This Batch 4242 could not be found!"});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(windows.isLoaded(kStockLineWindowName));
+}
+
+TEST_F(StockLineWindowTest, ADirectLineShowsItsLocationInBoldWithoutReorderOrPurchaseOrder)
+{
+    openNew(true);
+    EXPECT_EQ(w->windowTitle(), "Add Direct Item Line");
+    EXPECT_EQ(box("txtLocation"), "DIRECT");
+    EXPECT_TRUE(child<QLineEdit>("txtLocation")->font().bold());
+    EXPECT_EQ(box("txtAddQty"), "999999");
+    EXPECT_TRUE(readOnly("txtAddQty"));
+    EXPECT_FALSE(child<QCheckBox>("chkReorderMulti")->isEnabled());
+    EXPECT_FALSE(child<QComboBox>("cboPONo")->isEnabled());
+    EXPECT_FALSE(child<QPushButton>("cbtPrint")->isVisible());
+    EXPECT_FALSE(child<QComboBox>("cboTemplate")->isVisible());
+
+    // A category without purchase order keeps the direct quantity.
+    rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "BELKIN"}});
+    choose("cboCategory", "CABLES");
+    EXPECT_EQ(box("txtAddQty"), "999999");
+    EXPECT_EQ(combo("cboManufacturer"), "BELKIN");
+}
+
+// ---------------------------------------------------------------- a new line's lists
+
+TEST_F(StockLineWindowTest, APurchaseOrderFillsCategoryManufacturerModelAndItsPrice)
+{
+    rows.insert("purchase_order", {{"PO_No", 31}, {"Supplier_No", "SUP31"}});
+    rows.insert("purchase_order_items", {{"PO_No", 31}, {"Category", "CABLES"}, {"Manufacturer", "BELKIN"},
+                                         {"Model_No", "H2"}, {"Unit_Price", "4.5"}, {"Specification", " 2M "},
+                                         {"Quantity", 25}, {"Stock_Code", "SC-31"}, {"SubCategory", "HDMI"}});
+    openNew();
+    choose("cboPONo", "31");
+    EXPECT_EQ(label("lblSupplierMulti"), "SUP31");
+    EXPECT_EQ(combo("cboCategory"), "CABLES");
+    EXPECT_EQ(combo("cboManufacturer"), "BELKIN");
+    EXPECT_EQ(combo("cboModelName"), "H2");
+    EXPECT_EQ(box("txtCostPrice"), "4.5");
+    EXPECT_EQ(child<QPlainTextEdit>("specTxt")->toPlainText(), "2M");
+    EXPECT_EQ(box("txtAddQty"), "25");
+    EXPECT_EQ(combo("cboStockCode"), "SC-31");
+    EXPECT_EQ(combo("cboSubCategory"), "HDMI");
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(StockLineWindowTest, ACategoryWithoutPurchaseOrderListsTheManufacturersOfItsLines)
+{
+    rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "ZETA"}});
+    rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "ALPHA"}});
+    rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "ALPHA"}});
+    rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "REMOVED"}, {"Status", "Deleted"}});
+    rows.stockLine({{"Category", "LAPTOP"}, {"Manufacturer", "OTHER"}});
+    openNew();
+    QTest::keyClicks(child<QComboBox>("cboCategory")->lineEdit(), "CABLES");
+    auto* m = child<QComboBox>("cboManufacturer");
+    QStringList listed;
+    for (int i = 0; i < m->count(); ++i)
+        listed << m->itemText(i);
+    EXPECT_EQ(listed, (QStringList{"ALPHA", "ZETA"}));
+    EXPECT_EQ(m->currentText(), "ALPHA");
+    EXPECT_EQ(box("txtCostPrice"), "0.00");
+    EXPECT_EQ(box("txtAddQty"), "0");
+    EXPECT_EQ(child<QComboBox>("cboSubCategory")->count(), 2);
+}
+
+struct PriceCase {
+    const char* name;
+    const char* box;
+    const char* typed;
+    const char* message;
+};
+
+class StockLinePrices : public StockLineWindowTest, public ::testing::WithParamInterface<PriceCase> {};
+
+TEST_P(StockLinePrices, APriceThatIsNoNumberIsSaid)
+{
+    openNew();
+    auto* e = child<QLineEdit>(GetParam().box);
+    e->clear();
+    QTest::keyClicks(e, QString::fromUtf8(GetParam().typed));
+    EXPECT_EQ(ui.messages().join('|'), QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(e->text(), QString::fromUtf8(GetParam().typed));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, StockLinePrices,
+                         ::testing::Values(PriceCase{"CostAmount", "txtCostPrice", "12.50", ""},
+                                           PriceCase{"CostText", "txtCostPrice", "x", "Cost Price has to be numerical"},
+                                           PriceCase{"SalesText", "txtSellPrice", "y", "Sales Price has to be numerical"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockLineWindowTest, TheButtonsOfSavingAndPrintingSayTheyAreNotThereYet)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}});
+    openLine(code);
+    for (const char* b : {"cbtAdd", "cbtUpdate", "cbtRemove", "cbtPrint"})
+        QTest::mouseClick(child<QPushButton>(b), Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), (QStringList{"Adding stock to a line is not available yet.",
+                                          "Updating a stock line is not available yet.",
+                                          "Removing a stock line is not available yet.",
+                                          "Printing a line's labels is not available yet."}));
+    EXPECT_EQ(lineValue(code, "Status").toString(), "Complete");
+}
+
+// ---------------------------------------------------------------- the specification
+
+TEST_F(StockLineWindowTest, TheSpecificationNeedsACategory)
+{
+    openNew();
+    QTest::mouseClick(child<QPlainTextEdit>("specTxt")->viewport(), Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"Please select a Stock Category first"});
+    EXPECT_EQ(ui.lastMessage()->title, "Empty Category");
+}
+
+// Answers the specification builder once it is up: types into its boxes in row order and presses a
+// button ("cbtDone" or "cancelCbt"); records the values the boxes showed when it came up.
+void answerBuilder(const QStringList& values, const char* button, QStringList* shown = nullptr)
+{
+    QTimer::singleShot(0, [values, button, shown] {
+        auto* dialog = qobject_cast<SpecBuilder*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        for (int i = 0; i < dialog->rowCount(); ++i) {
+            auto* box = dialog->findChild<QComboBox*>(QStringLiteral("cboValue_%1").arg(i + 1));
+            if (shown)
+                *shown << box->currentText();
+            if (i < values.size()) {
+                box->clearEditText();
+                QTest::keyClicks(box->lineEdit(), values[i]);
+            }
+        }
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+    });
+}
+
+TEST_F(StockLineWindowTest, TheBuilderWritesTheSpecificationAndShowsItsValuesAgainForTheSameCategory)
+{
+    rows.insert("stock_attributes", {{"category", "CABLES"}, {"attribute", "Length"}});
+    rows.insert("stock_attributes", {{"category", "CABLES"}, {"attribute", "Shielded"}});
+    ASSERT_TRUE(cache.getStockAttributes().ok());
+    openNew();
+    choose("cboCategory", "CABLES");
+    auto* spec = child<QPlainTextEdit>("specTxt");
+
+    answerBuilder({"2M", "yes"}, "cbtDone");
+    QTest::mouseClick(spec->viewport(), Qt::LeftButton);
+    EXPECT_EQ(spec->toPlainText(), "2M, SHIELDED");
+    EXPECT_EQ(rows.count("category_attributes"), 2);
+
+    QStringList shown;
+    answerBuilder({}, "cbtDone", &shown);
+    QTest::mouseClick(spec->viewport(), Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{"2M", "SHIELDED"}));
+
+    // Cancel forgets: the next opening starts empty.
+    answerBuilder({}, "cancelCbt");
+    QTest::mouseClick(spec->viewport(), Qt::LeftButton);
+    EXPECT_EQ(spec->toPlainText(), "2M, SHIELDED");
+    shown.clear();
+    answerBuilder({}, "cancelCbt", &shown);
+    QTest::mouseClick(spec->viewport(), Qt::LeftButton);
+    EXPECT_EQ(shown, (QStringList{"", ""}));
+}
+
+}  // namespace
