@@ -108,7 +108,10 @@ void AppNavigator::bookIn(BookIn how)
     }
 }
 
-void AppNavigator::showDespatchDetails(const QVariantMap&) { notAvailable(QStringLiteral("The despatch details window")); }
+void AppNavigator::showDespatchDetails(const QVariantMap&)
+{
+    notAvailable(QStringLiteral("The despatch details window"));
+}
 
 void AppNavigator::showLabelDesigner(const QVariantMap&) { notAvailable(QStringLiteral("The label designer")); }
 

@@ -232,7 +232,8 @@ void StockLineWindow::connectBoxes()
         if (m_ctx.session.adminUser)
             notAvailable(QStringLiteral("Removing a stock line"));
     });
-    connect(m_cbtPrint, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Printing a line's labels")); });
+    connect(m_cbtPrint, &QPushButton::clicked, this,
+            [this] { notAvailable(QStringLiteral("Printing a line's labels")); });
 }
 
 // ---------------------------------------------------------------- opening
@@ -246,7 +247,8 @@ void StockLineWindow::reset()
     for (QLineEdit* e : {m_txtBatchCode, m_txtInterface, m_txtPartNumber, m_txtLocation, m_txtCostPrice,
                          m_txtSellPrice, m_txtReorderMulti, m_txtAddQty, m_txtOrderQty})
         e->clear();
-    for (QLineEdit* e : {m_txtInterface, m_txtPartNumber, m_txtLocation, m_txtCostPrice, m_txtReorderMulti, m_txtAddQty})
+    for (QLineEdit* e :
+         {m_txtInterface, m_txtPartNumber, m_txtLocation, m_txtCostPrice, m_txtReorderMulti, m_txtAddQty})
         e->setReadOnly(false);
     m_txtSellPrice->setReadOnly(!m_ctx.session.adminUser);
     QFont normal = m_txtLocation->font();
