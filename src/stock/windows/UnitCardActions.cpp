@@ -2,8 +2,6 @@
 // Add Same Model and the label.
 #include "stock/windows/UnitCard.h"
 
-#include "core/LookupCache.h"
-#include "core/TextHelpers.h"
 #include "settings/rules/SettingsStore.h"
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
@@ -18,7 +16,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -28,7 +25,10 @@ namespace {
 
 const QString kWindow = QStringLiteral("StockItemFrm");
 
-QString notInStockText() { return QStringLiteral("This machine is not in the Stock Database and is already Released/Sold"); }
+QString notInStockText()
+{
+    return QStringLiteral("This machine is not in the Stock Database and is already Released/Sold");
+}
 QString notReleasedText() { return QStringLiteral("This machine is not in the Released Database"); }
 QString invalidRequest() { return QStringLiteral("Invalid Request"); }
 
