@@ -23,9 +23,4 @@ const NamedQuery LineManufacturers{"POItemsCmd", "line manufacturers",
                                    "SELECT Manufacturer FROM stock_batch WHERE Category = ? "
                                    "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY id"};
 
-QueryList goodsInQueries()
-{
-    return {&SpecLearnValue, &PoFirstCategory, &PoManufacturers, &PoModels, &PoLinePrice, &LineManufacturers};
-}
-
 }  // namespace q

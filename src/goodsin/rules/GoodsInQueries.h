@@ -16,6 +16,4 @@ extern const NamedQuery PoModels;
 extern const NamedQuery PoLinePrice;
 extern const NamedQuery LineManufacturers;
 
-QueryList goodsInQueries();
-
 }  // namespace q

@@ -55,21 +55,18 @@ QString emptyCategoryTitle() { return QStringLiteral("Empty Category"); }
 
 Result<int> learnSpecValues(Database& db, const QString& category, const QVector<SpecValue>& values)
 {
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    int learnt = 0;
-    for (const SpecValue& v : values) {
-        if (v.value.trimmed().isEmpty())
-            continue;
-        auto n = db.exec(q::SpecLearnValue, {category.trimmed(), v.attribute.trimmed(), v.value.trimmed()});
-        if (!n)
-            return n.error();
-        learnt += int(*n);
-    }
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return learnt;
+    return inTransaction(db, [&]() -> Result<int> {
+        int learnt = 0;
+        for (const SpecValue& v : values) {
+            if (v.value.trimmed().isEmpty())
+                continue;
+            auto n = db.exec(q::SpecLearnValue, {category.trimmed(), v.attribute.trimmed(), v.value.trimmed()});
+            if (!n)
+                return n.error();
+            learnt += int(*n);
+        }
+        return learnt;
+    });
 }
 
 }  // namespace goodsin

@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "stock/rules/StockQueries.h"
 #include "stock/rules/UnitActions.h"
+#include "stock/rules/UndoableWork.h"
 #include "stock/rules/UnitQueries.h"
 
 #include <QLocale>
@@ -195,57 +196,56 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
     if (!shared)
         return shared.error();
 
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
-        return l.error();
-    auto dup = serialInLine(db, batchCode, e.serialNo);
-    if (!dup)
-        return dup.error();
-    if (*dup) {
-        refused.outcome = AddOutcome::DuplicateSerial;
-        return refused;
-    }
+    return inUndoableTransaction<AddUnitResult>(db, [&](auto undo) -> Result<AddUnitResult> {
+        if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
+            return l.error();
+        auto dup = serialInLine(db, batchCode, e.serialNo);
+        if (!dup)
+            return dup.error();
+        if (*dup) {
+            refused.outcome = AddOutcome::DuplicateSerial;
+            return refused;
+        }
 
-    auto trimmedOrNull = [](const QString& s) { return textOrNull(s.trimmed()); };
-    const QString fault = e.faultReport.trimmed().toUpper();
-    const QString supplier = tpl.supplier.trimmed().isEmpty() ? QString() : tpl.supplier.left(8);
-    QVariantList p{tpl.category,
-                   textOrNull(tpl.manufacturer.trimmed().toUpper()),
-                   textOrNull(tpl.modelName.trimmed().toUpper()),
-                   e.serialNo.trimmed().toUpper(),
-                   trimmedOrNull(tpl.specification),
-                   trimmedOrNull(tpl.stockCode),
-                   e.location.trimmed(),
-                   trimmedOrNull(tpl.engineer),
-                   textOrNull(fault),
-                   text::flag(!fault.isEmpty()),
-                   shared->poNo,
-                   textOrNull(supplier),
-                   shared->salesPrice,
-                   trimmedOrNull(tpl.subCategory),
-                   trimmedOrNull(tpl.partNumber),
-                   trimmedOrNull(tpl.interface),
-                   shared->unitPrice,
-                   trimmedOrNull(e.grade),
-                   trimmedOrNull(e.condition),
-                   batchCode,
-                   sqlvalue::dateTime(now)};
-    for (const QString& extra : e.extras)
-        p << (extra.isEmpty() ? QVariant() : QVariant(extra.trimmed()));
-    auto id = db.insert(q::AddUnitInsert, p);
-    if (!id)
-        return id.error();
-    auto added = giveBarcode(db, *id, batchCode, scannedBarcode);
-    if (!added || added->outcome != AddOutcome::Added)
-        return added;
-    if (auto s = recount(db, batchCode); !s)
-        return s.error();
-    db.notices().stockLineChanged(batchCode);
-    if (auto s = tx.commit(); !s)
-        return s.error();
+        auto trimmedOrNull = [](const QString& s) { return textOrNull(s.trimmed()); };
+        const QString fault = e.faultReport.trimmed().toUpper();
+        const QString supplier = tpl.supplier.trimmed().isEmpty() ? QString() : tpl.supplier.left(8);
+        QVariantList p{tpl.category,
+                       textOrNull(tpl.manufacturer.trimmed().toUpper()),
+                       textOrNull(tpl.modelName.trimmed().toUpper()),
+                       e.serialNo.trimmed().toUpper(),
+                       trimmedOrNull(tpl.specification),
+                       trimmedOrNull(tpl.stockCode),
+                       e.location.trimmed(),
+                       trimmedOrNull(tpl.engineer),
+                       textOrNull(fault),
+                       text::flag(!fault.isEmpty()),
+                       shared->poNo,
+                       textOrNull(supplier),
+                       shared->salesPrice,
+                       trimmedOrNull(tpl.subCategory),
+                       trimmedOrNull(tpl.partNumber),
+                       trimmedOrNull(tpl.interface),
+                       shared->unitPrice,
+                       trimmedOrNull(e.grade),
+                       trimmedOrNull(e.condition),
+                       batchCode,
+                       QVariant(now)};
+        for (const QString& extra : e.extras)
+            p << (extra.isEmpty() ? QVariant() : QVariant(extra.trimmed()));
+        auto id = db.insert(q::AddUnitInsert, p);
+        if (!id)
+            return id.error();
+        auto added = giveBarcode(db, *id, batchCode, scannedBarcode);
+        if (!added)
+            return added;
+        if (added->outcome != AddOutcome::Added)
+            return undo(*added);
+        if (auto s = recount(db, batchCode); !s)
+            return s.error();
+        db.notices().stockLineChanged(batchCode);
     return added;
+    });
 }
 
 QString unitAddedMessage(const QString& barcode)
@@ -320,64 +320,61 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
     bool codeOk = false;
     const qint64 labelCode = tpl.batch.trimmed().toLongLong(&codeOk);
 
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    const QString manufacturer = tpl.manufacturer.toUpper();
-    const QString modelName = tpl.modelName.toUpper();
-    qint64 base = 0;
-    if (codeOk) {
-        const QVariantList key{labelCode, tpl.manufacturer, tpl.modelName};
-        auto line = shared->poNo.isNull() ? db.select(q::MultiAddLineNoOrder, key)
-                                          : db.select(q::MultiAddLine, key + QVariantList{shared->poNo});
-        if (!line)
-            return line.error();
-        if (!line->isEmpty()) {
-            const QVector<QVariant>& row = line->rows[0];
-            result.batchCode = text::num(row[0]);
-            base = text::num(readsFaulty(e.condition) ? row[2] : row[1]);
+    return inTransaction(db, [&]() -> Result<MultiAddResult> {
+        const QString manufacturer = tpl.manufacturer.toUpper();
+        const QString modelName = tpl.modelName.toUpper();
+        qint64 base = 0;
+        if (codeOk) {
+            const QVariantList key{labelCode, tpl.manufacturer, tpl.modelName};
+            auto line = shared->poNo.isNull() ? db.select(q::MultiAddLineNoOrder, key)
+                                              : db.select(q::MultiAddLine, key + QVariantList{shared->poNo});
+            if (!line)
+                return line.error();
+            if (!line->isEmpty()) {
+                const QVector<QVariant>& row = line->rows[0];
+                result.batchCode = text::num(row[0]);
+                base = text::num(readsFaulty(e.condition) ? row[2] : row[1]);
+            }
         }
-    }
-    if (result.batchCode == 0) {
-        auto id = db.insert(q::MultiAddNewLine, {modelName, manufacturer, tpl.specification, tpl.category, shared->poNo,
-                                                 textOrNull(tpl.supplier.trimmed()), shared->unitPrice,
-                                                 shared->salesPrice});
-        if (!id)
-            return id.error();
-        if (auto n = db.exec(q::MultiAddNewLineCode, {*id}); !n)
-            return n.error();
-        result.batchCode = *id;
-        result.newLine = true;
-    }
+        if (result.batchCode == 0) {
+            auto id = db.insert(q::MultiAddNewLine,
+                                {modelName, manufacturer, tpl.specification, tpl.category, shared->poNo,
+                                 textOrNull(tpl.supplier.trimmed()), shared->unitPrice, shared->salesPrice});
+            if (!id)
+                return id.error();
+            if (auto n = db.exec(q::MultiAddNewLineCode, {*id}); !n)
+                return n.error();
+            result.batchCode = *id;
+            result.newLine = true;
+        }
 
-    const QString fault = e.faultReport;
-    const bool noReport = fault.isEmpty() || fault == QLatin1String("NONE") || fault == QLatin1String("none");
-    for (int k = 1; k <= quantity; ++k) {
-        if (progress)
-            progress(k, quantity);
-        const QString serial =
-            (tpl.modelName.trimmed() + QString::number(result.batchCode) + QString::number(base + k)).toUpper();
-        QVariantList p{tpl.category, manufacturer, modelName, serial, tpl.specification,
-                       textOrNull(tpl.stockCode), textOrNull(e.location), tpl.engineer,
-                       noReport ? QVariant() : QVariant(fault.toUpper()), text::flag(!noReport), shared->poNo,
-                       tpl.supplier.trimmed(), shared->salesPrice, QVariant(), QVariant(), QVariant(),
-                       shared->unitPrice, textOrNull(e.grade.trimmed()), textOrNull(e.condition.trimmed()),
-                       result.batchCode, sqlvalue::dateTime(now), QVariant(), QVariant(), QVariant(), QVariant(),
-                       QVariant()};
-        auto id = db.insert(q::AddUnitInsert, p);
-        if (!id)
-            return id.error();
-        if (auto n = db.exec(q::AddUnitSetBarcode, {automaticBarcode(result.batchCode, *id), *id}); !n)
-            return n.error();
-        result.serialNumbers << serial;
-        result.unitIds << *id;
-    }
-    if (auto s = recount(db, result.batchCode); !s)
-        return s.error();
-    db.notices().stockLineChanged(result.batchCode);
-    if (auto s = tx.commit(); !s)
-        return s.error();
+        const QString fault = e.faultReport;
+        const bool noReport = fault.isEmpty() || fault == QLatin1String("NONE") || fault == QLatin1String("none");
+        for (int k = 1; k <= quantity; ++k) {
+            if (progress)
+                progress(k, quantity);
+            const QString serial =
+                (tpl.modelName.trimmed() + QString::number(result.batchCode) + QString::number(base + k)).toUpper();
+            QVariantList p{tpl.category, manufacturer, modelName, serial, tpl.specification,
+                           textOrNull(tpl.stockCode), textOrNull(e.location), tpl.engineer,
+                           noReport ? QVariant() : QVariant(fault.toUpper()), text::flag(!noReport), shared->poNo,
+                           tpl.supplier.trimmed(), shared->salesPrice, QVariant(), QVariant(), QVariant(),
+                           shared->unitPrice, textOrNull(e.grade.trimmed()), textOrNull(e.condition.trimmed()),
+                           result.batchCode, QVariant(now), QVariant(), QVariant(), QVariant(), QVariant(),
+                           QVariant()};
+            auto id = db.insert(q::AddUnitInsert, p);
+            if (!id)
+                return id.error();
+            if (auto n = db.exec(q::AddUnitSetBarcode, {automaticBarcode(result.batchCode, *id), *id}); !n)
+                return n.error();
+            result.serialNumbers << serial;
+            result.unitIds << *id;
+        }
+        if (auto s = recount(db, result.batchCode); !s)
+            return s.error();
+        db.notices().stockLineChanged(result.batchCode);
     return result;
+    });
 }
 
 }  // namespace stock

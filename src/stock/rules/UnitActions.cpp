@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "stock/rules/StockDataQueries.h"
 #include "stock/rules/StockMovements.h"
+#include "stock/rules/UndoableWork.h"
 #include "stock/rules/UnitQueries.h"
 
 namespace stock {
@@ -104,42 +105,40 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
 {
     if (!mayChangeUnits(user))
         return outcome(UnitChange::NotPermitted);
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    if (auto l = db.select(q::UnitLockLineById, {unitId}); !l)
-        return l.error();
-    auto state = db.select(q::UnitStateById, {unitId});
-    if (!state)
-        return state.error();
-    if (state->isEmpty())
-        return outcome(UnitChange::Gone);
-    const qint64 batchCode = text::num(state->rows[0][0]);
+    return inTransaction(db, [&]() -> Result<UnitChangeResult> {
+        if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
+            return l.error();
+        auto state = db.select(q::UnitStateById, {unitId});
+        if (!state)
+            return state.error();
+        if (state->isEmpty())
+            return outcome(UnitChange::Gone);
+        const qint64 batchCode = text::num(state->rows[0][0]);
 
-    const QString fault = savedFaultReport(e.faultReport);
-    QVariantList p{upperTrimmed(e.manufacturer), upperTrimmed(e.modelName), fault, fault.isEmpty() ? 1 : 0, e.grade};
-    optionalColumn(p, upperTrimmed(e.subCategory));
-    optionalColumn(p, upperTrimmed(e.partNumber));
-    optionalColumn(p, upperTrimmed(e.interface));
-    for (const QString& extra : e.extras)
-        optionalColumn(p, extra);
-    p << e.condition << upperTrimmed(e.location) << upperTrimmed(e.serialNo) << upperTrimmed(e.specification)
-      << upperTrimmed(e.stockCode) << priceOf(e.salesPrice).toSql() << priceOf(e.unitPrice).toSql() << unitId;
-    auto n = db.exec(q::UnitUpdate, p);
-    if (!n)
-        return n.error();
-    if (*n == 0)
-        return outcome(UnitChange::Gone);
+        const QString fault = savedFaultReport(e.faultReport);
+        QVariantList p{upperTrimmed(e.manufacturer), upperTrimmed(e.modelName), fault, fault.isEmpty() ? 1 : 0,
+                       e.grade};
+        optionalColumn(p, upperTrimmed(e.subCategory));
+        optionalColumn(p, upperTrimmed(e.partNumber));
+        optionalColumn(p, upperTrimmed(e.interface));
+        for (const QString& extra : e.extras)
+            optionalColumn(p, extra);
+        p << e.condition << upperTrimmed(e.location) << upperTrimmed(e.serialNo) << upperTrimmed(e.specification)
+          << upperTrimmed(e.stockCode) << priceOf(e.salesPrice).toSql() << priceOf(e.unitPrice).toSql() << unitId;
+        auto n = db.exec(q::UnitUpdate, p);
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return outcome(UnitChange::Gone);
 
-    if (giveLinePartNumber)
-        if (auto w = db.exec(q::LinePartNumberWhenNone, {e.partNumber.trimmed(), batchCode}); !w)
-            return w.error();
-    if (auto s = recount(db, batchCode); !s)
-        return s.error();
-    db.notices().stockLineChanged(batchCode);
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return outcome(UnitChange::Done, batchCode);
+        if (giveLinePartNumber)
+            if (auto w = db.exec(q::LinePartNumberWhenNone, {e.partNumber.trimmed(), batchCode}); !w)
+                return w.error();
+        if (auto s = recount(db, batchCode); !s)
+            return s.error();
+        db.notices().stockLineChanged(batchCode);
+        return outcome(UnitChange::Done, batchCode);
+    });
 }
 
 // ---------------------------------------------------------------- Release and Restock
@@ -157,37 +156,34 @@ Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 u
 {
     if (!user.adminUser)
         return outcome(UnitChange::NotPermitted);
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    if (auto l = db.select(q::UnitLockLineById, {unitId}); !l)
-        return l.error();
-    auto state = db.select(q::UnitStateById, {unitId});
-    if (!state)
-        return state.error();
-    if (state->isEmpty())
-        return outcome(UnitChange::Gone);
-    const QVector<QVariant>& row = state->rows[0];
-    const qint64 batchCode = text::num(row[0]);
-    if (text::isTrue(row[1]) && text::str(row[2]).trimmed() != QLatin1String("Sold")) {
-        UnitChangeResult r = outcome(UnitChange::OnSalesOrder, batchCode);
-        r.salesOrderNo = text::num(row[3]);
-        return r;
-    }
+    return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
+        if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
+            return l.error();
+        auto state = db.select(q::UnitStateById, {unitId});
+        if (!state)
+            return state.error();
+        if (state->isEmpty())
+            return outcome(UnitChange::Gone);
+        const QVector<QVariant>& row = state->rows[0];
+        const qint64 batchCode = text::num(row[0]);
+        if (text::isTrue(row[1]) && text::str(row[2]).trimmed() != QLatin1String("Sold")) {
+            UnitChangeResult r = outcome(UnitChange::OnSalesOrder, batchCode);
+            r.salesOrderNo = text::num(row[3]);
+            return r;
+        }
 
-    const QString report = text::trimBlanks(text::str(row[5])) + QStringLiteral(" - RELEASED - ") + cause;
-    if (auto n = db.exec(q::UnitMarkReleased, {report, user.currentUser, condition, unitId}); !n)
-        return n.error();
-    const movements::Outcome moved = movements::releaseStockItem(db, unitId, sold);
-    if (moved.kind == movements::Outcome::Kind::NotFound)
-        return outcome(UnitChange::Gone);
-    if (!moved.ok())
-        return moved.error;
-    if (auto s = recount(db, batchCode); !s)
-        return s.error();
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return outcome(UnitChange::Done, batchCode);
+        const QString report = text::trimBlanks(text::str(row[5])) + QStringLiteral(" - RELEASED - ") + cause;
+        if (auto n = db.exec(q::UnitMarkReleased, {report, user.currentUser, condition, unitId}); !n)
+            return n.error();
+        const movements::Outcome moved = movements::releaseStockItem(db, unitId, sold);
+        if (moved.kind == movements::Outcome::Kind::NotFound)
+            return undo(outcome(UnitChange::Gone));
+        if (!moved.ok())
+            return moved.error;
+        if (auto s = recount(db, batchCode); !s)
+            return s.error();
+        return outcome(UnitChange::Done, batchCode);
+    });
 }
 
 Result<UnitChangeResult> restockUnit(Database& db, const Session& user, const QString& barcode,
@@ -195,35 +191,32 @@ Result<UnitChangeResult> restockUnit(Database& db, const Session& user, const QS
 {
     if (!user.adminUser)
         return outcome(UnitChange::NotPermitted);
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    if (auto l = db.select(q::ReturnLockLine, {barcode}); !l)
-        return l.error();
-    auto found = db.select(q::ReleasedFirstByBarcode, {barcode});
-    if (!found)
-        return found.error();
-    if (found->isEmpty())
-        return outcome(UnitChange::Gone);
-    const QVector<QVariant>& row = found->rows[0];
-    if (text::isTrue(row[2]))
-        return outcome(UnitChange::OrderLine, text::num(row[1]));
+    return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
+        if (auto l = db.select(q::ReturnLockLine, {barcode}); !l)
+            return l.error();
+        auto found = db.select(q::ReleasedFirstByBarcode, {barcode});
+        if (!found)
+            return found.error();
+        if (found->isEmpty())
+            return outcome(UnitChange::Gone);
+        const QVector<QVariant>& row = found->rows[0];
+        if (text::isTrue(row[2]))
+            return outcome(UnitChange::OrderLine, text::num(row[1]));
 
-    if (auto n = db.exec(q::ReleasedMarkInStock, {row[0]}); !n)
-        return n.error();
-    const movements::Outcome moved = movements::returnItem(db, barcode);
-    if (moved.kind == movements::Outcome::Kind::NotFound)
-        return outcome(UnitChange::Gone);
-    if (!moved.ok())
-        return moved.error;
-    // Back in stock the unit belongs to no order: nothing that lists an order's units finds it.
-    if (auto n = db.exec(q::UnitClearOrderLinks, {moved.storedBarcode}); !n)
-        return n.error();
-    if (auto s = recount(db, moved.batchCode); !s)
-        return s.error();
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return outcome(UnitChange::Done, moved.batchCode);
+        if (auto n = db.exec(q::ReleasedMarkInStock, {row[0]}); !n)
+            return n.error();
+        const movements::Outcome moved = movements::returnItem(db, barcode);
+        if (moved.kind == movements::Outcome::Kind::NotFound)
+            return undo(outcome(UnitChange::Gone));
+        if (!moved.ok())
+            return moved.error;
+        // Back in stock the unit belongs to no order: nothing that lists an order's units finds it.
+        if (auto n = db.exec(q::UnitClearOrderLinks, {moved.storedBarcode}); !n)
+            return n.error();
+        if (auto s = recount(db, moved.batchCode); !s)
+            return s.error();
+        return outcome(UnitChange::Done, moved.batchCode);
+    });
 }
 
 // ---------------------------------------------------------------- Add to Order
@@ -248,36 +241,34 @@ Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 sal
 {
     if (salesOrderNo <= 0)
         return outcome(UnitChange::NoOrder);
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    auto order = db.select(q::SalesOrderExists, {salesOrderNo});
-    if (!order)
-        return order.error();
-    if (order->isEmpty())
-        return outcome(UnitChange::NoOrder);
-    if (auto l = db.select(q::UnitLockLineById, {unitId}); !l)
-        return l.error();
-    auto n = db.exec(q::UnitAllocate, {salesOrderNo, price ? 1 : 0, price ? price->toSql() : Money().toSql(), unitId});
-    if (!n)
-        return n.error();
-    auto state = db.select(q::UnitStateById, {unitId});
-    if (!state)
-        return state.error();
-    if (state->isEmpty())
-        return outcome(UnitChange::Gone);
-    const qint64 batchCode = text::num(state->rows[0][0]);
-    if (*n == 0) {
-        UnitChangeResult r = outcome(UnitChange::AlreadyAllocated, batchCode);
-        r.salesOrderNo = text::num(state->rows[0][3]);
-        return r;
-    }
-    if (auto s = recount(db, batchCode); !s)
-        return s.error();
-    db.notices().stockLineChanged(batchCode);
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return outcome(UnitChange::Done, batchCode);
+    return inTransaction(db, [&]() -> Result<UnitChangeResult> {
+        auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty())
+            return outcome(UnitChange::NoOrder);
+        if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
+            return l.error();
+        const QVariant priceValue = price ? price->toSql() : Money().toSql();
+        auto n = db.exec(q::UnitAllocate, {salesOrderNo, price ? 1 : 0, priceValue, unitId});
+        if (!n)
+            return n.error();
+        auto state = db.select(q::UnitStateById, {unitId});
+        if (!state)
+            return state.error();
+        if (state->isEmpty())
+            return outcome(UnitChange::Gone);
+        const qint64 batchCode = text::num(state->rows[0][0]);
+        if (*n == 0) {
+            UnitChangeResult r = outcome(UnitChange::AlreadyAllocated, batchCode);
+            r.salesOrderNo = text::num(state->rows[0][3]);
+            return r;
+        }
+        if (auto s = recount(db, batchCode); !s)
+            return s.error();
+        db.notices().stockLineChanged(batchCode);
+        return outcome(UnitChange::Done, batchCode);
+    });
 }
 
 std::optional<Money> acceptedSalesPrice(const QString& typed)

@@ -31,9 +31,6 @@ const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stoc
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
                                "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
                                "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
-const NamedQuery UnitLockLineById{"StockBatchCheckCmd", "lock line of unit",
-                                  "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
-                                  "(SELECT Batch_Code FROM stock_items WHERE id = ?){FOR_UPDATE}"};
 // The optional columns keep their stored value when their box was left empty (flag 0).
 const NamedQuery UnitUpdate{
     "StockItemCheckCmd", "update unit",
@@ -117,17 +114,5 @@ const NamedQuery MultiAddNewLine{
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 'Pending', 'FALSE', 'FALSE', 'FALSE', 0) RETURNING id"};
 const NamedQuery MultiAddNewLineCode{"StockBatchCmd", "multi add line code",
                                      "UPDATE stock_batch SET Batch_Code = id WHERE id = ?"};
-
-QueryList unitQueries()
-{
-    return {&LookupUnitBarcode, &LookupUnitSerial, &LookupUnitStockCode, &LookupLineBatchCode,
-            &LookupLineStockCode, &LookupLineSerial, &LookupReleasedBarcode, &LookupReleasedSerial,
-            &UnitById, &UnitStateById, &UnitLockLineById, &UnitUpdate, &LinePartNumberWhenNone,
-            &UnitMarkReleased, &ReleasedFirstByBarcode, &ReleasedMarkInStock, &UnitClearOrderLinks,
-            &SalesOrderExists, &UnitAllocate,
-            &GoodsOutUnit, &GoodsOutReleased, &GoodsOutCustomer, &GoodsOutInvoice, &GoodsOutDespatch,
-            &AddUnitSerialInLine, &AddUnitBarcodeHolder, &AddUnitInsert, &AddUnitSetBarcode,
-            &MultiAddLine, &MultiAddLineNoOrder, &MultiAddNewLine, &MultiAddNewLineCode};
-}
 
 }  // namespace q

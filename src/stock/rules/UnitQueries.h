@@ -18,7 +18,6 @@ extern const NamedQuery LookupReleasedSerial;   // ReleasedListCmd
 // One unit by its row (StockItemCheckCmd, ReleasedItemCheckCmd).
 extern const NamedQuery UnitById;
 extern const NamedQuery UnitStateById;           // the unit's line, order state and price, locked
-extern const NamedQuery UnitLockLineById;        // the line of a unit in stock, locked
 extern const NamedQuery UnitUpdate;
 extern const NamedQuery LinePartNumberWhenNone;  // StockBatchCheckCmd
 extern const NamedQuery UnitMarkReleased;
@@ -44,7 +43,5 @@ extern const NamedQuery MultiAddLine;
 extern const NamedQuery MultiAddLineNoOrder;
 extern const NamedQuery MultiAddNewLine;
 extern const NamedQuery MultiAddNewLineCode;
-
-QueryList unitQueries();
 
 }  // namespace q

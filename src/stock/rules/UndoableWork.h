@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <optional>
+#include <utility>
+
+namespace stock {
+
+// Runs `work` as one transaction, as inTransaction does, for work whose refusals are answers of
+// its own type. A refusal met before anything was written is returned as a value; one met after a
+// write goes through `undo(answer)`: what the work wrote is rolled back and the answer returned.
+// `work` takes `undo` and returns Result<T>.
+template <class T, class Work>
+Result<T> inUndoableTransaction(Database& db, Work&& work)
+{
+    std::optional<T> undone;
+    auto undo = [&undone](T answer) -> Result<T> {
+        undone = std::move(answer);
+        return DbError::make(0, QString(), DbError::Kind::Refused);
+    };
+    Result<T> r = inTransaction(db, [&]() -> Result<T> { return work(undo); });
+    if (undone)
+        return *undone;
+    return r;
+}
+
+}  // namespace stock
