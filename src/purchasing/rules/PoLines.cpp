@@ -1,0 +1,138 @@
+#include "purchasing/rules/PoLines.h"
+
+#include "core/db/Values.h"
+#include "purchasing/rules/PurchasingQueries.h"
+
+namespace purchasing {
+
+namespace {
+
+LineRow lineOf(const RowSet& r, int i)
+{
+    LineRow l;
+    auto text = [&](const char* c) { return r.text(i, QLatin1String(c)).trimmed(); };
+    l.id = r.value(i, QStringLiteral("id")).toLongLong();
+    l.poNo = r.value(i, QStringLiteral("PO_No")).toLongLong();
+    l.category = text("Category");
+    l.subCategory = text("SubCategory");
+    l.stockCode = text("Stock_Code");
+    l.manufacturer = text("Manufacturer");
+    l.modelNo = text("Model_No");
+    l.specification = text("Specification");
+    l.quantity = r.value(i, QStringLiteral("Quantity")).toLongLong();
+    l.unitPrice = Money::fromVariant(r.value(i, QStringLiteral("Unit_Price")));
+    l.totalPrice = Money::fromVariant(r.value(i, QStringLiteral("Total_Price")));
+    l.received = text("Received").compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    return l;
+}
+
+QVariantList lineValues(const LineForm& f, const LineValues& v)
+{
+    return {f.category.trimmed(),     f.stockCode.trimmed(),  f.subCategory.trimmed(),
+            f.modelNo.trimmed(),      f.manufacturer.trimmed(), f.specification.trimmed(),
+            v.quantity,               v.unitPrice.toSql(),    v.total.toSql()};
+}
+
+}  // namespace
+
+Result<QVector<LineRow>> loadLines(Database& db, qint64 poNo)
+{
+    auto r = db.select(q::PoLines, {poNo});
+    if (!r)
+        return r.error();
+    QVector<LineRow> lines;
+    for (int i = 0; i < r->size(); ++i)
+        lines.append(lineOf(*r, i));
+    return lines;
+}
+
+Result<std::optional<LineRow>> loadLine(Database& db, qint64 lineId)
+{
+    auto r = db.select(q::PoLine, {lineId});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<LineRow>();
+    return std::optional<LineRow>(lineOf(*r, 0));
+}
+
+std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLocale& locale)
+{
+    if (form.category.trimmed().isEmpty())
+        return LineRefusal{QStringLiteral("No Category selected!")};
+    if (form.quantityText.isEmpty())
+        return LineRefusal{QStringLiteral("No Quantity specified!"), LineField::Quantity};
+    bool whole = false;
+    const qint64 n = locale.toLongLong(form.quantityText.trimmed(), &whole);
+    if (!whole && !Money::parse(form.quantityText, locale))
+        return LineRefusal{QStringLiteral("Only numbers should be entered in Quantity field!"), LineField::Quantity};
+    if (!whole || n < 1)
+        return LineRefusal{QStringLiteral("The quantity must be a whole number of 1 or more!"), LineField::Quantity};
+    if (form.unitPriceText.isEmpty())
+        return LineRefusal{QStringLiteral("Unit Price field is empty!"), LineField::UnitPrice};
+    const MaybeMoney price = Money::parse(form.unitPriceText, locale);
+    if (!price)
+        return LineRefusal{QStringLiteral("Use only numerical characters in the Unit Price field!\ne.g. 199.99"),
+                           LineField::UnitPrice};
+    if (*price < Money())
+        return LineRefusal{QStringLiteral("The unit price cannot be less than 0!"), LineField::UnitPrice};
+
+    const MaybeMoney total = roundCurrency(price * n, 2);
+    if (!total)
+        return LineRefusal{QStringLiteral("Quantity * unit price is too large"), LineField::Quantity, true};
+    return LineValues{n, *price, *total};
+}
+
+Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values)
+{
+    QVariantList params{poNo};
+    params.append(lineValues(form, values));
+    return db.insert(q::PoLineAdd, params);
+}
+
+Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values)
+{
+    const QVariantList v = lineValues(form, values);
+    // Category, SubCategory, Stock_Code, Manufacturer, Model_No, Specification, Quantity, Unit_Price, Total_Price.
+    auto r = db.exec(q::PoLineUpdate, {v[0], v[2], v[1], v[4], v[3], v[5], v[6], v[7], v[8], lineId});
+    if (!r)
+        return r.error();
+    return *r > 0;
+}
+
+Result<bool> deleteLine(Database& db, qint64 lineId)
+{
+    auto r = db.exec(q::PoLineDelete, {lineId});
+    if (!r)
+        return r.error();
+    return *r > 0;
+}
+
+Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received)
+{
+    return inTransaction(db, [&]() -> Status {
+        auto order = db.select(q::PoLock, {poNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty())
+            return DbError::make(0, QStringLiteral("This Purchase Order does not exist!"), DbError::Kind::Refused);
+        auto now = db.select(q::PoLineReceived, {poNo, lineId});
+        if (!now)
+            return now.error();
+        if (now->isEmpty())
+            return DbError::make(0, QStringLiteral("This line is no longer on the Purchase Order."), DbError::Kind::Refused);
+        const bool isReceived =
+            now->text(0, QStringLiteral("Received")).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        if (isReceived == received)
+            return DbError::make(0,
+                                 received ? QStringLiteral("This line has already been marked received on another workstation.")
+                                          : QStringLiteral("This line has already been marked not received on another workstation."),
+                                 DbError::Kind::Refused);
+        auto w = db.exec(q::PoLineSetReceived, {received, poNo, lineId});
+        if (!w)
+            return w.error();
+        return okStatus();
+    });
+}
+
+}  // namespace purchasing

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "core/Money.h"
+#include "core/db/Database.h"
+
+#include <QLocale>
+#include <QString>
+#include <QVector>
+#include <optional>
+#include <variant>
+
+// The lines of a purchase order: checking, adding, changing, deleting, and marking received.
+namespace purchasing {
+
+struct LineRow {
+    qint64 id = 0;
+    qint64 poNo = 0;
+    QString category, subCategory, stockCode, manufacturer, modelNo, specification;
+    qint64 quantity = 0;
+    Money unitPrice, totalPrice;
+    bool received = false;  // only 'TRUE' counts as received
+};
+
+Result<QVector<LineRow>> loadLines(Database& db, qint64 poNo);
+// nullopt when the line is not there.
+Result<std::optional<LineRow>> loadLine(Database& db, qint64 lineId);
+
+// What the line window holds, read from its controls.
+struct LineForm {
+    QString category, subCategory, stockCode, manufacturer, modelNo, specification;
+    QString quantityText, unitPriceText;
+};
+
+struct LineValues {
+    qint64 quantity = 0;
+    Money unitPrice, total;
+};
+
+enum class LineField { None, Quantity, UnitPrice };
+struct LineRefusal {
+    QString message;
+    LineField field = LineField::None;
+    bool tooLarge = false;  // the product left the range: its own title and icon
+};
+
+// Checks the form in the order the user is told and reads its numbers in the user's locale: a
+// whole quantity of at least 1 ("1,000" is a thousand in English), a unit price of 0 or more.
+// The total is quantity x unit price rounded to two places.
+std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLocale& locale = QLocale());
+
+// A new line of the order, not yet received: its id.
+Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values);
+// Writes every field of the line; false when the line is gone.
+Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values);
+Result<bool> deleteLine(Database& db, qint64 lineId);
+
+// Marks a line received or not. The order is held while the line is read and written, so that
+// of two workstations marking the same line the second is refused (Kind::Refused) when the line
+// already is as it asks, and an order being completed waits.
+Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received);
+
+}  // namespace purchasing

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "core/Money.h"
+#include "core/db/Database.h"
+#include "purchasing/rules/PoTotals.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// Purchase orders: numbering, loading, saving, completing, deleting and listing.
+namespace purchasing {
+
+inline const QString kPending = QStringLiteral("Pending");
+inline const QString kComplete = QStringLiteral("Complete");
+
+// ---- the header
+
+struct OrderHeader {
+    qint64 poNo = 0;
+    QDateTime poDate;
+    QDate deliveryDate;  // invalid when none was given
+    QString supplierNo, status, currency, paymentType, paymentTerms, orderedBy, notes, taxCode, carrTaxCode;
+    Money net, tax, carriageNet, carriageTax, gross, surchargeAmount;
+    double surchargePercent = 0;
+    bool surcharge = false;
+    bool direct = false;
+    bool checked = false;
+    qint64 salesOrderNo = 0;  // 0 when the order was not raised from a sales order
+};
+
+// A new 'Pending' order of `user`, dated `now`: its number, given by the insert.
+Result<qint64> createOrder(Database& db, const QString& user, const QDateTime& now);
+// nullopt when there is no such order.
+Result<std::optional<OrderHeader>> loadOrder(Database& db, qint64 poNo);
+
+// ---- saving
+
+// What the editor holds of an order's header, read from its controls.
+struct OrderForm {
+    QDateTime poDate;
+    QDate deliveryDate;
+    QString supplierNo, paymentType, paymentTerms, currency, orderedBy, notes;
+    QString carriageNetText;  // as typed; empty counts as 0
+    // The tax codes chosen ("" keeps the stored code) and their rates in percent.
+    QString taxCode, carrTaxCode;
+    double salesRatePercent = 0, carriageRatePercent = 0;
+    bool surcharge = false;           // "Add Surcharge" ticked
+    double surchargePercent = 0;
+};
+
+enum class FormField { None, Supplier, DeliveryDate, PaymentType, Lines, Currency, CarriageNet };
+
+// Why an order was not saved, and the control the user is sent to.
+struct Refusal {
+    QString message;
+    FormField field = FormField::None;
+    QString title = QStringLiteral("Invalid Entry");
+};
+
+// The carriage net as typed (empty is 0); nullopt when it is no amount.
+std::optional<Money> parseCarriage(const QString& text, const QLocale& locale = QLocale());
+// The first check the form fails, in the order the user is told of them; nullopt when it passes.
+std::optional<Refusal> checkForm(const OrderForm& form, int lineCount, const QLocale& locale = QLocale());
+// The totals of the form over the order's stored lines.
+Result<Totals> totalsOf(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale());
+
+struct SaveOutcome {
+    std::optional<Refusal> refusal;  // set when nothing was written
+    Totals totals;                   // what was stored
+};
+// Checks the form against the order's stored lines, works out the totals and writes the header,
+// in one transaction. A surcharge is stored only when it is ticked and the payment type allows it.
+Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale());
+
+// ---- completing and deleting
+
+enum class CompleteOutcome { Completed, NotReceived, NoLines, Missing, AlreadyComplete };
+// Sets a pending order whose every line is received to 'Complete' (Checked 'TRUE'), in one
+// transaction that holds the order against a line being marked meanwhile.
+Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo);
+// Deletes the order and its lines in one transaction; false when there was no such order.
+Result<bool> deleteOrder(Database& db, qint64 poNo);
+
+// ---- the list
+
+// The orders of one status, newest first: PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency,
+// Checked, Delivery_Date.
+Result<RowSet> listOrders(Database& db, const QString& status);
+// A pending order is overdue when its delivery day is before today; one without a date is not.
+bool isOverdue(const QVariant& deliveryDate, const QDate& today);
+// The orders raised for a sales order, lowest number first.
+Result<QVector<qint64>> ordersOfSalesOrder(Database& db, qint64 salesOrderNo);
+
+}  // namespace purchasing

@@ -1,0 +1,319 @@
+#include "purchasing/rules/PoLines.h"
+#include "purchasing/rules/PurchaseOrder.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace purchasing;
+
+// An order with lines, and a form that passes every check.
+class PurchaseOrderRules : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    const QDateTime now{QDate(2026, 12, 12), QTime(10, 30)};
+
+    qint64 newOrder() { return *createOrder(t.db(), QStringLiteral("ANNA"), now); }
+    qint64 line(qint64 po, qint64 qty, const char* price, const QVariant& received = QStringLiteral("FALSE"))
+    {
+        return rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", qty},
+                                                    {"Unit_Price", price}, {"Received", received}});
+    }
+    OrderForm form() const
+    {
+        OrderForm f;
+        f.poDate = now;
+        f.deliveryDate = QDate(2026, 12, 20);
+        f.supplierNo = QStringLiteral("SUP1");
+        f.paymentType = QStringLiteral("Account");
+        f.currency = QStringLiteral("GBP");
+        f.orderedBy = QStringLiteral("ANNA");
+        f.salesRatePercent = 17.5;
+        f.carriageRatePercent = 17.5;
+        f.taxCode = QStringLiteral("T1");
+        f.carrTaxCode = QStringLiteral("T1");
+        return f;
+    }
+    QString stored(qint64 po, const char* column)
+    {
+        return rows.valueOf("purchase_order", "PO_No", po, QString::fromLatin1(column)).toString();
+    }
+    Money storedMoney(qint64 po, const char* column)
+    {
+        return Money::fromVariant(rows.valueOf("purchase_order", "PO_No", po, QString::fromLatin1(column)));
+    }
+};
+
+TEST_F(PurchaseOrderRules, ANewOrderIsNumberedByItsInsertEvenForAnApostropheInTheName)
+{
+    const qint64 a = newOrder();
+    const auto b = createOrder(t.db(), QStringLiteral("O'BRIEN"), now);
+    ASSERT_TRUE(b.ok());
+    EXPECT_GT(*b, a);
+    const auto h = *loadOrder(t.db(), *b);
+    ASSERT_TRUE(h.has_value());
+    EXPECT_EQ(h->orderedBy, "O'BRIEN");
+    EXPECT_EQ(h->status, kPending);
+    EXPECT_EQ(h->poDate, now);
+    EXPECT_FALSE(loadOrder(t.db(), *b + 10)->has_value());
+}
+
+struct FormCase {
+    const char* name;
+    std::function<void(OrderForm&)> change;
+    bool noLines;
+    const char* message;
+    FormField field;
+};
+
+class SaveChecks : public PurchaseOrderRules, public ::testing::WithParamInterface<FormCase> {};
+
+TEST_P(SaveChecks, RefuseInOrderAndWriteNothing)
+{
+    const qint64 po = newOrder();
+    if (!GetParam().noLines)
+        line(po, 1, "10.00");
+    OrderForm f = form();
+    GetParam().change(f);
+    const auto r = saveOrder(t.db(), po, f);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_TRUE(r->refusal.has_value());
+    EXPECT_EQ(r->refusal->message, GetParam().message);
+    EXPECT_EQ(r->refusal->field, GetParam().field);
+    EXPECT_EQ(stored(po, "Supplier_No"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SaveChecks,
+    ::testing::Values(
+        FormCase{"NoSupplier", [](OrderForm& f) { f.supplierNo.clear(); f.deliveryDate = {}; }, true,
+                 "Enter a Supplier No.", FormField::Supplier},
+        FormCase{"NoDeliveryDate", [](OrderForm& f) { f.deliveryDate = {}; f.paymentType.clear(); }, true,
+                 "Enter a date in the Delivery Date field.", FormField::DeliveryDate},
+        FormCase{"NoPaymentType", [](OrderForm& f) { f.paymentType.clear(); }, true, "Select a Payment method",
+                 FormField::PaymentType},
+        FormCase{"NoLines", [](OrderForm& f) { f.currency = QStringLiteral("EURO"); }, true,
+                 "There are no items in this Purchase Order.\nThis Purchase Order cannot be saved.", FormField::Lines},
+        FormCase{"FourLetterCurrency", [](OrderForm& f) { f.currency = QStringLiteral("EURO"); }, false,
+                 "Currency code is invalid!", FormField::Currency},
+        FormCase{"CarriageInLetters", [](OrderForm& f) { f.carriageNetText = QStringLiteral("ten"); }, false,
+                 "Carriage Net value is not numeric!", FormField::CarriageNet}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PurchaseOrderRules, SaveStoresTheTotalsOfTheStoredLinesAndTheHeader)
+{
+    const qint64 po = newOrder();
+    line(po, 1, "100.00");
+    OrderForm f = form();
+    f.carriageNetText = QStringLiteral("10");
+    f.paymentType = QStringLiteral("Credit Card");
+    f.surcharge = true;
+    f.surchargePercent = 2.5;
+    f.notes = QStringLiteral("Ring Bob's mobile");
+    f.currency.clear();
+
+    const auto r = saveOrder(t.db(), po, f);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_FALSE(r->refusal.has_value());
+    EXPECT_EQ(storedMoney(po, "Net").toString2(), "100.00");
+    EXPECT_EQ(storedMoney(po, "Carriage_Tax").toString2(), "1.75");
+    EXPECT_EQ(storedMoney(po, "Surcharge_Amount").toString2(), "3.23");
+    EXPECT_EQ(storedMoney(po, "Gross").toString2(), "132.48");
+    EXPECT_EQ(stored(po, "Surcharge"), "TRUE");
+    EXPECT_EQ(stored(po, "Notes"), "Ring Bob's mobile");
+    EXPECT_EQ(stored(po, "Tax_Code"), "T1");
+    EXPECT_EQ(stored(po, "Status"), "Pending");
+
+    // Again without the card: the surcharge goes although the box is still ticked; the codes
+    // not chosen keep what is stored.
+    f.paymentType = QStringLiteral("Cash");
+    f.taxCode.clear();
+    ASSERT_TRUE(saveOrder(t.db(), po, f).ok());
+    EXPECT_EQ(stored(po, "Surcharge"), "FALSE");
+    EXPECT_EQ(storedMoney(po, "Surcharge_Amount").toString2(), "0.00");
+    EXPECT_EQ(storedMoney(po, "Gross").toString2(), "129.25");
+    EXPECT_EQ(stored(po, "Tax_Code"), "T1");
+}
+
+TEST_F(PurchaseOrderRules, SaveOfAnOrderDeletedElsewhereIsRefused)
+{
+    const auto r = saveOrder(t.db(), 999, form());
+    ASSERT_TRUE(r.ok());
+    ASSERT_TRUE(r->refusal.has_value());
+    EXPECT_EQ(r->refusal->message, "Very strange! This PO Number cannot be found!");
+    EXPECT_EQ(r->refusal->title, "System Error!");
+}
+
+TEST_F(PurchaseOrderRules, CompleteNeedsEveryLineReceived)
+{
+    const qint64 po = newOrder();
+    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::NoLines);
+    const qint64 a = line(po, 1, "1", QStringLiteral("TRUE"));
+    const qint64 b = line(po, 1, "1", QVariant());  // never marked: not received
+    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::NotReceived);
+    ASSERT_TRUE(setReceived(t.db(), po, b, true).ok());
+    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    EXPECT_EQ(stored(po, "Status"), "Complete");
+    EXPECT_EQ(stored(po, "Checked"), "TRUE");
+    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::AlreadyComplete);
+    EXPECT_EQ(*completeOrder(t.db(), po + 1), CompleteOutcome::Missing);
+    (void)a;
+}
+
+TEST_F(PurchaseOrderRules, ReceiptTogglesAndRefusesWhatIsAlreadySo)
+{
+    const qint64 po = newOrder();
+    const qint64 id = line(po, 1, "1");
+    ASSERT_TRUE(setReceived(t.db(), po, id, true).ok());
+    EXPECT_TRUE((*loadLine(t.db(), id))->received);
+    const Status again = setReceived(t.db(), po, id, true);
+    EXPECT_EQ(again.error().kind, DbError::Kind::Refused);
+    ASSERT_TRUE(setReceived(t.db(), po, id, false).ok());
+    EXPECT_FALSE((*loadLine(t.db(), id))->received);
+    EXPECT_EQ(setReceived(t.db(), po + 1, id, true).error().kind, DbError::Kind::Refused);
+}
+
+// Two workstations mark the same line received at the same moment: the first wins, the second is
+// told, and the line stays received (a toggle would have undone the first).
+TEST_F(PurchaseOrderRules, TwoWorkstationsReceivingOneLineHaveOneWinner)
+{
+    const qint64 po = newOrder();
+    const qint64 id = line(po, 1, "1");
+    auto other = t.openAnother();
+    {
+        Transaction first(t.db());
+        ASSERT_TRUE(first.ok());
+        ASSERT_TRUE(setReceived(t.db(), po, id, true).ok());
+        // The second waits for the first to commit (SQLite's busy wait, PostgreSQL's row lock),
+        // so it is run once the first has committed: it then finds the line received.
+        ASSERT_TRUE(first.commit().ok());
+    }
+    const Status second = setReceived(*other, po, id, true);
+    EXPECT_EQ(second.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(second.error().description, "This line has already been marked received on another workstation.");
+    EXPECT_TRUE((*loadLine(t.db(), id))->received);
+}
+
+TEST_F(PurchaseOrderRules, DeleteTakesTheLinesWithTheOrder)
+{
+    const qint64 po = newOrder();
+    line(po, 1, "1", QStringLiteral("TRUE"));
+    const qint64 other = newOrder();
+    line(other, 1, "1");
+    ASSERT_TRUE(completeOrder(t.db(), po).ok());
+    EXPECT_TRUE(*deleteOrder(t.db(), po));
+    EXPECT_FALSE(loadOrder(t.db(), po)->has_value());
+    EXPECT_TRUE(loadLines(t.db(), po)->isEmpty());
+    EXPECT_EQ(loadLines(t.db(), other)->size(), 1);
+    EXPECT_FALSE(*deleteOrder(t.db(), po));
+}
+
+TEST_F(PurchaseOrderRules, ListIsOfOneStatusNewestFirst)
+{
+    const qint64 a = newOrder();
+    const qint64 b = newOrder();
+    const qint64 c = newOrder();
+    line(b, 1, "1", QStringLiteral("TRUE"));
+    ASSERT_TRUE(completeOrder(t.db(), b).ok());
+    const auto pending = listOrders(t.db(), kPending);
+    ASSERT_TRUE(pending.ok());
+    ASSERT_EQ(pending->size(), 2);
+    EXPECT_EQ(pending->value(0, "PO_No").toLongLong(), c);
+    EXPECT_EQ(pending->value(1, "PO_No").toLongLong(), a);
+    EXPECT_EQ(listOrders(t.db(), kComplete)->size(), 1);
+}
+
+struct OverdueCase {
+    const char* name;
+    QVariant delivery;
+    bool overdue;
+};
+class Overdue : public ::testing::TestWithParam<OverdueCase> {};
+TEST_P(Overdue, WhenTheDeliveryDayIsPast)
+{
+    EXPECT_EQ(isOverdue(GetParam().delivery, QDate(2026, 12, 10)), GetParam().overdue);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Days, Overdue,
+    ::testing::Values(OverdueCase{"Yesterday", QDate(2026, 12, 9), true},
+                      OverdueCase{"EarlierTodayIsNot", QDateTime(QDate(2026, 12, 10), QTime(0, 1)), false},
+                      OverdueCase{"TwentyEighthOfLastMonth", QStringLiteral("2026-11-28 00:00:00"), true},
+                      OverdueCase{"FifthOfNextMonth", QDate(2027, 1, 5), false},
+                      OverdueCase{"NoDate", QVariant(), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the lines
+
+struct LineCase {
+    const char* name;
+    const char *qty, *price;
+    const char* message;  // "" when the line passes
+    qint64 quantity;
+    const char* total;
+};
+class LineChecks : public ::testing::TestWithParam<LineCase> {};
+TEST_P(LineChecks, ReadNumbersAsNumbersWhateverTheSeparators)
+{
+    const LineCase& c = GetParam();
+    LineForm f{QStringLiteral("LAPTOP"), {}, {}, {}, {}, {}, QString::fromLatin1(c.qty), QString::fromLatin1(c.price)};
+    const auto r = checkLine(f, QLocale(QLocale::English, QLocale::UnitedKingdom));
+    if (*c.message) {
+        ASSERT_TRUE(std::holds_alternative<LineRefusal>(r));
+        EXPECT_EQ(std::get<LineRefusal>(r).message, c.message);
+    } else {
+        ASSERT_TRUE(std::holds_alternative<LineValues>(r)) << std::get<LineRefusal>(r).message.toStdString();
+        EXPECT_EQ(std::get<LineValues>(r).quantity, c.quantity);
+        EXPECT_EQ(std::get<LineValues>(r).total.toString2(), c.total);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineChecks,
+    ::testing::Values(LineCase{"ThreeAt1999", "3", "19.99", "", 3, "59.97"},
+                      LineCase{"AThousandWithItsSeparator", "1,000", "2.50", "", 1000, "2500.00"},
+                      LineCase{"EmptyQuantity", "", "1", "No Quantity specified!", 0, ""},
+                      LineCase{"BlankQuantity", " ", "1", "Only numbers should be entered in Quantity field!", 0, ""},
+                      LineCase{"NegativeQuantity", "-2", "10", "The quantity must be a whole number of 1 or more!", 0, ""},
+                      LineCase{"FractionalQuantity", "2.5", "10", "The quantity must be a whole number of 1 or more!", 0, ""},
+                      LineCase{"EmptyPrice", "1", "", "Unit Price field is empty!", 0, ""},
+                      LineCase{"PriceInLetters", "1", "abc",
+                               "Use only numerical characters in the Unit Price field!\ne.g. 199.99", 0, ""},
+                      LineCase{"NegativePrice", "1", "-1", "The unit price cannot be less than 0!", 0, ""},
+                      LineCase{"TooLarge", "1000000000000", "1000000000", "Quantity * unit price is too large", 0, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineCheck, ACategoryComesFirst)
+{
+    const auto r = checkLine(LineForm{});
+    ASSERT_TRUE(std::holds_alternative<LineRefusal>(r));
+    EXPECT_EQ(std::get<LineRefusal>(r).message, "No Category selected!");
+}
+
+TEST_F(PurchaseOrderRules, LinesAreAddedUnreceivedAndUpdatedWhole)
+{
+    const qint64 po = newOrder();
+    LineForm f{QStringLiteral("LAPTOP"), QStringLiteral("14 INCH"), QStringLiteral("LT1"), QStringLiteral("DELL"),
+               QStringLiteral("E7450"), QStringLiteral("i5, 8GB, 'refurbished'"), QStringLiteral("3"),
+               QStringLiteral("19.99")};
+    const auto v = std::get<LineValues>(checkLine(f));
+    const auto id = addLine(t.db(), po, f, v);
+    ASSERT_TRUE(id.ok());
+    auto l = **loadLine(t.db(), *id);
+    EXPECT_FALSE(l.received);
+    EXPECT_EQ(l.totalPrice.toString2(), "59.97");
+    EXPECT_EQ(l.specification, "i5, 8GB, 'refurbished'");
+
+    f.category = QStringLiteral("DESKTOP");
+    f.manufacturer = QStringLiteral("HP");
+    ASSERT_TRUE(*updateLine(t.db(), *id, f, v));
+    l = **loadLine(t.db(), *id);
+    EXPECT_EQ(l.category, "DESKTOP");
+    EXPECT_EQ(l.manufacturer, "HP");
+    EXPECT_EQ(l.specification, "i5, 8GB, 'refurbished'");
+    EXPECT_TRUE(*deleteLine(t.db(), *id));
+    EXPECT_FALSE(*updateLine(t.db(), *id, f, v));
+}
+
+}  // namespace
