@@ -2,6 +2,7 @@
 
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactWindows.h"
+#include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -160,7 +161,11 @@ void AppNavigator::openInvoices() { notAvailable(QStringLiteral("The invoice win
 
 void AppNavigator::openInvoice(qint64, qint64) { notAvailable(QStringLiteral("The invoice window")); }
 
-void AppNavigator::openPurchaseOrders() { notAvailable(QStringLiteral("The purchase order window")); }
+void AppNavigator::openPurchaseOrders()
+{
+    if (QWidget* w = m_ctx.windows->open(kOrderListName))
+        WindowRegistry::placeTopLeft(w);
+}
 
 void AppNavigator::openReturns() { notAvailable(QStringLiteral("The returns window")); }
 

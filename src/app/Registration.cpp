@@ -5,6 +5,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
+#include "purchasing/windows/PurchasingWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {
@@ -12,5 +13,6 @@ void registerAllWindows(AppContext& ctx)
     registerStockWindows(ctx);
     registerContactWindows(ctx);
     registerGoodsInWindows(ctx);
+    registerPurchasingWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -280,7 +280,6 @@ INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
     ::testing::Values(StillToComeCase{"Sales", "Sales", "The sales order window"},
                       StillToComeCase{"Invoices", "Invoices", "The invoice window"},
-                      StillToComeCase{"Purchases", "Purchases", "The purchase order window"},
                       StillToComeCase{"Returns", "Returns", "The returns window"},
                       StillToComeCase{"Credits", "Credits", "The credit note window"},
                       StillToComeCase{"Despatch", "Despatch", "The despatch window"},

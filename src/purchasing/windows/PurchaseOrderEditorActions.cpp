@@ -1,0 +1,349 @@
+// The purchase-order editor's actions: the line grid, Save, Complete, Close, Delete, Print, Email.
+#include "purchasing/windows/PurchaseOrderEditor.h"
+
+#include "core/LookupCache.h"
+#include "purchasing/rules/PoDocument.h"
+#include "purchasing/rules/PoLines.h"
+#include "purchasing/windows/PurchaseOrderLineWindow.h"
+#include "purchasing/windows/PurchaseOrderList.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "settings/rules/CompanyLogo.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
+#include "ui/UiServices.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+using namespace purchasing;
+
+namespace {
+constexpr int kReceivedColumn = 6;
+}
+
+// ---------------------------------------------------------------- the line grid
+
+void PurchaseOrderEditor::lineClicked(int row, int column)
+{
+    if (column != kReceivedColumn || row < 0 || m_poNo == 0)
+        return;
+    QTableWidgetItem* item = m_lines->item(row, column);
+    const qint64 id = item->data(Qt::UserRole).toLongLong();
+    const bool received = item->checkState() == Qt::Checked;
+    ui::BusyCursor busy;
+    const Status s = setReceived(*m_ctx.db, m_poNo, id, !received);
+    if (!s) {
+        if (s.error().kind == DbError::Kind::Refused)
+            ui::message(this, s.error().description, ui::Buttons::Ok, ui::Icon::Information);
+        else
+            reportError(objectName(), QStringLiteral("POItemsGrd"), s.error(), this);
+    }
+    RefreshList();
+    for (int r = 0; r < m_lines->rowCount(); ++r)
+        if (m_lines->item(r, 0)->data(Qt::UserRole).toLongLong() == id)
+            m_lines->selectRow(r);
+}
+
+void PurchaseOrderEditor::openLine(int row)
+{
+    if (row < 0 || m_poNo == 0)
+        return;
+    const qint64 id = m_lines->item(row, 0)->data(Qt::UserRole).toLongLong();
+    auto line = loadLine(*m_ctx.db, id);
+    if (!line) {
+        reportError(objectName(), QStringLiteral("POItemsGrd"), line.error(), this);
+        return;
+    }
+    if (!line->has_value()) {
+        RefreshList();
+        return;
+    }
+    if (auto* w = qobject_cast<PurchaseOrderLineWindow*>(m_ctx.windows->open(kOrderLineName)))
+        w->openLine(**line, m_header.status == kPending);
+}
+
+void PurchaseOrderEditor::addItem()
+{
+    if (m_poNo == 0)
+        return;
+    if (auto* w = qobject_cast<PurchaseOrderLineWindow*>(m_ctx.windows->open(kOrderLineName)))
+        w->openNew(m_poNo);
+}
+
+// ---------------------------------------------------------------- Save and Complete
+
+void PurchaseOrderEditor::focusField(FormField field)
+{
+    QWidget* w = nullptr;
+    switch (field) {
+    case FormField::Supplier: w = m_supplierButton; break;
+    case FormField::DeliveryDate: w = m_dateButton; break;
+    case FormField::PaymentType: w = m_paymentType; break;
+    case FormField::Lines: w = m_addItem; break;
+    case FormField::Currency: w = m_currency; break;
+    case FormField::CarriageNet: w = m_carriageNet; break;
+    case FormField::None: break;
+    }
+    if (w)
+        w->setFocus();
+    if (field == FormField::CarriageNet)
+        m_carriageNet->selectAll();
+}
+
+bool PurchaseOrderEditor::save(bool confirm)
+{
+    if (m_poNo == 0)
+        return false;
+    auto r = [&] {
+        ui::BusyCursor busy;
+        return saveOrder(*m_ctx.db, m_poNo, form());
+    }();
+    if (!r) {
+        reportError(objectName(), QStringLiteral("finishCbt"), r.error(), this);
+        return false;
+    }
+    if (r->refusal) {
+        const bool lost = r->refusal->field == FormField::None;
+        ui::message(this, r->refusal->message, ui::Buttons::Ok, lost ? ui::Icon::Critical : ui::Icon::Information,
+                    r->refusal->title);
+        focusField(r->refusal->field);
+        return false;
+    }
+    m_newUnsaved = false;
+    const Totals& t = r->totals;
+    m_net->setText(t.net.toGrouped());
+    m_tax->setText(t.tax.toGrouped());
+    m_carriageNet->setText(t.carriageNet.toGrouped());
+    m_carriageTax->setText(t.carriageTax.toGrouped());
+    m_surchargeAmount->setText(t.surcharge.toGrouped());
+    m_gross->setText(t.gross.toGrouped());
+    m_ctx.cache->getPONums();
+    refreshOrderList(false);
+    if (confirm)
+        ui::message(this, QStringLiteral("Purchase Order Saved"), ui::Buttons::Ok, ui::Icon::Information,
+                    QStringLiteral("Save Confirm"));
+    return true;
+}
+
+void PurchaseOrderEditor::complete()
+{
+    if (!save(true))
+        return;
+    auto r = [&] {
+        ui::BusyCursor busy;
+        return completeOrder(*m_ctx.db, m_poNo);
+    }();
+    if (!r) {
+        reportError(objectName(), QStringLiteral("cbtComplete"), r.error(), this);
+        return;
+    }
+    switch (*r) {
+    case CompleteOutcome::NotReceived:
+        ui::message(this, QStringLiteral("Some items have not been received.\nPlease check Received tickboxes before completing"),
+                    ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    case CompleteOutcome::NoLines:
+        ui::message(this, QStringLiteral("There are no items in this Purchase Order."), ui::Buttons::Ok,
+                    ui::Icon::Information);
+        return;
+    case CompleteOutcome::AlreadyComplete:
+        ui::message(this, QStringLiteral("This Purchase Order is already complete."), ui::Buttons::Ok,
+                    ui::Icon::Information);
+        return;
+    case CompleteOutcome::Missing:
+        ui::message(this, QStringLiteral("This Purchase Order does not exist!"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Number"));
+        return;
+    case CompleteOutcome::Completed:
+        refreshOrderList(false);
+        m_ctx.windows->unload(this);
+        return;
+    }
+}
+
+// ---------------------------------------------------------------- Close and Delete
+
+void PurchaseOrderEditor::showDirectOrders(qint64 salesOrderNo)
+{
+    auto orders = ordersOfSalesOrder(*m_ctx.db, salesOrderNo);
+    if (!orders) {
+        reportError(objectName(), QStringLiteral("POView"), orders.error(), this);
+        return;
+    }
+    if (orders->isEmpty())
+        return;
+    m_walk = orders->mid(1);
+    POView(orders->first());
+}
+
+bool PurchaseOrderEditor::closeOrder()
+{
+    if (!m_walk.isEmpty()) {
+        // The count is of the sales order's other orders, wherever the order shown stands.
+        int count = int(m_walk.size());
+        while (!m_walk.isEmpty()) {
+            const qint64 next = m_walk.takeFirst();
+            ui::message(this, QStringLiteral("There are %1 Purchase Order %2 for Sales Order %3 left!")
+                                  .arg(count).arg(next).arg(m_salesOrder->text()),
+                        ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Info"));
+            POView(next);
+            --count;
+        }
+        return false;
+    }
+    if (m_newUnsaved && m_poNo != 0) {
+        const ui::Answer a = ui::message(this, QStringLiteral("Do you wish to delete this order?"), ui::Buttons::YesNo,
+                                         ui::Icon::Question, QStringLiteral("Confirm Delete"));
+        if (a == ui::Answer::Yes) {
+            auto d = purchasing::deleteOrder(*m_ctx.db, m_poNo);
+            if (!d) {
+                reportError(objectName(), QStringLiteral("cbtCancel"), d.error(), this);
+                return false;
+            }
+        }
+    }
+    m_newUnsaved = false;
+    m_ctx.cache->getPONums();
+    refreshOrderList(true);
+    m_ctx.windows->unload(this);
+    return true;
+}
+
+void PurchaseOrderEditor::closeWindow() { closeOrder(); }
+
+void PurchaseOrderEditor::deleteOrder()
+{
+    if (m_poNo == 0)
+        return;
+    if (ui::message(this, QStringLiteral("Do you wish to delete this order?"), ui::Buttons::YesNo, ui::Icon::Question,
+                    QStringLiteral("Confirm Delete"))
+        != ui::Answer::Yes)
+        return;
+    auto d = purchasing::deleteOrder(*m_ctx.db, m_poNo);
+    if (!d) {
+        reportError(objectName(), QStringLiteral("cbtDelete"), d.error(), this);
+        return;
+    }
+    m_newUnsaved = false;
+    m_walk.clear();
+    m_ctx.cache->getPONums();
+    refreshOrderList(true);
+    m_ctx.windows->unload(this);
+}
+
+void PurchaseOrderEditor::refreshOrderList(bool open)
+{
+    auto* list = open ? qobject_cast<PurchaseOrderList*>(m_ctx.windows->open(kOrderListName))
+                      : m_ctx.windows->find<PurchaseOrderList>(kOrderListName);
+    if (list)
+        list->RefreshList();
+}
+
+// ---------------------------------------------------------------- Print
+
+void PurchaseOrderEditor::print()
+{
+    if (m_poNo == 0)
+        return;
+    if (!AddItemValues() || !save(true))
+        return;
+    ui::message(this, QStringLiteral("Printing a purchase order is not available yet."), ui::Buttons::Ok,
+                ui::Icon::Information);
+}
+
+// ---------------------------------------------------------------- Email
+
+void PurchaseOrderEditor::email()
+{
+    if (m_poNo == 0)
+        return;
+    auto address = supplierEmail(*m_ctx.db, m_supplier->text());
+    if (!address) {
+        reportError(objectName(), QStringLiteral("cmdEmail"), address.error(), this);
+        return;
+    }
+    auto totals = totalsOf(*m_ctx.db, m_poNo, form());
+    if (!totals) {
+        reportError(objectName(), QStringLiteral("CreateEmail"), totals.error(), this);
+        return;
+    }
+    DocumentInput in;
+    in.poNo = m_poNo;
+    in.direct = m_header.direct;
+    in.salesOrderNo = m_header.salesOrderNo;
+    in.supplierNo = m_supplier->text();
+    in.user = m_ctx.session.currentUser;
+    in.totals = *totals;
+    in.salesRatePercent = form().salesRatePercent;
+    // The page names the logo file as the printed documents read it, refreshed from the database.
+    logo::writeLogoFile(*m_ctx.db, m_ctx.paths);
+    const QString logoFile = logo::logoFilePath(m_ctx.paths);
+    in.logoPath = QFileInfo::exists(logoFile) ? logoFile : QString();
+    in.now = QDateTime::currentDateTime();
+    auto built = buildDocument(*m_ctx.db, in);
+    if (!built) {
+        reportError(objectName(), QStringLiteral("CreateEmail"), built.error(), this);
+        return;
+    }
+    if (const auto* refusal = std::get_if<DocumentRefusal>(&*built)) {
+        ui::message(this, refusal->message, ui::Buttons::Ok, ui::Icon::Exclamation, refusal->title);
+        if (refusal->companyMissing && m_ctx.session.adminUser && m_ctx.navigator)
+            m_ctx.navigator->openOptions();
+        return;
+    }
+    const Document& doc = std::get<Document>(*built);
+    const QString path = ui::services().saveFile(this, doc.defaultFileName, QStringLiteral("HTML Files (*.html)"));
+    if (path.isEmpty())
+        return;
+    if (const Status w = writeDocument(path, doc.html); !w) {
+        reportError(objectName(), QStringLiteral("CreateEmail"), w.error(), this);
+        return;
+    }
+    m_documentPath = path;
+
+    const QString preview = m_header.direct ? QStringLiteral("Do you want to preview the Invoice?")
+                                            : QStringLiteral("Do you want to preview the Purchase Order?");
+    if (ui::message(this, preview, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Query")) == ui::Answer::Yes)
+        ui::services().openUrl(QUrl::fromLocalFile(m_documentPath));
+    if (ui::message(this, QStringLiteral("Do you wish to send the Email?"), ui::Buttons::YesNo, ui::Icon::Question,
+                    QStringLiteral("Query"))
+        != ui::Answer::Yes)
+        return;
+
+    QString to = *address;
+    bool alter = true;
+    if (to.isEmpty())
+        ui::message(this, QStringLiteral("No Email address is assigned"), ui::Buttons::Ok, ui::Icon::None,
+                    QStringLiteral("Info"));
+    else
+        alter = ui::message(this, QStringLiteral("Do you want to alter the Email address %1 ?").arg(to),
+                            ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Query"))
+                == ui::Answer::Yes;
+    if (alter) {
+        const auto typed = ui::services().input(this, QStringLiteral("Please input the Email address here:"),
+                                                QStringLiteral("Query"));
+        if (!typed)
+            return;
+        to = typed->trimmed();
+    }
+    if (!isEmailAddress(to)) {
+        ui::message(this, QStringLiteral("\"%1\" is not an Email address.").arg(to), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
+        return;
+    }
+    const QString subject = ui::services()
+                                .input(this, QStringLiteral("Please input a subject for the Email:"),
+                                       QStringLiteral("Subject"))
+                                .value_or(QString());
+    const MailRequest mail{to, subject, m_documentPath};
+    const ProgramCall call = mailProgramCall(mail);
+    // Without xdg-email the desktop's mailto: handler gets the link, which not every mail program
+    // reads an attachment from.
+    if (!ui::services().startProgram(call.program, call.arguments))
+        ui::services().openUrl(mailtoUrl(mail));
+}

@@ -1,0 +1,127 @@
+#include "purchasing/windows/PurchaseOrderList.h"
+
+#include "purchasing/rules/PurchaseOrder.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kDeliveryColumn = 8;
+
+// Paints the order-number cell of an overdue pending order red, with the highlighted-text colour.
+class OverdueDelegate : public QStyledItemDelegate {
+public:
+    OverdueDelegate(const bool& enabled, const RowSetModel* rows, QObject* parent)
+        : QStyledItemDelegate(parent), m_enabled(enabled), m_rows(rows)
+    {
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (m_enabled && index.column() == 0
+            && purchasing::isOverdue(m_rows->value(index.row(), kDeliveryColumn), QDate::currentDate())) {
+            option->backgroundBrush = QColor(255, 0, 0);
+            option->palette.setColor(QPalette::Text, QApplication::palette().color(QPalette::HighlightedText));
+        }
+    }
+
+private:
+    const bool& m_enabled;
+    const RowSetModel* m_rows;
+};
+
+}  // namespace
+
+PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(kOrderListName);
+    setWindowTitle(QStringLiteral("Purchase Orders"));
+
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabs->addTab(purchasing::kPending);
+    m_tabs->addTab(purchasing::kComplete);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this] { RefreshList(); });
+
+    m_grid = namedGrid(this, "POGrd");
+    m_grid->setItemDelegate(new OverdueDelegate(m_markOverdue, m_grid->rows(), m_grid));
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &PurchaseOrderList::openOrder);
+
+    auto* buttons = new QHBoxLayout;
+    auto* close = namedButton(this, "cbtClose", QStringLiteral("Close"), 90);
+    auto* create = namedButton(this, "cbtNew", QStringLiteral("New"), 90);
+    connect(close, &QPushButton::clicked, this, [this] { m_ctx.windows->unload(this); });
+    connect(create, &QPushButton::clicked, this, &PurchaseOrderList::newOrder);
+    buttons->addWidget(close);
+    buttons->addWidget(create);
+    buttons->addStretch();
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(buttons);
+    resize(790, 384);
+
+    RefreshList();
+}
+
+QString PurchaseOrderList::selectedStatus() const { return m_tabs->tabText(m_tabs->currentIndex()); }
+
+void PurchaseOrderList::RefreshList()
+{
+    const QString status = selectedStatus();
+    m_markOverdue = status != purchasing::kComplete;
+    auto rows = purchasing::listOrders(*m_ctx.db, status);
+    if (!rows) {
+        m_grid->rows()->clear();
+        reportError(objectName(), QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    m_grid->rows()->setRows(std::move(*rows));
+    SetColumns();
+    m_grid->sizeColumns(8, 0.05, 9, 0.10, 0);
+}
+
+void PurchaseOrderList::SetColumns()
+{
+    m_grid->rows()->sortState() = {};
+    m_grid->rows()->setMoneyColumns({3, 4, 5});
+}
+
+void PurchaseOrderList::newOrder()
+{
+    ui::BusyCursor busy;
+    auto* editor = m_ctx.windows->find<PurchaseOrderEditor>(kOrderEditorName);
+    // The order open in the editor is closed first, as its Close button would.
+    if (editor && !editor->closeOrder())
+        return;
+    editor = qobject_cast<PurchaseOrderEditor*>(m_ctx.windows->open(kOrderEditorName));
+    if (editor)
+        editor->newOrder();
+}
+
+void PurchaseOrderList::openOrder(int row)
+{
+    if (row < 0)
+        return;
+    const qint64 poNo = m_grid->rows()->value(row, QStringLiteral("PO_No")).toLongLong();
+    auto* editor = qobject_cast<PurchaseOrderEditor*>(m_ctx.windows->open(kOrderEditorName));
+    if (editor)
+        editor->POView(poNo);
+}

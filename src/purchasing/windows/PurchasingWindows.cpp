@@ -1,0 +1,15 @@
+#include "purchasing/windows/PurchasingWindows.h"
+
+#include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchaseOrderLineWindow.h"
+#include "purchasing/windows/PurchaseOrderList.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+
+void registerPurchasingWindows(AppContext& ctx)
+{
+    WindowRegistry& reg = *ctx.windows;
+    reg.registerWindow(kOrderListName, [&ctx] { return new PurchaseOrderList(ctx); });
+    reg.registerWindow(kOrderEditorName, [&ctx] { return new PurchaseOrderEditor(ctx); });
+    reg.registerWindow(kOrderLineName, [&ctx] { return new PurchaseOrderLineWindow(ctx); });
+}

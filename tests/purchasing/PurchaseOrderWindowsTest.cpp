@@ -1,0 +1,296 @@
+#include "purchasing/rules/PoLines.h"
+#include "purchasing/rules/PurchaseOrder.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchaseOrderLineWindow.h"
+#include "purchasing/windows/PurchaseOrderList.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "support/AppFixture.h"
+#include "ui/RowSetModel.h"
+
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+
+namespace {
+
+using namespace purchasing;
+
+class PurchaseOrderWindows : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerPurchasingWindows(ctx);
+        ctx.session.currentUser = QStringLiteral("ANNA");
+        rows.setting("Tax_Code", "T0", "0");
+        rows.setting("Tax_Code", "T1", "17.5");
+        rows.setting("Tax_Code", "T2", "5");
+        rows.setting("Payment", "Account");
+        rows.setting("Payment", "Credit Card");
+        rows.setting("Currency", "GBP");
+        rows.setting("Credit_Term", "30 Days");
+        rows.category("LAPTOP");
+        rows.contact("SUP1", "Supplier", {{"Account_Name", "Parts Ltd"}, {"Email", "sales@parts.example"}});
+        rows.insert("company_details", {{"Name", "Brackwell Trading"}, {"Street_1", "1 High St"}});
+        ASSERT_TRUE(cache.getTaxCodes().ok());
+        ASSERT_TRUE(cache.getPaymentTypes().ok());
+        ASSERT_TRUE(cache.getCurrencies().ok());
+        ASSERT_TRUE(cache.getCreditTerms().ok());
+        ASSERT_TRUE(cache.getStockCategories());
+        ASSERT_TRUE(cache.getContacts());
+    }
+    void TearDown() override
+    {
+        for (QWidget* w : windows.loaded())
+            delete w;
+    }
+
+    template <class T = QWidget>
+    T* child(QWidget* w, const char* name) { return w ? w->findChild<T*>(QLatin1String(name)) : nullptr; }
+    void click(QWidget* w, const char* name)
+    {
+        auto* b = child<QPushButton>(w, name);
+        ASSERT_NE(b, nullptr) << name;
+        b->click();
+    }
+    PurchaseOrderEditor* editor() { return windows.find<PurchaseOrderEditor>(kOrderEditorName); }
+
+    // A new order from the list's New button.
+    PurchaseOrderEditor* newOrder()
+    {
+        navigator.openPurchaseOrders();
+        click(windows.find(kOrderListName), "cbtNew");
+        return editor();
+    }
+    void addLine(PurchaseOrderEditor* e, const char* qty, const char* price)
+    {
+        click(e, "addItemCbt");
+        auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+        ASSERT_NE(line, nullptr);
+        child<QComboBox>(line, "cboCategory")->setCurrentText("LAPTOP");
+        QTest::keyClicks(child<QLineEdit>(line, "txtManu"), "dell");
+        child<QLineEdit>(line, "txtQty")->setText(qty);
+        child<QLineEdit>(line, "txtUnitPrice")->setText(price);
+        click(line, "cbtAdd");
+    }
+    void fillHeader(PurchaseOrderEditor* e)
+    {
+        click(e, "cbtSupplier");
+        auto* list = child<QListWidget>(e, "lstSupplier");
+        ASSERT_EQ(list->count(), 1);
+        emit list->itemDoubleClicked(list->item(0));
+        click(e, "cbtDelDate");
+        emit child<QCalendarWidget>(e, "delCal")->activated(QDate::currentDate().addDays(7));
+        child<QComboBox>(e, "cboPaymentType")->setCurrentText("Account");
+    }
+    void clickReceived(PurchaseOrderEditor* e, int row)
+    {
+        auto* grid = child<QTableWidget>(e, "POItemsGrd");
+        const QRect cell = grid->visualItemRect(grid->item(row, 6));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+};
+
+TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndCompleted)
+{
+    PurchaseOrderEditor* e = newOrder();
+    ASSERT_NE(e, nullptr);
+    const qint64 po = e->currentPONum();
+    ASSERT_GT(po, 0);
+    EXPECT_EQ(child<QLineEdit>(e, "txtBuyer")->text(), "ANNA");
+    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), "17.5");
+
+    // Save before there is anything to save says what is missing first.
+    ui.answer(ui::Answer::Ok);
+    click(e, "finishCbt");
+    EXPECT_EQ(ui.lastMessage()->text, "Enter a Supplier No.");
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+
+    fillHeader(e);
+    EXPECT_EQ(child<QLineEdit>(e, "supplierTxt")->text(), "SUP1");
+    addLine(e, "1000", "1.00");
+    addLine(e, "3", "19.99");
+    addLine(e, "1", "0.01");
+    auto* grid = child<QTableWidget>(e, "POItemsGrd");
+    ASSERT_EQ(grid->rowCount(), 3);
+    EXPECT_EQ(grid->item(0, 1)->text(), "DELL");
+    EXPECT_EQ(child<QLineEdit>(e, "txtNet")->text(), "1,059.98");
+    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), "1,245.48");
+
+    ui.clear();
+    click(e, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("purchase_order", "PO_No", po, "Gross")).toString2(), "1245.48");
+
+    clickReceived(e, 0);
+    clickReceived(e, 1);
+    EXPECT_EQ(grid->item(0, 6)->checkState(), Qt::Checked);
+    EXPECT_EQ(grid->item(0, 0)->background().color(), grid->palette().color(QPalette::Base));
+    EXPECT_EQ(grid->item(2, 0)->background().color(), QColor(255, 0, 0));
+
+    ui.clear();
+    click(e, "cbtComplete");
+    EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved",
+                                          "Some items have not been received.\nPlease check Received tickboxes before completing"}));
+    EXPECT_EQ(rows.valueOf("purchase_order", "PO_No", po, "Status").toString(), "Pending");
+
+    clickReceived(e, 2);
+    click(e, "cbtComplete");
+    EXPECT_EQ(rows.valueOf("purchase_order", "PO_No", po, "Status").toString(), "Complete");
+    EXPECT_EQ(editor(), nullptr);
+    auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), 0);  // the Pending tab
+}
+
+TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysSo)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 first = e->currentPONum();
+    ui.answer(ui::Answer::Yes);
+    click(e, "cbtCancel");
+    EXPECT_EQ(ui.lastMessage()->text, "Do you wish to delete this order?");
+    EXPECT_FALSE(loadOrder(t.db(), first)->has_value());
+    EXPECT_EQ(editor(), nullptr);
+
+    e = newOrder();
+    const qint64 second = e->currentPONum();
+    ui.answer(ui::Answer::No);
+    click(e, "cbtCancel");
+    EXPECT_TRUE(loadOrder(t.db(), second)->has_value());
+
+    // An order opened from the list is never offered for deletion on Close.
+    ui.clear();
+    auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    emit child<DataGrid>(list, "POGrd")->rowDoubleClicked(0);
+    ASSERT_NE(editor(), nullptr);
+    EXPECT_EQ(editor()->currentPONum(), second);
+    click(editor(), "cbtCancel");
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(editor(), nullptr);
+}
+
+TEST_F(PurchaseOrderWindows, ViewingAnotherOrderLeavesNothingOfTheFirst)
+{
+    const qint64 a = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    const qint64 b = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    rows.insert("purchase_order_items", {{"PO_No", a}, {"Category", "LAPTOP"}, {"Quantity", 1}, {"Unit_Price", "5"}});
+    ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Sales_Order_No = 7, Delivery_Date = '2026-01-02', "
+                                              "Payment_Type = 'Credit Card', Surcharge = 'TRUE', Surcharge_Percent = 2, "
+                                              "Tax_Code = 'T2' WHERE PO_No = %1").arg(a)).ok());
+    auto* e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    e->POView(a);
+    EXPECT_EQ(child<QLineEdit>(e, "txtSalesOrder")->text(), "7");
+    EXPECT_TRUE(child<QCheckBox>(e, "chkSurcharge")->isChecked());
+    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), "5");
+    e->POView(b);
+    EXPECT_EQ(child<QLineEdit>(e, "txtSalesOrder")->text(), "");
+    EXPECT_EQ(child<QLineEdit>(e, "txtDeliveryDate")->text(), "");
+    EXPECT_FALSE(child<QCheckBox>(e, "chkSurcharge")->isChecked());
+    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), "17.5");
+    EXPECT_EQ(child<QTableWidget>(e, "POItemsGrd")->rowCount(), 0);
+}
+
+TEST_F(PurchaseOrderWindows, ACashPaymentTakesTheSurchargeOff)
+{
+    PurchaseOrderEditor* e = newOrder();
+    addLine(e, "1000", "1.00");
+    auto* payment = child<QComboBox>(e, "cboPaymentType");
+    auto* tick = child<QCheckBox>(e, "chkSurcharge");
+    payment->setCurrentText("Credit Card");
+    ASSERT_TRUE(tick->isEnabled());
+    ui.answerInput(QStringLiteral("2"));
+    tick->click();
+    EXPECT_EQ(child<QLineEdit>(e, "txtSurchargeAmount")->text(), "23.50");
+    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), "1,198.50");
+    payment->setCurrentText("Cash");
+    EXPECT_FALSE(tick->isEnabled());
+    EXPECT_FALSE(tick->isChecked());
+    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), "1,175.00");
+}
+
+TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNothing)
+{
+    PurchaseOrderEditor* e = newOrder();
+    click(e, "addItemCbt");
+    auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+    EXPECT_EQ(child<QLabel>(line, "lblPONo")->text(), QString::number(e->currentPONum()));
+    child<QComboBox>(line, "cboCategory")->setCurrentText("LAPTOP");
+    child<QLineEdit>(line, "txtQty")->setText("2.5");
+    child<QLineEdit>(line, "txtUnitPrice")->setText("10");
+    click(line, "cbtAdd");
+    EXPECT_EQ(ui.lastMessage()->text, "The quantity must be a whole number of 1 or more!");
+    EXPECT_EQ(loadLines(t.db(), e->currentPONum())->size(), 0);
+    child<QLineEdit>(line, "txtQty")->setText("1,000");
+    click(line, "cbtAdd");
+    ASSERT_EQ(loadLines(t.db(), e->currentPONum())->size(), 1);
+    EXPECT_EQ(loadLines(t.db(), e->currentPONum())->first().quantity, 1000);
+}
+
+TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
+{
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "2", "12.50");
+    const QString path = folder.filePath("po.html");
+    ui.answerFile(path);
+    ui.answer(ui::Answer::Yes);   // preview
+    ui.answer(ui::Answer::Yes);   // send
+    ui.answer(ui::Answer::No);    // keep the address
+    ui.answerInput(QStringLiteral("Order & more"));
+    click(e, "cmdEmail");
+    EXPECT_TRUE(QFile::exists(path));
+    ASSERT_EQ(ui.openedUrls.size(), 1);
+    EXPECT_EQ(ui.openedUrls[0], QUrl::fromLocalFile(path));
+    ASSERT_EQ(ui.startedPrograms.size(), 1);
+    EXPECT_EQ(ui.startedPrograms[0].first, "xdg-email");
+    EXPECT_EQ(ui.startedPrograms[0].second,
+              QStringList({"--subject", "Order & more", "--attach", path, "sales@parts.example"}));
+}
+
+TEST_F(PurchaseOrderWindows, EmailStopsWhenNoPageWasWritten)
+{
+    PurchaseOrderEditor* e = newOrder();
+    click(e, "cmdEmail");
+    EXPECT_EQ(ui.lastMessage()->text, "No Items found for this Purchase Order!,");
+    EXPECT_EQ(ui.count("save"), 0);
+    EXPECT_TRUE(ui.startedPrograms.isEmpty());
+}
+
+TEST_F(PurchaseOrderWindows, CloseStepsThroughTheOrdersOfASalesOrder)
+{
+    QVector<qint64> po;
+    for (int i = 0; i < 3; ++i) {
+        po << *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+        ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Sales_Order_No = 40, Direct = 'TRUE' "
+                                                  "WHERE PO_No = %1").arg(po.last())).ok());
+    }
+    auto* e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    e->showDirectOrders(40);
+    EXPECT_EQ(e->currentPONum(), po[0]);
+    click(e, "cbtCancel");
+    EXPECT_EQ(ui.messages(), QStringList({QStringLiteral("There are 2 Purchase Order %1 for Sales Order 40 left!").arg(po[1]),
+                                          QStringLiteral("There are 1 Purchase Order %1 for Sales Order 40 left!").arg(po[2])}));
+    EXPECT_EQ(e->currentPONum(), po[2]);
+    click(e, "cbtCancel");
+    EXPECT_EQ(editor(), nullptr);
+    EXPECT_EQ(ui.messages().size(), 2);  // a direct order is never offered for deletion
+}
+
+TEST_F(PurchaseOrderWindows, ThePurchasesButtonOpensTheListOnItsPendingTab)
+{
+    navigator.openPurchaseOrders();
+    auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->selectedStatus(), "Pending");
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+}  // namespace
