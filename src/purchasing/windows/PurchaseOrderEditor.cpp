@@ -129,7 +129,8 @@ QWidget* PurchaseOrderEditor::buildLines()
     m_lines->verticalHeader()->hide();
     m_lines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_lines->horizontalHeader()->setSectionResizeMode(Received, QHeaderView::ResizeToContents);
-    m_lines->setSortingEnabled(true);
+    m_lines->horizontalHeader()->setSortIndicatorShown(true);
+    m_lines->horizontalHeader()->setSectionsClickable(true);
     connect(m_lines, &QTableWidget::cellClicked, this, &PurchaseOrderEditor::lineClicked);
     connect(m_lines, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openLine(row); });
     return m_lines;
@@ -303,6 +304,8 @@ void PurchaseOrderEditor::reset()
     m_poDate->setDate(QDate::currentDate());
     m_poDate->setReadOnly(false);
     m_lines->setRowCount(0);
+    // Lines show in the order they were added until a header is clicked.
+    m_lines->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     m_supplierList->hide();
     m_calendar->hide();
     m_supplierButton->setChecked(false);

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QStyledItemDelegate>
@@ -62,6 +63,7 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     m_grid = namedGrid(this, "POGrd");
     m_grid->setItemDelegate(new OverdueDelegate(m_markOverdue, m_grid->rows(), m_grid));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &PurchaseOrderList::openOrder);
+    m_grid->viewport()->installEventFilter(this);
 
     auto* buttons = new QHBoxLayout;
     auto* close = namedButton(this, "cbtClose", QStringLiteral("Close"), 90);
@@ -95,7 +97,17 @@ void PurchaseOrderList::RefreshList()
     }
     m_grid->rows()->setRows(std::move(*rows));
     SetColumns();
-    m_grid->sizeColumns(8, 0.05, 9, 0.10, 0);
+    sizeColumns();
+}
+
+// Checked takes 5 % of the grid's width and Delivery_Date 10 %; the other columns share the rest.
+void PurchaseOrderList::sizeColumns() { m_grid->sizeColumns(8, 0.05, 9, 0.10, 0); }
+
+bool PurchaseOrderList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_grid->viewport() && event->type() == QEvent::Resize)
+        sizeColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 void PurchaseOrderList::SetColumns()

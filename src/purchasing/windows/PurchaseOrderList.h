@@ -21,7 +21,11 @@ public slots:
     void RefreshList();
     void SetColumns();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void sizeColumns();
     void newOrder();
     void openOrder(int row);
 
