@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTest>
 
@@ -291,6 +292,64 @@ TEST_F(PurchaseOrderWindows, ThePurchasesButtonOpensTheListOnItsPendingTab)
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->selectedStatus(), "Pending");
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(PurchaseOrderWindows, ALineOfACompletedOrderOpensAsTextWithoutDelete)
+{
+    const qint64 po = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "DISCONTINUED"}, {"SubCategory", "OLD"},
+                                         {"Quantity", 2}, {"Unit_Price", "5"}, {"Received", "TRUE"}});
+    ASSERT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    auto* e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    e->POView(po);
+    EXPECT_FALSE(child<QPushButton>(e, "addItemCbt")->isEnabled());
+    auto* grid = child<QTableWidget>(e, "POItemsGrd");
+    emit grid->cellDoubleClicked(0, 1);
+    auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(child<QComboBox>(line, "cboCategory")->isVisibleTo(line));
+    EXPECT_EQ(child<QLineEdit>(line, "txtCategory")->text(), "DISCONTINUED");
+    EXPECT_EQ(child<QPushButton>(line, "cbtAdd")->text(), "Update");
+    EXPECT_FALSE(child<QPushButton>(line, "cbtDelete")->isEnabled());
+}
+
+TEST_F(PurchaseOrderWindows, DeletingALineRefreshesTheGridAndTheTotals)
+{
+    PurchaseOrderEditor* e = newOrder();
+    addLine(e, "1", "10.00");
+    addLine(e, "1", "20.00");
+    auto* grid = child<QTableWidget>(e, "POItemsGrd");
+    emit grid->cellDoubleClicked(1, 0);
+    auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+    ASSERT_NE(line, nullptr);
+    ui.answer(ui::Answer::Yes);
+    click(line, "cbtDelete");
+    EXPECT_EQ(grid->rowCount(), 1);
+    EXPECT_EQ(child<QLineEdit>(e, "txtNet")->text(), "10.00");
+    EXPECT_EQ(windows.find(kOrderLineName), nullptr);
+}
+
+TEST_F(PurchaseOrderWindows, OnlyPendingOrdersAreListedAsOverdue)
+{
+    const qint64 late = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Delivery_Date = '2020-01-01' WHERE PO_No = %1")
+                                   .arg(late)).ok());
+    navigator.openPurchaseOrders();
+    auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    auto* grid = child<DataGrid>(list, "POGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 1);
+    list->resize(800, 400);
+    // The colour of the order-number cell as the grid paints it.
+    auto colourOf = [&] {
+        const QRect cell = grid->visualRect(grid->rows()->index(0, 0));
+        return QColor(grid->viewport()->grab().toImage().pixel(cell.left() + 3, cell.center().y()));
+    };
+    EXPECT_EQ(colourOf(), QColor(255, 0, 0));
+    rows.insert("purchase_order_items", {{"PO_No", late}, {"Quantity", 1}, {"Unit_Price", "1"}, {"Received", "TRUE"}});
+    ASSERT_EQ(*completeOrder(t.db(), late), CompleteOutcome::Completed);
+    child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+    ASSERT_EQ(grid->rows()->rowCount(), 1);
+    EXPECT_NE(colourOf(), QColor(255, 0, 0));
 }
 
 }  // namespace

@@ -323,6 +323,8 @@ void PurchaseOrderEditor::newOrder()
     }
     POView(*po);
     m_newUnsaved = true;
+    // The date of a new order may be changed until it is saved.
+    m_poDate->setReadOnly(false);
     refreshOrderList(false);
 }
 
