@@ -5,6 +5,7 @@
 #include "purchasing/windows/PurchaseOrderList.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "support/AppFixture.h"
+#include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
 #include <QCalendarWidget>
@@ -350,6 +351,38 @@ TEST_F(PurchaseOrderWindows, OnlyPendingOrdersAreListedAsOverdue)
     child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
     ASSERT_EQ(grid->rows()->rowCount(), 1);
     EXPECT_NE(colourOf(), QColor(255, 0, 0));
+}
+
+TEST_F(PurchaseOrderWindows, PrintSavesThenPrintsTheStoredOrderWithItsFooterOnEveryPage)
+{
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    for (int i = 0; i < 14; ++i)
+        addLine(e, "1", "12.50");
+    child<QLineEdit>(e, "txtCarriageNet")->setText("10");
+    ui.answerPrint(true);
+    click(e, "cbtPrint");
+    EXPECT_TRUE(ui.saw("Purchase Order Saved"));
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    const QString text = pdfText(ui.pdfFiles[0]);
+    EXPECT_TRUE(text.contains("PURCHASE ORDER NO:"));
+    EXPECT_TRUE(text.contains("Parts Ltd"));
+    EXPECT_TRUE(text.contains(QString::number(e->currentPONum())));
+    EXPECT_TRUE(text.contains("12.50"));
+    EXPECT_GE(text.count("GRAND TOTAL:"), 2);      // every page carries the totals
+    EXPECT_EQ(text.count("Supplier Address:"), 1);  // the first page alone the addresses
+    EXPECT_TRUE(text.contains("SUBTOTAL:"));
+    EXPECT_TRUE(text.contains("185.00"));          // 175.00 of lines and 10.00 of carriage
+}
+
+TEST_F(PurchaseOrderWindows, PrintStopsWhenTheSaveIsRefused)
+{
+    PurchaseOrderEditor* e = newOrder();
+    ui.answerPrint(true);
+    click(e, "cbtPrint");
+    EXPECT_EQ(ui.lastMessage()->text, "Enter a Supplier No.");
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+    EXPECT_EQ(ui.count("print"), 0);
 }
 
 }  // namespace

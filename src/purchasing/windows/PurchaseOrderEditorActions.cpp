@@ -4,6 +4,9 @@
 #include "core/LookupCache.h"
 #include "purchasing/rules/PoDocument.h"
 #include "purchasing/rules/PoLines.h"
+#include "purchasing/rules/PoPrint.h"
+#include "purchasing/windows/PurchaseOrderReport.h"
+#include "report/Output.h"
 #include "purchasing/windows/PurchaseOrderLineWindow.h"
 #include "purchasing/windows/PurchaseOrderList.h"
 #include "purchasing/windows/PurchasingWindows.h"
@@ -15,6 +18,7 @@
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
@@ -250,10 +254,24 @@ void PurchaseOrderEditor::print()
 {
     if (m_poNo == 0)
         return;
+    // What prints is what is stored: a refused or failed save prints nothing.
     if (!AddItemValues() || !save(true))
         return;
-    ui::message(this, QStringLiteral("Printing a purchase order is not available yet."), ui::Buttons::Ok,
-                ui::Icon::Information);
+    auto order = printedOrder(*m_ctx.db, m_poNo);
+    if (!order) {
+        reportError(objectName(), QStringLiteral("cbtPrint"), order.error(), this);
+        return;
+    }
+    if (const auto* refusal = std::get_if<PrintRefusal>(&*order)) {
+        ui::message(this, refusal->message, ui::Buttons::Ok, ui::Icon::Exclamation, refusal->title);
+        return;
+    }
+    logo::writeLogoFile(*m_ctx.db, m_ctx.paths);
+    QFile logoFile(logo::logoFilePath(m_ctx.paths));
+    const QByteArray picture = logoFile.open(QIODevice::ReadOnly) ? logoFile.readAll() : QByteArray();
+    const report::Outcome done = report::print(this, purchaseOrderReport(std::get<PrintedOrder>(*order), picture));
+    if (!done.ok && !done.cancelled)
+        ui::message(this, done.error, ui::Buttons::Ok, ui::Icon::Critical);
 }
 
 // ---------------------------------------------------------------- Email
