@@ -1,22 +1,19 @@
 // orvanta-bench: the program's own code paths timed on a generated database, each beside its
-// floor (the same result straight from the sqlite3 C API).
-//   orvanta-bench --db <file made by orvanta-seed> [Google Benchmark flags]
+// floor (the same rows the cheapest way, straight on the engine's C API).
+//   orvanta-bench --db <file or postgresql:// address> [--schema <name>] [Google Benchmark flags]
 #include "bench/BenchCases.h"
-#include "bench/Floor.h"
 
 #include "core/db/Database.h"
-#include "core/db/SqliteText.h"
 
 #include <QApplication>
-#include <QSqlDriver>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <map>
 
 namespace {
 
-// Prints the usual table, then each program path beside its floor with the ratio of their medians.
+// Prints the usual table, then each program path beside its floor with the ratio of their
+// medians and whether its target is met, as the rows of bench/RESULTS.md.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override
@@ -28,31 +25,42 @@ public:
                 m_ms[r.run_name.function_name] = -1;
                 continue;
             }
-            const std::string name = r.benchmark_name();
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
             if (!median && !single)
                 continue;
-            std::string base = r.run_name.function_name;
-            m_ms[base] = r.GetAdjustedRealTime() * unitToMs(r.time_unit);
+            m_ms[r.run_name.function_name] = r.GetAdjustedRealTime() * unitToMs(r.time_unit);
         }
     }
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%-34s %12s %12s %8s\n", "measurement", "program ms", "floor ms", "ratio");
-        for (const auto& [name, ms] : m_ms) {
-            if (name.rfind("Program/", 0) != 0)
+        std::printf("\n| measurement | program ms | floor ms | ratio | target | |\n|---|---:|---:|---:|---|---|\n");
+        for (const auto& [name, target] : bench::targets()) {
+            const auto p = m_ms.find("Program/" + name);
+            if (p == m_ms.end())
                 continue;
-            const std::string what = name.substr(8);
-            const auto f = m_ms.find("Floor/" + what);
-            if (ms < 0 || (f != m_ms.end() && f->second < 0))
-                std::printf("%-34s %12s %12s %8s\n", what.c_str(), ms < 0 ? "FAILED" : "", "", "");
-            else if (f == m_ms.end())
-                std::printf("%-34s %12.3f %12s %8s\n", what.c_str(), ms, "-", "-");
-            else
-                std::printf("%-34s %12.3f %12.3f %8.2f\n", what.c_str(), ms, f->second, ms / f->second);
+            const std::string floorName = "Floor/" + (target.floorName.empty() ? name : target.floorName);
+            const auto f = m_ms.find(floorName);
+            const double ms = p->second;
+            const double floor = f == m_ms.end() ? 0 : f->second;
+            std::string want;
+            if (target.ms > 0)
+                want = "< " + number(target.ms) + " ms";
+            if (target.ratio > 0)
+                want += (want.empty() ? "" : ", ") + std::string("≤ ") + number(target.ratio) + "×";
+            if (ms < 0 || floor < 0) {
+                std::printf("| %s | FAILED | | | %s | |\n", target.what.c_str(), want.c_str());
+                continue;
+            }
+            const bool hasFloor = f != m_ms.end() && floor > 0;
+            const double ratio = hasFloor ? ms / floor : 0;
+            const bool met = (target.ms <= 0 || ms < target.ms) && (target.ratio <= 0 || (hasFloor && ratio <= target.ratio));
+            std::printf("| %s | %s | %s | %s | %s | %s |\n", target.what.c_str(), number(ms).c_str(),
+                        hasFloor ? number(floor).c_str() : "–", hasFloor ? fixed(ratio).c_str() : "–", want.c_str(),
+                        met ? "met" : "**missed**");
         }
+        std::printf("\n");
         for (const auto& line : bench::extraReport())
             std::printf("%s\n", line.c_str());
         for (const auto& e : m_errors)
@@ -61,6 +69,26 @@ public:
     bool failed() const { return !m_errors.empty(); }
 
 private:
+    // Three significant figures, as the results table shows them.
+    static std::string number(double v)
+    {
+        char b[32];
+        if (v >= 100)
+            std::snprintf(b, sizeof b, "%.0f", v);
+        else if (v >= 10)
+            std::snprintf(b, sizeof b, "%.1f", v);
+        else if (v >= 1)
+            std::snprintf(b, sizeof b, "%.2f", v);
+        else
+            std::snprintf(b, sizeof b, "%.3f", v);
+        return b;
+    }
+    static std::string fixed(double v)
+    {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.2f", v);
+        return b;
+    }
     static double unitToMs(benchmark::TimeUnit u)
     {
         switch (u) {
@@ -82,41 +110,49 @@ int main(int argc, char** argv)
     sqlvalue::settleLocalTimeZone();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Our own argument first; the rest is Google Benchmark's.
-    QString dbPath = qEnvironmentVariable("ORVANTA_BENCH_DB");
+    // Our own arguments first; the rest is Google Benchmark's.
+    QString where = qEnvironmentVariable("ORVANTA_BENCH_DB");
+    QString schema;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
-        if (std::string(argv[i]) == "--db" && i + 1 < argc) {
-            dbPath = QString::fromLocal8Bit(argv[++i]);
+        const std::string a = argv[i];
+        if ((a == "--db" || a == "--schema") && i + 1 < argc) {
+            (a == "--db" ? where : schema) = QString::fromLocal8Bit(argv[++i]);
             continue;
         }
         rest.push_back(argv[i]);
     }
     int restc = int(rest.size());
     QApplication app(restc, rest.data());
-    if (dbPath.isEmpty()) {
+    auto target = ConnectionTarget::parse(where);
+    if (!target) {
         std::fprintf(stderr, "name the database with --db (made by orvanta-seed)\n");
         return 2;
     }
+    target->schemaName = schema;
     DbError err;
-    auto db = Database::open(ConnectionTarget::sqliteFile(dbPath), &err);
+    auto db = Database::open(*target, &err);
     if (!db) {
-        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(dbPath), qPrintable(err.description));
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(where), qPrintable(err.description));
         return 1;
     }
-    sqlite3* raw = nullptr;
-    if (sqlite3_open_v2(dbPath.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "cannot open %s with sqlite3\n", qPrintable(dbPath));
+    if (qEnvironmentVariableIsSet("EXPERIMENT_CACHE"))
+        db->execRaw(QStringLiteral("PRAGMA cache_size = -65536"));
+    std::unique_ptr<floorapi::Conn> floor;
+    try {
+        floor = target->isFile() ? floorapi::Conn::sqlite(target->filePath.toStdString())
+                                 : floorapi::Conn::postgres(where.toStdString(), schema.toStdString());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the floor's connection: %s\n", e.what());
         return 1;
     }
-    sqlite3_busy_timeout(raw, 5000);
-    registerUnicodeText(raw);  // the schema's text columns need the collation
-    if (!bench::registerAll(*db, raw, dbPath))
+    if (!bench::registerAll(*db, *floor, where))
         return 1;
     benchmark::Initialize(&restc, rest.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    sqlite3_close(raw);
+    for (auto& work : bench::atEnd())
+        work();
     return reporter.failed() ? 1 : 0;
 }

@@ -1,16 +1,37 @@
 #include "bench/BenchCases.h"
 
-#include "bench/Floor.h"
-#include "bench/Seed.h"
-
 #include "core/db/Database.h"
+#include "core/db/Values.h"
 #include "core/LookupCache.h"
 
 #include <QFile>
-#include <benchmark/benchmark.h>
+#include <QSqlDatabase>
+#include <QSqlDriver>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <libpq-fe.h>
 
 namespace bench {
+
+Context& ctx()
+{
+    static Context c;
+    return c;
+}
+
+std::vector<std::pair<std::string, Target>>& targets()
+{
+    static std::vector<std::pair<std::string, Target>> t;
+    return t;
+}
+
+std::vector<std::function<void()>>& atEnd()
+{
+    static std::vector<std::function<void()>> work;
+    return work;
+}
 
 std::vector<std::string>& extraReport()
 {
@@ -20,72 +41,231 @@ std::vector<std::string>& extraReport()
 
 namespace {
 
-Database* g_db = nullptr;
-sqlite3* g_raw = nullptr;
-seed::Made g_made;
-
-void checkOk(benchmark::State& state, bool ok, const char* what)
+// A floor that fails (a statement the engine refuses) ends its run with the reason.
+std::function<void(benchmark::State&)> guarded(std::function<void(benchmark::State&)> fn)
 {
-    if (!ok)
-        state.SkipWithError(what);
+    return [fn = std::move(fn)](benchmark::State& state) {
+        try {
+            fn(state);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+        }
+    };
+}
+
+}  // namespace
+
+void pair(const std::string& name, const Target& target, std::function<void(benchmark::State&)> program,
+          std::function<void(benchmark::State&)> floor)
+{
+    targets().emplace_back(name, target);
+    auto* p = benchmark::RegisterBenchmark(("Program/" + name).c_str(), guarded(std::move(program)));
+    p->Unit(benchmark::kMillisecond);
+    if (target.manualTime)
+        p->UseManualTime();
+    if (floor) {
+        auto* f = benchmark::RegisterBenchmark(("Floor/" + name).c_str(), guarded(std::move(floor)));
+        f->Unit(benchmark::kMillisecond);
+        if (target.manualTime)
+            f->UseManualTime();
+    }
+}
+
+// The program's connection is private to its facade; the bench finds its PostgreSQL session in Qt's
+// register of connections and has libpq trace what goes over the wire while `work` runs.
+int roundTrips(Database& db, const std::function<void()>& work)
+{
+    if (!db.dialect().isPostgres()) {
+        work();
+        return -1;
+    }
+    std::vector<PGconn*> conns;
+    for (const QString& name : QSqlDatabase::connectionNames()) {
+        const QSqlDatabase c = QSqlDatabase::database(name, false);
+        if (c.driverName() != QLatin1String("QPSQL") || !c.isOpen())
+            continue;
+        const QVariant h = c.driver()->handle();
+        if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+            conns.push_back(*static_cast<PGconn* const*>(h.data()));
+    }
+    if (conns.empty()) {
+        work();
+        return -1;
+    }
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* trace = open_memstream(&buffer, &size);
+    for (PGconn* conn : conns) {
+        PQtrace(conn, trace);
+        PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    }
+    work();
+    for (PGconn* conn : conns)
+        PQuntrace(conn);
+    std::fclose(trace);
+    // The server ends each answer it owes with ReadyForQuery: one per round trip.
+    int n = 0;
+    for (const char* p = buffer; (p = std::strstr(p, "\tReadyForQuery")); ++p)
+        ++n;
+    std::free(buffer);
+    return n;
+}
+
+long memoryKiB(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray key = QByteArray(field) + ':';
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+Session adminUser()
+{
+    Session s;
+    s.currentUser = QStringLiteral("ANN");
+    s.adminUser = true;
+    s.heldRights = s.toolbarValue = 4095;
+    s.bookingInRight = s.salesRight = true;
+    return s;
+}
+
+Session salesUser()
+{
+    Session s;
+    s.currentUser = QStringLiteral("SAM");
+    s.heldRights = s.toolbarValue = int(Right::Sales) | int(Right::Stock);
+    s.salesRight = true;
+    return s;
 }
 
 // ---- the look-up cache at start-up
-void programCacheLoad(benchmark::State& state)
+
+namespace {
+
+// With TZ unset (the usual desktop) the program names the system's zone file at start-up, so the C
+// library reads it once; a TZ the user set is kept. The cache load is measured both ways.
+void setZone(bool set)
 {
+    if (set) {
+        qputenv("TZ", "UTC");
+    } else {
+        qunsetenv("TZ");
+        sqlvalue::settleLocalTimeZone();
+    }
+    tzset();
+}
+
+void programCacheLoad(benchmark::State& state, bool zoneSet)
+{
+    const QByteArray before = qgetenv("TZ");
+    const bool hadZone = qEnvironmentVariableIsSet("TZ");
+    setZone(zoneSet);
     for (auto _ : state) {
-        LookupCache cache(*g_db);
+        LookupCache cache(*ctx().db);
         bool ok = true;
         for (auto& step : cache.startupSteps())
             ok = step.run().ok() && ok;
-        checkOk(state, ok, "cache load failed");
+        if (!ok)
+            state.SkipWithError("cache load failed");
         benchmark::DoNotOptimize(cache.contactList.size());
     }
+    if (hadZone)
+        qputenv("TZ", before);
+    else
+        qunsetenv("TZ");
+    tzset();
 }
+
+struct Contact {
+    std::string status, name, account, street, street1, town, county, country, postCode, phone, contactName, fax,
+        taxCode, mobile, email;
+};
+struct PurchaseOrder {
+    long long no;
+    floorapi::Stamp delivery;
+    std::string supplier;
+};
 
 void floorCacheLoad(benchmark::State& state)
 {
     using floorapi::Param;
+    using floorapi::Row;
+    floorapi::Conn& f = *ctx().floor;
+    auto texts = [&](const char* sql, int columns, std::vector<std::vector<std::string>>& out,
+                     const std::vector<Param>& params = {}) {
+        f.each(sql, params, [&](const Row& r) {
+            std::vector<std::string> row;
+            row.reserve(size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.emplace_back(r.s(c));
+            out.push_back(std::move(row));
+        });
+    };
     for (auto _ : state) {
-        long long n = 0;
-        n += floorapi::readAll(g_raw, "SELECT category FROM categories ORDER BY category");
-        n += floorapi::readAll(g_raw, "SELECT grade FROM grade ORDER BY id");
-        n += floorapi::readAll(g_raw, "SELECT condition FROM condition ORDER BY id");
-        n += floorapi::readAll(g_raw,
-                               "SELECT Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, "
-                               "Post_Code, Phone_No, Contact_Name, Fax, Tax_Code, Mobile, Email FROM contacts "
-                               "ORDER BY Account_No, id");
-        n += floorapi::readAll(g_raw, "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC");
+        // At start-up the connection is new, as the program's is after it renews its own.
+        f.reopen();
+        std::vector<std::vector<std::string>> categories, grades, conditions, settings, attributes, categoryAttributes,
+            subCategories;
+        texts("SELECT category FROM categories ORDER BY category", 1, categories);
+        texts("SELECT grade FROM grade ORDER BY id", 1, grades);
+        texts("SELECT condition FROM condition ORDER BY id", 1, conditions);
+        std::vector<Contact> contacts;
+        f.each("SELECT Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, Post_Code, Phone_No, "
+               "Contact_Name, Fax, Tax_Code, Mobile, Email FROM contacts ORDER BY Account_No, id",
+               {}, [&](const Row& r) {
+                   contacts.push_back({std::string(r.s(0)), std::string(r.s(1)), std::string(r.s(2)),
+                                       std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(5)),
+                                       std::string(r.s(6)), std::string(r.s(7)), std::string(r.s(8)),
+                                       std::string(r.s(9)), std::string(r.s(10)), std::string(r.s(11)),
+                                       std::string(r.s(12)), std::string(r.s(13)), std::string(r.s(14))});
+               });
+        std::vector<PurchaseOrder> orders;
+        f.each("SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC", {},
+               [&](const Row& r) { orders.push_back({r.i(0), r.date(1), std::string(r.s(2))}); });
         for (const char* type : {"Tax_Code", "Payment", "Card", "Currency", "Credit_Term", "Default_Tax_Code"})
-            n += floorapi::readAll(g_raw, "SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id",
-                                   {Param::of(std::string(type))});
-        n += floorapi::readAll(g_raw, "SELECT category, attribute FROM stock_attributes ORDER BY id");
-        n += floorapi::readAll(g_raw, "SELECT category, attribute, value FROM category_attributes ORDER BY id");
-        n += floorapi::readAll(g_raw, "SELECT Category, Sub_Category, Value FROM sub_cat ORDER BY id");
-        benchmark::DoNotOptimize(n);
+            texts("SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id", 3, settings,
+                  {Param::of(std::string(type))});
+        texts("SELECT category, attribute FROM stock_attributes ORDER BY id", 2, attributes);
+        texts("SELECT category, attribute, value FROM category_attributes ORDER BY id", 3, categoryAttributes);
+        texts("SELECT Category, Sub_Category, Value FROM sub_cat ORDER BY id", 3, subCategories);
+        benchmark::DoNotOptimize(contacts.size() + orders.size() + settings.size());
     }
 }
 
 }  // namespace
 
-void registerStockCases(Database& db, sqlite3* raw, const seed::Made& made);
-void registerDateCases(Database& db, sqlite3* raw);
-
-bool registerAll(Database& db, sqlite3* raw, const QString& path)
+void registerCacheCases()
 {
-    g_db = &db;
-    g_raw = raw;
+    pair("CacheLoad", {1.3, 300, "", "look-up cache load at start-up, TZ unset"},
+         [](benchmark::State& s) { programCacheLoad(s, false); }, floorCacheLoad);
+    pair("CacheLoadZoneSet", {1.3, 300, "CacheLoad", "look-up cache load at start-up, TZ set"},
+         [](benchmark::State& s) { programCacheLoad(s, true); });
+}
+
+bool registerAll(Database& db, floorapi::Conn& floor, const QString& where)
+{
+    Context& c = ctx();
+    c.db = &db;
+    c.floor = &floor;
+    c.postgres = db.dialect().isPostgres();
     auto made = seed::describe(db);
     if (!made) {
         std::fprintf(stderr, "cannot read the database: %s\n", qPrintable(made.error().description));
         return false;
     }
-    g_made = *made;
-    std::printf("database %s\n%s\n", qPrintable(path), qPrintable(g_made.summary()));
-    benchmark::RegisterBenchmark("Program/CacheLoad", programCacheLoad)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/CacheLoad", floorCacheLoad)->Unit(benchmark::kMillisecond);
-    registerStockCases(db, raw, g_made);
-    registerDateCases(db, raw);
+    c.made = *made;
+    std::printf("database %s\n%s\n", qPrintable(where), qPrintable(c.made.summary()));
+    // The memory of the largest grids is measured first, in a process that has done little else.
+    registerDocumentCases();
+    registerCacheCases();
+    registerListCases();
+    registerStockCases();
+    registerWindowCases();
+    registerDateCases();
     return true;
 }
 

@@ -1,7 +1,14 @@
 #pragma once
 
+#include "bench/Floor.h"
+#include "bench/Seed.h"
+
+#include "core/Session.h"
+
 #include <QString>
-#include <sqlite3.h>
+#include <benchmark/benchmark.h>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -9,9 +16,53 @@ class Database;
 
 namespace bench {
 
-// Registers every measurement pair ("Program/<what>" and "Floor/<what>").
-bool registerAll(Database& db, sqlite3* raw, const QString& path);
-// Lines printed after the table (memory and the like).
+// What every case works on: the program's connection, the floor's own connection to the same
+// database, and what the generator made.
+struct Context {
+    Database* db = nullptr;
+    floorapi::Conn* floor = nullptr;
+    seed::Made made;
+    bool postgres = false;
+};
+Context& ctx();
+
+// What a measurement must meet: at most `ratio` times its floor, under `ms` (0: no such limit).
+struct Target {
+    double ratio = 0;
+    double ms = 0;
+    std::string floorName;  // the floor it is set against when not its own ("" for its own)
+    std::string what;       // the words of the results table
+    bool manualTime = false;  // the case times only part of each run itself
+};
+// In the order they were registered.
+std::vector<std::pair<std::string, Target>>& targets();
+
+// Registers "Program/<name>" and, when given, "Floor/<name>", both in milliseconds.
+void pair(const std::string& name, const Target& target, std::function<void(benchmark::State&)> program,
+          std::function<void(benchmark::State&)> floor = {});
+
+// Work done before the program ends, while the application object still exists (closing windows).
+std::vector<std::function<void()>>& atEnd();
+
+// Lines printed after the table (memory, round trips).
 std::vector<std::string>& extraReport();
+
+// The messages a PostgreSQL connection waits for while `work` runs (one per statement sent and
+// answered); -1 on SQLite.
+int roundTrips(Database& db, const std::function<void()>& work);
+
+// "VmRSS" (resident now) or "VmHWM" (the peak so far) of this process, in KiB.
+long memoryKiB(const char* field);
+
+Session adminUser();
+Session salesUser();
+
+bool registerAll(Database& db, floorapi::Conn& floor, const QString& where);
+void registerCacheCases();
+void registerListCases();
+void registerStockCases();
+void registerDocumentCases();
+void registerWindowCases();
+void registerDateCases();
 
 }  // namespace bench

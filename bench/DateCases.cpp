@@ -1,20 +1,19 @@
-// Dates read from the database, with the time zone as the program settles it at start-up and
-// with TZ unset (where each local-time conversion makes the C library look at /etc/localtime).
-#include "bench/Floor.h"
+// Dates read from the database: with the time zone as the program settles it at start-up, and with
+// TZ unset as it was before (each local-time conversion then makes the C library look at
+// /etc/localtime again).
+#include "bench/BenchCases.h"
 
 #include "core/db/Database.h"
 
 #include <QByteArray>
-#include <benchmark/benchmark.h>
+#include <QDateTime>
+#include <QString>
 #include <cstdlib>
 #include <ctime>
 
 namespace bench {
 
 namespace {
-
-Database* g_db = nullptr;
-sqlite3* g_raw = nullptr;
 
 const char* const kOrderDates = "SELECT Sales_Order_No, Order_Date FROM sales_order ORDER BY Sales_Order_No";
 
@@ -41,7 +40,7 @@ private:
 void programOrderDates(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto r = g_db->selectRaw(QString::fromLatin1(kOrderDates));
+        auto r = ctx().db->selectRaw(QString::fromLatin1(kOrderDates));
         if (!r) {
             state.SkipWithError("read failed");
             break;
@@ -58,20 +57,25 @@ void programOrderDatesTzUnset(benchmark::State& state)
 
 void floorOrderDates(benchmark::State& state)
 {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(floorapi::readAll(g_raw, kOrderDates));
+    struct Order {
+        long long no;
+        floorapi::Stamp date;
+    };
+    for (auto _ : state) {
+        std::vector<Order> rows;
+        ctx().floor->each(kOrderDates, {}, [&](const floorapi::Row& r) { rows.push_back({r.i(0), r.date(1)}); });
+        benchmark::DoNotOptimize(rows.size());
+    }
 }
 
 }  // namespace
 
-void registerDateCases(Database& db, sqlite3* raw)
+void registerDateCases()
 {
-    g_db = &db;
-    g_raw = raw;
-    benchmark::RegisterBenchmark("Program/OrderDates", programOrderDates)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/OrderDates", floorOrderDates)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Program/OrderDatesTzUnset", programOrderDatesTzUnset)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/OrderDatesTzUnset", floorOrderDates)->Unit(benchmark::kMillisecond);
+    pair("OrderDates", {1.3, 0, "", "every sales order's date, zone settled at start-up"}, programOrderDates,
+         floorOrderDates);
+    pair("OrderDatesTzUnset", {0, 0, "OrderDates", "the same with TZ unset, as before start-up settled it"},
+         programOrderDatesTzUnset);
 }
 
 }  // namespace bench

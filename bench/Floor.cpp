@@ -1,58 +1,272 @@
 #include "bench/Floor.h"
 
-#include <map>
+#include "core/db/SqliteText.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <stdexcept>
+#include <unordered_map>
 
 namespace floorapi {
 
-// Each statement is prepared once and kept, as any program that runs it again would.
-static sqlite3_stmt* prepare(sqlite3* db, const char* sql, const std::vector<Param>& params)
+namespace {
+
+// "123.4500", "-0.25", "17": an amount in ten-thousandths.
+long long parseMoney(std::string_view t)
 {
-    static std::map<std::pair<sqlite3*, std::string>, sqlite3_stmt*> prepared;
-    sqlite3_stmt*& st = prepared[{db, sql}];
-    if (!st && sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    sqlite3_reset(st);
-    sqlite3_clear_bindings(st);
+    bool negative = false;
+    size_t i = 0;
+    if (i < t.size() && (t[i] == '-' || t[i] == '+'))
+        negative = t[i++] == '-';
+    long long whole = 0;
+    for (; i < t.size() && t[i] >= '0' && t[i] <= '9'; ++i)
+        whole = whole * 10 + (t[i] - '0');
+    long long frac = 0;
+    int places = 0;
+    if (i < t.size() && t[i] == '.')
+        for (++i; i < t.size() && t[i] >= '0' && t[i] <= '9' && places < 4; ++i, ++places)
+            frac = frac * 10 + (t[i] - '0');
+    for (; places < 4; ++places)
+        frac *= 10;
+    const long long v = whole * 10000 + frac;
+    return negative ? -v : v;
+}
+
+// "2025-01-06 08:00:00" as its fields in one number.
+Stamp parseStamp(std::string_view t)
+{
+    auto n = [&](size_t from, size_t len) {
+        long long v = 0;
+        for (size_t i = from; i < from + len && i < t.size(); ++i)
+            v = v * 10 + (t[i] - '0');
+        return v;
+    };
+    if (t.size() < 10)
+        return 0;
+    const long long date = (n(0, 4) * 100 + n(5, 2)) * 100 + n(8, 2);
+    const long long time = t.size() >= 19 ? (n(11, 2) * 100 + n(14, 2)) * 100 + n(17, 2) : 0;
+    return date * 1000000 + time;
+}
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what); }
+
+}  // namespace
+
+struct Conn::Prepared {
+    sqlite3_stmt* st = nullptr;
+    std::string name;  // PostgreSQL: the prepared statement's name
+    int params = 0;
+};
+
+// ---------------------------------------------------------------- rows
+
+bool Row::null(int c) const
+{
+    return m_res ? PQgetisnull(m_res, m_row, c) != 0 : sqlite3_column_type(m_st, c) == SQLITE_NULL;
+}
+
+long long Row::i(int c) const
+{
+    if (m_res)
+        return std::strtoll(PQgetvalue(m_res, m_row, c), nullptr, 10);
+    return sqlite3_column_int64(m_st, c);
+}
+
+std::string_view Row::s(int c) const
+{
+    if (m_res)
+        return {PQgetvalue(m_res, m_row, c), size_t(PQgetlength(m_res, m_row, c))};
+    const unsigned char* t = sqlite3_column_text(m_st, c);
+    return t ? std::string_view(reinterpret_cast<const char*>(t), size_t(sqlite3_column_bytes(m_st, c)))
+             : std::string_view();
+}
+
+long long Row::money(int c) const
+{
+    if (m_res)
+        return parseMoney(s(c));
+    switch (sqlite3_column_type(m_st, c)) {
+    case SQLITE_INTEGER: return sqlite3_column_int64(m_st, c) * 10000;
+    case SQLITE_FLOAT: return std::llround(sqlite3_column_double(m_st, c) * 10000);
+    case SQLITE_NULL: return 0;
+    default: return parseMoney(s(c));
+    }
+}
+
+Stamp Row::date(int c) const { return null(c) ? 0 : parseStamp(s(c)); }
+
+// ---------------------------------------------------------------- the connection
+
+Conn::~Conn() { close(); }
+
+void Conn::close()
+{
+    for (auto& p : m_prepared)
+        if (p->st)
+            sqlite3_finalize(p->st);
+    m_prepared.clear();
+    m_byText.clear();
+    if (m_lite)
+        sqlite3_close(m_lite);
+    if (m_pg)
+        PQfinish(m_pg);
+    m_lite = nullptr;
+    m_pg = nullptr;
+}
+
+void Conn::reopen()
+{
+    close();
+    connect();
+}
+
+void Conn::connect()
+{
+    if (m_postgres) {
+        m_pg = PQconnectdb(m_where.c_str());
+        if (PQstatus(m_pg) != CONNECTION_OK)
+            fail(std::string("cannot connect: ") + PQerrorMessage(m_pg));
+        PGresult* r = PQexec(m_pg, ("SET client_min_messages TO WARNING; SET search_path TO "
+                                    + (m_schema.empty() ? std::string() : m_schema + ", ") + "public")
+                                       .c_str());
+        PQclear(r);
+        return;
+    }
+    if (sqlite3_open_v2(m_where.c_str(), &m_lite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+        fail("cannot open " + m_where);
+    sqlite3_busy_timeout(m_lite, 5000);
+    // The schema's text columns compare through the program's collation.
+    if (!registerUnicodeText(m_lite))
+        fail("cannot register the text collation");
+    // As the program's connection: a page cache of this size, and with write-ahead logging a
+    // commit that waits for the log only.
+    exec("PRAGMA cache_size = -65536");
+    bool wal = false;
+    each("PRAGMA journal_mode", {}, [&](const Row& r) { wal = r.s(0) == "wal"; });
+    if (wal)
+        exec("PRAGMA synchronous = NORMAL");
+}
+
+std::unique_ptr<Conn> Conn::sqlite(const std::string& path)
+{
+    std::unique_ptr<Conn> c(new Conn);
+    c->m_where = path;
+    c->connect();
+    return c;
+}
+
+std::unique_ptr<Conn> Conn::postgres(const std::string& uri, const std::string& schema)
+{
+    std::unique_ptr<Conn> c(new Conn);
+    c->m_where = uri;
+    c->m_schema = schema;
+    c->m_postgres = true;
+    c->connect();
+    return c;
+}
+
+Conn::Prepared& Conn::prepare(const char* sql)
+{
+    auto it = m_byText.find(sql);
+    if (it != m_byText.end())
+        return *it->second;
+    auto p = std::make_unique<Prepared>();
+    if (m_pg) {
+        // "?" becomes $1, $2, ... outside quoted text.
+        std::string text;
+        bool quoted = false;
+        for (const char* s = sql; *s; ++s) {
+            if (*s == '\'')
+                quoted = !quoted;
+            if (*s == '?' && !quoted)
+                text += "$" + std::to_string(++p->params);
+            else
+                text += *s;
+        }
+        p->name = "floor" + std::to_string(m_prepared.size() + 1);
+        PGresult* r = PQprepare(m_pg, p->name.c_str(), text.c_str(), 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string why = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            fail(why + " in " + text);
+    } else if (sqlite3_prepare_v2(m_lite, sql, -1, &p->st, nullptr) != SQLITE_OK) {
+        fail(std::string(sqlite3_errmsg(m_lite)) + " in " + sql);
+    }
+    m_prepared.push_back(std::move(p));
+    m_byText.emplace(sql, m_prepared.back().get());
+    return *m_prepared.back();
+}
+
+void Conn::start(const char* sql, const std::vector<Param>& params, Row& r)
+{
+    Prepared& p = prepare(sql);
+    if (m_pg) {
+        std::vector<std::string> text(params.size());
+        std::vector<const char*> values(params.size());
+        for (size_t i = 0; i < params.size(); ++i) {
+            text[i] = params[i].kind == Param::Int ? std::to_string(params[i].i) : params[i].s;
+            values[i] = text[i].c_str();
+        }
+        PGresult* res = PQexecPrepared(m_pg, p.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
+        const auto status = PQresultStatus(res);
+        if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
+            const std::string why = PQresultErrorMessage(res);
+            PQclear(res);
+            fail(why + " in " + sql);
+        }
+        r.m_res = res;
+        r.m_row = -1;
+        return;
+    }
+    sqlite3_reset(p.st);
+    sqlite3_clear_bindings(p.st);
     for (size_t i = 0; i < params.size(); ++i) {
         if (params[i].kind == Param::Int)
-            sqlite3_bind_int64(st, int(i + 1), params[i].i);
+            sqlite3_bind_int64(p.st, int(i + 1), params[i].i);
         else
-            sqlite3_bind_text(st, int(i + 1), params[i].s.data(), int(params[i].s.size()), SQLITE_STATIC);
+            sqlite3_bind_text(p.st, int(i + 1), params[i].s.data(), int(params[i].s.size()), SQLITE_STATIC);
     }
-    return st;
+    r.m_st = p.st;
 }
 
-long long readAll(sqlite3* db, const char* sql, const std::vector<Param>& params,
-                  std::vector<std::vector<std::string>>* out)
+bool Conn::step(Row& r)
 {
-    sqlite3_stmt* st = prepare(db, sql, params);
-    const int n = sqlite3_column_count(st);
-    long long rows = 0;
-    std::vector<std::vector<std::string>> local;
-    auto& sink = out ? *out : local;
-    while (sqlite3_step(st) == SQLITE_ROW) {
-        std::vector<std::string> row;
-        row.reserve(n);
-        for (int c = 0; c < n; ++c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            row.emplace_back(t ? reinterpret_cast<const char*>(t) : "", size_t(sqlite3_column_bytes(st, c)));
-        }
-        sink.push_back(std::move(row));
-        ++rows;
-    }
-    sqlite3_reset(st);
-    return rows;
+    if (r.m_res)
+        return ++r.m_row < PQntuples(r.m_res);
+    const int rc = sqlite3_step(r.m_st);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc != SQLITE_DONE)
+        fail(sqlite3_errmsg(m_lite));
+    return false;
 }
 
-long long exec(sqlite3* db, const char* sql, const std::vector<Param>& params)
+void Conn::finish(Row& r)
 {
-    sqlite3_stmt* st = prepare(db, sql, params);
-    const int rc = sqlite3_step(st);
-    sqlite3_reset(st);
-    if (rc != SQLITE_DONE && rc != SQLITE_ROW)
-        throw std::runtime_error(sqlite3_errmsg(db));
-    return sqlite3_changes(db);
+    if (r.m_res) {
+        PQclear(r.m_res);
+        r.m_res = nullptr;
+    } else if (r.m_st) {
+        sqlite3_reset(r.m_st);
+    }
+}
+
+long long Conn::exec(const char* sql, const std::vector<Param>& params)
+{
+    Row r;
+    start(sql, params, r);
+    if (r.m_res) {
+        const long long n = std::atoll(PQcmdTuples(r.m_res));
+        finish(r);
+        return n;
+    }
+    while (step(r)) {
+    }
+    finish(r);
+    return sqlite3_changes(m_lite);
 }
 
 }  // namespace floorapi

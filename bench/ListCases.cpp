@@ -1,54 +1,109 @@
 #include "bench/BenchCases.h"
-#include "bench/Floor.h"
-#include "bench/Seed.h"
 
 #include "core/db/Database.h"
-#include "ui/RowSetModel.h"
 #include "stock/rules/StockBrowser.h"
-#include "stock/rules/StockQueries.h"
+#include "ui/RowSetModel.h"
 
-#include <QFile>
-#include <benchmark/benchmark.h>
+#include <algorithm>
 #include <set>
+#include <strings.h>
+#include <unordered_set>
 
 namespace bench {
 
 namespace {
 
 using floorapi::Param;
+using floorapi::Row;
 
-Database* g_db = nullptr;
-sqlite3* g_raw = nullptr;
-seed::Made g_made;
+// ---- the floor's stock line: the fields a list may show, each read as what it is
 
-Session adminUser()
+struct LineRow {
+    long long code = 0, qty = 0, allocated = 0, faulty = 0, cost = 0;
+    std::string manufacturer, model, spec, multi, stockCode, location;
+};
+
+// `layout` names the field of each column: b code, m manufacturer, n model, s specification,
+// q quantity, a allocated, f faulty, c cost, x multi-item, k stock code, l location.
+void readLine(const Row& r, const char* layout, LineRow& out)
 {
-    Session s;
-    s.currentUser = QStringLiteral("ANN");
-    s.adminUser = true;
-    s.heldRights = s.toolbarValue = 4095;
-    s.bookingInRight = s.salesRight = true;
-    return s;
+    for (int c = 0; layout[c]; ++c) {
+        switch (layout[c]) {
+        case 'b': out.code = r.i(c); break;
+        case 'm': out.manufacturer = r.s(c); break;
+        case 'n': out.model = r.s(c); break;
+        case 's': out.spec = r.s(c); break;
+        case 'q': out.qty = r.i(c); break;
+        case 'a': out.allocated = r.i(c); break;
+        case 'f': out.faulty = r.i(c); break;
+        case 'c': out.cost = r.money(c); break;
+        case 'x': out.multi = r.s(c); break;
+        case 'k': out.stockCode = r.s(c); break;
+        case 'l': out.location = r.s(c); break;
+        }
+    }
 }
 
-Session salesUser()
+std::vector<LineRow> readLines(const char* sql, const char* layout, const std::vector<Param>& params)
 {
-    Session s;
-    s.currentUser = QStringLiteral("SAM");
-    s.heldRights = s.toolbarValue = int(Right::Sales) | int(Right::Stock);
-    s.salesRight = true;
-    return s;
+    std::vector<LineRow> rows;
+    ctx().floor->each(sql, params, [&](const Row& r) {
+        rows.emplace_back();
+        readLine(r, layout, rows.back());
+    });
+    return rows;
 }
 
-// The stock window's refresh: the list for the user, the reorder set, all rows in the grid's model.
+// The codes of the lines at their reorder level: the index on Reorder holds every column read.
+std::unordered_set<long long> floorReorderSet()
+{
+    std::unordered_set<long long> codes;
+    ctx().floor->each("SELECT Batch_Code FROM stock_batch WHERE Reorder = 'TRUE' AND Quantity_available <= Reorder_Level",
+                      {}, [&](const Row& r) { codes.insert(r.i(0)); });
+    return codes;
+}
+
+// Each manufacturer once (as stored, letter case significant), trimmed, sorted.
+std::vector<std::string> floorManufacturers(bool showAll, const std::string& category)
+{
+    floorapi::Conn& f = *ctx().floor;
+    const char* sql = f.isPostgres()
+        ? (showAll ? "SELECT DISTINCT Manufacturer::text FROM stock_batch WHERE (Quantity_available > 0 OR Allocated > 0 "
+                     "OR Faulty > 0)"
+                   : "SELECT DISTINCT Manufacturer::text FROM stock_batch WHERE (Quantity_available > 0 OR Allocated > 0 "
+                     "OR Faulty > 0) AND Category = ?")
+        : (showAll ? "SELECT DISTINCT Manufacturer COLLATE BINARY FROM stock_batch WHERE (Quantity_available > 0 OR "
+                     "Allocated > 0 OR Faulty > 0)"
+                   : "SELECT DISTINCT Manufacturer COLLATE BINARY FROM stock_batch WHERE (Quantity_available > 0 OR "
+                     "Allocated > 0 OR Faulty > 0) AND Category = ?");
+    std::set<std::string> names;
+    f.each(sql, showAll ? std::vector<Param>{} : std::vector<Param>{Param::of(category)}, [&](const Row& r) {
+        if (r.null(0))
+            return;
+        std::string_view t = r.s(0);
+        while (!t.empty() && t.front() == ' ')
+            t.remove_prefix(1);
+        while (!t.empty() && t.back() == ' ')
+            t.remove_suffix(1);
+        names.emplace(t);
+    });
+    std::vector<std::string> out(names.begin(), names.end());
+    std::sort(out.begin(), out.end(), [](const std::string& a, const std::string& b) {
+        return strcasecmp(a.c_str(), b.c_str()) < 0;
+    });
+    return out;
+}
+
+// ---- the stock window's refresh: the list for the user, the reorder set, the manufacturer list
+
 void programList(benchmark::State& state, const Session& user, bool showAll, const QString& category)
 {
     const stock::ListChoice choice = stock::chooseList(user, SalesPickContext{}, showAll);
     for (auto _ : state) {
         RowSetModel model;
-        auto rows = stock::loadList(*g_db, choice, category);
-        auto reorder = stock::reorderSet(*g_db);
-        auto makers = stock::manufacturerFilter(*g_db, showAll, category);
+        auto rows = stock::loadList(*ctx().db, choice, category);
+        auto reorder = stock::reorderSet(*ctx().db);
+        auto makers = stock::manufacturerFilter(*ctx().db, showAll, category);
         if (!rows || !reorder || !makers) {
             state.SkipWithError("list failed");
             break;
@@ -59,41 +114,46 @@ void programList(benchmark::State& state, const Session& user, bool showAll, con
     }
 }
 
-void floorList(benchmark::State& state, const Session& user, bool showAll, const QString& category)
+struct ListFloor {
+    const char* sql;
+    const char* layout;
+    bool bindsCategory;
+};
+
+const ListFloor kAdminCategory{
+    "SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification, Quantity_available, Allocated, Faulty, "
+    "Cost_Price, Multi_Item, Stock_Code, Location FROM stock_batch WHERE Category = ? AND Status <> 'Deleted' "
+    "ORDER BY Manufacturer, Model_Name, Batch_Code",
+    "bmnsqafcxkl", true};
+const ListFloor kAdminAll{
+    "SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification, Quantity_available, Allocated, Faulty, "
+    "Cost_Price, Multi_Item, Stock_Code, Location FROM stock_batch ORDER BY Manufacturer, Model_Name, Batch_Code",
+    "bmnsqafcxkl", false};
+const ListFloor kSalesCategory{
+    "SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification, Quantity_available, Faulty, Cost_Price, "
+    "Multi_Item, Location FROM stock_batch WHERE Quantity_available > 0 AND Status <> 'Deleted' AND Category = ? "
+    "ORDER BY Manufacturer, Model_Name, Batch_Code",
+    "bmnsqfcxl", true};
+
+void floorList(benchmark::State& state, const ListFloor& list, bool showAll, const QString& category)
 {
-    const stock::ListChoice choice = stock::chooseList(user, SalesPickContext{}, showAll);
-    const std::string sql = g_db->sqlFor(*choice.query).toStdString();
-    const std::string reorder = g_db->sqlFor(q::StockReorderSet).toStdString();
-    std::vector<Param> params;
-    if (choice.bindsCategory)
-        params.push_back(Param::of(category.toStdString()));
-    // The manufacturer filter list: each name once, sorted.
-    const std::string makers =
-        g_db->sqlFor(showAll ? q::FilterManufacturersShowAll : q::FilterManufacturers).toStdString();
-    std::vector<Param> makerParams;
-    if (!showAll)
-        makerParams.push_back(Param::of(category.toStdString()));
+    const std::string cat = category.toStdString();
+    const std::vector<Param> params = list.bindsCategory ? std::vector<Param>{Param::of(cat)} : std::vector<Param>{};
     for (auto _ : state) {
-        std::vector<std::vector<std::string>> rows;
-        floorapi::readAll(g_raw, sql.c_str(), params, &rows);
-        benchmark::DoNotOptimize(floorapi::readAll(g_raw, reorder.c_str()));
-        std::vector<std::vector<std::string>> names;
-        floorapi::readAll(g_raw, makers.c_str(), makerParams, &names);
-        std::set<std::string> unique;
-        for (auto& n : names)
-            if (!n[0].empty())
-                unique.insert(n[0]);
-        benchmark::DoNotOptimize(unique.size());
-        benchmark::DoNotOptimize(rows.size());
+        auto rows = readLines(list.sql, list.layout, params);
+        auto reorder = floorReorderSet();
+        auto makers = floorManufacturers(showAll, cat);
+        benchmark::DoNotOptimize(rows.size() + reorder.size() + makers.size());
     }
 }
 
-// A search: the statement the rules build, its rows in the search grid's model.
+// ---- searches: the statement the rules build, its rows in the search grid's model
+
 void programSearch(benchmark::State& state, const stock::SearchStatement& st)
 {
     for (auto _ : state) {
         RowSetModel model;
-        auto rows = stock::runSearch(*g_db, st);
+        auto rows = stock::runSearch(*ctx().db, st);
         if (!rows) {
             state.SkipWithError("search failed");
             break;
@@ -103,43 +163,22 @@ void programSearch(benchmark::State& state, const stock::SearchStatement& st)
     }
 }
 
-void floorSearch(benchmark::State& state, const stock::SearchStatement& st)
+void floorSearch(benchmark::State& state, const char* sql, const char* layout, std::vector<Param> params)
 {
-    const std::string sql = (g_db->sqlFor(*st.base) + st.tail).toStdString();
-    std::vector<Param> params;
-    for (const QVariant& v : st.params) {
-        if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int)
-            params.push_back(Param::of(v.toLongLong()));
-        else
-            params.push_back(Param::of(v.toString().toStdString()));
-    }
     for (auto _ : state) {
-        std::vector<std::vector<std::string>> rows;
-        floorapi::readAll(g_raw, sql.c_str(), params, &rows);
+        auto rows = readLines(sql, layout, params);
         benchmark::DoNotOptimize(rows.size());
     }
 }
 
-// "VmRSS" (resident now) or "VmHWM" (the peak so far) of this process, in KiB.
-long memoryKiB(const char* field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray key = QByteArray(field) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(key.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
+// ---- the largest stock grid: every line (an administrator's Show All), held in its model
 
-// The largest grid: every stock line (an administrator's Show All), held in its model.
 void reportLargestGrid()
 {
     const stock::ListChoice choice = stock::chooseList(adminUser(), SalesPickContext{}, true);
     const long before = memoryKiB("VmRSS");
     auto* model = new RowSetModel;
-    auto rows = stock::loadList(*g_db, choice, QString());
+    auto rows = stock::loadList(*ctx().db, choice, QString());
     if (!rows) {
         delete model;
         return;
@@ -147,35 +186,41 @@ void reportLargestGrid()
     const int n = rows->size();
     model->setRows(std::move(*rows));
     const long after = memoryKiB("VmRSS");
-    const long peak = memoryKiB("VmHWM");
-    extraReport().push_back(QStringLiteral("largest grid model: %1 rows, %2 MB while held; process %3 MB resident, "
-                                           "peak %4 MB")
+    extraReport().push_back(QStringLiteral("largest stock grid (every line): %1 rows, model %2 MB; process %3 MB "
+                                           "resident (%4 MB more than before), peak %5 MB")
                                 .arg(n)
-                                .arg((after - before) / 1024.0, 0, 'f', 1)
+                                .arg(model->table().bytes() / 1048576.0, 0, 'f', 1)
                                 .arg(after / 1024.0, 0, 'f', 1)
-                                .arg(peak / 1024.0, 0, 'f', 1)
+                                .arg((after - before) / 1024.0, 0, 'f', 1)
+                                .arg(memoryKiB("VmHWM") / 1024.0, 0, 'f', 1)
                                 .toStdString());
     delete model;
 }
 
 }  // namespace
 
-void registerListCases(Database& db, sqlite3* raw, const seed::Made& made)
+void registerListCases()
 {
-    g_db = &db;
-    g_raw = raw;
-    g_made = made;
+    const seed::Made& made = ctx().made;
     const QString cat = made.sampleCategory;
     const QString big = made.bigLineCategory;
-    auto reg = [](const char* name, auto fn) { benchmark::RegisterBenchmark(name, fn)->Unit(benchmark::kMillisecond); };
-    reg("Program/CategoryListAdmin", [cat](benchmark::State& s) { programList(s, adminUser(), false, cat); });
-    reg("Floor/CategoryListAdmin", [cat](benchmark::State& s) { floorList(s, adminUser(), false, cat); });
-    reg("Program/CategoryListSales", [cat](benchmark::State& s) { programList(s, salesUser(), false, cat); });
-    reg("Floor/CategoryListSales", [cat](benchmark::State& s) { floorList(s, salesUser(), false, cat); });
-    reg("Program/LargestCategoryAdmin", [big](benchmark::State& s) { programList(s, adminUser(), false, big); });
-    reg("Floor/LargestCategoryAdmin", [big](benchmark::State& s) { floorList(s, adminUser(), false, big); });
-    reg("Program/ShowAllAdmin", [](benchmark::State& s) { programList(s, adminUser(), true, QString()); });
-    reg("Floor/ShowAllAdmin", [](benchmark::State& s) { floorList(s, adminUser(), true, QString()); });
+    const Target list{1.3, 150, "", ""};
+    auto named = [](Target t, const char* what) {
+        t.what = what;
+        return t;
+    };
+    pair("CategoryListAdmin", named(list, "one category's list, administrator (list, reorder set, manufacturers, model)"),
+         [cat](benchmark::State& s) { programList(s, adminUser(), false, cat); },
+         [cat](benchmark::State& s) { floorList(s, kAdminCategory, false, cat); });
+    pair("CategoryListSales", named(list, "one category's list, sales user"),
+         [cat](benchmark::State& s) { programList(s, salesUser(), false, cat); },
+         [cat](benchmark::State& s) { floorList(s, kSalesCategory, false, cat); });
+    pair("LargestCategoryAdmin", named(list, "largest category's list, administrator"),
+         [big](benchmark::State& s) { programList(s, adminUser(), false, big); },
+         [big](benchmark::State& s) { floorList(s, kAdminCategory, false, big); });
+    pair("ShowAllAdmin", named({1.3, 0, "", ""}, "every line (administrator's Show All)"),
+         [](benchmark::State& s) { programList(s, adminUser(), true, QString()); },
+         [](benchmark::State& s) { floorList(s, kAdminAll, true, QString()); });
 
     const QString maker = made.sampleManufacturer;
     const stock::BuiltSearch quick =
@@ -184,12 +229,34 @@ void registerListCases(Database& db, sqlite3* raw, const seed::Made& made)
         stock::quickSearch(stock::SearchClass::Sales, true, QString(), QStringLiteral("Model Name"), QStringLiteral("A12"));
     const stock::SearchStatement field =
         stock::filterSearch(stock::SearchClass::Full, false, cat, stock::FilterColumn::Manufacturer, maker);
-    reg("Program/QuickSearch", [st = quick.statement](benchmark::State& s) { programSearch(s, st); });
-    reg("Floor/QuickSearch", [st = quick.statement](benchmark::State& s) { floorSearch(s, st); });
-    reg("Program/QuickSearchShowAll", [st = quickAll.statement](benchmark::State& s) { programSearch(s, st); });
-    reg("Floor/QuickSearchShowAll", [st = quickAll.statement](benchmark::State& s) { floorSearch(s, st); });
-    reg("Program/FieldSearch", [field](benchmark::State& s) { programSearch(s, field); });
-    reg("Floor/FieldSearch", [field](benchmark::State& s) { floorSearch(s, field); });
+    const Target search{1.3, 100, "", ""};
+    pair("QuickSearch", named(search, "quick search (manufacturer, one category)"),
+         [st = quick.statement](benchmark::State& s) { programSearch(s, st); },
+         [c = cat.toStdString(), m = stock::likeContains(maker.left(3)).toStdString()](benchmark::State& s) {
+             floorSearch(s,
+                         "SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification, Quantity_available, "
+                         "Allocated, Faulty, Cost_Price, Multi_Item, Location FROM stock_batch WHERE (Quantity_available "
+                         "> 0 OR Allocated > 0 OR Faulty > 0) AND Category = ? AND Manufacturer LIKE ? ESCAPE '\\'",
+                         "bmnsqafcxl", {Param::of(c), Param::of(m)});
+         });
+    pair("QuickSearchShowAll", named(search, "quick search (model, Show All, sales user)"),
+         [st = quickAll.statement](benchmark::State& s) { programSearch(s, st); },
+         [m = stock::likeContains(QStringLiteral("A12")).toStdString()](benchmark::State& s) {
+             floorSearch(s,
+                         "SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification, Quantity_available, Faulty, "
+                         "Cost_Price, Multi_Item, Location FROM stock_batch WHERE Location <> 'INTERNAL' AND "
+                         "(Quantity_available > 0 OR Faulty > 0) AND Model_Name LIKE ? ESCAPE '\\'",
+                         "bmnsqfcxl", {Param::of(m)});
+         });
+    pair("FieldSearch", named(search, "field search (manufacturer filter)"),
+         [field](benchmark::State& s) { programSearch(s, field); },
+         [c = cat.toStdString(), m = maker.toStdString()](benchmark::State& s) {
+             floorSearch(s,
+                         "SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification, Quantity_available, "
+                         "Allocated, Faulty, Cost_Price, Multi_Item, Location FROM stock_batch WHERE (Quantity_available "
+                         "> 0 OR Allocated > 0 OR Faulty > 0) AND Category = ? AND Manufacturer = ?",
+                         "bmnsqafcxl", {Param::of(c), Param::of(m)});
+         });
     reportLargestGrid();
 }
 

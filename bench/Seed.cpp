@@ -47,6 +47,200 @@ struct Line {
 
 QString hexUpper(qint64 v) { return QString::number(v, 16).toUpper(); }
 
+
+const char* const kSalesPeople[] = {"SALES", "ANN", "SAM", "JOE", "KIM", "LEE"};
+
+#define DOC_TRY(expr)                 \
+    do {                              \
+        if (auto _s = (expr); !_s)    \
+            return _s.error();        \
+    } while (0)
+
+// The documents of the trade, in the ratios of a business some years old: every order that holds
+// units has its despatch (complete once a unit of it is sold, with the rest on a pending
+// despatch of its own) and, once sold, its invoice with a line per unit sold; a few orders are
+// still being entered; one unit sold in fifty comes back on a return, most returns are credited;
+// each stock line was bought on a purchase order line. Drawn with a random sequence of its own,
+// so the stock rows are the same whatever is made here.
+Status documents(Database& db, Made& made, const QDateTime& base, const QStringList& customers,
+                 const QVector<quint8>& orderHolds, const QVector<qint64>& orderValue, const QVector<Line>& lines,
+                 const QVector<bool>& poComplete, quint32 seed, const std::function<void(const QString&)>& tell)
+{
+    std::mt19937_64 rng(seed ^ 0x5EEDD0C5ULL);
+    auto pick = [&](int n) { return int(rng() % quint64(n)); };
+    auto chance = [&](double p) { return std::uniform_real_distribution<double>(0, 1)(rng) < p; };
+    enum : quint8 { HoldsSold = 1, HoldsAllocated = 2 };
+    const qint64 orders = orderHolds.size() - 1;
+    const qint64 entering = std::max<qint64>(1, orders / 30);  // orders still being entered, without units yet
+    auto customerOf = [&](qint64 o) { return customers[int(o % customers.size())]; };
+    auto orderDate = [&](qint64 o) { return base.addSecs(o * 600); };
+    auto money = [](qint64 units) { return Money::fromUnits(units).value_or(Money()).toSql(); };
+
+    tell(QStringLiteral("sales orders"));
+    {
+        Transaction tx(db);
+        DOC_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert ins(db, "sales_order",
+                       {"Sales_Order_No", "Order_Date", "Sales_Person", "Status", "Customer_No", "Tax_Code",
+                        "CarrTax_Code", "Currency", "Payment_Type", "Net", "Tax", "Carriage_Net", "Carriage_Tax",
+                        "Gross", "Margin"});
+        for (qint64 o = 1; o <= orders + entering; ++o) {
+            const bool held = o <= orders;
+            const qint64 net = held ? orderValue[o] : 0;
+            const qint64 carriage = held ? 95000 : 0;
+            const qint64 tax = (net + carriage) * 175 / 1000;
+            DOC_TRY(ins.add({o, orderDate(o), QString::fromLatin1(kSalesPeople[o % std::size(kSalesPeople)]),
+                             held ? "In Despatch" : "Pending", customerOf(o), "T1", "T1", "GBP",
+                             chance(0.7) ? "Account" : "Card", money(net), money(net * 175 / 1000), money(carriage),
+                             money(carriage * 175 / 1000), money(net + carriage + tax), money(net / 5)}));
+        }
+        DOC_TRY(ins.finish());
+        DOC_TRY(tx.commit());
+        made.salesOrders = orders + entering;
+    }
+
+    tell(QStringLiteral("despatches and invoices"));
+    {
+        Transaction tx(db);
+        DOC_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert despatches(db, "despatch",
+                              {"Despatch_No", "Sales_Order_No", "Customer_No", "Status", "Sales_Person", "Despatcher",
+                               "Despatch_Date", "Invoice_No", "Time"});
+        BulkInsert invoices(db, "invoice",
+                            {"Invoice_No", "Sales_Order_No", "Status", "Invoice_Date", "Customer_No", "Despatch_No",
+                             "Paid", "Company_Name"});
+        // A part-despatched order's remainder takes a number after the orders'.
+        qint64 remainder = orders;
+        for (qint64 o = 1; o <= orders; ++o) {
+            const bool sold = orderHolds[o] & HoldsSold;
+            const bool allocated = orderHolds[o] & HoldsAllocated;
+            if (!sold && !allocated)
+                continue;
+            const QString person = QString::fromLatin1(kSalesPeople[o % std::size(kSalesPeople)]);
+            const QDateTime shipped = orderDate(o).addDays(1);
+            const QString time = orderDate(o).toString(QStringLiteral("HH:mm"));
+            if (sold) {
+                DOC_TRY(despatches.add({o, o, customerOf(o), "Complete", person, "DESPATCH", shipped, o, time}));
+                // Older invoices have gone to the accounts; most are paid.
+                DOC_TRY(invoices.add({o, o, o < orders * 9 / 10 ? "Uploaded" : "Complete", shipped, customerOf(o), o,
+                                      chance(0.8) ? "TRUE" : "FALSE", QVariant()}));
+                ++made.despatches;
+                ++made.invoices;
+            }
+            if (allocated) {
+                const qint64 no = sold ? ++remainder : o;
+                DOC_TRY(despatches.add({no, o, customerOf(o), "Pending", person,
+                                        sold ? QVariant(QStringLiteral("part despatch")) : QVariant(), QVariant(),
+                                        QVariant(), time}));
+                ++made.despatches;
+            }
+        }
+        DOC_TRY(despatches.finish());
+        DOC_TRY(invoices.finish());
+        // A line per unit sold, as the despatch wrote it.
+        DOC_TRY(db.execRaw(QStringLiteral(
+            "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, "
+            "Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value, Batch_Code) SELECT Sales_Order_No, "
+            "Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, Unit_Price, Sales_Price, NULL, 1, "
+            "Sales_Price, Batch_Code FROM released_items WHERE Status = 'Sold' ORDER BY id")));
+        DOC_TRY(tx.commit());
+        made.invoiceLines = made.sold;
+    }
+
+    tell(QStringLiteral("returns and credits"));
+    {
+        auto sample = db.selectRaw(QStringLiteral(
+            "SELECT Barcode_No, Sales_Order_No, Manufacturer, Model_Name, Specification, Sales_Price, Unit_Price, "
+            "Batch_Code FROM released_items WHERE Status = 'Sold' AND id % 50 = 0 ORDER BY id"));
+        if (!sample)
+            return sample.error();
+        Transaction tx(db);
+        DOC_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert returns(db, "return_s",
+                           {"Return_No", "RMA_No", "Status", "Engineer", "Return_Date", "Customer_No",
+                            "Sales_Order_No", "Despatch_No", "Invoice_No", "Notes", "return_address"});
+        BulkInsert returned(db, "returned_items",
+                            {"Return_No", "Barcode_No", "Fault_Report", "Manufacturer", "Model_Name", "Specification",
+                             "Customer_No", "Sales_Price", "Quantity", "Batch_Code", "Status", "Return_Date"});
+        BulkInsert credits(db, "credits",
+                           {"Credit_No", "Return_No", "RMA_No", "Status", "Credit_Date", "Customer_No", "Sales_Person",
+                            "Despatch_No", "Sales_Order_No", "Tax_Code", "Net", "Tax", "Carriage_Net", "Carriage_Tax",
+                            "Gross", "Currency", "Description", "Margin"});
+        BulkInsert creditLines(db, "credit_items",
+                               {"credit_no", "barcode_no", "manufacturer", "model_name", "unit_price", "sales_price",
+                                "quantity", "value"});
+        const char* const outcomes[] = {"Restocked", "Repaired", "Returned to Customer", "Returned to Supplier"};
+        qint64 credit = 0;
+        for (int i = 0; i < sample->size(); ++i) {
+            const auto& u = sample->rows[i];
+            const qint64 no = i + 1;
+            const qint64 order = u[1].toLongLong();
+            const QDateTime when = orderDate(order).addDays(10 + pick(60));
+            const bool complete = chance(0.85);
+            DOC_TRY(returns.add({no, no, complete ? "Complete" : "Pending", "ENGINEER", when, customerOf(order), order,
+                                 order, order, "FAULTY ON ARRIVAL", QVariant()}));
+            DOC_TRY(returned.add({no, u[0], "NO POWER", u[2], u[3], u[4], customerOf(order), u[5], 1, u[7],
+                                  complete ? QVariant(QString::fromLatin1(outcomes[pick(4)])) : QVariant(), when}));
+            if (!complete || !chance(0.8))
+                continue;
+            ++credit;
+            const Money price = Money::fromVariant(u[5]);
+            const Money tax = Money::fromUnits(price.units() * 175 / 1000).value_or(Money());
+            DOC_TRY(credits.add({credit, no, no, chance(0.7) ? "Uploaded" : "Complete",
+                                 when.addDays(2), customerOf(order),
+                                 QString::fromLatin1(kSalesPeople[order % std::size(kSalesPeople)]), order, order,
+                                 "T1", price.toSql(), tax.toSql(), "0", "0", (price + tax).value_or(Money()).toSql(), "GBP",
+                                 u[3].toString() + QStringLiteral("\t") + price.toSql().toString() + QStringLiteral("\r\n"),
+                                 money(price.units() / 5)}));
+            DOC_TRY(creditLines.add({credit, u[0], u[2], u[3], u[6], u[5], 1, u[5]}));
+        }
+        // A few credits without a return, still being written.
+        for (int i = 0; i < std::max<int>(1, int(credit / 100)); ++i) {
+            ++credit;
+            DOC_TRY(credits.add({credit, QVariant(), QVariant(), "Pending", base.addDays(pick(600)),
+                                 customerOf(pick(int(orders)) + 1), "SALES", QVariant(), QVariant(), "T1", "10", "1.75",
+                                 "0", "0", "11.75", "GBP", "GOODWILL", QVariant()}));
+        }
+        DOC_TRY(returns.finish());
+        DOC_TRY(returned.finish());
+        DOC_TRY(credits.finish());
+        DOC_TRY(creditLines.finish());
+        DOC_TRY(tx.commit());
+        made.returns = sample->size();
+        made.credits = credit;
+    }
+
+    tell(QStringLiteral("purchase order lines"));
+    {
+        Transaction tx(db);
+        DOC_TRY(tx.ok() ? okStatus() : Status(tx.error()));
+        BulkInsert ins(db, "purchase_order_items",
+                       {"PO_No", "Category", "SubCategory", "Stock_Code", "Batch_Code", "Model_No", "Manufacturer",
+                        "Specification", "Quantity", "Unit_Price", "Total_Price", "Received"});
+        const qint64 nPO = poComplete.size() - 1;
+        for (const Line& l : lines) {
+            const qint64 po = 1 + (l.code % nPO);
+            const qint64 quantity = std::max(1, l.units + (l.multi ? 10 + pick(50) : 0));
+            DOC_TRY(ins.add({po, QString::fromLatin1(kCategories[l.category]), "REFURBISHED", l.stockCode,
+                             l.direct ? QVariant(l.code) : QVariant(), l.model,
+                             QString::fromLatin1(kManufacturers[l.manufacturer]), l.spec, quantity, l.cost.toSql(),
+                             roundCurrency(l.cost * quantity, 2).value_or(Money()).toSql(), poComplete[po] ? "TRUE" : "FALSE"}));
+        }
+        DOC_TRY(ins.finish());
+        // The orders' totals from their lines.
+        DOC_TRY(db.execRaw(QStringLiteral(
+            "UPDATE purchase_order SET Net = (SELECT SUM(i.Total_Price) FROM purchase_order_items i WHERE i.PO_No = "
+            "purchase_order.PO_No), Tax_Code = 'T1', CarrTax_Code = 'T1', Payment_Type = 'Account'")));
+        DOC_TRY(db.execRaw(QStringLiteral(
+            "UPDATE purchase_order SET Tax = ROUND(Net * 0.175, 2), Gross = Net + ROUND(Net * 0.175, 2)")));
+        DOC_TRY(tx.commit());
+        made.purchaseOrderLines = lines.size();
+    }
+    return okStatus();
+}
+
+#undef DOC_TRY
+
 }  // namespace
 
 QString Made::summary() const
@@ -55,14 +249,16 @@ QString Made::summary() const
                "stock lines %1 (multi-item %2, direct %3, bundles %4)\n"
                "units in stock %5 (allocated %6, faulty %7, internal %8)\n"
                "units released %9 (sold %10)\n"
-               "contacts %11, purchase orders %12, sales orders %13\n"
-               "largest line %14 (%15), sample category %16, sample line %17, sample barcode %18\n"
-               "made in %19 s")
+               "contacts %11, purchase orders %12 (lines %13), sales orders %14\n"
+               "despatches %15, invoices %16 (lines %17), returns %18, credit notes %19\n"
+               "largest line %20 (%21), sample category %22, sample line %23, sample barcode %24, awaiting despatch %25\n"
+               "made in %26 s")
         .arg(stockLines).arg(multiItemLines).arg(directLines).arg(bundles)
         .arg(unitsInStock).arg(allocated).arg(faulty).arg(internal)
         .arg(released).arg(sold)
-        .arg(contacts).arg(purchaseOrders).arg(salesOrders)
-        .arg(bigLineCode).arg(bigLineCategory, sampleCategory).arg(sampleLineCode).arg(sampleBarcode)
+        .arg(contacts).arg(purchaseOrders).arg(purchaseOrderLines).arg(salesOrders)
+        .arg(despatches).arg(invoices).arg(invoiceLines).arg(returns).arg(credits)
+        .arg(bigLineCode).arg(bigLineCategory, sampleCategory).arg(sampleLineCode).arg(sampleBarcode, despatchBarcode)
         .arg(seconds, 0, 'f', 1);
 }
 
@@ -171,15 +367,20 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
 
     // ---- purchase orders
     tell(QStringLiteral("purchase orders"));
+    QVector<bool> poComplete;
     const int nPO = std::max(10, scale.stockLines / 20);
     {
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
         BulkInsert ins(db, "purchase_order",
                        {"PO_No", "PO_Date", "Delivery_Date", "Supplier_No", "Status", "Checked", "Ordered_By", "Currency"});
-        for (int i = 1; i <= nPO; ++i)
-            SEED_TRY(ins.add({i, base.addDays(i % 600), base.addDays(i % 600 + 7), suppliers[pick(int(suppliers.size()))],
-                              chance(0.9) ? "Complete" : "Pending", "TRUE", "ADMIN", "GBP"}));
+        poComplete.resize(nPO + 1);
+        for (int i = 1; i <= nPO; ++i) {
+            const QString& supplier = suppliers[pick(int(suppliers.size()))];
+            poComplete[i] = chance(0.9);
+            SEED_TRY(ins.add({i, base.addDays(i % 600), base.addDays(i % 600 + 7), supplier,
+                              poComplete[i] ? "Complete" : "Pending", poComplete[i] ? "TRUE" : "FALSE", "ADMIN", "GBP"}));
+        }
         SEED_TRY(ins.finish());
         SEED_TRY(tx.commit());
         made.purchaseOrders = nPO;
@@ -225,7 +426,36 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                                "PO_No", "Supplier_No", "Sales_Price", "Grade", "Condition", "Item_Picker", "Allocated",
                                "Batch_Code", "Stock_Code", "Unit_Price", "Despatch_No", "Sales_Order_No", "Invoice_No",
                                "Entry_Date", "Quantity", "Multi_Item", "Sub_Category", "Part_Number", "Direct"};
-    qint64 orderUnits = 0;
+    // Sales orders, three units each: the units sold make up the older orders; the units still
+    // allocated the newest ones, numbered after every sold order once those are counted (their
+    // rows carry the newest order's number below zero meanwhile). One allocated unit in twenty
+    // belongs to the latest sold order: an order despatched in part.
+    enum : quint8 { HoldsSold = 1, HoldsAllocated = 2 };
+    qint64 soldUnits = 0, heldUnits = 0, heldInPart = 0;
+    QVector<quint8> soldHolds(1);
+    QVector<qint64> soldValue(1), heldValue(1);
+    auto onOrder = [&](quint8 what, const Money& price) -> qint64 {
+        if (what == HoldsSold || (heldInPart++ % 20 == 19 && soldUnits > 0)) {
+            const qint64 order = what == HoldsSold ? 1 + (soldUnits++ / 3) : soldValue.size() - 1;
+            if (order >= soldValue.size()) {
+                soldHolds.resize(order + 1);
+                soldValue.resize(order + 1);
+            }
+            soldHolds[order] |= what;
+            soldValue[order] += price.units();
+            return order;
+        }
+        const qint64 newest = 1 + (heldUnits++ / 3);
+        if (newest >= heldValue.size())
+            heldValue.resize(newest + 1);
+        heldValue[newest] += price.units();
+        return -newest;
+    };
+    QVector<quint8> orderHolds(1);
+    QVector<qint64> orderValue(1);
+    // Units of the largest line that are available, by id and barcode: some go on orders
+    // awaiting despatch once every unit is written.
+    QVector<QPair<qint64, QString>> bigAvailable;
     {
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
@@ -254,7 +484,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                     ++made.internal;
                 } else if (!forceInStock && chance(0.08)) {
                     allocatedFlag = QStringLiteral("TRUE");
-                    order = 1 + (orderUnits++ / 3);
+                    order = onOrder(HoldsAllocated, l.price);
                     ++made.allocated;
                 } else if (chance(0.05)) {
                     condition = QStringLiteral("FAULTY");
@@ -272,10 +502,12 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                 if (made.sampleBarcode.isEmpty() && allocatedFlag == QLatin1String("FALSE") && location != QLatin1String("INTERNAL")
                     && &l != &big)
                     made.sampleBarcode = barcode;
+                if (&l == &big && location != QLatin1String("INTERNAL") && condition != QLatin1String("FAULTY"))
+                    bigAvailable.append({id, barcode});
             } else {
                 if (chance(0.88)) {
                     status = QStringLiteral("Sold");
-                    order = 1 + (orderUnits++ / 3);
+                    order = onOrder(HoldsSold, l.price);
                     invoice = order;
                     picker = QStringLiteral("DESPATCH");
                     ++made.sold;
@@ -292,7 +524,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
                                    QStringLiteral("none"), 1 + (l.code % nPO), suppliers[int(l.code % suppliers.size())],
                                    l.price.toSql(), QString::fromLatin1(kGrades[pick(4)]), condition, picker,
                                    allocatedFlag, l.code, chance(0.8) ? QVariant(l.stockCode) : QVariant(),
-                                   l.cost.toSql(), QVariant(), order, invoice, base.addSecs(id * 37 % 50000000),
+                                   l.cost.toSql(), invoice, order, invoice, base.addSecs(id * 37 % 50000000),
                                    1, QStringLiteral("FALSE"), QStringLiteral("REFURBISHED"),
                                    QStringLiteral("PN-%1").arg(l.code), QStringLiteral("FALSE")};
             return inStock ? stockIns.add(row) : releasedIns.add(row);
@@ -311,6 +543,26 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         }
         SEED_TRY(stockIns.finish());
         SEED_TRY(releasedIns.finish());
+        // One in fifty of the largest line's units is on an order awaiting despatch.
+        for (int k = 0; k < bigAvailable.size(); k += 50) {
+            const qint64 order = onOrder(HoldsAllocated, big.price);
+            SEED_TRY(db.selectRaw(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE', Sales_Order_No = ? "
+                                                 "WHERE id = ?"),
+                                  {order, bigAvailable[k].first}));
+            --big.available;
+            ++big.allocated;
+            ++made.allocated;
+        }
+        const qint64 soldOrders = soldValue.size() - 1;
+        SEED_TRY(db.selectRaw(QStringLiteral("UPDATE stock_items SET Sales_Order_No = ? - Sales_Order_No "
+                                             "WHERE Sales_Order_No < 0"),
+                              {soldOrders}));
+        orderHolds = soldHolds;
+        orderValue = soldValue;
+        for (qint64 k = 1; k < heldValue.size(); ++k) {
+            orderHolds << HoldsAllocated;
+            orderValue << heldValue[k];
+        }
         SEED_TRY(tx.commit());
     }
 
@@ -351,35 +603,21 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         made.bigLineCategory = QString::fromLatin1(kCategories[big.category]);
     }
 
-    // ---- sales orders behind the allocated and sold units
-    tell(QStringLiteral("sales orders"));
-    {
-        const qint64 orders = (orderUnits + 2) / 3;
-        Transaction tx(db);
-        SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
-        BulkInsert ins(db, "sales_order",
-                       {"Sales_Order_No", "Order_Date", "Sales_Person", "Status", "Customer_No", "Tax_Code",
-                        "CarrTax_Code", "Net", "Tax", "Gross"});
-        for (qint64 o = 1; o <= orders; ++o)
-            SEED_TRY(ins.add({o, base.addSecs(o * 600), QStringLiteral("SALES"), QStringLiteral("In Despatch"),
-                              customers[int(o % customers.size())], "T1", "T1", "100", "17.5", "117.5"}));
-        SEED_TRY(ins.finish());
-        SEED_TRY(tx.commit());
-        made.salesOrders = orders;
-    }
+    // ---- sales orders and the documents behind them
+    SEED_TRY(documents(db, made, base, customers, orderHolds, orderValue, lines, poComplete, scale.seed, tell));
 
     // ---- keys continue after the rows made here
     if (db.dialect().isPostgres()) {
-        for (const char* t : {"stock_batch", "stock_items", "released_items"})
-            SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
-                                               "COALESCE((SELECT max(id) FROM %1), 0) + 1, false)")
-                                    .arg(QLatin1String(t))));
-        SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('purchase_order', 'po_no'), "
-                                           "(SELECT max(PO_No) FROM purchase_order) + 1, false)")));
-        SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('sales_order', 'sales_order_no'), "
-                                           "COALESCE((SELECT max(Sales_Order_No) FROM sales_order), 0) + 1, false)")));
-        SEED_TRY(db.execRaw(QStringLiteral("ANALYZE stock_batch, stock_items, released_items, contacts, "
-                                           "purchase_order, sales_order, settings")));
+        for (const schema::Table& t : schema::tables())
+            for (const schema::Column& c : t.columns)
+                if (c.kind == schema::Kind::AutoNumber)
+                    SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
+                                                       "COALESCE((SELECT max(%2) FROM %1), 0) + 1, false)")
+                                            .arg(QLatin1String(t.name), QString::fromLatin1(c.name).toLower())));
+        QStringList names;
+        for (const schema::Table& t : schema::tables())
+            names << QLatin1String(t.name);
+        SEED_TRY(db.execRaw(QStringLiteral("VACUUM ANALYZE ") + names.join(QStringLiteral(", "))));
     } else {
         SEED_TRY(db.execRaw(QStringLiteral("ANALYZE")));
     }
@@ -392,6 +630,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     made.sampleManufacturer = d->sampleManufacturer;
     if (!d->sampleBarcode.isEmpty())
         made.sampleBarcode = d->sampleBarcode;
+    made.despatchBarcode = d->despatchBarcode;
     made.seconds = timer.elapsed() / 1000.0;
     return made;
 #undef SEED_TRY
@@ -416,6 +655,14 @@ Result<Made> describe(Database& db)
     m.unitsInStock = n("SELECT count(*) FROM stock_items");
     m.released = n("SELECT count(*) FROM released_items");
     m.contacts = n("SELECT count(*) FROM contacts");
+    m.purchaseOrders = n("SELECT count(*) FROM purchase_order");
+    m.purchaseOrderLines = n("SELECT count(*) FROM purchase_order_items");
+    m.salesOrders = n("SELECT count(*) FROM sales_order");
+    m.despatches = n("SELECT count(*) FROM despatch");
+    m.invoices = n("SELECT count(*) FROM invoice");
+    m.invoiceLines = n("SELECT count(*) FROM invoice_items");
+    m.returns = n("SELECT count(*) FROM return_s");
+    m.credits = n("SELECT count(*) FROM credits");
     // The largest line, and a category and a line of ordinary size.
     auto big = db.selectRaw(QStringLiteral("SELECT Batch_Code, count(*) AS n FROM stock_items GROUP BY Batch_Code "
                                            "ORDER BY n DESC, Batch_Code LIMIT 1"));
@@ -443,6 +690,10 @@ Result<Made> describe(Database& db)
     auto unit = one("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND Allocated = 'FALSE' ORDER BY id LIMIT 1",
                     {m.sampleLineCode});
     m.sampleBarcode = unit ? unit->toString() : QString();
+    auto waiting = one("SELECT Barcode_No FROM stock_items WHERE Batch_Code = ? AND Allocated = 'TRUE' AND "
+                       "Sales_Order_No IS NOT NULL ORDER BY id LIMIT 1",
+                       {m.bigLineCode});
+    m.despatchBarcode = waiting ? waiting->toString() : QString();
     return m;
 }
 

@@ -24,11 +24,13 @@ struct Scale {
 struct Made {
     qint64 stockLines = 0, multiItemLines = 0, directLines = 0, bundles = 0;
     qint64 unitsInStock = 0, allocated = 0, faulty = 0, internal = 0, released = 0, sold = 0;
-    qint64 contacts = 0, purchaseOrders = 0, salesOrders = 0;
+    qint64 contacts = 0, purchaseOrders = 0, purchaseOrderLines = 0, salesOrders = 0;
+    qint64 despatches = 0, invoices = 0, invoiceLines = 0, returns = 0, credits = 0;
     qint64 bigLineCode = 0;       // the line with the most units
     QString bigLineCategory;
     QString sampleCategory;       // a category of ordinary size
     QString sampleBarcode;        // a unit in stock, not allocated
+    QString despatchBarcode;      // a unit of the largest line on an order awaiting despatch
     QString sampleManufacturer;   // for searches
     qint64 sampleLineCode = 0;    // an ordinary line
     double seconds = 0;

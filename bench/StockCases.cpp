@@ -1,19 +1,14 @@
 #include "bench/BenchCases.h"
-#include "bench/Floor.h"
-#include "bench/Seed.h"
 
-#include "core/db/NamedQuery.h"
 #include "core/db/Database.h"
 #include "stock/rules/StockCounters.h"
-#include "stock/rules/StockMovements.h"
-#include "ui/RowSetModel.h"
-#include "stock/rules/StockBrowser.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/StockListExport.h"
+#include "stock/rules/StockMovements.h"
 
-#include <QFile>
-
+#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 
 namespace bench {
@@ -21,28 +16,36 @@ namespace bench {
 namespace {
 
 using floorapi::Param;
+using floorapi::Row;
 
-Database* g_db = nullptr;
-sqlite3* g_raw = nullptr;
-seed::Made g_made;
+// ---- the recount: one pass over the line's units, answered by the index on the columns read
 
-// The recount the plainest way: one statement, three counts.
 const char* const kFloorRecount =
-    "UPDATE stock_batch SET "
-    "Quantity_available = (SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code "
-    "AND u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' "
-    "AND (u.Condition IS NULL OR u.Condition <> 'FAULTY')), "
-    "Allocated = (SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code "
-    "AND u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'TRUE'), "
-    "Faulty = (SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code "
-    "AND u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' "
-    "AND u.Condition = 'FAULTY') WHERE Batch_Code = ?";
+    "UPDATE stock_batch SET (Quantity_available, Allocated, Faulty) = (SELECT "
+    "COUNT(CASE WHEN u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY') THEN 1 END), "
+    "COUNT(CASE WHEN u.Allocated = 'TRUE' THEN 1 END), "
+    "COUNT(CASE WHEN u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 END) "
+    "FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code AND u.Multi_Item = 'FALSE' "
+    "AND (u.Location IS NULL OR u.Location <> 'INTERNAL')) WHERE Batch_Code = ? AND (Multi_Item IS NULL OR "
+    "Multi_Item <> 'TRUE')";
+
+const char* begin() { return ctx().postgres ? "BEGIN" : "BEGIN IMMEDIATE"; }
+
+// On PostgreSQL a count that must see what another workstation committed while this one waited
+// takes the line's row lock in a statement of its own first (the UPDATE's own snapshot is taken
+// before it waits). On SQLite the write transaction already keeps every other writer out.
+void floorLockLine(floorapi::Conn& f, long long line)
+{
+    if (f.isPostgres())
+        f.each("SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ? FOR UPDATE", {Param::of(line)},
+               [](const Row&) {});
+}
 
 void programRecount(benchmark::State& state, qint64 line)
 {
     for (auto _ : state) {
-        Transaction tx(*g_db);
-        const bool ok = tx.ok() && counters::checkItemQty(*g_db, line).ok();
+        Transaction tx(*ctx().db);
+        const bool ok = tx.ok() && counters::checkItemQty(*ctx().db, line).ok();
         tx.rollback();
         if (!ok)
             state.SkipWithError("recount failed");
@@ -51,31 +54,35 @@ void programRecount(benchmark::State& state, qint64 line)
 
 void floorRecount(benchmark::State& state, qint64 line)
 {
+    floorapi::Conn& f = *ctx().floor;
     for (auto _ : state) {
-        floorapi::exec(g_raw, "BEGIN IMMEDIATE");
-        floorapi::exec(g_raw, kFloorRecount, {Param::of(line)});
-        floorapi::exec(g_raw, "ROLLBACK");
+        f.exec(begin());
+        floorLockLine(f, line);
+        f.exec(kFloorRecount, {Param::of(line)});
+        f.exec("ROLLBACK");
     }
 }
 
-// Release of one unit and its return, each with the line's recount, in one transaction
-// that is rolled back so that every run starts from the same rows.
+// ---- release of one unit and its return, each with the line's recount, in one transaction
+// that is rolled back so that every run starts from the same rows
+
 void programMovement(benchmark::State& state)
 {
-    auto unit = g_db->selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"),
-                                {g_made.sampleBarcode});
+    Database& db = *ctx().db;
+    auto unit = db.selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"),
+                             {ctx().made.sampleBarcode});
     if (!unit || unit->isEmpty()) {
         state.SkipWithError("no sample unit");
         return;
     }
     const qint64 unitId = unit->rows[0][0].toLongLong();
     for (auto _ : state) {
-        Transaction tx(*g_db);
-        auto out = movements::releaseStockItem(*g_db, unitId, false);
-        bool ok = tx.ok() && out.ok() && counters::checkItemQty(*g_db, out.batchCode).ok();
+        Transaction tx(db);
+        auto out = movements::releaseStockItem(db, unitId, false);
+        bool ok = tx.ok() && out.ok() && counters::checkItemQty(db, out.batchCode).ok();
         if (ok) {
-            auto back = movements::returnItem(*g_db, out.storedBarcode);
-            ok = back.ok() && counters::checkItemQty(*g_db, out.batchCode).ok();
+            auto back = movements::returnItem(db, out.storedBarcode);
+            ok = back.ok() && counters::checkItemQty(db, out.batchCode).ok();
         }
         tx.rollback();
         if (!ok)
@@ -83,32 +90,167 @@ void programMovement(benchmark::State& state)
     }
 }
 
-const char* const kUnitColumns =
-    "Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer, "
-    "Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated, "
-    "Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, Quantity, "
-    "Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, Direct";
+#define ORV_UNIT_COLUMNS                                                                                          \
+    "Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer, "      \
+    "Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated, "  \
+    "Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, "        \
+    "Quantity, Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, " \
+    "Direct"
+// The unit moves inside the database, row and all; the floor applies none of the column rules.
+const char* const kFloorRelease = "INSERT INTO released_items (" ORV_UNIT_COLUMNS ") SELECT " ORV_UNIT_COLUMNS
+                                  " FROM stock_items WHERE Barcode_No = ?";
+const char* const kFloorBack = "INSERT INTO stock_items (" ORV_UNIT_COLUMNS ") SELECT " ORV_UNIT_COLUMNS
+                               " FROM released_items WHERE Barcode_No = ?";
+const char* const kFloorInvoiceRow =
+    "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
+    "Unit_Price, Sales_Price, Return_No, Quantity, Value) SELECT Sales_Order_No, Barcode_No, Manufacturer, "
+    "Model_Name, Specification, Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Sales_Price * Quantity "
+    "FROM stock_items WHERE Barcode_No = ? ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING";
+#undef ORV_UNIT_COLUMNS
 
 void floorMovement(benchmark::State& state)
 {
-    const std::string barcode = g_made.sampleBarcode.toStdString();
-    const std::string cols = kUnitColumns;
-    const std::string out = "INSERT INTO released_items (" + cols + ") SELECT " + cols +
-                            " FROM stock_items WHERE Barcode_No = ?";
-    const std::string back = "INSERT INTO stock_items (" + cols + ") SELECT " + cols +
-                             " FROM released_items WHERE Barcode_No = ?";
-    const long long line = g_made.sampleLineCode;
+    floorapi::Conn& f = *ctx().floor;
+    const std::string barcode = ctx().made.sampleBarcode.toStdString();
+    const long long line = ctx().made.sampleLineCode;
     for (auto _ : state) {
-        floorapi::exec(g_raw, "BEGIN IMMEDIATE");
-        floorapi::exec(g_raw, out.c_str(), {Param::of(barcode)});
-        floorapi::exec(g_raw, "DELETE FROM stock_items WHERE Barcode_No = ?", {Param::of(barcode)});
-        floorapi::exec(g_raw, kFloorRecount, {Param::of(line)});
-        floorapi::exec(g_raw, back.c_str(), {Param::of(barcode)});
-        floorapi::exec(g_raw, "DELETE FROM released_items WHERE Barcode_No = ?", {Param::of(barcode)});
-        floorapi::exec(g_raw, kFloorRecount, {Param::of(line)});
-        floorapi::exec(g_raw, "ROLLBACK");
+        f.exec(begin());
+        floorLockLine(f, line);
+        f.exec(kFloorRelease, {Param::of(barcode)});
+        f.exec("DELETE FROM stock_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        f.exec(kFloorRecount, {Param::of(line)});
+        f.exec(kFloorBack, {Param::of(barcode)});
+        f.exec("DELETE FROM released_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        f.exec(kFloorRecount, {Param::of(line)});
+        f.exec("ROLLBACK");
     }
 }
+
+// ---- a scan: one unit looked up by its barcode, every column of its row
+
+struct Unit {
+    long long id = 0, poNo = 0, batch = 0, despatch = 0, order = 0, invoice = 0, ret = 0, quantity = 0;
+    long long salesPrice = 0, unitPrice = 0;
+    floorapi::Stamp entered = 0;
+    std::string text[26];
+};
+
+const char* const kFloorUnit =
+    "SELECT id, Category, Manufacturer, Model_Name, Barcode_No, Serial_No, Specification, Status, Location, Engineer, "
+    "Cosmetic_Damage, Fault_Report, PO_No, Supplier_No, Sales_Price, Grade, Condition, Item_Picker, Allocated, "
+    "Batch_Code, Stock_Code, Unit_Price, Despatch_No, Sales_Order_No, Invoice_No, Return_No, Entry_Date, Quantity, "
+    "Multi_Item, Notes, Interface, Sub_Category, Part_Number, Extra1, Extra2, Extra3, Extra4, Extra5, Direct, "
+    "Despatch_Status FROM stock_items WHERE Barcode_No = ?";
+
+Unit floorLookUp(const std::string& barcode)
+{
+    Unit u;
+    ctx().floor->each(kFloorUnit, {Param::of(barcode)}, [&](const Row& r) {
+        u.id = r.i(0);
+        int t = 0;
+        for (int c : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 16, 17, 18, 20, 28, 29, 30, 31, 32, 33, 34, 35, 36})
+            u.text[t++] = r.s(c);
+        u.poNo = r.i(12);
+        u.salesPrice = r.money(14);
+        u.batch = r.i(19);
+        u.unitPrice = r.money(21);
+        u.despatch = r.i(22);
+        u.order = r.i(23);
+        u.invoice = r.i(24);
+        u.ret = r.i(25);
+        u.entered = r.date(26);
+        u.quantity = r.i(27);
+    });
+    return u;
+}
+
+void programLookUp(benchmark::State& state)
+{
+    const QString barcode = ctx().made.sampleBarcode;
+    for (auto _ : state) {
+        auto unit = stock::loadUnit(*ctx().db, barcode, false);
+        if (!unit || !*unit)
+            state.SkipWithError("look-up failed");
+    }
+}
+
+void floorLookUpCase(benchmark::State& state)
+{
+    const std::string barcode = ctx().made.sampleBarcode.toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(floorLookUp(barcode).id);
+}
+
+// ---- a despatch scan on the largest line: the unit looked up, released onto its order's
+// invoice, the line recounted and the work committed. Each run is put back afterwards, out of
+// the time measured.
+
+bool programScan(Database& db, const QString& barcode)
+{
+    auto unit = stock::loadUnit(db, barcode, false);
+    if (!unit || !*unit)
+        return false;
+    Transaction tx(db);
+    auto out = movements::releaseStockItem(db, (*unit)->value(QStringLiteral("id")).toLongLong(), true);
+    if (!tx.ok() || !out.ok() || !counters::checkItemQty(db, out.batchCode).ok())
+        return false;
+    return tx.commit().ok();
+}
+
+// The unit back in stock, on its order again, and its invoice row gone.
+bool putBack(Database& db, const QString& barcode, qint64 line)
+{
+    Transaction tx(db);
+    auto back = movements::returnItem(db, barcode);
+    if (!back.ok())
+        return false;
+    db.selectRaw(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = ?"), {barcode});
+    db.selectRaw(QStringLiteral("DELETE FROM invoice_items WHERE Barcode_No = ?"), {barcode});
+    return counters::checkItemQty(db, line).ok() && tx.commit().ok();
+}
+
+void programDespatchScan(benchmark::State& state)
+{
+    Database& db = *ctx().db;
+    const QString barcode = ctx().made.despatchBarcode;
+    const qint64 line = ctx().made.bigLineCode;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = programScan(db, barcode);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (!ok || !putBack(db, barcode, line)) {
+            state.SkipWithError("despatch scan failed");
+            break;
+        }
+    }
+}
+
+void floorDespatchScan(benchmark::State& state)
+{
+    floorapi::Conn& f = *ctx().floor;
+    const std::string barcode = ctx().made.despatchBarcode.toStdString();
+    const long long line = ctx().made.bigLineCode;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(floorLookUp(barcode).id);
+        f.exec(begin());
+        floorLockLine(f, line);
+        f.exec(kFloorInvoiceRow, {Param::of(barcode)});
+        f.exec(kFloorRelease, {Param::of(barcode)});
+        f.exec("DELETE FROM stock_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        f.exec(kFloorRecount, {Param::of(line)});
+        f.exec("COMMIT");
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        f.exec(begin());
+        f.exec(kFloorBack, {Param::of(barcode)});
+        f.exec("DELETE FROM released_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        f.exec("DELETE FROM invoice_items WHERE Barcode_No = ?", {Param::of(barcode)});
+        f.exec(kFloorRecount, {Param::of(line)});
+        f.exec("COMMIT");
+    }
+}
+
+// ---- the stock list CSV of the whole database, after the part numbers are filled in
 
 QString exportPath()
 {
@@ -119,79 +261,105 @@ QString exportPath()
 void programExport(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto r = stocklist::writeStockList(*g_db, stocklist::Scope{true, {}}, exportPath());
-        if (!r)
+        if (auto s = counters::updatePartNums(*ctx().db); !s) {
+            state.SkipWithError("part numbers failed");
+            break;
+        }
+        auto r = stocklist::writeStockList(*ctx().db, stocklist::Scope{true, {}}, exportPath());
+        if (!r) {
             state.SkipWithError("export failed");
-        else
-            benchmark::DoNotOptimize(*r);
+            break;
+        }
+        benchmark::DoNotOptimize(*r);
     }
 }
 
-// The same file the plainest way: one query, each row printed.
 void floorExport(benchmark::State& state)
 {
-    // The program's own statement: the same rows in the same order.
-    const NamedQuery* q = findNamedQuery(QStringLiteral("AllStockCmd/stock list, Show All"));
-    const std::string sqlText = q ? g_db->sqlFor(*q).toStdString() : std::string();
-    const char* sql = sqlText.c_str();
+    floorapi::Conn& f = *ctx().floor;
     const std::string path = exportPath().toStdString();
+    const char* const partNumbers =
+        "UPDATE stock_batch SET Part_Number = (SELECT u.Part_Number FROM stock_items u WHERE u.Batch_Code = "
+        "stock_batch.Batch_Code ORDER BY u.id LIMIT 1) WHERE Part_Number IS NULL AND (SELECT u.Part_Number FROM "
+        "stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code ORDER BY u.id LIMIT 1) <> ''";
+    const char* const list =
+        "SELECT b.id, b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, "
+        "b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, b.Cost_Price, b.Sales_Price, "
+        "b.Multi_Item, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, u.Stock_Code, "
+        "u.Batch_Code, u.Condition, u.Allocated, u.Unit_Price, u.Sales_Price FROM stock_batch b LEFT JOIN stock_items "
+        "u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' WHERE (b.Quantity_available > 0 OR b.Faulty > 0 "
+        "OR b.Allocated > 0) AND b.Status <> 'Deleted' ORDER BY b.Category, b.Manufacturer, b.id, u.id";
     for (auto _ : state) {
-        FILE* f = std::fopen(path.c_str(), "w");
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(g_raw, sql, -1, &st, nullptr);
-        long long lastLine = -1;
-        long long rows = 0;
-        auto text = [&](int c) {
-            const unsigned char* t = sqlite3_column_text(st, c);
-            return t ? reinterpret_cast<const char*>(t) : "";
-        };
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const long long line = sqlite3_column_int64(st, 7);
-            const bool multi = sqlite3_strnicmp(text(14), "TRUE", 5) == 0;
+        f.exec(partNumbers);
+        FILE* out = std::fopen(path.c_str(), "w");
+        long long lastLine = -1, rows = 0;
+        auto text = [](const Row& r, int c) { return std::string(r.s(c)); };
+        f.each(list, {}, [&](const Row& r) {
+            const long long line = r.i(7);
+            const bool multi = r.s(14) == "TRUE";
             if (multi && line != lastLine)
-                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,%lld,%lld,%lld,%.2f,%.2f\r\n", text(1), text(2), text(3),
-                             text(4), text(5), text(6), line, text(8), sqlite3_column_int64(st, 9),
-                             sqlite3_column_int64(st, 10), sqlite3_column_int64(st, 11), sqlite3_column_double(st, 12),
-                             sqlite3_column_double(st, 13));
-            if (!multi && sqlite3_column_type(st, 15) != SQLITE_NULL)
-                std::fprintf(f, "%s,%s,%s,%s,%s,%s,%lld,%s,1,0,0,%.2f,%.2f\r\n", text(16), text(17), text(18),
-                             text(19), text(20), text(21), line, text(23), sqlite3_column_double(st, 25),
-                             sqlite3_column_double(st, 26));
+                std::fprintf(out, "%s,%s,%s,%s,%s,%s,%lld,%s,%lld,%lld,%lld,%.2f,%.2f\r\n", text(r, 1).c_str(),
+                             text(r, 2).c_str(), text(r, 3).c_str(), text(r, 4).c_str(), text(r, 5).c_str(),
+                             text(r, 6).c_str(), line, text(r, 8).c_str(), r.i(9), r.i(10), r.i(11),
+                             r.money(12) / 10000.0, r.money(13) / 10000.0);
+            if (!multi && !r.null(15))
+                std::fprintf(out, "%s,%s,%s,%s,%s,%s,%lld,%s,1,0,0,%.2f,%.2f\r\n", text(r, 16).c_str(),
+                             text(r, 17).c_str(), text(r, 18).c_str(), text(r, 19).c_str(), text(r, 20).c_str(),
+                             text(r, 21).c_str(), line, text(r, 23).c_str(), r.money(25) / 10000.0,
+                             r.money(26) / 10000.0);
             lastLine = line;
             ++rows;
-        }
-        sqlite3_finalize(st);
-        std::fclose(f);
+        });
+        std::fclose(out);
         benchmark::DoNotOptimize(rows);
     }
 }
 
-}  // namespace
+// ---- round trips of the scan paths (PostgreSQL)
 
-void registerListCases(Database& db, sqlite3* raw, const seed::Made& made);
-
-// The stock window's lists, searches, recounts, movements and the stock list export.
-void registerStockCases(Database& db, sqlite3* raw, const seed::Made& made)
+void reportRoundTrips()
 {
-    g_db = &db;
-    g_raw = raw;
-    g_made = made;
-    const qint64 line = made.sampleLineCode;
-    const qint64 big = made.bigLineCode;
-    benchmark::RegisterBenchmark("Program/RecountLine", [line](benchmark::State& s) { programRecount(s, line); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/RecountLine", [line](benchmark::State& s) { floorRecount(s, line); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Program/RecountBigLine", [big](benchmark::State& s) { programRecount(s, big); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/RecountBigLine", [big](benchmark::State& s) { floorRecount(s, big); })
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Program/ReleaseAndReturn", programMovement)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/ReleaseAndReturn", floorMovement)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Program/StockListExport", programExport)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Floor/StockListExport", floorExport)->Unit(benchmark::kMillisecond);
-    registerListCases(db, raw, made);
+    Database& db = *ctx().db;
+    if (!db.dialect().isPostgres())
+        return;
+    const seed::Made& m = ctx().made;
+    // Once before counting, so that what is prepared once per connection is.
+    programScan(db, m.despatchBarcode);
+    putBack(db, m.despatchBarcode, m.bigLineCode);
+    stock::loadUnit(db, m.sampleBarcode, false);
+    const int lookUp = roundTrips(db, [&] { stock::loadUnit(db, m.sampleBarcode, false); });
+    const int scan = roundTrips(db, [&] { programScan(db, m.despatchBarcode); });
+    putBack(db, m.despatchBarcode, m.bigLineCode);
+    const int recount = roundTrips(db, [&] { counters::checkItemQty(db, m.sampleLineCode); });
+    extraReport().push_back(QStringLiteral("round trips: barcode look-up %1 (target 1), despatch scan %2 (target ≤ 8), "
+                                           "recount %3")
+                                .arg(lookUp)
+                                .arg(scan)
+                                .arg(recount)
+                                .toStdString());
 }
 
+}  // namespace
+
+void registerStockCases()
+{
+    const seed::Made& made = ctx().made;
+    const qint64 line = made.sampleLineCode;
+    const qint64 big = made.bigLineCode;
+    pair("RecountLine", {1.5, 5, "", "recount of an ordinary line"},
+         [line](benchmark::State& s) { programRecount(s, line); },
+         [line](benchmark::State& s) { floorRecount(s, line); });
+    pair("RecountBigLine", {1.5, 0, "", "recount of a line with 10,000 units"},
+         [big](benchmark::State& s) { programRecount(s, big); },
+         [big](benchmark::State& s) { floorRecount(s, big); });
+    pair("ReleaseAndReturn", {1.5, 10, "", "release of a unit and its return, each with the recount"},
+         programMovement, floorMovement);
+    pair("BarcodeLookUp", {0, 1, "", "one barcode looked up (a scan)"}, programLookUp, floorLookUpCase);
+    pair("DespatchScan", {1.5, 0, "", "despatch scan on the 10,000-unit line (look-up, release, recount, commit)", true},
+         programDespatchScan, floorDespatchScan);
+    pair("StockListExport", {1.5, 0, "", "stock list CSV of the whole database, part numbers first"}, programExport,
+         floorExport);
+    reportRoundTrips();
+}
 
 }  // namespace bench

@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the benchmarks in Release, makes the benchmark database when it
-# is missing (a million units; about half a minute) and runs every benchmark.
+# Installs what is missing, builds the benchmarks in Release and runs every benchmark twice:
+# on SQLite (a database of a million units, made when missing; a few minutes) and on a throwaway
+# PostgreSQL server started here with 100,000 units (made afresh each run, always stopped).
+# The tables of bench/RESULTS.md are printed at the end of each run and kept in
+# build-bench/results-sqlite.txt and build-bench/results-postgresql.txt.
 #   scripts/bench.sh [Google Benchmark flags]     e.g. --benchmark_filter=CategoryList
+#   ORVANTA_BENCH_ENGINES=sqlite scripts/bench.sh    one engine only (sqlite or postgresql)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 ./scripts/deps.sh
 ./scripts/build.sh build-bench Release -DORVANTA_BUILD_TESTS=OFF -DORVANTA_BUILD_BENCH=ON
-DB=${ORVANTA_BENCH_DB:-$PWD/build-bench/bench.db}
-if [ ! -f "$DB" ]; then
-  # The generator builds aside and renames when complete: an interrupted run leaves no half database.
-  ./build-bench/bench/orvanta-seed --db "$DB"
-fi
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
-exec ./build-bench/bench/orvanta-bench --db "$DB" --benchmark_repetitions=5 \
-  --benchmark_report_aggregates_only=true "$@"
+ENGINES=${ORVANTA_BENCH_ENGINES:-sqlite postgresql}
+# Program and floor runs interleaved at random, so that a busy moment of the machine does not
+# fall on one side only; the medians are compared.
+FLAGS=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+       --benchmark_report_aggregates_only=true "$@")
+status=0
+
+if [[ " $ENGINES " == *" sqlite "* ]]; then
+  DB=${ORVANTA_BENCH_DB:-$PWD/build-bench/bench.db}
+  if [ ! -f "$DB" ]; then
+    # The generator builds aside and renames when complete: an interrupted run leaves no half database.
+    ./build-bench/bench/orvanta-seed --db "$DB"
+  fi
+  ./build-bench/bench/orvanta-bench --db "$DB" "${FLAGS[@]}" | tee build-bench/results-sqlite.txt || status=1
+fi
+
+if [[ " $ENGINES " == *" postgresql "* ]]; then
+  PGROOT=$(mktemp -d /tmp/orvanta-bench-pg.XXXXXX)
+  trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
+  PORT=55533
+  while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
+  URI=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
+  ./build-bench/bench/orvanta-seed --db "$URI" --units 100000 --lines 10000
+  ./build-bench/bench/orvanta-bench --db "$URI" "${FLAGS[@]}" | tee build-bench/results-postgresql.txt || status=1
+fi
+exit $status

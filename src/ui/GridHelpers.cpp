@@ -1,5 +1,7 @@
 #include "ui/GridHelpers.h"
 
+#include "core/db/RowTable.h"
+
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
@@ -32,9 +34,8 @@ bool looksNumeric(const QString& text)
     return re.match(t).hasMatch() && t.contains(QRegularExpression(QStringLiteral("\\d")));
 }
 
-static double numberOf(const QVariant& v)
+static double numberOf(QString t)
 {
-    QString t = v.toString();
     t.remove(QLatin1Char(','));
     bool ok = false;
     const double d = t.trimmed().toDouble(&ok);
@@ -48,13 +49,85 @@ void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending)
     const bool numeric = looksNumeric(rows[0].value(column).toString());
     auto less = [&](const QVector<QVariant>& a, const QVector<QVariant>& b) {
         if (numeric)
-            return numberOf(a.value(column)) < numberOf(b.value(column));
+            return numberOf(a.value(column).toString()) < numberOf(b.value(column).toString());
         return QString::compare(a.value(column).toString(), b.value(column).toString(), Qt::CaseSensitive) < 0;
     };
     if (ascending)
         std::stable_sort(rows.begin(), rows.end(), less);
     else
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return less(b, a); });
+}
+
+void sortRows(RowTable& rows, int column, bool ascending)
+{
+    const int n = rows.size();
+    if (n < 2 || column < 0 || column >= rows.columnCount())
+        return;
+    using Tag = RowTable::Tag;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    auto stableSort = [&](auto less) {
+        if (ascending)
+            std::stable_sort(order.begin(), order.end(), less);
+        else
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    };
+
+    if (looksNumeric(rows.text(0, column))) {
+        // Each value's number as the text of the value gives it (0 for a text that is none).
+        std::vector<double> key(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r) {
+            switch (rows.tag(r, column)) {
+            case Tag::Int: key[size_t(r)] = double(rows.number(r, column)); break;
+            case Tag::Real: key[size_t(r)] = rows.real(r, column); break;
+            case Tag::Null: key[size_t(r)] = 0.0; break;
+            default: key[size_t(r)] = numberOf(rows.text(r, column)); break;
+            }
+        }
+        stableSort([&](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
+        rows.permute(order);
+        return;
+    }
+
+    // A column of dates of one kind (and Nulls) compares as its texts do: Null ("") first,
+    // then in the order of time, without writing a text for each date.
+    Tag dateTag = Tag::Null;
+    bool datesOnly = true;
+    for (int r = 0; r < n && datesOnly; ++r) {
+        const Tag t = rows.tag(r, column);
+        if (t == Tag::Null)
+            continue;
+        if ((t != Tag::LocalDateTime && t != Tag::UtcDateTime) || (dateTag != Tag::Null && t != dateTag))
+            datesOnly = false;
+        dateTag = t;
+    }
+    if (datesOnly) {
+        stableSort([&](int a, int b) {
+            const bool an = rows.tag(a, column) == Tag::Null, bn = rows.tag(b, column) == Tag::Null;
+            if (an || bn)
+                return an && !bn;
+            return rows.number(a, column) < rows.number(b, column);
+        });
+        rows.permute(order);
+        return;
+    }
+
+    // Anything else as text, letter case significant; texts are compared where they lie.
+    bool textsOnly = true;
+    for (int r = 0; r < n && textsOnly; ++r)
+        textsOnly = rows.tag(r, column) == Tag::Text || rows.tag(r, column) == Tag::Null;
+    if (textsOnly) {
+        auto view = [&](int r) { return rows.tag(r, column) == Tag::Null ? QStringView() : rows.textView(r, column); };
+        stableSort([&](int a, int b) { return view(a).compare(view(b), Qt::CaseSensitive) < 0; });
+        rows.permute(order);
+        return;
+    }
+    std::vector<QString> key(static_cast<size_t>(n));
+    for (int r = 0; r < n; ++r)
+        key[size_t(r)] = rows.text(r, column);
+    stableSort([&](int a, int b) { return QString::compare(key[size_t(a)], key[size_t(b)], Qt::CaseSensitive) < 0; });
+    rows.permute(order);
 }
 
 QVector<int> sizeColumns(double W, int columnCount, int col1, double frac1, int col2, double frac2, int hidden)

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVector>
 
+class RowTable;
+
 // Pure helpers behind the grids: header sorting with its marks and column widths.
 namespace grid {
 
@@ -22,6 +24,8 @@ bool headerClick(SortState& state, int clicked, QStringList& headers, int dataRo
 // Sorts rows on `column`: numerically when the first row's text in that column is a number
 // (grouping commas allowed), else as text with letter case significant (capitals first).
 void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending);
+// The same sort on a compact table: the rows end in the order the call above gives them.
+void sortRows(RowTable& rows, int column, bool ascending);
 bool looksNumeric(const QString& text);
 
 // Column widths in twips from the grid's width (see the list windows). Arguments count

@@ -9,22 +9,36 @@
 
 RowSetModel::RowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
-void RowSetModel::setRows(RowSet rows)
+void RowSetModel::setRows(RowSet rows) { setRows(RowTable(rows)); }
+
+void RowSetModel::setRows(RowTable rows)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_headers = m_rows.columns;
+    m_headers = m_rows.columns();
     m_sort = {};
     endResetModel();
 }
 
-void RowSetModel::clear() { setRows(RowSet{}); }
+void RowSetModel::clear() { setRows(RowTable{}); }
 
-QVariant RowSetModel::value(int row, int column) const
+QVariant RowSetModel::value(int row, int column) const { return m_rows.value(row, column); }
+
+void RowSetModel::setRowValues(int row, const QVector<QVariant>& values)
 {
-    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_rows.columns.size())
-        return {};
-    return m_rows.rows[row][column];
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows.setRow(row, values);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
+void RowSetModel::removeRowAt(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    beginRemoveRows({}, row, row);
+    m_rows.removeRow(row);
+    endRemoveRows();
 }
 
 void RowSetModel::setMoneyColumns(const QSet<int>& columns)
@@ -51,7 +65,7 @@ void RowSetModel::headerClicked(int column)
     if (!grid::headerClick(m_sort, column, m_headers, rowCount()))
         return;
     emit layoutAboutToBeChanged();
-    grid::sortRows(m_rows.rows, m_sort.column, m_sort.ascending);
+    grid::sortRows(m_rows, m_sort.column, m_sort.ascending);
     emit layoutChanged();
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
@@ -60,14 +74,16 @@ int RowSetModel::rowCount(const QModelIndex& parent) const { return parent.isVal
 
 int RowSetModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.columns.size());
+    return parent.isValid() ? 0 : m_rows.columnCount();
 }
 
 QString RowSetModel::displayText(int row, int column) const
 {
-    const QVariant& v = m_rows.rows[row][column];
-    if (v.isNull())
+    if (m_rows.tag(row, column) == RowTable::Tag::Null)
         return {};
+    if (m_rows.tag(row, column) == RowTable::Tag::Text && !m_money.contains(column))
+        return m_rows.textView(row, column).toString();
+    const QVariant v = m_rows.value(row, column);
     if (m_money.contains(column))
         return formatGridMoney(v.toString());
     if (v.typeId() == QMetaType::QDateTime) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "ui/GridHelpers.h"
 
 #include <QAbstractTableModel>
@@ -11,17 +12,29 @@
 #include <optional>
 
 // A grid's own copy of the rows it was given. Refreshing is explicit: give it new rows.
+//
+// Every row is held, compactly (see RowTable), rather than fetched as the view scrolls to it:
+// a header click sorts all rows by the grid's own rules, which a statement's ORDER BY cannot
+// reproduce, and a list read to its end holds no statement open on the database (an open
+// SQLite read keeps the write-ahead log from being checkpointed; a PostgreSQL cursor needs a
+// transaction kept open). Held compactly, the 150,000 orders of a business some years old take
+// 17 MB rather than 60 in QVariants (bench/RESULTS.md has the figures).
 class RowSetModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     explicit RowSetModel(QObject* parent = nullptr);
 
     void setRows(RowSet rows);
+    void setRows(RowTable rows);
     void clear();
-    const RowSet& rowSet() const { return m_rows; }
+    const RowTable& table() const { return m_rows; }
     int columnIndex(const QString& name) const { return m_rows.column(name); }
     QVariant value(int row, int column) const;
     QVariant value(int row, const QString& column) const { return value(row, columnIndex(column)); }
+
+    // One row changed or gone, the others staying as they stand (a change to one stock line).
+    void setRowValues(int row, const QVector<QVariant>& values);
+    void removeRowAt(int row);
 
     // Columns shown as "#,###,##0.00".
     void setMoneyColumns(const QSet<int>& columns);
@@ -43,7 +56,7 @@ public:
 private:
     QString displayText(int row, int column) const;
 
-    RowSet m_rows;
+    RowTable m_rows;
     QStringList m_headers;
     QSet<int> m_money;
     grid::SortState m_sort;

@@ -193,6 +193,7 @@ struct AnnouncedCase {
     bool lineShown;  // the work changed the line the unit list shows
     bool newLine;    // and the new line
     bool unitListRefreshed;
+    bool newLineListed;  // the stock window reads only the lines announced
 };
 class UnitListAnnounced : public UnitList, public ::testing::WithParamInterface<AnnouncedCase> {};
 
@@ -216,7 +217,10 @@ TEST_P(UnitListAnnounced, ACommittedStockChangeReachesTheStockWindowAndTheUnitLi
     ASSERT_FALSE(codes(grid(stockWindow, "batchGrid")).contains(newLine));
     ASSERT_TRUE(tx.commit().ok());
 
-    EXPECT_TRUE(codes(grid(stockWindow, "batchGrid")).contains(newLine));
+    DataGrid* g = grid(stockWindow, "batchGrid");
+    EXPECT_EQ(codes(g).contains(newLine), c.newLineListed);
+    if (c.lineShown)
+        EXPECT_EQ(cell(g, rowOf(g, line), g->rows()->columnIndex("Qty")), "2");
     if (c.unitListRefreshed) {
         EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2", "U3"}));
         EXPECT_EQ(boxText(list, "txtQuantityavailable"), "2");
@@ -227,9 +231,9 @@ TEST_P(UnitListAnnounced, ACommittedStockChangeReachesTheStockWindowAndTheUnitLi
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, UnitListAnnounced,
-                         ::testing::Values(AnnouncedCase{"BothLines", true, true, true},
-                                           AnnouncedCase{"TheLineShown", true, false, true},
-                                           AnnouncedCase{"AnotherLine", false, true, false}),
+                         ::testing::Values(AnnouncedCase{"BothLines", true, true, true, true},
+                                           AnnouncedCase{"TheLineShown", true, false, true, false},
+                                           AnnouncedCase{"AnotherLine", false, true, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UnitList, OnlyAdministratorsMayUpdateAndEditPrices)

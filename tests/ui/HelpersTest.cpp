@@ -1,8 +1,10 @@
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
+#include "core/db/RowTable.h"
 #include "core/TextHelpers.h"
 #include "support/ScriptedUi.h"
 
+#include <QDateTime>
 #include <gtest/gtest.h>
 
 TEST(ErrorBox, ShowsOneLineWithOkNoIconAndTheApplicationTitle)
@@ -132,3 +134,55 @@ TEST(SizeGridColumns, SharesTheWidth)
     const auto two = grid::sizeColumns(10000, 4, 1, 0.3, 2, 0.2, 0);
     EXPECT_EQ(two, (QVector<int>{2970, 1970, 2480, 2480}));
 }
+
+// ---- the compact table sorts exactly as the rows do
+
+namespace {
+
+// Columns of every kind a list holds: codes with a Null, amounts of both kinds (SQLite gives a
+// whole amount as a number and any other as a real), texts in both cases, dates with a Null,
+// numbers with grouping commas, and a column of mixed kinds.
+QVector<QVector<QVariant>> sortFixture()
+{
+    auto dt = [](int d, int h) { return QVariant(QDateTime(QDate(2025, 1, d), QTime(h, 0))); };
+    return {
+        {QVariant(qint64(30)), QVariant(17.5), QVariant(QStringLiteral("banana")), dt(3, 8), QVariant(QStringLiteral("1,234.5")), QVariant(qint64(5))},
+        {QVariant(qint64(4)), QVariant(qint64(100)), QVariant(QStringLiteral("Cherry")), QVariant(), QVariant(QStringLiteral("99")), QVariant(QStringLiteral("x"))},
+        {QVariant(), QVariant(2.25), QVariant(QStringLiteral("apple")), dt(1, 9), QVariant(QStringLiteral("7")), QVariant()},
+        {QVariant(qint64(4)), QVariant(qint64(3)), QVariant(), dt(1, 9), QVariant(), dt(2, 1)},
+        {QVariant(qint64(12)), QVariant(17.5), QVariant(QStringLiteral("Banana")), dt(2, 23), QVariant(QStringLiteral("12")), QVariant(2.5)},
+    };
+}
+
+std::string sortCaseName(const ::testing::TestParamInfo<std::tuple<int, bool>>& i)
+{
+    return "Column" + std::to_string(std::get<0>(i.param)) + (std::get<1>(i.param) ? "Ascending" : "Descending");
+}
+
+class CompactSort : public ::testing::TestWithParam<std::tuple<int, bool>> {};
+
+}  // namespace
+
+TEST_P(CompactSort, EndsInTheOrderOfTheRowSort)
+{
+    const auto [column, ascending] = GetParam();
+    // Sorted first on another column, so that ties show whether the order they stood in is kept.
+    for (int first = 0; first < 6; ++first) {
+        QVector<QVector<QVariant>> rows = sortFixture();
+        RowSet rs;
+        rs.columns = {"A", "B", "C", "D", "E", "F"};
+        rs.rows = rows;
+        RowTable table(rs);
+        grid::sortRows(rows, first, true);
+        grid::sortRows(table, first, true);
+        grid::sortRows(rows, column, ascending);
+        grid::sortRows(table, column, ascending);
+        for (int r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < 6; ++c)
+                EXPECT_EQ(table.value(r, c), rows[r][c].isNull() ? QVariant() : rows[r][c])
+                    << "first " << first << " row " << r << " column " << c;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryColumn, CompactSort,
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Bool()), sortCaseName);

@@ -407,8 +407,24 @@ Status step5(Database& db)
     return okStatus();
 }
 
+// Step 6: indexes that answer the two look-ups every stock change runs from the index alone.
+// The recount reads only these unit columns of the line; the reorder set reads only the lines
+// whose Reorder is on, and from them only these columns. (The narrower index on a unit's line
+// stays: it gives a line's units in the order they were booked in.)
+Status step6(Database& db)
+{
+    const char* const sql[] = {
+        "CREATE INDEX ix_stock_items_counted ON stock_items (Batch_Code, Multi_Item, Location, Allocated, Condition)",
+        "CREATE INDEX ix_stock_batch_reorder ON stock_batch (Reorder, Batch_Code, Quantity_available, Reorder_Level)",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6};
 
 }  // namespace
 

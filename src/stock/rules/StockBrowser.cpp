@@ -103,24 +103,28 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
         c.variant = showAll ? ListVariant::AdminShowAll : ListVariant::Admin;
         c.name = showAll ? QStringLiteral("Admin showAll") : QStringLiteral("Admin");
         c.query = showAll ? &q::StockListAdminShowAll : &q::StockListAdmin;
+        c.lineQuery = showAll ? &q::StockLineAdminShowAll : &q::StockLineAdmin;
         c.bindsCategory = !showAll;
         c.layout = {kAdminColumns, 7, 8};
     } else if (!user.bookingInRight || pick.singleItemMode) {
         c.variant = ListVariant::Normal;
         c.name = QStringLiteral("normal");
         c.query = showAll ? &q::StockListNormalShowAll : &q::StockListNormal;
+        c.lineQuery = showAll ? &q::StockLineNormalShowAll : &q::StockLineNormal;
         c.bindsCategory = !showAll;
         c.layout = {kNormalColumns, user.salesRight ? 6 : -1, 7};
     } else if (user.salesRight) {
         c.variant = ListVariant::EngineerSales;
         c.name = QStringLiteral("engineerCheck salesCheck");
         c.query = &q::StockListEngineerSales;
+        c.lineQuery = &q::StockLineEngineerSales;
         c.bindsCategory = true;
         c.layout = {kEngineerSalesColumns, 6, 7};
     } else {
         c.variant = ListVariant::Engineer;
         c.name = QStringLiteral("engineerCheck");
         c.query = showAll ? &q::StockListEngineerShowAll : &q::StockListEngineer;
+        c.lineQuery = showAll ? &q::StockLineEngineerShowAll : &q::StockLineEngineer;
         c.bindsCategory = !showAll;
         // With Show All the cost price stands where Multi_Item stands otherwise, and is kept hidden.
         c.layout = showAll ? LineGridLayout{kAdminColumns, -1, 7} : LineGridLayout{kEngineerColumns, -1, 7};
@@ -128,21 +132,47 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
     return c;
 }
 
-Result<RowSet> loadList(Database& db, const ListChoice& choice, const QString& category)
+Result<RowTable> loadList(Database& db, const ListChoice& choice, const QString& category)
 {
-    return db.select(*choice.query, choice.bindsCategory ? QVariantList{category} : QVariantList{});
+    return RowTable::read(db.cursor(*choice.query, choice.bindsCategory ? QVariantList{category} : QVariantList{}));
+}
+
+Result<std::optional<QVector<QVariant>>> loadListLine(Database& db, const ListChoice& choice, const QString& category,
+                                                       qint64 batchCode)
+{
+    QVariantList params;
+    if (choice.bindsCategory)
+        params << category;
+    params << batchCode;
+    auto r = db.select(*choice.lineQuery, params);
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<QVector<QVariant>>();
+    return std::optional<QVector<QVariant>>(std::move(r->rows.first()));
+}
+
+Result<bool> atReorderLevel(Database& db, qint64 batchCode)
+{
+    auto r = db.select(q::StockReorderLine, {batchCode});
+    if (!r)
+        return r.error();
+    return !r->isEmpty();
 }
 
 Result<QSet<qint64>> reorderSet(Database& db)
 {
-    auto r = db.select(q::StockReorderSet);
+    auto r = db.cursor(q::StockReorderSet);
     if (!r)
         return r.error();
     QSet<qint64> codes;
-    codes.reserve(r->size());
-    for (const auto& row : r->rows)
-        if (!row.value(0).isNull())
-            codes.insert(row.value(0).toLongLong());
+    while (r->next()) {
+        const QVariant code = r->value(0);
+        if (!code.isNull())
+            codes.insert(code.toLongLong());
+    }
+    if (r->error())
+        return r->error();
     return codes;
 }
 

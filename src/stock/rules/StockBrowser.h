@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "core/Session.h"
 
 #include <QSet>
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
+#include <optional>
 
 // What the stock window lists and finds, by the logged-in user's rights. Plain rules: the
 // window turns their results into grids and messages.
@@ -28,15 +30,22 @@ struct ListChoice {
     ListVariant variant = ListVariant::Normal;
     QString name;  // "Admin showAll", "Admin", "normal", "engineerCheck salesCheck", "engineerCheck"
     const NamedQuery* query = nullptr;
+    const NamedQuery* lineQuery = nullptr;  // the same list for one line
     bool bindsCategory = false;
     LineGridLayout layout;
 };
 
 // The list a user gets for the selected category with Show All on or off.
 ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool showAll);
-Result<RowSet> loadList(Database& db, const ListChoice& choice, const QString& category);
+// Held compactly: Show All lists every line of the business.
+Result<RowTable> loadList(Database& db, const ListChoice& choice, const QString& category);
+// The row one line has in that list; nullopt when the list does not hold the line.
+Result<std::optional<QVector<QVariant>>> loadListLine(Database& db, const ListChoice& choice, const QString& category,
+                                                       qint64 batchCode);
 // The codes of the lines whose Reorder is on and whose quantity is at or below the level.
 Result<QSet<qint64>> reorderSet(Database& db);
+// Whether one line is in that set.
+Result<bool> atReorderLevel(Database& db, qint64 batchCode);
 
 // ---------------------------------------------------------------- filter lists
 

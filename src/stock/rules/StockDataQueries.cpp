@@ -52,19 +52,20 @@ const NamedQuery ReleasedDeleteById{"ReturnItem", "released delete", "DELETE FRO
 
 // ---- stock-line counters
 // A unit counts for its line when it is a unit (not an order line) and not held for internal
-// use; an empty Location or Condition is an ordinary one. The comparisons stay on the columns
-// themselves so that they keep the columns' case-insensitive collation.
+// use; an empty Location or Condition is an ordinary one. The three counters come from one pass
+// over the line's units (the index on the columns read answers it without the rows). The
+// comparisons stay on the columns themselves so that they keep the columns' case-insensitive
+// collation.
 #define ORV_COUNTED_UNIT                                                                 \
     "u.Batch_Code = stock_batch.Batch_Code AND u.Multi_Item = 'FALSE' "                  \
     "AND (u.Location IS NULL OR u.Location <> 'INTERNAL')"
 const NamedQuery StockCounterRecount{
     "StockCounterCmd", "recount",
-    "UPDATE stock_batch SET "
-    "Quantity_available = (SELECT COUNT(*) FROM stock_items u WHERE " ORV_COUNTED_UNIT
-    " AND u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY')), "
-    "Allocated = (SELECT COUNT(*) FROM stock_items u WHERE " ORV_COUNTED_UNIT " AND u.Allocated = 'TRUE'), "
-    "Faulty = (SELECT COUNT(*) FROM stock_items u WHERE " ORV_COUNTED_UNIT
-    " AND u.Allocated = 'FALSE' AND u.Condition = 'FAULTY') "
+    "UPDATE stock_batch SET (Quantity_available, Allocated, Faulty) = (SELECT "
+    "COUNT(CASE WHEN u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY') THEN 1 END), "
+    "COUNT(CASE WHEN u.Allocated = 'TRUE' THEN 1 END), "
+    "COUNT(CASE WHEN u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 END) "
+    "FROM stock_items u WHERE " ORV_COUNTED_UNIT ") "
     "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
 #undef ORV_COUNTED_UNIT
 

@@ -88,41 +88,64 @@ bool isFaulty(const QVariant& condition)
     return !condition.isNull() && condition.toString().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
 }
 
-QString lineRow(const Cursor& c)
+// A text field into the row: as it is when it needs none of textField's changes (most do).
+void appendText(QString& row, const QVariant& v, const QString& whenNull = {})
 {
-    return QStringList{textField(c.value(lCategory), QStringLiteral("Category")),
-                       textField(c.value(lModel), QStringLiteral("Model_Name")),
-                       textField(c.value(lManufacturer), QStringLiteral("Manufacturer")),
-                       textField(c.value(lSpec), QStringLiteral("Model Specification")),
-                       textField(c.value(lPart)),
-                       textField(c.value(lStockCode)),
-                       numberField(c.value(lBatch), QString()),
-                       textField(c.value(lCondition)),
-                       numberField(c.value(lQty)),
-                       numberField(c.value(lFaulty)),
-                       numberField(c.value(lAllocated)),
-                       moneyField(c.value(lCost)),
-                       moneyField(c.value(lSales))}
-        .join(QLatin1Char(','));
+    if (v.isNull()) {
+        row += whenNull;
+        return;
+    }
+    const QString s = v.toString();
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    bool plain = s.isEmpty() || !formulaStarts.contains(s.front());
+    for (qsizetype i = 0; plain && i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        plain = c != QLatin1Char(',') && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('"');
+    }
+    row += plain ? s : textField(v, whenNull);
 }
 
-QString unitRow(const Cursor& c)
+// The row of a multi-item line, into `row`.
+void lineRow(QString& row, const Cursor& c)
+{
+    appendText(row, c.value(lCategory), QStringLiteral("Category"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(lModel), QStringLiteral("Model_Name"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(lManufacturer), QStringLiteral("Manufacturer"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(lSpec), QStringLiteral("Model Specification"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(lPart));
+    row += QLatin1Char(',');
+    appendText(row, c.value(lStockCode));
+    row += QLatin1Char(',') + numberField(c.value(lBatch), QString()) + QLatin1Char(',');
+    appendText(row, c.value(lCondition));
+    row += QLatin1Char(',') + numberField(c.value(lQty)) + QLatin1Char(',') + numberField(c.value(lFaulty))
+        + QLatin1Char(',') + numberField(c.value(lAllocated)) + QLatin1Char(',') + moneyField(c.value(lCost))
+        + QLatin1Char(',') + moneyField(c.value(lSales));
+}
+
+// The row of one unit of any other line, into `row`.
+void unitRow(QString& row, const Cursor& c)
 {
     const bool faulty = isFaulty(c.value(uCondition));
-    return QStringList{textField(c.value(uCategory), QStringLiteral("Category")),
-                       textField(c.value(uModel), QStringLiteral("Model_Name")),
-                       textField(c.value(uManufacturer), QStringLiteral("Manufacturer")),
-                       textField(c.value(uSpec), QStringLiteral("Model Specification")),
-                       textField(c.value(uPart)),
-                       textField(c.value(uStockCode)),
-                       numberField(c.value(uBatch), QString()),
-                       textField(c.value(uCondition)),
-                       faulty ? QStringLiteral("0") : QStringLiteral("1"),
-                       faulty ? QStringLiteral("1") : QStringLiteral("0"),
-                       text::isTrue(c.value(uAllocated)) ? QStringLiteral("1") : QStringLiteral("0"),
-                       moneyField(c.value(uCost)),
-                       moneyField(c.value(uSales))}
-        .join(QLatin1Char(','));
+    appendText(row, c.value(uCategory), QStringLiteral("Category"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(uModel), QStringLiteral("Model_Name"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(uManufacturer), QStringLiteral("Manufacturer"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(uSpec), QStringLiteral("Model Specification"));
+    row += QLatin1Char(',');
+    appendText(row, c.value(uPart));
+    row += QLatin1Char(',');
+    appendText(row, c.value(uStockCode));
+    row += QLatin1Char(',') + numberField(c.value(uBatch), QString()) + QLatin1Char(',');
+    appendText(row, c.value(uCondition));
+    row += faulty ? QLatin1String(",0,1,") : QLatin1String(",1,0,");
+    row += text::isTrue(c.value(uAllocated)) ? QLatin1Char('1') : QLatin1Char('0');
+    row += QLatin1Char(',') + moneyField(c.value(uCost)) + QLatin1Char(',') + moneyField(c.value(uSales));
 }
 
 }  // namespace
@@ -146,15 +169,19 @@ Result<int> writeStockList(Database& db, const Scope& scope, const QString& path
     QByteArray out = QByteArray(kHeader) + eol;
     int written = 0;
     qint64 lastLine = -1;
+    QString row;  // one row at a time, its buffer kept
     while (rows->next()) {
         const qint64 line = rows->value(lId).toLongLong();
+        row.resize(0);
         if (text::isTrue(rows->value(lMulti))) {
-            if (line != lastLine) {
-                out += lineRow(*rows).toUtf8() + eol;
-                ++written;
-            }
+            if (line != lastLine)
+                lineRow(row, *rows);
         } else if (!rows->value(uId).isNull()) {
-            out += unitRow(*rows).toUtf8() + eol;
+            unitRow(row, *rows);
+        }
+        if (!row.isEmpty()) {
+            out += row.toUtf8();
+            out += eol;
             ++written;
         }
         lastLine = line;

@@ -3,6 +3,8 @@
 namespace q {
 
 // ---- the stock window's list (the category is always a bound value)
+// Each list also has its one-line form: the same columns and conditions for one Batch_Code,
+// which a change to one line reads instead of the whole list.
 
 #define ORV_ADMIN_COLUMNS                                                                                      \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
@@ -10,49 +12,81 @@ namespace q {
 #define ORV_NORMAL_COLUMNS                                                                                     \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
     "Faulty, Cost_Price, Multi_Item,  Location FROM stock_batch"
+#define ORV_ENGINEER_SALES_COLUMNS                                                                             \
+    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
+    "Faulty, Cost_Price, Multi_Item, Stock_Code, Location FROM stock_batch"
+#define ORV_ENGINEER_ALL_COLUMNS                                                                               \
+    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code , Location FROM stock_batch"
+#define ORV_ENGINEER_COLUMNS                                                                                   \
+    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
+    "Allocated, Faulty, Multi_Item, Stock_Code, Location FROM stock_batch"
+#define ORV_ADMIN_WHERE " WHERE (Category = ?) AND (Status<>'Deleted')"
+#define ORV_NORMAL_ALL_WHERE " WHERE (Quantity_available > 0) AND (Status<>'Deleted') "
+#define ORV_NORMAL_WHERE " WHERE (Quantity_available > 0) AND (Status<>'Deleted')  AND (Category = ?)"
+#define ORV_ENGINEER_SALES_WHERE " WHERE (Quantity_available > 0) AND (Category = ?) AND (Status<>'Deleted')  "
+#define ORV_ENGINEER_ALL_WHERE " WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND (Status<>'Deleted') "
+#define ORV_ENGINEER_WHERE                                                                        \
+    " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?) AND (Status<>'Deleted') "
 #define ORV_LIST_ORDER " ORDER BY Manufacturer, Model_Name, Batch_Code"
+#define ORV_ONE_LINE " AND (Batch_Code = ?)"
 
 const NamedQuery StockListAdminShowAll{"StockBatchCmd", "Admin showAll", ORV_ADMIN_COLUMNS ORV_LIST_ORDER};
-const NamedQuery StockListAdmin{"StockBatchCmd", "Admin",
-                                ORV_ADMIN_COLUMNS " WHERE (Category = ?) AND (Status<>'Deleted')" ORV_LIST_ORDER};
-const NamedQuery StockListNormalShowAll{
-    "StockBatchCmd", "normal showAll",
-    ORV_NORMAL_COLUMNS " WHERE (Quantity_available > 0) AND (Status<>'Deleted') " ORV_LIST_ORDER};
-const NamedQuery StockListNormal{
-    "StockBatchCmd", "normal",
-    ORV_NORMAL_COLUMNS " WHERE (Quantity_available > 0) AND (Status<>'Deleted')  AND (Category = ?)" ORV_LIST_ORDER};
-const NamedQuery StockListEngineerSales{
-    "StockBatchCmd", "engineerCheck salesCheck",
-    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
-    "Faulty, Cost_Price, Multi_Item, Stock_Code, Location FROM stock_batch "
-    "WHERE (Quantity_available > 0) AND (Category = ?) AND (Status<>'Deleted')  " ORV_LIST_ORDER};
-const NamedQuery StockListEngineerShowAll{
-    "StockBatchCmd", "engineerCheck showAll",
-    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
-    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code , Location FROM stock_batch "
-    "WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND (Status<>'Deleted') " ORV_LIST_ORDER};
-const NamedQuery StockListEngineer{
-    "StockBatchCmd", "engineerCheck",
-    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
-    "Allocated, Faulty, Multi_Item, Stock_Code, Location FROM stock_batch "
-    "WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?) AND (Status<>'Deleted') "
-    ORV_LIST_ORDER};
-const NamedQuery StockReorderSet{
-    "StockBatchCmd", "GetReorder",
-    "Select batch_code from stock_batch where reorder='true' and quantity_available<=reorder_level"};
+const NamedQuery StockListAdmin{"StockBatchCmd", "Admin", ORV_ADMIN_COLUMNS ORV_ADMIN_WHERE ORV_LIST_ORDER};
+const NamedQuery StockListNormalShowAll{"StockBatchCmd", "normal showAll",
+                                        ORV_NORMAL_COLUMNS ORV_NORMAL_ALL_WHERE ORV_LIST_ORDER};
+const NamedQuery StockListNormal{"StockBatchCmd", "normal", ORV_NORMAL_COLUMNS ORV_NORMAL_WHERE ORV_LIST_ORDER};
+const NamedQuery StockListEngineerSales{"StockBatchCmd", "engineerCheck salesCheck",
+                                        ORV_ENGINEER_SALES_COLUMNS ORV_ENGINEER_SALES_WHERE ORV_LIST_ORDER};
+const NamedQuery StockListEngineerShowAll{"StockBatchCmd", "engineerCheck showAll",
+                                          ORV_ENGINEER_ALL_COLUMNS ORV_ENGINEER_ALL_WHERE ORV_LIST_ORDER};
+const NamedQuery StockListEngineer{"StockBatchCmd", "engineerCheck",
+                                   ORV_ENGINEER_COLUMNS ORV_ENGINEER_WHERE ORV_LIST_ORDER};
 
+const NamedQuery StockLineAdminShowAll{"StockBatchCmd", "Admin showAll, one line",
+                                       ORV_ADMIN_COLUMNS " WHERE (Batch_Code = ?)"};
+const NamedQuery StockLineAdmin{"StockBatchCmd", "Admin, one line", ORV_ADMIN_COLUMNS ORV_ADMIN_WHERE ORV_ONE_LINE};
+const NamedQuery StockLineNormalShowAll{"StockBatchCmd", "normal showAll, one line",
+                                        ORV_NORMAL_COLUMNS ORV_NORMAL_ALL_WHERE ORV_ONE_LINE};
+const NamedQuery StockLineNormal{"StockBatchCmd", "normal, one line", ORV_NORMAL_COLUMNS ORV_NORMAL_WHERE ORV_ONE_LINE};
+const NamedQuery StockLineEngineerSales{"StockBatchCmd", "engineerCheck salesCheck, one line",
+                                        ORV_ENGINEER_SALES_COLUMNS ORV_ENGINEER_SALES_WHERE ORV_ONE_LINE};
+const NamedQuery StockLineEngineerShowAll{"StockBatchCmd", "engineerCheck showAll, one line",
+                                          ORV_ENGINEER_ALL_COLUMNS ORV_ENGINEER_ALL_WHERE ORV_ONE_LINE};
+const NamedQuery StockLineEngineer{"StockBatchCmd", "engineerCheck, one line",
+                                   ORV_ENGINEER_COLUMNS ORV_ENGINEER_WHERE ORV_ONE_LINE};
+
+#define ORV_REORDER "Select batch_code from stock_batch where reorder='true' and quantity_available<=reorder_level"
+const NamedQuery StockReorderSet{"StockBatchCmd", "GetReorder", ORV_REORDER};
+const NamedQuery StockReorderLine{"StockBatchCmd", "GetReorder, one line", ORV_REORDER ORV_ONE_LINE};
+#undef ORV_REORDER
+
+#undef ORV_ENGINEER_SALES_COLUMNS
+#undef ORV_ENGINEER_ALL_COLUMNS
+#undef ORV_ENGINEER_COLUMNS
+#undef ORV_ADMIN_WHERE
+#undef ORV_NORMAL_ALL_WHERE
+#undef ORV_NORMAL_WHERE
+#undef ORV_ENGINEER_SALES_WHERE
+#undef ORV_ENGINEER_ALL_WHERE
+#undef ORV_ENGINEER_WHERE
+#undef ORV_ONE_LINE
 #undef ORV_ADMIN_COLUMNS
 #undef ORV_NORMAL_COLUMNS
 #undef ORV_LIST_ORDER
 
 // ---- filter lists
 
-const NamedQuery FilterManufacturersShowAll{
-    "AllStockCmd", "manufacturers showAll",
-    "SELECT Manufacturer FROM stock_batch WHERE (Quantity_available>0 OR Allocated>0 OR Faulty>0)"};
-const NamedQuery FilterManufacturers{
-    "AllStockCmd", "manufacturers",
-    "SELECT Manufacturer FROM stock_batch WHERE (Quantity_available>0 OR Allocated>0 OR Faulty>0) and (Category = ?)"};
+// Each manufacturer once as stored, letter case and blanks included (the list trims and merges
+// them itself): a few dozen names rather than a row for every line.
+#define ORV_FILTER_WHERE " FROM stock_batch WHERE (Quantity_available>0 OR Allocated>0 OR Faulty>0)"
+const NamedQuery FilterManufacturersShowAll{"AllStockCmd", "manufacturers showAll",
+                                            "SELECT DISTINCT Manufacturer COLLATE BINARY" ORV_FILTER_WHERE,
+                                            "SELECT DISTINCT Manufacturer::text" ORV_FILTER_WHERE};
+const NamedQuery FilterManufacturers{"AllStockCmd", "manufacturers",
+                                     "SELECT DISTINCT Manufacturer COLLATE BINARY" ORV_FILTER_WHERE " and (Category = ?)",
+                                     "SELECT DISTINCT Manufacturer::text" ORV_FILTER_WHERE " and (Category = ?)"};
+#undef ORV_FILTER_WHERE
 const NamedQuery FilterModels{"AllStockCmd", "models",
                               "SELECT Manufacturer, Model_Name, Model_Specification, Sub_Category FROM stock_batch "
                               "WHERE (Quantity_available>0 OR Allocated>0 OR Faulty>0) and (Category = ?) ORDER BY id"};

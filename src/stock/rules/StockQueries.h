@@ -13,8 +13,17 @@ extern const NamedQuery StockListNormal;
 extern const NamedQuery StockListEngineerSales;
 extern const NamedQuery StockListEngineerShowAll;
 extern const NamedQuery StockListEngineer;
-// Lines at or below their reorder level, over the whole table.
+// The same lists for one line (the category, when bound, comes first, then the Batch_Code).
+extern const NamedQuery StockLineAdminShowAll;
+extern const NamedQuery StockLineAdmin;
+extern const NamedQuery StockLineNormalShowAll;
+extern const NamedQuery StockLineNormal;
+extern const NamedQuery StockLineEngineerSales;
+extern const NamedQuery StockLineEngineerShowAll;
+extern const NamedQuery StockLineEngineer;
+// Lines at or below their reorder level, over the whole table, and the same test for one line.
 extern const NamedQuery StockReorderSet;
+extern const NamedQuery StockReorderLine;
 
 // The filter lists (AllStockCmd).
 extern const NamedQuery FilterManufacturersShowAll;

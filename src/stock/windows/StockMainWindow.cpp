@@ -97,9 +97,9 @@ StockMainWindow::StockMainWindow(AppContext& ctx, RecountFn recount, QWidget* pa
                                                           : QRect(0, 0, 1280, 800);
     resize(std::max(kMinWidth, screen.width() - 5), std::max(kMinHeight, screen.height() - 187));
 
-    // Any committed change to stock lines lists the category again.
+    // Committed changes to stock lines show in the list: each line changed is read again.
     if (m_ctx.db)
-        connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, [this] { RefreshList(); });
+        connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &StockMainWindow::refreshLines);
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -265,6 +265,7 @@ void StockMainWindow::RefreshList()
 
     const ListChoice choice = chooseList(m_ctx.session, m_ctx.pick, m_showAll);
     QString step = choice.name;
+    m_listedQuery = nullptr;
     auto rows = loadList(*m_ctx.db, choice, m_selectedCategory);
     if (!rows) {
         setStatusText(step);
@@ -281,22 +282,87 @@ void StockMainWindow::RefreshList()
         model->setHeaders(choice.layout.headers);
     }
     m_listLayout = choice.layout;
+    m_listedQuery = choice.query;
+    m_listedCategory = m_selectedCategory;
 
     loadReorderLines();
 
     m_batchGrid->setRowHeightTwips(500);
     applyLayout(m_batchGrid, m_listLayout);
+    reselect(keep);
+}
 
-    if (!keep.isNull()) {
-        for (int r = 0; r < model->rowCount(); ++r) {
-            if (model->value(r, 0) == keep) {
-                m_batchGrid->setFocus();
-                m_batchGrid->selectRowIndex(r);
-                m_batchGrid->scrollTo(model->index(r, 0));
-                break;
-            }
+void StockMainWindow::reselect(const QVariant& keep)
+{
+    if (keep.isNull())
+        return;
+    const int r = listedRowOf(keep.toLongLong());
+    if (r < 0)
+        return;
+    m_batchGrid->setFocus();
+    m_batchGrid->selectRowIndex(r);
+    m_batchGrid->scrollTo(m_batchGrid->rows()->index(r, 0));
+}
+
+int StockMainWindow::listedRowOf(qint64 batchCode) const
+{
+    const RowTable& rows = m_batchGrid->rows()->table();
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows.tag(r, 0) == RowTable::Tag::Int ? rows.number(r, 0) == batchCode
+                                                 : rows.value(r, 0) == QVariant(batchCode))
+            return r;
+    return -1;
+}
+
+void StockMainWindow::refreshLines(const QList<qint64>& batchCodes)
+{
+    for (qint64 code : batchCodes)
+        if (!refreshLine(code)) {
+            RefreshList();
+            return;
         }
-    }
+}
+
+bool StockMainWindow::refreshLine(qint64 batchCode)
+{
+    const ListChoice choice = chooseList(m_ctx.session, m_ctx.pick, m_showAll);
+    RowSetModel* model = m_batchGrid->rows();
+    // The one-line path keeps to what RefreshList shows: its list, in its order, unsorted.
+    if (batchCode <= 0 || choice.query != m_listedQuery || m_listedCategory != m_selectedCategory
+        || model->rowCount() == 0 || model->sortState().column >= 0)
+        return false;
+    auto line = loadListLine(*m_ctx.db, choice, m_selectedCategory, batchCode);
+    auto reorder = line ? atReorderLevel(*m_ctx.db, batchCode) : Result<bool>(line.error());
+    if (!line || !reorder)
+        return false;  // the whole refresh reports what fails
+    const int row = listedRowOf(batchCode);
+    const bool listed = line->has_value();
+    // A line new to the list, or one whose place in the order changed, needs the whole order.
+    auto same = [](const QVariant& a, const QVariant& b) { return a.isNull() ? b.isNull() : !b.isNull() && a == b; };
+    if (listed
+        && (row < 0 || !same(model->value(row, 1), (**line).value(1)) || !same(model->value(row, 2), (**line).value(2))))
+        return false;
+    if (!listed && row >= 0 && model->rowCount() == 1)
+        return false;  // the list empties: no header either
+
+    m_grdSearch->hide();
+    m_batchGrid->show();
+    QVariant keep;
+    if (const int current = m_batchGrid->currentRowIndex(); current >= 0)
+        keep = model->value(current, 0);
+    if (*reorder)
+        m_reorder.insert(batchCode);
+    else
+        m_reorder.remove(batchCode);
+    if (listed)
+        model->setRowValues(row, **line);
+    else if (row >= 0)
+        model->removeRowAt(row);
+    // As after a refill: the line that was current is the one row selected, or none is.
+    m_batchGrid->clearSelection();
+    m_batchGrid->setCurrentIndex({});
+    reselect(keep);
+    return true;
 }
 
 void StockMainWindow::loadReorderLines()

@@ -54,6 +54,11 @@ public slots:
     // results), repaints the reorder lines and reselects the line that was selected. It follows
     // every committed change to stock lines the connection announces.
     void RefreshList();
+    // Committed changes to these lines: only their rows are read again and put in place, with
+    // the same result RefreshList would give. A list RefreshList did not leave as it was (sorted
+    // by a header, another category or user, a line that comes into the list or moves in its
+    // order) is listed again whole.
+    void refreshLines(const QList<qint64>& batchCodes);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -71,6 +76,10 @@ private:
     void onBatchGridDoubleClick();
     void openBundle();
     void loadReorderLines();
+    // One line's row put in place; false when the list must be refilled whole instead.
+    bool refreshLine(qint64 batchCode);
+    int listedRowOf(qint64 batchCode) const;
+    void reselect(const QVariant& keep);
     void searcher(stock::FilterColumn column, const QString& value);
     void quickSearch();
     bool showResults(const stock::SearchStatement& s, const QString& procedure, DbError* error = nullptr);
@@ -101,6 +110,9 @@ private:
     bool m_building = false;
     bool m_laying = false;
     QSet<qint64> m_reorder;
+    // What the batch grid lists (as RefreshList last filled it); no query when nothing is.
+    const NamedQuery* m_listedQuery = nullptr;
+    QString m_listedCategory;
     stock::LineGridLayout m_listLayout;
     stock::LineGridLayout m_searchLayout;
 };

@@ -1,0 +1,153 @@
+#include "bench/BenchCases.h"
+
+#include "core/db/Database.h"
+#include "core/db/RowTable.h"
+#include "ui/RowSetModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <memory>
+
+namespace bench {
+
+namespace {
+
+using floorapi::Row;
+
+// The order list of an administrator without a filter: every order the business has taken.
+const NamedQuery kEveryOrder{"SalesOrderListCmd", "every order",
+                             "SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status "
+                             "FROM sales_order"};
+const NamedQuery kEveryDespatch{"DespatchListCmd", "every despatch", "SELECT * FROM despatch"};
+const NamedQuery kEveryInvoice{"InvoiceCmd", "every invoice", "SELECT * FROM invoice"};
+const NamedQuery kEveryReturn{"ReturnsListCmd", "every return", "SELECT * FROM return_s"};
+const NamedQuery kEveryCredit{"CreditsListCmd", "every credit", "SELECT * FROM credits"};
+const NamedQuery kEveryPurchaseOrder{"POListCmd", "every purchase order", "SELECT * FROM purchase_order"};
+const NamedQuery kEveryInvoiceLine{"InvItemsListCmd", "every invoice line", "SELECT * FROM invoice_items"};
+
+// The grid of every order opened: its rows read into the grid's model and, when asked, the grid
+// painted.
+void openGrid(DataGrid& grid, const NamedQuery& q, bool paint = true)
+{
+    auto rows = RowTable::read(ctx().db->cursor(q));
+    if (!rows)
+        return;
+    grid.rows()->setRows(std::move(*rows));
+    if (paint)
+        grid.repaint();
+}
+
+DataGrid& orderGrid()
+{
+    static DataGrid* grid = [] {
+        auto* g = new DataGrid;
+        g->resize(1000, 700);
+        g->show();
+        QApplication::processEvents();
+        atEnd().push_back([g] { delete g; });
+        return g;
+    }();
+    return *grid;
+}
+
+void programOrders(benchmark::State& state, bool paint)
+{
+    DataGrid& grid = orderGrid();
+    for (auto _ : state) {
+        grid.rows()->clear();
+        openGrid(grid, kEveryOrder, paint);
+        if (grid.rows()->rowCount() == 0)
+            state.SkipWithError("no orders listed");
+    }
+}
+
+struct Order {
+    long long no, gross;
+    floorapi::Stamp date;
+    std::string customer, time, person, status;
+};
+
+void floorOrders(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<Order> orders;
+        ctx().floor->each("SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status FROM "
+                          "sales_order",
+                          {}, [&](const Row& r) {
+                              orders.push_back({r.i(0), r.money(5), r.date(2), std::string(r.s(1)),
+                                                std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(6))});
+                          });
+        benchmark::DoNotOptimize(orders.size());
+    }
+}
+
+// Every row of each document table in a grid of its own, held at once: what the lists still
+// to come will hold, and what the process holds with them open.
+void reportDocumentGrids()
+{
+    struct Table {
+        const char* name;
+        const NamedQuery* query;
+    };
+    static const Table tables[] = {
+        {"sales orders", &kEveryOrder},         {"despatches", &kEveryDespatch},
+        {"invoices", &kEveryInvoice},           {"returns", &kEveryReturn},
+        {"credit notes", &kEveryCredit},        {"purchase orders", &kEveryPurchaseOrder},
+        {"invoice lines", &kEveryInvoiceLine},
+    };
+    // For comparison: the same orders as a RowSet of QVariants, the form every grid held before.
+    {
+        const long before = memoryKiB("VmRSS");
+        auto rows = ctx().db->select(kEveryOrder);
+        const long held = memoryKiB("VmRSS");
+        if (rows)
+            extraReport().push_back(QStringLiteral("every sales order as a RowSet of QVariants: %1 rows, %2 MB")
+                                        .arg(rows->size())
+                                        .arg((held - before) / 1024.0, 0, 'f', 1)
+                                        .toStdString());
+    }
+    const long start = memoryKiB("VmRSS");
+    QStringList parts;
+    std::vector<std::unique_ptr<DataGrid>> open;
+    for (const Table& t : tables) {
+        open.push_back(std::make_unique<DataGrid>());
+        DataGrid* grid = open.back().get();
+        grid->resize(1000, 700);
+        grid->show();
+        QElapsedTimer timer;
+        timer.start();
+        openGrid(*grid, *t.query);
+        const qint64 ms = timer.elapsed();
+        parts << QStringLiteral("%1 %2 rows in %3 ms, %4 MB")
+                     .arg(QLatin1String(t.name))
+                     .arg(grid->rows()->rowCount())
+                     .arg(ms)
+                     .arg(grid->rows()->table().bytes() / 1048576.0, 0, 'f', 1);
+        if (&t == &tables[0])
+            extraReport().push_back(QStringLiteral("grid of every sales order open: process %1 MB resident, peak %2 MB "
+                                                   "(target < 150 MB)")
+                                        .arg(memoryKiB("VmRSS") / 1024.0, 0, 'f', 1)
+                                        .arg(memoryKiB("VmHWM") / 1024.0, 0, 'f', 1)
+                                        .toStdString());
+    }
+    extraReport().push_back(("document grids, each every row of its table (all held at once): " + parts.join("; "))
+                                .toStdString());
+    extraReport().push_back(QStringLiteral("with all of them open: process %1 MB resident (%2 MB more), peak %3 MB")
+                                .arg(memoryKiB("VmRSS") / 1024.0, 0, 'f', 1)
+                                .arg((memoryKiB("VmRSS") - start) / 1024.0, 0, 'f', 1)
+                                .arg(memoryKiB("VmHWM") / 1024.0, 0, 'f', 1)
+                                .toStdString());
+}
+
+}  // namespace
+
+void registerDocumentCases()
+{
+    reportDocumentGrids();
+    pair("EveryOrderList", {1.3, 0, "", "every sales order read into the grid's model"},
+         [](benchmark::State& s) { programOrders(s, false); }, floorOrders);
+    pair("EveryOrderGrid", {0, 300, "EveryOrderList", "grid of every sales order opened (read, model, painted)"},
+         [](benchmark::State& s) { programOrders(s, true); });
+}
+
+}  // namespace bench

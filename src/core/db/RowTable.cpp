@@ -1,0 +1,236 @@
+#include "core/db/RowTable.h"
+
+#include <QDateTime>
+#include <cstring>
+
+namespace {
+
+constexpr qint64 kMsPerDay = 86400000;
+
+// A date and time as one number in the order of time: the day, then the millisecond of it.
+// Reading it back needs no time-zone work, so a long list of dates costs nothing extra to hold.
+qint64 dateKey(const QDateTime& dt) { return dt.date().toJulianDay() * kMsPerDay + dt.time().msecsSinceStartOfDay(); }
+
+QDateTime fromDateKey(qint64 key, Qt::TimeSpec spec)
+{
+    qint64 day = key / kMsPerDay;
+    qint64 ms = key % kMsPerDay;
+    if (ms < 0) {
+        ms += kMsPerDay;
+        --day;
+    }
+    return QDateTime(QDate::fromJulianDay(day), QTime::fromMSecsSinceStartOfDay(int(ms)), spec);
+}
+
+}  // namespace
+
+RowTable::RowTable(const RowSet& rows)
+{
+    setColumns(rows.columns);
+    m_cells.reserve(size_t(rows.size()) * size_t(m_columns.size()));
+    m_tags.reserve(m_cells.capacity());
+    for (const auto& row : rows.rows)
+        appendRow(row);
+}
+
+Result<RowTable> RowTable::read(Result<Cursor> cursor)
+{
+    if (!cursor)
+        return cursor.error();
+    return read(*cursor);
+}
+
+Result<RowTable> RowTable::read(Cursor& cursor)
+{
+    RowTable t;
+    t.setColumns(cursor.columns());
+    const int n = t.columnCount();
+    while (cursor.next()) {
+        const size_t at = t.m_cells.size();
+        t.m_cells.resize(at + size_t(n));
+        t.m_tags.resize(at + size_t(n));
+        for (int c = 0; c < n; ++c)
+            t.store(at + size_t(c), cursor.value(c));
+        ++t.m_rows;
+    }
+    if (cursor.error().isError())
+        return cursor.error();
+    t.m_cells.shrink_to_fit();
+    t.m_tags.shrink_to_fit();
+    t.m_chars.shrink_to_fit();
+    return t;
+}
+
+void RowTable::setColumns(const QStringList& columns)
+{
+    clear();
+    m_columns = columns;
+}
+
+int RowTable::column(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i].compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+void RowTable::appendText(size_t at, QStringView s)
+{
+    const size_t offset = m_chars.size();
+    const quint32 length = quint32(s.size());
+    m_chars.resize(offset + 2 + size_t(length));
+    m_chars[offset] = char16_t(length & 0xffff);
+    m_chars[offset + 1] = char16_t(length >> 16);
+    if (length)
+        std::memcpy(m_chars.data() + offset + 2, s.utf16(), length * sizeof(char16_t));
+    m_cells[at] = offset;
+    m_tags[at] = Tag::Text;
+}
+
+void RowTable::store(size_t at, const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) {
+        m_cells[at] = 0;
+        m_tags[at] = Tag::Null;
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+        // Whole numbers come back as qint64, as in a RowSet.
+        m_cells[at] = quint64(v.toLongLong());
+        m_tags[at] = Tag::Int;
+        return;
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        std::memcpy(&m_cells[at], &d, sizeof d);
+        m_tags[at] = Tag::Real;
+        return;
+    }
+    case QMetaType::QString:
+        appendText(at, *static_cast<const QString*>(v.constData()));
+        return;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (dt.isValid() && (dt.timeSpec() == Qt::LocalTime || dt.timeSpec() == Qt::UTC)) {
+            m_cells[at] = quint64(dateKey(dt));
+            m_tags[at] = dt.timeSpec() == Qt::UTC ? Tag::UtcDateTime : Tag::LocalDateTime;
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    m_cells[at] = m_other.size();
+    m_tags[at] = Tag::Other;
+    m_other.push_back(v);
+}
+
+QStringView RowTable::textView(int row, int column) const
+{
+    const size_t offset = m_cells[cell(row, column)];
+    const quint32 length = quint32(m_chars[offset]) | (quint32(m_chars[offset + 1]) << 16);
+    return QStringView(m_chars.data() + offset + 2, qsizetype(length));
+}
+
+double RowTable::real(int row, int column) const
+{
+    double d;
+    std::memcpy(&d, &m_cells[cell(row, column)], sizeof d);
+    return d;
+}
+
+QVariant RowTable::value(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    const size_t at = cell(row, column);
+    switch (m_tags[at]) {
+    case Tag::Null: return {};
+    case Tag::Int: return QVariant(qint64(m_cells[at]));
+    case Tag::Real: return QVariant(real(row, column));
+    case Tag::Text: return QVariant(textView(row, column).toString());
+    case Tag::LocalDateTime: return QVariant(fromDateKey(qint64(m_cells[at]), Qt::LocalTime));
+    case Tag::UtcDateTime: return QVariant(fromDateKey(qint64(m_cells[at]), Qt::UTC));
+    case Tag::Other: return m_other[m_cells[at]];
+    }
+    return {};
+}
+
+QString RowTable::text(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    switch (tag(row, column)) {
+    case Tag::Null: return {};
+    case Tag::Int: return QString::number(number(row, column));
+    case Tag::Text: return textView(row, column).toString();
+    default: return value(row, column).toString();
+    }
+}
+
+void RowTable::appendRow(const QVector<QVariant>& values)
+{
+    const size_t n = size_t(m_columns.size());
+    const size_t at = m_cells.size();
+    m_cells.resize(at + n);
+    m_tags.resize(at + n);
+    for (size_t c = 0; c < n; ++c)
+        store(at + c, c < size_t(values.size()) ? values[qsizetype(c)] : QVariant());
+    ++m_rows;
+}
+
+void RowTable::setRow(int row, const QVector<QVariant>& values)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    // The old texts stay in the buffer unused: a row changed now and then costs a few bytes.
+    for (int c = 0; c < m_columns.size(); ++c)
+        store(cell(row, c), c < values.size() ? values[c] : QVariant());
+}
+
+void RowTable::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows)
+        return;
+    const auto from = std::ptrdiff_t(cell(row, 0));
+    const auto to = from + std::ptrdiff_t(m_columns.size());
+    m_cells.erase(m_cells.begin() + from, m_cells.begin() + to);
+    m_tags.erase(m_tags.begin() + from, m_tags.begin() + to);
+    --m_rows;
+}
+
+void RowTable::permute(const std::vector<int>& order)
+{
+    const size_t n = size_t(m_columns.size());
+    std::vector<quint64> cells(m_cells.size());
+    std::vector<Tag> tags(m_tags.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+        const size_t from = size_t(order[i]) * n;
+        std::copy_n(m_cells.begin() + std::ptrdiff_t(from), n, cells.begin() + std::ptrdiff_t(i * n));
+        std::copy_n(m_tags.begin() + std::ptrdiff_t(from), n, tags.begin() + std::ptrdiff_t(i * n));
+    }
+    m_cells = std::move(cells);
+    m_tags = std::move(tags);
+}
+
+void RowTable::clear()
+{
+    m_rows = 0;
+    m_cells.clear();
+    m_tags.clear();
+    m_chars.clear();
+    m_other.clear();
+}
+
+qint64 RowTable::bytes() const
+{
+    return qint64(m_cells.capacity() * sizeof(quint64) + m_tags.capacity() * sizeof(Tag)
+                  + m_chars.capacity() * sizeof(char16_t) + m_other.capacity() * sizeof(QVariant));
+}

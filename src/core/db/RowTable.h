@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QStringList>
+#include <QStringView>
+#include <QVariant>
+#include <cstdint>
+#include <vector>
+
+// A snapshot of rows held compactly, for the grids of long lists (stock lines, orders,
+// despatches, invoices, returns, credits, purchase orders). A cell is eight bytes and a tag:
+// a whole number, a real, a date and time or a Null in place, a text as an offset into one
+// buffer of characters shared by every cell, with no allocation of its own. Values come back as
+// a RowSet would hold them (whole numbers as qint64, dates as QDateTime, texts as QString).
+class RowTable {
+public:
+    enum class Tag : quint8 { Null, Int, Real, Text, LocalDateTime, UtcDateTime, Other };
+
+    RowTable() = default;
+    explicit RowTable(const RowSet& rows);
+
+    // Reads every remaining row of a cursor; fails with the cursor's error.
+    static Result<RowTable> read(Cursor& cursor);
+    static Result<RowTable> read(Result<Cursor> cursor);
+
+    const QStringList& columns() const { return m_columns; }
+    void setColumns(const QStringList& columns);
+    int size() const { return m_rows; }
+    bool isEmpty() const { return m_rows == 0; }
+    int columnCount() const { return int(m_columns.size()); }
+    int column(const QString& name) const;  // without regard to case; -1 when absent
+
+    QVariant value(int row, int column) const;
+    // What QVariant::toString would give for the value ("" for Null).
+    QString text(int row, int column) const;
+    Tag tag(int row, int column) const { return m_tags[cell(row, column)]; }
+    // The whole number, the real's bits or the date's instant key (days and milliseconds, in
+    // the order of time) of a cell of that tag.
+    qint64 number(int row, int column) const { return qint64(m_cells[cell(row, column)]); }
+    double real(int row, int column) const;
+    // A text cell's characters (valid until the table changes).
+    QStringView textView(int row, int column) const;
+
+    void appendRow(const QVector<QVariant>& values);
+    void setRow(int row, const QVector<QVariant>& values);
+    void removeRow(int row);
+    // Puts the rows in a new order: the row at order[i] goes to place i.
+    void permute(const std::vector<int>& order);
+    void clear();
+    // Bytes held (for the benchmarks' memory report).
+    qint64 bytes() const;
+
+private:
+    size_t cell(int row, int column) const { return size_t(row) * size_t(m_columns.size()) + size_t(column); }
+    void store(size_t at, const QVariant& v);
+    void appendText(size_t at, QStringView s);
+
+    QStringList m_columns;
+    int m_rows = 0;
+    std::vector<quint64> m_cells;
+    std::vector<Tag> m_tags;
+    std::vector<char16_t> m_chars;  // each text: its length in two units, then its units
+    std::vector<QVariant> m_other;  // values of no compact kind (blobs, flags of type bool, ...)
+};

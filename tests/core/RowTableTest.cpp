@@ -1,0 +1,95 @@
+#include "core/db/RowTable.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+namespace {
+
+// One value of every kind a statement gives, Nulls among them.
+RowSet mixedRows()
+{
+    RowSet rs;
+    rs.columns = {"Code", "Name", "Amount", "When", "Other"};
+    const QDateTime local(QDate(2025, 3, 30), QTime(1, 30, 5));
+    const QDateTime utc(QDate(1899, 12, 30), QTime(23, 59, 59, 999), Qt::UTC);
+    rs.rows = {
+        {QVariant(qint64(1)), QVariant(QStringLiteral("LAPTOP")), QVariant(17.5), QVariant(local), QVariant(QByteArray("\x01\x02", 2))},
+        {QVariant(qint64(-9007199254740993LL)), QVariant(QString()), QVariant(qint64(100)), QVariant(utc), QVariant(true)},
+        {QVariant(), QVariant(QStringLiteral("caf\u00e9 \U0001F600")), QVariant(), QVariant(), QVariant()},
+    };
+    return rs;
+}
+
+}  // namespace
+
+TEST(RowTable, GivesBackEveryValueWithTheKindItCameIn)
+{
+    const RowSet rs = mixedRows();
+    const RowTable t(rs);
+    ASSERT_EQ(t.size(), rs.size());
+    EXPECT_EQ(t.columns(), rs.columns);
+    for (int r = 0; r < rs.size(); ++r)
+        for (int c = 0; c < rs.columns.size(); ++c) {
+            const QVariant want = rs.rows[r][c];
+            const QVariant got = t.value(r, c);
+            EXPECT_EQ(got.isNull(), want.isNull()) << r << "," << c;
+            if (want.isNull())
+                continue;
+            EXPECT_EQ(got.typeId(), want.typeId()) << r << "," << c;
+            EXPECT_EQ(got, want) << r << "," << c;
+            EXPECT_EQ(t.text(r, c), want.toString()) << r << "," << c;
+        }
+    EXPECT_EQ(t.value(0, 3).toDateTime().timeSpec(), Qt::LocalTime);
+    EXPECT_EQ(t.value(1, 3).toDateTime().timeSpec(), Qt::UTC);
+    EXPECT_EQ(t.column(QStringLiteral("amount")), 2);
+    EXPECT_FALSE(t.value(3, 0).isValid());
+}
+
+TEST(RowTable, ARowChangedOrRemovedLeavesTheOthersAsTheyWere)
+{
+    RowTable t(mixedRows());
+    t.setRow(1, {QVariant(qint64(7)), QVariant(QStringLiteral("NEW NAME")), QVariant(2.25), QVariant(), QVariant()});
+    EXPECT_EQ(t.value(1, 1).toString(), QStringLiteral("NEW NAME"));
+    EXPECT_EQ(t.value(1, 0).toLongLong(), 7);
+    EXPECT_EQ(t.value(2, 1).toString(), QStringLiteral("caf\u00e9 \U0001F600"));
+    t.removeRow(0);
+    ASSERT_EQ(t.size(), 2);
+    EXPECT_EQ(t.value(0, 1).toString(), QStringLiteral("NEW NAME"));
+    EXPECT_TRUE(t.value(1, 0).isNull());
+    t.permute({1, 0});
+    EXPECT_EQ(t.value(1, 0).toLongLong(), 7);
+}
+
+TEST(RowTable, ReadFromACursorHoldsWhatASelectGives)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.category("LAPTOP");
+    rows.stockLine({{"Quantity_available", 3}, {"Cost_Price", "12.5"}});
+    rows.stockLine({{"Manufacturer", "HP"}, {"Cost_Price", "100"}, {"Template", QVariant()}});
+    const QString sql = QStringLiteral(
+        "SELECT Batch_Code, Manufacturer, Cost_Price, Quantity_available, Template FROM stock_batch ORDER BY Batch_Code");
+    auto want = t->selectRaw(sql);
+    ASSERT_TRUE(want.ok());
+    static const NamedQuery q{"Test", "table", "SELECT Batch_Code, Manufacturer, Cost_Price, Quantity_available, "
+                                               "Template FROM stock_batch ORDER BY Batch_Code"};
+    auto got = RowTable::read(t->cursor(q));
+    ASSERT_TRUE(got.ok()) << got.error().description.toStdString();
+    ASSERT_EQ(got->size(), want->size());
+    EXPECT_EQ(got->columns(), want->columns);
+    for (int r = 0; r < want->size(); ++r)
+        for (int c = 0; c < want->columns.size(); ++c) {
+            EXPECT_EQ(got->value(r, c).isNull(), want->rows[r][c].isNull());
+            if (!want->rows[r][c].isNull())
+                EXPECT_EQ(got->value(r, c), want->rows[r][c]) << r << "," << c;
+        }
+}
+
+TEST(RowTable, AFailingCursorIsAFailure)
+{
+    TestDatabase t;
+    static const NamedQuery q{"Test", "broken", "SELECT no_such_column FROM stock_batch"};
+    EXPECT_FALSE(RowTable::read(t->cursor(q)).ok());
+}
