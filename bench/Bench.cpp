@@ -58,7 +58,7 @@ public:
             const bool met = (target.ms <= 0 || ms < target.ms) && (target.ratio <= 0 || (hasFloor && ratio <= target.ratio));
             std::printf("| %s | %s | %s | %s | %s | %s |\n", target.what.c_str(), number(ms).c_str(),
                         hasFloor ? number(floor).c_str() : "–", hasFloor ? fixed(ratio).c_str() : "–", want.c_str(),
-                        met ? "met" : "**missed**");
+                        want.empty() ? "for comparison" : met ? "met" : "**missed**");
         }
         std::printf("\n");
         for (const auto& line : bench::extraReport())

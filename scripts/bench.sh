@@ -6,6 +6,9 @@
 # build-bench/results-sqlite.txt and build-bench/results-postgresql.txt.
 #   scripts/bench.sh [Google Benchmark flags]     e.g. --benchmark_filter=CategoryList
 #   ORVANTA_BENCH_ENGINES=sqlite scripts/bench.sh    one engine only (sqlite or postgresql)
+#   ORVANTA_BENCH_UNITS=100000 ORVANTA_BENCH_REPS=3 scripts/bench.sh
+#                                                    a smaller database (units on both engines,
+#                                                    lines a tenth of them) and fewer repetitions
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -15,15 +18,17 @@ export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 ENGINES=${ORVANTA_BENCH_ENGINES:-sqlite postgresql}
 # Program and floor runs interleaved at random, so that a busy moment of the machine does not
 # fall on one side only; the medians are compared.
-FLAGS=(--benchmark_repetitions=7 --benchmark_enable_random_interleaving=true
+REPS=${ORVANTA_BENCH_REPS:-7}
+FLAGS=(--benchmark_repetitions=$REPS --benchmark_enable_random_interleaving=true
        --benchmark_report_aggregates_only=true "$@")
 status=0
 
 if [[ " $ENGINES " == *" sqlite "* ]]; then
-  DB=${ORVANTA_BENCH_DB:-$PWD/build-bench/bench.db}
+  UNITS=${ORVANTA_BENCH_UNITS:-1000000}
+  DB=${ORVANTA_BENCH_DB:-$PWD/build-bench/bench-$UNITS.db}
   if [ ! -f "$DB" ]; then
     # The generator builds aside and renames when complete: an interrupted run leaves no half database.
-    ./build-bench/bench/orvanta-seed --db "$DB"
+    ./build-bench/bench/orvanta-seed --db "$DB" --units "$UNITS" --lines $((UNITS / 10))
   fi
   ./build-bench/bench/orvanta-bench --db "$DB" "${FLAGS[@]}" | tee build-bench/results-sqlite.txt || status=1
 fi
@@ -34,7 +39,8 @@ if [[ " $ENGINES " == *" postgresql "* ]]; then
   PORT=55533
   while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
   URI=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
-  ./build-bench/bench/orvanta-seed --db "$URI" --units 100000 --lines 10000
+  UNITS=${ORVANTA_BENCH_UNITS:-100000}
+  ./build-bench/bench/orvanta-seed --db "$URI" --units "$UNITS" --lines $((UNITS / 10))
   ./build-bench/bench/orvanta-bench --db "$URI" "${FLAGS[@]}" | tee build-bench/results-postgresql.txt || status=1
 fi
 exit $status
