@@ -85,8 +85,12 @@ int roundTrips(Database& db, const std::function<void()>& work)
         if (c.driverName() != QLatin1String("QPSQL") || !c.isOpen())
             continue;
         const QVariant h = c.driver()->handle();
-        if (h.isValid() && qstrcmp(h.typeName(), "PGconn*") == 0)
+        // The driver hands its libpq connection over as a PGconn* (named after the struct or the typedef).
+        const QByteArray type(h.typeName());
+        if (h.isValid() && (type == "PGconn*" || type == "pg_conn*"))
             conns.push_back(*static_cast<PGconn* const*>(h.data()));
+        else
+            std::fprintf(stderr, "round trips: connection %s hands over a %s\n", qPrintable(name), type.constData());
     }
     if (conns.empty()) {
         work();

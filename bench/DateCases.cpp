@@ -4,6 +4,7 @@
 #include "bench/BenchCases.h"
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -37,10 +38,13 @@ private:
     bool m_set;
 };
 
+const NamedQuery kOrderDatesQuery{"SalesOrderListCmd", "order dates", QString::fromLatin1(kOrderDates)};
+
+// As a list reads them: into a compact table, each date kept as its digits.
 void programOrderDates(benchmark::State& state)
 {
     for (auto _ : state) {
-        auto r = ctx().db->selectRaw(QString::fromLatin1(kOrderDates));
+        auto r = RowTable::read(ctx().db->cursor(kOrderDatesQuery));
         if (!r) {
             state.SkipWithError("read failed");
             break;
@@ -53,6 +57,25 @@ void programOrderDatesTzUnset(benchmark::State& state)
 {
     TzUnset unset;
     programOrderDates(state);
+}
+
+// Into QVariants, each date a QDateTime in local time (what a RowSet holds), TZ unset and not.
+void programOrderDateTimes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto r = ctx().db->select(kOrderDatesQuery);
+        if (!r) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        benchmark::DoNotOptimize(r->size());
+    }
+}
+
+void programOrderDateTimesTzUnset(benchmark::State& state)
+{
+    TzUnset unset;
+    programOrderDateTimes(state);
 }
 
 void floorOrderDates(benchmark::State& state)
@@ -72,10 +95,13 @@ void floorOrderDates(benchmark::State& state)
 
 void registerDateCases()
 {
-    pair("OrderDates", {1.3, 0, "", "every sales order's date, zone settled at start-up"}, programOrderDates,
+    pair("OrderDates", {1.3, 0, "", "every sales order's date into a list's table, zone settled at start-up"}, programOrderDates,
          floorOrderDates);
-    pair("OrderDatesTzUnset", {0, 0, "OrderDates", "the same with TZ unset, as before start-up settled it"},
-         programOrderDatesTzUnset);
+    pair("OrderDatesTzUnset", {1.3, 0, "OrderDates", "the same with TZ unset"}, programOrderDatesTzUnset);
+    pair("OrderDateTimes", {0, 0, "OrderDates", "every sales order's date as a QDateTime, zone settled"},
+         programOrderDateTimes);
+    pair("OrderDateTimesTzUnset", {0, 0, "OrderDates", "every sales order's date as a QDateTime, TZ unset"},
+         programOrderDateTimesTzUnset);
 }
 
 }  // namespace bench

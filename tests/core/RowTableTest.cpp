@@ -93,3 +93,34 @@ TEST(RowTable, AFailingCursorIsAFailure)
     static const NamedQuery q{"Test", "broken", "SELECT no_such_column FROM stock_batch"};
     EXPECT_FALSE(RowTable::read(t->cursor(q)).ok());
 }
+
+// Dates go into the table as their digits, without a QDateTime; what comes back is what a select
+// gives, the date alone, a time at midnight and Null among them.
+TEST(RowTable, DatesReadFromACursorAreTheDatesASelectGives)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.category("LAPTOP");
+    const qint64 line = rows.stockLine();
+    rows.unit(line, {{"Entry_Date", QDateTime(QDate(2025, 3, 30), QTime(1, 30, 5))}});
+    rows.unit(line, {{"Entry_Date", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))}});
+    rows.unit(line, {{"Entry_Date", QDate(2024, 2, 29)}});
+    rows.unit(line, {{"Entry_Date", QVariant()}});
+    static const NamedQuery q{"Test", "dates", "SELECT id, Entry_Date FROM stock_items ORDER BY id"};
+    auto want = t->select(q);
+    ASSERT_TRUE(want.ok());
+    auto got = RowTable::read(t->cursor(q));
+    ASSERT_TRUE(got.ok()) << got.error().description.toStdString();
+    ASSERT_EQ(got->size(), 4);
+    for (int r = 0; r < 4; ++r) {
+        const QVariant w = want->rows[r][1];
+        EXPECT_EQ(got->value(r, 1).isNull(), w.isNull()) << r;
+        if (w.isNull())
+            continue;
+        EXPECT_EQ(got->value(r, 1).typeId(), QMetaType::QDateTime) << r;
+        EXPECT_EQ(got->value(r, 1), w) << r;
+        EXPECT_EQ(got->text(r, 1), w.toString()) << r;
+    }
+    EXPECT_EQ(got->value(0, 1).toDateTime(), QDateTime(QDate(2025, 3, 30), QTime(1, 30, 5)));
+    EXPECT_EQ(got->value(2, 1).toDateTime(), QDate(2024, 2, 29).startOfDay());
+}

@@ -32,6 +32,18 @@ public:
     virtual QVariant value(int i) const = 0;
     // As sqlvalue::text(value(i)), without the detour where the engine has the text at hand.
     virtual QString text(int i) const { return sqlvalue::text(value(i)); }
+    // Whether the column holds dates and times by the statement's own account (known without a row).
+    virtual bool declaresDateTime(int) const { return false; }
+    // A date-and-time value of the current row as its digits, without making a QDateTime;
+    // nullopt for Null and for anything else.
+    virtual std::optional<sqlvalue::WallClock> wallClock(int i) const
+    {
+        const QVariant v = value(i);
+        if (v.typeId() != QMetaType::QDateTime)
+            return std::nullopt;
+        const QDateTime dt = v.toDateTime();
+        return sqlvalue::WallClock{dt.date(), dt.time().msecsSinceStartOfDay()};
+    }
     // Rows the statement changed, once it has run to its end.
     virtual qint64 rowsAffected() const = 0;
 };

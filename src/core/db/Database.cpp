@@ -122,6 +122,13 @@ QVariant Cursor::value(const QString& name) const
     return QVariant();
 }
 
+bool Cursor::declaresDateTime(int i) const { return m_run && m_run->declaresDateTime(i); }
+
+std::optional<sqlvalue::WallClock> Cursor::wallClock(int i) const
+{
+    return m_run ? m_run->wallClock(i) : std::nullopt;
+}
+
 int Cursor::columnCount() const { return m_run ? m_run->columnCount() : 0; }
 
 QStringList Cursor::columns() const

@@ -72,6 +72,10 @@ public:
     QString text(int i) const;
     int columnCount() const;
     QStringList columns() const;
+    // For long lists: whether a column is declared to hold dates and times, and such a value of
+    // the current row as its digits (nullopt for Null), without the zone work of a QDateTime.
+    bool declaresDateTime(int i) const;
+    std::optional<sqlvalue::WallClock> wallClock(int i) const;
 
 private:
     friend class Database;

@@ -128,6 +128,16 @@ QString SqliteRun::text(int i) const
     return Run::text(i);
 }
 
+std::optional<sqlvalue::WallClock> SqliteRun::wallClock(int i) const
+{
+    sqlite3_stmt* st = m_st->stmt;
+    if (sqlite3_column_type(st, i) == SQLITE_TEXT && declared(i) == dbvalue::Declared::DateTime)
+        if (auto w = sqlvalue::parseWallClock(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                              sqlite3_column_bytes(st, i)))
+            return w;
+    return Run::wallClock(i);
+}
+
 // ---------------------------------------------------------------- the connection
 
 SqliteBackend::SqliteBackend(const ConnectionTarget& target)

@@ -45,12 +45,25 @@ Result<RowTable> RowTable::read(Cursor& cursor)
     RowTable t;
     t.setColumns(cursor.columns());
     const int n = t.columnCount();
+    // Dates go in as their digits: no QDateTime is made for a row until it is shown.
+    std::vector<bool> dates;
     while (cursor.next()) {
+        if (dates.empty())
+            for (int c = 0; c < n; ++c)
+                dates.push_back(cursor.declaresDateTime(c));
         const size_t at = t.m_cells.size();
         t.m_cells.resize(at + size_t(n));
         t.m_tags.resize(at + size_t(n));
-        for (int c = 0; c < n; ++c)
+        for (int c = 0; c < n; ++c) {
+            if (dates[size_t(c)]) {
+                if (auto w = cursor.wallClock(c)) {
+                    t.m_cells[at + size_t(c)] = quint64(w->date.toJulianDay() * kMsPerDay + w->msecs);
+                    t.m_tags[at + size_t(c)] = Tag::LocalDateTime;
+                    continue;
+                }
+            }
             t.store(at + size_t(c), cursor.value(c));
+        }
         ++t.m_rows;
     }
     if (cursor.error().isError())

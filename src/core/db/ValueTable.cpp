@@ -188,6 +188,34 @@ QVariant fromQt(const QVariant& v)
 
 namespace sqlvalue {
 
+std::optional<WallClock> parseWallClock(const char* s, qsizetype size)
+{
+    auto digits = [&](int from, int count, int* out) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char c = s[i];
+            if (c < '0' || c > '9')
+                return false;
+            n = n * 10 + (c - '0');
+        }
+        *out = n;
+        return true;
+    };
+    if ((size != 10 && size != 19) || s[4] != '-' || s[7] != '-')
+        return std::nullopt;
+    int y, mo, d, h = 0, mi = 0, se = 0;
+    const bool time = size == 19;
+    if (!digits(0, 4, &y) || !digits(5, 2, &mo) || !digits(8, 2, &d))
+        return std::nullopt;
+    if (time && ((s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':' || !digits(11, 2, &h)
+                 || !digits(14, 2, &mi) || !digits(17, 2, &se)))
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid() || h > 23 || mi > 59 || se > 59)
+        return std::nullopt;
+    return WallClock{date, ((h * 60 + mi) * 60 + se) * 1000};
+}
+
 QDateTime toDateTime(const QVariant& v)
 {
     if (v.isNull())

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QVariant>
+#include <optional>
 
 // Values as the program binds and reads them, the same on both engines:
 //   bound                                   read back as
@@ -22,6 +23,18 @@ namespace sqlvalue {
 // also with a 'T', with fractions, or the date alone). Invalid for Null and for other text.
 QDateTime toDateTime(const QVariant& v);
 QDate toDate(const QVariant& v);
+
+// A stored date and time as its digits: the day and the millisecond of that day, with no zone
+// attached. Long lists keep dates in this form: making a QDateTime in local time asks the C
+// library for the zone's offset, which costs more than reading the row.
+struct WallClock {
+    QDate date;
+    int msecs = 0;
+    QDateTime toDateTime() const { return QDateTime(date, QTime::fromMSecsSinceStartOfDay(msecs)); }
+};
+// The stored form ("yyyy-MM-dd HH:mm:ss", also with a 'T', or the date alone), read digit by
+// digit; nullopt for any other text.
+std::optional<WallClock> parseWallClock(const char* text, qsizetype size);
 
 // The text of a value read from the database ("" for Null); a date and time in its stored form.
 QString text(const QVariant& v);
