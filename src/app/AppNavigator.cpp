@@ -3,6 +3,7 @@
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "shell/windows/AdminPrompt.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -41,6 +42,8 @@ void AppNavigator::showAbout()
     if (auto* splash = m_ctx.windows->window<SplashWindow>(kSplashName))
         splash->showAsAbout();
 }
+
+Result<bool> AppNavigator::adminLogin(QWidget* caller) { return AdminLogin(*m_ctx.db, caller); }
 
 void AppNavigator::showProgress(int value, int maximum)
 {
@@ -102,7 +105,7 @@ void AppNavigator::lookUpItem(const QString& code) { runItemCheck(m_ctx, m_ctx.w
 void AppNavigator::bookIn(BookIn how)
 {
     switch (how) {
-    case BookIn::SingleItem: notAvailable(QStringLiteral("Booking in a single barcoded item")); return;
+    case BookIn::SingleItem: m_ctx.windows->open(kBookInWindowName); return;
     case BookIn::MultipleItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(false); }); return;
     case BookIn::DirectItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(true); }); return;
     case BookIn::Bundle: notAvailable(QStringLiteral("The bundle window")); return;

@@ -17,6 +17,7 @@ public:
     void openOptions() override;
     void openChangePassword() override;
     void showAbout() override;
+    Result<bool> adminLogin(QWidget* caller) override;
     void showProgress(int value, int maximum) override;
 
     void openStockCategory(int index) override;

@@ -35,6 +35,9 @@ public:
     virtual void openChangePassword() = 0;
     // The splash window as the About window.
     virtual void showAbout() = 0;
+    // The administrator prompt over `caller`: whether an administrator's name and password were
+    // given (the prompt says why not). A database failure is returned for the caller to report.
+    virtual Result<bool> adminLogin(QWidget* caller) = 0;
     // The progress window of long work: shown at `value` of `maximum`; a `maximum` of 0 closes it.
     virtual void showProgress(int value, int maximum) = 0;
 

@@ -3,11 +3,13 @@
 
 #include "app/Registration.h"
 #include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/BookInWindow.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "stock/windows/AddUnitWindow.h"
 #include "stock/windows/StockWindows.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include <functional>
 
@@ -45,8 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "The despatch details window"},
         StillToComeCase{"LabelDesignerForAnItem", [](ui::Navigator& n) { n.showLabelDesigner({}); },
                         "The label designer"},
-        StillToComeCase{"SingleItemBookIn", [](ui::Navigator& n) { n.bookIn(ui::Navigator::BookIn::SingleItem); },
-                        "Booking in a single barcoded item"},
         StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
         StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
                         "The sales order window"},
@@ -91,6 +91,18 @@ TEST_F(Crossings, MultipleAndDirectItemsOpenANewLine)
     EXPECT_EQ(w->windowTitle(), "Add Stock");
     navigator.bookIn(ui::Navigator::BookIn::DirectItems);
     EXPECT_EQ(w->windowTitle(), "Add Direct Item Line");
+}
+
+TEST_F(Crossings, SingleBarcodedItemOpensTheBookInWindowAndASecondTimeBringsItForward)
+{
+    navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+    auto* w = windows.find<BookInWindow>(kBookInWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    w->findChild<QLineEdit*>(QStringLiteral("locationTxt"))->setText("KEPT");
+    navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+    EXPECT_EQ(windows.find<BookInWindow>(kBookInWindowName), w);
+    EXPECT_EQ(w->entry().location, "KEPT");
 }
 
 TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)

@@ -1,6 +1,7 @@
 // The stock-line window: its four modes, what the user's rights change, a stored line shown and
 // locked (and nothing written by showing it), a new line's fill from a purchase order, the price
 // checks and the specification.
+#include "core/Money.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "goodsin/windows/SpecBuilder.h"
@@ -316,17 +317,134 @@ INSTANTIATE_TEST_SUITE_P(Boxes, StockLinePrices,
                                            PriceCase{"SalesText", "txtSellPrice", "y", "Sales Price has to be numerical"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(StockLineWindowTest, TheButtonsOfSavingAndPrintingSayTheyAreNotThereYet)
+// ---------------------------------------------------------------- the buttons
+
+TEST_F(StockLineWindowTest, AddToStockRaisesAStoredMultiItemLineAndCloses)
 {
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 4}});
+    openLine(code);
+    child<QLineEdit>("txtAddQty")->setText("0");
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"Quantity cannot be zero!"});
+    child<QLineEdit>("txtAddQty")->setText("6");
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 10);
+    EXPECT_FALSE(windows.isLoaded(kStockLineWindowName));
+}
+
+TEST_F(StockLineWindowTest, ANewLineIsCheckedThenSavedAndTheNextStartsAsItDid)
+{
+    rows.insert("purchase_order", {{"PO_No", 31}, {"Supplier_No", "SUP31"}});
+    rows.insert("purchase_order_items", {{"PO_No", 31}, {"Category", "CABLES"}, {"Manufacturer", "BELKIN"},
+                                         {"Model_No", "H2"}, {"Unit_Price", "4.5"}, {"Specification", "2M"},
+                                         {"Quantity", 25}});
+    cache.getPONums();
+    openNew();
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"Quantity cannot be zero!"});
+    choose("cboPONo", "31");
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text,
+              "Location has not been provided.\r\nPlease make sure a location exists for this item.");
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+    child<QLineEdit>("txtLocation")->setText("bin 2");
+    ui.answer(ui::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Do you wish to continue adding Stock?");
+    auto saved = t->selectRaw("SELECT Batch_Code, Quantity_available, Multi_Item, Location, Status FROM stock_batch");
+    ASSERT_EQ(saved->size(), 1);
+    EXPECT_EQ(saved->rows[0][1].toLongLong(), 25);
+    EXPECT_EQ(saved->rows[0][2].toString(), "TRUE");
+    EXPECT_EQ(saved->rows[0][3].toString(), "BIN 2");
+    EXPECT_EQ(saved->rows[0][4].toString(), "Complete");
+    // Yes: the window is ready for the next new line, empty again.
+    EXPECT_TRUE(w->newStock());
+    EXPECT_EQ(box("txtBatchCode"), "");
+    EXPECT_EQ(combo("cboCategory"), "");
+}
+
+TEST_F(StockLineWindowTest, ADirectLineIsSavedWithoutLocationOrPurchaseOrderAndNoEndsTheEntry)
+{
+    openNew(true);
+    choose("cboCategory", "CABLES");
+    child<QComboBox>("cboManufacturer")->setEditText("ACME");
+    child<QComboBox>("cboModelName")->setEditText("LEAD");
+    child<QPlainTextEdit>("specTxt")->setPlainText("1M");
+    ui.answer(ui::Answer::No);
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    auto saved = t->selectRaw("SELECT Direct, Location, Quantity_available, PO_No FROM stock_batch");
+    ASSERT_EQ(saved->size(), 1) << ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(saved->rows[0][0].toString(), "TRUE");
+    EXPECT_EQ(saved->rows[0][1].toString(), "DIRECT");
+    EXPECT_EQ(saved->rows[0][2].toLongLong(), 999999);
+    EXPECT_TRUE(saved->rows[0][3].isNull());
+    EXPECT_FALSE(windows.isLoaded(kStockLineWindowName));
+}
+
+TEST_F(StockLineWindowTest, UnlockThenUpdateSavesTheLineAndLocksItAgain)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Model_Specification", "OLD"}});
+    openLine(code);
+    auto* update = child<QPushButton>("cbtUpdate");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(update->text(), "Update");
+    EXPECT_FALSE(readOnly("txtLocation"));
+    child<QLineEdit>("txtLocation")->setText(" BIN 7 ");
+    child<QLineEdit>("txtSellPrice")->setText("abc");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Sales Price should be numeric in currency format");
+    child<QLineEdit>("txtSellPrice")->setText("99");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(lineValue(code, "Location").toString(), "BIN 7");
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), *Money::parse("99"));
+    EXPECT_EQ(update->text(), "Unlock");
+    EXPECT_TRUE(readOnly("txtLocation"));
+}
+
+TEST_F(StockLineWindowTest, AUserWhoIsNoAdministratorPassesThePromptAtEachClick)
+{
+    user(false, true);
     const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}});
     openLine(code);
-    for (const char* b : {"cbtAdd", "cbtUpdate", "cbtRemove", "cbtPrint"})
-        QTest::mouseClick(child<QPushButton>(b), Qt::LeftButton);
-    EXPECT_EQ(ui.messages(), (QStringList{"Adding stock to a line is not available yet.",
-                                          "Updating a stock line is not available yet.",
-                                          "Removing a stock line is not available yet.",
-                                          "Printing a line's labels is not available yet."}));
-    EXPECT_EQ(lineValue(code, "Status").toString(), "Complete");
+    ui.answerInput(std::nullopt);
+    QTest::mouseClick(child<QPushButton>("cbtUpdate"), Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"Login was incorrect!"});
+    EXPECT_EQ(child<QPushButton>("cbtUpdate")->text(), "Unlock");
+    EXPECT_TRUE(readOnly("txtLocation"));
+}
+
+TEST_F(StockLineWindowTest, RemoveMarksTheLineDeletedUnlessItHasUnitsOnAnOrder)
+{
+    const qint64 busy = rows.stockLine();
+    rows.unit(busy, {{"Allocated", "TRUE"}, {"Sales_Order_No", 4}});
+    openLine(busy);
+    ui.answer(ui::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>("cbtRemove"), Qt::LeftButton);
+    EXPECT_TRUE(ui.saw("This stock line has units on a sales order and cannot be removed."));
+    EXPECT_EQ(lineValue(busy, "Status").toString(), "Complete");
+
+    const qint64 free = rows.stockLine({{"Multi_Item", "TRUE"}});
+    openLine(free);
+    ui.answer(ui::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>("cbtRemove"), Qt::LeftButton);
+    EXPECT_EQ(lineValue(free, "Status").toString(), "Deleted");
+    EXPECT_FALSE(windows.isLoaded(kStockLineWindowName));
+}
+
+// Putting a quantity on the sales order crosses into the sales-order window, which is not there yet.
+TEST_F(StockLineWindowTest, AddToOrderSaysTheSalesOrderIsNotThereYetAndTakesNothing)
+{
+    ctx.pick.singleItemMode = true;
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 3}});
+    openLine(code);
+    child<QLineEdit>("txtOrderQty")->setText("4");
+    QTest::mouseClick(child<QPushButton>("cbtOrderAdd"), Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"Not enough available stock"});
+    child<QLineEdit>("txtOrderQty")->setText("2");
+    QTest::mouseClick(child<QPushButton>("cbtOrderAdd"), Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Adding to a sales order is not available yet.");
+    EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
 }
 
 // ---------------------------------------------------------------- the specification

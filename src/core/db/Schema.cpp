@@ -423,8 +423,14 @@ Status step6(Database& db)
     return okStatus();
 }
 
+// Step 7: booking in finds the line of a model by its manufacturer and model name.
+Status step7(Database& db)
+{
+    return db.execRaw(QStringLiteral("CREATE INDEX ix_stock_batch_model ON stock_batch (Manufacturer, Model_Name)"));
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7};
 
 }  // namespace
 

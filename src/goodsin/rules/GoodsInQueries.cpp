@@ -23,4 +23,113 @@ const NamedQuery LineManufacturers{"POItemsCmd", "line manufacturers",
                                    "SELECT Manufacturer FROM stock_batch WHERE Category = ? "
                                    "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY id"};
 
+// ---- barcode numbers
+// The drawn row is told apart by its key, which the insert returns: the user's name only marks it
+// while the number is being given.
+
+const NamedQuery BarcodeDraw{"BarcodeCmd", "draw", "INSERT INTO barcode (Barcode) VALUES (?) RETURNING ID"};
+const NamedQuery BarcodeNumber{"BarcodeCmd", "number", "UPDATE barcode SET Barcode = ? WHERE ID = ?"};
+const NamedQuery BarcodeRecord{"BarcodeCmd", "record", "INSERT INTO barcode (Barcode) VALUES (?)"};
+
+// ---- booking in
+// SQLite's write transaction already holds the whole database; PostgreSQL takes a lock of its own
+// for the transaction's life.
+
+const NamedQuery LineMakeGuard{"StockBatchCmd", "line guard", "SELECT 1",
+                               "SELECT pg_advisory_xact_lock(CAST(20483 AS BIGINT))"};
+const NamedQuery BookInSerialTaken{"StockItemCmd", "book-in serial",
+                                   "SELECT id FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? "
+                                   "AND Serial_No = ? LIMIT 1"};
+// Removed lines are passed over: a unit booked onto one would be hidden with it.
+const NamedQuery BookInLine{"StockBatchCmd", "book-in line",
+                            "SELECT Batch_Code FROM stock_batch WHERE Model_Specification = ? AND Manufacturer = ? "
+                            "AND Model_Name = ? AND PO_No = ? AND (Status IS NULL OR Status <> 'Deleted') "
+                            "ORDER BY id LIMIT 1"};
+const NamedQuery BookInNewLine{
+    "StockBatchCmd", "book-in new line",
+    "INSERT INTO stock_batch (Category, Model_Name, Manufacturer, Model_Specification, Supplier, Stock_Code, "
+    "Sub_Category, Part_Number, Interface, PO_No, Sales_Price, Cost_Price, Status, Quantity_available, Allocated, "
+    "Faulty, Multi_Item, Direct, Reorder, Reorder_Level) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Pending', 0, 0, 0, 'FALSE', 'FALSE', 'FALSE', 0) RETURNING id"};
+const NamedQuery LineComplete{"StockBatchCmd", "complete line",
+                              "UPDATE stock_batch SET Batch_Code = id, Status = 'Complete' WHERE id = ?"};
+const NamedQuery BookInUnit{
+    "StockItemCmd", "book-in unit",
+    "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Stock_Code, Status, "
+    "Quantity, Multi_Item, Direct, Location, Engineer, Fault_Report, Cosmetic_Damage, PO_No, Supplier_No, "
+    "Sales_Price, Sub_Category, Part_Number, Interface, Unit_Price, Grade, Condition, Allocated, Batch_Code, "
+    "Entry_Date, Extra1, Extra2, Extra3, Extra4, Extra5, Sales_Order_No) "
+    "VALUES (?, ?, ?, ?, ?, ?, 'In Stock', 1, 'FALSE', 'FALSE', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+    "?, ?, ?, ?, ?) RETURNING id"};
+const NamedQuery MultipleAddLine{"StockBatchCmd", "multiple add line",
+                                 "SELECT Batch_Code, Cost_Price, Sales_Price, Faulty, Quantity_available FROM stock_batch "
+                                 "WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? "
+                                 "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery MultipleAddRaise{"StockBatchCmd", "multiple add raise",
+                                  "UPDATE stock_batch SET Faulty = Faulty + ?, Quantity_available = Quantity_available + ? "
+                                  "WHERE Batch_Code = ?"};
+const NamedQuery MultipleAddNewLine{
+    "StockBatchCmd", "multiple add new line",
+    "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, Faulty, Quantity_available, "
+    "Allocated, Sales_Price, Status, Multi_Item, Direct, Reorder, Reorder_Level) "
+    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, 'Pending', 'FALSE', 'FALSE', 'FALSE', 0) RETURNING id"};
+const NamedQuery MultipleAddUnit{
+    "StockItemCmd", "multiple add unit",
+    "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Quantity, "
+    "Multi_Item, Direct, Location, Engineer, Fault_Report, Cosmetic_Damage, PO_No, Supplier_No, Unit_Price, "
+    "Sales_Price, Grade, Condition, Allocated, Batch_Code, Entry_Date) "
+    "VALUES (?, ?, ?, ?, ?, 'In Stock', 1, 'FALSE', 'FALSE', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'FALSE', ?, ?) "
+    "RETURNING id"};
+
+// ---- the stock-line window
+
+const NamedQuery SaveMultiLine{
+    "StockBatchCmd", "save multi-item line",
+    "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, Quantity_available, "
+    "Allocated, Faulty, Supplier, PO_No, Location, Sub_Category, Part_Number, Serial_No, Sales_Price, Cost_Price, "
+    "Stock_Code, Status, Multi_Item, Reorder, Reorder_Level, Condition, Direct) "
+    "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Pending', 'TRUE', ?, ?, ?, ?) RETURNING id"};
+// Only a counted line takes stock this way: the units of a tracked line are counted from its rows.
+const NamedQuery AddToMultiLine{"StockBatchCmd", "add to multi-item line",
+                                "UPDATE stock_batch SET Quantity_available = Quantity_available + ? "
+                                "WHERE Batch_Code = ? AND Multi_Item = 'TRUE'"};
+const NamedQuery OrderLineSource{"StockBatchCheckCmd", "order line source",
+                                 "SELECT Direct FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
+// Of two workstations taking the last units, the second changes no row.
+const NamedQuery OrderTakeFromLine{"StockBatchCheckCmd", "take from line",
+                                   "UPDATE stock_batch SET Quantity_available = Quantity_available - ?, "
+                                   "Allocated = Allocated + ? WHERE Batch_Code = ? AND Quantity_available >= ?"};
+const NamedQuery OrderTakeFromDirectLine{"StockBatchCheckCmd", "take from direct line",
+                                         "UPDATE stock_batch SET Allocated = Allocated + ? WHERE Batch_Code = ?"};
+const NamedQuery OrderLineInsert{
+    "StockItemCmd", "order line",
+    "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Location, "
+    "Engineer, Fault_Report, Cosmetic_Damage, PO_No, Supplier_No, Sales_Price, Unit_Price, Grade, Condition, "
+    "Sales_Order_No, Allocated, Batch_Code, Entry_Date, Quantity, Multi_Item, Direct) "
+    "VALUES (?, ?, ?, ?, ?, 'In Stock', ?, ?, 'none', 'FALSE', ?, ?, ?, ?, 'A', 'NEW', ?, 'TRUE', ?, ?, ?, 'TRUE', ?) "
+    "RETURNING id"};
+// The optional columns keep their stored value when their box was left empty (flag 0).
+const NamedQuery LineUpdate{
+    "StockBatchCmd", "update line",
+    "UPDATE stock_batch SET Model_Specification = ?, Location = ?, Manufacturer = ?, Model_Name = ?, Category = ?, "
+    "Cost_Price = CASE WHEN ? = 1 THEN ? ELSE Cost_Price END, "
+    "Sales_Price = CASE WHEN ? = 1 THEN ? ELSE Sales_Price END, "
+    "Reorder = CASE WHEN ? = 1 THEN 'TRUE' ELSE Reorder END, "
+    "Reorder_Level = CASE WHEN ? = 1 THEN ? ELSE Reorder_Level END, "
+    "Serial_No = CASE WHEN ? = 1 THEN ? ELSE Serial_No END, "
+    "Sub_Category = CASE WHEN ? = 1 THEN ? ELSE Sub_Category END, "
+    "Stock_Code = CASE WHEN ? = 1 THEN ? ELSE Stock_Code END, "
+    "Part_Number = CASE WHEN ? = 1 THEN ? ELSE Part_Number END, "
+    "Template = CASE WHEN ? = 1 THEN ? ELSE Template END, "
+    "Condition = CASE WHEN ? = 1 THEN ? ELSE Condition END "
+    "WHERE Batch_Code = ? AND (Status IS NULL OR Status <> 'Deleted')"};
+const NamedQuery LineUnitsOnOrder{"StockItemCmd", "units on order",
+                                  "SELECT id FROM stock_items WHERE Batch_Code = ? "
+                                  "AND (Sales_Order_No IS NOT NULL OR Allocated = 'TRUE') LIMIT 1"};
+const NamedQuery LineMarkDeleted{"StockBatchCmd", "remove line",
+                                 "UPDATE stock_batch SET Status = 'Deleted' WHERE id = ? AND Batch_Code = ? "
+                                 "AND (Status IS NULL OR Status <> 'Deleted')"};
+const NamedQuery LineTemplate{"StockBatchCmd", "template",
+                              "UPDATE stock_batch SET Template = ? WHERE Batch_Code = ?"};
+
 }  // namespace q

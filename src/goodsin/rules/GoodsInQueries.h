@@ -16,4 +16,34 @@ extern const NamedQuery PoModels;
 extern const NamedQuery PoLinePrice;
 extern const NamedQuery LineManufacturers;
 
+// Barcode numbers (BarcodeCmd): a counter row drawn, then given its number.
+extern const NamedQuery BarcodeDraw;
+extern const NamedQuery BarcodeNumber;
+extern const NamedQuery BarcodeRecord;
+
+// Booking in (StockItemCmd, StockBatchCmd). Finding or making the line of a model runs under
+// one guard, so two workstations booking the first unit of a model make one line.
+extern const NamedQuery LineMakeGuard;
+extern const NamedQuery BookInSerialTaken;
+extern const NamedQuery BookInLine;
+extern const NamedQuery BookInNewLine;
+extern const NamedQuery LineComplete;
+extern const NamedQuery BookInUnit;
+extern const NamedQuery MultipleAddLine;
+extern const NamedQuery MultipleAddRaise;
+extern const NamedQuery MultipleAddNewLine;
+extern const NamedQuery MultipleAddUnit;
+
+// The stock-line window (StockBatchCheckCmd, StockBatchCmd, StockItemCmd).
+extern const NamedQuery SaveMultiLine;
+extern const NamedQuery AddToMultiLine;
+extern const NamedQuery OrderLineSource;
+extern const NamedQuery OrderTakeFromLine;
+extern const NamedQuery OrderTakeFromDirectLine;
+extern const NamedQuery OrderLineInsert;
+extern const NamedQuery LineUpdate;
+extern const NamedQuery LineUnitsOnOrder;
+extern const NamedQuery LineMarkDeleted;
+extern const NamedQuery LineTemplate;
+
 }  // namespace q

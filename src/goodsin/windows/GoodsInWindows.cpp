@@ -1,5 +1,6 @@
 #include "goodsin/windows/GoodsInWindows.h"
 
+#include "goodsin/windows/BookInWindow.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
@@ -7,4 +8,5 @@
 void registerGoodsInWindows(AppContext& ctx)
 {
     ctx.windows->registerWindow(kStockLineWindowName, [&ctx] { return new StockLineWindow(ctx); });
+    ctx.windows->registerWindow(kBookInWindowName, [&ctx] { return new BookInWindow(ctx); });
 }

@@ -220,20 +220,11 @@ void StockLineWindow::connectBoxes()
         connect(price, &QLineEdit::textEdited, this, [this, price, cost] { checkPrice(price, cost); });
         connect(price, &QLineEdit::editingFinished, this, [this, price, cost] { checkPrice(price, cost); });
     }
-    // Saving, adding, allocating, removing and printing a line come with the rest of goods-in.
-    connect(m_cbtAdd, &QPushButton::clicked, this, [this] { notAvailable(QStringLiteral("Adding stock to a line")); });
-    connect(m_cbtOrderAdd, &QPushButton::clicked, this,
-            [this] { notAvailable(QStringLiteral("Adding a quantity of a line to a sales order")); });
-    connect(m_cbtUpdate, &QPushButton::clicked, this, [this] {
-        if (!m_newStock)
-            notAvailable(QStringLiteral("Updating a stock line"));
-    });
-    connect(m_cbtRemove, &QPushButton::clicked, this, [this] {
-        if (m_ctx.session.adminUser)
-            notAvailable(QStringLiteral("Removing a stock line"));
-    });
-    connect(m_cbtPrint, &QPushButton::clicked, this,
-            [this] { notAvailable(QStringLiteral("Printing a line's labels")); });
+    connect(m_cbtAdd, &QPushButton::clicked, this, &StockLineWindow::addToStockClicked);
+    connect(m_cbtOrderAdd, &QPushButton::clicked, this, &StockLineWindow::orderAddClicked);
+    connect(m_cbtUpdate, &QPushButton::clicked, this, &StockLineWindow::updateClicked);
+    connect(m_cbtRemove, &QPushButton::clicked, this, &StockLineWindow::removeClicked);
+    connect(m_cbtPrint, &QPushButton::clicked, this, &StockLineWindow::printClicked);
 }
 
 // ---------------------------------------------------------------- opening
@@ -241,6 +232,7 @@ void StockLineWindow::connectBoxes()
 void StockLineWindow::reset()
 {
     m_newStock = false;
+    m_direct = false;
     m_lineBatchCode = 0;
     m_spec.clear();
     setWindowTitle(QStringLiteral("Stock"));
@@ -432,6 +424,7 @@ void StockLineWindow::openNewLine(bool direct)
     ui::BusyCursor busy;
     reset();
     m_newStock = true;
+    m_direct = direct;
     initForm(0);
     if (direct) {
         setWindowTitle(QStringLiteral("Add Direct Item Line"));
@@ -473,11 +466,6 @@ void StockLineWindow::setSuppliedDirect(bool on)
 }
 
 // ---------------------------------------------------------------- closing
-
-void StockLineWindow::notAvailable(const QString& what)
-{
-    ui::message(this, QStringLiteral("%1 is not available yet.").arg(what), ui::Buttons::Ok, ui::Icon::Information);
-}
 
 void StockLineWindow::closeWindow()
 {

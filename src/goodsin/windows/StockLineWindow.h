@@ -74,9 +74,19 @@ private:
     void popModel();
     void popCostPrice();
 
+    // The buttons: Add to Stock (a new line saved, or stock added to a stored one), Add to Order,
+    // Unlock/Update, Remove and Print Barcode.
+    void addToStockClicked();
+    void orderAddClicked();
+    void updateClicked();
+    void removeClicked();
+    void printClicked();
+    void unlockBoxes();
+    void focusBox(QWidget* box);
+    bool m_direct = false;  // the line being entered is a direct line
+
     void checkPrice(QLineEdit* box, bool cost);
     void openSpecBuilder();
-    void notAvailable(const QString& what);
     void closeWindow();
 
     AppContext& m_ctx;

@@ -1,0 +1,323 @@
+#include "goodsin/rules/BookIn.h"
+
+#include "core/Money.h"
+#include "goodsin/rules/GoodsInQueries.h"
+#include "stock/rules/AddUnits.h"
+#include "stock/rules/UnitActions.h"
+#include "stock/rules/UnitQueries.h"
+
+namespace goodsin {
+
+namespace {
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant trimmedOrNull(const QString& s) { return textOrNull(s.trimmed()); }
+
+bool isAmountOrEmpty(const QString& text) { return text.trimmed().isEmpty() || Money::parse(text).has_value(); }
+
+QVariant amountOrNull(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    const std::optional<Money> m = Money::parse(text);
+    return m ? m->toSql() : QVariant();
+}
+
+// The purchase order of a booking: the number in the box, 0 when it is empty.
+Result<qint64> purchaseOrderOf(const QString& poNo)
+{
+    const QString t = poNo.trimmed();
+    if (t.isEmpty())
+        return qint64(0);
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return DbError::make(13, QStringLiteral("Type mismatch (PO number '%1')").arg(poNo));
+    return n;
+}
+
+// Records a barcode the program made in the counter table.
+Status recordBarcode(Database& db, const QString& barcode)
+{
+    if (auto n = db.exec(q::BarcodeRecord, {barcode}); !n)
+        return n.error();
+    return okStatus();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- barcode numbers
+
+Result<QString> drawBarcodeNumber(Database& db, const Session& user)
+{
+    return inTransaction(db, [&]() -> Result<QString> {
+        auto id = db.insert(q::BarcodeDraw, {QStringLiteral("PENDING") + user.currentUser.toUpper()});
+        if (!id)
+            return id.error();
+        const QString number = QString::number(*id, 16).toUpper();
+        if (auto n = db.exec(q::BarcodeNumber, {number, *id}); !n)
+            return n.error();
+        return number;
+    });
+}
+
+// ---------------------------------------------------------------- one barcoded unit
+
+BookInCheck checkBookIn(const BookInEntry& e, bool forOrder)
+{
+    if (e.model.trimmed().isEmpty())
+        return BookInCheck::Model;
+    if (e.manufacturer.trimmed().isEmpty())
+        return BookInCheck::Manufacturer;
+    if (e.grade.trimmed().isEmpty())
+        return BookInCheck::Grade;
+    if (e.condition.trimmed().isEmpty())
+        return BookInCheck::Condition;
+    if (!isAmountOrEmpty(e.cost))
+        return BookInCheck::UnitPrice;
+    if (!isAmountOrEmpty(e.sell))
+        return BookInCheck::SalesPrice;
+    if (e.poNo.trimmed().isEmpty() && !forOrder)
+        return BookInCheck::PoNumber;
+    if (e.specification.trimmed().isEmpty())
+        return BookInCheck::Specification;
+    if (e.location.trimmed().isEmpty())
+        return BookInCheck::Location;
+    return BookInCheck::Ok;
+}
+
+QString bookInMessage(BookInCheck check)
+{
+    switch (check) {
+    case BookInCheck::Model: return QStringLiteral("Model has not been entered.");
+    case BookInCheck::Manufacturer: return QStringLiteral("Manufacturer has not been entered.");
+    case BookInCheck::Grade: return QStringLiteral("Grade has not been specified.");
+    case BookInCheck::Condition: return QStringLiteral("Condition has not been specified.");
+    case BookInCheck::UnitPrice: return QStringLiteral("Unit Price should be numeric in currency format");
+    case BookInCheck::SalesPrice: return QStringLiteral("Sales Price should be numeric in currency format");
+    case BookInCheck::PoNumber: return QStringLiteral("You have not selected a PO Number!");
+    case BookInCheck::Specification: return QStringLiteral("Specification has not been entered.");
+    case BookInCheck::Location:
+        return QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
+    case BookInCheck::Ok: break;
+    }
+    return {};
+}
+
+bool bookInCheckIsInformation(BookInCheck check)
+{
+    return check == BookInCheck::Grade || check == BookInCheck::Condition;
+}
+
+QString bookedReport(const QString& typed)
+{
+    if (typed == QLatin1String("None") || typed == QLatin1String("none") || typed == QLatin1String("NONE"))
+        return QString();
+    return typed;
+}
+
+Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& e, qint64 salesOrderNo,
+                                const QDateTime& now, const stock::RecountFn& recount)
+{
+    BookInResult result;
+    if (!stock::mayChangeUnits(user)) {
+        result.outcome = BookInOutcome::NotPermitted;
+        return result;
+    }
+    auto po = purchaseOrderOf(e.poNo);
+    if (!po)
+        return po.error();
+    const QString manufacturer = e.manufacturer.trimmed().toUpper();
+    const QString model = e.model.trimmed().toUpper();
+    const QString specification = e.specification.trimmed();
+    const QString serial = e.serialNo.trimmed().toUpper();
+    const QString report = bookedReport(e.faultReport).trimmed().toUpper();
+    const QString barcode = e.barcode.trimmed();
+
+    // Every refusal comes before the first write, so a refused booking commits nothing.
+    return inTransaction(db, [&]() -> Result<BookInResult> {
+        if (auto g = db.select(q::LineMakeGuard); !g)
+            return g.error();
+        if (salesOrderNo != 0) {
+            auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+            if (!order)
+                return order.error();
+            if (order->isEmpty()) {
+                result.outcome = BookInOutcome::NoOrder;
+                return result;
+            }
+        }
+        if (!serial.isEmpty()) {
+            auto taken = db.select(q::BookInSerialTaken, {manufacturer, model, serial});
+            if (!taken)
+                return taken.error();
+            if (!taken->isEmpty()) {
+                result.outcome = BookInOutcome::DuplicateSerial;
+                return result;
+            }
+        }
+        if (!barcode.isEmpty()) {
+            auto holder = stock::barcodeHolder(db, barcode);
+            if (!holder)
+                return holder.error();
+            if (*holder) {
+                result.outcome = BookInOutcome::DuplicateBarcode;
+                result.barcode = barcode;
+                result.heldByLine = **holder;
+                return result;
+            }
+        }
+
+        auto line = db.select(q::BookInLine, {specification, manufacturer, model, *po});
+        if (!line)
+            return line.error();
+        if (!line->isEmpty()) {
+            result.batchCode = line->rows[0][0].toLongLong();
+        } else {
+            auto id = db.insert(q::BookInNewLine,
+                                {e.category, textOrNull(model), textOrNull(manufacturer), textOrNull(specification),
+                                 trimmedOrNull(e.supplier), trimmedOrNull(e.stockCode), trimmedOrNull(e.subCategory),
+                                 trimmedOrNull(e.partNumber), e.interface.trimmed().isEmpty() ? QVariant() : e.interface,
+                                 *po, amountOrNull(e.sell), amountOrNull(e.cost)});
+            if (!id)
+                return id.error();
+            if (auto n = db.exec(q::LineComplete, {*id}); !n)
+                return n.error();
+            result.batchCode = *id;
+            result.newLine = true;
+        }
+
+        const std::optional<Money> cost = Money::parse(e.cost);
+        const bool forOrder = salesOrderNo != 0;
+        QVariantList p{e.category,
+                       textOrNull(manufacturer),
+                       textOrNull(model),
+                       textOrNull(serial),
+                       textOrNull(specification),
+                       trimmedOrNull(e.stockCode),
+                       trimmedOrNull(e.location),
+                       trimmedOrNull(e.engineer),
+                       textOrNull(report),
+                       report.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"),
+                       *po,
+                       e.supplier.trimmed().isEmpty() ? QVariant() : QVariant(e.supplier.left(8)),
+                       amountOrNull(e.sell),
+                       trimmedOrNull(e.subCategory),
+                       trimmedOrNull(e.partNumber),
+                       trimmedOrNull(e.interface),
+                       cost && *cost > Money() ? cost->toSql() : QVariant(),
+                       e.grade.trimmed(),
+                       e.condition.trimmed(),
+                       forOrder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                       result.batchCode,
+                       QVariant(now)};
+        for (const QString& extra : e.extras)
+            p << trimmedOrNull(extra);
+        p << (forOrder ? QVariant(salesOrderNo) : QVariant());
+        auto unit = db.insert(q::BookInUnit, p);
+        if (!unit)
+            return unit.error();
+        result.unitId = *unit;
+        result.barcode = barcode.isEmpty() ? stock::automaticBarcode(result.batchCode, result.unitId) : barcode;
+        if (auto n = db.exec(q::AddUnitSetBarcode, {result.barcode, result.unitId}); !n)
+            return n.error();
+        if (barcode.isEmpty())
+            if (auto s = recordBarcode(db, result.barcode); !s)
+                return s.error();
+        if (auto s = recount(db, result.batchCode); !s)
+            return s.error();
+        db.notices().stockLineChanged(result.batchCode);
+        return result;
+    });
+}
+
+QString bookedMessage(const QString& barcode) { return stock::unitAddedMessage(barcode); }
+
+// ---------------------------------------------------------------- a quantity at once
+
+QString multipleAddPrompt()
+{
+    return QStringLiteral(
+        "Enter Quantity of same model. Serial numbers and Barcodes will not be required for these items");
+}
+
+QString multipleAddTitle() { return QStringLiteral("Multiple Entry"); }
+
+Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const BookInEntry& e, int quantity,
+                                      const QDateTime& now, const std::function<void(int, int)>& progress)
+{
+    MultipleAddResult result;
+    if (!user.adminUser || quantity < 1)
+        return result;
+    auto po = purchaseOrderOf(e.poNo);
+    if (!po)
+        return po.error();
+    const QString manufacturer = e.manufacturer.toUpper();
+    const QString model = e.model.toUpper();
+    const QString report = e.faultReport.toUpper();
+
+    return inTransaction(db, [&]() -> Result<MultipleAddResult> {
+        if (auto g = db.select(q::LineMakeGuard); !g)
+            return g.error();
+        auto line = db.select(q::MultipleAddLine,
+                              {e.specification.trimmed(), e.manufacturer.trimmed(), e.model.trimmed()});
+        if (!line)
+            return line.error();
+        QVariant unitPrice, salesPrice;
+        qint64 counter = 0;
+        if (!line->isEmpty()) {
+            const QVector<QVariant>& row = line->rows[0];
+            result.batchCode = row[0].toLongLong();
+            auto priceOf = [](const QVariant& v) {
+                return v.isNull() || Money::fromVariant(v).isZero() ? QVariant() : Money::fromVariant(v).toSql();
+            };
+            unitPrice = priceOf(row[1]);
+            salesPrice = priceOf(row[2]);
+            const QString condition = e.condition.trimmed();
+            const bool faulty = condition == QLatin1String("FAULTY") || condition == QLatin1String("Faulty")
+                                || condition == QLatin1String("faulty");
+            if (auto n = db.exec(q::MultipleAddRaise, {faulty ? quantity : 0, faulty ? 0 : quantity,
+                                                        result.batchCode});
+                !n)
+                return n.error();
+            counter = (faulty ? row[3] : row[4]).toLongLong() + quantity;
+        } else {
+            const bool faulty = e.condition == QLatin1String("FAULTY");
+            auto id = db.insert(q::MultipleAddNewLine,
+                                {model, manufacturer, e.specification, e.category, faulty ? quantity : 0,
+                                 faulty ? 0 : quantity, amountOrNull(e.sell)});
+            if (!id)
+                return id.error();
+            if (auto n = db.exec(q::LineComplete, {*id}); !n)
+                return n.error();
+            result.batchCode = *id;
+            result.newLine = true;
+        }
+
+        for (int k = 1; k <= quantity; ++k) {
+            if (progress)
+                progress(k, quantity);
+            ++counter;
+            const QString serial = (e.model.trimmed() + QString::number(result.batchCode) + QString::number(counter))
+                                       .toUpper();
+            auto unit = db.insert(q::MultipleAddUnit,
+                                  {e.category, manufacturer, model, serial, e.specification, textOrNull(e.location),
+                                   e.engineer, textOrNull(report), report.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"), *po,
+                                   e.supplier.left(8), unitPrice, salesPrice, trimmedOrNull(e.grade),
+                                   trimmedOrNull(e.condition), result.batchCode, QVariant(now)});
+            if (!unit)
+                return unit.error();
+            const QString barcode = stock::automaticBarcode(result.batchCode, *unit);
+            if (auto n = db.exec(q::AddUnitSetBarcode, {barcode, *unit}); !n)
+                return n.error();
+            if (auto s = recordBarcode(db, barcode); !s)
+                return s.error();
+            result.serialNumbers << serial;
+            result.barcodes << barcode;
+        }
+        db.notices().stockLineChanged(result.batchCode);
+        return result;
+    });
+}
+
+}  // namespace goodsin

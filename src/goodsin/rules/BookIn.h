@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/Session.h"
+#include "core/db/Database.h"
+#include "stock/rules/StockLine.h"
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// Booking units into stock through the book-in window: barcode numbers from the counter table,
+// one barcoded unit into the line of its model (made when there is none), and a quantity of
+// units of one model at once. Each booking is one unit of work: the line, the units, their
+// barcodes, the recount and the allocation to the open sales order are written together or not
+// at all.
+namespace goodsin {
+
+// ---------------------------------------------------------------- barcode numbers
+
+// Draws the next barcode number: a new row of the counter table, whose key in hexadecimal
+// (capitals, no leading zeros: 255 gives FF) is the number and is written into the row.
+Result<QString> drawBarcodeNumber(Database& db, const Session& user);
+
+// ---------------------------------------------------------------- one barcoded unit
+
+// The book-in window's boxes, as typed.
+struct BookInEntry {
+    QString category, subCategory, manufacturer, model, specification, stockCode, partNumber, interface;
+    QString cost, sell;
+    QString poNo, supplier, engineer;
+    QString serialNo, location, grade, condition, faultReport, barcode;
+    QString extras[5];
+};
+
+// The checks of Finish, in order. Texts are checked trimmed: blanks alone are nothing.
+enum class BookInCheck { Ok, Model, Manufacturer, Grade, Condition, UnitPrice, SalesPrice, PoNumber, Specification,
+                         Location };
+// `forOrder`: the unit goes onto the open sales order, which needs no purchase order.
+BookInCheck checkBookIn(const BookInEntry& entry, bool forOrder);
+// "Model has not been entered.", ... (title "Invalid Entry"); "" for Ok.
+QString bookInMessage(BookInCheck check);
+// Grade and Condition are told with the information icon, the others with the exclamation mark.
+bool bookInCheckIsInformation(BookInCheck check);
+
+// A report of exactly "None", "none" or "NONE" means no report.
+QString bookedReport(const QString& typed);
+
+enum class BookInOutcome { Booked, NotPermitted, DuplicateSerial, DuplicateBarcode, NoOrder };
+struct BookInResult {
+    BookInOutcome outcome = BookInOutcome::Booked;
+    qint64 batchCode = 0;
+    qint64 unitId = 0;
+    bool newLine = false;
+    QString barcode;        // the unit's barcode, or the one refused
+    qint64 heldByLine = 0;  // the line that holds a refused barcode
+};
+
+// Books the entry's unit in. The line of its specification, manufacturer, model and purchase order
+// (an empty purchase order is 0; removed lines are passed over) takes it, or a new 'Complete' line
+// of those values is made, with its flags 'FALSE'; two workstations booking the first unit of a
+// model make one line. The serial number must be new among the units in stock of the
+// manufacturer and model, and a given barcode new among the units in stock; without one the unit
+// gets the automatic barcode, which the counter table records. With `salesOrderNo` (not 0) the
+// unit goes onto that order, which must exist. The line is recounted. Only users who may book
+// stock in book.
+Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& entry, qint64 salesOrderNo,
+                                const QDateTime& now, const stock::RecountFn& recount);
+
+// The message after a booking: "Unit has been successfully entered into database" and the barcode.
+QString bookedMessage(const QString& barcode);
+
+// ---------------------------------------------------------------- a quantity at once
+
+// The question of Multiple Add and its title.
+QString multipleAddPrompt();
+QString multipleAddTitle();
+
+struct MultipleAddResult {
+    qint64 batchCode = 0;
+    bool newLine = false;
+    QStringList serialNumbers;
+    QStringList barcodes;
+};
+// Adds `quantity` units of the entry's model to the line of its specification, manufacturer and
+// model (any purchase order; removed lines passed over). An existing line's faulty count (when
+// the condition reads FAULTY) or available count rises by the quantity and its prices, when set
+// and not 0, go to the units; a new 'Complete' line gets the quantity and the sell price, its units
+// no prices. The k-th unit's serial number is the model, the line's code and the raised count
+// plus k (0 plus k on a new line); each unit gets the automatic barcode, recorded in the counter
+// table. Administrators only: for anyone else, or a quantity below 1, nothing happens.
+// `progress` hears (k, quantity) before each unit.
+Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const BookInEntry& entry, int quantity,
+                                      const QDateTime& now, const std::function<void(int, int)>& progress);
+
+}  // namespace goodsin

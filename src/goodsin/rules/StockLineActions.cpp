@@ -1,0 +1,330 @@
+#include "goodsin/rules/StockLineActions.h"
+
+#include "core/Money.h"
+#include "core/TextHelpers.h"
+#include "goodsin/rules/GoodsInQueries.h"
+#include "stock/rules/AddUnits.h"
+#include "stock/rules/StockQueries.h"
+#include "stock/rules/UnitActions.h"
+#include "stock/rules/UnitQueries.h"
+
+namespace goodsin {
+
+namespace {
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+QVariant upperOrNull(const QString& s) { return textOrNull(s.trimmed().toUpper()); }
+
+bool isAmountOrEmpty(const QString& text) { return text.trimmed().isEmpty() || Money::parse(text).has_value(); }
+
+// A price box: its amount, 0 when empty.
+QVariant amountOrZero(const QString& text) { return Money::parse(text).value_or(Money()).toSql(); }
+
+QVariant amountOrNull(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return QVariant();
+    return amountOrZero(text);
+}
+
+Result<QVariant> wholeNumberOrNull(const QString& text, const QString& what)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QVariant();
+    bool ok = false;
+    const qint64 n = t.toLongLong(&ok);
+    if (!ok)
+        return DbError::make(13, QStringLiteral("Type mismatch (%1 '%2')").arg(what, text));
+    return QVariant(n);
+}
+
+// An optional column: (1, value) writes the value, (0, Null) keeps what is stored.
+void optionalColumn(QVariantList& p, bool write, const QVariant& value)
+{
+    p << (write ? 1 : 0) << (write ? value : QVariant());
+}
+
+const QString kInvalidEntry = QStringLiteral("Invalid Entry");
+const QString kEntryError = QStringLiteral("Entry Error");
+const QString kLocationMessage =
+    QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
+
+}  // namespace
+
+std::optional<int> stockQuantity(const QString& text)
+{
+    bool ok = false;
+    const int n = text.trimmed().toInt(&ok);
+    if (!ok || n < 1)
+        return std::nullopt;
+    return n;
+}
+
+QString zeroQuantityMessage() { return QStringLiteral("Quantity cannot be zero!"); }
+
+// ---------------------------------------------------------------- a new line
+
+NewLineCheck checkNewLine(const NewLineEntry& e)
+{
+    if (!stockQuantity(e.quantity))
+        return NewLineCheck::Quantity;
+    if (e.location.trimmed().isEmpty() && !e.direct)
+        return NewLineCheck::Location;
+    if (e.model.trimmed().isEmpty())
+        return NewLineCheck::Model;
+    if (e.manufacturer.trimmed().isEmpty())
+        return NewLineCheck::Manufacturer;
+    if (!isAmountOrEmpty(e.cost))
+        return NewLineCheck::UnitPrice;
+    if (!isAmountOrEmpty(e.sell))
+        return NewLineCheck::SalesPrice;
+    if (e.poLabel.isEmpty() && e.poNo.isEmpty() && !e.direct)
+        return NewLineCheck::PoNumber;
+    if (e.specification.trimmed().isEmpty())
+        return NewLineCheck::Specification;
+    if (!e.direct && !e.poChosen)
+        return NewLineCheck::PoNotChosen;
+    if (!e.categoryChosen)
+        return NewLineCheck::CategoryNotChosen;
+    return NewLineCheck::Ok;
+}
+
+LineMessage newLineMessage(NewLineCheck check)
+{
+    switch (check) {
+    case NewLineCheck::Quantity: return {zeroQuantityMessage(), QString(), false};
+    case NewLineCheck::Location: return {kLocationMessage, kInvalidEntry, false};
+    case NewLineCheck::Model: return {QStringLiteral("Model has not been provided."), kInvalidEntry, false};
+    case NewLineCheck::Manufacturer:
+        return {QStringLiteral("Manufacturer has not been provided."), kInvalidEntry, false};
+    case NewLineCheck::UnitPrice: return {QStringLiteral("Unit Price should be numeric"), kInvalidEntry, false};
+    case NewLineCheck::SalesPrice: return {QStringLiteral("Sales Price should be numeric"), kInvalidEntry, false};
+    case NewLineCheck::PoNumber: return {QStringLiteral("You have not selected a PO Number"), kInvalidEntry, false};
+    case NewLineCheck::Specification:
+        return {QStringLiteral("Specification has not been provided."), kInvalidEntry, false};
+    case NewLineCheck::PoNotChosen: return {QStringLiteral("Po No has not been selected"), kEntryError, true};
+    case NewLineCheck::CategoryNotChosen:
+        return {QStringLiteral("Category has not been selected"), kEntryError, true};
+    case NewLineCheck::Ok: break;
+    }
+    return {};
+}
+
+Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& e)
+{
+    if (!stock::mayChangeUnits(user))
+        return std::optional<qint64>();
+    const std::optional<int> quantity = stockQuantity(e.quantity);
+    if (!quantity)
+        return DbError::make(13, QStringLiteral("Type mismatch (quantity '%1')").arg(e.quantity));
+    auto po = wholeNumberOrNull(e.direct ? QString() : e.poNo, QStringLiteral("PO number"));
+    if (!po)
+        return po.error();
+    const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
+    const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
+    return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
+        auto id = db.insert(q::SaveMultiLine,
+                            {e.model.trimmed().toUpper(), e.manufacturer.trimmed().toUpper(), e.specification.trimmed(),
+                             e.category.trimmed().toUpper(), *quantity, textOrNull(e.supplier.trimmed()), *po,
+                             e.location.trimmed().toUpper(), upperOrNull(e.subCategory), upperOrNull(e.partNumber),
+                             upperOrNull(e.serialNo), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
+                             reorder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                             reorder ? QVariant(leadingNumber(e.reorderLevel)) : QVariant(0),
+                             textOrNull(e.condition.trimmed()),
+                             e.direct ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
+        if (!id)
+            return id.error();
+        if (auto n = db.exec(q::LineComplete, {*id}); !n)
+            return n.error();
+        db.notices().stockLineChanged(*id);
+        return std::optional<qint64>(*id);
+    });
+}
+
+// ---------------------------------------------------------------- stock and orders
+
+Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCode, int quantity)
+{
+    if (!stock::mayChangeUnits(user))
+        return LineChange::NotPermitted;
+    if (quantity < 1)
+        return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
+    return inTransaction(db, [&]() -> Result<LineChange> {
+        auto n = db.exec(q::AddToMultiLine, {quantity, batchCode});
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return LineChange::NotMultiItem;
+        db.notices().stockLineChanged(batchCode);
+        return LineChange::Done;
+    });
+}
+
+QString notMultiItemMessage() { return QStringLiteral("Stock can only be added to a multi-item line."); }
+
+QString orderLineSpecification(const OrderLineEntry& e)
+{
+    if (!e.specification.isEmpty())
+        return e.specification;
+    return e.category + QStringLiteral(": ") + e.manufacturer + QLatin1Char(' ') + e.model;
+}
+
+QString notEnoughMessage() { return QStringLiteral("Not enough available stock"); }
+
+Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode, const OrderLineEntry& e,
+                                       int quantity, qint64 salesOrderNo, const QDateTime& now)
+{
+    OrderLineResult result;
+    if (quantity < 1)
+        return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
+    auto po = wholeNumberOrNull(e.poNo, QStringLiteral("PO number"));
+    if (!po)
+        return po.error();
+    return inTransaction(db, [&]() -> Result<OrderLineResult> {
+        auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty()) {
+            result.outcome = LineChange::NoOrder;
+            return result;
+        }
+        auto line = db.select(q::OrderLineSource, {batchCode});
+        if (!line)
+            return line.error();
+        if (line->isEmpty()) {
+            result.outcome = LineChange::Gone;
+            return result;
+        }
+        const bool direct = text::isTrue(line->rows[0][0]);
+        auto taken = direct ? db.exec(q::OrderTakeFromDirectLine, {quantity, batchCode})
+                            : db.exec(q::OrderTakeFromLine, {quantity, quantity, batchCode, quantity});
+        if (!taken)
+            return taken.error();
+        if (*taken == 0) {
+            result.outcome = LineChange::NotEnough;
+            return result;
+        }
+        const QString supplier = direct ? QStringLiteral("DIRECT") : e.supplier.left(8);
+        auto id = db.insert(q::OrderLineInsert,
+                            {e.category, e.manufacturer.toUpper(), e.model.toUpper(), e.serialNo.toUpper(),
+                             orderLineSpecification(e), e.location, user.currentUser, *po, textOrNull(supplier),
+                             amountOrNull(e.sell), amountOrNull(e.cost), salesOrderNo, batchCode, QVariant(now),
+                             quantity, direct ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
+        if (!id)
+            return id.error();
+        result.unitId = *id;
+        result.barcode = stock::automaticBarcode(batchCode, *id);
+        if (auto n = db.exec(q::AddUnitSetBarcode, {result.barcode, *id}); !n)
+            return n.error();
+        db.notices().stockLineChanged(batchCode);
+        return result;
+    });
+}
+
+// ---------------------------------------------------------------- update and removal
+
+LineEditCheck checkLineEdit(const LineEdit& e)
+{
+    if (e.specification.isEmpty())
+        return LineEditCheck::Specification;
+    if (e.location.isEmpty())
+        return LineEditCheck::Location;
+    if (!isAmountOrEmpty(e.cost))
+        return LineEditCheck::UnitPrice;
+    if (!isAmountOrEmpty(e.sell))
+        return LineEditCheck::SalesPrice;
+    return LineEditCheck::Ok;
+}
+
+LineMessage lineEditMessage(LineEditCheck check)
+{
+    switch (check) {
+    case LineEditCheck::Specification: return {QStringLiteral("Specification must not be empty."), QString(), false};
+    case LineEditCheck::Location: return {kLocationMessage, kInvalidEntry, false};
+    case LineEditCheck::UnitPrice:
+        return {QStringLiteral("Unit Price should be numeric in currency format"), kInvalidEntry, false};
+    case LineEditCheck::SalesPrice:
+        return {QStringLiteral("Sales Price should be numeric in currency format"), kInvalidEntry, false};
+    case LineEditCheck::Ok: break;
+    }
+    return {};
+}
+
+int leadingNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    int end = 0;
+    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
+        ++end;
+    while (end < t.size() && t.at(end).isDigit() && end < 10)
+        ++end;
+    return t.left(end).toInt();
+}
+
+Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e)
+{
+    if (!stock::mayChangeUnits(user))
+        return LineChange::NotPermitted;
+    QVariantList p{e.specification.trimmed(), e.location.trimmed(), e.manufacturer.trimmed(), e.model.trimmed(),
+                   e.category.trimmed()};
+    optionalColumn(p, !e.cost.trimmed().isEmpty(), amountOrZero(e.cost));
+    optionalColumn(p, !e.sell.trimmed().isEmpty(), amountOrZero(e.sell));
+    const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
+    p << (reorder ? 1 : 0);
+    optionalColumn(p, reorder, leadingNumber(e.reorderLevel));
+    optionalColumn(p, !e.serialNo.isEmpty(), e.serialNo.trimmed());
+    optionalColumn(p, !e.subCategory.isEmpty(), e.subCategory.trimmed());
+    optionalColumn(p, !e.stockCode.isEmpty(), e.stockCode.trimmed());
+    optionalColumn(p, !e.partNumber.isEmpty(), e.partNumber.trimmed());
+    optionalColumn(p, !e.templateName.isEmpty(), e.templateName);
+    optionalColumn(p, !e.condition.isEmpty(), e.condition.trimmed());
+    p << batchCode;
+    return inTransaction(db, [&]() -> Result<LineChange> {
+        auto n = db.exec(q::LineUpdate, p);
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return LineChange::Gone;
+        db.notices().stockLineChanged(batchCode);
+        return LineChange::Done;
+    });
+}
+
+Result<LineChange> removeLine(Database& db, const Session& user, qint64 id, qint64 batchCode)
+{
+    if (!user.adminUser)
+        return LineChange::NotPermitted;
+    // The line's lock first: a unit being put on an order meanwhile is either on it before the
+    // check or waits until the line is removed.
+    return inTransaction(db, [&]() -> Result<LineChange> {
+        if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
+            return l.error();
+        auto onOrder = db.select(q::LineUnitsOnOrder, {batchCode});
+        if (!onOrder)
+            return onOrder.error();
+        if (!onOrder->isEmpty())
+            return LineChange::OnOrder;
+        auto n = db.exec(q::LineMarkDeleted, {id, batchCode});
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return LineChange::Gone;
+        db.notices().stockLineChanged(batchCode);
+        return LineChange::Done;
+    });
+}
+
+QString onOrderMessage()
+{
+    return QStringLiteral("This stock line has units on a sales order and cannot be removed.");
+}
+
+Status storeLineTemplate(Database& db, qint64 batchCode, const QString& templateName)
+{
+    if (auto n = db.exec(q::LineTemplate, {templateName, batchCode}); !n)
+        return n.error();
+    return okStatus();
+}
+
+}  // namespace goodsin

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "core/Session.h"
+#include "core/db/Database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <optional>
+
+// What the stock-line window does to a multi-item or direct line: saving a new one, adding stock
+// to one, putting a quantity of one on the open sales order, updating, removing, and storing the
+// label template it prints with. Each is one unit of work.
+namespace goodsin {
+
+// A check's message and how it is told: its title ("" for the application title) and whether it
+// carries the information icon (else the exclamation mark).
+struct LineMessage {
+    QString text;
+    QString title;
+    bool information = false;
+};
+
+// The quantity of Add to Stock: a whole number of at least 1; nullopt for anything else.
+std::optional<int> stockQuantity(const QString& text);
+// "Quantity cannot be zero!" (the application title).
+QString zeroQuantityMessage();
+
+// ---------------------------------------------------------------- a new line
+
+// The window's boxes for a new line, as shown.
+struct NewLineEntry {
+    QString model, manufacturer, specification, category, quantity;
+    QString supplier;          // the supplier label
+    QString poNo;              // the purchase-order list's text
+    bool poChosen = false;     // an entry of the purchase-order list is selected
+    QString poLabel;           // the purchase order shown for a stored line
+    bool categoryChosen = false;
+    QString location, subCategory, partNumber, serialNo, cost, sell, stockCode, batchCode;
+    bool reorder = false;
+    QString reorderLevel;
+    QString condition;
+    bool direct = false;
+};
+
+// The checks of Add to Stock for a new line, in order, then those of the save itself.
+enum class NewLineCheck { Ok, Quantity, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
+                          Specification, PoNotChosen, CategoryNotChosen };
+NewLineCheck checkNewLine(const NewLineEntry& entry);
+LineMessage newLineMessage(NewLineCheck check);
+
+// Saves the new line: a multi-item line ('Complete', its key as its code) of the entry's values,
+// upper-cased where the stored layout keeps capitals; a direct line when `direct`. Answers the
+// line's code. Only users who may book stock in save.
+Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& entry);
+
+// ---------------------------------------------------------------- stock and orders
+
+enum class LineChange { Done, NotPermitted, NotMultiItem, NotEnough, NoOrder, Gone, OnOrder };
+
+// Adds `quantity` to a multi-item line's available count; a line whose units are counted from
+// their rows takes nothing (NotMultiItem).
+Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCode, int quantity);
+// "Stock can only be added to a multi-item line."
+QString notMultiItemMessage();
+
+// The line's boxes that the order line copies.
+struct OrderLineEntry {
+    QString category, manufacturer, model, serialNo, specification, location, poNo, supplier, sell, cost;
+};
+struct OrderLineResult {
+    LineChange outcome = LineChange::Done;
+    qint64 unitId = 0;
+    QString barcode;
+};
+// Puts `quantity` (at least 1) of the line on sales order `salesOrderNo` as one order line: a
+// direct line (as stored) raises its allocated count only, any other moves the quantity from
+// available to allocated, refused (NotEnough) when fewer are available as stored. The order line
+// gets the automatic barcode; its serial number is the line's.
+Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode,
+                                       const OrderLineEntry& entry, int quantity, qint64 salesOrderNo,
+                                       const QDateTime& now);
+// The specification of an order line: the line's, or "<category>: <manufacturer> <model>".
+QString orderLineSpecification(const OrderLineEntry& entry);
+// "Not enough available stock".
+QString notEnoughMessage();
+
+// ---------------------------------------------------------------- update and removal
+
+struct LineEdit {
+    QString specification, location, manufacturer, model, category, cost, sell;
+    bool reorder = false;
+    QString reorderLevel;
+    QString serialNo, subCategory, stockCode, partNumber, templateName, condition;
+};
+enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice };
+LineEditCheck checkLineEdit(const LineEdit& edit);
+LineMessage lineEditMessage(LineEditCheck check);
+// The whole number at the start of a reorder level ("12 units" gives 12; 0 when there is none).
+int leadingNumber(const QString& text);
+
+// Writes the edit into the line: the texts trimmed (the template as shown); an empty optional box
+// and an unticked reorder box keep what is stored. Gone when the line is not there (or removed).
+Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit);
+
+// Marks the line 'Deleted' (administrators only). Refused (OnOrder) while a unit or order line of
+// it is on a sales order; Gone when no line of that key and code is there.
+Result<LineChange> removeLine(Database& db, const Session& user, qint64 id, qint64 batchCode);
+// "This stock line has units on a sales order and cannot be removed."
+QString onOrderMessage();
+
+// Stores the label template a line prints with.
+Status storeLineTemplate(Database& db, qint64 batchCode, const QString& templateName);
+
+}  // namespace goodsin

@@ -1,0 +1,338 @@
+// The stock-line window's buttons: saving a new line and adding stock, putting a quantity on the
+// open sales order, unlocking and updating a line, removing it, and printing its labels.
+#include "goodsin/windows/StockLineWindow.h"
+
+#include "goodsin/rules/StockLineActions.h"
+#include "goodsin/windows/LockableCombo.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
+#include "ui/UiServices.h"
+#include "ui/WindowRegistry.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+const QString kWindow = QStringLiteral("AddStockFrm");
+
+// An entry of the list is chosen, not merely typed.
+bool chosen(const QComboBox* combo)
+{
+    return combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == combo->currentText();
+}
+
+void tell(QWidget* parent, const goodsin::LineMessage& m)
+{
+    ui::message(parent, m.text, ui::Buttons::Ok, m.information ? ui::Icon::Information : ui::Icon::Exclamation,
+                m.title);
+}
+
+}  // namespace
+
+void StockLineWindow::focusBox(QWidget* box)
+{
+    box->setFocus();
+    if (auto* edit = qobject_cast<QLineEdit*>(box))
+        edit->selectAll();
+    else if (auto* combo = qobject_cast<QComboBox*>(box); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+}
+
+// ---------------------------------------------------------------- Add to Stock
+
+void StockLineWindow::addToStockClicked()
+{
+    if (!m_newStock) {
+        const std::optional<int> quantity = goodsin::stockQuantity(m_txtAddQty->text());
+        if (!quantity) {
+            ui::message(this, goodsin::zeroQuantityMessage());
+            m_txtAddQty->setFocus();
+            return;
+        }
+        Result<goodsin::LineChange> added = goodsin::LineChange::Done;
+        {
+            ui::BusyCursor busy;
+            added = goodsin::addToStock(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), *quantity);
+        }
+        if (!added) {
+            reportError(kWindow, QStringLiteral("cbtAdd"), added.error(), this);
+            m_ctx.pick.singleItemMode = false;
+            closeWindow();
+            return;
+        }
+        if (*added == goodsin::LineChange::NotMultiItem) {
+            ui::message(this, goodsin::notMultiItemMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+            return;
+        }
+        m_ctx.pick.singleItemMode = false;
+        closeWindow();
+        return;
+    }
+
+    goodsin::NewLineEntry e;
+    e.model = m_cboModelName->currentText();
+    e.manufacturer = m_cboManufacturer->currentText();
+    e.specification = m_specTxt->toPlainText();
+    e.category = m_cboCategory->currentText();
+    e.categoryChosen = chosen(m_cboCategory);
+    e.quantity = m_txtAddQty->text();
+    e.supplier = m_lblSupplierMulti->text();
+    e.poNo = m_cboPONo->currentText();
+    e.poChosen = m_cboPONo->currentIndex() >= 0;
+    e.poLabel = m_lblPONo->text();
+    e.location = m_txtLocation->text();
+    e.subCategory = m_cboSubCategory->currentText();
+    e.partNumber = m_txtPartNumber->text();
+    e.serialNo = m_txtInterface->text();
+    e.cost = m_txtCostPrice->text();
+    e.sell = m_txtSellPrice->text();
+    e.stockCode = m_cboStockCode->currentText();
+    e.batchCode = m_txtBatchCode->text();
+    e.reorder = m_chkReorderMulti->isChecked();
+    e.reorderLevel = m_txtReorderMulti->text();
+    e.condition = m_cboCondition->currentText();
+    e.direct = m_chkDirect->isChecked();
+
+    using goodsin::NewLineCheck;
+    const NewLineCheck check = goodsin::checkNewLine(e);
+    if (check != NewLineCheck::Ok) {
+        tell(this, goodsin::newLineMessage(check));
+        switch (check) {
+        case NewLineCheck::Quantity: m_txtAddQty->setFocus(); break;
+        case NewLineCheck::Location: focusBox(m_txtLocation); break;
+        case NewLineCheck::Model: focusBox(m_cboModelName); break;
+        case NewLineCheck::Manufacturer: focusBox(m_cboManufacturer); break;
+        case NewLineCheck::UnitPrice: focusBox(m_txtCostPrice); break;
+        case NewLineCheck::SalesPrice: focusBox(m_txtSellPrice); break;
+        case NewLineCheck::Specification: openSpecBuilder(); break;
+        case NewLineCheck::PoNotChosen: m_cboPONo->setFocus(); break;
+        case NewLineCheck::CategoryNotChosen: m_cboCategory->setFocus(); break;
+        case NewLineCheck::PoNumber:
+        case NewLineCheck::Ok: break;
+        }
+        return;
+    }
+    Result<std::optional<qint64>> saved = std::optional<qint64>();
+    {
+        ui::BusyCursor busy;
+        saved = goodsin::saveNewLine(*m_ctx.db, m_ctx.session, e);
+    }
+    if (!saved) {
+        reportError(kWindow, QStringLiteral("SaveStock"), saved.error(), this);
+        return;
+    }
+    if (!*saved)
+        return;
+    m_txtBatchCode->setText(QString::number(**saved));
+    m_spec.clear();
+
+    if (m_ctx.pick.singleItemMode) {
+        m_lblAvailable->setText(QString::number(*goodsin::stockQuantity(e.quantity)));
+        // Cancel, or no number, is no quantity: the line stays saved and the window open.
+        const std::optional<QString> answer =
+            ui::services().input(this, QStringLiteral("Enter number of items required for Sales Order:"),
+                                 QStringLiteral("Add to Sales Order"), QStringLiteral("0"));
+        bool ok = false;
+        const int wanted = answer ? answer->trimmed().toInt(&ok) : 0;
+        if (!ok || wanted == 0)
+            return;
+        m_txtOrderQty->setText(QString::number(wanted));
+        orderAddClicked();
+        return;
+    }
+    if (ui::message(this, QStringLiteral("Do you wish to continue adding Stock?"), ui::Buttons::YesNo) ==
+        ui::Answer::Yes) {
+        // The next line starts as this one did, from the entry that opened the window.
+        openNewLine(m_direct);
+        return;
+    }
+    m_ctx.pick.singleItemMode = false;
+    closeWindow();
+}
+
+// ---------------------------------------------------------------- Add to Order
+
+void StockLineWindow::orderAddClicked()
+{
+    const bool direct = m_chkDirect->isChecked();
+    bool ok = false;
+    const qint64 available = m_lblAvailable->text().trimmed().toLongLong(&ok);
+    if ((!ok || available < 1) && !direct)
+        return;
+    const std::optional<int> quantity = goodsin::stockQuantity(m_txtOrderQty->text());
+    if (!quantity) {
+        ui::message(this, goodsin::zeroQuantityMessage());
+        m_txtOrderQty->setFocus();
+        return;
+    }
+    if (*quantity > available && !direct) {
+        ui::message(this, goodsin::notEnoughMessage());
+        return;
+    }
+    if (!m_ctx.navigator->salesOrderTakesItems())
+        return;
+
+    goodsin::OrderLineEntry e;
+    e.category = m_cboCategory->currentText();
+    e.manufacturer = m_cboManufacturer->currentText();
+    e.model = m_cboModelName->currentText();
+    e.serialNo = m_txtInterface->text();
+    e.specification = m_specTxt->toPlainText();
+    e.location = m_txtLocation->text();
+    e.poNo = m_lblPONo->text();
+    e.supplier = m_lblSupplierMulti->text();
+    e.sell = m_txtSellPrice->text();
+    e.cost = m_txtCostPrice->text();
+    Result<goodsin::OrderLineResult> added = goodsin::OrderLineResult{};
+    {
+        ui::BusyCursor busy;
+        added = goodsin::addLineToOrder(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e, *quantity,
+                                        m_ctx.pick.currentSONum, QDateTime::currentDateTime());
+    }
+    if (!added) {
+        reportError(kWindow, QStringLiteral("cbtOrderAdd"), added.error(), this);
+        return;
+    }
+    switch (added->outcome) {
+    case goodsin::LineChange::NotEnough: ui::message(this, goodsin::notEnoughMessage()); return;
+    case goodsin::LineChange::Gone:
+        ui::message(this, QStringLiteral("Stock Batch could not be found!"), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    case goodsin::LineChange::NoOrder:
+        ui::message(this, QStringLiteral("The sales order %1 could not be found.").arg(m_ctx.pick.currentSONum),
+                    ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    default: break;
+    }
+    m_ctx.navigator->salesOrderItemsChanged();
+    closeWindow();
+}
+
+// ---------------------------------------------------------------- Unlock / Update, Remove
+
+void StockLineWindow::unlockBoxes()
+{
+    m_cbtAdd->setEnabled(true);
+    for (QLineEdit* e : {m_txtCostPrice, m_txtSellPrice, m_txtLocation, m_txtInterface, m_txtPartNumber,
+                         m_txtReorderMulti})
+        e->setReadOnly(false);
+    m_specTxt->setReadOnly(false);
+    for (LockableCombo* c : {m_cboSubCategory, m_cboManufacturer, m_cboModelName, m_cboCategory, m_cboCondition})
+        c->setLocked(false);
+}
+
+void StockLineWindow::updateClicked()
+{
+    if (m_newStock)
+        return;
+    if (!m_ctx.session.adminUser) {
+        auto admin = m_ctx.navigator->adminLogin(this);
+        if (!admin) {
+            reportError(kWindow, QStringLiteral("cbtUpdate"), admin.error(), this);
+            return;
+        }
+        if (!*admin)
+            return;
+    }
+    if (m_cbtUpdate->text() == QLatin1String("Unlock")) {
+        unlockBoxes();
+        m_cbtUpdate->setText(QStringLiteral("Update"));
+        return;
+    }
+
+    goodsin::LineEdit e;
+    e.specification = m_specTxt->toPlainText();
+    e.location = m_txtLocation->text();
+    e.manufacturer = m_cboManufacturer->currentText();
+    e.model = m_cboModelName->currentText();
+    e.category = m_cboCategory->currentText();
+    e.cost = m_txtCostPrice->text();
+    e.sell = m_txtSellPrice->text();
+    e.reorder = m_chkReorderMulti->isChecked();
+    e.reorderLevel = m_txtReorderMulti->text();
+    e.serialNo = m_txtInterface->text();
+    e.subCategory = m_cboSubCategory->currentText();
+    e.stockCode = m_cboStockCode->currentText();
+    e.partNumber = m_txtPartNumber->text();
+    e.templateName = m_cboTemplate->currentText();
+    e.condition = m_cboCondition->currentText();
+    using goodsin::LineEditCheck;
+    const LineEditCheck check = goodsin::checkLineEdit(e);
+    if (check != LineEditCheck::Ok) {
+        const goodsin::LineMessage m = goodsin::lineEditMessage(check);
+        ui::message(this, m.text, ui::Buttons::Ok, ui::Icon::Exclamation, m.title);
+        switch (check) {
+        case LineEditCheck::Specification: m_specTxt->setFocus(); break;
+        case LineEditCheck::Location: focusBox(m_txtLocation); break;
+        case LineEditCheck::UnitPrice: focusBox(m_txtCostPrice); break;
+        case LineEditCheck::SalesPrice: focusBox(m_txtSellPrice); break;
+        case LineEditCheck::Ok: break;
+        }
+        return;
+    }
+    Result<goodsin::LineChange> updated = goodsin::LineChange::Done;
+    {
+        ui::BusyCursor busy;
+        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e);
+    }
+    if (!updated || *updated == goodsin::LineChange::Gone) {
+        if (!updated)
+            reportError(kWindow, QStringLiteral("cbtUpdate"), updated.error(), this);
+        else
+            ui::message(this, QStringLiteral("Stock Batch could not be found!"), ui::Buttons::Ok,
+                        ui::Icon::Exclamation);
+        m_ctx.pick.singleItemMode = false;
+        closeWindow();
+        return;
+    }
+    // Saved: the boxes lock again, so what the window shows is what is stored until the next Unlock.
+    m_cbtUpdate->setText(QStringLiteral("Unlock"));
+    lockIdentity();
+    m_specTxt->setReadOnly(true);
+    m_cboCondition->setLocked(true);
+    ui::message(this, QStringLiteral("Update successful"));
+    WindowRegistry::raise(this);
+}
+
+void StockLineWindow::removeClicked()
+{
+    if (!m_ctx.session.adminUser)
+        return;
+    if (ui::message(this,
+                    QStringLiteral("Do you wish to delete this Stock Line?\r\n\r\nThis action is unrecoverable\r\n"
+                                   "Do you wish to continue?"),
+                    ui::Buttons::YesNo) != ui::Answer::Yes)
+        return;
+    Result<goodsin::LineChange> removed = goodsin::LineChange::Done;
+    {
+        ui::BusyCursor busy;
+        removed = goodsin::removeLine(*m_ctx.db, m_ctx.session, m_lblid->text().toLongLong(),
+                                      m_txtBatchCode->text().toLongLong());
+    }
+    if (!removed) {
+        reportError(kWindow, QStringLiteral("cbtRemove"), removed.error(), this);
+        return;
+    }
+    if (*removed == goodsin::LineChange::OnOrder) {
+        ui::message(this, goodsin::onOrderMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    if (*removed == goodsin::LineChange::Gone)
+        ui::message(this, QStringLiteral("Stock Batch could not be found!"), ui::Buttons::Ok, ui::Icon::Exclamation);
+    m_ctx.pick.singleItemMode = false;
+    closeWindow();
+}
+
+// ---------------------------------------------------------------- Print Barcode
+
+void StockLineWindow::printClicked()
+{
+    ui::message(this, QStringLiteral("Printing a line's labels is not available yet."), ui::Buttons::Ok,
+                ui::Icon::Information);
+}

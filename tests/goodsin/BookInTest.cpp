@@ -1,0 +1,357 @@
+// Booking in on a real database: barcode numbers, the checks of Finish, one unit into the line of
+// its model (found, made, raced by two workstations, refused without leaving anything half-made)
+// and Multiple Add.
+#include "goodsin/rules/BookIn.h"
+#include "stock/rules/AddUnits.h"
+#include "stock/rules/StockCounters.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using goodsin::BookInCheck;
+using goodsin::BookInOutcome;
+
+Status realRecount(Database& db, qint64 code) { return counters::checkItemQty(db, code); }
+
+goodsin::BookInEntry goodEntry()
+{
+    goodsin::BookInEntry e;
+    e.category = "LAPTOP";
+    e.manufacturer = " dell ";
+    e.model = "latitude";
+    e.specification = "i5, 8GB";
+    e.cost = "100";
+    e.sell = "12.50";
+    e.poNo = "7";
+    e.supplier = "SUPPLIER01";
+    e.engineer = "ANN";
+    e.serialNo = "sn1";
+    e.location = " shelf ";
+    e.grade = "A";
+    e.condition = "GOOD";
+    return e;
+}
+
+class BookIn : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    Session admin{1, "ADMIN", "AD", true};
+    Session seller{2, "SELLER", "SE", false};
+    QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
+
+    Result<goodsin::BookInResult> book(const goodsin::BookInEntry& e, qint64 order = 0)
+    {
+        return goodsin::bookInUnit(t.db(), admin, e, order, now, realRecount);
+    }
+    QVariant unitValue(qint64 id, const char* column) { return rows.valueOf("stock_items", "id", id, column); }
+    QVariant lineValue(qint64 code, const char* column)
+    {
+        return rows.valueOf("stock_batch", "Batch_Code", code, column);
+    }
+    qint64 countOf(const QString& sql, const QVariantList& params = {})
+    {
+        auto r = t->selectRaw(sql, params);
+        return r->rows[0][0].toLongLong();
+    }
+};
+
+// ---------------------------------------------------------------- barcode numbers
+
+TEST_F(BookIn, ABarcodeNumberIsTheCounterRowsKeyInHexadecimal)
+{
+    for (int i = 0; i < 254; ++i)
+        rows.insert("barcode", {{"Barcode", "OLD"}});
+    auto ff = goodsin::drawBarcodeNumber(t.db(), admin);
+    auto next = goodsin::drawBarcodeNumber(t.db(), admin);
+    ASSERT_TRUE(ff.ok() && next.ok());
+    EXPECT_EQ(*ff, "FF");
+    EXPECT_EQ(*next, "100");
+    EXPECT_EQ(countOf("SELECT count(*) FROM barcode WHERE Barcode IN ('FF', '100')"), 2);
+    EXPECT_EQ(countOf("SELECT count(*) FROM barcode WHERE Barcode LIKE 'PENDING%'"), 0);
+}
+
+// ---------------------------------------------------------------- the checks of Finish
+
+struct CheckCase {
+    const char* name;
+    std::function<void(goodsin::BookInEntry&)> change;
+    bool forOrder;
+    BookInCheck check;
+    const char* message;
+};
+
+class FinishChecks : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(FinishChecks, TheFirstFailingCheckIsAnswered)
+{
+    goodsin::BookInEntry e = goodEntry();
+    GetParam().change(e);
+    const BookInCheck check = goodsin::checkBookIn(e, GetParam().forOrder);
+    EXPECT_EQ(int(check), int(GetParam().check));
+    EXPECT_EQ(goodsin::bookInMessage(check), QString::fromUtf8(GetParam().message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, FinishChecks,
+    ::testing::Values(
+        CheckCase{"AllGood", [](auto&) {}, false, BookInCheck::Ok, ""},
+        CheckCase{"BlankModel", [](auto& e) { e.model = "  "; e.manufacturer = ""; }, false, BookInCheck::Model,
+                  "Model has not been entered."},
+        CheckCase{"NoManufacturer", [](auto& e) { e.manufacturer = ""; e.grade = ""; }, false,
+                  BookInCheck::Manufacturer, "Manufacturer has not been entered."},
+        CheckCase{"NoGrade", [](auto& e) { e.grade = ""; }, false, BookInCheck::Grade, "Grade has not been specified."},
+        CheckCase{"NoCondition", [](auto& e) { e.condition = ""; }, false, BookInCheck::Condition,
+                  "Condition has not been specified."},
+        CheckCase{"CostNoNumber", [](auto& e) { e.cost = "abc"; e.sell = "x"; }, false, BookInCheck::UnitPrice,
+                  "Unit Price should be numeric in currency format"},
+        CheckCase{"SellNoNumber", [](auto& e) { e.sell = "1.2.3"; }, false, BookInCheck::SalesPrice,
+                  "Sales Price should be numeric in currency format"},
+        CheckCase{"NoPurchaseOrder", [](auto& e) { e.poNo = ""; }, false, BookInCheck::PoNumber,
+                  "You have not selected a PO Number!"},
+        CheckCase{"NoPurchaseOrderForAnOrder", [](auto& e) { e.poNo = ""; }, true, BookInCheck::Ok, ""},
+        CheckCase{"NoSpecification", [](auto& e) { e.specification = " "; e.location = ""; }, false,
+                  BookInCheck::Specification, "Specification has not been entered."},
+        CheckCase{"NoLocation", [](auto& e) { e.location = " "; }, false, BookInCheck::Location,
+                  "Location has not been provided.\r\nPlease make sure a location exists for this item."}),
+    [](const ::testing::TestParamInfo<CheckCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- one unit
+
+TEST_F(BookIn, TheFirstUnitOfAModelMakesItsLineAndTheSecondJoinsIt)
+{
+    auto first = book(goodEntry());
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    ASSERT_EQ(int(first->outcome), int(BookInOutcome::Booked));
+    EXPECT_TRUE(first->newLine);
+    const qint64 line = first->batchCode;
+    EXPECT_EQ(lineValue(line, "Status").toString(), "Complete");
+    EXPECT_EQ(lineValue(line, "Manufacturer").toString(), "DELL");
+    EXPECT_EQ(lineValue(line, "Supplier").toString(), "SUPPLIER01");
+    EXPECT_EQ(lineValue(line, "Multi_Item").toString(), "FALSE");
+    EXPECT_EQ(lineValue(line, "Direct").toString(), "FALSE");
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Sales_Price")), *Money::parse("12.5"));
+    EXPECT_EQ(first->barcode, stock::automaticBarcode(line, first->unitId));
+
+    goodsin::BookInEntry second = goodEntry();
+    second.serialNo = "SN2";
+    second.manufacturer = "DELL";
+    second.barcode = "SCANNED-1";
+    auto joined = book(second);
+    ASSERT_TRUE(joined.ok());
+    EXPECT_FALSE(joined->newLine);
+    EXPECT_EQ(joined->batchCode, line);
+    EXPECT_EQ(joined->barcode, "SCANNED-1");
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 2);
+    // Only the automatic barcode is recorded in the counter table.
+    EXPECT_EQ(countOf("SELECT count(*) FROM barcode"), 1);
+}
+
+TEST_F(BookIn, TheUnitCarriesTheBoxesAsTheStoredLayoutKeepsThem)
+{
+    goodsin::BookInEntry e = goodEntry();
+    e.faultReport = "NONE";
+    e.extras[2] = " hdd9 ";
+    auto r = book(e);
+    ASSERT_TRUE(r.ok());
+    const qint64 u = r->unitId;
+    EXPECT_EQ(unitValue(u, "Manufacturer").toString(), "DELL");
+    EXPECT_EQ(unitValue(u, "Model_Name").toString(), "LATITUDE");
+    EXPECT_EQ(unitValue(u, "Serial_No").toString(), "SN1");
+    EXPECT_EQ(unitValue(u, "Location").toString(), "shelf");
+    EXPECT_TRUE(unitValue(u, "Fault_Report").isNull());
+    EXPECT_EQ(unitValue(u, "Cosmetic_Damage").toString(), "FALSE");
+    EXPECT_EQ(unitValue(u, "Supplier_No").toString(), "SUPPLIER");
+    EXPECT_EQ(unitValue(u, "Multi_Item").toString(), "FALSE");
+    EXPECT_EQ(unitValue(u, "Allocated").toString(), "FALSE");
+    EXPECT_EQ(unitValue(u, "Quantity").toLongLong(), 1);
+    EXPECT_EQ(unitValue(u, "PO_No").toLongLong(), 7);
+    EXPECT_EQ(unitValue(u, "Extra3").toString(), "hdd9");
+    EXPECT_TRUE(unitValue(u, "Sales_Order_No").isNull());
+    EXPECT_EQ(sqlvalue::toDateTime(unitValue(u, "Entry_Date")), now);
+}
+
+TEST_F(BookIn, ACostOfNothingWritesNoUnitPriceAndARemovedLineIsPassedOver)
+{
+    const qint64 removed = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"},
+                                           {"Model_Specification", "i5, 8GB"}, {"PO_No", 7}, {"Status", "Deleted"}});
+    goodsin::BookInEntry e = goodEntry();
+    e.cost = "0.00";
+    auto r = book(e);
+    ASSERT_TRUE(r.ok());
+    EXPECT_NE(r->batchCode, removed);
+    EXPECT_TRUE(r->newLine);
+    EXPECT_TRUE(unitValue(r->unitId, "Unit_Price").isNull());
+    EXPECT_TRUE(Money::fromVariant(lineValue(r->batchCode, "Cost_Price")).isZero());
+}
+
+TEST_F(BookIn, TwoPurchaseOrdersGiveTwoLines)
+{
+    auto a = book(goodEntry());
+    goodsin::BookInEntry other = goodEntry();
+    other.poNo = "8";
+    other.serialNo = "SN9";
+    auto b = book(other);
+    ASSERT_TRUE(a.ok() && b.ok());
+    EXPECT_NE(a->batchCode, b->batchCode);
+}
+
+TEST_F(BookIn, ADuplicateSerialOrBarcodeIsRefusedAndLeavesNoLine)
+{
+    const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"}});
+    rows.unit(line, {{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"}, {"Serial_No", "SN1"},
+                     {"Barcode_No", "TAKEN"}});
+    const qint64 linesBefore = rows.count("stock_batch");
+
+    auto serial = book(goodEntry());
+    ASSERT_TRUE(serial.ok());
+    EXPECT_EQ(int(serial->outcome), int(BookInOutcome::DuplicateSerial));
+
+    goodsin::BookInEntry e = goodEntry();
+    e.serialNo = "new";
+    e.barcode = "taken";
+    auto barcode = book(e);
+    ASSERT_TRUE(barcode.ok());
+    EXPECT_EQ(int(barcode->outcome), int(BookInOutcome::DuplicateBarcode));
+    EXPECT_EQ(barcode->heldByLine, line);
+
+    EXPECT_EQ(rows.count("stock_batch"), linesBefore);
+    EXPECT_EQ(rows.count("stock_items"), 1);
+}
+
+TEST_F(BookIn, AFailureInTheMiddleLeavesNothingHalfMade)
+{
+    auto failingRecount = [](Database&, qint64) -> Status { return DbError::make(1, "recount failed"); };
+    auto r = goodsin::bookInUnit(t.db(), admin, goodEntry(), 0, now, failingRecount);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(rows.count("stock_batch"), 0);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(rows.count("barcode"), 0);
+}
+
+TEST_F(BookIn, AUnitForTheOpenOrderIsAllocatedToItAndNeedsTheOrderToExist)
+{
+    goodsin::BookInEntry e = goodEntry();
+    e.poNo = "";
+    auto none = book(e, 999);
+    ASSERT_TRUE(none.ok());
+    EXPECT_EQ(int(none->outcome), int(BookInOutcome::NoOrder));
+    EXPECT_EQ(rows.count("stock_items"), 0);
+
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    auto r = book(e, order);
+    ASSERT_TRUE(r.ok());
+    ASSERT_EQ(int(r->outcome), int(BookInOutcome::Booked));
+    EXPECT_EQ(unitValue(r->unitId, "Sales_Order_No").toLongLong(), order);
+    EXPECT_EQ(unitValue(r->unitId, "Allocated").toString(), "TRUE");
+    EXPECT_EQ(unitValue(r->unitId, "PO_No").toLongLong(), 0);
+    EXPECT_EQ(lineValue(r->batchCode, "Allocated").toLongLong(), 1);
+}
+
+TEST_F(BookIn, OnlyUsersWhoMayBookStockInBook)
+{
+    auto r = goodsin::bookInUnit(t.db(), seller, goodEntry(), 0, now, realRecount);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(int(r->outcome), int(BookInOutcome::NotPermitted));
+    EXPECT_EQ(rows.count("stock_items"), 0);
+}
+
+// Two workstations book the first unit of one model at the same moment: the second waits for the
+// first and joins the line it made.
+TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
+{
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    auto first = book(goodEntry());
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+
+    std::atomic<bool> started{false};
+    std::optional<Result<goodsin::BookInResult>> second;
+    const ConnectionTarget target = t.target();
+    goodsin::BookInEntry other = goodEntry();
+    other.serialNo = "SN2";
+    std::thread workstation([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (!db) {
+            second = Result<goodsin::BookInResult>(err);
+            return;
+        }
+        second = goodsin::bookInUnit(*db, admin, other, 0, now, realRecount);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);  // the second booking is waiting on the first by now
+    ASSERT_TRUE(tx.commit().ok());
+    workstation.join();
+
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(second->ok()) << second->error().description.toStdString();
+    EXPECT_FALSE((*second)->newLine);
+    EXPECT_EQ((*second)->batchCode, first->batchCode);
+    EXPECT_EQ(rows.count("stock_batch"), 1);
+    EXPECT_EQ(lineValue(first->batchCode, "Quantity_available").toLongLong(), 2);
+}
+
+// ---------------------------------------------------------------- Multiple Add
+
+TEST_F(BookIn, MultipleAddRaisesAnExistingLineAndNumbersTheUnitsAfterIt)
+{
+    const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"},
+                                        {"Model_Specification", "i5, 8GB"}, {"PO_No", 3},
+                                        {"Quantity_available", 5}, {"Cost_Price", "12.50"}, {"Sales_Price", 0}});
+    goodsin::BookInEntry e = goodEntry();
+    e.manufacturer = "dell";
+    e.model = "latitude";
+    QList<int> steps;
+    auto r = goodsin::multipleAdd(t.db(), admin, e, 3, now, [&](int k, int n) { steps << k * 10 + n; });
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(r->batchCode, line);
+    EXPECT_FALSE(r->newLine);
+    EXPECT_EQ(steps, (QList<int>{13, 23, 33}));
+    const QString code = QString::number(line);
+    EXPECT_EQ(r->serialNumbers, (QStringList{"LATITUDE" + code + "9", "LATITUDE" + code + "10",
+                                             "LATITUDE" + code + "11"}));
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 8);
+    auto units = t->selectRaw("SELECT Unit_Price, Sales_Price, Barcode_No, Multi_Item FROM stock_items "
+                              "WHERE Batch_Code = ? ORDER BY id",
+                              {line});
+    ASSERT_EQ(units->size(), 3);
+    EXPECT_EQ(Money::fromVariant(units->rows[0][0]), *Money::parse("12.5"));
+    EXPECT_TRUE(units->rows[0][1].isNull());
+    EXPECT_EQ(units->rows[1][2].toString(), r->barcodes[1]);
+    EXPECT_EQ(units->rows[2][3].toString(), "FALSE");
+    EXPECT_EQ(countOf("SELECT count(*) FROM barcode"), 3);
+}
+
+TEST_F(BookIn, MultipleAddMakesANewLineWithTheQuantityWhereTheConditionSays)
+{
+    goodsin::BookInEntry e = goodEntry();
+    e.condition = "FAULTY";
+    auto r = goodsin::multipleAdd(t.db(), admin, e, 2, now, {});
+    ASSERT_TRUE(r.ok());
+    EXPECT_TRUE(r->newLine);
+    EXPECT_EQ(lineValue(r->batchCode, "Faulty").toLongLong(), 2);
+    EXPECT_EQ(lineValue(r->batchCode, "Quantity_available").toLongLong(), 0);
+    EXPECT_EQ(lineValue(r->batchCode, "Status").toString(), "Complete");
+    auto prices = t->selectRaw("SELECT count(*) FROM stock_items WHERE Unit_Price IS NULL AND Sales_Price IS NULL");
+    EXPECT_EQ(prices->rows[0][0].toLongLong(), 2);
+}
+
+TEST_F(BookIn, MultipleAddIsForAdministratorsAndAQuantityOfAtLeastOne)
+{
+    Session booker{3, "BOOKER", "BO", false};
+    booker.bookingInRight = true;
+    EXPECT_TRUE(goodsin::multipleAdd(t.db(), booker, goodEntry(), 2, now, {})->serialNumbers.isEmpty());
+    EXPECT_TRUE(goodsin::multipleAdd(t.db(), admin, goodEntry(), 0, now, {})->serialNumbers.isEmpty());
+    EXPECT_EQ(rows.count("stock_batch"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+// The book-in window as a user meets it: opened from the Booking In menu, filled from a purchase
+// order, a barcode number drawn, Finish's checks and the booking that opens the unit card, and
+// Multiple Add for administrators.
+#include "goodsin/windows/BookInWindow.h"
+#include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/LockableCombo.h"
+#include "stock/windows/StockWindows.h"
+#include "support/AppFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class BookInWindowTest : public AppFixture {
+protected:
+    BookInWindow* w = nullptr;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerGoodsInWindows(ctx);
+        registerStockWindows(ctx);
+        for (const char* c : {"LAPTOP", "CABLES"})
+            rows.category(c);
+        rows.insert("condition", {{"condition", "GOOD"}});
+        rows.insert("grade", {{"grade", "A"}});
+        rows.insert("purchase_order", {{"PO_No", 31}, {"Supplier_No", "SUP31"}});
+        rows.insert("purchase_order_items", {{"PO_No", 31}, {"Category", "LAPTOP"}, {"Manufacturer", "DELL"},
+                                             {"Model_No", "E6410"}, {"Unit_Price", "120.5"},
+                                             {"Specification", " I5, 4GB "}, {"Stock_Code", "SC-9"}});
+        ctx.session.currentUser = QStringLiteral("ANN");
+        ctx.session.adminUser = true;
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void open()
+    {
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+        w = windows.window<BookInWindow>(kBookInWindowName);
+        ASSERT_NE(w, nullptr);
+    }
+    template <class T = QWidget>
+    T* child(const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString box(const char* name) { return child<QLineEdit>(name)->text(); }
+    QString combo(const char* name) { return child<QComboBox>(name)->currentText(); }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    void choosePo(const QString& po)
+    {
+        click("cbtPONum");
+        auto* list = child<QListWidget>("lstPONum");
+        ASSERT_TRUE(list->isVisible());
+        const auto found = list->findItems(po, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        list->setCurrentItem(found.first());
+        emit list->itemDoubleClicked(found.first());
+    }
+    // The unit's own boxes, all that Finish needs after the purchase order's fill.
+    void fillUnit(const char* serial)
+    {
+        child<QLineEdit>("serialTxt")->setText(serial);
+        child<QLineEdit>("locationTxt")->setText("SHELF 2");
+        child<QComboBox>("gradeCbo")->setEditText("A");
+        child<QComboBox>("conditionCbo")->setEditText("GOOD");
+    }
+};
+
+TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecificationAndStockCode)
+{
+    open();
+    EXPECT_EQ(w->windowTitle(), "Booking In");
+    EXPECT_EQ(child<QLabel>("engineerLbl")->text(), "ANN");
+    EXPECT_EQ(box("serialTxt"), "0");
+    EXPECT_FALSE(child<QPushButton>("despatchCbt")->isVisible());
+    choosePo("31");
+    EXPECT_FALSE(child<QListWidget>("lstPONum")->isVisible());
+    EXPECT_EQ(box("poNumTxt"), "31");
+    EXPECT_EQ(box("supplierTxt"), "SUP31");
+    EXPECT_EQ(combo("categoryCbo"), "LAPTOP");
+    EXPECT_EQ(combo("manufacturerTxt"), "DELL");
+    EXPECT_EQ(combo("modelTxt"), "E6410");
+    EXPECT_EQ(box("costTxt"), "120.5");
+    EXPECT_EQ(child<QPlainTextEdit>("specTxt")->toPlainText(), "I5, 4GB");
+    EXPECT_EQ(box("txtStockCode"), "SC-9");
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(BookInWindowTest, FinishChecksTheBoxesThenBooksTheUnitAndOpensItsCard)
+{
+    open();
+    choosePo("31");
+    click("finCbt");
+    EXPECT_EQ(ui.lastMessage()->text, "Grade has not been specified.");
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+    fillUnit("sn-1");
+    ui.answerInput(QString());  // no barcode scanned: the automatic one
+    click("finCbt");
+    auto unit = t->selectRaw("SELECT id, Batch_Code, Barcode_No, Serial_No, Unit_Price FROM stock_items");
+    ASSERT_EQ(unit->size(), 1) << ui.messages().join(" | ").toStdString();
+    const qint64 line = unit->rows[0][1].toLongLong();
+    const QString barcode = QString::number(line) + "-" + QString::number(unit->rows[0][0].toLongLong(), 16).toUpper();
+    EXPECT_EQ(unit->rows[0][2].toString(), barcode);
+    EXPECT_EQ(unit->rows[0][3].toString(), "SN-1");
+    EXPECT_EQ(ui.lastMessage()->text,
+              "Unit has been successfully entered into database\r\nThe barcode number is: " + barcode);
+    EXPECT_FALSE(windows.isLoaded(kBookInWindowName));
+    EXPECT_TRUE(windows.isLoaded(kUnitCardName));
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
+}
+
+TEST_F(BookInWindowTest, ASerialAlreadyInStockIsRefusedAndTheWindowStays)
+{
+    const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "E6410"}});
+    rows.unit(line, {{"Manufacturer", "DELL"}, {"Model_Name", "E6410"}, {"Serial_No", "SN-1"}});
+    open();
+    choosePo("31");
+    fillUnit("sn-1");
+    child<QLineEdit>("barcodeTxt")->setText("SCAN-1");
+    click("finCbt");
+    EXPECT_EQ(ui.lastMessage()->text, "This item's serial number and type is already booked into the system!\r\n"
+                                      "Please check the unique serial number.");
+    EXPECT_TRUE(windows.isLoaded(kBookInWindowName));
+    EXPECT_EQ(rows.count("stock_items"), 1);
+}
+
+TEST_F(BookInWindowTest, TheBarcodeButtonDrawsOneNumberAnOpeningAndPutsItBack)
+{
+    open();
+    click("cbtBarcode");
+    const QString drawn = box("barcodeTxt");
+    EXPECT_FALSE(drawn.isEmpty());
+    child<QLineEdit>("barcodeTxt")->setText("changed");
+    click("cbtBarcode");
+    EXPECT_EQ(box("barcodeTxt"), drawn);
+    EXPECT_EQ(rows.count("barcode"), 1);
+}
+
+TEST_F(BookInWindowTest, MultipleAddBooksAQuantityForAnAdministratorAndCloses)
+{
+    open();
+    EXPECT_TRUE(child<QPushButton>("cbtMultiAdd")->isVisible());
+    choosePo("31");
+    fillUnit("");
+    ui.answerInput(QStringLiteral("3"));
+    click("cbtMultiAdd");
+    EXPECT_EQ(ui.asked.last().title, "Multiple Entry");
+    EXPECT_EQ(rows.count("stock_items"), 3);
+    EXPECT_FALSE(windows.isLoaded(kBookInWindowName));
+}
+
+TEST_F(BookInWindowTest, ASalesUserSeesNoPricesNorMultipleAdd)
+{
+    ctx.session.adminUser = false;
+    open();
+    EXPECT_FALSE(child<QLineEdit>("costTxt")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>("sellTxt")->isEnabled());
+    EXPECT_TRUE(child<QPushButton>("despatchCbt")->isVisible());
+    EXPECT_FALSE(child<QPushButton>("cbtMultiAdd")->isVisible());
+}
+
+}  // namespace

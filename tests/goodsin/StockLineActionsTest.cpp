@@ -1,0 +1,337 @@
+// The stock-line window's rules on a real database: saving a multi-item or direct line, adding
+// stock to it, putting a quantity of it on a sales order (also raced by two workstations),
+// updating and removing a line.
+#include "goodsin/rules/StockLineActions.h"
+#include "core/Money.h"
+#include "stock/rules/AddUnits.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using goodsin::LineChange;
+using goodsin::NewLineCheck;
+
+goodsin::NewLineEntry goodLine()
+{
+    goodsin::NewLineEntry e;
+    e.model = "cable";
+    e.manufacturer = "acme";
+    e.specification = " 2m ";
+    e.category = "Parts";
+    e.categoryChosen = true;
+    e.quantity = "40";
+    e.supplier = " SUP1 ";
+    e.poNo = "12";
+    e.poChosen = true;
+    e.location = "bin 4";
+    e.cost = "1.25";
+    e.sell = "";
+    e.condition = "NEW";
+    return e;
+}
+
+class LineActions : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    Session admin{1, "ADMIN", "AD", true};
+    Session seller{2, "SELLER", "SE", false};
+    QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
+
+    QVariant lineValue(qint64 code, const char* column)
+    {
+        return rows.valueOf("stock_batch", "Batch_Code", code, column);
+    }
+    QVariant unitValue(qint64 id, const char* column) { return rows.valueOf("stock_items", "id", id, column); }
+    qint64 multiLine(const QVariantMap& values = {})
+    {
+        QVariantMap v{{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Model_Specification", ""}};
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            v.insert(it.key(), it.value());
+        return rows.stockLine(v);
+    }
+    qint64 order() { return rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}}); }
+    goodsin::OrderLineEntry orderEntry()
+    {
+        goodsin::OrderLineEntry e;
+        e.category = "Printers";
+        e.manufacturer = "Alpha";
+        e.model = "P1";
+        e.location = "BIN";
+        e.supplier = "SUPPLIER10";
+        e.sell = "20";
+        e.cost = "";
+        return e;
+    }
+};
+
+// ---------------------------------------------------------------- a new line
+
+struct NewLineCase {
+    const char* name;
+    std::function<void(goodsin::NewLineEntry&)> change;
+    NewLineCheck check;
+    const char* message;
+    const char* title;
+};
+
+class NewLineChecks : public ::testing::TestWithParam<NewLineCase> {};
+
+TEST_P(NewLineChecks, TheFirstFailingCheckIsAnswered)
+{
+    goodsin::NewLineEntry e = goodLine();
+    GetParam().change(e);
+    const NewLineCheck check = goodsin::checkNewLine(e);
+    EXPECT_EQ(int(check), int(GetParam().check));
+    const goodsin::LineMessage m = goodsin::newLineMessage(check);
+    EXPECT_EQ(m.text, QString::fromUtf8(GetParam().message));
+    EXPECT_EQ(m.title, QString::fromUtf8(GetParam().title));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NewLineChecks,
+    ::testing::Values(
+        NewLineCase{"AllGood", [](auto&) {}, NewLineCheck::Ok, "", ""},
+        NewLineCase{"ZeroQuantity", [](auto& e) { e.quantity = "0"; e.location = ""; }, NewLineCheck::Quantity,
+                    "Quantity cannot be zero!", ""},
+        NewLineCase{"NegativeQuantity", [](auto& e) { e.quantity = "-3"; }, NewLineCheck::Quantity,
+                    "Quantity cannot be zero!", ""},
+        NewLineCase{"NoLocation", [](auto& e) { e.location = " "; }, NewLineCheck::Location,
+                    "Location has not been provided.\r\nPlease make sure a location exists for this item.",
+                    "Invalid Entry"},
+        NewLineCase{"DirectNeedsNoLocationNorOrder",
+                    [](auto& e) { e.direct = true; e.location = ""; e.poNo = ""; e.poChosen = false; },
+                    NewLineCheck::Ok, "", ""},
+        NewLineCase{"NoModel", [](auto& e) { e.model = ""; }, NewLineCheck::Model, "Model has not been provided.",
+                    "Invalid Entry"},
+        NewLineCase{"NoManufacturer", [](auto& e) { e.manufacturer = ""; }, NewLineCheck::Manufacturer,
+                    "Manufacturer has not been provided.", "Invalid Entry"},
+        NewLineCase{"CostNoNumber", [](auto& e) { e.cost = "abc"; }, NewLineCheck::UnitPrice,
+                    "Unit Price should be numeric", "Invalid Entry"},
+        NewLineCase{"SellNoNumber", [](auto& e) { e.sell = "12x"; }, NewLineCheck::SalesPrice,
+                    "Sales Price should be numeric", "Invalid Entry"},
+        NewLineCase{"NoPurchaseOrder", [](auto& e) { e.poNo = ""; e.poChosen = false; }, NewLineCheck::PoNumber,
+                    "You have not selected a PO Number", "Invalid Entry"},
+        NewLineCase{"NoSpecification", [](auto& e) { e.specification = ""; }, NewLineCheck::Specification,
+                    "Specification has not been provided.", "Invalid Entry"},
+        NewLineCase{"PurchaseOrderTypedNotChosen", [](auto& e) { e.poChosen = false; }, NewLineCheck::PoNotChosen,
+                    "Po No has not been selected", "Entry Error"},
+        NewLineCase{"CategoryTypedNotChosen", [](auto& e) { e.categoryChosen = false; },
+                    NewLineCheck::CategoryNotChosen, "Category has not been selected", "Entry Error"}),
+    [](const ::testing::TestParamInfo<NewLineCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LineActions, ANewLineIsSavedCompleteAsAMultiItemLine)
+{
+    auto code = goodsin::saveNewLine(t.db(), admin, goodLine());
+    ASSERT_TRUE(code.ok()) << code.error().description.toStdString();
+    ASSERT_TRUE(code->has_value());
+    const qint64 line = **code;
+    EXPECT_EQ(lineValue(line, "Status").toString(), "Complete");
+    EXPECT_EQ(lineValue(line, "Model_Name").toString(), "CABLE");
+    EXPECT_EQ(lineValue(line, "Category").toString(), "PARTS");
+    EXPECT_EQ(lineValue(line, "Model_Specification").toString(), "2m");
+    EXPECT_EQ(lineValue(line, "Location").toString(), "BIN 4");
+    EXPECT_EQ(lineValue(line, "Supplier").toString(), "SUP1");
+    EXPECT_EQ(lineValue(line, "PO_No").toLongLong(), 12);
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 40);
+    EXPECT_EQ(lineValue(line, "Multi_Item").toString(), "TRUE");
+    EXPECT_EQ(lineValue(line, "Direct").toString(), "FALSE");
+    EXPECT_EQ(lineValue(line, "Reorder").toString(), "FALSE");
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("1.25"));
+    EXPECT_TRUE(Money::fromVariant(lineValue(line, "Sales_Price")).isZero());
+}
+
+TEST_F(LineActions, ADirectLineHasNoPurchaseOrderAndAReorderLevelNeedsItsBox)
+{
+    goodsin::NewLineEntry e = goodLine();
+    e.direct = true;
+    e.location = "DIRECT";
+    e.quantity = "999999";
+    e.reorder = true;
+    e.reorderLevel = "5 boxes";
+    auto code = goodsin::saveNewLine(t.db(), admin, e);
+    ASSERT_TRUE(code.ok() && code->has_value());
+    EXPECT_EQ(lineValue(**code, "Direct").toString(), "TRUE");
+    EXPECT_TRUE(lineValue(**code, "PO_No").isNull());
+    EXPECT_EQ(lineValue(**code, "Quantity_available").toLongLong(), 999999);
+    EXPECT_EQ(lineValue(**code, "Reorder").toString(), "TRUE");
+    EXPECT_EQ(lineValue(**code, "Reorder_Level").toLongLong(), 5);
+}
+
+// ---------------------------------------------------------------- adding stock
+
+TEST_F(LineActions, StockIsAddedToACountedLineOnlyAndByUsersWhoMayBookIn)
+{
+    const qint64 counted = multiLine({{"Multi_Item", "True"}});
+    const qint64 tracked = rows.stockLine({{"Quantity_available", 2}});
+    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, counted, 5), LineChange::Done);
+    EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 15);
+    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, tracked, 5), LineChange::NotMultiItem);
+    EXPECT_EQ(lineValue(tracked, "Quantity_available").toLongLong(), 2);
+    EXPECT_EQ(*goodsin::addToStock(t.db(), seller, counted, 5), LineChange::NotPermitted);
+    EXPECT_FALSE(goodsin::stockQuantity("0").has_value());
+    EXPECT_FALSE(goodsin::stockQuantity("-2").has_value());
+    EXPECT_EQ(goodsin::stockQuantity(" 7 "), 7);
+}
+
+// ---------------------------------------------------------------- onto the sales order
+
+TEST_F(LineActions, AQuantityGoesOntoTheOrderAsOneOrderLine)
+{
+    const qint64 line = multiLine();
+    const qint64 so = order();
+    auto r = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 10, so, now);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_EQ(int(r->outcome), int(LineChange::Done));
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 0);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 10);
+    const qint64 u = r->unitId;
+    EXPECT_EQ(unitValue(u, "Specification").toString(), "Printers: Alpha P1");
+    EXPECT_EQ(unitValue(u, "Manufacturer").toString(), "ALPHA");
+    EXPECT_EQ(unitValue(u, "Supplier_No").toString(), "SUPPLIER");
+    EXPECT_EQ(unitValue(u, "Quantity").toLongLong(), 10);
+    EXPECT_EQ(unitValue(u, "Multi_Item").toString(), "TRUE");
+    EXPECT_EQ(unitValue(u, "Allocated").toString(), "TRUE");
+    EXPECT_EQ(unitValue(u, "Sales_Order_No").toLongLong(), so);
+    EXPECT_EQ(unitValue(u, "Grade").toString(), "A");
+    EXPECT_EQ(unitValue(u, "Condition").toString(), "NEW");
+    EXPECT_EQ(unitValue(u, "Direct").toString(), "FALSE");
+    EXPECT_TRUE(unitValue(u, "Unit_Price").isNull());
+    EXPECT_EQ(unitValue(u, "Barcode_No").toString(), stock::automaticBarcode(line, u));
+}
+
+TEST_F(LineActions, ADirectLineOnlyRaisesItsAllocationAndTheOrderLineIsDirect)
+{
+    const qint64 line = multiLine({{"Direct", "True"}, {"Quantity_available", 999999}});
+    goodsin::OrderLineEntry e = orderEntry();
+    e.serialNo = "sn-1";
+    auto r = goodsin::addLineToOrder(t.db(), admin, line, e, 3, order(), now);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 999999);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 3);
+    EXPECT_EQ(unitValue(r->unitId, "Supplier_No").toString(), "DIRECT");
+    EXPECT_EQ(unitValue(r->unitId, "Direct").toString(), "TRUE");
+    EXPECT_EQ(unitValue(r->unitId, "Serial_No").toString(), "SN-1");
+}
+
+TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
+{
+    const qint64 line = multiLine();
+    auto tooMany = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 11, order(), now);
+    ASSERT_TRUE(tooMany.ok());
+    EXPECT_EQ(int(tooMany->outcome), int(LineChange::NotEnough));
+    auto noOrder = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 1, 4242, now);
+    ASSERT_TRUE(noOrder.ok());
+    EXPECT_EQ(int(noOrder->outcome), int(LineChange::NoOrder));
+    EXPECT_FALSE(goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 0, order(), now).ok());
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 10);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+}
+
+// Two workstations take the last units of a line at the same moment: the second waits and is
+// refused; the line never goes below 0.
+TEST_F(LineActions, TwoUsersTakingTheLastUnitsGetOneWinner)
+{
+    const qint64 line = multiLine({{"Quantity_available", 4}});
+    const qint64 so = order();
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    auto won = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 3, so, now);
+    ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
+
+    std::atomic<bool> started{false};
+    std::optional<Result<goodsin::OrderLineResult>> lost;
+    const ConnectionTarget target = t.target();
+    std::thread workstation([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (!db) {
+            lost = Result<goodsin::OrderLineResult>(err);
+            return;
+        }
+        lost = goodsin::addLineToOrder(*db, admin, line, orderEntry(), 3, so, now);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(tx.commit().ok());
+    workstation.join();
+
+    ASSERT_TRUE(lost.has_value());
+    ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();
+    EXPECT_EQ(int((*lost)->outcome), int(LineChange::NotEnough));
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 1);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 3);
+    EXPECT_EQ(rows.count("stock_items"), 1);
+}
+
+// ---------------------------------------------------------------- update and removal
+
+TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
+{
+    const qint64 line = multiLine({{"Part_Number", "PN1"}, {"Reorder", "TRUE"}, {"Reorder_Level", 4},
+                                   {"Stock_Code", "SC1"}});
+    goodsin::LineEdit e;
+    e.specification = " long cable ";
+    e.location = "BIN 9";
+    e.manufacturer = "Acme";
+    e.model = "Cable";
+    e.category = "PARTS";
+    e.cost = "2.5";
+    e.sell = "";
+    e.templateName = "Sheet A ";
+    ASSERT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::Ok);
+    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e), LineChange::Done);
+    EXPECT_EQ(lineValue(line, "Model_Specification").toString(), "long cable");
+    EXPECT_EQ(lineValue(line, "Manufacturer").toString(), "Acme");
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("2.5"));
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Sales_Price")), *Money::parse("150"));
+    EXPECT_EQ(lineValue(line, "Part_Number").toString(), "PN1");
+    EXPECT_EQ(lineValue(line, "Stock_Code").toString(), "SC1");
+    EXPECT_EQ(lineValue(line, "Reorder_Level").toLongLong(), 4);
+    EXPECT_EQ(lineValue(line, "Template").toString(), "Sheet A ");
+}
+
+TEST_F(LineActions, UpdateChecksComeInTheirOrder)
+{
+    goodsin::LineEdit e;
+    e.location = "";
+    e.sell = "abc";
+    EXPECT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::Specification);
+    EXPECT_EQ(goodsin::lineEditMessage(goodsin::LineEditCheck::Specification).text, "Specification must not be empty.");
+    e.specification = "x";
+    EXPECT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::Location);
+    e.location = "A";
+    e.cost = "12.50";
+    EXPECT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::SalesPrice);
+    EXPECT_EQ(goodsin::lineEditMessage(goodsin::LineEditCheck::SalesPrice).text,
+              "Sales Price should be numeric in currency format");
+    EXPECT_EQ(goodsin::leadingNumber("12 units"), 12);
+    EXPECT_EQ(goodsin::leadingNumber("none"), 0);
+}
+
+TEST_F(LineActions, RemovalMarksTheLineDeletedUnlessItHasUnitsOnAnOrder)
+{
+    const qint64 free = multiLine();
+    const qint64 busy = rows.stockLine();
+    rows.unit(busy, {{"Allocated", "TRUE"}, {"Sales_Order_No", 5}});
+    const qint64 freeId = lineValue(free, "id").toLongLong();
+    const qint64 busyId = lineValue(busy, "id").toLongLong();
+
+    EXPECT_EQ(*goodsin::removeLine(t.db(), seller, freeId, free), LineChange::NotPermitted);
+    EXPECT_EQ(*goodsin::removeLine(t.db(), admin, busyId, busy), LineChange::OnOrder);
+    EXPECT_EQ(lineValue(busy, "Status").toString(), "Complete");
+    EXPECT_EQ(*goodsin::removeLine(t.db(), admin, freeId, free), LineChange::Done);
+    EXPECT_EQ(lineValue(free, "Status").toString(), "Deleted");
+    EXPECT_EQ(*goodsin::removeLine(t.db(), admin, freeId, free), LineChange::Gone);
+    EXPECT_EQ(*goodsin::removeLine(t.db(), admin, 9999, 9999), LineChange::Gone);
+}
+
+}  // namespace
