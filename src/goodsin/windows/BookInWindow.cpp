@@ -33,9 +33,8 @@ const QString kSpecPrompt = QStringLiteral("Double Click to Enter Specification\
 QGroupBox* frame(QWidget* parent, const QString& caption)
 {
     auto* f = new QGroupBox(caption, parent);
-    QPalette p = f->palette();
-    p.setColor(QPalette::WindowText, QColor(0x00, 0x00, 0x80));
-    f->setPalette(p);
+    // The caption in dark blue; the boxes' labels keep the window's colour.
+    f->setStyleSheet(QStringLiteral("QGroupBox::title { color: #000080; }"));
     return f;
 }
 
