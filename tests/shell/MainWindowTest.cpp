@@ -284,7 +284,6 @@ INSTANTIATE_TEST_SUITE_P(
                       StillToComeCase{"Credits", "Credits", "The credit note window"},
                       StillToComeCase{"Despatch", "Despatch", "The despatch window"},
                       StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
-                      StillToComeCase{"SingleItem", "mnuSingleItem", "Booking in a single barcoded item"},
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
