@@ -1,0 +1,100 @@
+#include "fulfilment/rules/InvoiceActions.h"
+
+#include "core/Money.h"
+#include "core/TextHelpers.h"
+#include "fulfilment/rules/InvoiceQueries.h"
+
+namespace invoices {
+
+Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today)
+{
+    return inTransaction(db, [&]() -> Result<Payment> {
+        auto order = db.select(q::InvoicePaymentOrder, {invoiceNo});
+        if (!order)
+            return order.error();
+        auto flagged = db.exec(q::InvoiceMarkPaid, {invoiceNo});
+        if (!flagged)
+            return flagged.error();
+        if (*flagged == 0) {
+            auto row = db.select(q::InvoiceStatusRow, {invoiceNo});
+            if (!row)
+                return row.error();
+            return row->isEmpty() ? Payment::NoInvoice : Payment::AlreadyPaid;
+        }
+        if (order->isEmpty())
+            return DbError::make(0, QStringLiteral("The sales order of invoice %1 cannot be found: the payment is not "
+                                                   "recorded.").arg(invoiceNo),
+                                 DbError::Kind::Refused);
+        const QString customer = order->text(0, QStringLiteral("Customer_No")).trimmed();
+        const Money gross = Money::fromVariant(order->value(0, QStringLiteral("Gross")));
+        auto credited = db.exec(q::InvoicePaymentCredit, {QDateTime(today, QTime(0, 0)), gross.toSql(), customer});
+        if (!credited)
+            return credited.error();
+        return Payment::Marked;
+    });
+}
+
+namespace {
+
+Result<StatusChange> setStatus(Database& db, const Session& user, qint64 invoiceNo, const QString& status)
+{
+    if (!user.adminUser)
+        return StatusChange{Marking::NotAdmin, {}};
+    return inTransaction(db, [&]() -> Result<StatusChange> {
+        auto w = db.exec(q::InvoiceStatusUpdate, {status, invoiceNo});
+        if (!w)
+            return w.error();
+        auto row = db.select(q::InvoiceStatusRow, {invoiceNo});
+        if (!row)
+            return row.error();
+        if (row->isEmpty())
+            return StatusChange{Marking::NoInvoice, {}};
+        return StatusChange{Marking::Done, row->text(0, QStringLiteral("Status")).trimmed()};
+    });
+}
+
+}  // namespace
+
+Result<StatusChange> markForUpload(Database& db, const Session& user, qint64 invoiceNo)
+{
+    return setStatus(db, user, invoiceNo, QStringLiteral("Complete"));
+}
+
+Result<StatusChange> markUploaded(Database& db, const Session& user, qint64 invoiceNo)
+{
+    return setStatus(db, user, invoiceNo, QStringLiteral("Uploaded"));
+}
+
+Result<Marking> changeInvoiceDate(Database& db, const Session& user, qint64 invoiceNo, const QDateTime& date)
+{
+    if (!user.adminUser)
+        return Marking::NotAdmin;
+    auto w = db.exec(q::InvoiceDateUpdate, {date, invoiceNo});
+    if (!w)
+        return w.error();
+    return *w == 0 ? Marking::NoInvoice : Marking::Done;
+}
+
+Result<QStringList> returnsOfInvoice(Database& db, qint64 orderNo)
+{
+    auto r = db.select(q::InvoiceReturnNumbers, {orderNo});
+    if (!r)
+        return r.error();
+    QStringList out;
+    for (const auto& row : r->rows) {
+        const QString n = text::str(row.value(0)).trimmed();
+        if (!out.contains(n))
+            out << n;
+    }
+    return out;
+}
+
+Result<bool> returnExists(Database& db, qint64 returnNo)
+{
+    auto r = db.select(q::InvoiceReturnExists, {returnNo});
+    if (!r)
+        return r.error();
+    return !r->isEmpty();
+}
+
+}  // namespace invoices

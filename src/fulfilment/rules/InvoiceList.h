@@ -1,0 +1,28 @@
+#pragma once
+
+#include "core/LookupCache.h"
+#include "core/db/Database.h"
+
+#include <QStringList>
+
+// The invoice window's list: every invoice with its order's gross, or one customer's.
+namespace invoices {
+
+// Columns of the list, in the order shown.
+enum ListColumn { ListInvoiceNo, ListGross, ListOrderNo, ListCompanyName, ListCustomerNo, ListInvoiceDate, ListStatus };
+
+// Every invoice whose order exists, newest invoice number first.
+Result<RowSet> allInvoices(Database& db);
+// The invoices of one account number (compared trimmed, letter case aside), newest date first.
+Result<RowSet> invoicesOf(Database& db, const QString& customerNo);
+// Each account number that has an invoice, trimmed, once (numbers that differ only in letter case
+// are two entries), in account order.
+Result<QStringList> invoiceCustomers(Database& db);
+
+// Writes the cached customer's name into every invoice still without one: the first "Customer"
+// contact whose account number equals the invoice's trimmed one exactly. An invoice whose
+// customer is not found stays without a name and is tried again next time. One transaction;
+// answers how many invoices were named.
+Result<int> fillCompanyNames(Database& db, const QVector<ContactRow>& contacts);
+
+}  // namespace invoices

@@ -1,0 +1,78 @@
+#include "fulfilment/rules/InvoiceQueries.h"
+
+namespace q {
+
+// ---- the list
+
+#define ORV_INVOICE_LIST                                                                                       \
+    "SELECT invoice.Invoice_No, sales_order.Gross, invoice.Sales_Order_No, invoice.Company_Name, "            \
+    "invoice.Customer_No, invoice.Invoice_Date, invoice.Status FROM invoice INNER JOIN sales_order "           \
+    "ON invoice.Sales_Order_No = sales_order.Sales_Order_No"
+
+const NamedQuery InvoiceListAll{"InvoiceCmd", "all", ORV_INVOICE_LIST " ORDER BY invoice.Invoice_No DESC"};
+const NamedQuery InvoiceListOfCustomer{
+    "InvoiceCmd", "customer",
+    ORV_INVOICE_LIST " WHERE invoice.Customer_No = ? ORDER BY invoice.Invoice_Date DESC, invoice.Invoice_No DESC"};
+const NamedQuery InvoiceCustomerNumbers{"GetInvoiceCmd", "customers",
+                                        "SELECT Customer_No FROM invoice WHERE Customer_No IS NOT NULL "
+                                        "ORDER BY Customer_No, Invoice_No"};
+const NamedQuery InvoicesWithoutCompanyName{"InvoiceCustNamesCmd", "rows",
+                                            "SELECT Invoice_No, Customer_No FROM invoice WHERE (Company_Name IS NULL) "
+                                            "ORDER BY Invoice_No"};
+const NamedQuery InvoiceCompanyNameUpdate{"InvoiceCustNamesCmd", "update",
+                                          "UPDATE invoice SET Company_Name = ? WHERE Invoice_No = ? "
+                                          "AND Company_Name IS NULL"};
+
+// ---- the shown invoice
+
+const NamedQuery InvoiceOrderRow{
+    "GetInvSOCmd", "view",
+    "SELECT Sales_Order_No, Customer_No, Sales_Person, Payment_Type, Card_Type, Card_Details, Card_Holder, "
+    "Issue_No, Valid_Date, Expire_Date, Issuing_Bank, Surcharge, Gross, Net, Tax, Carriage_Net, Carriage_Tax, "
+    "Delivery_Address, Notes, Tax_Code, CarrTax_Code, Currency FROM sales_order WHERE (Sales_Order_No = ?)"};
+const NamedQuery InvoiceRowOfOrder{"GetSOInvCmd", "view",
+                                   "SELECT Invoice_No, Status, Invoice_Date, Despatch_No, Delivery_Reference, Paid "
+                                   "FROM invoice WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
+const NamedQuery InvoiceItemsOfOrder{"InvItemsListCmd", "view",
+                                     "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Sales_Price, Quantity "
+                                     "FROM invoice_items WHERE (Sales_Order_No = ?) ORDER BY id"};
+
+// ---- payment, upload, date
+
+// The flag goes one way only: a second workstation's update finds the row paid and changes nothing.
+const NamedQuery InvoiceMarkPaid{"InvoiceCmd", "paid",
+                                 "UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = ? "
+                                 "AND (Paid IS NULL OR Paid <> 'TRUE')"};
+const NamedQuery InvoicePaymentOrder{"GetInvSOCmd", "payment",
+                                     "SELECT sales_order.Customer_No, sales_order.Gross FROM invoice INNER JOIN sales_order "
+                                     "ON sales_order.Sales_Order_No = invoice.Sales_Order_No WHERE invoice.Invoice_No = ?"};
+const NamedQuery InvoicePaymentCredit{"ContactsCmd", "payment",
+                                      "UPDATE contacts SET Last_Payment = ?, "
+                                      "Balance = COALESCE(Balance, 0) + CAST(? AS NUMERIC(19,4)) "
+                                      "WHERE Account_No = ? AND Status = 'Customer'"};
+const NamedQuery InvoiceStatusUpdate{"FindInvoiceCmd", "status",
+                                     "UPDATE invoice SET Status = ? WHERE (Invoice_No = ?)"};
+const NamedQuery InvoiceStatusRow{"FindInvoiceCmd", "row", "SELECT Status FROM invoice WHERE (Invoice_No = ?)"};
+const NamedQuery InvoiceDateUpdate{"InvoiceCmd", "date", "UPDATE invoice SET Invoice_Date = ? WHERE Invoice_No = ?"};
+
+// ---- returns
+
+const NamedQuery InvoiceReturnNumbers{"RetInvoiceCmd", "returns",
+                                      "SELECT return_s.Return_No FROM return_s, invoice "
+                                      "WHERE return_s.Despatch_No = invoice.Despatch_No "
+                                      "AND invoice.Sales_Order_No = ? ORDER BY return_s.Return_No"};
+const NamedQuery InvoiceReturnExists{"ReturnsCmd", "invoice", "SELECT Return_No FROM return_s WHERE (Return_No = ?)"};
+
+// ---- documents
+
+const NamedQuery InvoiceDocumentCompany{"CompanyCmd", "invoice",
+                                        "SELECT Name, Street_1, Street_2, Town, County, Country, Post_Code, Tel, Fax, "
+                                        "VAT_No, Invoice_Disclaimer FROM company_details ORDER BY id"};
+const NamedQuery InvoiceDocumentCustomer{"ContactsCmd", "invoice",
+                                         "SELECT Account_Name, Contact_Name, Street, Street_1, Town, County, Country, "
+                                         "Post_Code, Email FROM contacts WHERE (IDREF = ?) AND (Status = 'Customer')"};
+const NamedQuery InvoiceDocumentLines{"InvItemsCmd", "invoice",
+                                      "SELECT Barcode_No, Manufacturer, Model_Name, Serial_No, Specification, Quantity, "
+                                      "Sales_Price, Value FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};
+
+}  // namespace q

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the invoice window, its actions and its documents, by the name of the
+// command they stand for.
+namespace q {
+
+// The invoice list (InvoiceCmd): every invoice, newest number first; one customer's, newest date first.
+extern const NamedQuery InvoiceListAll;
+extern const NamedQuery InvoiceListOfCustomer;
+// The account numbers that have invoices (GetInvoiceCmd).
+extern const NamedQuery InvoiceCustomerNumbers;
+// Invoices still without the customer's name, and the name written in (InvoiceCustNamesCmd).
+extern const NamedQuery InvoicesWithoutCompanyName;
+extern const NamedQuery InvoiceCompanyNameUpdate;
+
+// The shown invoice: its order (GetInvSOCmd), its invoice row (GetSOInvCmd), its lines (InvItemsListCmd).
+extern const NamedQuery InvoiceOrderRow;
+extern const NamedQuery InvoiceRowOfOrder;
+extern const NamedQuery InvoiceItemsOfOrder;
+
+// Payment: the one-way flag, the amount and customer it credits, the customer's balance.
+extern const NamedQuery InvoiceMarkPaid;
+extern const NamedQuery InvoicePaymentOrder;
+extern const NamedQuery InvoicePaymentCredit;
+// Upload marking and the date (FindInvoiceCmd, InvoiceCmd).
+extern const NamedQuery InvoiceStatusUpdate;
+extern const NamedQuery InvoiceStatusRow;
+extern const NamedQuery InvoiceDateUpdate;
+
+// The returns made against the invoice (RetInvoiceCmd) and one return (ReturnsCmd).
+extern const NamedQuery InvoiceReturnNumbers;
+extern const NamedQuery InvoiceReturnExists;
+
+// What the documents read: the company (CompanyCmd), the customer (ContactsCmd), the lines
+// (InvItemsCmd, SoldItemsCmd), the order's totals (SOCmd).
+extern const NamedQuery InvoiceDocumentCompany;
+extern const NamedQuery InvoiceDocumentCustomer;
+extern const NamedQuery InvoiceDocumentLines;
+
+}  // namespace q

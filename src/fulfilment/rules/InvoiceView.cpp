@@ -1,0 +1,176 @@
+#include "fulfilment/rules/InvoiceView.h"
+
+#include "core/TextHelpers.h"
+#include "core/db/Values.h"
+#include "fulfilment/rules/InvoiceQueries.h"
+
+#include <QRegularExpression>
+
+namespace invoices {
+
+namespace {
+
+// units * numerator / denominator to the nearest hundredth of the currency (100 units); an
+// exact half goes up. Whole-number arithmetic: amounts stay within 10^15 units, so the
+// product stays within 64 bits.
+Money scaledToCents(Money amount, qint64 numerator, qint64 denominator)
+{
+    const qint64 product = amount.units() * numerator;
+    const qint64 step = denominator * 100;
+    qint64 cents = (product + step / 2) / step;
+    if ((product + step / 2) % step != 0 && (product + step / 2) < 0)
+        --cents;  // division truncates toward zero; the rounding wants the floor
+    return Money::fromUnits(cents * 100).value_or(Money());
+}
+
+Money amountOf(const QVariant& v) { return Money::fromVariant(v); }
+
+QString groupedOrZero(const QVariant& v) { return amountOf(v).toGrouped(); }
+
+Money roundedTwo(Money m) { return roundCurrency(m, 2).value_or(m); }
+
+QString rateOf(const QString& code, const QVector<std::array<QVariant, 2>>& taxCodes)
+{
+    for (const auto& row : taxCodes)
+        if (text::str(row[0]) == code)
+            return text::str(row[1]);
+    return code;
+}
+
+}  // namespace
+
+SurchargeParts splitSurcharge(Money surcharge)
+{
+    return {scaledToCents(surcharge, 40, 47), scaledToCents(surcharge, 7, 47)};
+}
+
+QString plainAmount(Money amount)
+{
+    QString t = roundedTwo(amount).toSqlText();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0')))
+            t.chop(1);
+        if (t.endsWith(QLatin1Char('.')))
+            t.chop(1);
+    }
+    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+}
+
+std::array<QString, 4> maskedCardNumber(const QString& stored)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{4,19}$"));
+    const QString plain = QString(stored).remove(QLatin1Char(' '));
+    const QString stars = QStringLiteral("****");
+    return {stars, stars, stars, digits.match(plain).hasMatch() ? plain.right(4) : stars};
+}
+
+Result<RowSet> invoiceItems(Database& db, qint64 orderNo) { return db.select(q::InvoiceItemsOfOrder, {orderNo}); }
+
+Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 orderNo,
+                                                         const QVector<std::array<QVariant, 2>>& taxCodes)
+{
+    auto order = db.select(q::InvoiceOrderRow, {orderNo});
+    if (!order)
+        return order.error();
+    if (order->isEmpty())
+        return std::optional<InvoiceDetails>();
+    const RowSet& o = *order;
+    auto col = [&](const char* name) { return o.value(0, QLatin1String(name)); };
+    auto str = [&](const char* name) { return text::str(col(name)); };
+
+    InvoiceDetails d;
+    d.orderNo = col("Sales_Order_No").toLongLong();
+    d.customerNo = str("Customer_No");
+    d.salesPerson = str("Sales_Person");
+    d.paymentType = str("Payment_Type").trimmed();
+    d.cardPayment = d.paymentType.contains(QLatin1String("CARD"), Qt::CaseInsensitive);
+    if (d.cardPayment) {
+        d.cardType = str("Card_Type");
+        d.cardHolder = str("Card_Holder").trimmed();
+        d.issueNo = str("Issue_No");
+        d.validFrom = str("Valid_Date");
+        d.expires = str("Expire_Date");
+        d.issuingBank = str("Issuing_Bank");
+        d.cardNumber = maskedCardNumber(str("Card_Details").trimmed());
+    }
+    d.carriageNet = groupedOrZero(col("Carriage_Net"));
+    d.carriageTax = groupedOrZero(col("Carriage_Tax"));
+    d.net = groupedOrZero(col("Net"));
+    d.tax = groupedOrZero(col("Tax"));
+    const SurchargeParts s = splitSurcharge(amountOf(col("Surcharge")));
+    d.surchargeNet = s.net.toString2();
+    d.surchargeVat = s.vat.toString2();
+    // The VAT boxes as shown (two places each) added up.
+    const MaybeMoney vat = roundCurrency(amountOf(col("Tax")), 2) + roundCurrency(amountOf(col("Carriage_Tax")), 2)
+        + MaybeMoney(s.vat);
+    d.totalTax = vat ? vat->toGrouped() : QString();
+    d.grossAmount = amountOf(col("Gross"));
+    d.gross = col("Gross").isNull() ? QString() : plainAmount(d.grossAmount);
+    d.deliveryAddress = str("Delivery_Address").trimmed();
+    d.notes = str("Notes").trimmed();
+    d.taxCode = str("Tax_Code");
+    d.carrTaxCode = str("CarrTax_Code");
+    d.taxRate = rateOf(d.taxCode, taxCodes);
+
+    auto inv = db.select(q::InvoiceRowOfOrder, {orderNo});
+    if (!inv)
+        return inv.error();
+    if (!inv->isEmpty()) {
+        d.hasInvoice = true;
+        d.invoiceNo = inv->value(0, QStringLiteral("Invoice_No")).toLongLong();
+        d.status = inv->text(0, QStringLiteral("Status")).trimmed();
+        d.invoiceDate = inv->value(0, QStringLiteral("Invoice_Date"));
+        d.despatchNo = inv->text(0, QStringLiteral("Despatch_No"));
+        d.deliveryReference = inv->text(0, QStringLiteral("Delivery_Reference")).trimmed();
+        d.paid = inv->text(0, QStringLiteral("Paid")).trimmed() == QLatin1String("TRUE");
+    }
+
+    auto items = invoiceItems(db, orderNo);
+    if (!items)
+        return items.error();
+    d.items = *items;
+    return std::optional<InvoiceDetails>(std::move(d));
+}
+
+std::optional<CustomerDetails> customerDetails(const QVector<ContactRow>& contacts, const QString& accountNo)
+{
+    const QString t = accountNo.trimmed();
+    for (const ContactRow& c : contacts) {
+        if (c.status != QLatin1String("Customer") || c.accountNo != t)
+            continue;
+        CustomerDetails d;
+        d.name = c.accountName.trimmed();
+        d.address = QStringList{c.street, c.street1, c.town, c.county, c.country, c.postCode}.join(QStringLiteral("\r\n"));
+        d.contact = c.contactName;
+        d.phone = c.phoneNo;
+        return d;
+    }
+    return std::nullopt;
+}
+
+QString invoiceDateText(const QVariant& stored)
+{
+    const QDateTime dt = sqlvalue::toDateTime(stored);
+    if (!dt.isValid())
+        return text::str(stored);
+    return dt.time() == QTime(0, 0) ? dt.toString(QStringLiteral("dd/MM/yyyy"))
+                                    : dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+}
+
+std::optional<QDateTime> parseInvoiceDate(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    for (const char* form : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QLatin1String(form));
+        if (dt.isValid())
+            return dt;
+    }
+    for (const char* form : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+        const QDate d = QDate::fromString(t, QLatin1String(form));
+        if (d.isValid())
+            return QDateTime(d, QTime(0, 0));
+    }
+    return std::nullopt;
+}
+
+}  // namespace invoices

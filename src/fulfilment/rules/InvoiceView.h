@@ -1,0 +1,81 @@
+#pragma once
+
+#include "core/LookupCache.h"
+#include "core/Money.h"
+#include "core/db/Database.h"
+
+#include <QString>
+#include <array>
+#include <optional>
+
+// What the invoice window's detail tabs show of one invoice: its order's totals, tax codes,
+// payment and card data, the invoice row and the invoiced lines. Read only; nothing is written.
+namespace invoices {
+
+// The card surcharge split into its net and VAT parts (the surcharge holds 7/47 VAT), each
+// rounded to two places on its own.
+struct SurchargeParts {
+    Money net;
+    Money vat;
+};
+SurchargeParts splitSurcharge(Money surcharge);
+
+// An amount rounded to two places in the general number form: 1234.5, 100, -3.25.
+QString plainAmount(Money amount);
+
+// The four card-number boxes: never the number in clear. The first three read "****"; the
+// fourth the last four digits when the stored number is a plain run of digits, else "****"
+// (a number stored enciphered is not read on this workstation).
+std::array<QString, 4> maskedCardNumber(const QString& stored);
+
+struct InvoiceDetails {
+    // ---- the order
+    qint64 orderNo = 0;
+    QString customerNo;      // as stored
+    QString salesPerson;
+    QString paymentType;     // trimmed
+    bool cardPayment = false;  // the payment type holds "CARD" in any letter case
+    QString cardType, cardHolder, issueNo, validFrom, expires, issuingBank;
+    std::array<QString, 4> cardNumber;  // masked (maskedCardNumber); empty when no card payment
+    QString net, tax, carriageNet, carriageTax;  // "#,###,##0.00"; "0.00" for Null
+    QString surchargeNet, surchargeVat;          // "0.00"
+    QString totalTax;    // goods VAT + carriage VAT + the surcharge's VAT, "#,###,##0.00"
+    QString gross;       // rounded to two places, plain (1234.5); empty when Null
+    Money grossAmount;
+    QString deliveryAddress, notes;  // trimmed
+    QString taxCode, carrTaxCode;
+    // The rate of the tax code from the tax-code list (first exact match), else the code itself.
+    QString taxRate;
+    // ---- the invoice row (none for an order not yet invoiced)
+    bool hasInvoice = false;
+    qint64 invoiceNo = 0;
+    QString status;      // trimmed
+    QVariant invoiceDate;
+    QString despatchNo, deliveryReference;
+    bool paid = false;
+    // ---- the invoiced lines: Barcode_No, Manufacturer, Model_Name, Specification, Sales_Price, Quantity
+    RowSet items;
+};
+
+// The invoice of an order as the detail tabs show it; nullopt when the order is not there.
+Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 orderNo,
+                                                         const QVector<std::array<QVariant, 2>>& taxCodes);
+// The invoiced lines of an order, as the items grid lists them.
+Result<RowSet> invoiceItems(Database& db, qint64 orderNo);
+
+// The customer's name, address lines, contact and telephone, from the cached contacts.
+struct CustomerDetails {
+    QString name;
+    QString address;  // Street to Post_Code, one a line, empty lines kept
+    QString contact;
+    QString phone;
+};
+// The first "Customer" contact whose account number equals the trimmed number exactly.
+std::optional<CustomerDetails> customerDetails(const QVector<ContactRow>& contacts, const QString& accountNo);
+
+// An invoice date as the window shows it: "dd/MM/yyyy", with the time when it has one.
+QString invoiceDateText(const QVariant& stored);
+// A typed date in one of the forms the window shows (or ISO), strictly: nullopt for anything else.
+std::optional<QDateTime> parseInvoiceDate(const QString& typed);
+
+}  // namespace invoices

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "support/Rows.h"
+
+#include <QDateTime>
+#include <QVariantMap>
+
+// Invoices as despatch completion leaves them: the sales order, the completed despatch, the
+// invoice row ('Complete', dated, without Paid or Company_Name), the invoice lines of the
+// released units, and the customer debited by the order's gross.
+struct InvoiceRows {
+    Rows& rows;
+
+    qint64 order(const QString& customer, const QVariantMap& values = {})
+    {
+        QVariantMap v{{"Order_Date", QDateTime(QDate(2026, 3, 2), QTime(10, 0))},
+                      {"Sales_Person", "ANN"},
+                      {"Status", "In Despatch"},
+                      {"Customer_No", customer},
+                      {"Currency", "GBP"},
+                      {"Payment_Type", "Cash"},
+                      {"Tax_Code", "T1"},
+                      {"CarrTax_Code", "T1"},
+                      {"Net", "100.00"},
+                      {"Tax", "17.50"},
+                      {"Carriage_Net", "10.00"},
+                      {"Carriage_Tax", "1.75"},
+                      {"Gross", "129.25"}};
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            v.insert(it.key(), it.value());
+        return rows.insert("sales_order", v);
+    }
+
+    struct Raised {
+        qint64 orderNo = 0;
+        qint64 despatchNo = 0;
+        qint64 invoiceNo = 0;
+    };
+
+    // The order's despatch completed and its invoice raised on `date`.
+    Raised invoice(qint64 orderNo, const QString& customer, const QDateTime& date, const QVariantMap& extra = {})
+    {
+        Raised r{orderNo, 0, 0};
+        r.despatchNo = rows.insert("despatch", {{"Sales_Order_No", orderNo},
+                                                {"Customer_No", customer},
+                                                {"Status", "Complete"},
+                                                {"Despatcher", "DES"},
+                                                {"Despatch_Date", date}});
+        QVariantMap v{{"Sales_Order_No", orderNo},
+                      {"Status", "Complete"},
+                      {"Invoice_Date", date},
+                      {"Customer_No", customer},
+                      {"Despatch_No", r.despatchNo}};
+        for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
+            v.insert(it.key(), it.value());
+        r.invoiceNo = rows.insert("invoice", v);
+        rows.insert("despatch", {});  // keeps despatch and invoice numbers apart
+        return r;
+    }
+
+    qint64 line(qint64 orderNo, const QString& barcode, const QVariantMap& values = {})
+    {
+        QVariantMap v{{"Sales_Order_No", orderNo}, {"Barcode_No", barcode}, {"Manufacturer", "DELL"},
+                      {"Model_Name", "LATITUDE"},  {"Specification", "I5, 8GB"}, {"Serial_No", "SN-" + barcode},
+                      {"Unit_Price", "80.00"},     {"Sales_Price", "50.00"},     {"Quantity", 1},
+                      {"Value", "50.00"},          {"Batch_Code", 1}};
+        for (auto it = values.constBegin(); it != values.constEnd(); ++it)
+            v.insert(it.key(), it.value());
+        return rows.insert("invoice_items", v);
+    }
+
+    // A whole sale: the customer (balance already debited by the gross), the order with two lines,
+    // its despatch and its invoice.
+    Raised sale(const QString& customer, const QDateTime& date, const QVariantMap& orderValues = {})
+    {
+        const qint64 o = order(customer, orderValues);
+        line(o, QStringLiteral("B%1-1").arg(o));
+        line(o, QStringLiteral("B%1-2").arg(o));
+        return invoice(o, customer, date);
+    }
+};

@@ -1,0 +1,351 @@
+#include "fulfilment/InvoiceRows.h"
+#include "fulfilment/rules/InvoiceActions.h"
+#include "fulfilment/rules/InvoiceList.h"
+#include "fulfilment/rules/InvoiceView.h"
+#include "support/TestDatabase.h"
+#include "core/db/Values.h"
+
+#include <gtest/gtest.h>
+
+using namespace invoices;
+
+namespace {
+
+class InvoiceRulesTest : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    InvoiceRows inv{rows};
+
+    static QDateTime at(int day, int hour = 9) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)); }
+    QList<qint64> numbers(const Result<RowSet>& r)
+    {
+        QList<qint64> out;
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        if (r)
+            for (const auto& row : r->rows)
+                out << row.value(ListInvoiceNo).toLongLong();
+        return out;
+    }
+    Money balanceOf(const QString& account, const QString& status = QStringLiteral("Customer"))
+    {
+        auto r = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = ? AND Status = ?", {account, status});
+        return r && !r->isEmpty() ? Money::fromVariant(r->rows[0][0]) : Money();
+    }
+    static Session admin(bool isAdmin = true)
+    {
+        Session s;
+        s.currentUser = QStringLiteral("BOSS");
+        s.adminUser = isAdmin;
+        return s;
+    }
+};
+
+// ---------------------------------------------------------------- the list
+
+TEST_F(InvoiceRulesTest, TheListShowsNewestNumberFirstAndOnlyInvoicesWithTheirOrder)
+{
+    const auto a = inv.sale("C1", at(5));
+    const auto b = inv.sale("C2", at(3));
+    const auto c = inv.sale("C1", at(4));
+    // An invoice whose order is gone is not listed (the list joins the order for its gross).
+    t->selectRaw("DELETE FROM sales_order WHERE Sales_Order_No = ?", {b.orderNo});
+    EXPECT_EQ(numbers(allInvoices(t.db())), (QList<qint64>{c.invoiceNo, a.invoiceNo}));
+
+    auto r = allInvoices(t.db());
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r->columns, (QStringList{"Invoice_No", "Gross", "Sales_Order_No", "Company_Name", "Customer_No",
+                                       "Invoice_Date", "Status"}));
+    EXPECT_EQ(Money::fromVariant(r->rows[0][ListGross]).toString2(), "129.25");
+}
+
+TEST_F(InvoiceRulesTest, ACustomersInvoicesComeNewestDateFirstAndAnApostropheIsJustALetter)
+{
+    const auto older = inv.sale("O'NEILL", at(2));
+    const auto newer = inv.sale("O'NEILL", at(9));
+    const auto middle = inv.sale("O'NEILL", at(5));
+    inv.sale("ONEILL", at(6));
+    EXPECT_EQ(numbers(invoicesOf(t.db(), " O'NEILL ")), (QList<qint64>{newer.invoiceNo, middle.invoiceNo, older.invoiceNo}));
+    EXPECT_TRUE(numbers(invoicesOf(t.db(), "' OR 1=1 --")).isEmpty());
+}
+
+TEST_F(InvoiceRulesTest, TheCustomerListHoldsEachAccountOnceTrimmedInAccountOrder)
+{
+    inv.sale("C2 ", at(1));
+    inv.sale("C1", at(2));
+    inv.sale("C2", at(3));
+    inv.sale("c1", at(4));
+    const qint64 orphan = inv.order("C3");
+    inv.invoice(orphan, QString(), at(5), {{"Customer_No", QVariant()}});
+    auto r = invoiceCustomers(t.db());
+    ASSERT_TRUE(r.ok());
+    // Letter case aside the two spellings sort together; each spelling is its own entry.
+    ASSERT_EQ(r->size(), 3);
+    EXPECT_EQ(r->value(2), "C2");
+    EXPECT_TRUE(r->contains("C1") && r->contains("c1"));
+}
+
+TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQuoted)
+{
+    const auto named = inv.sale("ONE", at(1));
+    const auto apostrophe = inv.sale("TWO", at(2));
+    const auto unknown = inv.sale("THREE", at(3));
+    const auto kept = inv.sale("ONE", at(4));
+    t->selectRaw("UPDATE invoice SET Company_Name = 'KEPT' WHERE Invoice_No = ?", {kept.invoiceNo});
+    QVector<ContactRow> contacts;
+    contacts.append(ContactRow{"Supplier", "WRONG KIND", "ONE"});
+    contacts.append(ContactRow{"Customer", "One Ltd", "ONE"});
+    contacts.append(ContactRow{"Customer", "O'Neill & Sons", "TWO"});
+    contacts.append(ContactRow{"Customer", "Three in lower case", "three"});
+
+    auto n = fillCompanyNames(t.db(), contacts);
+    ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
+    EXPECT_EQ(*n, 2);
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", named.invoiceNo, "Company_Name").toString(), "One Ltd");
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", apostrophe.invoiceNo, "Company_Name").toString(), "O'Neill & Sons");
+    EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", unknown.invoiceNo, "Company_Name").isNull());
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", kept.invoiceNo, "Company_Name").toString(), "KEPT");
+    EXPECT_EQ(*fillCompanyNames(t.db(), contacts), 0);
+}
+
+// ---------------------------------------------------------------- amounts of the view
+
+struct SurchargeCase {
+    const char* name;
+    const char* surcharge;
+    const char* net;
+    const char* vat;
+};
+
+class Surcharges : public ::testing::TestWithParam<SurchargeCase> {};
+
+TEST_P(Surcharges, SplitIntoNetAndVatEachRounded)
+{
+    const auto parts = splitSurcharge(*Money::parse(QLatin1String(GetParam().surcharge), QLocale::c()));
+    EXPECT_EQ(parts.net.toString2(), QLatin1String(GetParam().net));
+    EXPECT_EQ(parts.vat.toString2(), QLatin1String(GetParam().vat));
+}
+
+INSTANTIATE_TEST_SUITE_P(Invoice, Surcharges,
+                         ::testing::Values(SurchargeCase{"Ten", "10.00", "8.51", "1.49"},
+                                           SurchargeCase{"None", "0", "0.00", "0.00"},
+                                           SurchargeCase{"ThreeFifty", "3.5", "2.98", "0.52"},
+                                           SurchargeCase{"ExactVatShare", "47", "40.00", "7.00"},
+                                           SurchargeCase{"Negative", "-10.00", "-8.51", "-1.49"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(InvoiceAmounts, TheGrossIsPlainNumberTextAndTheCardNumberIsNeverShownWhole)
+{
+    EXPECT_EQ(plainAmount(*Money::parse("1234.50", QLocale::c())), "1234.5");
+    EXPECT_EQ(plainAmount(*Money::parse("100", QLocale::c())), "100");
+    EXPECT_EQ(plainAmount(*Money::parse("1234.5678", QLocale::c())), "1234.57");
+    EXPECT_EQ(plainAmount(*Money::parse("-0.001", QLocale::c())), "0");
+
+    using Groups = std::array<QString, 4>;
+    EXPECT_EQ(maskedCardNumber("4111111111111234"), (Groups{"****", "****", "****", "1234"}));
+    EXPECT_EQ(maskedCardNumber("4111 1111 1111 1111 987"), (Groups{"****", "****", "****", "1987"}));
+    EXPECT_EQ(maskedCardNumber("gAAAAB3x9+enciphered=="), (Groups{"****", "****", "****", "****"}));
+    EXPECT_EQ(maskedCardNumber(""), (Groups{"****", "****", "****", "****"}));
+}
+
+struct DateCase {
+    const char* name;
+    const char* typed;
+    QDateTime expected;  // invalid: refused
+};
+
+class TypedDates : public ::testing::TestWithParam<DateCase> {};
+
+TEST_P(TypedDates, AreReadStrictly)
+{
+    const auto d = parseInvoiceDate(QLatin1String(GetParam().typed));
+    if (!GetParam().expected.isValid())
+        EXPECT_FALSE(d.has_value());
+    else
+        EXPECT_EQ(d.value_or(QDateTime()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoice, TypedDates,
+    ::testing::Values(DateCase{"DayFirst", "05/03/2026", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+                      DateCase{"WithTime", " 05/03/2026 14:30:15 ", QDateTime(QDate(2026, 3, 5), QTime(14, 30, 15))},
+                      DateCase{"Iso", "2026-03-05", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+                      DateCase{"ShortDayAndMonth", "5/3/2026", QDateTime(QDate(2026, 3, 5), QTime(0, 0))},
+                      DateCase{"NoSuchDay", "31/02/2026", QDateTime()}, DateCase{"Words", "next friday", QDateTime()},
+                      DateCase{"TwoDigitYear", "05/03/26", QDateTime()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the view
+
+TEST_F(InvoiceRulesTest, TheViewShowsTheOrderTheInvoiceAndItsLines)
+{
+    const auto s = inv.sale("C1", at(5, 14),
+                            {{"Payment_Type", " credit card "}, {"Card_Type", "VISA"}, {"Card_Details", "4111111111111234"},
+                             {"Card_Holder", " A N OTHER "}, {"Security_Code", "999"}, {"Surcharge", "10.00"},
+                             {"Gross", "1234.50"}, {"Net", "12345.678"}, {"Tax_Code", "T1"}, {"Notes", " Call first "}});
+    t->selectRaw("UPDATE invoice SET Delivery_Reference = 'REF 9', Paid = 'TRUE' WHERE Invoice_No = ?", {s.invoiceNo});
+    const QVector<std::array<QVariant, 2>> taxCodes{{QVariant("T0"), QVariant("0")}, {QVariant("T1"), QVariant("17.5")}};
+
+    auto r = loadInvoiceDetails(t.db(), s.orderNo, taxCodes);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_TRUE(r->has_value());
+    const InvoiceDetails& d = **r;
+    EXPECT_EQ(d.paymentType, "credit card");
+    EXPECT_TRUE(d.cardPayment);
+    EXPECT_EQ(d.cardHolder, "A N OTHER");
+    EXPECT_EQ(d.cardNumber[3], "1234");
+    EXPECT_EQ(d.net, "12,345.68");
+    EXPECT_EQ(d.carriageNet, "10.00");
+    EXPECT_EQ(d.surchargeNet, "8.51");
+    EXPECT_EQ(d.surchargeVat, "1.49");
+    EXPECT_EQ(d.totalTax, "20.74");  // 17.50 + 1.75 + 1.49
+    EXPECT_EQ(d.gross, "1234.5");
+    EXPECT_EQ(d.taxRate, "17.5");
+    EXPECT_EQ(d.notes, "Call first");
+    EXPECT_TRUE(d.hasInvoice);
+    EXPECT_EQ(d.invoiceNo, s.invoiceNo);
+    EXPECT_EQ(d.status, "Complete");
+    EXPECT_EQ(invoiceDateText(d.invoiceDate), "05/03/2026 14:00:00");
+    EXPECT_EQ(d.despatchNo, QString::number(s.despatchNo));
+    EXPECT_EQ(d.deliveryReference, "REF 9");
+    EXPECT_TRUE(d.paid);
+    ASSERT_EQ(d.items.size(), 2);
+    EXPECT_EQ(d.items.columns, (QStringList{"Barcode_No", "Manufacturer", "Model_Name", "Specification", "Sales_Price",
+                                            "Quantity"}));
+}
+
+TEST_F(InvoiceRulesTest, EmptyColumnsShowZeroesAndNoCardDataWithoutACardPayment)
+{
+    const qint64 o = inv.order("C1", {{"Payment_Type", "Cash"}, {"Card_Details", "4111111111111234"},
+                                      {"Carriage_Net", QVariant()}, {"Carriage_Tax", QVariant()}, {"Tax", QVariant()},
+                                      {"Gross", QVariant()}, {"Tax_Code", "ZZ"}});
+    auto r = loadInvoiceDetails(t.db(), o, {});
+    ASSERT_TRUE(r.ok() && r->has_value());
+    const InvoiceDetails& d = **r;
+    EXPECT_FALSE(d.cardPayment);
+    EXPECT_EQ(d.cardNumber, (std::array<QString, 4>{}));
+    EXPECT_EQ(d.carriageNet, "0.00");
+    EXPECT_EQ(d.surchargeNet, "0.00");
+    EXPECT_EQ(d.totalTax, "0.00");
+    EXPECT_EQ(d.gross, "");
+    EXPECT_EQ(d.taxRate, "ZZ");  // a code not in the list stands for itself
+    EXPECT_FALSE(d.hasInvoice);
+    EXPECT_TRUE(d.items.isEmpty());
+
+    auto none = loadInvoiceDetails(t.db(), o + 100, {});
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+}
+
+TEST(InvoiceCustomer, DetailsComeFromTheFirstCustomerOfThatExactAccount)
+{
+    QVector<ContactRow> contacts;
+    contacts.append(ContactRow{"Supplier", "Supplier Ltd", "ACC1", "1 Road"});
+    contacts.append(ContactRow{"Customer", " Buyer Ltd ", "ACC1", "2 Street", "", "Leeds", "", "UK", "LS1", "0113",
+                               "Jo"});
+    contacts.append(ContactRow{"Customer", "Second", "ACC1"});
+    const auto d = customerDetails(contacts, " ACC1 ");
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->name, "Buyer Ltd");
+    EXPECT_EQ(d->address, "2 Street\r\n\r\nLeeds\r\n\r\nUK\r\nLS1");
+    EXPECT_EQ(d->contact, "Jo");
+    EXPECT_EQ(d->phone, "0113");
+    EXPECT_FALSE(customerDetails(contacts, "acc1").has_value());
+}
+
+// ---------------------------------------------------------------- payment
+
+TEST_F(InvoiceRulesTest, PaidAddsTheOrdersGrossBackOnceAndDatesThePayment)
+{
+    rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
+    rows.contact("C1", "Supplier", {{"Balance", "5.00"}});
+    const auto s = inv.sale("C1", at(5));
+
+    auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(*r, Payment::Marked);
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").toString(), "TRUE");
+    EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
+    EXPECT_EQ(balanceOf("C1", "Supplier").toString2(), "5.00");
+    auto paidOn = t->selectRaw("SELECT Last_Payment FROM contacts WHERE Status = 'Customer'");
+    EXPECT_EQ(sqlvalue::toDate(paidOn->rows[0][0]), QDate(2026, 3, 20));
+
+    EXPECT_EQ(*markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 21)), Payment::AlreadyPaid);
+    EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
+    EXPECT_EQ(*markPaid(t.db(), s.invoiceNo + 1000, QDate(2026, 3, 21)), Payment::NoInvoice);
+}
+
+TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
+{
+    rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
+    const auto s = inv.sale("C1", at(5));
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    // Both windows show the invoice unpaid; both tick the box.
+    const auto here = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    const auto there = markPaid(*other, s.invoiceNo, QDate(2026, 3, 20));
+    ASSERT_TRUE(here.ok() && there.ok()) << there.error().description.toStdString();
+    EXPECT_EQ(*here, Payment::Marked);
+    EXPECT_EQ(*there, Payment::AlreadyPaid);
+    EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
+}
+
+TEST_F(InvoiceRulesTest, AnInvoiceWhoseOrderIsGoneIsNotMarkedPaid)
+{
+    rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
+    const auto s = inv.sale("C1", at(5));
+    t->selectRaw("DELETE FROM sales_order WHERE Sales_Order_No = ?", {s.orderNo});
+    auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    EXPECT_FALSE(r.ok());
+    EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").isNull());
+    EXPECT_EQ(balanceOf("C1").toString2(), "-129.25");
+}
+
+// ---------------------------------------------------------------- upload and date
+
+TEST_F(InvoiceRulesTest, OnlyAnAdministratorMovesAnInvoiceBetweenTheTwoStatuses)
+{
+    const auto s = inv.sale("C1", at(5));
+    EXPECT_EQ(markUploaded(t.db(), admin(false), s.invoiceNo)->outcome, Marking::NotAdmin);
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Status").toString(), "Complete");
+
+    auto up = markUploaded(t.db(), admin(), s.invoiceNo);
+    ASSERT_TRUE(up.ok());
+    EXPECT_EQ(up->outcome, Marking::Done);
+    EXPECT_EQ(up->status, "Uploaded");
+    auto back = markForUpload(t.db(), admin(), s.invoiceNo);
+    EXPECT_EQ(back->status, "Complete");
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Status").toString(), "Complete");
+    EXPECT_EQ(markForUpload(t.db(), admin(), s.invoiceNo + 1000)->outcome, Marking::NoInvoice);
+}
+
+TEST_F(InvoiceRulesTest, TheDateChangesByTheInvoicesNumberForAnAdministratorOnly)
+{
+    const auto a = inv.sale("C1", at(5));
+    const auto b = inv.sale("C2", at(6));
+    const QDateTime when(QDate(2026, 4, 1), QTime(0, 0));
+    EXPECT_EQ(*changeInvoiceDate(t.db(), admin(false), a.invoiceNo, when), Marking::NotAdmin);
+    EXPECT_EQ(*changeInvoiceDate(t.db(), admin(), a.invoiceNo, when), Marking::Done);
+    EXPECT_EQ(sqlvalue::toDateTime(rows.valueOf("invoice", "Invoice_No", a.invoiceNo, "Invoice_Date")), when);
+    EXPECT_EQ(sqlvalue::toDateTime(rows.valueOf("invoice", "Invoice_No", b.invoiceNo, "Invoice_Date")), at(6));
+    EXPECT_EQ(*changeInvoiceDate(t.db(), admin(), b.invoiceNo + 1000, when), Marking::NoInvoice);
+}
+
+// ---------------------------------------------------------------- returns
+
+TEST_F(InvoiceRulesTest, TheReturnsOfAnInvoiceAreThoseOfItsDespatchEachOnce)
+{
+    const auto s = inv.sale("C1", at(5));
+    const auto other = inv.sale("C2", at(6));
+    const qint64 r1 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
+    rows.insert("return_s", {{"Despatch_No", other.despatchNo}, {"Customer_No", "C2"}});
+    const qint64 r3 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
+    auto r = returnsOfInvoice(t.db(), s.orderNo);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(*r, (QStringList{QString::number(r1), QString::number(r3)}));
+    EXPECT_TRUE(returnsOfInvoice(t.db(), s.orderNo + 1000)->isEmpty());
+    EXPECT_TRUE(*returnExists(t.db(), r3));
+    EXPECT_FALSE(*returnExists(t.db(), r3 + 1000));
+}
+
+}  // namespace
