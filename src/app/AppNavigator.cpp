@@ -4,6 +4,7 @@
 #include "contacts/windows/ContactWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/AdminPrompt.h"
+#include "fulfilment/windows/InvoiceWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -160,7 +161,12 @@ void AppNavigator::openNewCustomerCard()
 // the top-left corner of the main window's client area and come to the front
 // (WindowRegistry::placeTopLeft, WindowRegistry::raise).
 
-void AppNavigator::openInvoices() { notAvailable(QStringLiteral("The invoice window")); }
+void AppNavigator::openInvoices()
+{
+    ui::BusyCursor busy;
+    if (QWidget* w = m_ctx.windows->open(kInvoiceWindowName))
+        WindowRegistry::placeTopLeft(w);
+}
 
 void AppNavigator::openInvoice(qint64, qint64) { notAvailable(QStringLiteral("The invoice window")); }
 
@@ -171,6 +177,8 @@ void AppNavigator::openPurchaseOrders()
 }
 
 void AppNavigator::openReturns() { notAvailable(QStringLiteral("The returns window")); }
+
+void AppNavigator::openReturnRecord(qint64) { notAvailable(QStringLiteral("The return record window")); }
 
 void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note window")); }
 

@@ -45,6 +45,7 @@ public:
     void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) override;
     void openPurchaseOrders() override;
     void openReturns() override;
+    void openReturnRecord(qint64 returnNo) override;
     void openCredits() override;
     void openReportBuilder() override;
     void openDespatch() override;

@@ -6,6 +6,7 @@
 #include "stock/windows/StockWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "fulfilment/windows/InvoiceWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {
@@ -14,5 +15,6 @@ void registerAllWindows(AppContext& ctx)
     registerContactWindows(ctx);
     registerGoodsInWindows(ctx);
     registerPurchasingWindows(ctx);
+    registerInvoiceWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -100,6 +100,8 @@ public:
     virtual void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) = 0;
     virtual void openPurchaseOrders() = 0;
     virtual void openReturns() = 0;
+    // One return in the return record window.
+    virtual void openReturnRecord(qint64 returnNo) = 0;
     virtual void openCredits() = 0;
     virtual void openReportBuilder() = 0;
     virtual void openDespatch() = 0;

@@ -279,13 +279,20 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
     ::testing::Values(StillToComeCase{"Sales", "Sales", "The sales order window"},
-                      StillToComeCase{"Invoices", "Invoices", "The invoice window"},
                       StillToComeCase{"Returns", "Returns", "The returns window"},
                       StillToComeCase{"Credits", "Credits", "The credit note window"},
                       StillToComeCase{"Despatch", "Despatch", "The despatch window"},
                       StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShellTest, TheInvoicesButtonOpensTheInvoiceWindowForAUserWithTheRight)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, int(Right::Invoices)));
+    main->dispatch(QStringLiteral("Invoices"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("InvoiceFrm")});
+}
 
 TEST_F(ShellTest, TheStockMenuOpensTheStockWindowOnTheChosenCategory)
 {

@@ -1,0 +1,270 @@
+// The actions of the invoice window on the shown invoice: payment, upload marking, the date,
+// its returns and its e-mail document.
+#include "fulfilment/windows/InvoiceWindow.h"
+
+#include "fulfilment/rules/InvoiceActions.h"
+#include "fulfilment/rules/InvoiceMail.h"
+#include "settings/rules/CompanyLogo.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace invoices;
+
+namespace {
+const QString kModule = QStringLiteral("InvoiceFrm");
+const QString kNoInvoice = QStringLiteral("This Invoice cannot be found. It may have been deleted.");
+}  // namespace
+
+// ---------------------------------------------------------------- payment
+
+void InvoiceWindow::paidClicked(bool ticked)
+{
+    if (m_currentInvoiceNum == 0 || !m_hasInvoiceRow) {
+        m_chkPaid->setChecked(false);
+        return;
+    }
+    // Unticking never changes anything; a paid invoice stays paid.
+    if (!ticked || m_invoicePaid) {
+        m_chkPaid->setChecked(m_invoicePaid);
+        return;
+    }
+    auto r = markPaid(*m_ctx.db, m_currentInvoiceNum, QDate::currentDate());
+    if (!r) {
+        m_chkPaid->setChecked(false);
+        reportError(kModule, QStringLiteral("chkPaid"), r.error(), this);
+        return;
+    }
+    switch (*r) {
+    case Payment::Marked:
+        break;
+    case Payment::AlreadyPaid:
+        ui::message(this, QStringLiteral("This Invoice has already been marked as paid."), ui::Buttons::Ok,
+                    ui::Icon::Information);
+        break;
+    case Payment::NoInvoice:
+        m_chkPaid->setChecked(false);
+        ui::message(this, kNoInvoice, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    m_invoicePaid = true;
+    m_chkPaid->setChecked(true);
+    m_chkPaid->setEnabled(false);
+}
+
+// ---------------------------------------------------------------- upload marking
+
+void InvoiceWindow::uploadClicked()
+{
+    ui::BusyCursor busy;
+    auto r = markForUpload(*m_ctx.db, m_ctx.session, m_currentInvoiceNum);
+    if (!r || r->outcome == Marking::NoInvoice) {
+        reportError(kModule, QStringLiteral("cbtUpload"), r ? DbError::make(0, kNoInvoice) : r.error(), this);
+        close();
+        return;
+    }
+    if (r->outcome == Marking::NotAdmin) {
+        ui::message(this, QStringLiteral("Only an administrator can mark an Invoice for upload."), ui::Buttons::Ok,
+                    ui::Icon::Exclamation);
+        return;
+    }
+    m_invoiceStatus = r->status;
+    SetInvList();
+    m_txtInvoiceStatus->setText(m_invoiceStatus);
+    if (m_invoiceStatus == QLatin1String("Complete")) {
+        m_chkUpload->setChecked(true);
+        m_chkUpload->setEnabled(true);
+        ui::message(this, QStringLiteral("This Invoice will be Uploaded to Sage\r\nTo cancel uncheck the Upload box"),
+                    ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Confirm Upload"));
+    }
+}
+
+void InvoiceWindow::uploadBoxClicked(bool ticked)
+{
+    if (ticked)
+        return;
+    m_chkUpload->setEnabled(false);
+    auto r = markUploaded(*m_ctx.db, m_ctx.session, m_currentInvoiceNum);
+    if (!r || r->outcome == Marking::NoInvoice) {
+        reportError(kModule, QStringLiteral("chkUpload"), r ? DbError::make(0, kNoInvoice) : r.error(), this);
+        return;
+    }
+    if (r->outcome == Marking::NotAdmin)
+        return;
+    m_invoiceStatus = r->status;
+    SetInvList();
+    m_txtInvoiceStatus->setText(m_invoiceStatus);
+}
+
+// ---------------------------------------------------------------- the date
+
+bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_txtSODate && event->type() == QEvent::MouseButtonDblClick) {
+        changeDate();
+        return true;
+    }
+    if (event->type() == QEvent::Resize && (watched == m_invoiceGrd->viewport() || watched == m_itemsGrd->viewport()))
+        sizeGrids();
+    return QWidget::eventFilter(watched, event);
+}
+
+void InvoiceWindow::changeDate()
+{
+    if (!m_ctx.session.adminUser || !m_hasInvoiceRow)
+        return;
+    const QString shown = m_txtSODate->text().trimmed();
+    const auto typed = ui::services().input(this, QStringLiteral("Enter changed date:"), QStringLiteral("Date Change"), shown);
+    if (!typed || typed->trimmed().isEmpty() || typed->trimmed() == shown)
+        return;
+    const auto date = parseInvoiceDate(*typed);
+    if (!date) {
+        ui::message(this, QStringLiteral("\"%1\" is not a date. Please enter the date as dd/mm/yyyy.").arg(typed->trimmed()),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Date Change"));
+        return;
+    }
+    auto r = changeInvoiceDate(*m_ctx.db, m_ctx.session, m_currentInvoiceNum, *date);
+    if (!r) {
+        reportError(kModule, QStringLiteral("txtSODate"), r.error(), this);
+        return;
+    }
+    if (*r == Marking::NoInvoice) {
+        ui::message(this, kNoInvoice, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Date Change"));
+        return;
+    }
+    if (*r == Marking::Done)
+        m_txtSODate->setText(invoiceDateText(*date));
+}
+
+// ---------------------------------------------------------------- returns
+
+void InvoiceWindow::openReturn()
+{
+    const QString chosen = m_cboRetItem->currentText().trimmed();
+    bool number = false;
+    const qint64 returnNo = chosen.toLongLong(&number);
+    if (chosen.isEmpty() || chosen == QLatin1String("NULL") || !number)
+        return;
+    auto exists = returnExists(*m_ctx.db, returnNo);
+    if (!exists) {
+        reportError(kModule, QStringLiteral("CmdOpen"), exists.error(), this);
+        return;
+    }
+    if (!*exists) {
+        ui::message(this, QStringLiteral("There is an error with this record. It does not seem to exist!"),
+                    ui::Buttons::Ok, ui::Icon::Critical, QStringLiteral("Invalid Record"));
+        m_ctx.navigator->openReturns();
+        return;
+    }
+    m_ctx.navigator->openReturnRecord(returnNo);
+}
+
+// ---------------------------------------------------------------- e-mail
+
+std::optional<QString> InvoiceWindow::createEmail()
+{
+    const QString procedure = QStringLiteral("CreateEmail");
+    auto rows = loadDocumentRows(*m_ctx.db, m_txtCustomerNo1->text(), m_currentOrderNum);
+    if (!rows) {
+        reportError(kModule, procedure, rows.error(), this);
+        return std::nullopt;
+    }
+    if (rows->company.isEmpty()) {
+        ui::message(this, QStringLiteral("Please fill in your Company Details"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid"));
+        if (m_ctx.session.adminUser)
+            m_ctx.navigator->openOptions();
+        return std::nullopt;
+    }
+    if (rows->customer.isEmpty()) {
+        ui::message(this, QStringLiteral("Could not find Customer in Database"), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return std::nullopt;
+    }
+    m_emailAddress = rows->customer.text(0, QStringLiteral("Email")).trimmed();
+    bool number = false;
+    const qint64 documentNo = m_txtInvoiceNo->text().trimmed().toLongLong(&number);
+    if (!number) {
+        reportError(kModule, procedure, 13, QStringLiteral("Type mismatch: the invoice number is not a number"), this);
+        return std::nullopt;
+    }
+    if (rows->lines.isEmpty()) {
+        ui::message(this, QStringLiteral("No Items found for this Invoice!,"), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return std::nullopt;
+    }
+
+    QUrl logo;
+    if (logo::writeLogoFile(*m_ctx.db, m_ctx.paths) && QFileInfo::exists(logo::logoFilePath(m_ctx.paths)))
+        logo = QUrl::fromLocalFile(logo::logoFilePath(m_ctx.paths));
+    const MailTotals totals{m_txtTotalsNet->text(), m_txtCarriageNet->text(), m_txtSurcharge->text(),
+                            m_invoiceTaxRate,       m_txtTotalTax->text(),    m_txtGross->text()};
+    const QString html = invoiceHtml(*rows, documentNo, QDate::currentDate(), logo, totals);
+
+    const QString proposed = proposedDocumentName(documentNo, QDateTime::currentDateTime());
+    const QString path = ui::services().saveFile(this, proposed, QStringLiteral("HTML Files (*.html)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    if (auto s = writeDocument(path, html); !s) {
+        reportError(kModule, procedure, s.error(), this);
+        return std::nullopt;
+    }
+    return path;
+}
+
+void InvoiceWindow::emailClicked()
+{
+    if (!m_hasInvoiceRow)
+        return;
+    std::optional<QString> file;
+    {
+        ui::BusyCursor busy;
+        file = createEmail();
+    }
+    if (!file) {
+        ui::message(this, QStringLiteral("No invoice document was written, so there is nothing to send."),
+                    ui::Buttons::Ok, ui::Icon::Information, QStringLiteral("Info"));
+        return;
+    }
+    const QString query = QStringLiteral("Query");
+    QString sendQuestion = QStringLiteral("Do you wish to send the Email?");
+    if (ui::message(this, QStringLiteral("Do you wish to preview the invoice?"), ui::Buttons::YesNo, ui::Icon::Question,
+                    query) == ui::Answer::Yes) {
+        // The desktop's browser shows the file and returns at once: the user says when to go on.
+        ui::services().openUrl(QUrl::fromLocalFile(*file));
+        sendQuestion = QStringLiteral("Send the invoice now?");
+    }
+    if (ui::message(this, sendQuestion, ui::Buttons::YesNo, ui::Icon::Question, query) != ui::Answer::Yes)
+        return;
+
+    bool alter = true;
+    if (!m_emailAddress.isEmpty() && m_emailAddress != QLatin1String("NULL"))
+        alter = ui::message(this, QStringLiteral("Do you wish to alter the Email address %1 ?").arg(m_emailAddress),
+                            ui::Buttons::YesNo, ui::Icon::Question, query) == ui::Answer::Yes;
+    else
+        ui::message(this, QStringLiteral("No Email address is assigned"), ui::Buttons::Ok, ui::Icon::None,
+                    QStringLiteral("Info"));
+    if (alter)
+        m_emailAddress = ui::services().input(this, QStringLiteral("Please input the Email address here:"), query).value_or(QString());
+    const QString subject = ui::services()
+                                .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
+                                .value_or(QString());
+    ui::services().openUrl(mailLink(m_emailAddress, subject, *file));
+}
+
+// ---------------------------------------------------------------- printing
+
+void InvoiceWindow::printClicked()
+{
+    if (m_currentOrderNum == 0)
+        return;
+    ui::message(this, QStringLiteral("Printing invoices is not available yet."), ui::Buttons::Ok, ui::Icon::Information);
+}

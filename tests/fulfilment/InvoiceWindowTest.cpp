@@ -1,0 +1,385 @@
+#include "fulfilment/InvoiceRows.h"
+#include "fulfilment/windows/InvoiceWindow.h"
+#include "fulfilment/windows/InvoiceWindows.h"
+#include "core/db/Values.h"
+#include "support/AppFixture.h"
+#include "ui/RowSetModel.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+class InvoiceWindowTest : public AppFixture {
+protected:
+    InvoiceRows inv{rows};
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerInvoiceWindows(ctx);
+        as(false);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void as(bool admin)
+    {
+        ctx.session.currentUser = admin ? QStringLiteral("BOSS") : QStringLiteral("ANN");
+        ctx.session.adminUser = admin;
+        ctx.session.heldRights = int(Right::Invoices);
+    }
+    static QDateTime at(int day) { return QDateTime(QDate(2026, 3, day), QTime(9, 0)); }
+
+    InvoiceWindow* open()
+    {
+        cache.getContacts();
+        cache.getTaxCodes();
+        auto* w = qobject_cast<InvoiceWindow*>(windows.open(kInvoiceWindowName));
+        EXPECT_NE(w, nullptr);
+        if (w)
+            w->resize(1000, 640);
+        return w;
+    }
+    template <class T = QWidget>
+    static T* child(QWidget* w, const QString& name)
+    {
+        T* c = w->findChild<T*>(name);
+        EXPECT_NE(c, nullptr) << name.toStdString();
+        return c;
+    }
+    static QString box(QWidget* w, const char* name) { return child<QLineEdit>(w, QLatin1String(name))->text(); }
+    static DataGrid* list(QWidget* w) { return child<DataGrid>(w, QStringLiteral("InvoiceGrd")); }
+    static int tab(QWidget* w) { return child<QTabBar>(w, QStringLiteral("InvoiceTab"))->currentIndex(); }
+    static void click(QWidget* w, const char* name)
+    {
+        QTest::mouseClick(child<QAbstractButton>(w, QLatin1String(name)), Qt::LeftButton);
+    }
+    static QList<qint64> listed(QWidget* w)
+    {
+        QList<qint64> out;
+        for (int r = 0; r < list(w)->rows()->rowCount(); ++r)
+            out << list(w)->rows()->value(r, 0).toLongLong();
+        return out;
+    }
+    static int rowOf(QWidget* w, qint64 invoiceNo) { return int(listed(w).indexOf(invoiceNo)); }
+    // Opens a listed invoice as the user does, by a double-click on its row.
+    static void openInvoice(QWidget* w, qint64 invoiceNo)
+    {
+        DataGrid* g = list(w);
+        const int row = rowOf(w, invoiceNo);
+        ASSERT_GE(row, 0) << "invoice " << invoiceNo << " not listed";
+        const QRect r = g->visualRect(g->rows()->index(row, 1));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, r.center());
+        QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, r.center());
+    }
+    Money balanceOf(const QString& account)
+    {
+        auto r = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = ? AND Status = 'Customer'", {account});
+        return r && !r->isEmpty() ? Money::fromVariant(r->rows[0][0]) : Money();
+    }
+    QString statusOf(qint64 invoiceNo) { return rows.valueOf("invoice", "Invoice_No", invoiceNo, "Status").toString(); }
+};
+
+// ---------------------------------------------------------------- the list
+
+TEST_F(InvoiceWindowTest, AnEmptyInvoiceTableShowsNothingAndTheDetailTabsStayShut)
+{
+    auto* w = open();
+    EXPECT_EQ(list(w)->rows()->columnCount(), 0);
+    EXPECT_EQ(child<QComboBox>(w, "cboCustomer")->count(), 0);
+    auto* tabs = child<QTabBar>(w, "InvoiceTab");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(tab(w), 0);
+    EXPECT_EQ(child<QStackedWidget>(w, "")->currentIndex(), 0);
+}
+
+TEST_F(InvoiceWindowTest, ACustomerChosenInTheComboFiltersTheListAndRefreshShowsAllAgain)
+{
+    rows.contact("C1", "Customer", {{"Account_Name", "O'Brien Ltd"}});
+    const auto a = inv.sale("C1", at(2));
+    const auto b = inv.sale("C2", at(3));
+    const auto c = inv.sale("C1", at(1));
+    auto* w = open();
+    EXPECT_EQ(listed(w), (QList<qint64>{c.invoiceNo, b.invoiceNo, a.invoiceNo}));
+    // The customer's name was written into the invoices at the window's opening, once.
+    EXPECT_EQ(list(w)->rows()->value(rowOf(w, a.invoiceNo), 3).toString(), "O'Brien Ltd");
+
+    auto* combo = child<QComboBox>(w, "cboCustomer");
+    EXPECT_EQ(combo->count(), 2);
+    combo->setCurrentIndex(combo->findText("C1"));
+    emit combo->activated(combo->currentIndex());
+    EXPECT_EQ(listed(w), (QList<qint64>{a.invoiceNo, c.invoiceNo}));
+    click(w, "cbtRefresh");
+    EXPECT_EQ(listed(w).size(), 3);
+    EXPECT_EQ(combo->currentText(), "C1");
+}
+
+// ---------------------------------------------------------------- the view
+
+TEST_F(InvoiceWindowTest, OpeningAnInvoiceFillsBothTabsAndCloseGoesBackToTheList)
+{
+    rows.contact("C1", "Customer", {{"Street", "1 Road"}, {"Town", "Leeds"}, {"Contact_Name", "Jo"}, {"Phone_No", "0113"}});
+    rows.setting("Tax_Code", "T1", "17.5");
+    const auto s = inv.sale("C1", at(5),
+                            {{"Payment_Type", "Credit Card"}, {"Card_Details", "4111111111111234"}, {"Card_Type", "VISA"},
+                             {"Security_Code", "737"}, {"Surcharge", "10.00"}, {"Delivery_Address", "Dock 4"}});
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    EXPECT_EQ(tab(w), 1);
+    EXPECT_EQ(box(w, "txtInvoiceNo"), QString::number(s.invoiceNo));
+    EXPECT_EQ(box(w, "txtSODate"), "05/03/2026 09:00:00");
+    EXPECT_EQ(box(w, "txtCustomerNo1"), "C1");
+    EXPECT_EQ(box(w, "txtCustomerName"), "C1 LTD");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtAddress")->toPlainText(), "1 Road\n\nLeeds\n\n\n");
+    EXPECT_EQ(box(w, "txtTotalsNet"), "100.00");
+    EXPECT_EQ(box(w, "txtSurcharge"), "8.51");
+    EXPECT_EQ(box(w, "txtTotalTax"), "20.74");
+    EXPECT_EQ(box(w, "txtGross"), "129.25");
+    EXPECT_EQ(child<QLabel>(w, "lblTaxCode")->text(), "Tax Code: T1");
+    EXPECT_EQ(box(w, "txtContactName"), "Jo");
+    EXPECT_EQ(box(w, "txtInvoiceStatus"), "Complete");
+    EXPECT_EQ(box(w, "txtCardNo_0"), "****");
+    EXPECT_EQ(box(w, "txtCardNo_3"), "1234");
+    EXPECT_EQ(box(w, "txtSecurityCode"), "");
+    EXPECT_EQ(child<DataGrid>(w, "InvoiceItemsGrd")->rows()->rowCount(), 2);
+
+    click(w, "cbtClose_0");
+    EXPECT_EQ(tab(w), 0);
+    EXPECT_EQ(w->currentOrderNum(), 0);
+    EXPECT_EQ(box(w, "txtInvoiceNo"), "");
+    auto* tabs = child<QTabBar>(w, "InvoiceTab");
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    EXPECT_EQ(tab(w), 0);
+}
+
+TEST_F(InvoiceWindowTest, AnInvoiceShownAfterAnotherShowsNothingOfTheFirst)
+{
+    const auto a = inv.sale("C1", at(5), {{"Payment_Type", "Credit Card"}, {"Card_Details", "4111111111111234"},
+                                          {"Card_Holder", "A HOLDER"}, {"Notes", "Fragile"}});
+    const auto b = inv.sale("C2", at(6), {{"Payment_Type", QVariant()}, {"Notes", QVariant()}, {"Gross", QVariant()}});
+    t->selectRaw("UPDATE invoice SET Status = 'Uploaded', Delivery_Reference = 'R1' WHERE Invoice_No = ?", {a.invoiceNo});
+    auto* w = open();
+    openInvoice(w, a.invoiceNo);
+    ASSERT_EQ(box(w, "txtCardHolder"), "A HOLDER");
+    click(w, "cbtClose_0");
+    openInvoice(w, b.invoiceNo);
+    EXPECT_EQ(box(w, "txtCardHolder"), "");
+    EXPECT_EQ(box(w, "txtCardNo_3"), "");
+    EXPECT_EQ(child<QPlainTextEdit>(w, "txtNotes")->toPlainText(), "");
+    EXPECT_EQ(child<QLabel>(w, "lblPaymentType")->text(), "");
+    EXPECT_EQ(box(w, "txtGross"), "");
+    EXPECT_EQ(box(w, "txtDelRef"), "");
+    EXPECT_FALSE(child<QWidget>(w, "fraCard")->isEnabled());
+    // Showing invoices writes nothing.
+    EXPECT_EQ(statusOf(a.invoiceNo), "Uploaded");
+    EXPECT_EQ(statusOf(b.invoiceNo), "Complete");
+}
+
+// ---------------------------------------------------------------- payment
+
+TEST_F(InvoiceWindowTest, PaidCreditsTheCustomerOnceEvenWhenAnotherWorkstationWasFirst)
+{
+    rows.contact("C1", "Customer", {{"Balance", "-258.50"}});
+    const auto a = inv.sale("C1", at(5));
+    const auto b = inv.sale("C1", at(6));
+    auto* w = open();
+    openInvoice(w, a.invoiceNo);
+    auto* paid = child<QCheckBox>(w, "chkPaid");
+    ASSERT_TRUE(paid->isEnabled());
+    QTest::mouseClick(paid, Qt::LeftButton);
+    EXPECT_TRUE(paid->isChecked());
+    EXPECT_FALSE(paid->isEnabled());
+    EXPECT_EQ(balanceOf("C1").toString2(), "-129.25");
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    click(w, "cbtClose_0");
+    openInvoice(w, b.invoiceNo);
+    // Another workstation marks it paid while it is shown here unpaid.
+    auto other = t.openAnother();
+    t->selectRaw("UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = ?", {b.invoiceNo});
+    QTest::mouseClick(paid, Qt::LeftButton);
+    EXPECT_EQ(ui.messages(), QStringList{"This Invoice has already been marked as paid."});
+    EXPECT_FALSE(paid->isEnabled());
+    EXPECT_EQ(balanceOf("C1").toString2(), "-129.25");
+}
+
+// ---------------------------------------------------------------- upload and date
+
+TEST_F(InvoiceWindowTest, OnlyAnAdministratorSeesTheUploadControlsAndChangesTheDate)
+{
+    const auto s = inv.sale("C1", at(5));
+    auto* w = open();
+    EXPECT_FALSE(child<QWidget>(w, "cbtUpload")->isVisibleTo(w));
+    EXPECT_FALSE(child<QWidget>(w, "chkUpload")->isVisibleTo(w));
+    openInvoice(w, s.invoiceNo);
+    QTest::mouseDClick(child<QLineEdit>(w, "txtSODate"), Qt::LeftButton);
+    EXPECT_EQ(ui.count("input"), 0);
+}
+
+TEST_F(InvoiceWindowTest, UploadMarksTheInvoiceCompleteAndUntickingMarksItUploaded)
+{
+    as(true);
+    const auto s = inv.sale("C1", at(5));
+    t->selectRaw("UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ?", {s.invoiceNo});
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    auto* box = child<QCheckBox>(w, "chkUpload");
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled());
+
+    click(w, "cbtUpload");
+    EXPECT_EQ(statusOf(s.invoiceNo), "Complete");
+    EXPECT_EQ(ui.lastMessage()->text, "This Invoice will be Uploaded to Sage\r\nTo cancel uncheck the Upload box");
+    EXPECT_EQ(ui.lastMessage()->title, "Confirm Upload");
+    EXPECT_TRUE(box->isChecked() && box->isEnabled());
+    EXPECT_EQ(InvoiceWindowTest::box(w, "txtInvoiceStatus"), "Complete");
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(statusOf(s.invoiceNo), "Uploaded");
+    EXPECT_FALSE(box->isEnabled());
+    EXPECT_EQ(InvoiceWindowTest::box(w, "txtInvoiceStatus"), "Uploaded");
+}
+
+struct DateCase {
+    const char* name;
+    std::optional<QString> typed;
+    const char* shownAfter;
+    const char* message;  // "" for none
+};
+
+class DateChange : public InvoiceWindowTest, public ::testing::WithParamInterface<DateCase> {};
+
+TEST_P(DateChange, ByAnAdministratorsDoubleClick)
+{
+    as(true);
+    const auto s = inv.sale("C1", at(5));
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.answerInput(GetParam().typed);
+    QTest::mouseDClick(child<QLineEdit>(w, "txtSODate"), Qt::LeftButton);
+    ASSERT_EQ(ui.count("input"), 1);
+    EXPECT_EQ(ui.asked[0].text, "Enter changed date:");
+    EXPECT_EQ(ui.asked[0].title, "Date Change");
+    EXPECT_EQ(box(w, "txtSODate"), QLatin1String(GetParam().shownAfter));
+    EXPECT_EQ(invoices::invoiceDateText(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Invoice_Date")),
+              QLatin1String(GetParam().shownAfter));
+    if (*GetParam().message)
+        EXPECT_EQ(ui.lastMessage()->text, QLatin1String(GetParam().message));
+    else
+        EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoice, DateChange,
+    ::testing::Values(DateCase{"NewDate", QStringLiteral("01/04/2026"), "01/04/2026", ""},
+                      DateCase{"Cancelled", std::nullopt, "05/03/2026 09:00:00", ""},
+                      DateCase{"Unchanged", QStringLiteral("05/03/2026 09:00:00"), "05/03/2026 09:00:00", ""},
+                      DateCase{"NotADate", QStringLiteral("31/02/2026"), "05/03/2026 09:00:00",
+                               "\"31/02/2026\" is not a date. Please enter the date as dd/mm/yyyy."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- returns
+
+TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOpeningOneIsNotThereYet)
+{
+    const auto s = inv.sale("C1", at(5));
+    const qint64 r1 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
+    const qint64 r2 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    auto* combo = child<QComboBox>(w, "CboRetItem");
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->currentText(), QString::number(r1));
+    click(w, "CmdOpen");
+    EXPECT_EQ(ui.messages(), QStringList{"The return record window is not available yet."});
+
+    combo->setCurrentIndex(1);
+    t->selectRaw("DELETE FROM return_s WHERE Return_No = ?", {r2});
+    click(w, "CmdOpen");
+    EXPECT_EQ(ui.messages().value(1), "There is an error with this record. It does not seem to exist!");
+    EXPECT_EQ(ui.asked[1].title, "Invalid Record");
+    EXPECT_EQ(ui.messages().value(2), "The returns window is not available yet.");
+}
+
+// ---------------------------------------------------------------- e-mail
+
+class InvoiceEmailTest : public InvoiceWindowTest {
+protected:
+    QTemporaryDir out;
+    InvoiceRows::Raised s;
+    void SetUp() override
+    {
+        InvoiceWindowTest::SetUp();
+        rows.insert("company_details", {{"Name", "ACME & Co"}, {"Tel", "0113"}});
+        rows.contact("C1", "Customer", {{"Account_Name", "<b>Buyer</b>"}, {"Email", "buyer@example.com"}});
+        s = inv.sale("C1", at(5));
+    }
+};
+
+TEST_F(InvoiceEmailTest, TheDocumentJustWrittenIsPreviewedAndAttachedToTheCustomersAddress)
+{
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.answerFile(path);
+    ui.answer(ui::Answer::Yes).answer(ui::Answer::Yes).answer(ui::Answer::No);
+    ui.answerInput(QStringLiteral("Invoice & receipt?"));
+    click(w, "cbtEmail");
+    EXPECT_TRUE(ui.asked[0].text.startsWith(QStringLiteral("Invoice_%1_").arg(s.invoiceNo)));
+    EXPECT_EQ(ui.messages(), (QStringList{"Do you wish to preview the invoice?", "Send the invoice now?",
+                                          "Do you wish to alter the Email address buyer@example.com ?"}));
+    ASSERT_EQ(ui.openedUrls.size(), 2);
+    EXPECT_EQ(ui.openedUrls[0], QUrl::fromLocalFile(path));
+    const QUrl link = ui.openedUrls[1];
+    EXPECT_EQ(link.path(), "buyer@example.com");
+    EXPECT_EQ(QUrlQuery(link).queryItemValue("subject", QUrl::FullyDecoded), "Invoice & receipt?");
+    EXPECT_EQ(QUrlQuery(link).queryItemValue("Attach", QUrl::FullyDecoded), path);
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    EXPECT_TRUE(html.contains("&lt;b&gt;Buyer&lt;/b&gt;"));
+    EXPECT_TRUE(html.contains("ACME &amp; Co"));
+}
+
+TEST_F(InvoiceEmailTest, NothingIsSentWhenNoDocumentWasWritten)
+{
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    click(w, "cbtEmail");  // the save dialog is cancelled
+    EXPECT_EQ(ui.messages(), QStringList{"No invoice document was written, so there is nothing to send."});
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+}
+
+TEST_F(InvoiceEmailTest, ACustomerWithoutAnAddressIsAskedForOneAndNoEarlierAddressIsKept)
+{
+    rows.contact("C2", "Customer", {{"Email", QVariant()}});
+    const auto other = inv.sale("C2", at(6));
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.answerFile(out.filePath("a.html")).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(w, "cbtEmail");
+    click(w, "cbtClose_0");
+    openInvoice(w, other.invoiceNo);
+    ui.clear();
+    ui.answerFile(out.filePath("b.html")).answer(ui::Answer::No).answer(ui::Answer::Yes);
+    ui.answerInput(std::nullopt).answerInput(QStringLiteral("S"));
+    click(w, "cbtEmail");
+    EXPECT_EQ(ui.messages().value(2), "No Email address is assigned");
+    ASSERT_EQ(ui.openedUrls.size(), 1);
+    EXPECT_TRUE(QString::fromLatin1(ui.openedUrls[0].toEncoded()).startsWith("mailto:?subject=S&Attach="));
+}
+
+}  // namespace
