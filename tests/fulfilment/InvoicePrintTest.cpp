@@ -1,0 +1,103 @@
+#include "fulfilment/InvoiceRows.h"
+#include "fulfilment/rules/InvoicePrint.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+using namespace invoices;
+
+namespace {
+
+class InvoicePrintTest : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    InvoiceRows inv{rows};
+
+    PrintLoad load(qint64 order)
+    {
+        auto r = loadPrintedInvoice(t.db(), order);
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        return r.valueOr({});
+    }
+};
+
+TEST_F(InvoicePrintTest, TheTotalsAreRoundedAndTheVatHoldsTheCarriageTax)
+{
+    rows.insert("company_details", {{"Name", "ACME"}, {"Tel", ""}, {"Invoice_Disclaimer", " Goods remain ours. "}});
+    rows.contact("C1", "Customer", {{"Contact_Name", " Jo "}, {"Account_Name", "Buyer"}, {"Town", " Leeds "}});
+    const auto s = inv.sale("C1", QDateTime(QDate(2026, 3, 5), QTime(14, 0)),
+                            {{"Net", "12345.678"}, {"Tax", "10.004"}, {"Carriage_Tax", "2.003"}, {"Carriage_Net", "5"},
+                             {"Gross", "12500.10"}, {"Payment_Type", "Cash"}, {"Notes", "Call first"}, {"Ref_No", "PO-7"}});
+    const PrintLoad l = load(s.orderNo);
+    ASSERT_EQ(l.gap, PrintGap::None);
+    const PrintedInvoice& p = l.invoice;
+    EXPECT_EQ(p.net, "12,345.68");
+    EXPECT_EQ(p.vat, "12.01");
+    EXPECT_EQ(p.carriage, "5.00");
+    EXPECT_EQ(p.total, "12,500.10");
+    EXPECT_FALSE(p.surcharge.has_value());
+    EXPECT_EQ(p.officeNote, "OFFICE USE: Cash Call first");
+    EXPECT_EQ(p.invoiceNo, QString::number(s.invoiceNo));
+    EXPECT_EQ(p.invoiceDate, "05/03/2026");
+    EXPECT_EQ(p.customerReference, "PO-7");
+    EXPECT_EQ(p.tel.value_or("<none>"), "Telephone: ");
+    EXPECT_FALSE(p.fax.has_value());
+    EXPECT_EQ(p.disclaimer, "Goods remain ours.");
+    EXPECT_EQ(p.attention, "ATTN: Jo");
+    EXPECT_EQ(p.townCustomer, "Leeds");
+    ASSERT_EQ(p.lines.size(), 2);
+    EXPECT_EQ(p.lines[0].price, "50.00");
+}
+
+struct NoteCase {
+    const char* name;
+    QVariant paymentType;
+    QVariant notes;
+    QVariant surcharge;
+    const char* note;
+    const char* surchargeShown;  // "" for no line
+};
+
+class PrintedFooter : public InvoicePrintTest, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(PrintedFooter, NoteAndSurchargeLine)
+{
+    const NoteCase& c = GetParam();
+    const auto s = inv.sale("C1", QDateTime(QDate(2026, 3, 5), QTime(9, 0)),
+                            {{"Payment_Type", c.paymentType}, {"Notes", c.notes}, {"Surcharge", c.surcharge}});
+    const PrintLoad l = load(s.orderNo);
+    EXPECT_EQ(l.invoice.officeNote, QLatin1String(c.note));
+    EXPECT_EQ(l.invoice.surcharge.value_or(QString()), QLatin1String(c.surchargeShown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoice, PrintedFooter,
+    ::testing::Values(NoteCase{"CreditCard", "Credit Card", QVariant(), "3.50", "OFFICE USE: Credit Card", "3.5"},
+                      NoteCase{"OtherCardType", "Debit card", QVariant(), "1.00", "OFFICE USE: Debit card", "1"},
+                      NoteCase{"NoSurcharge", "Cash", QVariant(), "0", "OFFICE USE: Cash", ""},
+                      NoteCase{"NotesAlone", QVariant(), "Call first", QVariant(), " Call first", ""},
+                      NoteCase{"Neither", QVariant(), QVariant(), QVariant(), "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(InvoicePrintTest, MissingRowsStopThePrintWithTheirMessage)
+{
+    const qint64 noLines = inv.order("C1");
+    inv.invoice(noLines, "C1", QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    EXPECT_EQ(load(noLines).gap, PrintGap::NoItems);
+    EXPECT_EQ(printGapMessage(PrintGap::NoItems), "Cannot find items!");
+
+    const qint64 noInvoice = inv.order("C1");
+    inv.line(noInvoice, "X1");
+    EXPECT_EQ(load(noInvoice).gap, PrintGap::NoInvoice);
+    inv.line(noInvoice + 1000, "X2");
+    EXPECT_EQ(load(noInvoice + 1000).gap, PrintGap::NoOrder);
+    // Without company or customer rows the blocks are simply empty.
+    const auto s = inv.sale("NOBODY", QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    const PrintLoad l = load(s.orderNo);
+    EXPECT_EQ(l.gap, PrintGap::None);
+    EXPECT_FALSE(l.invoice.name.has_value());
+    EXPECT_TRUE(l.invoice.customerName.isEmpty());
+}
+
+}  // namespace
