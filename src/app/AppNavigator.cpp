@@ -4,6 +4,7 @@
 #include "contacts/windows/ContactWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/AdminPrompt.h"
+#include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
@@ -168,7 +169,16 @@ void AppNavigator::openInvoices()
         WindowRegistry::placeTopLeft(w);
 }
 
-void AppNavigator::openInvoice(qint64, qint64) { notAvailable(QStringLiteral("The invoice window")); }
+void AppNavigator::openInvoice(qint64 invoiceNo, qint64 salesOrderNo)
+{
+    ui::BusyCursor busy;
+    // Opened on the invoice of a record the caller shows, without the Invoices right.
+    auto* w = qobject_cast<InvoiceWindow*>(m_ctx.windows->open(kInvoiceWindowName, false));
+    if (!w)
+        return;
+    WindowRegistry::placeTopLeft(w);
+    w->showInvoice(invoiceNo, salesOrderNo);
+}
 
 void AppNavigator::openPurchaseOrders()
 {

@@ -40,14 +40,14 @@ QWidget* WindowRegistry::find(const QString& name) const
     return nullptr;
 }
 
-QWidget* WindowRegistry::window(const QString& name)
+QWidget* WindowRegistry::window(const QString& name, bool checkAccess)
 {
     if (QWidget* w = find(name))
         return w;
     const auto it = m_registrations.constFind(name);
     if (it == m_registrations.constEnd())
         return nullptr;
-    if (m_access && !m_access(name))
+    if (checkAccess && m_access && !m_access(name))
         return nullptr;
     QWidget* w = it->factory();
     if (!w)
@@ -103,9 +103,9 @@ bool WindowRegistry::eventFilter(QObject* watched, QEvent* event)
     return false;
 }
 
-QWidget* WindowRegistry::open(const QString& name)
+QWidget* WindowRegistry::open(const QString& name, bool checkAccess)
 {
-    QWidget* w = window(name);
+    QWidget* w = window(name, checkAccess);
     if (!w)
         return nullptr;
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());

@@ -34,8 +34,10 @@ public:
     void setMainWindow(QWidget* w) { m_main = w; }
     QWidget* mainWindow() const { return m_main; }
 
-    // The window, loaded when it is not (nullptr when the user may not open it).
-    QWidget* window(const QString& name);
+    // The window, loaded when it is not (nullptr when the user may not open it). A window that
+    // another window opens on one of its own records (the invoice of a contact) is loaded with
+    // `checkAccess` false: the opener's right covers it.
+    QWidget* window(const QString& name, bool checkAccess = true);
     template <class T>
     T* window(const QString& name) { return qobject_cast<T*>(window(name)); }
     // The window when it is loaded, else nullptr; never loads it.
@@ -45,7 +47,7 @@ public:
     bool isLoaded(const QString& name) const { return find(name) != nullptr; }
     // Loads (when needed), shows and brings the window to the front; the child window in front
     // before becomes its opener.
-    QWidget* open(const QString& name);
+    QWidget* open(const QString& name, bool checkAccess = true);
     // Moves a child window to the top-left corner of the main window's client area.
     static void placeTopLeft(QWidget* w);
     static void raise(QWidget* w);

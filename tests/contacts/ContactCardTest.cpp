@@ -2,6 +2,9 @@
 // the typing rules, saving, updating, deleting, the invoices and the last-payment calendar.
 #include "ContactUiTest.h"
 
+#include "fulfilment/windows/InvoiceWindow.h"
+#include "fulfilment/windows/InvoiceWindows.h"
+
 #include "core/Money.h"
 
 #include <QCalendarWidget>
@@ -330,14 +333,21 @@ TEST_F(ContactCardTest, ACustomerCardListsItsInvoicesAndGetInvoiceChecksTheBox)
     EXPECT_EQ(combo(c, "cmbInvoices")->count(), 0);
 }
 
-TEST_F(ContactCardTest, TheInvoiceWindowIsNotThereYet)
+TEST_F(ContactCardTest, TheInvoiceButtonOpensTheInvoiceWindowOnTheInvoice)
 {
+    registerInvoiceWindows(ctx);
     contact(QStringLiteral("ACME01"));
-    rows.insert(QStringLiteral("invoice"), {{"Customer_No", "ACME01"}, {"Sales_Order_No", 31}});
+    const qint64 order = rows.insert(QStringLiteral("sales_order"), {{"Customer_No", "ACME01"}, {"Sales_Person", "ANN"}});
+    const qint64 invoice = rows.insert(QStringLiteral("invoice"),
+                                       {{"Customer_No", "ACME01"}, {"Sales_Order_No", order}, {"Status", "Complete"}});
     ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
     click(c, "cbtInvoice");
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("The invoice window is not available yet.")});
-    EXPECT_EQ(card(), c);
+    EXPECT_TRUE(ui.messages().isEmpty());
+    auto* w = windows.find<InvoiceWindow>(kInvoiceWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->currentInvoiceNum(), invoice);
+    EXPECT_EQ(w->currentOrderNum(), order);
+    EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("txtInvoiceNo"))->text(), QString::number(invoice));
 }
 
 TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)

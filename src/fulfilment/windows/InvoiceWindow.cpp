@@ -422,6 +422,11 @@ void InvoiceWindow::openRow(int row)
 
 void InvoiceWindow::showInvoice(qint64 invoiceNo, qint64 orderNo)
 {
+    if (orderNo == 0) {
+        ui::message(this, QStringLiteral("Invoice %1 cannot be found.").arg(invoiceNo), ui::Buttons::Ok,
+                    ui::Icon::Exclamation);
+        return;
+    }
     InvoiceView(invoiceNo, orderNo);
     if (m_currentOrderNum == 0)
         return;
