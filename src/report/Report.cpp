@@ -416,22 +416,24 @@ Outcome Report::render(QPagedPaintDevice& device) const
     Layout layout(*this, device, s, int(area.height() * 20.0));
     QVector<Page> pages = layout.run();
     Painter paint(painter, s);
-    for (int n = 0; n < pages.size(); ++n) {
-        if (n > 0 && !device.newPage()) {
-            out.error = QStringLiteral("A new page could not be started.");
-            break;
-        }
-        for (Placed& placed : pages[n]) {
-            placed.ctx.m_page = n + 1;
-            placed.ctx.m_pageCount = int(pages.size());
-            const QString why = paint.paint(placed);
-            if (!why.isEmpty() && out.error.isEmpty())
-                out.error = why;
+    for (int copy = 0; copy < std::max(1, copies) && out.error.isEmpty(); ++copy) {
+        for (int n = 0; n < pages.size(); ++n) {
+            if ((copy > 0 || n > 0) && !device.newPage()) {
+                out.error = QStringLiteral("A new page could not be started.");
+                break;
+            }
+            for (Placed& placed : pages[n]) {
+                placed.ctx.m_page = n + 1;
+                placed.ctx.m_pageCount = int(pages.size());
+                const QString why = paint.paint(placed);
+                if (!why.isEmpty() && out.error.isEmpty())
+                    out.error = why;
+            }
         }
     }
     if (!painter.end() && out.error.isEmpty())
         out.error = QStringLiteral("The document could not be finished on the printer or in the file.");
-    out.pages = int(pages.size());
+    out.pages = int(pages.size()) * std::max(1, copies);
     out.ok = out.error.isEmpty();
     return out;
 }

@@ -206,6 +206,8 @@ public:
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMargins margins{567, 567, 567, 567};  // twips: left, top, right, bottom
     RowSet rows;
+    // The whole document this many times over in one job, each copy from its first page.
+    int copies = 1;
 
     Band reportHeader, pageHeader, detail, reportFooter, pageFooter;
 

@@ -3,6 +3,7 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "core/db/Values.h"
 #include "support/AppFixture.h"
+#include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
 #include <QCheckBox>
@@ -16,6 +17,8 @@
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTest>
+#include <QPrinter>
+#include <QTimer>
 #include <QUrlQuery>
 
 namespace {
@@ -380,6 +383,98 @@ TEST_F(InvoiceEmailTest, ACustomerWithoutAnAddressIsAskedForOneAndNoEarlierAddre
     EXPECT_EQ(ui.messages().value(2), "No Email address is assigned");
     ASSERT_EQ(ui.openedUrls.size(), 1);
     EXPECT_TRUE(QString::fromLatin1(ui.openedUrls[0].toEncoded()).startsWith("mailto:?subject=S&Attach="));
+}
+
+}  // namespace
+
+namespace {
+
+// ---------------------------------------------------------------- printing
+
+// The printer dialog answered with two copies.
+class TwoCopiesUi : public ScriptedUi {
+public:
+    bool printDialog(QWidget* parent, QPrinter* printer) override
+    {
+        const bool ok = ScriptedUi::printDialog(parent, printer);
+        if (ok)
+            printer->setCopyCount(2);
+        return ok;
+    }
+};
+
+class InvoicePrintWindowTest : public InvoiceWindowTest {
+protected:
+    void SetUp() override
+    {
+        InvoiceWindowTest::SetUp();
+        rows.insert("company_details", {{"Name", "ACME Trading"}, {"Street_1", "1 Mill Lane"}, {"Tel", "0113 496 0000"},
+                                        {"Invoice_Disclaimer", "Goods remain ours until paid."}});
+        rows.contact("C1", "Customer", {{"Account_Name", "Buyer Ltd"}, {"Contact_Name", "Jo"}, {"Town", "Leeds"}});
+    }
+};
+
+TEST_F(InvoicePrintWindowTest, PrintSendsTheChosenCopiesOfTheInvoiceToThePrinter)
+{
+    const auto s = inv.sale("C1", at(5), {{"Payment_Type", "Credit Card"}, {"Surcharge", "3.50"},
+                                          {"Notes", "Ring ahead"}});
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    // Two copies, as the user chooses them in the printer dialog.
+    TwoCopiesUi copiesUi;
+    ui::setServices(&copiesUi);
+    copiesUi.answerPrint(true);
+    click(w, "cbtPrint");
+    ui::setServices(&ui);
+    ASSERT_EQ(copiesUi.pdfFiles.size(), 1);
+    EXPECT_EQ(pdfPages(copiesUi.pdfFiles[0]).size(), 2);
+    const QString text = pdfPages(copiesUi.pdfFiles[0]).value(1);
+    for (const char* expected : {"Invoice", "ACME Trading", "Telephone: 0113 496 0000", "ATTN: Jo", "Buyer Ltd", "Leeds",
+                                 "Barcode No:", "DELL", "LATITUDE", "50.00", "OFFICE USE: Credit Card Ring ahead",
+                                 "Net:", "100.00", "VAT:", "19.25", "Surcharge:", "3.5", "Total", "129.25",
+                                 "Goods remain ours until paid."})
+        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::number(s.invoiceNo)));
+    EXPECT_TRUE(ui.messages().isEmpty() && copiesUi.messages().isEmpty());
+}
+
+TEST_F(InvoicePrintWindowTest, AnInvoiceWithoutLinesIsNotPrinted)
+{
+    const qint64 o = inv.order("C1");
+    const auto r = inv.invoice(o, "C1", at(5));
+    auto* w = open();
+    openInvoice(w, r.invoiceNo);
+    click(w, "cbtPrint");
+    EXPECT_EQ(ui.messages(), QStringList{"Cannot find items!"});
+    EXPECT_EQ(ui.count("print"), 0);
+}
+
+TEST_F(InvoicePrintWindowTest, TheSelectedInvoicesPrintOneATickAndTheEndIsSaid)
+{
+    const auto a = inv.sale("C1", at(2));
+    const auto b = inv.sale("C1", at(3));
+    const qint64 bare = inv.order("C1");
+    const auto c = inv.invoice(bare, "C1", at(4));  // no lines
+    auto* w = open();
+    list(w)->selectAll();
+    ui.answerPrint(true);
+    click(w, "cbtPrintPending");
+    auto* timer = w->findChild<QTimer*>("printSelTimer");
+    ASSERT_TRUE(timer && timer->isActive());
+    EXPECT_EQ(timer->interval(), 2000);
+    for (int i = 0; i < 3; ++i)
+        QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    EXPECT_FALSE(timer->isActive());
+    EXPECT_FALSE(ui.busy());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages()[0],
+              QStringLiteral("2 of 3 invoices printed.\r\nNot printed: %1 (Cannot find items!)").arg(c.invoiceNo));
+    const QFileInfo chosen(ui.pdfFiles.value(0));
+    for (qint64 n : {a.invoiceNo, b.invoiceNo}) {
+        const QString file = chosen.dir().filePath(QStringLiteral("%1-%2.pdf").arg(chosen.completeBaseName()).arg(n));
+        EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Invoice Number"))) << file.toStdString();
+    }
+    EXPECT_EQ(ui.progress.last(), qMakePair(0, 0));
 }
 
 }  // namespace

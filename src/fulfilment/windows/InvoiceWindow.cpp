@@ -25,6 +25,8 @@
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
+#include <QPrinter>
 #include <QVBoxLayout>
 
 using namespace invoices;
@@ -95,6 +97,8 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     popCustomerCombo();
 }
 
+InvoiceWindow::~InvoiceWindow() = default;
+
 // ---------------------------------------------------------------- the window's parts
 
 QWidget* InvoiceWindow::buildListTab()
@@ -116,6 +120,13 @@ QWidget* InvoiceWindow::buildListTab()
 
     auto* close = namedButton(frame, "cbtClose_1", QStringLiteral("Close"), 81);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    // Prints the invoices selected in the list, one every two seconds.
+    m_cbtPrintPending = namedButton(frame, "cbtPrintPending", QStringLiteral("Print Selected"), 81);
+    connect(m_cbtPrintPending, &QPushButton::clicked, this, &InvoiceWindow::printSelected);
+    m_printSelTimer = new QTimer(this);
+    m_printSelTimer->setObjectName(QStringLiteral("printSelTimer"));
+    m_printSelTimer->setInterval(2000);
+    connect(m_printSelTimer, &QTimer::timeout, this, &InvoiceWindow::printBatchTick);
 
     auto* search = new QHBoxLayout;
     search->addWidget(new QLabel(QStringLiteral("Customer:"), frame));
@@ -123,6 +134,7 @@ QWidget* InvoiceWindow::buildListTab()
     search->addWidget(refresh);
     search->addStretch(1);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_cbtPrintPending);
     buttons->addStretch(1);
     buttons->addWidget(close);
     auto* v = new QVBoxLayout(frame);
@@ -469,6 +481,12 @@ void InvoiceWindow::sizeGrids()
 
 void InvoiceWindow::closeEvent(QCloseEvent* event)
 {
+    // A batch still printing ends with the window.
+    if (m_printSelTimer->isActive()) {
+        m_printSelTimer->stop();
+        ui::services().setProgress(0, 0);
+        ui::services().setBusy(false);
+    }
     m_currentOrderNum = 0;
     QWidget::closeEvent(event);
 }

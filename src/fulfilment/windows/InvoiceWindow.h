@@ -4,6 +4,7 @@
 
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <optional>
 
 class DataGrid;
@@ -16,6 +17,8 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 class QTabBar;
+class QPrinter;
+class QTimer;
 struct AppContext;
 
 // The invoice window "InvoiceFrm": the list of invoices (all, or one customer's), and one invoice
@@ -27,6 +30,7 @@ class InvoiceWindow : public QWidget {
     Q_PROPERTY(qint64 currentOrderNum READ currentOrderNum)
 public:
     explicit InvoiceWindow(AppContext& ctx, QWidget* parent = nullptr);
+    ~InvoiceWindow() override;
 
     qint64 currentInvoiceNum() const { return m_currentInvoiceNum; }
     qint64 currentOrderNum() const { return m_currentOrderNum; }
@@ -86,6 +90,9 @@ private:
     void emailClicked();
     std::optional<QString> createEmail();
     void printClicked();
+    void printSelected();
+    void printBatchTick();
+    void endBatch();
 
     AppContext& m_ctx;
     qint64 m_currentInvoiceNum = 0;
@@ -98,10 +105,24 @@ private:
     QString m_emailAddress;
     std::optional<invoices::InvoiceDetails> m_shown;
 
+    // The batch of selected invoices: printed one a tick on the printer chosen at its start.
+    struct BatchItem {
+        qint64 invoiceNo;
+        qint64 orderNo;
+    };
+    QList<BatchItem> m_batch;
+    int m_batchNext = 0;
+    int m_batchPrinted = 0;
+    QStringList m_batchSkipped;
+    std::unique_ptr<QPrinter> m_batchPrinter;
+    QString m_batchPdfBase;
+    QTimer* m_printSelTimer;
+
     QTabBar* m_tab;
     QStackedWidget* m_frames;
     // tab 1
     QComboBox* m_cboCustomer;
+    QPushButton* m_cbtPrintPending;
     DataGrid* m_invoiceGrd;
     // tab 2
     QLineEdit *m_txtSODate, *m_txtSalesPerson, *m_txtInvoiceNo, *m_txtSalesOrderNo, *m_txtCustomerNo1,

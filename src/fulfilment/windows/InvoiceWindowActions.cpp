@@ -3,7 +3,11 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 
 #include "fulfilment/rules/InvoiceActions.h"
+#include "fulfilment/rules/InvoiceList.h"
 #include "fulfilment/rules/InvoiceMail.h"
+#include "fulfilment/rules/InvoicePrint.h"
+#include "fulfilment/windows/InvoiceReport.h"
+#include "report/Output.h"
 #include "settings/rules/CompanyLogo.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -16,8 +20,12 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
+#include <algorithm>
 
 using namespace invoices;
 
@@ -262,9 +270,116 @@ void InvoiceWindow::emailClicked()
 
 // ---------------------------------------------------------------- printing
 
+namespace {
+
+// The invoice of one order as a report; an empty optional with the message already shown.
+std::optional<report::Report> invoiceOf(QWidget* parent, Database& db, qint64 orderNo, QString* gap)
+{
+    auto r = loadPrintedInvoice(db, orderNo);
+    if (!r) {
+        reportError(kModule, QStringLiteral("cbtPrint"), r.error(), parent);
+        return std::nullopt;
+    }
+    if (r->gap != PrintGap::None) {
+        *gap = printGapMessage(r->gap);
+        return std::nullopt;
+    }
+    return invoiceReport(r->invoice);
+}
+
+}  // namespace
+
 void InvoiceWindow::printClicked()
 {
     if (m_currentOrderNum == 0)
         return;
-    ui::message(this, QStringLiteral("Printing invoices is not available yet."), ui::Buttons::Ok, ui::Icon::Information);
+    ui::BusyCursor busy;
+    QString gap;
+    auto doc = invoiceOf(this, *m_ctx.db, m_currentOrderNum, &gap);
+    if (!doc) {
+        if (!gap.isEmpty())
+            ui::message(this, gap);
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(doc->documentTitle());
+    printer.setPageLayout(doc->pageLayout());
+    if (!ui::services().printDialog(this, &printer))
+        return;
+    // The copies are printed as one job here, so the printer is not asked for copies again.
+    doc->copies = std::max(1, printer.copyCount());
+    printer.setCopyCount(1);
+    const report::Outcome done = report::printOn(printer, *doc);
+    if (!done.ok)
+        reportError(kModule, QStringLiteral("cbtPrint"), 0, done.error, this);
+}
+
+void InvoiceWindow::printSelected()
+{
+    if (m_printSelTimer->isActive())
+        return;
+    QList<int> selected;
+    for (const QModelIndex& i : m_invoiceGrd->selectionModel()->selectedRows())
+        selected << i.row();
+    std::sort(selected.begin(), selected.end());
+    if (selected.isEmpty())
+        return;
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (!ui::services().printDialog(this, printer.get()))
+        return;
+    printer->setCopyCount(1);
+    m_batch.clear();
+    for (int row : selected)
+        m_batch.append({m_invoiceGrd->rows()->value(row, ListInvoiceNo).toLongLong(),
+                        m_invoiceGrd->rows()->value(row, ListOrderNo).toLongLong()});
+    m_batchPrinter = std::move(printer);
+    // Printed to a file, each invoice gets a file of its own beside the one chosen.
+    m_batchPdfBase = m_batchPrinter->outputFormat() == QPrinter::PdfFormat ? m_batchPrinter->outputFileName() : QString();
+    m_batchNext = 0;
+    m_batchPrinted = 0;
+    m_batchSkipped.clear();
+    ui::services().setBusy(true);
+    ui::services().setProgress(0, int(m_batch.size()));
+    m_printSelTimer->start();
+}
+
+void InvoiceWindow::printBatchTick()
+{
+    if (m_batchNext >= m_batch.size()) {
+        endBatch();
+        return;
+    }
+    const BatchItem item = m_batch[m_batchNext++];
+    QString gap;
+    auto doc = invoiceOf(this, *m_ctx.db, item.orderNo, &gap);
+    if (doc) {
+        if (!m_batchPdfBase.isEmpty()) {
+            const QFileInfo base(m_batchPdfBase);
+            m_batchPrinter->setOutputFileName(
+                base.dir().filePath(QStringLiteral("%1-%2.pdf").arg(base.completeBaseName()).arg(item.invoiceNo)));
+        }
+        const report::Outcome done = report::printOn(*m_batchPrinter, *doc);
+        if (done.ok)
+            ++m_batchPrinted;
+        else
+            m_batchSkipped << QStringLiteral("%1 (%2)").arg(item.invoiceNo).arg(done.error);
+    } else {
+        m_batchSkipped << QStringLiteral("%1 (%2)").arg(item.invoiceNo).arg(gap.isEmpty() ? QStringLiteral("error") : gap);
+    }
+    ui::services().setProgress(m_batchNext, int(m_batch.size()));
+    if (m_batchNext >= m_batch.size())
+        endBatch();
+}
+
+void InvoiceWindow::endBatch()
+{
+    m_printSelTimer->stop();
+    ui::services().setProgress(0, 0);
+    ui::services().setBusy(false);
+    QString text = QStringLiteral("%1 of %2 invoices printed.").arg(m_batchPrinted).arg(m_batch.size());
+    if (!m_batchSkipped.isEmpty())
+        text += QStringLiteral("\r\nNot printed: ") + m_batchSkipped.join(QStringLiteral(", "));
+    m_batchPrinter.reset();
+    m_batch.clear();
+    ui::message(this, text, ui::Buttons::Ok, ui::Icon::Information, QStringLiteral("Print Selected"));
 }
