@@ -440,6 +440,17 @@ QString suffixedBarcode(const QString& barcode, const QTime& at)
         + at.toString(barcode.size() <= 22 ? QStringLiteral("HHmmss") : QStringLiteral("mmss"));
 }
 
+Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock)
+{
+    FoundUnit unit = findUnit(db, q::ReleaseFindUnit, stockItemId, true, clock);
+    if (unit.outcome) {
+        if (unit.outcome->kind == Outcome::Kind::NotFound)
+            return okStatus();
+        return unit.outcome->error;
+    }
+    return writeInvoiceRow(db, unit.values);
+}
+
 Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock)
 {
     Transaction tx(db);

@@ -38,6 +38,9 @@ QDateTime systemClock();
 // picker and the like before, and recounts the line after, in the same transaction.
 // NotFound when the row is no longer in stock.
 Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock = systemClock);
+// Puts a unit still in stock on its order's invoice items as releaseStockItem would, without
+// moving it: for an order whose invoice lists units before they go out (a part despatch).
+Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock = systemClock);
 // Moves the unit (barcode as stored in released_items) back into stock, unallocated.
 Outcome returnItem(Database& db, const QString& barcode, const Clock& clock = systemClock);
 

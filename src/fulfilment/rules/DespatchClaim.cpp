@@ -1,0 +1,189 @@
+#include "fulfilment/rules/DespatchClaim.h"
+
+#include "core/Session.h"
+#include "core/TextHelpers.h"
+
+#include <QSet>
+
+namespace despatch {
+
+namespace {
+
+const NamedQuery ListByStatus{"DespatchListCmd", "status",
+                              "SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, "
+                              "Customer_No, Despatcher FROM despatch WHERE Status = ? ORDER BY Despatch_No DESC"};
+const NamedQuery ListByCustomer{"DespatchListCmd", "customer",
+                                "SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, "
+                                "Customer_No, Despatcher FROM despatch WHERE Customer_No = ? AND Status = ?"};
+const NamedQuery Customers{"GetDespatchCmd", "customers",
+                           "SELECT Customer_No FROM despatch WHERE Customer_No IS NOT NULL ORDER BY Customer_No"};
+
+const NamedQuery DespatchRow{"DespatchCmd", "open",
+                             "SELECT Despatch_No, Invoice_No, Sales_Order_No, Return_No, Return, Status, "
+                             "Customer_No, Despatcher, Sales_Person, Despatch_Date FROM despatch "
+                             "WHERE Despatch_No = ?{FOR_UPDATE}"};
+// The claim: one conditional write whose row count decides.
+const NamedQuery Claim{"DespatchCmd", "claim",
+                       "UPDATE despatch SET Despatcher = ? WHERE Despatch_No = ? AND Status = 'Pending' "
+                       "AND (Despatcher IS NULL OR TRIM(Despatcher) = '' OR Despatcher = ?) "
+                       "AND (Despatcher IS NULL OR Despatcher <> 'part despatch')"};
+const NamedQuery StampDate{"DespatchCmd", "date",
+                           "UPDATE despatch SET Despatch_Date = ? WHERE Despatch_No = ? AND Despatch_Date IS NULL"};
+const NamedQuery Release{"DespatchCmd", "release",
+                         "UPDATE despatch SET Despatcher = NULL WHERE Despatch_No = ? AND Status = 'Pending' "
+                         "AND (Despatcher = ? OR (Despatcher = 'part despatch' AND CAST(? AS TEXT) = 'TRUE'))"};
+const NamedQuery OrderOfDespatch{"GetInvSOCmd", "", "SELECT Delivery_Address, Notes FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery InvoiceOfDespatch{"GetSOInvCmd", "reference", "SELECT Delivery_Reference FROM invoice WHERE Invoice_No = ?"};
+
+const NamedQuery OrderBackToPending{"DespatchCancel", "order",
+                                    "UPDATE sales_order SET Status = 'Pending' WHERE Sales_Order_No = ?"};
+const NamedQuery UnitsOffDespatch{"DespatchCancel", "units",
+                                  "UPDATE stock_items SET Despatch_No = NULL, Status = 'In Stock' "
+                                  "WHERE Sales_Order_No = ? AND Despatch_No = ?"};
+const NamedQuery DeletePending{"DespatchCancel", "despatch",
+                               "DELETE FROM despatch WHERE Despatch_No = ? AND Status = 'Pending'"};
+const NamedQuery SetReference{"cbtSetDelRef", "", "UPDATE invoice SET Delivery_Reference = ? WHERE Invoice_No = ?"};
+
+DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
+
+OpenedDespatch readOpened(const RowSet& r)
+{
+    OpenedDespatch d;
+    d.despatchNo = text::num(r.value(0, QStringLiteral("Despatch_No")));
+    d.invoiceNo = text::num(r.value(0, QStringLiteral("Invoice_No")));
+    d.salesOrderNo = text::num(r.value(0, QStringLiteral("Sales_Order_No")));
+    d.returnNo = text::num(r.value(0, QStringLiteral("Return_No")));
+    d.isReturn = text::isTrue(r.value(0, QStringLiteral("Return")));
+    d.status = r.text(0, QStringLiteral("Status")).trimmed();
+    d.customerNo = r.text(0, QStringLiteral("Customer_No")).trimmed();
+    d.despatcher = r.text(0, QStringLiteral("Despatcher")).trimmed();
+    d.salesPerson = r.text(0, QStringLiteral("Sales_Person")).trimmed();
+    d.despatchDate = sqlvalue::toDateTime(r.value(0, QStringLiteral("Despatch_Date")));
+    return d;
+}
+
+}  // namespace
+
+Result<RowSet> listDespatches(Database& db, const QString& status, const QString& customerNo)
+{
+    if (customerNo.trimmed().isEmpty())
+        return db.select(ListByStatus, {status});
+    return db.select(ListByCustomer, {customerNo.trimmed(), status});
+}
+
+Result<QStringList> despatchCustomers(Database& db)
+{
+    auto rows = db.select(Customers);
+    if (!rows)
+        return rows.error();
+    QStringList out;
+    QSet<QString> seen;
+    for (const auto& row : rows->rows) {
+        const QString c = text::str(row.value(0)).trimmed();
+        if (!seen.contains(c)) {
+            seen.insert(c);
+            out << c;
+        }
+    }
+    return out;
+}
+
+Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now)
+{
+    auto opened = inTransaction(db, [&]() -> Result<OpenedDespatch> {
+        auto claim = db.exec(Claim, {session.currentUser, despatchNo, session.currentUser});
+        if (!claim)
+            return claim.error();
+        auto row = db.select(DespatchRow, {despatchNo});
+        if (!row)
+            return row.error();
+        if (row->isEmpty())
+            return refused(QStringLiteral("This despatch is no longer there."));
+        OpenedDespatch d = readOpened(*row);
+        d.claimedByMe = *claim > 0;
+        // Another name on a pending despatch: only an administrator goes on, and leaves it there.
+        if (d.status == QLatin1String("Pending") && !d.claimedByMe && !session.adminUser)
+            return refused(QStringLiteral("This Sales Order is being processed by ") + d.despatcher);
+        if (!d.despatchDate.isValid()) {
+            if (auto s = db.exec(StampDate, {now, despatchNo}); !s)
+                return s.error();
+            d.despatchDate = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        }
+        return d;
+    });
+    if (!opened)
+        return opened;
+    // What the order and its invoice add is only shown; reading it fails after the claim is
+    // written, so a failure gives the claim back.
+    OpenedDespatch d = *opened;
+    auto fail = [&](const DbError& e) -> Result<OpenedDespatch> {
+        if (d.claimedByMe)
+            releaseClaim(db, session, despatchNo);
+        return e;
+    };
+    if (d.salesOrderNo > 0) {
+        auto order = db.select(OrderOfDespatch, {d.salesOrderNo});
+        if (!order)
+            return fail(order.error());
+        if (!order->isEmpty()) {
+            d.deliveryAddress = order->text(0, QStringLiteral("Delivery_Address")).trimmed();
+            d.notes = order->text(0, QStringLiteral("Notes")).trimmed();
+        }
+    }
+    if (d.invoiceNo > 0) {
+        auto inv = db.select(InvoiceOfDespatch, {d.invoiceNo});
+        if (!inv)
+            return fail(inv.error());
+        if (!inv->isEmpty())
+            d.deliveryReference = inv->text(0, QStringLiteral("Delivery_Reference"));
+    }
+    return d;
+}
+
+Status releaseClaim(Database& db, const Session& session, qint64 despatchNo)
+{
+    auto r = db.exec(Release, {despatchNo, session.currentUser, text::flag(session.adminUser)});
+    if (!r)
+        return r.error();
+    return okStatus();
+}
+
+Status cancelOrder(Database& db, qint64 despatchNo)
+{
+    return inTransaction(db, [&]() -> Status {
+        auto row = db.select(DespatchRow, {despatchNo});
+        if (!row)
+            return row.error();
+        if (row->isEmpty())
+            return refused(QStringLiteral("This despatch is no longer there."));
+        const OpenedDespatch d = readOpened(*row);
+        if (d.despatcher == kPartDespatchMark)
+            return refused(QStringLiteral("This Despatch record cannot be deleted as it is part despatched already"));
+        if (d.status != QLatin1String("Pending"))
+            return refused(QStringLiteral("This despatch has been completed: it cannot be cancelled."));
+        if (d.salesOrderNo <= 0)
+            return refused(QStringLiteral("This despatch has no sales order to cancel."));
+        if (auto r = db.exec(OrderBackToPending, {d.salesOrderNo}); !r)
+            return r.error();
+        if (auto r = db.exec(UnitsOffDespatch, {d.salesOrderNo, despatchNo}); !r)
+            return r.error();
+        auto del = db.exec(DeletePending, {despatchNo});
+        if (!del)
+            return del.error();
+        if (*del != 1)
+            return refused(QStringLiteral("This despatch has been completed: it cannot be cancelled."));
+        return okStatus();
+    });
+}
+
+Status setDeliveryReference(Database& db, qint64 invoiceNo, const QString& reference)
+{
+    if (invoiceNo <= 0)
+        return okStatus();
+    auto r = db.exec(SetReference, {reference, invoiceNo});
+    if (!r)
+        return r.error();
+    return okStatus();
+}
+
+}  // namespace despatch

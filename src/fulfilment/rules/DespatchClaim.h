@@ -1,0 +1,71 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+struct Session;
+
+// The despatch list and the claim of a pending despatch: while one user's name stands in
+// despatch.Despatcher, nobody else but an administrator opens that despatch.
+namespace despatch {
+
+// The remainder of a part-despatched order carries this in place of a user's name; user names
+// are stored in capitals, so it never equals one.
+inline const QString kPartDespatchMark = QStringLiteral("part despatch");
+
+// ---- the list
+
+// The despatches of one status ("Pending" or "Complete"), the highest number first; with a
+// customer number, only that customer's (in the database's order). Columns: Time, Despatch_No,
+// Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, Despatcher.
+Result<RowSet> listDespatches(Database& db, const QString& status, const QString& customerNo = {});
+// Every customer number some despatch carries, trimmed, once each, in ascending order.
+Result<QStringList> despatchCustomers(Database& db);
+
+// ---- opening and claiming
+
+// One despatch as its items window shows it.
+struct OpenedDespatch {
+    qint64 despatchNo = 0;
+    qint64 invoiceNo = 0;       // 0 while none
+    qint64 salesOrderNo = 0;    // 0 on a return despatch
+    qint64 returnNo = 0;        // 0 on a sale despatch
+    bool isReturn = false;
+    QString status;             // "Pending" or "Complete", trimmed
+    QString customerNo;
+    QString despatcher;         // after the claim: this user, or the other user an administrator overrides
+    QString salesPerson;
+    QDateTime despatchDate;
+    QString deliveryAddress;    // the order's
+    QString notes;              // the order's
+    QString deliveryReference;  // the invoice's
+    bool claimedByMe = false;   // this opening holds the claim (released when the window closes)
+};
+
+// Opens a despatch for `session`'s user. A pending despatch is claimed in one conditional
+// write: it goes to the user when nobody holds it or the user does already. When another name
+// stands there (also the part-despatch mark), an administrator opens it without taking the
+// claim over and anyone else is refused (Kind::Refused, with "This Sales Order is being
+// processed by <name>" and nothing written). A completed despatch is never claimed. The first
+// opening stamps the despatch date with `now`. Refused too when the despatch is gone.
+Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now);
+
+// Gives a claim back: the user's own claim, and the part-despatch mark when an administrator
+// had opened the remainder. Another user's claim and completed despatches stay as they are.
+Status releaseClaim(Database& db, const Session& session, qint64 despatchNo);
+
+// ---- what the items window does to the despatch
+
+// Cancel Order: the order goes back to 'Pending', the units of this despatch come off it as
+// 'In Stock' (they stay on the order) and the despatch row goes, in one transaction. Refused
+// for the remainder of a part despatch ("This Despatch record cannot be deleted as it is part
+// despatched already") and for a despatch that is no longer pending.
+Status cancelOrder(Database& db, qint64 despatchNo);
+
+// The invoice's delivery reference; nothing when there is no invoice number.
+Status setDeliveryReference(Database& db, qint64 invoiceNo, const QString& reference);
+
+}  // namespace despatch

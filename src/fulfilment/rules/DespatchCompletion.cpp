@@ -1,0 +1,296 @@
+#include "fulfilment/rules/DespatchCompletion.h"
+
+#include "core/Session.h"
+#include "core/TextHelpers.h"
+#include "fulfilment/rules/DespatchClaim.h"
+#include "stock/rules/StockCounters.h"
+
+#include <QList>
+
+namespace despatch {
+
+namespace {
+
+// Taken first: the despatch is completed by whoever changes it from 'Pending', and by nobody
+// else. A second completion of the same despatch waits here for the first and then finds it
+// complete.
+const NamedQuery TakeForCompletion{
+    "DespatchCmd", "complete",
+    "UPDATE despatch SET Status = 'Complete', Despatcher = ? WHERE Despatch_No = ? AND Status = 'Pending' "
+    "AND (Despatcher IS NULL OR TRIM(Despatcher) = '' OR Despatcher = ? OR CAST(? AS TEXT) = 'TRUE')"};
+const NamedQuery CompletionRow{"DespatchCmd", "completion",
+                               "SELECT Despatch_No, Invoice_No, Sales_Order_No, Return_No, Return, Status, "
+                               "Customer_No, Despatcher FROM despatch WHERE Despatch_No = ?"};
+const NamedQuery UnitsOnDespatch{"StockItemCheckCmd", "despatch units",
+                                 "SELECT id, Barcode_No, Status, Multi_Item, Batch_Code, Quantity, Direct "
+                                 "FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
+const NamedQuery CountUnpicked{"StockItemCheckCmd", "unpicked",
+                               "SELECT COUNT(*) FROM stock_items WHERE Despatch_No = ? "
+                               "AND (Status IS NULL OR TRIM(Status) <> 'Picked')"};
+const NamedQuery MarkSold{"StockItemCheckCmd", "sold",
+                          "UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE id = ?"};
+const NamedQuery LowerAllocated{"StockBatchCheckCmd", "despatched",
+                                "UPDATE stock_batch SET Allocated = CASE WHEN COALESCE(Allocated, 0) - ? > 0 "
+                                "THEN COALESCE(Allocated, 0) - ? ELSE 0 END WHERE Batch_Code = ?"};
+
+const NamedQuery NewRemainder{"NewDespatchCmd", "remainder",
+                              "INSERT INTO despatch (Sales_Order_No, Customer_No, Status, Sales_Person, Despatcher, Time) "
+                              "VALUES (?, ?, 'Pending', ?, 'part despatch', ?) RETURNING Despatch_No"};
+const NamedQuery MoveUnpicked{"PartDespatch", "move",
+                              "UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
+                              "AND (Direct IS NULL OR Direct <> 'TRUE') AND (Status IS NULL OR TRIM(Status) <> 'Picked')"};
+const NamedQuery UnitsOnRemainder{"PartDespatch", "units", "SELECT id FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
+
+const NamedQuery DeleteDespatch{"DespatchCmd", "delete empty", "DELETE FROM despatch WHERE Despatch_No = ?"};
+const NamedQuery OrderInvoice{"GetInvoiceCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
+const NamedQuery RaiseInvoice{"GetInvoiceCmd", "raise",
+                              "INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No, "
+                              "Delivery_Reference) VALUES (?, 'Complete', ?, ?, ?, ?) RETURNING Invoice_No"};
+const NamedQuery LinkInvoice{"DespatchCmd", "invoice", "UPDATE despatch SET Invoice_No = ? WHERE Despatch_No = ?"};
+const NamedQuery EarlierCompletions{"DespatchCmd", "earlier",
+                                    "SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ? AND Despatch_No <> ? "
+                                    "AND Status = 'Complete' AND (Return IS NULL OR Return <> 'TRUE')"};
+const NamedQuery OrderGross{"GetSalesOrderCmd", "gross", "SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery DebitCustomer{"DebitCustomer", "",
+                               "UPDATE contacts SET Balance = COALESCE(Balance, 0) - CAST(? AS NUMERIC(19,4)) "
+                               "WHERE Account_No = ? AND Status = 'Customer'"};
+
+const NamedQuery ReturnedPicked{"ReturnedItemsCheckCmd", "sent",
+                                "UPDATE returned_items SET Status = 'Returned to Customer' "
+                                "WHERE Return_No = ? AND Status = 'Picked'"};
+
+DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
+
+struct Unit {
+    qint64 id = 0;
+    QString barcode;
+    bool picked = false;
+    bool multiItem = false;
+    qint64 batchCode = 0;
+    qint64 quantity = 1;
+};
+
+Result<QList<Unit>> unitsOn(Database& db, qint64 despatchNo)
+{
+    auto rows = db.select(UnitsOnDespatch, {despatchNo});
+    if (!rows)
+        return rows.error();
+    QList<Unit> out;
+    for (const auto& r : rows->rows) {
+        Unit u;
+        u.id = r.value(0).toLongLong();
+        u.barcode = text::str(r.value(1)).trimmed();
+        u.picked = text::str(r.value(2)).trimmed() == QLatin1String("Picked");
+        u.multiItem = text::isTrue(r.value(3));
+        u.batchCode = text::num(r.value(4));
+        u.quantity = text::str(r.value(5)).trimmed().isEmpty() ? 1 : text::num(r.value(5));
+        out << u;
+    }
+    return out;
+}
+
+// Sells the units and moves them out of stock, then counts their single-unit lines again.
+// A unit that cannot go stops the whole completion.
+Status sendUnits(Database& db, const QList<Unit>& units, bool invoiceRows, const movements::Clock& clock)
+{
+    QList<qint64> recount;
+    for (const Unit& u : units) {
+        if (auto s = db.exec(MarkSold, {u.id}); !s)
+            return s.error();
+        if (u.multiItem) {
+            if (u.quantity > 0)
+                if (auto s = db.exec(LowerAllocated, {u.quantity, u.quantity, u.batchCode}); !s)
+                    return s.error();
+        } else if (!recount.contains(u.batchCode)) {
+            recount << u.batchCode;
+        }
+        const movements::Outcome o = movements::releaseStockItem(db, u.id, invoiceRows, clock);
+        if (o.kind == movements::Outcome::Kind::NotFound)
+            return refused(u.barcode + QStringLiteral("could not be found!"));
+        if (!o.ok())
+            return o.error;
+    }
+    for (qint64 line : recount)
+        if (auto s = counters::checkItemQty(db, line); !s)
+            return s;
+    return okStatus();
+}
+
+// The part despatch: a new pending despatch of the order takes the units not picked, each
+// with its invoice line written now (the invoice lists every unit of the order that was on
+// this despatch). Returns the new despatch's number.
+Result<qint64> splitOffRemainder(Database& db, const RowSet& row, const CompletionRequest& request)
+{
+    const qint64 despatchNo = request.despatchNo;
+    const QString time = request.clock().time().toString(QStringLiteral("HHmmss"));
+    auto remainder = db.insert(NewRemainder, {row.value(0, QStringLiteral("Sales_Order_No")),
+                                              row.text(0, QStringLiteral("Customer_No")).trimmed(),
+                                              request.salesPerson.trimmed(), time});
+    if (!remainder)
+        return remainder.error();
+    if (auto m = db.exec(MoveUnpicked, {*remainder, despatchNo}); !m)
+        return m.error();
+    auto moved = db.select(UnitsOnRemainder, {*remainder});
+    if (!moved)
+        return moved.error();
+    for (const auto& r : moved->rows)
+        if (auto s = movements::invoiceStockItem(db, r.value(0).toLongLong(), request.clock); !s)
+            return s.error();
+    return *remainder;
+}
+
+// The order's invoice, raised when it has none.
+Result<qint64> orderInvoice(Database& db, qint64 orderNo, const QString& customerNo, const CompletionRequest& request,
+                            bool* raised)
+{
+    auto found = db.scalar(OrderInvoice, {orderNo});
+    if (!found)
+        return found.error();
+    if (found->isValid() && !found->isNull())
+        return found->toLongLong();
+    const QString ref = request.deliveryReference;
+    const QDateTime now = request.clock();
+    auto inv = db.insert(RaiseInvoice, {orderNo, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
+                                                                             now.time().second())),
+                                        customerNo, request.despatchNo, ref.isEmpty() ? QVariant() : QVariant(ref)});
+    if (!inv)
+        return inv.error();
+    *raised = true;
+    return *inv;
+}
+
+// The customer pays for the order once: at the order's first completed despatch. A despatch
+// that already carried the invoice's number is the remainder of one that has been completed.
+Result<Money> debitOnce(Database& db, qint64 orderNo, const RowSet& row, const QString& customerNo)
+{
+    if (text::num(row.value(0, QStringLiteral("Invoice_No"))) > 0)
+        return Money();
+    auto earlier = db.scalar(EarlierCompletions, {orderNo, row.value(0, QStringLiteral("Despatch_No"))});
+    if (!earlier)
+        return earlier.error();
+    if (earlier->toLongLong() > 0)
+        return Money();
+    auto gross = db.scalar(OrderGross, {orderNo});
+    if (!gross)
+        return gross.error();
+    const Money amount = Money::fromVariant(*gross);
+    if (auto s = db.exec(DebitCustomer, {amount.toSql(), customerNo}); !s)
+        return s.error();
+    return amount;
+}
+
+Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const CompletionRequest& request)
+{
+    CompletionOutcome out;
+    const qint64 despatchNo = request.despatchNo;
+    const qint64 orderNo = text::num(row.value(0, QStringLiteral("Sales_Order_No")));
+    const QString customerNo = row.text(0, QStringLiteral("Customer_No")).trimmed();
+    // A remainder's units were put on the invoice when it was split off.
+    const bool invoicedAhead = text::num(row.value(0, QStringLiteral("Invoice_No"))) > 0;
+
+    auto units = unitsOn(db, despatchNo);
+    if (!units)
+        return units.error();
+    const bool anyUnpicked = std::any_of(units->begin(), units->end(), [](const Unit& u) { return !u.picked; });
+    if (request.mode == CompletionMode::AllPicked && anyUnpicked)
+        return refused(kNotAllPicked);
+    if (request.mode == CompletionMode::PartDespatch && anyUnpicked) {
+        if (orderNo <= 0)
+            return refused(QStringLiteral("This despatch has no sales order to part despatch."));
+        auto remainder = splitOffRemainder(db, row, request);
+        if (!remainder)
+            return remainder.error();
+        out.remainderDespatchNo = *remainder;
+        units = unitsOn(db, despatchNo);
+        if (!units)
+            return units.error();
+    }
+
+    if (auto s = sendUnits(db, *units, !invoicedAhead, request.clock); !s)
+        return s.error();
+    out.unitsSent = int(units->size());
+    if (units->isEmpty()) {
+        if (auto d = db.exec(DeleteDespatch, {despatchNo}); !d)
+            return d.error();
+        out.despatchDeleted = true;
+    }
+    if (orderNo <= 0)
+        return out;
+
+    auto inv = orderInvoice(db, orderNo, customerNo, request, &out.invoiceRaised);
+    if (!inv)
+        return inv.error();
+    out.invoiceNo = *inv;
+    for (qint64 d : {out.despatchDeleted ? 0 : despatchNo, out.remainderDespatchNo})
+        if (d > 0)
+            if (auto l = db.exec(LinkInvoice, {out.invoiceNo, d}); !l)
+                return l.error();
+    auto debit = debitOnce(db, orderNo, row, customerNo);
+    if (!debit)
+        return debit.error();
+    out.debited = *debit;
+    return out;
+}
+
+// A return sent back: the units the return attached to this despatch leave stock (no invoice,
+// no debit) and the return's picked units are recorded as sent.
+Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const CompletionRequest& request)
+{
+    CompletionOutcome out;
+    auto units = unitsOn(db, request.despatchNo);
+    if (!units)
+        return units.error();
+    QList<qint64> recount;
+    for (const Unit& u : *units) {
+        const movements::Outcome o = movements::releaseStockItem(db, u.id, false, request.clock);
+        if (!o.ok() && o.kind != movements::Outcome::Kind::NotFound)
+            return o.error;
+        if (!u.multiItem && !recount.contains(u.batchCode))
+            recount << u.batchCode;
+    }
+    for (qint64 line : recount)
+        if (auto s = counters::checkItemQty(db, line); !s)
+            return s.error();
+    out.unitsSent = int(units->size());
+    if (auto s = db.exec(ReturnedPicked, {row.value(0, QStringLiteral("Return_No"))}); !s)
+        return s.error();
+    return out;
+}
+
+}  // namespace
+
+Result<CompletionOutcome> completeDespatch(Database& db, const Session& session, const CompletionRequest& request)
+{
+    if (request.mode == CompletionMode::Override && !session.adminUser)
+        return refused(QStringLiteral("Only an administrator can override the picking check."));
+    return inTransaction(db, [&]() -> Result<CompletionOutcome> {
+        auto taken = db.exec(TakeForCompletion, {session.currentUser, request.despatchNo, session.currentUser,
+                                                 text::flag(session.adminUser)});
+        if (!taken)
+            return taken.error();
+        auto row = db.select(CompletionRow, {request.despatchNo});
+        if (!row)
+            return row.error();
+        if (row->isEmpty())
+            return refused(QStringLiteral("This despatch is no longer there."));
+        if (*taken == 0) {
+            if (row->text(0, QStringLiteral("Status")).trimmed() == QLatin1String("Complete"))
+                return refused(kAlreadyComplete);
+            return refused(QStringLiteral("This Sales Order is being processed by ")
+                           + row->text(0, QStringLiteral("Despatcher")).trimmed());
+        }
+        if (text::isTrue(row->value(0, QStringLiteral("Return"))))
+            return completeReturn(db, *row, request);
+        return completeSale(db, *row, request);
+    });
+}
+
+Result<int> unpickedUnits(Database& db, qint64 despatchNo)
+{
+    auto n = db.scalar(CountUnpicked, {despatchNo});
+    if (!n)
+        return n.error();
+    return int(n->toLongLong());
+}
+
+}  // namespace despatch

@@ -1,0 +1,128 @@
+#include "fulfilment/rules/DespatchItems.h"
+
+#include "core/Session.h"
+#include "core/TextHelpers.h"
+
+namespace despatch {
+
+namespace {
+
+const NamedQuery PendingSaleItems{"DesItemListCmd", "pending sale",
+                                  "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Location, Grade, "
+                                  "Condition, Status, Quantity, Despatch_Status, Batch_Code, id FROM stock_items "
+                                  "WHERE Despatch_No = ? ORDER BY id"};
+const NamedQuery CompletedSaleItems{"DesItemListCmd", "completed sale",
+                                    "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Quantity, "
+                                    "Batch_Code, id FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};
+const NamedQuery ReturnItems{"DesItemListCmd", "return",
+                             "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Status, Quantity, "
+                             "Batch_Code, id FROM returned_items WHERE Return_No = ? ORDER BY id"};
+const NamedQuery NotesOfUnit{"StockItemCheckCmd", "notes", "SELECT Notes FROM stock_items WHERE Barcode_No = ?"};
+
+const NamedQuery PickUnitRow{"StockItemCheckCmd", "pick",
+                             "SELECT id, Barcode_No, Manufacturer, Model_Name, Quantity FROM stock_items "
+                             "WHERE id = ? AND Despatch_No = ?"};
+const NamedQuery MarkUnitPicked{"StockItemCheckCmd", "picked",
+                                "UPDATE stock_items SET Status = 'Picked', Item_Picker = ? WHERE id = ? AND Despatch_No = ?"};
+const NamedQuery MarkReturnedPicked{"ReturnedItemsCheckCmd", "picked",
+                                    "UPDATE returned_items SET Status = 'Picked' WHERE id = ? AND Return_No = ?"};
+
+}  // namespace
+
+Result<RowSet> despatchItems(Database& db, ItemKind kind, qint64 despatchNo, qint64 orderOrReturnNo)
+{
+    switch (kind) {
+    case ItemKind::PendingSale: return db.select(PendingSaleItems, {despatchNo});
+    case ItemKind::CompletedSale: return db.select(CompletedSaleItems, {orderOrReturnNo});
+    case ItemKind::Return: return db.select(ReturnItems, {orderOrReturnNo});
+    }
+    return RowSet{};
+}
+
+int statusColumn(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::PendingSale: return 7;
+    case ItemKind::Return: return 4;
+    case ItemKind::CompletedSale: return -1;
+    }
+    return -1;
+}
+
+int batchColumn(ItemKind kind)
+{
+    switch (kind) {
+    case ItemKind::PendingSale: return 10;
+    case ItemKind::Return: return 6;
+    case ItemKind::CompletedSale: return 5;
+    }
+    return -1;
+}
+
+Result<QString> unitNotes(Database& db, const QString& barcode)
+{
+    auto v = db.scalar(NotesOfUnit, {barcode});
+    if (!v)
+        return v.error();
+    return text::str(*v);
+}
+
+ScanSession::Match ScanSession::scan(const QString& code, int* taken)
+{
+    bool seen = false;
+    for (int i = 0; i < m_rows.size(); ++i) {
+        const ScanRow& r = m_rows[i];
+        if (r.barcode != code && r.batchCode != code)
+            continue;
+        seen = true;
+        if (r.picked || m_taken.contains(i)) {
+            // A barcode names one unit; a batch code goes on to the next unit of its batch.
+            if (r.barcode == code)
+                return Match::AlreadyTaken;
+            continue;
+        }
+        m_taken << i;
+        if (taken)
+            *taken = i;
+        return Match::Taken;
+    }
+    return seen ? Match::AlreadyTaken : Match::NoMatch;
+}
+
+Result<QList<PickUnit>> unitsToPick(Database& db, qint64 despatchNo, const QList<qint64>& ids)
+{
+    QList<PickUnit> out;
+    for (qint64 id : ids) {
+        auto r = db.select(PickUnitRow, {id, despatchNo});
+        if (!r)
+            return r.error();
+        if (r->isEmpty())
+            continue;
+        PickUnit u;
+        u.id = id;
+        u.barcode = r->text(0, QStringLiteral("Barcode_No")).trimmed();
+        u.manufacturer = r->text(0, QStringLiteral("Manufacturer"));
+        u.modelName = r->text(0, QStringLiteral("Model_Name"));
+        u.quantity = text::num(r->value(0, QStringLiteral("Quantity")));
+        out << u;
+    }
+    return out;
+}
+
+Result<int> markPicked(Database& db, const Session& session, bool isReturn, qint64 despatchNo, qint64 returnNo,
+                       const QList<qint64>& ids)
+{
+    return inTransaction(db, [&]() -> Result<int> {
+        int marked = 0;
+        for (qint64 id : ids) {
+            auto r = isReturn ? db.exec(MarkReturnedPicked, {id, returnNo})
+                              : db.exec(MarkUnitPicked, {session.currentUser, id, despatchNo});
+            if (!r)
+                return r.error();
+            marked += int(*r);
+        }
+        return marked;
+    });
+}
+
+}  // namespace despatch

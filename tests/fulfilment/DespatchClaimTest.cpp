@@ -1,0 +1,191 @@
+#include "core/TextHelpers.h"
+#include "fulfilment/rules/DespatchClaim.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+#include "DespatchFixture.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using despatch::openDespatch;
+
+class Claim : public ::testing::Test {
+protected:
+    TestDatabase t;
+    DespatchFixture f{t.db()};
+    qint64 order = 0;
+    qint64 despatchNo = 0;
+
+    void SetUp() override
+    {
+        f.customer("C001");
+        order = f.order("C001");
+        despatchNo = f.despatchOf(order, "C001");
+    }
+    QVariant despatcher() { return f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {despatchNo}); }
+    QVariant despatchDate() { return f.value("SELECT Despatch_Date FROM despatch WHERE Despatch_No = ?", {despatchNo}); }
+};
+
+// Who stands in Despatcher before, who opens, and what comes of it.
+struct ClaimCase {
+    const char* name;
+    QVariant before;
+    const char* status;
+    bool admin;
+    bool opens;
+    bool claimed;
+    const char* after;  // Despatcher afterwards
+};
+
+class ClaimCases : public Claim, public ::testing::WithParamInterface<ClaimCase> {};
+
+TEST_P(ClaimCases, DecideWhoOpensAndWhoHoldsTheDespatch)
+{
+    const ClaimCase& c = GetParam();
+    t->selectRaw("UPDATE despatch SET Despatcher = ?, Status = ? WHERE Despatch_No = ?", {c.before, c.status, despatchNo});
+
+    auto d = openDespatch(t.db(), DespatchFixture::user("ANNA", c.admin), despatchNo, DespatchFixture::now());
+
+    ASSERT_EQ(d.ok(), c.opens) << d.error().description.toStdString();
+    if (c.opens) {
+        EXPECT_EQ(d->claimedByMe, c.claimed);
+        EXPECT_EQ(d->despatcher, QString::fromLatin1(c.after));
+        EXPECT_EQ(d->deliveryAddress, "1 High Street\nTowncaster");
+        EXPECT_EQ(d->notes, "Fragile");
+        EXPECT_EQ(sqlvalue::toDateTime(despatchDate()), DespatchFixture::now());
+    } else {
+        EXPECT_EQ(d.error().kind, DbError::Kind::Refused);
+        EXPECT_EQ(d.error().description, QStringLiteral("This Sales Order is being processed by ") + c.after);
+        EXPECT_TRUE(despatchDate().isNull()) << "a refusal writes nothing";
+    }
+    EXPECT_EQ(text::str(despatcher()), QString::fromLatin1(c.after));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Despatcher, ClaimCases,
+    ::testing::Values(ClaimCase{"UnclaimedGoesToTheUser", QVariant(), "Pending", false, true, true, "ANNA"},
+                      ClaimCase{"EmptyCountsAsUnclaimed", QString("  "), "Pending", false, true, true, "ANNA"},
+                      ClaimCase{"OwnClaimReopens", QString("ANNA"), "Pending", false, true, true, "ANNA"},
+                      ClaimCase{"AnotherUsersClaimRefusesAUser", QString("BOB"), "Pending", false, false, false, "BOB"},
+                      ClaimCase{"AnAdministratorOpensWithoutTakingIt", QString("BOB"), "Pending", true, true, false, "BOB"},
+                      ClaimCase{"PartDespatchMarkRefusesAUser", QString("part despatch"), "Pending", false, false,
+                                false, "part despatch"},
+                      ClaimCase{"PartDespatchMarkStaysForAnAdministrator", QString("part despatch"), "Pending", true,
+                                true, false, "part despatch"},
+                      ClaimCase{"CompleteIsNeverClaimed", QString("BOB"), "Complete", false, true, false, "BOB"}),
+    [](const ::testing::TestParamInfo<ClaimCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Claim, OpeningKeepsADespatchDateAlreadyStamped)
+{
+    const QDateTime first(QDate(2026, 2, 1), QTime(8, 0));
+    t->selectRaw("UPDATE despatch SET Despatch_Date = ? WHERE Despatch_No = ?", {first, despatchNo});
+    auto d = openDespatch(t.db(), DespatchFixture::user("ANNA"), despatchNo, DespatchFixture::now());
+    ASSERT_TRUE(d.ok());
+    EXPECT_EQ(d->despatchDate, first);
+}
+
+TEST_F(Claim, ClosingReleasesOnlyTheClaimTheCloserHolds)
+{
+    t->selectRaw("UPDATE despatch SET Despatcher = 'BOB' WHERE Despatch_No = ?", {despatchNo});
+    ASSERT_TRUE(despatch::releaseClaim(t.db(), DespatchFixture::user("ANNA", true), despatchNo).ok());
+    EXPECT_EQ(despatcher().toString(), "BOB");
+    ASSERT_TRUE(despatch::releaseClaim(t.db(), DespatchFixture::user("BOB"), despatchNo).ok());
+    EXPECT_TRUE(despatcher().isNull());
+}
+
+TEST_F(Claim, AnAdministratorClosingARemainderClearsItsMark)
+{
+    t->selectRaw("UPDATE despatch SET Despatcher = 'part despatch' WHERE Despatch_No = ?", {despatchNo});
+    ASSERT_TRUE(despatch::releaseClaim(t.db(), DespatchFixture::user("BOB"), despatchNo).ok());
+    EXPECT_EQ(despatcher().toString(), "part despatch");
+    ASSERT_TRUE(despatch::releaseClaim(t.db(), DespatchFixture::user("ANNA", true), despatchNo).ok());
+    EXPECT_TRUE(despatcher().isNull());
+}
+
+// Two despatchers open the same unclaimed despatch at the same moment: the second waits for the
+// first's claim and is refused; the despatch never has two holders.
+TEST_F(Claim, TwoWorkstationsClaimingOneDespatchGetOneWinner)
+{
+    Transaction first(t.db());
+    ASSERT_TRUE(first.ok());
+    auto mine = openDespatch(t.db(), DespatchFixture::user("ANNA"), despatchNo, DespatchFixture::now());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_TRUE(mine->claimedByMe);
+
+    std::atomic<bool> started{false};
+    Result<despatch::OpenedDespatch> theirs(DbError::make(0, "not run"));
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = openDespatch(*db, DespatchFixture::user("BOB"), despatchNo, DespatchFixture::now());
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(first.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().description, "This Sales Order is being processed by ANNA");
+    EXPECT_EQ(despatcher().toString(), "ANNA");
+}
+
+TEST_F(Claim, ListShowsOneStatusHighestNumberFirstAndNarrowsToACustomer)
+{
+    f.customer("C002");
+    const qint64 second = f.despatchOf(f.order("C002"), "C002");
+    f.despatchOf(order, "C001", {{"Status", "Complete"}});
+
+    auto pending = despatch::listDespatches(t.db(), "Pending");
+    ASSERT_TRUE(pending.ok());
+    ASSERT_EQ(pending->size(), 2);
+    EXPECT_EQ(pending->columns,
+              QStringList({"Time", "Despatch_No", "Invoice_No", "Sales_Order_No", "Status", "Despatch_Date",
+                           "Customer_No", "Despatcher"}));
+    EXPECT_EQ(pending->value(0, "Despatch_No").toLongLong(), second);
+
+    auto one = despatch::listDespatches(t.db(), "Pending", " C001 ");
+    ASSERT_TRUE(one.ok());
+    ASSERT_EQ(one->size(), 1);
+    EXPECT_EQ(one->value(0, "Despatch_No").toLongLong(), despatchNo);
+
+    auto customers = despatch::despatchCustomers(t.db());
+    ASSERT_TRUE(customers.ok());
+    EXPECT_EQ(*customers, QStringList({"C001", "C002"}));
+}
+
+TEST_F(Claim, CancelOrderPutsTheOrderBackAndOnlyThisDespatchsUnits)
+{
+    const qint64 line = f.rows().stockLine();
+    const qint64 mine = f.unitOn(line, order, despatchNo, "U1", true);
+    const qint64 other = f.despatchOf(order, "C001");
+    const qint64 theirs = f.unitOn(line, order, other, "U2", false);
+
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+
+    EXPECT_EQ(f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "Pending");
+    EXPECT_EQ(f.value("SELECT Status FROM stock_items WHERE id = ?", {mine}).toString(), "In Stock");
+    EXPECT_TRUE(f.value("SELECT Despatch_No FROM stock_items WHERE id = ?", {mine}).isNull());
+    EXPECT_EQ(f.number("SELECT Sales_Order_No FROM stock_items WHERE id = ?", {mine}), order);
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM stock_items WHERE id = ?", {theirs}), other);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 0);
+}
+
+TEST_F(Claim, CancelOrderRefusesTheRemainderOfAPartDespatch)
+{
+    t->selectRaw("UPDATE despatch SET Despatcher = 'part despatch' WHERE Despatch_No = ?", {despatchNo});
+    auto s = despatch::cancelOrder(t.db(), despatchNo);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().description, "This Despatch record cannot be deleted as it is part despatched already");
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 1);
+    EXPECT_EQ(f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "In Despatch");
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include "fulfilment/rules/DespatchClaim.h"
+#include "fulfilment/rules/DespatchCompletion.h"
+#include "DespatchFixture.h"
+
+#include <QThread>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using despatch::CompletionMode;
+using despatch::CompletionRequest;
+
+class Completion : public ::testing::Test {
+protected:
+    TestDatabase t;
+    DespatchFixture f{t.db()};
+    qint64 line = 0;
+    qint64 order = 0;
+    qint64 despatchNo = 0;
+    Session anna = DespatchFixture::user("ANNA");
+
+    void SetUp() override
+    {
+        f.customer("C001", "1000.00");
+        line = f.rows().stockLine();
+        order = f.order("C001", "240.00");
+        despatchNo = f.despatchOf(order, "C001", {{"Despatcher", "ANNA"}});
+    }
+
+    Result<despatch::CompletionOutcome> complete(qint64 despatch, CompletionMode mode, const Session& who,
+                                                 Database* db = nullptr)
+    {
+        CompletionRequest r;
+        r.despatchNo = despatch;
+        r.mode = mode;
+        r.salesPerson = "SALLY";
+        r.clock = [] { return DespatchFixture::now(); };
+        return despatch::completeDespatch(db ? *db : t.db(), who, r);
+    }
+    qint64 count(const char* table) { return f.rows().count(table); }
+    qint64 invoiceCount() { return f.number("SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?", {order}); }
+    QString despatchStatus(qint64 d)
+    {
+        return f.value("SELECT Status FROM despatch WHERE Despatch_No = ?", {d}).toString();
+    }
+};
+
+TEST_F(Completion, EveryUnitPickedSellsThemRaisesOneInvoiceAndDebitsTheGross)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", true);
+
+    auto c = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(c.ok()) << c.error().description.toStdString();
+
+    EXPECT_EQ(c->unitsSent, 2);
+    EXPECT_TRUE(c->invoiceRaised);
+    EXPECT_EQ(count("stock_items"), 0);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM released_items WHERE Status = 'Sold'"), 2);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 2);
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(f.number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {despatchNo}), c->invoiceNo);
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {c->invoiceNo}), despatchNo);
+    EXPECT_EQ(despatchStatus(despatchNo), "Complete");
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.number("SELECT Quantity_available + Allocated + Faulty FROM stock_batch WHERE Batch_Code = ?", {line}), 0);
+}
+
+TEST_F(Completion, AnUnpickedUnitRefusesAWholeCompletionAndChangesNothing)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", false);
+
+    auto c = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_FALSE(c.ok());
+    EXPECT_EQ(c.error().description, despatch::kNotAllPicked);
+    EXPECT_EQ(count("stock_items"), 2);
+    EXPECT_EQ(despatchStatus(despatchNo), "Pending");
+    EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
+}
+
+TEST_F(Completion, OverrideSendsUnpickedUnitsForAnAdministratorOnly)
+{
+    f.unitOn(line, order, despatchNo, "U1", false);
+
+    auto refused = complete(despatchNo, CompletionMode::Override, anna);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(count("stock_items"), 1);
+
+    auto c = complete(despatchNo, CompletionMode::Override, DespatchFixture::user("BOSS", true));
+    ASSERT_TRUE(c.ok()) << c.error().description.toStdString();
+    EXPECT_EQ(count("stock_items"), 0);
+    EXPECT_EQ(f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {despatchNo}).toString(), "BOSS");
+}
+
+TEST_F(Completion, AnotherUsersDespatchIsRefusedToAUser)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    auto c = complete(despatchNo, CompletionMode::AllPicked, DespatchFixture::user("BOB"));
+    ASSERT_FALSE(c.ok());
+    EXPECT_EQ(c.error().description, "This Sales Order is being processed by ANNA");
+    EXPECT_EQ(count("stock_items"), 1);
+}
+
+TEST_F(Completion, CompletingTwiceDoesNothingTheSecondTime)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    ASSERT_TRUE(complete(despatchNo, CompletionMode::AllPicked, anna).ok());
+    auto again = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().description, despatch::kAlreadyComplete);
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+}
+
+// A multi-item order line takes its quantity off the line's Allocated count, never below 0.
+struct AllocatedCase {
+    const char* name;
+    int allocated;
+    int after;
+};
+class MultiItemAllocated : public Completion, public ::testing::WithParamInterface<AllocatedCase> {};
+
+TEST_P(MultiItemAllocated, GoesDownByTheQuantityNotBelowZero)
+{
+    const qint64 multi = f.rows().stockLine({{"Multi_Item", "TRUE"}, {"Allocated", GetParam().allocated}});
+    f.unitOn(multi, order, despatchNo, "M1", true, {{"Multi_Item", "TRUE"}, {"Quantity", 5}});
+    ASSERT_TRUE(complete(despatchNo, CompletionMode::AllPicked, anna).ok());
+    EXPECT_EQ(f.number("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?", {multi}), GetParam().after);
+    EXPECT_EQ(f.number("SELECT Quantity FROM invoice_items WHERE Barcode_No = 'M1'"), 5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, MultiItemAllocated,
+                         ::testing::Values(AllocatedCase{"EightLeavesThree", 8, 3}, AllocatedCase{"ThreeLeavesZero", 3, 0},
+                                           AllocatedCase{"FiveLeavesZero", 5, 0}),
+                         [](const ::testing::TestParamInfo<AllocatedCase>& i) { return std::string(i.param.name); });
+
+TEST_F(Completion, AnOrderInvoicedAtHandOverKeepsItsInvoiceAndIsDebitedOnce)
+{
+    const qint64 direct = f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
+                                                      {"Customer_No", "C001"}, {"Despatch_No", despatchNo}});
+    f.unitOn(line, order, despatchNo, "U1", true);
+
+    auto c = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(c.ok());
+    EXPECT_FALSE(c->invoiceRaised);
+    EXPECT_EQ(c->invoiceNo, direct);
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(f.number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {despatchNo}), direct);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+}
+
+// A unit that cannot leave stock halfway through: nothing of the completion stays.
+TEST_F(Completion, AFailureHalfwayLeavesStockInvoicesAndBalanceAsBefore)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", true);
+    const qint64 broken = f.unitOn(line, order, despatchNo, "U3", true);
+    t->selectRaw("UPDATE stock_items SET Category = NULL WHERE id = ?", {broken});
+    const qint64 allocatedBefore = f.number("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?", {line});
+
+    auto c = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_FALSE(c.ok());
+    EXPECT_NE(c.error().kind, DbError::Kind::Refused);
+
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM stock_items WHERE Status = 'Picked' AND Despatch_No = ?", {despatchNo}), 3);
+    EXPECT_EQ(count("released_items"), 0);
+    EXPECT_EQ(count("invoice_items"), 0);
+    EXPECT_EQ(count("invoice"), 0);
+    EXPECT_EQ(despatchStatus(despatchNo), "Pending");
+    EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
+    EXPECT_EQ(f.number("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?", {line}), allocatedBefore);
+}
+
+// Four units, two picked: the picked go now, the rest wait on a remainder despatch that already
+// carries the invoice; completing the remainder later raises nothing and debits nothing more.
+TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsTheGrossOnce)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", false);
+    f.unitOn(line, order, despatchNo, "U3", true);
+    f.unitOn(line, order, despatchNo, "U4", false);
+
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    const qint64 remainder = first->remainderDespatchNo;
+    ASSERT_GT(remainder, 0);
+    EXPECT_EQ(first->unitsSent, 2);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 4);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM stock_items WHERE Despatch_No = ?", {remainder}), 2);
+    EXPECT_EQ(f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {remainder}).toString(), "part despatch");
+    EXPECT_EQ(despatchStatus(remainder), "Pending");
+    EXPECT_EQ(f.value("SELECT Time FROM despatch WHERE Despatch_No = ?", {remainder}).toString(), "140509");
+    EXPECT_EQ(f.number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {remainder}), first->invoiceNo);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+
+    // An administrator opens and closes the remainder, which clears its mark; a user takes it.
+    const Session boss = DespatchFixture::user("BOSS", true);
+    ASSERT_TRUE(despatch::releaseClaim(t.db(), boss, remainder).ok());
+    ASSERT_TRUE(despatch::openDespatch(t.db(), DespatchFixture::user("BOB"), remainder, DespatchFixture::now()).ok());
+    t->selectRaw("UPDATE stock_items SET Status = 'Picked' WHERE Despatch_No = ?", {remainder});
+    auto second = complete(remainder, CompletionMode::AllPicked, DespatchFixture::user("BOB"));
+    ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
+
+    EXPECT_FALSE(second->invoiceRaised);
+    EXPECT_EQ(second->invoiceNo, first->invoiceNo);
+    EXPECT_TRUE(second->debited.isZero());
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 4);
+    EXPECT_EQ(f.number("SELECT SUM(Quantity) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 4);
+    EXPECT_EQ(count("stock_items"), 0);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+}
+
+// Nothing picked: everything waits on the remainder and the empty despatch goes; the order is
+// invoiced and debited once all the same, and its remainder later adds nothing.
+TEST_F(Completion, PartDespatchWithNothingPickedDeletesTheDespatchAndDebitsOnce)
+{
+    f.unitOn(line, order, despatchNo, "U1", false);
+
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    EXPECT_TRUE(first->despatchDeleted);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 0);
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+
+    t->selectRaw("UPDATE stock_items SET Status = 'Picked'");
+    auto second = complete(first->remainderDespatchNo, CompletionMode::AllPicked, DespatchFixture::user("BOSS", true));
+    ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+}
+
+// Two workstations complete the same despatch at once (an administrator beside the claimant):
+// one completion, one invoice, one debit; the other is told it is complete already.
+TEST_F(Completion, TwoWorkstationsCompletingOneDespatchGetOneWinner)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", true);
+
+    Transaction first(t.db());
+    ASSERT_TRUE(first.ok());
+    auto mine = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
+
+    std::atomic<bool> started{false};
+    Result<despatch::CompletionOutcome> theirs(DbError::make(0, "not run"));
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = complete(despatchNo, CompletionMode::Override, DespatchFixture::user("BOSS", true), db.get());
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(first.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().description, despatch::kAlreadyComplete);
+    EXPECT_EQ(invoiceCount(), 1);
+    EXPECT_EQ(count("released_items"), 2);
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+}
+
+// A return sent back: the units attached to its despatch leave stock without invoice or debit,
+// and the return's picked units are recorded as sent back.
+TEST_F(Completion, AReturnDespatchSendsItsUnitsWithoutInvoiceOrDebit)
+{
+    const qint64 ret = f.rows().insert("return_s", {{"Customer_No", "C001"}, {"Status", "Pending"}});
+    const qint64 back = f.rows().insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Customer_No", "C001"},
+                                                     {"Status", "Pending"}, {"Despatcher", "ANNA"}});
+    f.rows().unit(line, {{"Barcode_No", "R1"}, {"Status", "Sold"}, {"Despatch_No", back}});
+    f.rows().unit(line, {{"Barcode_No", "KEPT"}});
+    f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R1"}, {"Status", "Picked"}});
+    f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R2"}, {"Status", "Repaired"}});
+
+    auto c = complete(back, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(c.ok()) << c.error().description.toStdString();
+
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = 'R1'"), 0);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM released_items WHERE Barcode_No = 'R1'"), 1);
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = 'KEPT'"), 1);
+    EXPECT_EQ(count("invoice_items"), 0);
+    EXPECT_EQ(count("invoice"), 0);
+    EXPECT_EQ(f.value("SELECT Status FROM returned_items WHERE Barcode_No = 'R1'").toString(), "Returned to Customer");
+    EXPECT_EQ(f.value("SELECT Status FROM returned_items WHERE Barcode_No = 'R2'").toString(), "Repaired");
+    EXPECT_EQ(despatchStatus(back), "Complete");
+    EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
+}
+
+}  // namespace
