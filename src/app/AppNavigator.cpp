@@ -6,6 +6,7 @@
 #include "shell/windows/AdminPrompt.h"
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "fulfilment/windows/DespatchWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -143,6 +144,10 @@ void AppNavigator::salesOrderItemsChanged() {}
 
 void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
 
+void AppNavigator::showSalesOrder(qint64) { notAvailable(QStringLiteral("The sales order window")); }
+
+void AppNavigator::showInvoice(qint64, qint64) { notAvailable(QStringLiteral("The invoice window")); }
+
 void AppNavigator::setSalesOrderCustomer(const QString&) { notAvailable(QStringLiteral("The sales order window")); }
 
 // ---------------------------------------------------------------- the contacts
@@ -194,6 +199,13 @@ void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note 
 
 void AppNavigator::openReportBuilder() { notAvailable(QStringLiteral("The report builder")); }
 
-void AppNavigator::openDespatch() { notAvailable(QStringLiteral("The despatch window")); }
+void AppNavigator::openDespatch()
+{
+    ui::BusyCursor busy;
+    if (QWidget* w = m_ctx.windows->open(kDespatchListName)) {
+        WindowRegistry::placeTopLeft(w);
+        WindowRegistry::raise(w);
+    }
+}
 
 void AppNavigator::openLabelDesigner() { notAvailable(QStringLiteral("The label designer")); }

@@ -36,6 +36,8 @@ public:
     bool salesOrderTakesItems() override;
     void salesOrderItemsChanged() override;
     void openSalesOrders() override;
+    void showSalesOrder(qint64 salesOrderNo) override;
+    void showInvoice(qint64 invoiceNo, qint64 salesOrderNo) override;
     void setSalesOrderCustomer(const QString& accountNo) override;
 
     void openNewCustomerCard() override;

@@ -2,6 +2,7 @@
 
 #include "ui/AppContext.h"
 #include "contacts/windows/ContactWindows.h"
+#include "fulfilment/windows/DespatchWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -16,5 +17,6 @@ void registerAllWindows(AppContext& ctx)
     registerGoodsInWindows(ctx);
     registerPurchasingWindows(ctx);
     registerInvoiceWindows(ctx);
+    registerDespatchWindows(ctx);
     // Each subsystem adds its windows here.
 }

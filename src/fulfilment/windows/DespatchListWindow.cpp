@@ -1,0 +1,205 @@
+#include "fulfilment/windows/DespatchListWindow.h"
+
+#include "core/TextHelpers.h"
+#include "fulfilment/rules/DespatchClaim.h"
+#include "fulfilment/windows/DespatchItemsWindow.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setWindowTitle(QStringLiteral("Despatches"));
+    setFixedSize(grid::twipsToPixels(11805), grid::twipsToPixels(6015));
+
+    QTabBar* tabs = buildTabs();
+    QWidget* filter = buildFilterBar();
+    buildGrid();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 8);
+    outer->addWidget(tabs);
+    outer->addWidget(filter);
+    outer->addWidget(m_grid, 1);
+
+    selectTab(0);
+    fillCustomers();
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+QTabBar* DespatchListWindow::buildTabs()
+{
+    m_tab = new QTabBar(this);
+    m_tab->setObjectName(QStringLiteral("DespatchTab"));
+    m_tab->setExpanding(false);
+    m_tab->addTab(QStringLiteral("Pending"));
+    m_tab->addTab(QStringLiteral("Complete"));
+    connect(m_tab, &QTabBar::currentChanged, this, [this] { listStatus(); });
+    return m_tab;
+}
+
+QWidget* DespatchListWindow::buildFilterBar()
+{
+    auto* bar = new QWidget(this);
+    auto* cbtClose = namedButton(bar, "cbtClose", QStringLiteral("Close"), 73);
+    m_cboCustomer = new QComboBox(bar);
+    m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
+    m_cboCustomer->setEditable(true);
+    m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
+    m_cboCustomer->setMinimumWidth(grid::twipsToPixels(3615));
+    auto* cbtRefresh = namedButton(bar, "cbtRefresh", QStringLiteral("Refresh"), 73);
+
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(cbtClose);
+    row->addWidget(m_cboCustomer);
+    row->addWidget(cbtRefresh);
+    row->addStretch(1);
+
+    connect(cbtClose, &QPushButton::clicked, this, [this] { m_ctx.windows ? m_ctx.windows->unload(this) : close(); });
+    connect(cbtRefresh, &QPushButton::clicked, this, [this] { listStatus(); });
+    connect(m_cboCustomer, &QComboBox::activated, this, [this] { searchCustomer(); });
+    return bar;
+}
+
+void DespatchListWindow::buildGrid()
+{
+    m_grid = namedGrid(this, "DespatchListGrd");
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->installEventFilter(this);
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &DespatchListWindow::openRow);
+}
+
+void DespatchListWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    sizeColumnsOnce();
+}
+
+// Enter in the list opens the row as a double-click does.
+bool DespatchListWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_grid && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            openRow(m_grid->currentRowIndex());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- listing
+
+QString DespatchListWindow::statusOfTab() const { return m_tab->tabText(m_tab->currentIndex()); }
+
+void DespatchListWindow::selectTab(int index)
+{
+    if (m_tab->currentIndex() == index)
+        listStatus();
+    else
+        m_tab->setCurrentIndex(index);
+}
+
+void DespatchListWindow::listStatus()
+{
+    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab());
+    m_grid->rows()->sortState() = {};
+    if (!rows) {
+        m_grid->rows()->clear();
+        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("DespatchTab"), rows.error(), this);
+        return;
+    }
+    showRows(*rows);
+}
+
+// A list without despatches shows no header either.
+void DespatchListWindow::showRows(const RowSet& rows)
+{
+    if (rows.isEmpty())
+        m_grid->rows()->clear();
+    else
+        m_grid->rows()->setRows(rows);
+    sizeColumnsOnce();
+}
+
+// The columns share the grid's width equally, once; later lists keep the widths.
+void DespatchListWindow::sizeColumnsOnce()
+{
+    if (m_sized || !isVisible() || m_grid->rows()->columnCount() == 0)
+        return;
+    layout()->activate();
+    m_grid->sizeColumns(0, 0, 0, 0, 0);
+    m_sized = true;
+}
+
+void DespatchListWindow::searchCustomer()
+{
+    m_grid->rows()->sortState() = {};
+    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_cboCustomer->currentText());
+    if (!rows) {
+        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("Searcher"), rows.error(), this);
+        return;
+    }
+    showRows(*rows);
+}
+
+void DespatchListWindow::fillCustomers()
+{
+    QSignalBlocker block(m_cboCustomer);
+    m_cboCustomer->clear();
+    auto customers = despatch::despatchCustomers(*m_ctx.db);
+    if (!customers) {
+        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("PopCustomerCombo"), customers.error(), this);
+        return;
+    }
+    m_cboCustomer->addItems(*customers);
+    m_cboCustomer->setCurrentIndex(-1);
+}
+
+// ---------------------------------------------------------------- opening and claiming
+
+void DespatchListWindow::openRow(int row)
+{
+    RowSetModel* model = m_grid->rows();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    const QString caption = statusOfTab();
+    ui::BusyCursor busy;
+    const qint64 despatchNo = text::num(model->value(row, QStringLiteral("Despatch_No")));
+    auto opened = despatch::openDespatch(*m_ctx.db, m_ctx.session, despatchNo, QDateTime::currentDateTime());
+    if (!opened) {
+        if (opened.error().kind == DbError::Kind::Refused) {
+            ui::message(this, opened.error().description);
+            return;
+        }
+        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("DespatchListGrd"), opened.error(), this);
+        if (m_ctx.windows)
+            m_ctx.windows->unload(this);
+        return;
+    }
+    auto* items = m_ctx.windows->window<DespatchItemsWindow>(kDespatchItemsName);
+    if (!items) {
+        despatch::releaseClaim(*m_ctx.db, m_ctx.session, despatchNo);
+        return;
+    }
+    items->showDespatch(*opened, caption);
+    listStatus();
+    m_ctx.windows->open(kDespatchItemsName);
+}

@@ -1,0 +1,275 @@
+// The despatch windows as a despatcher uses them: the list, claiming, the items window, the
+// scanning dialog, completion and part despatch, and the despatch details of a unit.
+#include "DespatchFixture.h"
+#include "fulfilment/windows/DespatchDetailsWindow.h"
+#include "fulfilment/windows/DespatchItemsWindow.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/DespatchScanDialog.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "support/AppFixture.h"
+#include "ui/RowSetModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class DespatchWindows : public AppFixture {
+protected:
+    DespatchFixture f{t.db()};
+    qint64 line = 0;
+    qint64 order = 0;
+    qint64 despatchNo = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session = DespatchFixture::user("ANNA");
+        registerDespatchWindows(ctx);
+        f.customer("C001", "1000.00");
+        line = f.rows().stockLine();
+        order = f.order("C001", "240.00");
+        despatchNo = f.despatchOf(order, "C001");
+    }
+
+    template <class T>
+    static T* child(QWidget* w, const char* name)
+    {
+        auto* c = w->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
+
+    DespatchListWindow* openList()
+    {
+        auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+        EXPECT_NE(list, nullptr);
+        return list;
+    }
+    // Opens the list's row of the despatch, as a double-click does.
+    DespatchItemsWindow* openDespatch(qint64 number)
+    {
+        DespatchListWindow* list = openList();
+        DataGrid* g = child<DataGrid>(list, "DespatchListGrd");
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            if (g->rows()->value(r, "Despatch_No").toLongLong() == number)
+                list->openRow(r);
+        return windows.find<DespatchItemsWindow>(kDespatchItemsName);
+    }
+    static QStringList column(DataGrid* g, int c)
+    {
+        QStringList out;
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            out << g->rows()->value(r, c).toString();
+        return out;
+    }
+    // Types a code as a keyboard-wedge scanner does: its characters, then Enter.
+    static void scan(QWidget* target, const QString& code)
+    {
+        QTest::keyClicks(target, code);
+        QTest::keyClick(target, Qt::Key_Return);
+    }
+    QString unitStatus(const QString& barcode)
+    {
+        return f.value("SELECT Status FROM stock_items WHERE Barcode_No = ?", {barcode}).toString();
+    }
+    QVariant despatcher(qint64 d) { return f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {d}); }
+};
+
+TEST_F(DespatchWindows, OpeningAPendingDespatchClaimsItAndShowsItsUnits)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", false);
+
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(despatcher(despatchNo).toString(), "ANNA");
+    EXPECT_EQ(items->windowTitle(), "Pending");
+    EXPECT_EQ(child<QLineEdit>(items, "txtDespatcher")->text(), "ANNA");
+    EXPECT_EQ(child<QLineEdit>(items, "txtSalesOrderNo")->text(), QString::number(order));
+    EXPECT_EQ(child<QLineEdit>(items, "txtCustomerNo")->text(), "C001");
+    EXPECT_FALSE(child<QLineEdit>(items, "txtDespatchDate")->text().isEmpty());
+    EXPECT_TRUE(child<QPushButton>(items, "cbtOverride")->isHidden());
+    EXPECT_EQ(column(child<DataGrid>(items, "DesBatchItemsGrd"), 0), QStringList({"U1", "U2"}));
+    items->grab().save(QStringLiteral("%1/despatch-items.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+
+    click(items, "cbtClose");
+    EXPECT_TRUE(despatcher(despatchNo).isNull()) << "closing gives the claim back";
+}
+
+TEST_F(DespatchWindows, AnotherUsersClaimIsRefusedWithItsName)
+{
+    t->selectRaw("UPDATE despatch SET Despatcher = 'BOB' WHERE Despatch_No = ?", {despatchNo});
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    EXPECT_TRUE(items == nullptr || !items->isVisible());
+    EXPECT_TRUE(ui.saw("This Sales Order is being processed by BOB"));
+    EXPECT_EQ(despatcher(despatchNo).toString(), "BOB");
+}
+
+TEST_F(DespatchWindows, ScanningListsEachUnitOnceAndCompleteMarksThemPicked)
+{
+    f.unitOn(line, order, despatchNo, "U1", false);
+    f.unitOn(line, order, despatchNo, "U2", false);
+    const qint64 otherOrder = f.order("C001");
+    f.unitOn(line, otherOrder, f.despatchOf(otherOrder, "C001"), "ELSE", false);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<DespatchScanDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QWidget* list = child<QListWidget>(dialog, "lstDespatchItems");
+        scan(list, "NOPE");   // a wrong code
+        scan(list, "ELSE");   // a unit of another order
+        scan(list, "U1");
+        scan(list, "U1");     // the same unit twice
+        QTest::keyClicks(list, "U3");
+        QTest::keyClick(list, Qt::Key_Backspace);
+        QTest::keyClicks(list, "2");
+        QTest::keyClick(list, Qt::Key_Return);
+        listed = dialog->listed();
+        click(dialog, "cbtComplete");
+    });
+    click(items, "cbtScanItems");
+
+    EXPECT_EQ(listed, QStringList({"U1", "U2"}));
+    EXPECT_EQ(unitStatus("U1"), "Picked");
+    EXPECT_EQ(unitStatus("U2"), "Picked");
+    EXPECT_EQ(unitStatus("ELSE"), "In Stock");
+    EXPECT_EQ(f.value("SELECT Item_Picker FROM stock_items WHERE Barcode_No = 'U1'").toString(), "ANNA");
+    EXPECT_EQ(column(child<DataGrid>(items, "DesBatchItemsGrd"), 7), QStringList({"Picked", "Picked"}));
+}
+
+TEST_F(DespatchWindows, AWrongQuantityOfAMultiItemLineMarksNothing)
+{
+    const qint64 multi = f.rows().stockLine({{"Multi_Item", "TRUE"}});
+    f.unitOn(line, order, despatchNo, "U1", false);
+    f.unitOn(multi, order, despatchNo, "M1", false, {{"Multi_Item", "TRUE"}, {"Quantity", 5}});
+    DespatchScanDialog dialog(ctx, {{f.number("SELECT id FROM stock_items WHERE Barcode_No = 'U1'"), "U1", "", false},
+                                    {f.number("SELECT id FROM stock_items WHERE Barcode_No = 'M1'"), "M1", "", false}},
+                              false, despatchNo, 0);
+    dialog.scanCode("U1");
+    dialog.scanCode("M1");
+    ui.answerInput(QStringLiteral("4 boxes"));
+    click(&dialog, "cbtComplete");
+
+    EXPECT_TRUE(ui.saw("Quantities are incorrect!\r\nThere should be 5 of DELL LATITUDE not 4 boxes"));
+    EXPECT_EQ(ui.asked[0].text, "Enter Quantity of DELL LATITUDE M1");
+    EXPECT_EQ(unitStatus("U1"), "In Stock");
+    EXPECT_EQ(unitStatus("M1"), "In Stock");
+
+    ui.answerInput(QStringLiteral("5"));
+    click(&dialog, "cbtComplete");
+    EXPECT_EQ(unitStatus("M1"), "Picked");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(DespatchWindows, CompletingRaisesTheInvoiceWithItsReferenceAndShowsTheCompleteTab)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+
+    ui.answerInput(QStringLiteral("O'Brien 42"));
+    click(items, "cbtComplete");
+
+    EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled."));
+    EXPECT_EQ(f.value("SELECT Delivery_Reference FROM invoice WHERE Sales_Order_No = ?", {order}).toString(), "O'Brien 42");
+    EXPECT_EQ(f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {despatchNo}).toString(), "ANNA");
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_FALSE(windows.isLoaded(kDespatchItemsName));
+    auto* list = windows.find<DespatchListWindow>(kDespatchListName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(child<QTabBar>(list, "DespatchTab")->currentIndex(), 1);
+    list->grab().save(QStringLiteral("%1/despatch-list.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+}
+
+TEST_F(DespatchWindows, UnpickedUnitsOfferAPartDespatchAndNoChangesNothing)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", false);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+
+    ui.answer(ui::Answer::No);
+    click(items, "cbtComplete");
+    EXPECT_TRUE(ui.saw("Some Items have not been Picked and Scanned yet! Do you wish to part despatch?"));
+    EXPECT_EQ(f.rows().count("invoice"), 0);
+
+    ui.answer(ui::Answer::Yes).answer(ui::Answer::Ok).answerInput(QString());
+    click(items, "cbtComplete");
+    EXPECT_TRUE(ui.saw("Remaining items will be entered to a new pending Despatch Record\n\nClick OK to continue"));
+    EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled."));
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Status = 'Pending' AND Despatcher = 'part despatch'"), 1);
+    EXPECT_EQ(unitStatus("U2"), "In Stock");
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+}
+
+TEST_F(DespatchWindows, CancelOrderSendsTheOrderBackToPending)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    click(items, "cbtCancel");
+    EXPECT_TRUE(ui.saw("This Order has been returned to Sales Pending"));
+    EXPECT_EQ(f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "Pending");
+    EXPECT_EQ(unitStatus("U1"), "In Stock");
+    EXPECT_EQ(f.rows().count("despatch"), 0);
+}
+
+TEST_F(DespatchWindows, AReturnDespatchShowsItsReturnNumberAndCannotBeCancelled)
+{
+    const qint64 back = f.rows().insert("despatch", {{"Return_No", 31}, {"Return", "TRUE"}, {"Customer_No", "C001"},
+                                                     {"Status", "Pending"}});
+    f.rows().insert("returned_items", {{"Return_No", 31}, {"Barcode_No", "R1"}, {"Manufacturer", "DELL"}});
+    DespatchItemsWindow* items = openDespatch(back);
+    ASSERT_NE(items, nullptr);
+    EXPECT_TRUE(items->returnTrue());
+    EXPECT_EQ(child<QLabel>(items, "lblFieldLabel_6")->text(), "Return No:");
+    EXPECT_EQ(child<QLineEdit>(items, "txtRetNum")->text(), "31");
+    EXPECT_TRUE(child<QLineEdit>(items, "txtSalesOrderNo")->isHidden());
+    EXPECT_FALSE(child<QPushButton>(items, "cbtCancel")->isEnabled());
+    EXPECT_EQ(column(child<DataGrid>(items, "DesBatchItemsGrd"), 0), QStringList({"R1"}));
+}
+
+TEST_F(DespatchWindows, DespatchDetailsOfAUnitOnAPendingDespatch)
+{
+    auto* details = qobject_cast<DespatchDetailsWindow*>(windows.open(kDespatchDetailsName));
+    ASSERT_NE(details, nullptr);
+    details->fill({{"txtInvoiceNo", "0"}, {"txtDespatchNo", QString::number(despatchNo)},
+                   {"txtSalesOrderNo", QString::number(order)}, {"txtDespatchDate", ""}});
+
+    click(details, "cbtInvoice");
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text, "This Item has not been Despatched yet");
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Request");
+
+    const int before = ui.count("message");
+    click(details, "cbtSalesOrder");
+    EXPECT_EQ(ui.count("message"), before) << "the order of a unit on a despatch is not opened from here";
+
+    details->fill({{"txtDespatchDate", "not a date"}});
+    click(details, "cbtSalesOrder");
+    EXPECT_EQ(ui.lastMessage()->text, "Dispatch Date must be a date format");
+    EXPECT_EQ(ui.lastMessage()->title, "Dispatch date forma");
+}
+
+TEST_F(DespatchWindows, DespatchDetailsOfAUnitOnNoDespatch)
+{
+    auto* details = qobject_cast<DespatchDetailsWindow*>(windows.open(kDespatchDetailsName));
+    ASSERT_NE(details, nullptr);
+    details->fill({{"txtInvoiceNo", "0"}, {"txtDespatchNo", "0"}, {"txtSalesOrderNo", QString::number(order)}});
+    click(details, "cbtInvoice");
+    EXPECT_EQ(ui.lastMessage()->text, "No dispatch number");
+    click(details, "cbtSalesOrder");
+    EXPECT_EQ(ui.lastMessage()->text, "This Sales Order is complete. Please check the associated Invoice");
+}
+
+}  // namespace
