@@ -230,6 +230,9 @@ void DespatchItemsWindow::reset()
 
 void DespatchItemsWindow::showDespatch(const despatch::OpenedDespatch& d, const QString& caption)
 {
+    // The window shows one despatch at a time: the one it showed before gives its claim back.
+    if (m_d.despatchNo > 0 && m_d.despatchNo != d.despatchNo && m_txtStatus->text().trimmed() == QLatin1String("Pending"))
+        despatch::releaseClaim(*m_ctx.db, m_ctx.session, m_d.despatchNo);
     reset();
     m_d = d;
     m_sized = false;
