@@ -281,7 +281,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StillToComeCase{"Sales", "Sales", "The sales order window"},
                       StillToComeCase{"Returns", "Returns", "The returns window"},
                       StillToComeCase{"Credits", "Credits", "The credit note window"},
-                      StillToComeCase{"Despatch", "Despatch", "The despatch window"},
                       StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -292,6 +291,14 @@ TEST_F(ShellTest, TheInvoicesButtonOpensTheInvoiceWindowForAUserWithTheRight)
     main->dispatch(QStringLiteral("Invoices"));
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("InvoiceFrm")});
+}
+
+TEST_F(ShellTest, TheDespatchButtonOpensTheDespatchList)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 4095));
+    main->dispatch(QStringLiteral("Despatch"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_TRUE(windows.isLoaded(QStringLiteral("DespatchFrm")));
 }
 
 TEST_F(ShellTest, TheStockMenuOpensTheStockWindowOnTheChosenCategory)
