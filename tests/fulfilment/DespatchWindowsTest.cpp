@@ -212,6 +212,38 @@ TEST_F(DespatchWindows, UnpickedUnitsOfferAPartDespatchAndNoChangesNothing)
     EXPECT_EQ(f.balance("C001").toString2(), "760.00");
 }
 
+TEST_F(DespatchWindows, AFailedCompletionIsShownAndNeverReportedAsSuccess)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    const qint64 broken = f.unitOn(line, order, despatchNo, "U2", true);
+    t->selectRaw("UPDATE stock_items SET Category = NULL WHERE id = ?", {broken});
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+
+    click(items, "cbtComplete");
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_TRUE(ui.lastMessage()->text.startsWith("Error in DespatchItemsFrm.cbtComplete"));
+    EXPECT_FALSE(ui.saw("This Order has been successfully fulfilled."));
+    EXPECT_TRUE(items->isVisible());
+    EXPECT_EQ(child<QLineEdit>(items, "txtStatus")->text(), "Pending");
+    EXPECT_EQ(f.rows().count("invoice"), 0);
+    EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
+}
+
+TEST_F(DespatchWindows, AnAdministratorsOverrideSendsUnpickedUnits)
+{
+    ctx.session = DespatchFixture::user("BOSS", true);
+    f.unitOn(line, order, despatchNo, "U1", false);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    ASSERT_FALSE(child<QPushButton>(items, "cbtOverride")->isHidden());
+
+    click(items, "cbtOverride");
+    EXPECT_FALSE(ui.saw("Some Items have not been Picked and Scanned yet! Do you wish to part despatch?"));
+    EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled."));
+    EXPECT_EQ(f.rows().count("stock_items"), 0);
+}
+
 TEST_F(DespatchWindows, CancelOrderSendsTheOrderBackToPending)
 {
     f.unitOn(line, order, despatchNo, "U1", true);
