@@ -135,6 +135,7 @@ TEST_F(DespatchWindows, ScanningListsEachUnitOnceAndCompleteMarksThemPicked)
         QTest::keyClicks(list, "2");
         QTest::keyClick(list, Qt::Key_Return);
         listed = dialog->listed();
+        dialog->grab().save(QStringLiteral("%1/despatch-scan.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
         click(dialog, "cbtComplete");
     });
     click(items, "cbtScanItems");
