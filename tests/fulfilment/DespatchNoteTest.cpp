@@ -1,0 +1,141 @@
+// The despatch notes as printed: the text of the PDF and one page as a picture.
+#include "DespatchFixture.h"
+#include "fulfilment/rules/DespatchNoteData.h"
+#include "fulfilment/windows/DespatchItemsWindow.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/DespatchNotes.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "report/Output.h"
+#include "support/AppFixture.h"
+#include "support/PdfText.h"
+#include "ui/RowSetModel.h"
+
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class DespatchNotes : public AppFixture {
+protected:
+    DespatchFixture f{t.db()};
+    qint64 line = 0;
+    qint64 order = 0;
+    qint64 despatchNo = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session = DespatchFixture::user("ANNA");
+        registerDespatchWindows(ctx);
+        f.rows().insert("company_details", {{"Name", "Brackwell Trading"}, {"Street_1", "2 Mill Lane"},
+                                            {"Town", "Northby"}, {"Post_Code", "NB1 2AA"}, {"Tel", "01234 567890"}});
+        f.customer("C001");
+        line = f.rows().stockLine();
+        order = f.order("C001");
+        despatchNo = f.despatchOf(order, "C001");
+    }
+    QString pdf(const report::Report& r, const QString& name)
+    {
+        const QString path = folder.filePath(name);
+        const report::Outcome o = report::renderPdf(r, path);
+        EXPECT_TRUE(o.ok) << o.error.toStdString();
+        return path;
+    }
+    despatch::DespatchNoteData data(bool isReturn, const QString& status, qint64 returnNo = 0)
+    {
+        auto d = despatch::despatchNoteData(t.db(), isReturn, status, order, returnNo);
+        EXPECT_TRUE(d.ok() && d->has_value());
+        return d.ok() && d->has_value() ? **d : despatch::DespatchNoteData{};
+    }
+};
+
+TEST_F(DespatchNotes, ASalesNoteListsTheOrdersUnitsNotYetDespatchedWithItsHeader)
+{
+    f.unitOn(line, order, despatchNo, "U1", true, {{"Serial_No", "SN-77"}});
+    const qint64 other = f.despatchOf(order, "C001");
+    f.unitOn(line, order, other, "U2", false);
+    f.unitOn(line, order, despatchNo, "GONE", true, {{"Despatch_Status", "TRUE"}});
+    t->selectRaw("UPDATE sales_order SET Ref_No = 'PO-9' WHERE Sales_Order_No = ?", {order});
+
+    const QString path = pdf(saleDespatchNote(data(false, "Pending")), "sale.pdf");
+    const QString text = pdfText(path);
+    for (const char* s : {"Despatch Note", "Brackwell Trading", "Telephone: 01234 567890", "Cust Ref No:", "PO-9",
+                          "Order No:", "01/03/2026", "Customer No:", "C001", "SALLY", "1 High Street", "Towncaster",
+                          "Location:", "Serial No.:", "U1", "SN-77", "U2", "DELL", "LATITUDE", "OFFICE USE: Fragile"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    EXPECT_FALSE(text.contains(QLatin1String("GONE")));
+    EXPECT_FALSE(text.contains(QLatin1String("Facsimile:")));
+    const QString png = pdfPagePng(path, 1, folder.filePath("sale"));
+    EXPECT_TRUE(decodedBarcodes(png).contains("CODE-39:U1"));
+    QFile::copy(png, QStringLiteral("%1/despatch-note.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+}
+
+TEST_F(DespatchNotes, AnOrderWithoutReferenceOrNotesPrintsNeither)
+{
+    t->selectRaw("UPDATE sales_order SET Notes = NULL WHERE Sales_Order_No = ?", {order});
+    f.unitOn(line, order, despatchNo, "U1", true);
+    const QString text = pdfText(pdf(saleDespatchNote(data(false, "Pending")), "plain.pdf"));
+    EXPECT_FALSE(text.contains(QLatin1String("Cust Ref No:")));
+    EXPECT_TRUE(text.contains(QLatin1String("OFFICE USE:")));
+    EXPECT_FALSE(text.contains(QLatin1String("Fragile")));
+}
+
+TEST_F(DespatchNotes, ManyUnitsRepeatTheCaptionsAndTheFooterOnEveryPage)
+{
+    for (int i = 0; i < 40; ++i)
+        f.unitOn(line, order, despatchNo, QStringLiteral("U%1").arg(i), true);
+    const QStringList pages = pdfPages(pdf(saleDespatchNote(data(false, "Pending")), "long.pdf"));
+    ASSERT_GE(pages.size(), 2);
+    for (const QString& p : pages) {
+        EXPECT_TRUE(p.contains(QLatin1String("Barcode No:")));
+        EXPECT_TRUE(p.contains(QLatin1String("OFFICE USE: Fragile")));
+    }
+}
+
+TEST_F(DespatchNotes, AReturnNoteNamesTheCustomerOnceWithTheAddressAtTheEnd)
+{
+    f.rows().insert("contacts", {{"IDREF", "C009CUSTOMER"}, {"Account_No", "C009"}, {"Account_Name", "O'Neill & Sons"},
+                                 {"Status", "Customer"}, {"Street", "5 Quay Road"}, {"Post_Code", "QY5 5QQ"}});
+    const qint64 ret = f.rows().insert("return_s", {{"Customer_No", "C009"}, {"Status", "Pending"}});
+    f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R1"}, {"Manufacturer", "HP"},
+                                       {"Model_Name", "ELITEBOOK"}, {"Quantity", 1}});
+
+    const QString text = pdfText(pdf(returnDespatchNote(data(true, "Pending", ret), QDate(2026, 3, 4)), "return.pdf"));
+    for (const char* s : {"D E S P A T C H", "N O T E", "Return No:", "Despatch Date:", "04/03/2026", "C009",
+                          "O'Neill & Sons", "5 Quay Road", "QY5 5QQ", "R1", "ELITEBOOK", "OFFICE USE:"})
+        EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+}
+
+TEST_F(DespatchNotes, PrintoutOfAPendingSaleGoesToThePrinterChosen)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+    ASSERT_NE(list, nullptr);
+    list->openRow(0);
+    auto* items = windows.find<DespatchItemsWindow>(kDespatchItemsName);
+    ASSERT_NE(items, nullptr);
+
+    QTest::mouseClick(items->findChild<QPushButton*>("cbtPrint"), Qt::LeftButton);
+    EXPECT_EQ(ui.count("print"), 1);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty()) << "a cancelled printer dialog prints nothing";
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    ui.answerPrint(true);
+    QTest::mouseClick(items->findChild<QPushButton*>("cbtPrint"), Qt::LeftButton);
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    EXPECT_TRUE(pdfText(ui.pdfFiles[0]).contains(QLatin1String("Despatch Note")));
+}
+
+TEST_F(DespatchNotes, PrintoutWithoutUnitsSaysSo)
+{
+    auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+    ASSERT_NE(list, nullptr);
+    list->openRow(0);
+    auto* items = windows.find<DespatchItemsWindow>(kDespatchItemsName);
+    ASSERT_NE(items, nullptr);
+    QTest::mouseClick(items->findChild<QPushButton*>("cbtPrint"), Qt::LeftButton);
+    EXPECT_TRUE(ui.saw("Cannot find items!"));
+    EXPECT_EQ(ui.count("print"), 0);
+}
+
+}  // namespace
