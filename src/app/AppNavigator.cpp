@@ -146,8 +146,6 @@ void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales or
 
 void AppNavigator::showSalesOrder(qint64) { notAvailable(QStringLiteral("The sales order window")); }
 
-void AppNavigator::showInvoice(qint64, qint64) { notAvailable(QStringLiteral("The invoice window")); }
-
 void AppNavigator::setSalesOrderCustomer(const QString&) { notAvailable(QStringLiteral("The sales order window")); }
 
 // ---------------------------------------------------------------- the contacts

@@ -37,7 +37,6 @@ public:
     void salesOrderItemsChanged() override;
     void openSalesOrders() override;
     void showSalesOrder(qint64 salesOrderNo) override;
-    void showInvoice(qint64 invoiceNo, qint64 salesOrderNo) override;
     void setSalesOrderCustomer(const QString& accountNo) override;
 
     void openNewCustomerCard() override;

@@ -85,8 +85,6 @@ public:
     virtual void openSalesOrders() = 0;
     // The sales order window on one order's details.
     virtual void showSalesOrder(qint64 salesOrderNo) = 0;
-    // The invoice window on one invoice (and its order's items).
-    virtual void showInvoice(qint64 invoiceNo, qint64 salesOrderNo) = 0;
     // The customer just saved on a card of the order's New Customer button becomes the open
     // order's customer.
     virtual void setSalesOrderCustomer(const QString& accountNo) = 0;

@@ -128,7 +128,7 @@ void DespatchDetailsWindow::openInvoice()
         }
     }
     if (m_ctx.navigator)
-        m_ctx.navigator->showInvoice(numberIn(m_txtInvoiceNo), numberIn(m_txtSalesOrderNo));
+        m_ctx.navigator->openInvoice(numberIn(m_txtInvoiceNo), numberIn(m_txtSalesOrderNo));
 }
 
 void DespatchDetailsWindow::openSalesOrder()
