@@ -42,7 +42,7 @@ const NamedQuery MoveUnpicked{"PartDespatch", "move",
 const NamedQuery UnitsOnRemainder{"PartDespatch", "units", "SELECT id FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
 
 const NamedQuery DeleteDespatch{"DespatchCmd", "delete empty", "DELETE FROM despatch WHERE Despatch_No = ?"};
-const NamedQuery OrderInvoice{"GetInvoiceCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
+const NamedQuery OrderInvoice{"GetInvoiceCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY Invoice_No"};
 const NamedQuery RaiseInvoice{"GetInvoiceCmd", "raise",
                               "INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No, "
                               "Delivery_Reference) VALUES (?, 'Complete', ?, ?, ?, ?) RETURNING Invoice_No"};
