@@ -32,7 +32,7 @@ const NamedQuery StampDate{"DespatchCmd", "date",
 const NamedQuery Release{"DespatchCmd", "release",
                          "UPDATE despatch SET Despatcher = NULL WHERE Despatch_No = ? AND Status = 'Pending' "
                          "AND (Despatcher = ? OR (Despatcher = 'part despatch' AND CAST(? AS TEXT) = 'TRUE'))"};
-const NamedQuery OrderOfDespatch{"GetInvSOCmd", "", "SELECT Delivery_Address, Notes FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery OrderOfDespatch{"GetInvSOCmd", "despatch", "SELECT Delivery_Address, Notes FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery InvoiceOfDespatch{"GetSOInvCmd", "reference", "SELECT Delivery_Reference FROM invoice WHERE Invoice_No = ?"};
 
 const NamedQuery OrderBackToPending{"DespatchCancel", "order",
