@@ -1,0 +1,165 @@
+#include "sage/rules/Ledger.h"
+
+#include "core/TextHelpers.h"
+#include "core/db/Values.h"
+
+#include <QLocale>
+
+namespace sage {
+
+QString ledgerTable(Ledger l)
+{
+    return l == Ledger::Sales ? QStringLiteral("SALES_LEDGER") : QStringLiteral("PURCHASE_LEDGER");
+}
+
+QString contactStatus(Ledger l) { return l == Ledger::Sales ? QStringLiteral("Customer") : QStringLiteral("Supplier"); }
+
+QString keySuffix(Ledger l) { return l == Ledger::Sales ? QStringLiteral("CUSTOMER") : QStringLiteral("SUPPLIER"); }
+
+QString contactKey(const QVariant& accountRef, Ledger l) { return text::trimBlanks(text::str(accountRef)) + keySuffix(l); }
+
+std::optional<Money> ledgerAmount(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return std::nullopt;
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Money::fromDouble(v.toDouble());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return Money::fromInt(v.toLongLong());
+    default:
+        return Money::parse(v.toString(), QLocale::c());
+    }
+}
+
+namespace {
+
+// Why VB-style code would stop: "Invalid use of Null".
+constexpr qint64 kInvalidUseOfNull = 94;
+constexpr qint64 kTypeMismatch = 13;
+
+QString refOf(const LedgerRow& row) { return text::trimBlanks(text::str(row.value(QStringLiteral("ACCOUNT_REF")))); }
+
+Result<Money> requiredAmount(const LedgerRow& row, const char* column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (v.isNull() || !v.isValid())
+        return DbError::make(kInvalidUseOfNull, QStringLiteral("Invalid use of Null: account %1 has no %2")
+                                                    .arg(refOf(row), QString::fromLatin1(column)));
+    if (auto m = ledgerAmount(v))
+        return *m;
+    return DbError::make(kTypeMismatch, QStringLiteral("Type mismatch: the %2 of account %1 is not an amount")
+                                            .arg(refOf(row), QString::fromLatin1(column)));
+}
+
+// The text of a column; Null as empty (a zero-length text, never Null).
+QString textOf(const LedgerRow& row, const char* column)
+{
+    const QString s = text::str(row.value(QString::fromLatin1(column)));
+    return s.isNull() ? QStringLiteral("") : s;
+}
+QVariant trimmed(const LedgerRow& row, const char* column) { return text::trimBlanks(textOf(row, column)); }
+
+// Null stays Null; otherwise the text, trimmed or as held.
+QVariant nullable(const LedgerRow& row, const char* column, bool trim)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    return trim ? text::trimBlanks(v.toString()) : v.toString();
+}
+
+QVariant dateOf(const LedgerRow& row)
+{
+    const QVariant v = row.value(QStringLiteral("LAST_PAYMENT_DATE"));
+    if (v.isNull() || !v.isValid())
+        return QVariant();
+    const QDate d = sqlvalue::toDate(v);
+    return d.isValid() ? QVariant(d) : QVariant();
+}
+
+LedgerAccount keyed(const LedgerRow& row, Ledger l)
+{
+    LedgerAccount a;
+    a.accountNo = refOf(row);
+    a.idref = a.accountNo + keySuffix(l);
+    a.status = contactStatus(l);
+    a.lastPayment = dateOf(row);
+    return a;
+}
+
+}  // namespace
+
+Result<LedgerAccount> mapLedgerRow(const LedgerRow& row, Ledger l)
+{
+    LedgerAccount a = keyed(row, l);
+    const QString name = text::trimBlanks(textOf(row, "NAME"));
+    a.accountName = name.isEmpty() ? a.accountNo : name;
+    a.vatNumber = trimmed(row, "VAT_REG_NUMBER");
+    a.street = textOf(row, "ADDRESS_1");
+    a.street1 = trimmed(row, "ADDRESS_2");
+    a.town = trimmed(row, "ADDRESS_3");
+    a.county = trimmed(row, "ADDRESS_4");
+    a.postCode = trimmed(row, "ADDRESS_5");
+    a.contactName = trimmed(row, "CONTACT_NAME");
+    a.phone = trimmed(row, "TELEPHONE");
+    a.fax = trimmed(row, "FAX");
+    a.contactName2 = trimmed(row, "TRADE_CONTACT");
+    a.phone2 = trimmed(row, "TELEPHONE_2");
+    a.email = trimmed(row, "E_MAIL");
+    a.www = trimmed(row, "WEB_ADDRESS");
+    a.creditTerms = textOf(row, "TERMS");
+    a.taxCode = textOf(row, "DEF_TAX_CODE");
+    auto balance = requiredAmount(row, "BALANCE");
+    if (!balance)
+        return balance.error();
+    auto limit = requiredAmount(row, "CREDIT_LIMIT");
+    if (!limit)
+        return limit.error();
+    a.balance = *balance;
+    a.creditLimit = *limit;
+    return a;
+}
+
+Result<LedgerAccount> mapSelectedRow(const LedgerRow& row, Ledger l, bool existingContact)
+{
+    LedgerAccount a = keyed(row, l);
+    a.writesTaxCode = false;
+    a.accountName = text::trimBlanks(textOf(row, "NAME"));
+    a.vatNumber = nullable(row, "VAT_REG_NUMBER", true);
+    // A new customer keeps its texts as the ledger holds them; everyone else has them trimmed.
+    const bool trim = l == Ledger::Purchase || existingContact;
+    a.street = nullable(row, "ADDRESS_1", trim);
+    a.street1 = nullable(row, "ADDRESS_2", trim);
+    a.town = nullable(row, "ADDRESS_3", trim);
+    a.county = nullable(row, "ADDRESS_4", trim);
+    a.postCode = nullable(row, "ADDRESS_5", trim);
+    a.contactName = nullable(row, "CONTACT_NAME", trim);
+    a.phone = nullable(row, "TELEPHONE", trim);
+    a.fax = nullable(row, "FAX", trim);
+    a.contactName2 = nullable(row, "TRADE_CONTACT", trim);
+    a.phone2 = nullable(row, "TELEPHONE_2", trim);
+    a.email = nullable(row, "E_MAIL", trim);
+    a.www = nullable(row, "WEB_ADDRESS", trim);
+    a.creditTerms = nullable(row, "TERMS", trim);
+    if (l == Ledger::Purchase) {
+        auto balance = requiredAmount(row, "BALANCE");
+        if (!balance)
+            return balance.error();
+        auto limit = requiredAmount(row, "CREDIT_LIMIT");
+        if (!limit)
+            return limit.error();
+        a.balance = *balance;
+        a.creditLimit = *limit;
+    } else {
+        a.balance = ledgerAmount(row.value(QStringLiteral("BALANCE")));
+        a.creditLimit = ledgerAmount(row.value(QStringLiteral("CREDIT_LIMIT")));
+    }
+    return a;
+}
+
+}  // namespace sage

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Money.h"
+#include "core/db/DbError.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+class Database;
+
+// The transactions file of the accounting package's transaction import: the goods, carriage and
+// surcharge lines of every completed invoice, then one line for every completed credit note.
+namespace sage {
+
+// An amount as the file writes it: a point, no grouping, a "-" when negative, no trailing zeros
+// and no point when whole (100.00 is "100", 17.50 "17.5", 0.05 "0.05").
+QString fileAmount(const Money& m);
+
+// The units of one order, summed by manufacturer and category in the order each pair first
+// occurs (the pair compared exactly, letter case included).
+struct DetailEntry {
+    QString manufacturer;
+    QString category;
+    qint64 quantity = 0;
+};
+void addUnit(QVector<DetailEntry>& entries, const QString& manufacturer, const QString& category, qint64 quantity);
+// "<quantity> <manufacturer> <category><TAB>" for each entry; longer than 60 characters, its first 44
+// characters and " + CHECK INVOICE".
+QString detailsText(const QVector<DetailEntry>& entries);
+
+struct InvoiceValues {
+    QString account;
+    QDate date;
+    qint64 invoiceNo = 0;
+    Money goodsNet, goodsTax, carriageNet, carriageTax, surcharge;
+    QString taxCode;
+    QString details;
+};
+// The goods line (when the goods net is not zero), the carriage line (when the carriage net is
+// above zero) and the surcharge line (when the surcharge is above zero), in that order.
+QStringList invoiceLines(const InvoiceValues& v);
+// The surcharge's net and tax: the surcharge holds its tax at the built-in 17.5 % (40/47 net, 7/47 tax).
+Money surchargeNet(const Money& surcharge);
+Money surchargeTax(const Money& surcharge);
+
+struct CreditValues {
+    QString account;
+    QDate date;
+    qint64 creditNo = 0;
+    Money net, tax;  // the carriage already added
+    QString taxCode;
+};
+QString creditLine(const CreditValues& v);
+
+// What one run exports: the lines, a label for each line (for messages), and the rows to mark.
+struct TransactionBatch {
+    QStringList lines;
+    QStringList labels;
+    QVector<qint64> invoices;
+    QVector<qint64> orders;
+    QVector<qint64> credits;
+    // Rows left 'Complete' because a value the file needs is missing (for the message).
+    QStringList skipped;
+    bool isEmpty() const { return invoices.isEmpty() && credits.isEmpty(); }
+};
+
+// Reads the invoices and credit notes still 'Complete' and makes their lines. Nothing is changed.
+// An invoice whose sales order is gone is left out (and stays 'Complete').
+Result<TransactionBatch> collectTransactions(Database& db, const QString& defaultTaxCode, const QDate& today);
+
+// Marks the batch's invoices, their orders and its credit notes 'Uploaded', in one transaction.
+// When another workstation has marked one of them meanwhile, nothing is marked and the answer is
+// a refusal (its file must not be kept: those rows are in the other workstation's file).
+Status markUploaded(Database& db, const TransactionBatch& batch);
+
+}  // namespace sage
