@@ -1,8 +1,11 @@
 #include "sage/rules/TransactionExport.h"
 
 #include "core/TextHelpers.h"
+#include "sage/rules/AnsiText.h"
 #include "core/db/Database.h"
 #include "core/db/Values.h"
+
+#include <QFile>
 
 namespace sage {
 
@@ -226,6 +229,25 @@ Status markUploaded(Database& db, const TransactionBatch& batch)
         }
         return okStatus();
     });
+}
+
+Result<TransactionBatch> exportTransactions(Database& db, const QString& path, const QString& defaultTaxCode,
+                                            const QDate& today)
+{
+    auto batch = collectTransactions(db, defaultTaxCode, today);
+    if (!batch)
+        return batch.error();
+    QString why;
+    const auto bytes = ansiFile(batch->lines, batch->labels, &why);
+    if (!bytes)
+        return DbError::make(0, why, DbError::Kind::Refused);
+    if (const QString failed = writeWholeFile(path, *bytes); !failed.isEmpty())
+        return DbError::make(0, QStringLiteral("%1: %2").arg(path, failed), DbError::Kind::Other);
+    if (auto marked = markUploaded(db, *batch); !marked) {
+        QFile::remove(path);
+        return marked.error();
+    }
+    return batch;
 }
 
 }  // namespace sage

@@ -76,3 +76,14 @@ Result<TransactionBatch> collectTransactions(Database& db, const QString& defaul
 Status markUploaded(Database& db, const TransactionBatch& batch);
 
 }  // namespace sage
+
+namespace sage {
+
+// One whole run into the file at `path`: the lines are collected, the whole file is written
+// (Windows-1252, CR LF), and only then are the exported rows marked 'Uploaded' in one
+// transaction. When the marking fails the file is removed again, so no row is in a file without
+// being marked nor marked without being in a file. A run with nothing due writes an empty file.
+Result<TransactionBatch> exportTransactions(Database& db, const QString& path, const QString& defaultTaxCode,
+                                            const QDate& today);
+
+}  // namespace sage
