@@ -7,6 +7,7 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "sage/windows/SageInterchange.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -207,3 +208,15 @@ void AppNavigator::openDespatch()
 }
 
 void AppNavigator::openLabelDesigner() { notAvailable(QStringLiteral("The label designer")); }
+
+// ---------------------------------------------------------------- the accounting interchange
+
+void AppNavigator::runInterchange(Interchange what)
+{
+    switch (what) {
+    case Interchange::ImportCustomers: sage::importLedgerFromMenu(m_ctx, sage::Ledger::Sales); break;
+    case Interchange::ImportSuppliers: sage::importLedgerFromMenu(m_ctx, sage::Ledger::Purchase); break;
+    case Interchange::ImportSelective: sage::openSelectiveImport(m_ctx); break;
+    case Interchange::ExportTransactions: sage::exportTransactionsFromMenu(m_ctx); break;
+    }
+}

@@ -52,6 +52,8 @@ public:
     void openDespatch() override;
     void openLabelDesigner() override;
 
+    void runInterchange(Interchange what) override;
+
 private:
     void notAvailable(const QString& window);
     void openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare);

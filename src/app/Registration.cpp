@@ -3,6 +3,7 @@
 #include "ui/AppContext.h"
 #include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "sage/windows/SageWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -18,5 +19,6 @@ void registerAllWindows(AppContext& ctx)
     registerPurchasingWindows(ctx);
     registerInvoiceWindows(ctx);
     registerDespatchWindows(ctx);
+    registerSageWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -108,6 +108,10 @@ public:
     virtual void openReportBuilder() = 0;
     virtual void openDespatch() = 0;
     virtual void openLabelDesigner() = 0;
+
+    // ---- the accounting interchange (the main window's Import and Export entries, kept hidden)
+    enum class Interchange { ImportCustomers, ImportSuppliers, ImportSelective, ExportTransactions };
+    virtual void runInterchange(Interchange what) = 0;
 };
 
 }  // namespace ui

@@ -40,6 +40,9 @@ public:
 public slots:
     // Lists the invoices of the account shown.
     void PopInvoiceCombo();
+    // The hidden Upload button: the stored contact as a customer record for the accounting
+    // package, unless its ledger already holds the account.
+    void uploadContact();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -4,6 +4,11 @@
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
+#include "sage/rules/AnsiText.h"
+#include "sage/rules/CustomerRecord.h"
+#include "sage/rules/LedgerSource.h"
+#include "sage/rules/SageDataSource.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
@@ -12,6 +17,8 @@
 
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -227,4 +234,57 @@ void ContactCard::closeCard()
         m_ctx.windows->unload(this);
     else
         close();
+}
+
+// ---------------------------------------------------------------- the upload
+
+void ContactCard::uploadContact()
+{
+    ui::BusyCursor busy;
+    const QString type = contactType();
+    sage::Ledger ledger;
+    if (type == QLatin1String("Customer")) {
+        ledger = sage::Ledger::Sales;
+    } else if (type == QLatin1String("Supplier")) {
+        ledger = sage::Ledger::Purchase;
+    } else {
+        if (type == QLatin1String("Prospect"))
+            ui::message(this, QStringLiteral("Not available for Prospective contacts"));
+        return;
+    }
+    const QString account = text::trimBlanks(m_txtAccountNumber->text());
+    const QString proposed =
+        account + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH-mm")) +
+        QStringLiteral(".csv");
+    const QString path = ui::services().saveFile(this, proposed, QString());
+    if (path.isEmpty())
+        return;
+    if (QFileInfo::exists(path) &&
+        ui::message(this, QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(path),
+                    ui::Buttons::YesNo, ui::Icon::Exclamation) != ui::Answer::Yes)
+        return;
+    m_ctx.exportFile = path;
+
+    auto fail = [this](const DbError& e) { reportError(kWindow, QStringLiteral("cbtUpload"), e, this); };
+    // The record comes from the stored contact, not from the boxes.
+    auto row = sage::contactRow(*m_ctx.db, account + type.toUpper());
+    if (!row)
+        return fail(row.error());
+    QStringList lines;
+    if (*row) {
+        auto source = sage::LedgerSource::open(getSageODBC(*m_ctx.db));
+        if (!source)
+            return fail(source.error());
+        auto held = (*source)->accountRefs(ledger);
+        if (!held)
+            return fail(held.error());
+        if (!held->contains(account))
+            lines << sage::customerRecord(sage::columnsOf(**row), sage::uploadStyle(),
+                                          m_ctx.cache ? m_ctx.cache->defaultTaxCode : QString());
+    }
+    QString why;
+    const auto bytes = sage::ansiFile(lines, {QStringLiteral("Account ") + account}, &why);
+    const QString failed = bytes ? sage::writeWholeFile(path, *bytes) : why;
+    if (!failed.isEmpty())
+        fail(DbError::make(0, failed));
 }

@@ -298,6 +298,7 @@ QWidget* ContactCard::buildButtons()
 
     connect(cancelCbt, &QPushButton::clicked, this, &ContactCard::closeCard);
     connect(m_finishCbt, &QPushButton::clicked, this, &ContactCard::save);
+    connect(cbtUpload, &QPushButton::clicked, this, &ContactCard::uploadContact);
     connect(m_deleteCbt, &QPushButton::clicked, this, &ContactCard::deleteContact);
     connect(cbtInvoice, &QPushButton::clicked, this, &ContactCard::getInvoice);
     return column;

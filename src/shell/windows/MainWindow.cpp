@@ -109,9 +109,18 @@ void MainWindow::buildMenus()
     file->setObjectName(QStringLiteral("mnuFile"));
     // The accounting interchange: its entries exist but are never shown.
     QMenu* imp = subMenu(this, file, "mnuImportSage", QStringLiteral("Import"));
-    addEntry(imp, "mnuImportSageCustomer", QStringLiteral("Customer"));
-    addEntry(imp, "mnuImportSageSupplier", QStringLiteral("Supplier"));
-    addEntry(imp, "mnuSageImportSel", QStringLiteral("Selective"));
+    auto interchange = [this](QAction* entry, ui::Navigator::Interchange what) {
+        connect(entry, &QAction::triggered, this, [this, what] {
+            if (m_ctx.navigator)
+                m_ctx.navigator->runInterchange(what);
+        });
+    };
+    interchange(addEntry(imp, "mnuImportSageCustomer", QStringLiteral("Customer")),
+                ui::Navigator::Interchange::ImportCustomers);
+    interchange(addEntry(imp, "mnuImportSageSupplier", QStringLiteral("Supplier")),
+                ui::Navigator::Interchange::ImportSuppliers);
+    interchange(addEntry(imp, "mnuSageImportSel", QStringLiteral("Selective")),
+                ui::Navigator::Interchange::ImportSelective);
     imp->menuAction()->setVisible(false);
     imp->menuAction()->setEnabled(false);
     QMenu* exp = subMenu(this, file, "mnuFileExport", QStringLiteral("Export"));
@@ -119,7 +128,8 @@ void MainWindow::buildMenus()
     addEntry(contacts, "mnuFileExpCust", QStringLiteral("Customer Data"))->setVisible(false);
     addEntry(contacts, "mnuFileExpSupp", QStringLiteral("Supplier Data"));
     exp->addSeparator();
-    addEntry(exp, "mnuFileExpInv", QStringLiteral("Transactions"));
+    interchange(addEntry(exp, "mnuFileExpInv", QStringLiteral("Transactions")),
+                ui::Navigator::Interchange::ExportTransactions);
     exp->menuAction()->setVisible(false);
     exp->menuAction()->setEnabled(false);
     file->addSeparator()->setVisible(false);

@@ -1,0 +1,195 @@
+#include "sage/windows/ExportContactsWindow.h"
+
+#include "core/LookupCache.h"
+#include "sage/rules/AnsiText.h"
+#include "sage/rules/CustomerRecord.h"
+#include "sage/windows/SageInterchange.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace sage;
+
+namespace {
+
+const QString kWindow = QStringLiteral("frmExportContacts");
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QWidget* listPart(QWidget* parent, const char* labelName, const QString& caption, const char* listName,
+                  QListWidget** list)
+{
+    auto* part = new QWidget(parent);
+    auto* v = new QVBoxLayout(part);
+    v->setContentsMargins(0, 0, 0, 0);
+    v->setSpacing(4);
+    auto* label = new QLabel(caption, part);
+    label->setObjectName(QLatin1String(labelName));
+    *list = new QListWidget(part);
+    (*list)->setObjectName(QLatin1String(listName));
+    (*list)->setSortingEnabled(true);
+    (*list)->setFixedSize(153, 160);
+    v->addWidget(label);
+    v->addWidget(*list);
+    return part;
+}
+
+}  // namespace
+
+ExportContactsWindow::ExportContactsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(kWindow);
+    setWindowTitle(QStringLiteral("Export Contacts"));
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(8, 8, 8, 8);
+    grid->addWidget(buildExcludeList(), 0, 0);
+    grid->addWidget(buildMoveButtons(), 0, 1);
+    grid->addWidget(buildExportList(), 0, 2);
+    grid->addWidget(buildButtons(), 1, 0, 1, 3);
+    setFixedSize(383, 238);
+
+    m_cbtOut->setEnabled(false);
+    m_cbtIn->setEnabled(false);
+    fillExcludeList();
+}
+
+QWidget* ExportContactsWindow::buildExcludeList()
+{
+    QWidget* part = listPart(this, "Label2", QStringLiteral("Exclude:"), "lstKeep", &m_keep);
+    connect(m_keep, &QListWidget::itemClicked, this, [this] {
+        m_cbtOut->setEnabled(true);
+        m_cbtIn->setEnabled(false);
+    });
+    connect(m_keep, &QListWidget::itemDoubleClicked, this, [this] { move(m_keep, m_out, false); });
+    return part;
+}
+
+QWidget* ExportContactsWindow::buildMoveButtons()
+{
+    auto* part = new QWidget(this);
+    auto* v = new QVBoxLayout(part);
+    v->setContentsMargins(0, 0, 0, 0);
+    m_cbtOut = namedButton(part, "cbtOut", QStringLiteral(">"));
+    m_cbtIn = namedButton(part, "cbtIn", QStringLiteral("<"));
+    for (QPushButton* b : {m_cbtOut, m_cbtIn}) {
+        QFont bold = b->font();
+        bold.setBold(true);
+        bold.setPointSizeF(9.75);
+        b->setFont(bold);
+        b->setFixedSize(49, 17);
+    }
+    v->addStretch(1);
+    v->addWidget(m_cbtOut);
+    v->addWidget(m_cbtIn);
+    v->addStretch(2);
+    connect(m_cbtOut, &QPushButton::clicked, this, &ExportContactsWindow::moveOut);
+    connect(m_cbtIn, &QPushButton::clicked, this, &ExportContactsWindow::moveIn);
+    return part;
+}
+
+QWidget* ExportContactsWindow::buildExportList()
+{
+    QWidget* part = listPart(this, "Label1", QStringLiteral("Export:"), "lstOut", &m_out);
+    connect(m_out, &QListWidget::itemClicked, this, [this] {
+        m_cbtOut->setEnabled(false);
+        m_cbtIn->setEnabled(true);
+    });
+    connect(m_out, &QListWidget::itemDoubleClicked, this, [this] { move(m_out, m_keep, false); });
+    return part;
+}
+
+QWidget* ExportContactsWindow::buildButtons()
+{
+    auto* part = new QWidget(this);
+    auto* h = new QHBoxLayout(part);
+    h->setContentsMargins(0, 0, 0, 0);
+    auto* cancel = namedButton(part, "cbtClose", QStringLiteral("Cancel"), 81);
+    auto* generate = namedButton(part, "cbtExport", QStringLiteral("Generate"), 81);
+    h->addStretch(1);
+    h->addWidget(cancel);
+    h->addWidget(generate);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    connect(generate, &QPushButton::clicked, this, &ExportContactsWindow::generate);
+    return part;
+}
+
+void ExportContactsWindow::fillExcludeList()
+{
+    if (!m_ctx.cache)
+        return;
+    for (const ContactRow& c : m_ctx.cache->contactList)
+        if (c.status == QLatin1String("Customer") && !c.accountNo.isEmpty())
+            m_keep->addItem(c.accountNo);
+}
+
+void ExportContactsWindow::move(QListWidget* from, QListWidget* to, bool reselect)
+{
+    QListWidgetItem* item = from->currentItem();
+    if (!item || !item->isSelected() || item->text().isEmpty())
+        return;
+    to->addItem(item->text());
+    delete from->takeItem(from->row(item));
+    from->clearSelection();
+    from->setCurrentItem(nullptr);
+    if (reselect && from->count() > 0)
+        from->setCurrentRow(from->count() - 1);
+}
+
+void ExportContactsWindow::moveOut() { move(m_keep, m_out, true); }
+
+void ExportContactsWindow::moveIn() { move(m_out, m_keep, true); }
+
+void ExportContactsWindow::generate()
+{
+    // The excluded numbers, one a line.
+    const QString excludes = QDir(m_ctx.paths.roaming).filePath(QStringLiteral("excludes.ini"));
+    m_ctx.exportFile = excludes;
+    QDir().mkpath(m_ctx.paths.roaming);
+    QString why;
+    const auto kept = ansiFile(entries(m_keep), entries(m_keep), &why);
+    QString failed = kept ? writeWholeFile(excludes, *kept) : why;
+    if (!failed.isEmpty()) {
+        reportError(kWindow, QStringLiteral("cbtExport"), 0, failed, this);
+        return;
+    }
+
+    const QString proposed = QStringLiteral("Customer_") +
+                             QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH_mm")) + QStringLiteral(".csv");
+    const QString path = ui::services().saveFile(this, proposed, QStringLiteral("Comma Separated Values (*.csv)"));
+    if (path.isEmpty() || !mayWrite(this, path))
+        return;
+    m_ctx.exportFile = path;
+    ui::BusyCursor busy;
+    const QStringList exported = entries(m_out);
+    auto lines = exportContactsLines(*m_ctx.db, exported, m_ctx.cache ? m_ctx.cache->defaultTaxCode : QString());
+    if (!lines) {
+        reportError(kWindow, QStringLiteral("cbtExport"), lines.error(), this);
+        return;
+    }
+    QStringList accounts;
+    for (const QString& line : *lines)
+        accounts << line.section(QLatin1Char(','), 0, 0);
+    const auto bytes = ansiFile(*lines, accounts, &why);
+    failed = bytes ? writeWholeFile(path, *bytes) : QStringLiteral("Account ") + why;
+    if (!failed.isEmpty()) {
+        reportError(kWindow, QStringLiteral("cbtExport"), 0, failed, this);
+        return;
+    }
+    close();
+}
