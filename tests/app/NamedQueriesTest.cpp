@@ -54,7 +54,7 @@ TEST_P(NamedQueriesOfEachLibrary, AreRegistered)
 INSTANTIATE_TEST_SUITE_P(Libraries, NamedQueriesOfEachLibrary,
                          testing::Values("SettingsCmd/by type", "CreditDetailsCmd/CreditMargin", "CompanyCmd/logo",
                                          "UserCmd/count", "StockBatchCheckCmd/line", "AllStockCmd/stock list, Show All",
-                                         "FindContactCmd"),
+                                         "FindContactCmd", "GetContactIDREFCmd"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              return QString::fromLatin1(info.param)
                                  .section(QLatin1Char('/'), 0, 0)

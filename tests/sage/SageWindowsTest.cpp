@@ -284,3 +284,23 @@ TEST_F(SageWindows, CancellingGenerateKeepsTheWindowOpen)
     EXPECT_TRUE(windows.isLoaded(kExportContactsName));
     EXPECT_TRUE(QFile::exists(ctx.paths.roaming + QStringLiteral("excludes.ini")));
 }
+
+// ---------------------------------------------------------------- the complete run
+
+TEST_F(SageWindows, TheCompleteRunImportsThenAsksForBothFilesAndACancelStopsOnlyItsOwnStep)
+{
+    nameDataSource();
+    ledgers.add(Ledger::Purchase, QStringLiteral("PARTS"));
+    ledgers.add(Ledger::Sales, QStringLiteral("ACME01"));
+    rows.contact(QStringLiteral("NEWONE"));
+    const QString transactions = ctx.paths.roaming + QStringLiteral("t.csv");
+    ui.answerFile(QString()).answerFile(transactions);  // the customers' file cancelled
+    runSageInterchange(ctx);
+    EXPECT_EQ(contact(QStringLiteral("PARTSSUPPLIER"), "Status").toString(), QStringLiteral("Supplier"));
+    EXPECT_EQ(contact(QStringLiteral("ACME01CUSTOMER"), "Status").toString(), QStringLiteral("Customer"));
+    ASSERT_EQ(ui.count(QStringLiteral("save")), 2);
+    EXPECT_TRUE(ui.asked[0].text.contains(QStringLiteral("customers")));
+    EXPECT_TRUE(ui.asked[1].text.contains(QStringLiteral("transactions")));
+    EXPECT_TRUE(QFile::exists(transactions));
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
