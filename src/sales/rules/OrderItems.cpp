@@ -1,0 +1,312 @@
+#include "sales/rules/SalesOrders.h"
+
+#include "sales/rules/SalesQueries.h"
+#include "stock/rules/StockCounters.h"
+
+#include <QSet>
+
+namespace sales {
+
+namespace {
+
+bool isTrue(const QVariant& flag)
+{
+    return flag.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+}
+
+// Takes one item off its order inside the caller's transaction; its line is marked changed.
+Status takeOff(Database& db, const QVector<QVariant>& row, const RowSet& items)
+{
+    const qint64 id = row[items.column(QStringLiteral("id"))].toLongLong();
+    const qint64 line = row[items.column(QStringLiteral("Batch_Code"))].toLongLong();
+    if (!isTrue(row[items.column(QStringLiteral("Multi_Item"))])) {
+        if (auto w = db.exec(sq::ItemFree, {id}); !w)
+            return w.error();
+        // A freed unit counts where its condition and location put it.
+        if (auto s = counters::checkItemQty(db, line); !s)
+            return s;
+    } else {
+        const qint64 q = row[items.column(QStringLiteral("Quantity"))].toLongLong();
+        auto direct = db.select(sq::LineDirectLock, {line});
+        if (!direct)
+            return direct.error();
+        if (!direct->isEmpty()) {
+            // A direct line's quantity was never taken from what is available.
+            auto w = isTrue(direct->value(0, QStringLiteral("Direct")))
+                         ? db.exec(sq::LineTakeBackDirect, {q, q, line})
+                         : db.exec(sq::LineTakeBack, {q, q, q, line});
+            if (!w)
+                return w.error();
+        }
+        if (auto w = db.exec(sq::ItemDelete, {id}); !w)
+            return w.error();
+    }
+    if (auto s = counters::adjustBundleQty(db, line); !s)
+        return s;
+    db.notices().stockLineChanged(line);
+    return okStatus();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- removing
+
+Status removeItems(Database& db, const Session& user, qint64 orderNo, const QList<qint64>& itemIds)
+{
+    return inTransaction(db, [&]() -> Status {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s;
+        auto items = db.select(sq::OrderItems, {orderNo});
+        if (!items)
+            return items.error();
+        const QSet<qint64> wanted(itemIds.begin(), itemIds.end());
+        const int idColumn = items->column(QStringLiteral("id"));
+        for (const auto& row : items->rows)
+            if (wanted.contains(row[idColumn].toLongLong()))
+                if (auto s = takeOff(db, row, *items); !s)
+                    return s;
+        return okStatus();
+    });
+}
+
+Status deleteOrder(Database& db, const Session& user, qint64 orderNo)
+{
+    return inTransaction(db, [&]() -> Status {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s;
+        auto paperwork = db.scalar(sq::OrderPaperwork, {orderNo, orderNo, orderNo});
+        if (!paperwork)
+            return paperwork.error();
+        if (paperwork->toLongLong() > 0)
+            return refusal(QStringLiteral("This Sales Order has despatch, invoice or purchase order records and "
+                                          "cannot be deleted."));
+        auto items = db.select(sq::OrderItems, {orderNo});
+        if (!items)
+            return items.error();
+        for (const auto& row : items->rows)
+            if (auto s = takeOff(db, row, *items); !s)
+                return s;
+        auto d = db.exec(sq::OrderDelete, {orderNo});
+        if (!d)
+            return d.error();
+        if (*d != 1)
+            return refusal(kNotPendingMessage);
+        return okStatus();
+    });
+}
+
+// ---------------------------------------------------------------- the list
+
+namespace {
+
+// Users who are not administrators see the list without its Time column.
+RowSet forUser(RowSet rows, const Session& user)
+{
+    if (user.adminUser)
+        return rows;
+    const int time = rows.column(QStringLiteral("Time"));
+    if (time < 0)
+        return rows;
+    rows.columns.removeAt(time);
+    for (auto& row : rows.rows)
+        row.removeAt(time);
+    return rows;
+}
+
+QString likePattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    escaped.replace(QLatin1Char('%'), QStringLiteral("!%"));
+    escaped.replace(QLatin1Char('_'), QStringLiteral("!_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+}  // namespace
+
+Result<RowSet> orderList(Database& db, const Session& user, const QString& salesPerson)
+{
+    const QString person = salesPerson.trimmed();
+    auto r = (person.isEmpty() || person == QLatin1String("ALL")) ? db.select(sq::OrderList)
+                                                                    : db.select(sq::OrderListOfPerson, {person});
+    if (!r)
+        return r;
+    return forUser(std::move(*r), user);
+}
+
+Result<RowSet> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
+                            const QString& condition)
+{
+    const QString c = condition.trimmed();
+    static const NamedQuery* const customer[] = {&sq::SearchCustomerLike, &sq::SearchCustomerEqual,
+                                                 &sq::SearchCustomerAbove, &sq::SearchCustomerBelow};
+    static const NamedQuery* const email[] = {&sq::SearchEmailLike, &sq::SearchEmailEqual, &sq::SearchEmailAbove,
+                                              &sq::SearchEmailBelow};
+    const NamedQuery& query = *(field == SearchField::CustomerNo ? customer : email)[int(op)];
+    auto r = db.select(query, {op == SearchOperator::Like ? likePattern(c) : c});
+    if (!r)
+        return r;
+    return forUser(std::move(*r), user);
+}
+
+Result<QStringList> salesPersons(Database& db)
+{
+    auto r = db.select(sq::OrderSalesPersons);
+    if (!r)
+        return r.error();
+    QStringList out;
+    for (int i = 0; i < r->size(); ++i)
+        out << r->text(i, QStringLiteral("Sales_Person"));
+    return out;
+}
+
+// ---------------------------------------------------------------- the items
+
+Result<RowSet> orderItems(Database& db, qint64 orderNo) { return db.select(sq::OrderItems, {orderNo}); }
+
+namespace {
+
+// Runs `write` on one item of the order, after the order's checks, in one transaction.
+template <class Write>
+Status changeItem(Database& db, const Session& user, qint64 orderNo, qint64 itemId, Write write)
+{
+    return inTransaction(db, [&]() -> Status {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s;
+        auto item = db.select(sq::OrderItem, {itemId, orderNo});
+        if (!item)
+            return item.error();
+        if (item->isEmpty())
+            return refusal(QStringLiteral("This item is no longer on the Sales Order."));
+        return write(*item);
+    });
+}
+
+Status ran(const Result<qint64>& r) { return r ? okStatus() : Status(r.error()); }
+
+// The minimum as a plain decimal number: no grouping, no trailing zeros ("50", "49.5").
+QString plainNumber(Money m)
+{
+    QString s = m.toSqlText();
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
+}  // namespace
+
+Status setItemPrice(Database& db, const Session& user, qint64 orderNo, qint64 itemId, Money price)
+{
+    return changeItem(db, user, orderNo, itemId, [&](const RowSet& item) -> Status {
+        const MaybeMoney rounded = roundCurrency(price, 2);
+        if (!rounded)
+            return refusal(QStringLiteral("The price is beyond %1.").arg(Money::rangeText()));
+        if (!user.adminUser) {
+            auto line = db.select(sq::ItemLineMinimum, {item.value(0, QStringLiteral("Batch_Code"))});
+            if (!line)
+                return line.error();
+            // A line without a sale price sets no minimum.
+            if (!line->isEmpty() && !line->value(0, QStringLiteral("Sales_Price")).isNull()) {
+                const Money minimum = Money::fromVariant(line->value(0, QStringLiteral("Sales_Price")));
+                if (*rounded < minimum)
+                    return refusal(QStringLiteral("Sales Price cannot be less than set minimum: ") + plainNumber(minimum));
+            }
+        }
+        return ran(db.exec(sq::ItemPriceUpdate, {rounded->toSql(), itemId, orderNo}));
+    });
+}
+
+Status setItemSpecification(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& text)
+{
+    return changeItem(db, user, orderNo, itemId, [&](const RowSet&) {
+        return ran(db.exec(sq::ItemSpecUpdate, {text.trimmed(), itemId, orderNo}));
+    });
+}
+
+Result<QString> itemNotes(Database& db, qint64 orderNo, qint64 itemId)
+{
+    auto r = db.scalar(sq::ItemNotesRead, {itemId, orderNo});
+    if (!r)
+        return r.error();
+    return r->toString();
+}
+
+Status setItemNotes(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& notes)
+{
+    return changeItem(db, user, orderNo, itemId,
+                      [&](const RowSet&) { return ran(db.exec(sq::ItemNotesUpdate, {notes, itemId, orderNo})); });
+}
+
+Status setItemSupplier(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& accountNo)
+{
+    return changeItem(db, user, orderNo, itemId, [&](const RowSet&) {
+        return ran(db.exec(sq::ItemSupplierUpdate, {accountNo, itemId, orderNo}));
+    });
+}
+
+// ---------------------------------------------------------------- adding stock
+
+Result<std::optional<UnitOffer>> unitOffer(Database& db, const QString& barcode)
+{
+    auto r = db.select(sq::UnitForOrder, {barcode.trimmed()});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<UnitOffer>();
+    UnitOffer u;
+    u.id = r->value(0, QStringLiteral("id")).toLongLong();
+    u.batchCode = r->value(0, QStringLiteral("Batch_Code")).toLongLong();
+    u.free = r->text(0, QStringLiteral("Allocated")).trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0;
+    const Money price = Money::fromVariant(r->value(0, QStringLiteral("Sales_Price")));
+    if (!price.isZero())
+        u.price = price;
+    return std::optional<UnitOffer>(u);
+}
+
+std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state)
+{
+    if (unit.price) {
+        state.last = *unit.price;
+        return unit.price;
+    }
+    if (state.same || !state.last.isZero())
+        return state.last;
+    return std::nullopt;
+}
+
+Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& barcode, Money price)
+{
+    return inTransaction(db, [&]() -> Result<Allocation> {
+        auto order = db.select(sq::OrderLock, {orderNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty())
+            return refusal(kNoOrderMessage);
+        if (order->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+            return refusal(kNotPendingMessage);
+        auto unit = unitOffer(db, barcode);
+        if (!unit)
+            return unit.error();
+        if (!*unit)
+            return Allocation::Missing;
+        const UnitOffer& u = **unit;
+        // The unit is taken only while it is still free: of two workstations one gets it.
+        auto w = db.exec(sq::UnitAllocate, {orderNo, price.toSql(), u.id});
+        if (!w)
+            return w.error();
+        if (*w != 1)
+            return Allocation::AlreadyAllocated;
+        if (auto s = counters::checkItemQty(db, u.batchCode); !s)
+            return s.error();
+        if (auto p = db.exec(sq::LinePriceWhenNone, {price.toSql(), u.batchCode}); !p)
+            return p.error();
+        db.notices().stockLineChanged(u.batchCode);
+        return Allocation::Allocated;
+    });
+}
+
+}  // namespace sales

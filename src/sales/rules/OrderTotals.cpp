@@ -1,0 +1,85 @@
+#include "sales/rules/OrderTotals.h"
+
+namespace sales {
+
+MaybeMoney money(MaybeMoney x) { return roundCurrency(x, 2); }
+
+MaybeMoney moneyAtRate(Money amount, Money percent)
+{
+    // amount.units × percent.units / (100 × 10^4) ten-thousandths, exactly, then to the nearest.
+    const __int128 product = static_cast<__int128>(amount.units()) * percent.units();
+    const __int128 divisor = 100 * Money::kScale;
+    __int128 q = product / divisor;
+    const __int128 r = product % divisor;
+    // The half rule of the rounding routine: the nearest wins, an exact half goes up.
+    if (r != 0) {
+        const __int128 twice = 2 * (r < 0 ? -r : r);
+        if (product > 0 && twice >= divisor)
+            ++q;
+        else if (product < 0 && twice > divisor)
+            --q;
+    }
+    if (q > Money::kMaxUnits || q < -Money::kMaxUnits)
+        return std::nullopt;
+    return money(Money::fromUnits(static_cast<qint64>(q)));
+}
+
+std::optional<OrderTotals> computeTotals(const TotalsInput& in)
+{
+    MaybeMoney net = Money();
+    MaybeMoney margin = Money();
+    for (const TotalsLine& line : in.lines) {
+        MaybeMoney sale = line.sale;
+        MaybeMoney cost = line.cost;
+        if (line.multiItem) {
+            sale = sale * line.quantity;
+            cost = cost * line.quantity;
+        }
+        margin = money(sale - cost + margin);
+        net = money(sale + net);
+    }
+    if (!net || !margin)
+        return std::nullopt;
+
+    OrderTotals t;
+    t.net = *net;
+    t.margin = *margin;
+    t.carriage = in.carriage;
+    t.surchargePercent = in.surchargePercent;
+    const MaybeMoney salesVat = moneyAtRate(t.net, in.salesRatePercent);
+    const MaybeMoney carriageVat = moneyAtRate(t.carriage, in.carriageRatePercent);
+    const MaybeMoney subtotal = money(carriageVat + t.carriage + t.net + salesVat);
+    if (!salesVat || !carriageVat || !subtotal)
+        return std::nullopt;
+    t.salesVat = *salesVat;
+    t.carriageVat = *carriageVat;
+    t.subtotal = *subtotal;
+
+    if (in.paymentType.toUpper().contains(QLatin1String("CREDIT"))) {
+        const MaybeMoney base = MaybeMoney(t.net) + t.carriage + t.salesVat + t.carriageVat;
+        if (!base)
+            return std::nullopt;
+        const MaybeMoney surcharge = moneyAtRate(*base, in.surchargePercent);
+        if (!surcharge)
+            return std::nullopt;
+        const Money vatRate = *Money::fromUnits(kSurchargeVatPercentUnits);
+        const MaybeMoney withVat = MaybeMoney(vatRate) + Money::fromInt(100);
+        const MaybeMoney vat = moneyAtRate(*surcharge, vatRate);
+        const MaybeMoney total = withVat ? moneyAtRate(*surcharge, *withVat) : std::nullopt;
+        if (!vat || !total)
+            return std::nullopt;
+        t.surchargeVat = *vat;
+        t.surchargeTotal = *total;
+    }
+    const MaybeMoney surchargeNet = MaybeMoney(t.surchargeTotal) - t.surchargeVat;
+    const MaybeMoney totalVat = MaybeMoney(t.salesVat) + t.surchargeVat + t.carriageVat;
+    const MaybeMoney gross = money(MaybeMoney(t.subtotal) + t.surchargeTotal);
+    if (!surchargeNet || !totalVat || !gross)
+        return std::nullopt;
+    t.surchargeNet = *surchargeNet;
+    t.totalVat = *totalVat;
+    t.gross = *gross;
+    return t;
+}
+
+}  // namespace sales

@@ -1,0 +1,309 @@
+#include "sales/rules/SalesOrders.h"
+
+#include "core/LookupCache.h"
+#include "core/db/Values.h"
+#include "sales/rules/SalesQueries.h"
+
+namespace sales {
+
+DbError refusal(const QString& message) { return DbError::make(0, message, DbError::Kind::Refused); }
+
+bool isRefusal(const DbError& e) { return e.kind == DbError::Kind::Refused; }
+
+bool mayChange(const Session& user, const QString& salesPerson)
+{
+    return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+Status lockForChange(Database& db, const Session& user, qint64 orderNo)
+{
+    auto r = db.select(sq::OrderLock, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return refusal(kNoOrderMessage);
+    if (!mayChange(user, r->text(0, QStringLiteral("Sales_Person"))))
+        return refusal(kOwnerMessage);
+    if (r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+        return refusal(kNotPendingMessage);
+    return okStatus();
+}
+
+namespace {
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+// The totals of the order's items, computed and written inside the caller's transaction.
+Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes)
+{
+    const auto salesRate = rateOf(taxes, p.taxCode);
+    if (!salesRate)
+        return refusal(unknownTaxCodeMessage(p.taxCode));
+    const auto carriageRate = rateOf(taxes, p.carriageTaxCode);
+    if (!carriageRate)
+        return refusal(unknownTaxCodeMessage(p.carriageTaxCode));
+    if (!p.surchargePercent)
+        return DbError::make(13, QStringLiteral("Type mismatch (the surcharge percentage is not a number)"));
+    auto items = db.select(sq::OrderItems, {orderNo});
+    if (!items)
+        return items.error();
+    TotalsInput in;
+    in.lines = totalsLines(*items);
+    in.carriage = p.carriage;
+    in.salesRatePercent = *salesRate;
+    in.carriageRatePercent = *carriageRate;
+    in.paymentType = p.paymentType;
+    in.surchargePercent = *p.surchargePercent;
+    const auto t = computeTotals(in);
+    if (!t)
+        return DbError::make(6, QStringLiteral("Overflow (an order total is beyond %1)").arg(Money::rangeText()));
+    auto w = db.exec(sq::OrderTotalsUpdate,
+                     {p.taxCode.trimmed(), p.carriageTaxCode.trimmed(), t->net.toSql(), t->salesVat.toSql(),
+                      t->carriage.toSql(), t->carriageVat.toSql(), t->gross.toSql(), t->margin.toSql(),
+                      t->surchargeTotal.toSql(), t->surchargePercent.toSql(), orderNo});
+    if (!w)
+        return w.error();
+    return *t;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- tax codes
+
+TaxTable taxTableOf(const LookupCache& cache)
+{
+    TaxTable out;
+    for (const auto& row : cache.taxCodeList) {
+        const QString code = row[0].toString().trimmed();
+        if (code.isEmpty())
+            continue;
+        out.append({code, Money::parse(row[1].toString(), QLocale::c()).value_or(Money())});
+    }
+    return out;
+}
+
+std::optional<Money> rateOf(const TaxTable& taxes, const QString& code)
+{
+    const QString c = code.trimmed();
+    for (const TaxCode& t : taxes)
+        if (t.code == c)
+            return t.percent;
+    return std::nullopt;
+}
+
+QString unknownTaxCodeMessage(const QString& code)
+{
+    return QStringLiteral("The tax code \"%1\" is not in the tax list. Choose a listed tax code.").arg(code.trimmed());
+}
+
+// ---------------------------------------------------------------- creating and loading
+
+Result<qint64> createOrder(Database& db, const Session& user, const QString& defaultTaxCode, const QDateTime& now)
+{
+    return db.insert(sq::OrderInsert, {now, user.currentUser, defaultTaxCode, defaultTaxCode});
+}
+
+Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const QString& defaultTaxCode)
+{
+    if (auto w = db.exec(sq::OrderRepairTaxCodes, {defaultTaxCode, defaultTaxCode, orderNo}); !w)
+        return w.error();
+    auto r = db.select(sq::OrderRow, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<OrderRecord>();
+    return std::optional<OrderRecord>(OrderRecord{std::move(*r)});
+}
+
+// ---------------------------------------------------------------- totals
+
+Result<Pricing> storedPricing(Database& db, qint64 orderNo)
+{
+    auto r = db.select(sq::OrderRow, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return refusal(kNoOrderMessage);
+    const OrderRecord o{std::move(*r)};
+    Pricing p;
+    p.taxCode = o.text("Tax_Code").trimmed();
+    p.carriageTaxCode = o.text("CarrTax_Code").trimmed();
+    p.paymentType = o.text("Payment_Type").trimmed();
+    p.carriage = o.amount("Carriage_Net");
+    p.surchargePercent = o.amount("Surcharge_Percent");
+    return p;
+}
+
+QVector<TotalsLine> totalsLines(const RowSet& items)
+{
+    QVector<TotalsLine> out;
+    const int multi = items.column(QStringLiteral("Multi_Item"));
+    const int sale = items.column(QStringLiteral("Sales_Price"));
+    const int cost = items.column(QStringLiteral("Unit_Price"));
+    const int quantity = items.column(QStringLiteral("Quantity"));
+    for (const auto& row : items.rows) {
+        TotalsLine l;
+        l.multiItem = row[multi].toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        l.sale = roundCurrency(Money::fromVariant(row[sale]), 2).value_or(Money());
+        l.cost = roundCurrency(Money::fromVariant(row[cost]), 2).value_or(Money());
+        l.quantity = row[quantity].toLongLong();
+        out.append(l);
+    }
+    return out;
+}
+
+Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
+                                const TaxTable& taxes)
+{
+    return inTransaction(db, [&]() -> Result<OrderTotals> {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s.error();
+        return writeTotals(db, orderNo, pricing, taxes);
+    });
+}
+
+// ---------------------------------------------------------------- the customer
+
+Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QString& accountNo,
+                   const QString& deliveryAddress, const QString& notes)
+{
+    return inTransaction(db, [&]() -> Status {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s;
+        auto w = db.exec(sq::OrderCustomerUpdate, {accountNo.trimmed(), deliveryAddress, notes, orderNo});
+        if (!w)
+            return w.error();
+        return okStatus();
+    });
+}
+
+namespace {
+QString customerKey(const QString& accountNo) { return accountNo.trimmed().toUpper() + QStringLiteral("CUSTOMER"); }
+}  // namespace
+
+Result<QString> customerNotes(Database& db, const QString& accountNo)
+{
+    auto r = db.scalar(sq::CustomerNotes, {customerKey(accountNo)});
+    if (!r)
+        return r.error();
+    return r->toString();
+}
+
+// ---------------------------------------------------------------- saving
+
+CardBoxCheck checkCardBoxes(const QStringList& boxes)
+{
+    CardBoxCheck c;
+    c.cleaned = boxes;
+    for (int i = 0; i < c.cleaned.size(); ++i) {
+        QString& box = c.cleaned[i];
+        if (box.isEmpty())
+            continue;
+        box.remove(QLatin1Char('.'));
+        bool number = false;
+        box.trimmed().toLongLong(&number);
+        if (!number) {
+            c.failing = i;
+            return c;
+        }
+        if (box.startsWith(QLatin1Char('-'))) {
+            c.failing = i;
+            c.leadingMinus = true;
+            return c;
+        }
+        if (box.size() != 4) {
+            c.failing = i;
+            return c;
+        }
+    }
+    return c;
+}
+
+Result<OrderTotals> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
+                              const TaxTable& taxes)
+{
+    return inTransaction(db, [&]() -> Result<OrderTotals> {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s.error();
+        auto totals = writeTotals(db, orderNo, in.pricing, taxes);
+        if (!totals)
+            return totals;
+        auto stored = db.select(sq::OrderRow, {orderNo});
+        if (!stored)
+            return stored.error();
+        // The date box holds a date; the order keeps the time of day it was made at.
+        const QDateTime before = sqlvalue::toDateTime(stored->value(0, QStringLiteral("Order_Date")));
+        const QDateTime date(in.orderDate.isValid() ? in.orderDate : before.date(),
+                             before.isValid() ? before.time() : QTime(0, 0));
+        const QString ref = in.refNo.trimmed().isEmpty() ? QString::number(orderNo) : in.refNo.trimmed();
+        auto w = db.exec(sq::OrderHeaderSave,
+                         {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
+                          in.salesPerson.trimmed(), date, in.customerNo.trimmed(), in.pricing.paymentType.trimmed(),
+                          ref, orderNo});
+        if (!w)
+            return w.error();
+        if (in.card.enabled) {
+            const CardEntry& c = in.card;
+            auto cw = db.exec(sq::OrderCardSave,
+                              {textOrNull(c.cardType), textOrNull(c.holder.trimmed()), textOrNull(c.issueNo),
+                               textOrNull(c.validDate), textOrNull(c.expireDate), textOrNull(c.bank), orderNo});
+            if (!cw)
+                return cw.error();
+            if (c.storedNumber) {
+                auto nw = db.exec(sq::OrderCardNumberSave, {*c.storedNumber, orderNo});
+                if (!nw)
+                    return nw.error();
+            }
+        }
+        const QString notes = in.customerNotes.trimmed();
+        if (!notes.isEmpty() && notes != in.customerNotesLoaded.trimmed()) {
+            auto cw = db.exec(sq::CustomerNotesUpdate, {notes, customerKey(in.customerNo)});
+            if (!cw)
+                return cw.error();
+        }
+        return totals;
+    });
+}
+
+// ---------------------------------------------------------------- hand-over
+
+Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderNo, const HandOverInput& in,
+                                const TaxTable& taxes, const QDateTime& now)
+{
+    return inTransaction(db, [&]() -> Result<HandOverResult> {
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s.error();
+        auto direct = db.scalar(sq::DirectItemCount, {orderNo});
+        if (!direct)
+            return direct.error();
+        if (direct->toLongLong() > 0)
+            return refusal(kDirectSupplyMessage);
+        auto count = db.scalar(sq::DespatchItemCount, {orderNo});
+        if (!count)
+            return count.error();
+        if (count->toLongLong() == 0)
+            return refusal(kNoItemsMessage);
+        if (auto t = writeTotals(db, orderNo, in.pricing, taxes); !t)
+            return t.error();
+
+        HandOverResult out;
+        out.salesPerson = in.salesPerson.trimmed().isEmpty() ? user.currentUser : in.salesPerson.trimmed();
+        auto h = db.exec(sq::OrderHandOverHeader,
+                         {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
+                          out.salesPerson, in.customerNo.trimmed(), in.paymentType.trimmed(), orderNo});
+        if (!h)
+            return h.error();
+        if (*h != 1)
+            return refusal(kNotPendingMessage);
+        auto d = db.insert(sq::DespatchInsert, {orderNo, in.customerNo.trimmed(), out.salesPerson,
+                                                now.time().toString(QStringLiteral("HH:mm"))});
+        if (!d)
+            return d.error();
+        out.despatchNo = *d;
+        if (auto s = db.exec(sq::DespatchStamp, {out.despatchNo, orderNo}); !s)
+            return s.error();
+        return out;
+    });
+}
+
+}  // namespace sales

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "core/Money.h"
+#include "core/Session.h"
+#include "core/db/Database.h"
+#include "sales/rules/OrderTotals.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <optional>
+
+class LookupCache;
+
+// The rules of sales orders: creating and loading an order, its totals, its customer, saving,
+// handing over to despatch, removing items and orders, the list and its search. Every rule that
+// changes an order locks the order's row first and checks, in its own transaction, that the order
+// is there, still 'Pending' and the user's to change; what it refuses comes back as an error of
+// kind Refused whose description is the message for the user.
+namespace sales {
+
+inline const QString kOwnerMessage =
+    QStringLiteral("Only the order's sales person or an administrator can change this order.");
+inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
+inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
+inline const QString kNoItemsMessage = QStringLiteral("There are no items in the Sales Order!");
+inline const QString kDirectSupplyMessage = QStringLiteral("Direct supply is not available yet.");
+
+DbError refusal(const QString& message);
+bool isRefusal(const DbError& e);
+
+// The owner rule: an administrator changes every order; anybody else only an order whose trimmed
+// sales person is the user's name, letter case aside.
+bool mayChange(const Session& user, const QString& salesPerson);
+// Inside a transaction: locks the order's row to its end and checks that the order is there,
+// 'Pending' and the user's to change.
+Status lockForChange(Database& db, const Session& user, qint64 orderNo);
+
+// ---- tax codes
+
+struct TaxCode {
+    QString code;
+    Money percent;
+};
+using TaxTable = QVector<TaxCode>;
+// The cached tax codes with their rates read exactly from the stored text.
+TaxTable taxTableOf(const LookupCache& cache);
+// The rate of a code (trimmed, exact); nullopt when the list does not hold it.
+std::optional<Money> rateOf(const TaxTable& taxes, const QString& code);
+// "The tax code X is not in the tax list."
+QString unknownTaxCodeMessage(const QString& code);
+
+// ---- creating and loading
+
+// A new 'Pending' order of the user with both tax codes the default; its number.
+Result<qint64> createOrder(Database& db, const Session& user, const QString& defaultTaxCode, const QDateTime& now);
+
+// One order row as stored.
+struct OrderRecord {
+    RowSet row;
+    QVariant value(const char* column) const { return row.value(0, QLatin1String(column)); }
+    QString text(const char* column) const { return row.text(0, QLatin1String(column)); }
+    bool isNull(const char* column) const { return value(column).isNull(); }
+    Money amount(const char* column) const { return Money::fromVariant(value(column)); }
+};
+// The order; nullopt when it is not there. A Null tax code is given the default and stored: the
+// only thing loading writes.
+Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const QString& defaultTaxCode);
+
+// ---- totals
+
+// What the totals are computed from besides the order's lines.
+struct Pricing {
+    QString taxCode;
+    QString carriageTaxCode;
+    QString paymentType;
+    Money carriage;
+    std::optional<Money> surchargePercent;  // nullopt: the box is empty or not a number
+};
+// The pricing as the order row holds it (for a window other than the order's own).
+Result<Pricing> storedPricing(Database& db, qint64 orderNo);
+// The lines of the order's items as the grid shows them (prices to two places).
+QVector<TotalsLine> totalsLines(const RowSet& items);
+// Computes the totals of the order's items under `pricing` and stores them with the tax codes.
+Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
+                                const TaxTable& taxes);
+
+// ---- the customer
+
+// Makes the account the order's customer with its delivery address and invoice notes.
+Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QString& accountNo,
+                   const QString& deliveryAddress, const QString& notes);
+// The notes of a customer ("" when there are none or no such customer).
+Result<QString> customerNotes(Database& db, const QString& accountNo);
+
+// ---- saving
+
+// The card number boxes: every "." taken out; the first box that is not four digits fails.
+struct CardBoxCheck {
+    int failing = -1;           // the index of the first failing box, -1 when all pass
+    bool leadingMinus = false;  // it failed for a leading minus sign
+    QStringList cleaned;        // the boxes without their points
+};
+CardBoxCheck checkCardBoxes(const QStringList& boxes);
+
+struct CardEntry {
+    bool enabled = false;  // the payment type is a card
+    QString cardType, holder, issueNo, validDate, expireDate, bank;
+    // What Card_Details is to hold (already sealed by the card vault); nullopt keeps what it holds.
+    std::optional<QString> storedNumber;
+};
+
+struct SaveInput {
+    Pricing pricing;
+    QString customerNo;
+    QString salesPerson;
+    QString currency;
+    QDate orderDate;
+    QString deliveryAddress;
+    QString notes;
+    QString refNo;
+    QString customerNotes;        // written to the customer when it differs from what was loaded
+    QString customerNotesLoaded;
+    CardEntry card;
+};
+// Stores the header, the card data and the totals of the order, and the customer's notes, in one
+// transaction. The time of day of the stored order date is kept.
+Result<OrderTotals> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
+                              const TaxTable& taxes);
+
+// ---- hand-over
+
+struct HandOverInput {
+    Pricing pricing;
+    QString customerNo;
+    QString paymentType;
+    QString currency;
+    QString salesPerson;
+    QString deliveryAddress;
+    QString notes;
+};
+struct HandOverResult {
+    qint64 despatchNo = 0;
+    QString salesPerson;  // as stored (the user's name when the box was empty)
+};
+// Hands the order over to despatch in one transaction: the totals and header stored, the order
+// 'In Despatch', one 'Pending' despatch row for its items and their despatch number. Only a
+// 'Pending' order is handed over, so handing it over twice makes one despatch.
+Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderNo, const HandOverInput& in,
+                                const TaxTable& taxes, const QDateTime& now);
+
+// ---- removing
+
+// Takes the items (by stock_items id) off the order: a unit back to free stock and its line
+// recounted, a multi-item line's quantity back to its stock line and the order line deleted.
+Status removeItems(Database& db, const Session& user, qint64 orderNo, const QList<qint64>& itemIds);
+// Frees every item of the order and deletes it. Only a 'Pending' order without despatch,
+// invoice or purchase order rows is deleted.
+Status deleteOrder(Database& db, const Session& user, qint64 orderNo);
+
+// ---- the list
+
+// The pending orders, of one sales person unless `salesPerson` is "" or "ALL". The Time column
+// is left out for users who are not administrators.
+Result<RowSet> orderList(Database& db, const Session& user, const QString& salesPerson);
+enum class SearchField { CustomerNo, Email };
+enum class SearchOperator { Like, Equal, Above, Below };
+// The pending orders by customer number or the customer's e-mail; LIKE finds the text anywhere,
+// its wildcards taken literally.
+Result<RowSet> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
+                            const QString& condition);
+Result<QStringList> salesPersons(Database& db);
+
+// ---- the items
+
+Result<RowSet> orderItems(Database& db, qint64 orderNo);
+// "Sales Price cannot be less than set minimum: " & minimum for a user who is not an
+// administrator below the line's sale price.
+Status setItemPrice(Database& db, const Session& user, qint64 orderNo, qint64 itemId, Money price);
+Status setItemSpecification(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& text);
+Result<QString> itemNotes(Database& db, qint64 orderNo, qint64 itemId);
+Status setItemNotes(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& notes);
+Status setItemSupplier(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& accountNo);
+
+// ---- adding stock
+
+// A unit that can go onto an order: its row, or nullopt when there is no unit of that barcode.
+struct UnitOffer {
+    qint64 id = 0;
+    qint64 batchCode = 0;
+    bool free = false;
+    std::optional<Money> price;  // nullopt when the unit's price is 0 or Null
+};
+Result<std::optional<UnitOffer>> unitOffer(Database& db, const QString& barcode);
+
+// The price rule of one use of "Add to Sales Order": a priced unit keeps its price and becomes
+// the last price; an unpriced unit takes the last price when the same-price answer was given or a
+// last price is known; otherwise it is asked for.
+struct PriceState {
+    Money last;
+    bool same = false;
+};
+std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state);
+
+enum class Allocation { Allocated, AlreadyAllocated, Missing };
+// Puts the unit on the order at `price`, re-checking in the same transaction that the unit is
+// still free and the order still 'Pending'; recounts its line and gives a line without a sale
+// price `price`.
+Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& barcode, Money price);
+inline QString alreadyAllocatedMessage(const QString& barcode)
+{
+    return QStringLiteral("This Item - %1 - has already been allocated to an Order").arg(barcode);
+}
+
+}  // namespace sales

@@ -1,0 +1,160 @@
+#include "sales/rules/SalesQueries.h"
+
+namespace sq {
+
+// ---- the order row
+
+const NamedQuery OrderInsert{"SalesOrderStatusCmd", "new order",
+                             "INSERT INTO sales_order (Order_Date, Sales_Person, Status, Tax_Code, CarrTax_Code) "
+                             "VALUES (?, ?, 'Pending', ?, ?) RETURNING Sales_Order_No"};
+const NamedQuery OrderRow{"GetSalesOrderCmd", "order", "SELECT * FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery OrderLock{"GetSalesOrderCmd", "lock",
+                           "SELECT Sales_Person, Status FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
+const NamedQuery OrderRepairTaxCodes{
+    "GetSalesOrderCmd", "default tax codes",
+    "UPDATE sales_order SET Tax_Code = COALESCE(Tax_Code, ?), CarrTax_Code = COALESCE(CarrTax_Code, ?) "
+    "WHERE Sales_Order_No = ? AND (Tax_Code IS NULL OR CarrTax_Code IS NULL)"};
+const NamedQuery OrderTotalsUpdate{
+    "GetSalesOrderCmd", "totals",
+    "UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "
+    "Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+const NamedQuery OrderCustomerUpdate{
+    "GetSalesOrderCmd", "customer",
+    "UPDATE sales_order SET Customer_No = ?, Delivery_Address = ?, Notes = ? "
+    "WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+const NamedQuery OrderHeaderSave{
+    "GetSalesOrderCmd", "save",
+    "UPDATE sales_order SET Delivery_Address = COALESCE(?, Delivery_Address), Notes = ?, Currency = ?, "
+    "Sales_Person = ?, Order_Date = ?, Customer_No = ?, Payment_Type = ?, Ref_No = ? "
+    "WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+const NamedQuery OrderCardSave{
+    "GetSalesOrderCmd", "card",
+    "UPDATE sales_order SET Card_Type = COALESCE(?, Card_Type), Card_Holder = COALESCE(?, Card_Holder), "
+    "Issue_No = COALESCE(?, Issue_No), Valid_Date = COALESCE(?, Valid_Date), Expire_Date = COALESCE(?, Expire_Date), "
+    "Issuing_Bank = COALESCE(?, Issuing_Bank), Security_Code = NULL WHERE Sales_Order_No = ?"};
+const NamedQuery OrderCardNumberSave{"GetSalesOrderCmd", "card number",
+                                     "UPDATE sales_order SET Card_Details = ? WHERE Sales_Order_No = ?"};
+const NamedQuery OrderHandOverHeader{
+    "GetSalesOrderCmd", "hand-over",
+    "UPDATE sales_order SET Delivery_Address = COALESCE(?, Delivery_Address), Notes = COALESCE(?, Notes), "
+    "Currency = ?, Sales_Person = ?, Customer_No = ?, Payment_Type = ?, Status = 'In Despatch' "
+    "WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+const NamedQuery OrderDelete{"SalesOrderCmd", "delete",
+                             "DELETE FROM sales_order WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+const NamedQuery OrderPaperwork{
+    "SalesOrderCmd", "paperwork",
+    "SELECT (SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ?) + (SELECT COUNT(*) FROM invoice WHERE "
+    "Sales_Order_No = ?) + (SELECT COUNT(*) FROM purchase_order WHERE Sales_Order_No = ?)"};
+const NamedQuery OrderSalesPersons{"GetSalesOrderCmd", "sales persons",
+                                   "SELECT DISTINCT Sales_Person FROM sales_order ORDER BY Sales_Person"};
+
+// ---- the order list and its search
+
+#define ORV_LIST_COLUMNS                                                                                      \
+    "SELECT sales_order.Sales_Order_No, sales_order.Customer_No, sales_order.Order_Date, sales_order.Time, " \
+    "sales_order.Sales_Person, sales_order.Gross, sales_order.Status "
+#define ORV_ORDER " ORDER BY sales_order.Sales_Order_No"
+#define ORV_EMAIL                                                                                         \
+    "FROM sales_order JOIN contacts ON sales_order.Customer_No = contacts.Account_No "                    \
+    "AND contacts.Status = 'Customer' WHERE sales_order.Status = 'Pending' AND contacts.Email "
+
+const NamedQuery OrderList{"SalesOrderListCmd", "pending",
+                           ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending'" ORV_ORDER};
+const NamedQuery OrderListOfPerson{
+    "SalesOrderListCmd", "pending of a sales person",
+    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Sales_Person = ?" ORV_ORDER};
+const NamedQuery SearchCustomerLike{
+    "SalesOrderListCmd", "customer no LIKE",
+    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' "
+                     "AND sales_order.Customer_No LIKE ? ESCAPE '!'" ORV_ORDER};
+const NamedQuery SearchCustomerEqual{
+    "SalesOrderListCmd", "customer no =",
+    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Customer_No = ?" ORV_ORDER};
+const NamedQuery SearchCustomerAbove{
+    "SalesOrderListCmd", "customer no >",
+    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Customer_No > ?" ORV_ORDER};
+const NamedQuery SearchCustomerBelow{
+    "SalesOrderListCmd", "customer no <",
+    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Customer_No < ?" ORV_ORDER};
+const NamedQuery SearchEmailLike{"SalesOrderListCmd", "email LIKE",
+                                 ORV_LIST_COLUMNS ORV_EMAIL "LIKE ? ESCAPE '!'" ORV_ORDER};
+const NamedQuery SearchEmailEqual{"SalesOrderListCmd", "email =", ORV_LIST_COLUMNS ORV_EMAIL "= ?" ORV_ORDER};
+const NamedQuery SearchEmailAbove{"SalesOrderListCmd", "email >", ORV_LIST_COLUMNS ORV_EMAIL "> ?" ORV_ORDER};
+const NamedQuery SearchEmailBelow{"SalesOrderListCmd", "email <", ORV_LIST_COLUMNS ORV_EMAIL "< ?" ORV_ORDER};
+
+#undef ORV_LIST_COLUMNS
+#undef ORV_ORDER
+#undef ORV_EMAIL
+
+// ---- the order's items
+
+const NamedQuery OrderItems{
+    "SOItemsListCmd", "items",
+    "SELECT id, Multi_Item, Barcode_No, Manufacturer, Model_Name, Specification, Unit_Price, Sales_Price, Quantity, "
+    "Supplier_No, Batch_Code, Direct FROM stock_items WHERE Sales_Order_No = ? ORDER BY id"};
+const NamedQuery OrderItem{
+    "StockItemCheckCmd", "order item",
+    "SELECT id, Batch_Code, Multi_Item, Quantity, Barcode_No, Sales_Price, Specification, Supplier_No "
+    "FROM stock_items WHERE id = ? AND Sales_Order_No = ?{FOR_UPDATE}"};
+const NamedQuery ItemLineMinimum{"StockBatchCheckCmd", "minimum price",
+                                 "SELECT Batch_Code, Sales_Price FROM stock_batch WHERE Batch_Code = ?"};
+const NamedQuery ItemPriceUpdate{"StockItemCheckCmd", "price",
+                                 "UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND Sales_Order_No = ?"};
+const NamedQuery ItemSpecUpdate{"StockItemCheckCmd", "specification",
+                                "UPDATE stock_items SET Specification = ? WHERE id = ? AND Sales_Order_No = ?"};
+const NamedQuery ItemNotesRead{"StockItemCheckCmd", "notes",
+                               "SELECT Notes FROM stock_items WHERE id = ? AND Sales_Order_No = ?"};
+const NamedQuery ItemNotesUpdate{"StockItemCheckCmd", "notes update",
+                                 "UPDATE stock_items SET Notes = ? WHERE id = ? AND Sales_Order_No = ?"};
+const NamedQuery ItemSupplierUpdate{"StockItemCheckCmd", "supplier",
+                                    "UPDATE stock_items SET Supplier_No = ? WHERE id = ? AND Sales_Order_No = ?"};
+const NamedQuery ItemFree{
+    "StockItemCheckCmd", "free",
+    "UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL, Despatch_No = NULL WHERE id = ?"};
+const NamedQuery ItemDelete{"StockItemCheckCmd", "delete order line", "DELETE FROM stock_items WHERE id = ? AND Multi_Item = 'TRUE'"};
+const NamedQuery LineDirectLock{"StockBatchCheckCmd", "direct",
+                                "SELECT Direct FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
+const NamedQuery LineTakeBack{
+    "StockBatchCheckCmd", "take back",
+    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ?, "
+    "Allocated = CASE WHEN COALESCE(Allocated, 0) < ? THEN 0 ELSE Allocated - ? END WHERE Batch_Code = ?"};
+const NamedQuery LineTakeBackDirect{
+    "StockBatchCheckCmd", "take back direct",
+    "UPDATE stock_batch SET Allocated = CASE WHEN COALESCE(Allocated, 0) < ? THEN 0 ELSE Allocated - ? END "
+    "WHERE Batch_Code = ?"};
+
+// ---- adding stock
+
+const NamedQuery UnitForOrder{
+    "StockItemCheckCmd", "unit for order",
+    "SELECT id, Batch_Code, Allocated, Sales_Price, Sales_Order_No FROM stock_items "
+    "WHERE Barcode_No = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
+const NamedQuery UnitAllocate{
+    "StockItemCheckCmd", "allocate",
+    "UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE', Sales_Price = ? WHERE id = ? AND Allocated = 'FALSE'"};
+const NamedQuery LinePriceWhenNone{
+    "StockBatchCheckCmd", "price when none",
+    "UPDATE stock_batch SET Sales_Price = ? WHERE Batch_Code = ? AND (Sales_Price IS NULL OR Sales_Price = 0)"};
+
+// ---- the hand-over
+
+const NamedQuery DirectItemCount{"StockItemCheck2Cmd", "direct items",
+                                 "SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ? AND Direct = 'TRUE'"};
+const NamedQuery DespatchItemCount{
+    "StockCounterCmd", "items to despatch",
+    "SELECT COUNT(*) AS mycount FROM stock_items WHERE Sales_Order_No = ? AND (Direct IS NULL OR Direct <> 'TRUE')"};
+const NamedQuery DespatchInsert{
+    "NewDespatchCmd", "hand-over",
+    "INSERT INTO despatch (Sales_Order_No, Customer_No, Status, Sales_Person, Time) "
+    "VALUES (?, ?, 'Pending', ?, ?) RETURNING Despatch_No"};
+const NamedQuery DespatchStamp{
+    "StockCounterCmd", "stamp despatch",
+    "UPDATE stock_items SET Despatch_No = ? WHERE Sales_Order_No = ? AND (Direct IS NULL OR Direct <> 'TRUE')"};
+
+// ---- the customer
+
+const NamedQuery CustomerNotes{"SelContactCmd", "customer notes", "SELECT Notes FROM contacts WHERE IDREF = ?"};
+const NamedQuery CustomerNotesUpdate{"SelContactCmd", "customer notes update",
+                                     "UPDATE contacts SET Notes = ? WHERE IDREF = ?"};
+
+}  // namespace sq

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/db/NamedQuery.h"
+
+// The statements of the sales orders, by the name of the command they stand for.
+namespace sq {
+
+// ---- the order row (GetSalesOrderCmd, SalesOrderCmd)
+extern const NamedQuery OrderInsert;
+extern const NamedQuery OrderRow;
+extern const NamedQuery OrderLock;
+extern const NamedQuery OrderRepairTaxCodes;
+extern const NamedQuery OrderTotalsUpdate;
+extern const NamedQuery OrderCustomerUpdate;
+extern const NamedQuery OrderHeaderSave;
+extern const NamedQuery OrderCardSave;
+extern const NamedQuery OrderCardNumberSave;
+extern const NamedQuery OrderHandOverHeader;
+extern const NamedQuery OrderDelete;
+extern const NamedQuery OrderPaperwork;
+extern const NamedQuery OrderSalesPersons;
+
+// ---- the order list (SalesOrderListCmd) and its search
+extern const NamedQuery OrderList;
+extern const NamedQuery OrderListOfPerson;
+extern const NamedQuery SearchCustomerLike;
+extern const NamedQuery SearchCustomerEqual;
+extern const NamedQuery SearchCustomerAbove;
+extern const NamedQuery SearchCustomerBelow;
+extern const NamedQuery SearchEmailLike;
+extern const NamedQuery SearchEmailEqual;
+extern const NamedQuery SearchEmailAbove;
+extern const NamedQuery SearchEmailBelow;
+
+// ---- the order's items (SOItemsListCmd, StockItemCheckCmd, StockBatchCheckCmd)
+extern const NamedQuery OrderItems;
+extern const NamedQuery OrderItem;
+extern const NamedQuery ItemLineMinimum;
+extern const NamedQuery ItemPriceUpdate;
+extern const NamedQuery ItemSpecUpdate;
+extern const NamedQuery ItemNotesRead;
+extern const NamedQuery ItemNotesUpdate;
+extern const NamedQuery ItemSupplierUpdate;
+extern const NamedQuery ItemFree;
+extern const NamedQuery ItemDelete;
+extern const NamedQuery LineDirectLock;
+extern const NamedQuery LineTakeBack;
+extern const NamedQuery LineTakeBackDirect;
+
+// ---- adding stock
+extern const NamedQuery UnitForOrder;
+extern const NamedQuery UnitAllocate;
+extern const NamedQuery LinePriceWhenNone;
+
+// ---- the hand-over (StockCounterCmd, NewDespatchCmd)
+extern const NamedQuery DirectItemCount;
+extern const NamedQuery DespatchItemCount;
+extern const NamedQuery DespatchInsert;
+extern const NamedQuery DespatchStamp;
+
+// ---- the customer (SelContactCmd)
+extern const NamedQuery CustomerNotes;
+extern const NamedQuery CustomerNotesUpdate;
+
+}  // namespace sq

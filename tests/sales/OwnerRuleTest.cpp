@@ -1,0 +1,85 @@
+#include "SalesFixture.h"
+
+namespace {
+
+using namespace sales;
+
+// Every action that changes an order, run by a user on an order of ANN.
+struct OwnerCase {
+    const char* name;
+    std::function<DbError(SalesFixture&, Database&, const Session&, qint64 order, qint64 unit)> act;
+};
+
+class OwnerRule : public SalesFixture, public ::testing::WithParamInterface<OwnerCase> {
+public:
+    Pricing cash() { return pricing(); }
+};
+
+template <class R>
+DbError errorOf(const R& r)
+{
+    return r.ok() ? DbError{} : r.error();
+}
+
+TEST_P(OwnerRule, RefusesAnotherUserAndChangesNothing)
+{
+    const qint64 no = order({{"Customer_No", "C1"}});
+    const qint64 u = unitOn(no, rows.stockLine());
+    const DbError e = GetParam().act(*this, t.db(), user("BOB", false), no, u);
+    EXPECT_EQ(e.kind, DbError::Kind::Refused);
+    EXPECT_EQ(e.description, kOwnerMessage);
+    EXPECT_EQ(orderValue(no, "Status").toString(), "Pending");
+    EXPECT_EQ(unitValue(u, "Sales_Order_No").toLongLong(), no);
+    EXPECT_TRUE(orderValue(no, "Net").isNull());
+    EXPECT_EQ(orderValue(no, "Customer_No").toString(), "C1");
+}
+
+TEST_P(OwnerRule, LetsTheSalesPersonInAnyLetterCaseAndAnAdministrator)
+{
+    for (const Session& who : {user("ann", false), user("BOSS", true)}) {
+        const qint64 no = order({{"Customer_No", "C1"}, {"Sales_Person", " ANN "}});
+        const qint64 u = unitOn(no, rows.stockLine());
+        const DbError e = GetParam().act(*this, t.db(), who, no, u);
+        EXPECT_FALSE(e.isError()) << who.currentUser.toStdString() << ": " << e.description.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryChange, OwnerRule,
+    ::testing::Values(
+        OwnerCase{"Totals", [](SalesFixture& f, Database& db, const Session& s, qint64 no,
+                               qint64) { return errorOf(storeTotals(db, s, no, f.pricing(), f.taxes)); }},
+        OwnerCase{"Customer", [](SalesFixture&, Database& db, const Session& s, qint64 no,
+                                 qint64) { return errorOf(setCustomer(db, s, no, "C2", "", "")); }},
+        OwnerCase{"Save",
+                  [](SalesFixture& f, Database& db, const Session& s, qint64 no, qint64) {
+                      SaveInput in;
+                      in.pricing = f.pricing();
+                      in.customerNo = "C1";
+                      in.salesPerson = "ANN";
+                      return errorOf(saveOrder(db, s, no, in, f.taxes));
+                  }},
+        OwnerCase{"HandOver",
+                  [](SalesFixture& f, Database& db, const Session& s, qint64 no, qint64) {
+                      HandOverInput in;
+                      in.pricing = f.pricing();
+                      in.customerNo = "C1";
+                      in.paymentType = "CASH";
+                      in.salesPerson = "ANN";
+                      return errorOf(handOver(db, s, no, in, f.taxes, QDateTime::currentDateTime()));
+                  }},
+        OwnerCase{"DeleteItem", [](SalesFixture&, Database& db, const Session& s, qint64 no,
+                                   qint64 u) { return errorOf(removeItems(db, s, no, {u})); }},
+        OwnerCase{"DeleteOrder", [](SalesFixture&, Database& db, const Session& s, qint64 no,
+                                    qint64) { return errorOf(deleteOrder(db, s, no)); }},
+        OwnerCase{"Price", [](SalesFixture& f, Database& db, const Session& s, qint64 no,
+                              qint64 u) { return errorOf(setItemPrice(db, s, no, u, f.m("999"))); }},
+        OwnerCase{"Specification", [](SalesFixture&, Database& db, const Session& s, qint64 no,
+                                      qint64 u) { return errorOf(setItemSpecification(db, s, no, u, "x")); }},
+        OwnerCase{"Notes", [](SalesFixture&, Database& db, const Session& s, qint64 no,
+                              qint64 u) { return errorOf(setItemNotes(db, s, no, u, "x")); }},
+        OwnerCase{"Supplier", [](SalesFixture&, Database& db, const Session& s, qint64 no,
+                                 qint64 u) { return errorOf(setItemSupplier(db, s, no, u, "DIRECT")); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
