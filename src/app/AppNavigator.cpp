@@ -8,6 +8,8 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "sage/windows/SageInterchange.h"
+#include "sales/windows/SalesOrderWindow.h"
+#include "sales/windows/SalesWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -133,7 +135,15 @@ std::optional<QString> AppNavigator::buildSpecification(QWidget* owner, const QS
 
 // ---------------------------------------------------------------- the sales orders
 
-void AppNavigator::addToSalesOrder(qint64, const QStringList&) { notAvailable(QStringLiteral("Adding to a sales order")); }
+void AppNavigator::addToSalesOrder(qint64 batchCode, const QStringList& barcodes)
+{
+    // Units go onto the order open in the sales order window; without the window there is none.
+    if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
+        w->addUnits(batchCode, barcodes);
+    else
+        ui::message(m_ctx.windows->mainWindow(), QStringLiteral("There is no open Pending sales order to add stock to."),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid"));
+}
 
 bool AppNavigator::salesOrderTakesItems()
 {
@@ -144,6 +154,12 @@ bool AppNavigator::salesOrderTakesItems()
 void AppNavigator::salesOrderItemsChanged() {}
 
 void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
+void AppNavigator::openSalesOrders()
+{
+    ui::BusyCursor busy;
+    if (QWidget* w = m_ctx.windows->open(kSalesOrderName))
+        WindowRegistry::placeTopLeft(w);
+}
 
 void AppNavigator::showSalesOrder(qint64) { notAvailable(QStringLiteral("The sales order window")); }
 

@@ -5,6 +5,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "sage/windows/SageWindows.h"
 #include "shell/windows/ShellWindows.h"
+#include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
@@ -20,5 +21,6 @@ void registerAllWindows(AppContext& ctx)
     registerInvoiceWindows(ctx);
     registerDespatchWindows(ctx);
     registerSageWindows(ctx);
+    registerSalesWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -115,6 +115,14 @@ Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const
     return std::optional<OrderRecord>(OrderRecord{std::move(*r)});
 }
 
+Result<QString> orderStatus(Database& db, qint64 orderNo)
+{
+    auto r = db.scalar(sq::OrderStatus, {orderNo});
+    if (!r)
+        return r.error();
+    return r->toString().trimmed();
+}
+
 // ---------------------------------------------------------------- totals
 
 Result<Pricing> storedPricing(Database& db, qint64 orderNo)

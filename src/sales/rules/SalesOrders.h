@@ -69,6 +69,9 @@ struct OrderRecord {
 // only thing loading writes.
 Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const QString& defaultTaxCode);
 
+// The order's status, trimmed ("" when there is no such order).
+Result<QString> orderStatus(Database& db, qint64 orderNo);
+
 // ---- totals
 
 // What the totals are computed from besides the order's lines.

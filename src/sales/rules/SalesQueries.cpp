@@ -10,6 +10,7 @@ const NamedQuery OrderInsert{"SalesOrderStatusCmd", "new order",
 const NamedQuery OrderRow{"GetSalesOrderCmd", "order", "SELECT * FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery OrderLock{"GetSalesOrderCmd", "lock",
                            "SELECT Sales_Person, Status FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
+const NamedQuery OrderStatus{"SalesOrderCmd", "status", "SELECT Status FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery OrderRepairTaxCodes{
     "GetSalesOrderCmd", "default tax codes",
     "UPDATE sales_order SET Tax_Code = COALESCE(Tax_Code, ?), CarrTax_Code = COALESCE(CarrTax_Code, ?) "

@@ -9,6 +9,7 @@ namespace sq {
 extern const NamedQuery OrderInsert;
 extern const NamedQuery OrderRow;
 extern const NamedQuery OrderLock;
+extern const NamedQuery OrderStatus;
 extern const NamedQuery OrderRepairTaxCodes;
 extern const NamedQuery OrderTotalsUpdate;
 extern const NamedQuery OrderCustomerUpdate;

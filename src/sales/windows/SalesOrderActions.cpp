@@ -1,0 +1,357 @@
+#include "sales/windows/SalesOrderWindow.h"
+
+#include "core/LookupCache.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+const QString kModule = QStringLiteral("SalesOrderFrm");
+const QString kInvalidEntry = QStringLiteral("Invalid Entry");
+}  // namespace
+
+bool SalesOrderWindow::ownsOrder() const { return sales::mayChange(m_ctx.session, m_orderOwner); }
+
+// Shows what a rule refused (its message) or the error box; false when there was something to show.
+bool SalesOrderWindow::showRefusal(const DbError& e, const QString& procedure, const QString& title)
+{
+    if (!e.isError())
+        return true;
+    if (!sales::isRefusal(e)) {
+        reportError(kModule, procedure, e, this);
+    } else if (e.description == sales::kNoOrderMessage) {
+        ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Number"));
+    } else if (e.description == sales::kNoItemsMessage) {
+        ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Order"));
+    } else if (e.description == sales::kDirectSupplyMessage) {
+        ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Information);
+    } else {
+        ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Exclamation, title);
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- saving
+
+void SalesOrderWindow::save()
+{
+    if (m_txtCustomerNo[0]->text().isEmpty()) {
+        ui::message(this, QStringLiteral("Customer No has not been filled!"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    kInvalidEntry);
+        orderSaved = false;
+        return;
+    }
+    if (m_cboPaymentType->currentText().isEmpty()) {
+        ui::message(this, QStringLiteral("Payment Type has not been entered"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    kInvalidEntry);
+        return;
+    }
+    if (m_fraCard->isEnabled()) {
+        QStringList boxes;
+        for (QLineEdit* e : m_txtCardNo)
+            boxes << e->text();
+        const sales::CardBoxCheck check = sales::checkCardBoxes(boxes);
+        for (int i = 0; i < 5; ++i)
+            m_txtCardNo[i]->setText(check.cleaned[i]);
+        if (check.failing >= 0) {
+            ui::message(this, QStringLiteral("Invalid Card Number!"));
+            // The card boxes are on the Customer Details tab: it is shown to take the focus.
+            m_tab->setCurrentIndex(2);
+            m_txtCardNo[check.failing]->setFocus();
+            m_txtCardNo[check.failing]->selectAll();
+            return;
+        }
+    }
+    if (!ownsOrder())
+        return;
+    ui::BusyCursor busy;
+    orderSaved = false;
+    sales::SaveInput in;
+    in.pricing = pricingFromBoxes();
+    in.customerNo = m_txtCustomerNo[0]->text();
+    in.salesPerson = m_txtSalesPerson->text();
+    in.currency = m_cboCurrency->currentText();
+    in.orderDate = m_txtSODate->date();
+    in.deliveryAddress = m_txtAddress2->toPlainText();
+    in.notes = m_txtNotes->toPlainText();
+    in.refNo = m_txtSalesOrderNo2->text();
+    in.customerNotes = m_txtCustNotes->toPlainText();
+    in.customerNotesLoaded = m_customerNotesLoaded;
+    in.card.enabled = m_fraCard->isEnabled();
+    in.card.cardType = m_cboCardType->currentText();
+    in.card.holder = m_txtCardHolder->text();
+    in.card.issueNo = m_txtSwitch->text();
+    in.card.validDate = m_txtValid->text();
+    in.card.expireDate = m_txtExpires->text();
+    in.card.bank = m_txtIssuingBank->text();
+    auto t = sales::saveOrder(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache));
+    if (!t) {
+        showRefusal(t.error(), QStringLiteral("cbtSave"), kInvalidEntry);
+        return;
+    }
+    showTotals(*t);
+    m_orderOwner = in.salesPerson.trimmed();
+    m_customerNotesLoaded = in.customerNotes.trimmed().isEmpty() ? m_customerNotesLoaded : in.customerNotes.trimmed();
+    m_ctx.pick.singleItemMode = false;
+    SetSOList();
+    orderSaved = true;
+    ui::message(this, QStringLiteral("Sales Order saved"), ui::Buttons::Ok, ui::Icon::Information,
+                QStringLiteral("Save Entry"));
+}
+
+// ---------------------------------------------------------------- hand-over
+
+void SalesOrderWindow::handOver()
+{
+    if (!ownsOrder())
+        return;
+    if (m_txtSalesPerson->text().trimmed().isEmpty())
+        m_txtSalesPerson->setText(m_ctx.session.currentUser);
+    if (m_txtCustomerNo[0]->text().isEmpty()) {
+        ui::message(this, QStringLiteral("Customer No cannot be empty!"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    kInvalidEntry);
+        return;
+    }
+    if (m_cboPaymentType->currentText().isEmpty()) {
+        ui::message(this, QStringLiteral("Payment Type has not been selected!"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    kInvalidEntry);
+        return;
+    }
+    if (m_itemGrid->rows()->rowCount() == 0) {
+        ui::message(this, sales::kNoItemsMessage, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Order"));
+        return;
+    }
+    if (m_cbtDespatch->text() != QLatin1String("Despatch")) {
+        ui::message(this, QStringLiteral("Invoicing an order at the point of sale is not available yet."), ui::Buttons::Ok,
+                    ui::Icon::Information);
+        return;
+    }
+    ui::BusyCursor busy;
+    sales::HandOverInput in;
+    in.pricing = pricingFromBoxes();
+    in.customerNo = m_txtCustomerNo[0]->text();
+    in.paymentType = m_cboPaymentType->currentText();
+    in.currency = m_cboCurrency->currentText();
+    in.salesPerson = m_txtSalesPerson->text();
+    in.deliveryAddress = m_txtAddress2->toPlainText();
+    in.notes = m_txtNotes->toPlainText();
+    auto r = sales::handOver(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache),
+                             QDateTime::currentDateTime());
+    if (!r) {
+        showRefusal(r.error(), QStringLiteral("cbtDespatch"), kInvalidEntry);
+        return;
+    }
+    orderSaved = true;
+    closeOrder();
+    SetSOList();
+    ui::message(this, QStringLiteral("This Order has been sent for Despatch!"));
+}
+
+// ---------------------------------------------------------------- removing
+
+void SalesOrderWindow::deleteItems()
+{
+    if (currentSONum() < 1)
+        return;
+    if (!ownsOrder()) {
+        ui::message(this, sales::kOwnerMessage, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    RowSetModel* model = m_itemGrid->rows();
+    QList<qint64> ids;
+    for (const QModelIndex& i : m_itemGrid->selectionModel()->selectedRows())
+        ids << model->value(i.row(), QStringLiteral("id")).toLongLong();
+    if (ids.isEmpty())
+        if (const int row = m_itemGrid->currentRowIndex(); row >= 0)
+            ids << model->value(row, QStringLiteral("id")).toLongLong();
+    if (!ids.isEmpty()) {
+        ui::BusyCursor busy;
+        const Status s = sales::removeItems(*m_ctx.db, m_ctx.session, currentSONum(), ids);
+        if (!s)
+            showRefusal(s.error(), QStringLiteral("cbtDelItem"));
+    }
+    SetSOItems();
+    AddItemValues();
+}
+
+void SalesOrderWindow::cancelOrder()
+{
+    if (!ownsOrder() || currentSONum() < 1)
+        return;
+    if (ui::message(this, QStringLiteral("This order will be permanently deleted\r\nAre you sure?"), ui::Buttons::YesNo,
+                    ui::Icon::Question, QStringLiteral("Confirm Delete")) != ui::Answer::Yes)
+        return;
+    ui::BusyCursor busy;
+    const Status s = sales::deleteOrder(*m_ctx.db, m_ctx.session, currentSONum());
+    if (!s) {
+        showRefusal(s.error(), QStringLiteral("cbtCancelSO"));
+        return;
+    }
+    closeOrder();
+    SetCombos();
+    SetSOList();
+}
+
+void SalesOrderWindow::deleteListedOrder()
+{
+    RowSetModel* model = m_orderGrid->rows();
+    if (model->rowCount() == 0) {
+        ui::message(this, QStringLiteral("No sales orders exist to delete"), ui::Buttons::Ok, ui::Icon::Information,
+                    QStringLiteral("Info"));
+        return;
+    }
+    const int row = m_orderGrid->currentRowIndex();
+    if (row < 0)
+        return;
+    if (ui::message(this, QStringLiteral("Are you sure you want to delete this sales order?"), ui::Buttons::YesNo,
+                    ui::Icon::Question, QStringLiteral("Info")) != ui::Answer::Yes)
+        return;
+    const qint64 no = model->value(row, QStringLiteral("Sales_Order_No")).toLongLong();
+    const Status s = sales::deleteOrder(*m_ctx.db, m_ctx.session, no);
+    if (!s) {
+        showRefusal(s.error(), QStringLiteral("DeleteOrder"), QStringLiteral("Info"));
+    } else {
+        // Nothing may go onto an order that is gone.
+        if (no == currentSONum())
+            closeOrder();
+        ui::message(this, QStringLiteral("Deletion has been finished successfully!"), ui::Buttons::Ok, ui::Icon::None,
+                    QStringLiteral("Info"));
+    }
+    SetSOList();
+}
+
+// ---------------------------------------------------------------- adding stock
+
+void SalesOrderWindow::recalculate()
+{
+    if (ownsOrder())
+        AddItemValues();
+}
+
+void SalesOrderWindow::addItem()
+{
+    if (currentSONum() < 1)
+        return;
+    m_ctx.pick.singleItemMode = true;
+    m_ctx.navigator->openStockCategory(0);
+}
+
+void SalesOrderWindow::scanItem()
+{
+    const auto code = ui::services().input(this, QStringLiteral("Scan or Type in Barcode, Serial No or Stockcode:"),
+                                           QStringLiteral("Scan Item"), QStringLiteral("0"));
+    if (!code || code->isEmpty() || *code == QLatin1String("0"))
+        return;
+    m_ctx.navigator->lookUpItem(*code);
+    SetSOItems();
+    AddItemValues();
+}
+
+void SalesOrderWindow::newItem()
+{
+    // Stock booked in for an order needs an order to go onto.
+    if (currentSONum() < 1)
+        return;
+    newSalesItem = true;
+    m_ctx.pick.singleItemMode = true;
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("mnuBookStockPop"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const struct {
+        const char* caption;
+        ui::Navigator::BookIn how;
+    } entries[] = {{"Single Barcoded Item", ui::Navigator::BookIn::SingleItem},
+                   {"Multiple Items", ui::Navigator::BookIn::MultipleItems},
+                   {"Direct Items", ui::Navigator::BookIn::DirectItems},
+                   {"Bundle", ui::Navigator::BookIn::Bundle}};
+    for (const auto& e : entries)
+        menu->addAction(QLatin1String(e.caption), this, [this, how = e.how] { m_ctx.navigator->bookIn(how); });
+    menu->popup(QCursor::pos());
+}
+
+void SalesOrderWindow::newCustomer()
+{
+    ui::message(this, QStringLiteral("The contact card is not available yet."), ui::Buttons::Ok, ui::Icon::Information);
+}
+
+std::optional<Money> SalesOrderWindow::askPrice(bool severalListed, sales::PriceState& state)
+{
+    for (;;) {
+        const auto typed =
+            ui::services().input(this, QStringLiteral("Sales Price is zero.\r\nPlease enter a Sales price for this Item"));
+        const auto price = typed ? Money::parse(*typed, QLocale()) : std::nullopt;
+        if (price && *price >= Money()) {
+            state.last = *price;
+            if (severalListed &&
+                ui::message(this, QStringLiteral("Set same Sales Price for all selected items?"), ui::Buttons::YesNo,
+                            ui::Icon::Question) == ui::Answer::Yes)
+                state.same = true;
+            return price;
+        }
+        if (ui::message(this, QStringLiteral("Leave Sales Price as zero?"), ui::Buttons::YesNo, ui::Icon::Question,
+                        QStringLiteral("Confirm")) == ui::Answer::Yes) {
+            state.last = Money();
+            return Money();
+        }
+    }
+}
+
+void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
+{
+    Q_UNUSED(batchCode);
+    if (barcodes.isEmpty())
+        return;
+    if (!takesItems()) {
+        ui::message(this, QStringLiteral("There is no open Pending sales order to add stock to."), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid"));
+        return;
+    }
+    ui::BusyCursor busy;
+    sales::PriceState state;
+    const bool several = barcodes.size() > 1;
+    for (const QString& barcode : barcodes) {
+        auto offer = sales::unitOffer(*m_ctx.db, barcode);
+        if (!offer) {
+            reportError(QStringLiteral("MainMenuFrm"), QStringLiteral("mnuAdd"), offer.error(), this);
+            break;
+        }
+        if (!*offer) {
+            ui::message(this, QStringLiteral("The unit %1 is no longer in stock.").arg(barcode), ui::Buttons::Ok,
+                        ui::Icon::Exclamation, QStringLiteral("Invalid"));
+            break;
+        }
+        if (!(*offer)->free) {
+            ui::message(this, sales::alreadyAllocatedMessage(barcode), ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid"));
+            continue;
+        }
+        std::optional<Money> price = sales::settledPrice(**offer, state);
+        if (!price)
+            price = askPrice(several, state);
+        auto r = sales::allocateUnit(*m_ctx.db, currentSONum(), barcode, *price);
+        if (!r) {
+            showRefusal(r.error(), QStringLiteral("mnuAdd"), QStringLiteral("Invalid"));
+            break;
+        }
+        if (*r == sales::Allocation::AlreadyAllocated)
+            ui::message(this, sales::alreadyAllocatedMessage(barcode), ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid"));
+        if (*r == sales::Allocation::Missing)
+            break;
+    }
+    SetSOItems();
+    AddItemValues();
+}

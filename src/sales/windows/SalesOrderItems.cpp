@@ -1,0 +1,350 @@
+#include "sales/windows/SalesOrderWindow.h"
+
+#include "core/LookupCache.h"
+#include "core/db/DataQueries.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace {
+const QString kModule = QStringLiteral("SalesOrderFrm");
+const QString kDirect = QStringLiteral("DIRECT");
+}  // namespace
+
+// ---------------------------------------------------------------- the item grid
+
+void SalesOrderWindow::SetSOItems()
+{
+    ui::BusyCursor busy;
+    for (QLineEdit* e : {m_txtCell, m_txtSpecCell}) {
+        e->hide();
+        // A kept text belongs to the rows it was typed over: a refill drops it.
+        e->clear();
+        e->setProperty("itemId", QVariant());
+    }
+    RowSetModel* model = m_itemGrid->rows();
+    if (m_txtSalesOrderNo->text().isEmpty() || currentSONum() <= 0) {
+        model->clear();
+        m_lblItems->clear();
+        ComboPosition();
+        return;
+    }
+    auto items = sales::orderItems(*m_ctx.db, currentSONum());
+    if (!items) {
+        ui::message(this, QStringLiteral("Error in SalesOrderFrm.SetSOItems : %1 : %2")
+                              .arg(items.error().number)
+                              .arg(items.error().description));
+        return;
+    }
+    model->setRows(std::move(*items));
+    model->setMoneyColumns({model->columnIndex(QStringLiteral("Unit_Price")), model->columnIndex(QStringLiteral("Sales_Price"))});
+    m_lblItems->setText(model->rowCount() > 0 ? QStringLiteral("Items: %1").arg(model->rowCount()) : QString());
+    for (const char* hidden : {"id", "Batch_Code", "Direct"})
+        m_itemGrid->setColumnHidden(model->columnIndex(QLatin1String(hidden)), true);
+    m_itemGrid->horizontalHeader()->setSectionResizeMode(model->columnIndex(QStringLiteral("Specification")),
+                                                         QHeaderView::Stretch);
+    m_itemGrid->setColumnWidth(model->columnIndex(QStringLiteral("Multi_Item")), 8);
+    m_itemGrid->setRowHeightTwips(315);
+    auto status = sales::orderStatus(*m_ctx.db, currentSONum());
+    if (!status || *status != QLatin1String("Complete"))
+        ComboPosition();
+}
+
+void SalesOrderWindow::ComboPosition()
+{
+    for (const QPointer<QComboBox>& c : m_supplierCombos)
+        delete c.data();
+    m_supplierCombos.clear();
+    RowSetModel* model = m_itemGrid->rows();
+    const int column = model->columnIndex(QStringLiteral("Supplier_No"));
+    if (column < 0)
+        return;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        auto* combo = new QComboBox;
+        combo->setObjectName(QStringLiteral("CombSupplier_%1").arg(row + 1));
+        combo->setProperty("itemId", model->value(row, QStringLiteral("id")));
+        setComboDropWidth(combo, 200);
+        const QString supplier = model->value(row, column).toString().trimmed();
+        // The suppliers by name, each carrying its account, and DIRECT for a line supplied direct.
+        for (const ContactRow& c : m_ctx.cache->contactList)
+            if (c.status == QLatin1String("Supplier"))
+                combo->addItem(c.accountName, c.accountNo);
+        combo->addItem(kDirect, kDirect);
+        combo->setCurrentIndex(supplier.isEmpty() ? -1 : combo->findData(supplier));
+        connect(combo, &QComboBox::activated, this, [this, combo] { supplierChosen(combo); });
+        m_itemGrid->setIndexWidget(model->index(row, column), combo);
+        m_supplierCombos.append(combo);
+    }
+}
+
+void SalesOrderWindow::supplierChosen(QComboBox* combo)
+{
+    const Status s = sales::setItemSupplier(*m_ctx.db, m_ctx.session, currentSONum(),
+                                            combo->property("itemId").toLongLong(), combo->currentData().toString());
+    if (!s)
+        showRefusal(s.error(), QStringLiteral("CombSupplier_Click"));
+}
+
+// Opens a cell editor on `row`; a text kept for another unit is stored for that unit first.
+void SalesOrderWindow::openEditor(QLineEdit* editor, int row, const char* column)
+{
+    RowSetModel* model = m_itemGrid->rows();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    m_txtCell->hide();
+    m_txtSpecCell->hide();
+    commitKeptEditor(editor, row);
+    if (row >= model->rowCount())
+        return;
+    const QModelIndex cell = model->index(row, model->columnIndex(QLatin1String(column)));
+    editor->setGeometry(m_itemGrid->visualRect(cell).adjusted(0, 0, -1, -1));
+    editor->setText(model->data(cell).toString());
+    editor->setProperty("itemId", model->value(row, QStringLiteral("id")));
+    editor->setProperty("column", QLatin1String(column));
+    editor->show();
+    editor->raise();
+    editor->setFocus();
+    editor->selectAll();
+}
+
+void SalesOrderWindow::commitKeptEditor(QLineEdit* editor, int openingRow)
+{
+    const QVariant kept = editor->property("itemId");
+    if (!kept.isValid() || kept == m_itemGrid->rows()->value(openingRow, QStringLiteral("id")))
+        return;
+    if (editor == m_txtCell)
+        UpdateItemPrice();
+    else
+        UpdateItemSpec();
+}
+
+namespace {
+// The grid row of an item, -1 when it is not listed.
+int rowOfItem(RowSetModel* model, const QVariant& id)
+{
+    for (int r = 0; r < model->rowCount(); ++r)
+        if (model->value(r, QStringLiteral("id")) == id)
+            return r;
+    return -1;
+}
+}  // namespace
+
+bool SalesOrderWindow::UpdateItemPrice()
+{
+    RowSetModel* model = m_itemGrid->rows();
+    const QVariant id = m_txtCell->property("itemId");
+    const int row = rowOfItem(model, id);
+    if (row < 0)
+        return false;
+    const QString shown = model->data(model->index(row, model->columnIndex(QStringLiteral("Sales_Price")))).toString();
+    if (m_txtCell->text() == shown)
+        return false;
+    const auto price = Money::parse(m_txtCell->text(), QLocale());
+    if (!price)
+        return false;
+    const Status s = sales::setItemPrice(*m_ctx.db, m_ctx.session, currentSONum(), id.toLongLong(), *price);
+    if (!s) {
+        if (sales::isRefusal(s.error()))
+            ui::message(this, s.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(kModule, QStringLiteral("UpdateItemPrice"), s.error(), this);
+    }
+    SetSOItems();
+    return true;
+}
+
+bool SalesOrderWindow::UpdateItemSpec()
+{
+    RowSetModel* model = m_itemGrid->rows();
+    const QVariant id = m_txtSpecCell->property("itemId");
+    const int row = rowOfItem(model, id);
+    if (row < 0)
+        return false;
+    if (m_txtSpecCell->text() == model->value(row, QStringLiteral("Specification")).toString())
+        return false;
+    const Status s = sales::setItemSpecification(*m_ctx.db, m_ctx.session, currentSONum(), id.toLongLong(),
+                                                 m_txtSpecCell->text());
+    if (!s)
+        showRefusal(s.error(), QStringLiteral("UpdateItemSpec"));
+    SetSOItems();
+    return true;
+}
+
+void SalesOrderWindow::itemClicked(int row, Qt::KeyboardModifiers mods)
+{
+    RowSetModel* model = m_itemGrid->rows();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    m_txtCell->hide();
+    m_txtSpecCell->hide();
+    if (mods == Qt::ControlModifier) {
+        openEditor(m_txtSpecCell, row, "Specification");
+        return;
+    }
+    if (mods != Qt::NoModifier)
+        return;
+    const qint64 id = model->value(row, QStringLiteral("id")).toLongLong();
+    if (auto notes = sales::itemNotes(*m_ctx.db, currentSONum(), id); notes)
+        m_txtItemNotes->setPlainText(*notes);
+    m_notesItem = id;
+}
+
+void SalesOrderWindow::updateNotes()
+{
+    // The notes go to the unit they were shown for, and only while it is listed on this order.
+    if (m_notesItem == 0 || rowOfItem(m_itemGrid->rows(), m_notesItem) < 0)
+        return;
+    const Status s = sales::setItemNotes(*m_ctx.db, m_ctx.session, currentSONum(), m_notesItem,
+                                         m_txtItemNotes->toPlainText());
+    if (!s)
+        showRefusal(s.error(), QStringLiteral("cbtUpdateNotes"));
+}
+
+bool SalesOrderWindow::eventFilter(QObject* watched, QEvent* e)
+{
+    if (watched == m_itemGrid->viewport() && e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        const QModelIndex at = m_itemGrid->indexAt(me->position().toPoint());
+        if (me->button() == Qt::LeftButton && at.isValid()) {
+            const Qt::KeyboardModifiers mods = me->modifiers();
+            QMetaObject::invokeMethod(this, [this, row = at.row(), mods] { itemClicked(row, mods); }, Qt::QueuedConnection);
+        } else {
+            m_txtCell->hide();
+            m_txtSpecCell->hide();
+        }
+    } else if ((watched == m_txtCell || watched == m_txtSpecCell) && e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (watched == m_txtCell) {
+                UpdateItemPrice();
+                AddItemValues();
+            } else {
+                UpdateItemSpec();
+            }
+            return true;
+        }
+    } else if (watched->objectName() == QLatin1String("SOFrames_2") && e->type() == QEvent::MouseButtonPress) {
+        m_findCust[1]->setChecked(false);
+        m_custLst[1]->hide();
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+// ---------------------------------------------------------------- totals
+
+sales::Pricing SalesOrderWindow::pricingFromBoxes() const
+{
+    sales::Pricing p;
+    p.taxCode = m_cboSalesTax->currentIndex() >= 0 ? m_cboSalesTax->currentText() : salesTaxCode;
+    p.carriageTaxCode = m_cboCarrTax->currentIndex() >= 0 ? m_cboCarrTax->currentText() : carrTaxCode;
+    p.paymentType = m_cboPaymentType->currentText();
+    p.carriage = Money::parse(m_txtCarriageNet->text(), QLocale()).value_or(Money());
+    p.surchargePercent = Money::parse(m_txtSurchargePercent->text(), QLocale());
+    return p;
+}
+
+void SalesOrderWindow::showTotals(const sales::OrderTotals& t)
+{
+    const QLocale loc;
+    m_txtTotalsNet->setText(t.net.toString2(loc));
+    m_txtTotalsVAT->setText(t.salesVat.toString2(loc));
+    m_txtCarriageNet->setText(t.carriage.toString2(loc));
+    m_txtCarriageVAT->setText(t.carriageVat.toString2(loc));
+    m_txtSurcharge->setText(t.surchargeNet.toString2(loc));
+    m_txtSurVat->setText(t.surchargeVat.toString2(loc));
+    m_txtTotalTax->setText(t.totalVat.toString2(loc));
+    m_txtTotalGross->setText(t.gross.toString2(loc));
+    m_txtGross->setText(t.gross.toString2(loc));
+}
+
+void SalesOrderWindow::AddItemValues()
+{
+    if (!ownsOrder() || currentSONum() < 1)
+        return;
+    ui::BusyCursor busy;
+    const sales::TaxTable taxes = sales::taxTableOf(*m_ctx.cache);
+    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), pricingFromBoxes(), taxes);
+    if (!t) {
+        showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
+        return;
+    }
+    showTotals(*t);
+}
+
+// Opening an order shows the totals of its items under its stored pricing and writes nothing.
+void SalesOrderWindow::showTotalsOnLoad()
+{
+    const sales::TaxTable taxes = sales::taxTableOf(*m_ctx.cache);
+    const sales::Pricing p = pricingFromBoxes();
+    const auto sales = sales::rateOf(taxes, p.taxCode);
+    const auto carriage = sales::rateOf(taxes, p.carriageTaxCode);
+    if (!sales || !carriage || !p.surchargePercent)
+        return;
+    sales::TotalsInput in;
+    in.lines = sales::totalsLines(m_itemGrid->rows()->rowSet());
+    in.carriage = p.carriage;
+    in.salesRatePercent = *sales;
+    in.carriageRatePercent = *carriage;
+    in.paymentType = p.paymentType;
+    in.surchargePercent = *p.surchargePercent;
+    if (const auto t = sales::computeTotals(in))
+        showTotals(*t);
+}
+
+void SalesOrderWindow::itemsChangedElsewhere()
+{
+    SetSOItems();
+    if (!ownsOrder() || currentSONum() < 1)
+        return;
+    auto p = sales::storedPricing(*m_ctx.db, currentSONum());
+    if (!p)
+        return;
+    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), *p, sales::taxTableOf(*m_ctx.cache));
+    if (t)
+        showTotals(*t);
+    else
+        showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
+}
+
+bool SalesOrderWindow::takesItems() const
+{
+    if (currentSONum() <= 0)
+        return false;
+    auto status = sales::orderStatus(*m_ctx.db, currentSONum());
+    return status && *status == QLatin1String("Pending");
+}
+
+void SalesOrderWindow::paymentTypeChosen()
+{
+    ui::services().setStatusText(QString());
+    const bool card = m_cboPaymentType->currentText().toUpper().contains(QLatin1String("CARD"));
+    m_fraCard->setEnabled(card);
+    if (card)
+        m_txtSurchargePercent->setText(GetSurchargePercent());
+    AddItemValues();
+}
+
+void SalesOrderWindow::surchargePercentEdited()
+{
+    const QString text = m_txtSurchargePercent->text();
+    if (text.isEmpty() || Money::parse(text, QLocale()))
+        return;
+    ui::message(this,
+                QStringLiteral("Please enter a numerical value as a percentage.\r\nDo not enter the % symbol, only use numbers"),
+                ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Invalid Entry"));
+    m_txtSurchargePercent->setText(QStringLiteral("0"));
+}

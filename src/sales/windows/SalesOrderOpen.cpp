@@ -1,0 +1,375 @@
+#include "sales/windows/SalesOrderWindow.h"
+
+#include "core/LookupCache.h"
+#include "core/db/DataQueries.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTabWidget>
+
+namespace {
+const QString kModule = QStringLiteral("SalesOrderFrm");
+}
+
+// ---------------------------------------------------------------- a new order
+
+void SalesOrderWindow::newOrder()
+{
+    const LookupCache& c = *m_ctx.cache;
+    if (c.taxCodeList.isEmpty()) {
+        ui::message(this, QStringLiteral("Tax settings are empty. Please open the Options menu and complete financial settings."),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Orvanta settings"));
+        return;
+    }
+    ui::BusyCursor busy;
+    orderSaved = false;
+    ClearSalesOrderTxtbox();
+    if (c.defaultTaxCode.isEmpty()) {
+        ui::message(this, QStringLiteral("Tax settings have not been entered. Open the Options menu to complete settings."),
+                    ui::Buttons::Ok, ui::Icon::Information, QStringLiteral("Settings incomplete"));
+        return;
+    }
+    auto no = sales::createOrder(*m_ctx.db, m_ctx.session, c.defaultTaxCode, QDateTime::currentDateTime());
+    if (!no) {
+        reportError(kModule, QStringLiteral("SalesOrderInit"), no.error(), this);
+        return;
+    }
+    custName.clear();
+    custNo.clear();
+    m_ctx.pick.currentSONum = *no;
+    m_orderOwner = m_ctx.session.currentUser;
+    m_txtSalesPerson->setText(m_ctx.session.currentUser);
+    m_txtSalesPerson->setReadOnly(!m_ctx.session.adminUser);
+    m_txtSalesOrderNo->setText(QString::number(*no));
+    m_txtSalesOrderNo2->setText(QString::number(*no));
+    m_txtSODate->setDate(QDate::currentDate());
+    SetSOList();
+    SetCombos();
+    salesTaxCode = carrTaxCode = c.defaultTaxCode;
+    SetSOItems();
+    PopCustomerList();
+    openTabs(true);
+    m_tab->setCurrentIndex(1);
+}
+
+// ---------------------------------------------------------------- loading an order
+
+void SalesOrderWindow::CallSOView(qint64 orderNo)
+{
+    ui::BusyCursor busy;
+    m_ctx.pick.currentSONum = orderNo;
+    SetCombos();
+    ClearSalesOrderTxtbox();
+    // The customer is the loaded order's, never one left from an earlier order.
+    if (auto o = sales::loadOrder(*m_ctx.db, orderNo, m_ctx.cache->defaultTaxCode); o && o->has_value())
+        custNo = (*o)->text("Customer_No").trimmed();
+    custName.clear();
+    CustDetailsInit();
+    if (SalesOrderView()) {
+        openTabs(true);
+        m_tab->setCurrentIndex(1);
+        HighlightCurrentSO();
+    }
+}
+
+QString SalesOrderWindow::GetSurchargePercent()
+{
+    auto r = m_ctx.db->select(q::SettingsByType, {QStringLiteral("SURCHARGE")});
+    if (!r || r->isEmpty())
+        return QStringLiteral("0");
+    return r->text(0, QStringLiteral("Value")).trimmed();
+}
+
+bool SalesOrderWindow::SalesOrderView()
+{
+    orderSaved = true;
+    orderCurrency.clear();
+    auto loaded = sales::loadOrder(*m_ctx.db, currentSONum(), m_ctx.cache->defaultTaxCode);
+    if (!loaded) {
+        reportError(kModule, QStringLiteral("SalesOrderView"), loaded.error(), this);
+        return false;
+    }
+    if (!loaded->has_value()) {
+        ui::message(this, QStringLiteral("This record does not exist!"));
+        SetSOList();
+        return false;
+    }
+    const sales::OrderRecord& o = **loaded;
+    const QLocale loc;
+    auto amountText = [&](const char* column) {
+        return o.isNull(column) ? QStringLiteral("0.00") : o.amount(column).toString2(loc);
+    };
+    if (const QDateTime d = sqlvalue::toDateTime(o.value("Order_Date")); d.isValid())
+        m_txtSODate->setDate(d.date());
+    if (!o.isNull("Surcharge")) {
+        m_txtSurcharge->setText(amountText("Surcharge"));
+        m_txtSurchargePercent->setText(o.isNull("Surcharge_Percent")
+                                           ? QString()
+                                           : QLocale().toString(o.amount("Surcharge_Percent").toDouble()));
+    }
+    m_txtCarriageNet->setText(amountText("Carriage_Net"));
+    m_txtCarriageVAT->setText(amountText("Carriage_Tax"));
+    const QString account = o.text("Customer_No").trimmed();
+    m_txtCustomerNo[0]->setText(account);
+    m_txtCustomerNo[1]->setText(account);
+    m_txtGross->setText(amountText("Gross"));
+    const QString payment = o.text("Payment_Type").trimmed().toUpper();
+    m_txtSalesOrderNo->setText(QString::number(currentSONum()));
+    if (!o.isNull("Ref_No"))
+        m_txtSalesOrderNo2->setText(o.text("Ref_No"));
+    if (const QString d = o.text("Delivery_Address").trimmed(); !d.isEmpty())
+        m_txtAddress2->setPlainText(d);
+    m_orderOwner = o.text("Sales_Person");
+    if (const QString p = m_orderOwner.trimmed(); !p.isEmpty())
+        m_txtSalesPerson->setText(p);
+    m_txtSalesPerson->setReadOnly(!m_ctx.session.adminUser);
+    if (const QString n = o.text("Notes").trimmed(); !n.isEmpty())
+        m_txtNotes->setPlainText(n);
+    orderCurrency = o.text("Currency");
+    m_txtTotalsNet->setText(amountText("Net"));
+    m_txtTotalTax->setText(amountText("Tax"));
+    salesTaxCode = o.text("Tax_Code").trimmed();
+    carrTaxCode = o.text("CarrTax_Code").trimmed();
+
+    selectPaymentType(payment);
+    if (payment.contains(QLatin1String("CARD"))) {
+        m_fraCard->setEnabled(true);
+        m_cboCardType->setEditText(o.text("Card_Type"));
+        m_txtCardHolder->setText(o.text("Card_Holder").trimmed());
+        m_txtSwitch->setText(o.text("Issue_No"));
+        m_txtValid->setText(o.text("Valid_Date"));
+        m_txtExpires->setText(o.text("Expire_Date"));
+        m_txtIssuingBank->setText(o.text("Issuing_Bank"));
+        const auto percent = Money::parse(m_txtSurchargePercent->text(), QLocale());
+        if (payment.contains(QLatin1String("CREDIT")) && (!percent || percent->isZero()))
+            m_txtSurchargePercent->setText(GetSurchargePercent());
+    } else {
+        m_fraCard->setEnabled(false);
+        for (QLineEdit* e : m_txtCardNo)
+            e->clear();
+    }
+    if (!orderCurrency.isEmpty()) {
+        const QSignalBlocker b(m_cboCurrency);
+        const int i = m_cboCurrency->findText(orderCurrency, Qt::MatchExactly);
+        if (i >= 0)
+            m_cboCurrency->setCurrentIndex(i);
+        else
+            m_cboCurrency->setEditText(orderCurrency);
+    }
+    selectTaxCode(m_cboSalesTax, salesTaxCode);
+    selectTaxCode(m_cboCarrTax, carrTaxCode);
+    SetSOItems();
+    showTotalsOnLoad();
+    return true;
+}
+
+void SalesOrderWindow::selectPaymentType(const QString& type)
+{
+    const QSignalBlocker b(m_cboPaymentType);
+    const int i = m_cboPaymentType->findText(type, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    m_cboPaymentType->setCurrentIndex(i);
+    if (m_cboPaymentType->currentText().isEmpty())
+        m_cboPaymentType->setEditText(type);
+}
+
+void SalesOrderWindow::selectTaxCode(QComboBox* combo, const QString& code)
+{
+    const QSignalBlocker b(combo);
+    const int i = combo->findText(code.trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // An unlisted code is held as it is: the totals then say it is not in the tax list.
+    combo->setCurrentIndex(i);
+}
+
+// ---------------------------------------------------------------- the customer
+
+void SalesOrderWindow::PopCustomerList()
+{
+    for (QListWidget* list : m_custLst) {
+        list->clear();
+        for (const ContactRow& c : m_ctx.cache->contactList) {
+            if (c.status != QLatin1String("Customer"))
+                continue;
+            auto* item = new QListWidgetItem(c.accountName, list);
+            item->setData(Qt::UserRole, c.accountNo);
+        }
+    }
+}
+
+void SalesOrderWindow::toggleCustomerList(int index)
+{
+    if (!ownsOrder()) {
+        m_findCust[index]->setChecked(false);
+        return;
+    }
+    if (m_custLst[index]->isHidden()) {
+        PopCustomerList();
+        m_findCust[index]->setChecked(true);
+        m_custLst[index]->show();
+        m_custLst[index]->setFocus();
+    } else {
+        m_findCust[index]->setChecked(false);
+        m_custLst[index]->hide();
+    }
+}
+
+void SalesOrderWindow::pickCustomer(int index)
+{
+    if (!ownsOrder())
+        return;
+    QListWidgetItem* item = m_custLst[index]->currentItem();
+    m_custLst[index]->hide();
+    m_findCust[index]->setChecked(false);
+    // A pick with nothing chosen changes nothing.
+    if (!item)
+        return;
+    ui::BusyCursor busy;
+    custNo = item->data(Qt::UserRole).toString();
+    custName.clear();
+    CustDetailsInit();
+    if (m_txtNotes->toPlainText().isEmpty())
+        m_txtNotes->setPlainText(QStringLiteral(" "));
+    const Status s = sales::setCustomer(*m_ctx.db, m_ctx.session, currentSONum(), m_txtCustomerNo[index]->text(),
+                                        m_txtAddress2->toPlainText(), m_txtNotes->toPlainText());
+    showRefusal(s.ok() ? DbError{} : s.error(), QStringLiteral("custLst_DblClick"));
+}
+
+void SalesOrderWindow::setCustomerFromCard(const QString& accountNo)
+{
+    custNo = accountNo.trimmed();
+    custName.clear();
+    m_ctx.cache->getContacts(accountNo);
+    CustDetailsInit();
+}
+
+void SalesOrderWindow::CustDetailsInit()
+{
+    for (QLineEdit* e : {m_txtContactName, m_txtCustomer, m_txtCustomerNo[0], m_txtCustomerNo[1], m_txtCustPhoneNo,
+                         m_txtFaxNo, m_txtEmail, m_txtMobile})
+        e->clear();
+    for (QPlainTextEdit* e : {m_txtAddress, m_txtAddress2, m_txtCustNotes})
+        e->clear();
+    m_customerNotesLoaded.clear();
+    const ContactRow* found = nullptr;
+    for (const ContactRow& c : m_ctx.cache->contactList) {
+        if (c.status.trimmed() != QLatin1String("Customer"))
+            continue;
+        if (custName.isEmpty() ? c.accountNo.trimmed() == custNo.trimmed() : c.accountName.trimmed() == custName.trimmed()) {
+            found = &c;
+            break;
+        }
+    }
+    QString address;
+    if (found) {
+        custName = found->accountName;
+        custNo = found->accountNo;
+        m_txtCustomerNo[0]->setText(found->accountNo);
+        m_txtCustomerNo[1]->setText(found->accountNo);
+        for (const QString& part : {found->street, found->street1, found->town, found->county, found->country})
+            if (!part.isEmpty())
+                address += part + QStringLiteral("\r\n");
+        if (!found->postCode.isEmpty())
+            address += found->postCode;
+        m_txtCustPhoneNo->setText(found->phoneNo);
+        m_txtContactName->setText(found->contactName);
+        m_txtFaxNo->setText(found->fax);
+        m_txtMobile->setText(found->mobile);
+        m_txtEmail->setText(found->email);
+        const QString code = found->taxCode.trimmed().isEmpty() ? m_ctx.cache->defaultTaxCode : found->taxCode.trimmed();
+        salesTaxCode = carrTaxCode = code;
+        selectTaxCode(m_cboSalesTax, code);
+        selectTaxCode(m_cboCarrTax, code);
+        if (auto notes = sales::customerNotes(*m_ctx.db, found->accountNo); notes) {
+            m_customerNotesLoaded = *notes;
+            m_txtCustNotes->setPlainText(*notes);
+        }
+    }
+    m_txtCustomer->setText(custName);
+    if (!address.isEmpty()) {
+        m_txtAddress->setPlainText(address);
+        m_txtAddress2->setPlainText(custName + QStringLiteral("\r\n") + address);
+    }
+}
+
+// ---------------------------------------------------------------- the list
+
+void SalesOrderWindow::SetSOList()
+{
+    auto rows = sales::orderList(*m_ctx.db, m_ctx.session, m_cboSalesPerson->currentText());
+    if (!rows) {
+        ui::message(this, QStringLiteral("Error in SetSOList : %1 : %2").arg(rows.error().number).arg(rows.error().description));
+        reportError(kModule, QStringLiteral("SetSOList"), rows.error(), this);
+        return;
+    }
+    RowSetModel* model = m_orderGrid->rows();
+    model->setRows(std::move(*rows));
+    model->setMoneyColumns({model->columnIndex(QStringLiteral("Gross"))});
+    m_orderGrid->sizeColumns(0, 0, 0, 0, 0);
+    HighlightCurrentSO();
+}
+
+void SalesOrderWindow::search()
+{
+    const sales::SearchField field =
+        m_cboFieldName->currentIndex() == 1 ? sales::SearchField::Email : sales::SearchField::CustomerNo;
+    const int op = std::max(0, m_cboOperator->currentIndex());
+    auto rows = sales::searchOrders(*m_ctx.db, m_ctx.session, field, sales::SearchOperator(op), m_txtCondition->text());
+    if (!rows) {
+        reportError(kModule, QStringLiteral("CmdSearch"), rows.error(), this);
+        return;
+    }
+    RowSetModel* model = m_orderGrid->rows();
+    if (rows->isEmpty()) {
+        model->clear();
+        ui::message(this, QStringLiteral("Sorry, no results found! Please try another searching condition!"),
+                    ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Info"));
+        return;
+    }
+    model->setRows(std::move(*rows));
+    model->setMoneyColumns({model->columnIndex(QStringLiteral("Gross"))});
+    HighlightCurrentSO();
+}
+
+void SalesOrderWindow::openListedOrder(int row)
+{
+    RowSetModel* model = m_orderGrid->rows();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    const QString person = model->value(row, QStringLiteral("Sales_Person")).toString().trimmed();
+    const bool own = person.compare(m_ctx.session.currentUser, Qt::CaseInsensitive) == 0;
+    if (!m_ctx.session.adminUser && !own) {
+        ui::message(this,
+                    QStringLiteral("You do not have access to this order\r\nOnly user %1 or an Admin user can open this Order")
+                        .arg(person.toUpper()),
+                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Request"));
+        return;
+    }
+    if (m_ctx.session.adminUser && !own &&
+        model->value(row, QStringLiteral("Status")).toString().trimmed() == QLatin1String("Pending") &&
+        ui::message(this, QStringLiteral("This order is still in progress. Do you wish to continue?"), ui::Buttons::YesNo,
+                    ui::Icon::Question, QStringLiteral("Confirm")) != ui::Answer::Yes)
+        return;
+    CallSOView(model->value(row, QStringLiteral("Sales_Order_No")).toLongLong());
+}
+
+void SalesOrderWindow::HighlightCurrentSO()
+{
+    RowSetModel* model = m_orderGrid->rows();
+    const qint64 open = currentSONum();
+    const QColor highlight = palette().color(QPalette::Highlight);
+    model->setRowColour([model, open, highlight](int row) -> std::optional<QColor> {
+        if (open > 0 && model->value(row, QStringLiteral("Sales_Order_No")).toLongLong() == open)
+            return highlight;
+        return std::nullopt;
+    });
+}

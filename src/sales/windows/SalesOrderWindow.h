@@ -1,0 +1,188 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "sales/rules/SalesOrders.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QVector>
+#include <QWidget>
+
+class DataGrid;
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+struct AppContext;
+
+// The sales order window "SalesOrderFrm": the pending orders (All Orders), the open order with
+// its items and totals (Order Details) and its customer, payment and card (Customer Details).
+// The open order is the sales-pick state of the application context: its number is
+// `currentSONum` and `singleItemMode` is on while stock is being picked for it. Other windows
+// reach the window through the navigator.
+class SalesOrderWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit SalesOrderWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    qint64 currentSONum() const;
+    // The book-in popup reads it: stock booked in goes onto the open order.
+    bool newSalesItem = false;
+
+    // ---- what other windows call
+    // Opens an order (the despatch details' Sales Order button): boxes emptied, the order and its
+    // customer loaded, the Order Details tab shown.
+    void CallSOView(qint64 orderNo);
+    // Lists the open order's items again.
+    void SetSOItems();
+    // Recomputes and stores the totals from the items and the pricing boxes.
+    void AddItemValues();
+    // Items were put on the open order elsewhere: the grid refilled and the totals recomputed with
+    // the order's pricing as stored.
+    void itemsChangedElsewhere();
+    // Whether there is an open 'Pending' order to take items.
+    bool takesItems() const;
+    // The units of a line (by barcode) go onto the open order: "Add to Sales Order".
+    void addUnits(qint64 batchCode, const QStringList& barcodes);
+    // A customer saved on a New Customer card becomes the open order's customer.
+    void setCustomerFromCard(const QString& accountNo);
+    // Refills the order list.
+    void SetSOList();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // ---- the window's parts (SalesOrderWindow.cpp)
+    QWidget* buildListTab();
+    QWidget* buildDetailsTab();
+    QWidget* buildItemButtons();
+    QWidget* buildPricing();
+    QWidget* buildDetailsButtons();
+    QWidget* buildCustomerTab();
+    QGroupBox* buildCardFrame();
+    void SetCombos();
+    void ClearSalesOrderTxtbox();
+    void openTabs(bool open);
+    void closeOrder();
+    bool checkEpos();
+
+    // ---- creating, loading, the customer and the list (SalesOrderOpen.cpp)
+    void newOrder();
+    bool SalesOrderView();
+    void selectPaymentType(const QString& type);
+    void selectTaxCode(QComboBox* combo, const QString& code);
+    void CustDetailsInit();
+    void PopCustomerList();
+    void toggleCustomerList(int index);
+    void pickCustomer(int index);
+    void search();
+    void openListedOrder(int row);
+    void HighlightCurrentSO();
+    void showTotalsOnLoad();
+    QString GetSurchargePercent();
+
+    // ---- the items and the totals (SalesOrderItems.cpp)
+    void ComboPosition();
+    void openEditor(QLineEdit* editor, int row, const char* column);
+    void commitKeptEditor(QLineEdit* editor, int openingRow);
+    bool UpdateItemPrice();
+    bool UpdateItemSpec();
+    void itemClicked(int row, Qt::KeyboardModifiers mods);
+    void updateNotes();
+    void supplierChosen(QComboBox* combo);
+    sales::Pricing pricingFromBoxes() const;
+    void showTotals(const sales::OrderTotals& t);
+    void paymentTypeChosen();
+    void surchargePercentEdited();
+
+    // ---- the actions (SalesOrderActions.cpp)
+    void save();
+    void handOver();
+    void deleteItems();
+    void cancelOrder();
+    void deleteListedOrder();
+    void addItem();
+    void scanItem();
+    void newItem();
+    void newCustomer();
+    void recalculate();
+    bool ownsOrder() const;
+    bool showRefusal(const DbError& e, const QString& procedure, const QString& title = {});
+    std::optional<Money> askPrice(bool severalListed, sales::PriceState& state);
+
+    AppContext& m_ctx;
+    bool orderSaved = false;
+    QString orderCurrency;
+    QString salesTaxCode;
+    QString carrTaxCode;
+    QString m_orderOwner;  // the open order's sales person as stored
+    QString custNo;
+    QString custName;
+    QString m_customerNotesLoaded;
+    qint64 m_notesItem = 0;  // the item whose notes the notes box shows
+
+    QTabWidget* m_tab = nullptr;
+    // All Orders
+    QComboBox* m_cboSalesPerson = nullptr;
+    QComboBox* m_cboFieldName = nullptr;
+    QComboBox* m_cboOperator = nullptr;
+    QLineEdit* m_txtCondition = nullptr;
+    DataGrid* m_orderGrid = nullptr;
+    // Order Details
+    QDateEdit* m_txtSODate = nullptr;
+    QLineEdit* m_txtSalesPerson = nullptr;
+    QLineEdit* m_txtSalesOrderNo = nullptr;
+    QLineEdit* m_txtCustomerNo[2] = {};
+    QPushButton* m_findCust[2] = {};
+    QListWidget* m_custLst[2] = {};
+    QLineEdit* m_txtCustomer = nullptr;
+    QPlainTextEdit* m_txtItemNotes = nullptr;
+    DataGrid* m_itemGrid = nullptr;
+    QLineEdit* m_txtCell = nullptr;
+    QLineEdit* m_txtSpecCell = nullptr;
+    QVector<QPointer<QComboBox>> m_supplierCombos;
+    QLabel* m_lblItems = nullptr;
+    QComboBox* m_cboSalesTax = nullptr;
+    QComboBox* m_cboCarrTax = nullptr;
+    QComboBox* m_cboCurrency = nullptr;
+    QLineEdit* m_txtTotalsNet = nullptr;
+    QLineEdit* m_txtTotalsVAT = nullptr;
+    QLineEdit* m_txtCarriageNet = nullptr;
+    QLineEdit* m_txtCarriageVAT = nullptr;
+    QLineEdit* m_txtSurcharge = nullptr;
+    QLineEdit* m_txtSurVat = nullptr;
+    QLineEdit* m_txtSurchargePercent = nullptr;
+    QLineEdit* m_txtTotalGross = nullptr;
+    QLineEdit* m_txtTotalTax = nullptr;
+    QLineEdit* m_txtGross = nullptr;
+    QPushButton* m_cbtDespatch = nullptr;
+    // Customer Details
+    QLineEdit* m_txtContactName = nullptr;
+    QLineEdit* m_txtCustPhoneNo = nullptr;
+    QLineEdit* m_txtEmail = nullptr;
+    QLineEdit* m_txtSalesOrderNo2 = nullptr;
+    QLineEdit* m_txtMobile = nullptr;
+    QLineEdit* m_txtFaxNo = nullptr;
+    QPlainTextEdit* m_txtAddress = nullptr;
+    QPlainTextEdit* m_txtAddress2 = nullptr;
+    QPlainTextEdit* m_txtCustNotes = nullptr;
+    QPlainTextEdit* m_txtNotes = nullptr;
+    QComboBox* m_cboPaymentType = nullptr;
+    QGroupBox* m_fraCard = nullptr;
+    QComboBox* m_cboCardType = nullptr;
+    QLineEdit* m_txtCardNo[5] = {};
+    QLineEdit* m_txtCardHolder = nullptr;
+    QLineEdit* m_txtSwitch = nullptr;
+    QLineEdit* m_txtSecurityCode = nullptr;
+    QLineEdit* m_txtValid = nullptr;
+    QLineEdit* m_txtExpires = nullptr;
+    QLineEdit* m_txtIssuingBank = nullptr;
+};

@@ -1,0 +1,10 @@
+#include "sales/windows/SalesWindows.h"
+
+#include "sales/windows/SalesOrderWindow.h"
+#include "ui/AppContext.h"
+#include "ui/WindowRegistry.h"
+
+void registerSalesWindows(AppContext& ctx)
+{
+    ctx.windows->registerWindow(kSalesOrderName, [&ctx] { return new SalesOrderWindow(ctx); });
+}

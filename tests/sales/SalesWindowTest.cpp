@@ -1,0 +1,237 @@
+#include "sales/windows/SalesOrderWindow.h"
+#include "sales/windows/SalesWindows.h"
+#include "stock/windows/StockWindows.h"
+#include "support/AppFixture.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTableView>
+#include "ui/RowSetModel.h"
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+// The sales order window on a database with a tax code, payment types, a customer and stock, for
+// the user ANN, driven as a user does.
+class SalesWindow : public AppFixture {
+protected:
+    SalesOrderWindow* w = nullptr;
+    qint64 line = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session.currentUser = "ANN";
+        ctx.session.salesRight = true;
+        cache.taxCodeList = {{QVariant("T1"), QVariant("20")}, {QVariant("V"), QVariant("17.5")}};
+        cache.defaultTaxCode = "T1";
+        cache.paymentTypeList = {"CASH", "CREDIT CARD"};
+        cache.currencyList = {"GBP"};
+        cache.cardTypeList = {"VISA"};
+        rows.setting("SURCHARGE", "SURCHARGE", "2");
+        rows.contact("C001", "Customer", {{"Account_Name", "ACME LTD"}, {"Street", "1 High St"}, {"Town", "Leeds"},
+                                          {"Post_Code", "LS1 1AA"}, {"Contact_Name", "Jo"}});
+        cache.contactList = {ContactRow{"Customer", "ACME LTD", "C001", "1 High St", "", "Leeds", "", "", "LS1 1AA", "0113",
+                                        "Jo", "", "", "", "jo@acme.example"},
+                             ContactRow{"Supplier", "PARTS CO", "S001"}};
+        line = rows.stockLine({{"Sales_Price", "50"}});
+        registerStockWindows(ctx);
+        registerSalesWindows(ctx);
+        w = qobject_cast<SalesOrderWindow*>(windows.open(kSalesOrderName));
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class T = QWidget>
+    T* child(const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    QString text(const char* name) { return child<QLineEdit>(name)->text(); }
+    QVariant orderValue(const char* column)
+    {
+        return rows.valueOf("sales_order", "Sales_Order_No", ctx.pick.currentSONum, column);
+    }
+    void choose(const char* combo, const QString& entry)
+    {
+        auto* c = child<QComboBox>(combo);
+        c->setCurrentIndex(c->findText(entry));
+        emit c->activated(c->currentIndex());
+    }
+    void pickCustomer()
+    {
+        click("findCustCbt_0");
+        auto* list = child<QListWidget>("custLst_0");
+        list->setCurrentRow(0);
+        emit list->itemActivated(list->currentItem());
+    }
+    QString unitBarcode(qint64 id) { return rows.valueOf("stock_items", "id", id, "Barcode_No").toString(); }
+    void shoot(const char* name)
+    {
+        const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOTS");
+        if (dir.isEmpty())
+            return;
+        w->resize(1100, 640);
+        w->grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    }
+};
+
+TEST_F(SalesWindow, NewOrderIsPendingForTheUserAndShowsItsDetails)
+{
+    click("cbtNewSO");
+    const qint64 no = ctx.pick.currentSONum;
+    ASSERT_GT(no, 0);
+    EXPECT_EQ(orderValue("Status").toString(), "Pending");
+    EXPECT_EQ(orderValue("Sales_Person").toString(), "ANN");
+    EXPECT_EQ(text("txtSalesOrderNo"), QString::number(no));
+    EXPECT_EQ(text("txtSalesOrderNo2"), QString::number(no));
+    EXPECT_EQ(child<QTabWidget>("salesOrderTab")->currentIndex(), 1);
+    EXPECT_TRUE(child<QLineEdit>("txtSalesPerson")->isReadOnly());
+}
+
+TEST_F(SalesWindow, NewOrderWithoutDefaultTaxCodeSaysTheSettingsAreIncomplete)
+{
+    cache.defaultTaxCode.clear();
+    click("cbtNewSO");
+    EXPECT_EQ(ui.lastMessage()->title, "Settings incomplete");
+    EXPECT_EQ(rows.count("sales_order"), 0);
+    EXPECT_EQ(child<QTabWidget>("salesOrderTab")->currentIndex(), 0);
+}
+
+// The main road: an order for a customer, units from the stock browser's unit list (one priced at
+// the prompt), paid by credit card with its surcharge, saved, handed over and gone from the list.
+TEST_F(SalesWindow, AnOrderIsTakenPricedSavedAndHandedOver)
+{
+    const qint64 priced = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
+    const qint64 unpriced = rows.unit(rows.stockLine({{"Sales_Price", QVariant()}}), {{"Sales_Price", "0"}, {"Unit_Price", "4"}});
+    click("cbtNewSO");
+    shoot("order-new");
+    pickCustomer();
+    EXPECT_EQ(text("txtCustomerNo1_0"), "C001");
+    EXPECT_EQ(text("txtCustomer"), "ACME LTD");
+    EXPECT_EQ(orderValue("Customer_No").toString(), "C001");
+
+    click("addItemCbt");
+    EXPECT_TRUE(ctx.pick.singleItemMode);
+    navigator.addToSalesOrder(line, {unitBarcode(priced)});
+    ui.answerInput(QString("30"));
+    navigator.addToSalesOrder(0, {unitBarcode(unpriced)});
+    EXPECT_TRUE(ui.scriptUsedUp());
+    EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 2");
+    EXPECT_EQ(text("txtTotalsNet"), "130.00");
+
+    child<QLineEdit>("txtCarriageNet")->setText("10");
+    choose("cboPaymentType", "CREDIT CARD");
+    EXPECT_EQ(text("txtSurchargePercent"), "2");
+    EXPECT_EQ(text("txtSurcharge"), "3.36");
+    EXPECT_EQ(text("txtSurVat"), "0.59");
+    EXPECT_EQ(text("txtTotalTax"), "28.59");
+    EXPECT_EQ(text("txtTotalGross"), "171.95");
+    shoot("order-details");
+    child<QTabWidget>("salesOrderTab")->setCurrentIndex(2);
+    shoot("order-customer");
+
+    click("cbtSave");
+    EXPECT_EQ(ui.lastMessage()->text, "Sales Order saved");
+    EXPECT_FALSE(ctx.pick.singleItemMode);
+    EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), "171.95");
+    EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), "3.95");
+    EXPECT_EQ(orderValue("Payment_Type").toString(), "CREDIT CARD");
+
+    const qint64 no = ctx.pick.currentSONum;
+    click("cbtDespatch");
+    EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!");
+    EXPECT_EQ(ctx.pick.currentSONum, 0);
+    EXPECT_EQ(rows.valueOf("sales_order", "Sales_Order_No", no, "Status").toString(), "In Despatch");
+    EXPECT_EQ(rows.count("despatch"), 1);
+    EXPECT_EQ(child<QTabWidget>("salesOrderTab")->currentIndex(), 0);
+    shoot("order-list");
+}
+
+TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrator)
+{
+    click("cbtNewSO");
+    const qint64 u = rows.unit(line, {{"Sales_Price", "80"}});
+    navigator.addToSalesOrder(line, {unitBarcode(u)});
+    auto* grid = child<DataGrid>("salesItemsGrd");
+    emit grid->rowDoubleClicked(0);
+    auto* cell = child<QLineEdit>("txtCell");
+    ASSERT_TRUE(cell->isVisible());
+    cell->setText("49.99");
+    QTest::keyClick(cell, Qt::Key_Return);
+    EXPECT_TRUE(ui.saw("Sales Price cannot be less than set minimum: 50"));
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_items", "id", u, "Sales_Price")).toString2(), "80.00");
+    EXPECT_FALSE(cell->isVisible());
+}
+
+struct SaveCheckCase {
+    const char* name;
+    bool customer;
+    const char* payment;
+    const char* message;
+};
+class SaveChecks : public SalesWindow, public ::testing::WithParamInterface<SaveCheckCase> {};
+
+TEST_P(SaveChecks, StopAtTheFirstFailureWithItsMessage)
+{
+    click("cbtNewSO");
+    if (GetParam().customer)
+        pickCustomer();
+    choose("cboPaymentType", GetParam().payment);
+    if (QString(GetParam().payment).contains("CARD")) {
+        child<QLineEdit>("txtCardNo_0")->setText("1234");
+        child<QLineEdit>("txtCardNo_1")->setText("-123");
+    }
+    ui.clear();
+    click("cbtSave");
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_EQ(ui.messages()[0], GetParam().message);
+    EXPECT_TRUE(orderValue("Ref_No").isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, SaveChecks,
+    ::testing::Values(SaveCheckCase{"NoCustomer", false, "", "Customer No has not been filled!"},
+                      SaveCheckCase{"NoPaymentType", true, "", "Payment Type has not been entered"},
+                      SaveCheckCase{"CardNumberWithAMinus", true, "CREDIT CARD", "Invalid Card Number!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SalesWindow, AnotherUsersOrderIsNotOpenedFromTheList)
+{
+    rows.insert("sales_order", {{"Sales_Person", "bob"}, {"Status", "Pending"}, {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}});
+    click("cbtRefresh");
+    auto* grid = child<DataGrid>("SalesOrderGrd");
+    emit grid->rowDoubleClicked(0);
+    EXPECT_EQ(ui.lastMessage()->text,
+              "You do not have access to this order\r\nOnly user BOB or an Admin user can open this Order");
+    EXPECT_EQ(ctx.pick.currentSONum, 0);
+}
+
+TEST_F(SalesWindow, CancelOrderFreesItsUnitsAndReturnsToTheList)
+{
+    click("cbtNewSO");
+    const qint64 u = rows.unit(line);
+    navigator.addToSalesOrder(line, {unitBarcode(u)});
+    ui.answer(ui::Answer::Yes);
+    click("cbtCancelSO");
+    EXPECT_EQ(rows.count("sales_order"), 0);
+    EXPECT_EQ(rows.valueOf("stock_items", "id", u, "Allocated").toString(), "FALSE");
+    EXPECT_EQ(ctx.pick.currentSONum, 0);
+    EXPECT_EQ(child<QTabWidget>("salesOrderTab")->currentIndex(), 0);
+}
+
+}  // namespace
