@@ -235,3 +235,33 @@ TEST_F(SalesWindow, CancelOrderFreesItsUnitsAndReturnsToTheList)
 }
 
 }  // namespace
+
+namespace {
+
+// A card number typed on the Customer Details tab is stored sealed, the security code not at all,
+// and the order shows the number again when it is opened.
+TEST_F(SalesWindow, ACardNumberIsStoredSealedAndTheSecurityCodeNever)
+{
+    click("cbtNewSO");
+    pickCustomer();
+    choose("cboPaymentType", "CREDIT CARD");
+    const char* groups[] = {"4929", "1234", "5678", "9012"};
+    for (int i = 0; i < 4; ++i)
+        child<QLineEdit>(QString("txtCardNo_%1").arg(i).toLatin1())->setText(groups[i]);
+    child<QLineEdit>("txtSecurityCode")->setText("123");
+    click("cbtSave");
+    ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
+    const QString stored = orderValue("Card_Details").toString();
+    EXPECT_TRUE(stored.startsWith("v1:"));
+    EXPECT_FALSE(stored.contains("4929"));
+    EXPECT_TRUE(orderValue("Security_Code").isNull());
+
+    const qint64 no = ctx.pick.currentSONum;
+    click("cbtClose_0");
+    w->CallSOView(no);
+    EXPECT_EQ(text("txtCardNo_0"), "4929");
+    EXPECT_EQ(text("txtCardNo_3"), "9012");
+    EXPECT_TRUE(text("txtSecurityCode").isEmpty());
+}
+
+}  // namespace

@@ -97,12 +97,26 @@ void SalesOrderWindow::save()
     in.card.validDate = m_txtValid->text();
     in.card.expireDate = m_txtExpires->text();
     in.card.bank = m_txtIssuingBank->text();
+    QString typed;
+    for (QLineEdit* e : m_txtCardNo)
+        typed += e->text().trimmed();
+    // The stored number stays unless a number was typed again; a typed one is stored sealed.
+    if (in.card.enabled && !typed.isEmpty() && typed != m_cardNumberLoaded) {
+        const sales::CardVault& v = vault();
+        if (!v.ready()) {
+            ui::message(this, v.problem(), ui::Buttons::Ok, ui::Icon::Exclamation, kInvalidEntry);
+            return;
+        }
+        in.card.storedNumber = v.seal(typed);
+    }
     auto t = sales::saveOrder(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache));
     if (!t) {
         showRefusal(t.error(), QStringLiteral("cbtSave"), kInvalidEntry);
         return;
     }
     showTotals(*t);
+    if (in.card.storedNumber)
+        m_cardNumberLoaded = typed;
     m_orderOwner = in.salesPerson.trimmed();
     m_customerNotesLoaded = in.customerNotes.trimmed().isEmpty() ? m_customerNotesLoaded : in.customerNotes.trimmed();
     m_ctx.pick.singleItemMode = false;

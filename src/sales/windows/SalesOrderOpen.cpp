@@ -151,6 +151,7 @@ bool SalesOrderWindow::SalesOrderView()
         m_txtValid->setText(o.text("Valid_Date"));
         m_txtExpires->setText(o.text("Expire_Date"));
         m_txtIssuingBank->setText(o.text("Issuing_Bank"));
+        showCardNumber(o.text("Card_Details").trimmed());
         const auto percent = Money::parse(m_txtSurchargePercent->text(), QLocale());
         if (payment.contains(QLatin1String("CREDIT")) && (!percent || percent->isZero()))
             m_txtSurchargePercent->setText(GetSurchargePercent());
@@ -189,6 +190,43 @@ void SalesOrderWindow::selectTaxCode(QComboBox* combo, const QString& code)
     const int i = combo->findText(code.trimmed(), Qt::MatchExactly | Qt::MatchCaseSensitive);
     // An unlisted code is held as it is: the totals then say it is not in the tax list.
     combo->setCurrentIndex(i);
+}
+
+const sales::CardVault& SalesOrderWindow::vault()
+{
+    if (!m_vault) {
+        auto v = sales::CardVault::open(*m_ctx.db, sales::CardVault::keyFilePath(m_ctx.paths.roaming));
+        if (!v)
+            reportError(kModule, QStringLiteral("CardKey"), v.error(), this);
+        m_vault = v ? *v : sales::CardVault();
+    }
+    return *m_vault;
+}
+
+// The stored card number in its four-character boxes, for users with the Sales right on a
+// workstation that holds the card key; the fifth box only for a number longer than 16.
+void SalesOrderWindow::showCardNumber(const QString& stored)
+{
+    m_cardNumberLoaded.clear();
+    for (QLineEdit* e : m_txtCardNo) {
+        e->clear();
+        e->setPlaceholderText(QString());
+    }
+    if (stored.isEmpty())
+        return;
+    const sales::CardVault& v = m_ctx.session.salesRight || m_ctx.session.adminUser ? vault() : sales::CardVault();
+    const auto number = v.unseal(stored);
+    if (!number) {
+        for (QLineEdit* e : m_txtCardNo)
+            e->setPlaceholderText(QStringLiteral("****"));
+        if (!v.problem().isEmpty())
+            ui::services().setStatusText(v.problem());
+        return;
+    }
+    m_cardNumberLoaded = *number;
+    for (int i = 0; i < 5; ++i)
+        m_txtCardNo[i]->setText(number->mid(i * 4, 4));
+    m_txtCardNo[4]->setVisible(number->size() > 16);
 }
 
 // ---------------------------------------------------------------- the customer

@@ -477,8 +477,11 @@ void SalesOrderWindow::ClearSalesOrderTxtbox()
     // The security code never outlives the order it was typed for.
     for (QLineEdit* e : {m_txtCardHolder, m_txtSwitch, m_txtSecurityCode, m_txtValid, m_txtExpires, m_txtIssuingBank})
         e->clear();
-    for (QLineEdit* e : m_txtCardNo)
+    for (QLineEdit* e : m_txtCardNo) {
         e->clear();
+        e->setPlaceholderText(QString());
+    }
+    m_cardNumberLoaded.clear();
     m_txtSODate->setDate(QDate::currentDate());
     m_customerNotesLoaded.clear();
     m_notesItem = 0;

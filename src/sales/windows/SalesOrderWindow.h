@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "sales/rules/CardVault.h"
 #include "sales/rules/SalesOrders.h"
 
 #include <QPointer>
@@ -73,6 +74,8 @@ private:
     void openTabs(bool open);
     void closeOrder();
     bool checkEpos();
+    const sales::CardVault& vault();
+    void showCardNumber(const QString& stored);
 
     // ---- creating, loading, the customer and the list (SalesOrderOpen.cpp)
     void newOrder();
@@ -127,6 +130,8 @@ private:
     QString custNo;
     QString custName;
     QString m_customerNotesLoaded;
+    QString m_cardNumberLoaded;  // the card number as the boxes showed it after loading
+    std::optional<sales::CardVault> m_vault;
     qint64 m_notesItem = 0;  // the item whose notes the notes box shows
 
     QTabWidget* m_tab = nullptr;

@@ -1,0 +1,58 @@
+#include "sales/rules/CardVault.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using sales::CardVault;
+
+class CardKey : public ::testing::Test {
+protected:
+    TestDatabase t;
+    QTemporaryDir home;
+    QString keyFile(const char* workstation) { return QDir(home.path()).filePath(QLatin1String(workstation) + "/card.key"); }
+};
+
+TEST_F(CardKey, TheFirstWorkstationMakesAKeyReadableByItsUserOnly)
+{
+    auto v = CardVault::open(t.db(), keyFile("one"));
+    ASSERT_TRUE(v.ok());
+    ASSERT_TRUE(v->ready());
+    EXPECT_EQ(QFile::permissions(keyFile("one")) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    const QString sealed = v->seal("4929123412341234");
+    EXPECT_FALSE(sealed.contains("1234"));
+    EXPECT_EQ(v->unseal(sealed), QString("4929123412341234"));
+    EXPECT_EQ(Rows(t.db()).count("settings"), 1);
+}
+
+TEST_F(CardKey, AWorkstationWithoutTheKeyIsToldHowToInstallItAndOneWithACopyReadsTheNumbers)
+{
+    auto first = CardVault::open(t.db(), keyFile("one"));
+    const QString sealed = first->seal("4929123412341234");
+
+    auto second = CardVault::open(t.db(), keyFile("two"));
+    ASSERT_TRUE(second.ok());
+    EXPECT_FALSE(second->ready());
+    EXPECT_TRUE(second->problem().contains(QDir::toNativeSeparators(keyFile("two"))));
+    EXPECT_FALSE(second->unseal(sealed));
+    EXPECT_FALSE(QFile::exists(keyFile("two")));
+
+    QDir().mkpath(QFileInfo(keyFile("two")).absolutePath());
+    ASSERT_TRUE(QFile::copy(keyFile("one"), keyFile("two")));
+    auto copied = CardVault::open(t.db(), keyFile("two"));
+    ASSERT_TRUE(copied->ready());
+    EXPECT_EQ(copied->unseal(sealed), QString("4929123412341234"));
+}
+
+TEST(CardNumber, IsMaskedToItsLastFourDigits)
+{
+    EXPECT_EQ(CardVault::masked("4929123412341234"), "************1234");
+    EXPECT_EQ(CardVault::masked("123"), "123");
+}
+
+}  // namespace
