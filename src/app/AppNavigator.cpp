@@ -137,6 +137,10 @@ std::optional<QString> AppNavigator::buildSpecification(QWidget* owner, const QS
 
 void AppNavigator::addToSalesOrder(qint64 batchCode, const QStringList& barcodes)
 {
+    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
+        notAvailable(QStringLiteral("Adding to a sales order"));
+        return;
+    }
     // Units go onto the order open in the sales order window; without the window there is none.
     if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
         w->addUnits(batchCode, barcodes);
@@ -156,6 +160,10 @@ void AppNavigator::salesOrderItemsChanged() {}
 void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
 void AppNavigator::openSalesOrders()
 {
+    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
+        notAvailable(QStringLiteral("The sales order window"));
+        return;
+    }
     ui::BusyCursor busy;
     if (QWidget* w = m_ctx.windows->open(kSalesOrderName))
         WindowRegistry::placeTopLeft(w);
@@ -164,6 +172,15 @@ void AppNavigator::openSalesOrders()
 void AppNavigator::showSalesOrder(qint64) { notAvailable(QStringLiteral("The sales order window")); }
 
 void AppNavigator::setSalesOrderCustomer(const QString&) { notAvailable(QStringLiteral("The sales order window")); }
+void AppNavigator::setSalesOrderCustomer(const QString& accountNo)
+{
+    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
+        notAvailable(QStringLiteral("The sales order window"));
+        return;
+    }
+    if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
+        w->setCustomerFromCard(accountNo);
+}
 
 // ---------------------------------------------------------------- the contacts
 

@@ -1,5 +1,6 @@
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
+#include "contacts/windows/ContactWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 
@@ -43,6 +44,7 @@ protected:
                              ContactRow{"Supplier", "PARTS CO", "S001"}};
         line = rows.stockLine({{"Sales_Price", "50"}});
         registerStockWindows(ctx);
+        registerContactWindows(ctx);
         registerSalesWindows(ctx);
         w = qobject_cast<SalesOrderWindow*>(windows.open(kSalesOrderName));
         ASSERT_NE(w, nullptr);
@@ -262,6 +264,26 @@ TEST_F(SalesWindow, ACardNumberIsStoredSealedAndTheSecurityCodeNever)
     EXPECT_EQ(text("txtCardNo_0"), "4929");
     EXPECT_EQ(text("txtCardNo_3"), "9012");
     EXPECT_TRUE(text("txtSecurityCode").isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+// New Customer opens a new customer's card; the customer saved there comes back to the order.
+TEST_F(SalesWindow, ANewCustomerFromTheCardBecomesTheOrdersCustomer)
+{
+    click("cbtNewSO");
+    click("cbtNewCust");
+    EXPECT_TRUE(windows.isLoaded(kContactCardName));
+    rows.contact("NEW1", "Customer", {{"Account_Name", "NEW SHOP"}, {"Town", "York"}});
+    cache.getContacts("NEW1");
+    navigator.setSalesOrderCustomer("NEW1");
+    EXPECT_EQ(text("txtCustomerNo1_0"), "NEW1");
+    EXPECT_EQ(text("txtCustomer"), "NEW SHOP");
+    choose("cboPaymentType", "CASH");
+    click("cbtSave");
+    EXPECT_EQ(orderValue("Customer_No").toString(), "NEW1");
 }
 
 }  // namespace

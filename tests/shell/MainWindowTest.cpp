@@ -278,8 +278,7 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 
 INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
-    ::testing::Values(StillToComeCase{"Sales", "Sales", "The sales order window"},
-                      StillToComeCase{"Returns", "Returns", "The returns window"},
+    ::testing::Values(StillToComeCase{"Returns", "Returns", "The returns window"},
                       StillToComeCase{"Credits", "Credits", "The credit note window"},
                       StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
@@ -299,6 +298,14 @@ TEST_F(ShellTest, TheDespatchButtonOpensTheDespatchList)
     main->dispatch(QStringLiteral("Despatch"));
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_TRUE(windows.isLoaded(QStringLiteral("DespatchFrm")));
+}
+
+TEST_F(ShellTest, TheSalesButtonOpensTheSalesOrderWindow)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, 512));
+    main->dispatch(QStringLiteral("Sales"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("SalesOrderFrm")});
 }
 
 TEST_F(ShellTest, TheStockMenuOpensTheStockWindowOnTheChosenCategory)

@@ -298,7 +298,8 @@ void SalesOrderWindow::newItem()
 
 void SalesOrderWindow::newCustomer()
 {
-    ui::message(this, QStringLiteral("The contact card is not available yet."), ui::Buttons::Ok, ui::Icon::Information);
+    ui::BusyCursor busy;
+    m_ctx.navigator->openNewCustomerCard();
 }
 
 std::optional<Money> SalesOrderWindow::askPrice(bool severalListed, sales::PriceState& state)

@@ -286,7 +286,6 @@ void SalesOrderWindow::setCustomerFromCard(const QString& accountNo)
 {
     custNo = accountNo.trimmed();
     custName.clear();
-    m_ctx.cache->getContacts(accountNo);
     CustDetailsInit();
 }
 

@@ -50,7 +50,7 @@ public:
     bool takesItems() const;
     // The units of a line (by barcode) go onto the open order: "Add to Sales Order".
     void addUnits(qint64 batchCode, const QStringList& barcodes);
-    // A customer saved on a New Customer card becomes the open order's customer.
+    // A customer saved on a New Customer card is shown as the open order's customer (Save stores it).
     void setCustomerFromCard(const QString& accountNo);
     // Refills the order list.
     void SetSOList();
