@@ -287,3 +287,33 @@ TEST_F(SalesWindow, ANewCustomerFromTheCardBecomesTheOrdersCustomer)
 }
 
 }  // namespace
+
+namespace {
+
+// Deleting another user's order from the list is refused and says so; the user's own goes.
+TEST_F(SalesWindow, DeleteFromTheListReportsARefusalInsteadOfSuccess)
+{
+    rows.insert("sales_order", {{"Sales_Person", "BOB"}, {"Status", "Pending"}});
+    rows.insert("sales_order", {{"Sales_Person", "ANN"}, {"Status", "Pending"}});
+    click("cbtRefresh");
+    auto* grid = child<DataGrid>("SalesOrderGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 2);
+    grid->selectRowIndex(0);
+    ui.answer(ui::Answer::Yes);
+    click("cbtDelete");
+    EXPECT_EQ(ui.lastMessage()->text, sales::kOwnerMessage);
+    EXPECT_EQ(rows.count("sales_order"), 2);
+    grid->selectRowIndex(1);
+    ui.answer(ui::Answer::Yes);
+    click("cbtDelete");
+    EXPECT_EQ(ui.lastMessage()->text, "Deletion has been finished successfully!");
+    EXPECT_EQ(rows.count("sales_order"), 1);
+}
+
+TEST_F(SalesWindow, WithoutPendingOrdersTheListHasNoRows)
+{
+    EXPECT_EQ(child<DataGrid>("SalesOrderGrd")->rows()->rowCount(), 0);
+    EXPECT_EQ(child<DataGrid>("SalesOrderGrd")->rows()->columnCount(), 0);
+}
+
+}  // namespace

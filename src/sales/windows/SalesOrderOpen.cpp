@@ -349,6 +349,11 @@ void SalesOrderWindow::SetSOList()
         return;
     }
     RowSetModel* model = m_orderGrid->rows();
+    // No pending order: not even the header row.
+    if (rows->isEmpty()) {
+        model->clear();
+        return;
+    }
     model->setRows(std::move(*rows));
     model->setMoneyColumns({model->columnIndex(QStringLiteral("Gross"))});
     m_orderGrid->sizeColumns(0, 0, 0, 0, 0);
