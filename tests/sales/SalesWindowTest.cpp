@@ -317,3 +317,55 @@ TEST_F(SalesWindow, WithoutPendingOrdersTheListHasNoRows)
 }
 
 }  // namespace
+
+namespace {
+
+// A price typed for one unit and left in its editor is stored for that unit when the editor is
+// opened on another row, whatever row the unit is on by then.
+TEST_F(SalesWindow, AKeptPriceIsStoredForTheUnitItWasTypedFor)
+{
+    click("cbtNewSO");
+    QList<qint64> units;
+    for (const char* price : {"60", "70", "80"})
+        units << rows.unit(line, {{"Sales_Price", price}});
+    QStringList barcodes;
+    for (qint64 u : units)
+        barcodes << unitBarcode(u);
+    navigator.addToSalesOrder(line, barcodes);
+    auto* grid = child<DataGrid>("salesItemsGrd");
+    emit grid->rowDoubleClicked(0);
+    child<QLineEdit>("txtCell")->setText("95");
+    child<QLineEdit>("txtCell")->hide();
+    emit grid->rowDoubleClicked(2);
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_items", "id", units[0], "Sales_Price")).toString2(), "95.00");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_items", "id", units[2], "Sales_Price")).toString2(), "80.00");
+}
+
+TEST_F(SalesWindow, DeleteItemTakesTheSelectedUnitsOffAndRecomputesTheTotals)
+{
+    click("cbtNewSO");
+    const qint64 a = rows.unit(line, {{"Sales_Price", "60"}});
+    const qint64 b = rows.unit(line, {{"Sales_Price", "40"}});
+    navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)});
+    EXPECT_EQ(text("txtTotalsNet"), "100.00");
+    auto* grid = child<DataGrid>("salesItemsGrd");
+    grid->selectRowIndex(1);
+    click("cbtDelItem");
+    EXPECT_EQ(rows.valueOf("stock_items", "id", b, "Allocated").toString(), "FALSE");
+    EXPECT_EQ(rows.valueOf("stock_items", "id", a, "Allocated").toString(), "TRUE");
+    EXPECT_EQ(text("txtTotalsNet"), "60.00");
+    EXPECT_EQ(Money::fromVariant(orderValue("Net")).toString2(), "60.00");
+}
+
+TEST_F(SalesWindow, ScanItemLooksTheCodeUp)
+{
+    click("cbtNewSO");
+    ui.answerInput(QString("0"));
+    click("cbtScan");
+    EXPECT_TRUE(ui.messages().isEmpty());
+    ui.answerInput(QString("U1"));
+    click("cbtScan");
+    EXPECT_EQ(ui.messages(), QStringList{"The item look-up is not available yet."});
+}
+
+}  // namespace
