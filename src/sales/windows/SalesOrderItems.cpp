@@ -220,8 +220,7 @@ bool SalesOrderWindow::eventFilter(QObject* watched, QEvent* e)
         auto* me = static_cast<QMouseEvent*>(e);
         const QModelIndex at = m_itemGrid->indexAt(me->position().toPoint());
         if (me->button() == Qt::LeftButton && at.isValid()) {
-            const Qt::KeyboardModifiers mods = me->modifiers();
-            QMetaObject::invokeMethod(this, [this, row = at.row(), mods] { itemClicked(row, mods); }, Qt::QueuedConnection);
+            itemClicked(at.row(), me->modifiers());
         } else {
             m_txtCell->hide();
             m_txtSpecCell->hide();
