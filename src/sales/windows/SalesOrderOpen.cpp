@@ -252,6 +252,11 @@ void SalesOrderWindow::toggleCustomerList(int index)
     }
     if (m_custLst[index]->isHidden()) {
         PopCustomerList();
+        // The list drops down under the account box, over what lies below it.
+        QWidget* anchor = m_txtCustomerNo[index];
+        const QPoint below = anchor->mapTo(m_custLst[index]->parentWidget(), QPoint(0, anchor->height()));
+        m_custLst[index]->setGeometry(below.x(), below.y(), std::max(anchor->width() * 2, 260), 160);
+        m_custLst[index]->raise();
         m_findCust[index]->setChecked(true);
         m_custLst[index]->show();
         m_custLst[index]->setFocus();

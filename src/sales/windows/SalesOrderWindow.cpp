@@ -143,7 +143,6 @@ QWidget* SalesOrderWindow::buildDetailsTab()
     m_custLst[0]->setObjectName(indexed("custLst", 0));
     m_custLst[0]->setSortingEnabled(true);
     m_custLst[0]->hide();
-    m_custLst[0]->setMaximumHeight(120);
     connect(m_findCust[0], &QPushButton::clicked, this, [this] { toggleCustomerList(0); });
     connect(m_custLst[0], &QListWidget::itemActivated, this, [this] { pickCustomer(0); });
 
@@ -183,7 +182,6 @@ QWidget* SalesOrderWindow::buildDetailsTab()
     head->addWidget(m_txtCustomerNo[0], 1, 1);
     head->addWidget(m_findCust[0], 1, 2);
     head->addWidget(m_txtCustomer, 1, 3, 1, 3);
-    head->addWidget(m_custLst[0], 2, 3, 1, 3);
     head->addWidget(caption(QStringLiteral("Individual Item Notes:"), page), 3, 0);
     head->addWidget(m_txtItemNotes, 3, 1, 1, 4);
     head->addWidget(updateNotes, 3, 5);
@@ -352,7 +350,6 @@ QWidget* SalesOrderWindow::buildCustomerTab()
     g->addWidget(m_findCust[1], r, 2);
     g->addWidget(caption(QStringLiteral("Ref No:"), page), r, 3);
     g->addWidget(m_txtSalesOrderNo2, r++, 4);
-    g->addWidget(m_custLst[1], r++, 1, 1, 2);
     g->addWidget(caption(QStringLiteral("Contact:"), page), r, 0);
     g->addWidget(m_txtContactName, r, 1, 1, 2);
     g->addWidget(caption(QStringLiteral("Phone No:"), page), r, 3);
