@@ -369,3 +369,38 @@ TEST_F(SalesWindow, ScanItemLooksTheCodeUp)
 }
 
 }  // namespace
+
+#include "stock/windows/UnitListWindow.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace {
+
+// Add Item puts the stock windows into pick mode; "Add to Sales Order" on the unit list of a line
+// puts the selected units on the open order, and the unit list shows them allocated.
+TEST_F(SalesWindow, UnitsPickedInTheUnitListGoOntoTheOpenOrder)
+{
+    ctx.session.adminUser = true;
+    const qint64 line = rows.stockLine({{"Quantity_available", 2}});
+    const qint64 a = rows.unit(line, {{"Sales_Price", "75"}});
+    const qint64 b = rows.unit(line, {{"Sales_Price", "25"}});
+    click("cbtNewSO");
+    click("addItemCbt");
+    auto* list = windows.window<UnitListWindow>(kUnitListName);
+    ASSERT_NE(list, nullptr);
+    auto l = stock::loadLine(t.db(), line);
+    ASSERT_TRUE(l.ok() && l->has_value());
+    ASSERT_TRUE(list->openLine(**l).ok());
+    auto* units = list->findChild<DataGrid*>("ItemListGrd");
+    ASSERT_EQ(units->rows()->rowCount(), 2);
+    units->selectAll();
+    list->findChild<QAction*>("mnuAdd")->trigger();
+    EXPECT_EQ(rows.valueOf("stock_items", "id", a, "Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
+    EXPECT_EQ(rows.valueOf("stock_items", "id", b, "Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
+    EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 2");
+    EXPECT_EQ(text("txtTotalsNet"), "100.00");
+    EXPECT_EQ(list->findChild<QLineEdit*>("txtAllocated")->text(), "2");
+}
+
+}  // namespace
