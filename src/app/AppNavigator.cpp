@@ -151,13 +151,25 @@ void AppNavigator::addToSalesOrder(qint64 batchCode, const QStringList& barcodes
 
 bool AppNavigator::salesOrderTakesItems()
 {
-    notAvailable(QStringLiteral("Adding to a sales order"));
+    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
+        notAvailable(QStringLiteral("Adding to a sales order"));
+        return false;
+    }
+    auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName);
+    if (w && w->takesItems())
+        return true;
+    ui::message(w ? static_cast<QWidget*>(w) : m_ctx.windows->mainWindow(),
+                QStringLiteral("There is no open Pending sales order to add stock to."), ui::Buttons::Ok,
+                ui::Icon::Exclamation, QStringLiteral("Invalid"));
     return false;
 }
 
-void AppNavigator::salesOrderItemsChanged() {}
+void AppNavigator::salesOrderItemsChanged()
+{
+    if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
+        w->itemsChangedElsewhere();
+}
 
-void AppNavigator::openSalesOrders() { notAvailable(QStringLiteral("The sales order window")); }
 void AppNavigator::openSalesOrders()
 {
     if (!m_ctx.windows->isRegistered(kSalesOrderName)) {

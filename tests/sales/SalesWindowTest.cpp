@@ -404,3 +404,31 @@ TEST_F(SalesWindow, UnitsPickedInTheUnitListGoOntoTheOpenOrder)
 }
 
 }  // namespace
+
+namespace {
+
+// What the unit card and the stock-line window ask before and after they put stock on the order.
+TEST_F(SalesWindow, OtherWindowsAddToTheOpenOrderOnlyWhileItIsPending)
+{
+    EXPECT_FALSE(navigator.salesOrderTakesItems());
+    EXPECT_EQ(ui.lastMessage()->text, "There is no open Pending sales order to add stock to.");
+    click("cbtNewSO");
+    EXPECT_TRUE(navigator.salesOrderTakesItems());
+
+    // A quantity of a multi-item line put on the order elsewhere: listed and priced with the
+    // order's pricing as stored.
+    const qint64 multi = rows.stockLine({{"Multi_Item", "TRUE"}});
+    rows.unit(multi, {{"Multi_Item", "TRUE"}, {"Quantity", 3}, {"Sales_Price", "10"}, {"Unit_Price", "4"},
+                      {"Sales_Order_No", ctx.pick.currentSONum}, {"Allocated", "TRUE"}, {"Barcode_No", "M1"}});
+    navigator.salesOrderItemsChanged();
+    EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 1");
+    EXPECT_EQ(text("txtTotalsNet"), "30.00");
+    EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), "36.00");
+    EXPECT_EQ(Money::fromVariant(orderValue("Margin")).toString2(), "18.00");
+
+    rows.insert("despatch", {{"Sales_Order_No", ctx.pick.currentSONum}});
+    t->execRaw("UPDATE sales_order SET Status = 'In Despatch'");
+    EXPECT_FALSE(navigator.salesOrderTakesItems());
+}
+
+}  // namespace
