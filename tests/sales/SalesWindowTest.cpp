@@ -363,9 +363,10 @@ TEST_F(SalesWindow, ScanItemLooksTheCodeUp)
     ui.answerInput(QString("0"));
     click("cbtScan");
     EXPECT_TRUE(ui.messages().isEmpty());
+    rows.unit(line, {{"Barcode_No", "U1"}});
     ui.answerInput(QString("U1"));
     click("cbtScan");
-    EXPECT_EQ(ui.messages(), QStringList{"The item look-up is not available yet."});
+    EXPECT_TRUE(windows.isLoaded(kUnitCardName));
 }
 
 }  // namespace

@@ -131,7 +131,7 @@ const NamedQuery UnitForOrder{
     "SELECT id, Batch_Code, Allocated, Sales_Price, Sales_Order_No FROM stock_items "
     "WHERE Barcode_No = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
 const NamedQuery UnitAllocate{
-    "StockItemCheckCmd", "allocate",
+    "StockItemCheckCmd", "allocate to order",
     "UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE', Sales_Price = ? WHERE id = ? AND Allocated = 'FALSE'"};
 const NamedQuery LinePriceWhenNone{
     "StockBatchCheckCmd", "price when none",
