@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/db/DbError.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+class Database;
+class RowSet;
+
+// The table report: one of a fixed list of tables, the columns the user ticks and conditions on
+// its columns, written as a CSV file. Table and column names reach the statement only from the
+// fixed list and from the columns read from the database; every value is bound.
+namespace tablereport {
+
+struct Table {
+    QString caption;  // as listed and used in the file name
+    QString name;     // the table queried
+};
+const QVector<Table>& tables();
+const Table* table(const QString& caption);
+
+// The operators a condition may use.
+const QStringList& operators();
+
+// The columns of a listed table, in the table's order, read from the database (so a column
+// added meanwhile is offered); card numbers and security codes are left out.
+Result<QStringList> columns(Database& db, const QString& caption);
+
+struct Condition {
+    QString column, op, value;
+};
+
+struct Query {
+    QString sql;
+    QVariantList params;
+    QString refusal;  // why no statement was made, for the user ("" when made)
+    bool silent = false;  // nothing to say: the request is not complete yet
+};
+
+// The statement for the ticked columns and the conditions (rows without a column or an
+// operator are passed over). A "*" in a value stands for any run of characters. A column whose
+// name holds "Date" takes the value as a date in `locale`'s short order (or yyyy-MM-dd).
+// `offered` are the table's columns as columns() read them.
+Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
+            const QVector<Condition>& conditions, const QLocale& locale = QLocale());
+
+// A value as the file holds it: Null as "(empty)", others trimmed; dates as yyyy-MM-dd
+// (with the time when it is not midnight).
+QString csvText(const QVariant& v);
+// One line: every field between double quotes, a double quote inside a field doubled; CR LF.
+QByteArray csvLine(const QStringList& fields);
+
+// Report_<caption>_<ddMMyy_HH_mm>.csv
+QString proposedFileName(const QString& caption, const QDateTime& now);
+
+// Writes the rows (header of `columns`, then one line per row) to `path`, replacing it only
+// once it is complete.
+Status writeCsv(const RowSet& rows, const QStringList& columns, const QString& path);
+
+}  // namespace tablereport

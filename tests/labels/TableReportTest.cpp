@@ -1,0 +1,153 @@
+#include "labels/rules/TableReport.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace tablereport;
+
+namespace {
+
+// Three invoices of two customers on three days.
+void invoices(Database& db)
+{
+    Rows r(db);
+    r.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "O'NEILL"},
+                         {"Invoice_Date", QDateTime(QDate(2015, 4, 8), QTime(0, 0))}, {"Company_Name", "O'Neill, \"Bob\""}});
+    r.insert("invoice", {{"Sales_Order_No", 2}, {"Status", "Complete"}, {"Customer_No", "O'NEILL"},
+                         {"Invoice_Date", QDateTime(QDate(2015, 4, 10), QTime(0, 0))}, {"Company_Name", QVariant()}});
+    r.insert("invoice", {{"Sales_Order_No", 3}, {"Status", "Pending"}, {"Customer_No", "SMITH"},
+                         {"Invoice_Date", QDateTime(QDate(2015, 4, 11), QTime(0, 0))}, {"Company_Name", "Smith"}});
+}
+
+}  // namespace
+
+TEST(TableReport, ColumnsAreReadFromTheDatabaseWithoutCardSecrets)
+{
+    TestDatabase t;
+    auto cols = columns(t.db(), QStringLiteral("SALES_ORDER"));
+    ASSERT_TRUE(cols.ok()) << cols.error().description.toStdString();
+    EXPECT_TRUE(cols->contains(QStringLiteral("Payment_Type")));
+    EXPECT_FALSE(cols->contains(QStringLiteral("Card_Details"), Qt::CaseInsensitive));
+    EXPECT_FALSE(cols->contains(QStringLiteral("Security_Code"), Qt::CaseInsensitive));
+    auto returns = columns(t.db(), QStringLiteral("RETURNS"));
+    ASSERT_TRUE(returns.ok());
+    EXPECT_TRUE(returns->contains(QStringLiteral("RMA_No")));
+    EXPECT_FALSE(columns(t.db(), QStringLiteral("settings; DROP TABLE users")).ok());
+    EXPECT_FALSE(columns(t.db(), QStringLiteral("USERS")).ok());  // not in the list
+}
+
+TEST(TableReport, InvoicesByTwoConditions)
+{
+    TestDatabase t;
+    invoices(t.db());
+    const QStringList offered = columns(t.db(), QStringLiteral("INVOICE")).value();
+    const Query q = build(t.db(), QStringLiteral("INVOICE"), offered, {"Invoice_No", "Customer_No"},
+                          {{"Customer_No", "LIKE", "o'n*"}, {"Invoice_Date", ">", "09/04/2015"}},
+                          QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_TRUE(q.refusal.isEmpty()) << q.refusal.toStdString();
+    EXPECT_FALSE(q.sql.contains(QLatin1String("NEILL"), Qt::CaseInsensitive));  // values are bound
+    EXPECT_EQ(q.params, (QVariantList{QStringLiteral("o'n%"), QStringLiteral("2015-04-09")}));
+    auto rows = t->selectRaw(q.sql, q.params);
+    ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+    ASSERT_EQ(rows->size(), 1);
+    EXPECT_EQ(rows->text(0, QStringLiteral("Customer_No")), QStringLiteral("O'NEILL"));
+}
+
+struct Hostile {
+    const char* label;
+    QStringList ticked;
+    QVector<Condition> conditions;
+    bool refused;  // else the statement runs and finds nothing
+};
+
+class HostileInput : public ::testing::TestWithParam<Hostile> {};
+
+TEST_P(HostileInput, IsRefusedOrInert)
+{
+    TestDatabase t;
+    invoices(t.db());
+    const QStringList offered = columns(t.db(), QStringLiteral("INVOICE")).value();
+    const Query q = build(t.db(), QStringLiteral("INVOICE"), offered, GetParam().ticked, GetParam().conditions);
+    if (GetParam().refused) {
+        EXPECT_TRUE(q.sql.isEmpty());
+        EXPECT_FALSE(q.refusal.isEmpty());
+    } else {
+        ASSERT_TRUE(q.refusal.isEmpty()) << q.refusal.toStdString();
+        auto rows = t->selectRaw(q.sql, q.params);
+        ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+        EXPECT_EQ(rows->size(), 0);
+    }
+    EXPECT_EQ(Rows(t.db()).count("invoice"), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableReport, HostileInput,
+    ::testing::Values(
+        Hostile{"ColumnNotOfTheTable", {"Invoice_No", "(SELECT Password FROM users)"}, {{"Status", "=", "x"}}, true},
+        Hostile{"ConditionColumnNotOfTheTable", {"Invoice_No"}, {{"1=1) OR (1", "=", "x"}}, true},
+        Hostile{"OperatorNotOfTheList", {"Invoice_No"}, {{"Status", "= 'x' OR 1=1 --", "x"}}, true},
+        Hostile{"SecretColumn", {"Invoice_No", "Security_Code"}, {{"Status", "=", "x"}}, true},
+        Hostile{"ValueWithQuotes", {"Invoice_No"}, {{"Status", "=", "x') OR ('1'='1"}}, false},
+        Hostile{"ValueWithStatement", {"Invoice_No"}, {{"Customer_No", "LIKE", "x'; DELETE FROM invoice; --"}}, false},
+        Hostile{"EmptyValue", {"Invoice_No"}, {{"Status", "=", ""}}, true},
+        Hostile{"NotADate", {"Invoice_No"}, {{"Invoice_Date", ">", "*"}}, true},
+        Hostile{"NothingTicked", {}, {{"Status", "=", "x"}}, true}),
+    [](const ::testing::TestParamInfo<Hostile>& i) { return std::string(i.param.label); });
+
+TEST(TableReport, AnIncompleteLastRowSaysNothing)
+{
+    TestDatabase t;
+    const QStringList offered = columns(t.db(), QStringLiteral("INVOICE")).value();
+    EXPECT_TRUE(build(t.db(), "INVOICE", offered, {"Invoice_No"}, {{"Status", "", "x"}}).silent);
+    EXPECT_TRUE(build(t.db(), "INVOICE", offered, {"Invoice_No"}, {{"", "=", "x"}}).silent);
+    EXPECT_TRUE(build(t.db(), "", offered, {"Invoice_No"}, {{"Status", "=", "x"}}).silent);
+}
+
+struct CsvCase {
+    const char* label;
+    QVariant value;
+    QByteArray field;
+};
+
+class CsvQuoting : public ::testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvQuoting, FieldAsWritten)
+{
+    EXPECT_EQ(csvLine({csvText(GetParam().value)}), GetParam().field + "\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableReport, CsvQuoting,
+    ::testing::Values(CsvCase{"Plain", QStringLiteral("Latitude"), "\"Latitude\""},
+                      CsvCase{"Null", QVariant(), "\"(empty)\""},
+                      CsvCase{"Trimmed", QStringLiteral("  E6410 "), "\"E6410\""},
+                      CsvCase{"ApostropheKept", QStringLiteral("O'Neill"), "\"O'Neill\""},
+                      CsvCase{"QuoteDoubled", QStringLiteral("12\" monitor"), "\"12\"\" monitor\""},
+                      CsvCase{"Comma", QStringLiteral("Smith, Bob"), "\"Smith, Bob\""},
+                      CsvCase{"LineBreak", QStringLiteral("Unit 4\r\nLeeds"), "\"Unit 4\r\nLeeds\""},
+                      CsvCase{"Date", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), "\"2015-04-09\""}),
+    [](const ::testing::TestParamInfo<CsvCase>& i) { return std::string(i.param.label); });
+
+TEST(TableReport, TheFileHasAHeaderAndOneLinePerRow)
+{
+    TestDatabase t;
+    invoices(t.db());
+    const QStringList offered = columns(t.db(), QStringLiteral("INVOICE")).value();
+    const Query q = build(t.db(), "INVOICE", offered, {"Customer_No", "Company_Name"}, {{"Status", "LIKE", "*"}});
+    auto rows = t->selectRaw(q.sql + QStringLiteral(" ORDER BY 1, 2"), q.params);
+    ASSERT_TRUE(rows.ok());
+    QTemporaryDir dir;
+    const QString path = dir.filePath(proposedFileName("INVOICE", QDateTime(QDate(2015, 4, 9), QTime(14, 5))));
+    EXPECT_TRUE(path.endsWith(QLatin1String("Report_INVOICE_090415_14_05.csv")));
+    ASSERT_TRUE(writeCsv(*rows, {"Customer_No", "Company_Name"}, path).ok());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray all = f.readAll();
+    EXPECT_TRUE(all.startsWith("\"Customer_No\",\"Company_Name\"\r\n"));
+    EXPECT_EQ(all.count("\r\n"), 4);
+    EXPECT_TRUE(all.contains("\"O'NEILL\",\"O'Neill, \"\"Bob\"\"\"\r\n"));
+    EXPECT_TRUE(all.contains("\"O'NEILL\",\"(empty)\"\r\n"));
+}
