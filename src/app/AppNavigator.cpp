@@ -10,6 +10,8 @@
 #include "sage/windows/SageInterchange.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
+#include "labels/windows/LabelDesigner.h"
+#include "labels/windows/LabelWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -241,7 +243,13 @@ void AppNavigator::openReturnRecord(qint64) { notAvailable(QStringLiteral("The r
 
 void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note window")); }
 
-void AppNavigator::openReportBuilder() { notAvailable(QStringLiteral("The report builder")); }
+void AppNavigator::openReportBuilder()
+{
+    if (QWidget* w = m_ctx.windows->open(kReportBuilderName)) {
+        WindowRegistry::placeTopLeft(w);
+        WindowRegistry::raise(w);
+    }
+}
 
 void AppNavigator::openDespatch()
 {
@@ -263,5 +271,10 @@ void AppNavigator::runInterchange(Interchange what)
     case Interchange::ImportSuppliers: sage::importLedgerFromMenu(m_ctx, sage::Ledger::Purchase); break;
     case Interchange::ImportSelective: sage::openSelectiveImport(m_ctx); break;
     case Interchange::ExportTransactions: sage::exportTransactionsFromMenu(m_ctx); break;
+void AppNavigator::openLabelDesigner()
+    // From the menu the designer shows captions, whatever item it was last opened for.
+    if (auto* d = m_ctx.windows->window<LabelDesigner>(kLabelDesignerName)) {
+        d->clearItem();
+        m_ctx.windows->open(kLabelDesignerName);
     }
 }

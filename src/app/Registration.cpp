@@ -4,6 +4,7 @@
 #include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "sage/windows/SageWindows.h"
+#include "labels/windows/LabelWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
@@ -22,5 +23,6 @@ void registerAllWindows(AppContext& ctx)
     registerDespatchWindows(ctx);
     registerSageWindows(ctx);
     registerSalesWindows(ctx);
+    registerLabelWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -50,8 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
         StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
                         "The sales order window"},
-        StillToComeCase{"ReturnRecord", [](ui::Navigator& n) { n.openReturnRecord(7); }, "The return record window"},
-        StillToComeCase{"ReportBuilder", [](ui::Navigator& n) { n.openReportBuilder(); }, "The report builder"}),
+        StillToComeCase{"ReturnRecord", [](ui::Navigator& n) { n.openReturnRecord(7); }, "The return record window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The crossings of the stock units and goods-in reach their windows.

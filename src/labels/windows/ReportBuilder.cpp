@@ -1,0 +1,257 @@
+#include "labels/windows/ReportBuilder.h"
+
+#include "core/db/Database.h"
+#include "labels/rules/TableReport.h"
+#include "labels/windows/LabelWindows.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/ReportViewer.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* kModule = "ReportBuilderFrm";
+}
+
+ReportBuilder::ReportBuilder(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setObjectName(kReportBuilderName);
+    setWindowTitle(QStringLiteral("Reports - Direct Database Query"));
+    auto* top = new QHBoxLayout;
+    top->addWidget(buildTableChoice(), 1);
+    top->addWidget(buildButtons());
+    auto* frames = new QHBoxLayout;
+    frames->addWidget(buildFields(), 2);
+    frames->addWidget(buildConditions(), 5);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addLayout(frames, 1);
+    appendRow();
+    m_conditions->setEnabled(false);
+    showLinks();
+}
+
+QWidget* ReportBuilder::buildTableChoice()
+{
+    auto* box = new QWidget(this);
+    auto* l = new QVBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(new QLabel(QStringLiteral("Search Table:"), box));
+    m_tables = new QComboBox(box);
+    m_tables->setObjectName("cboTables");
+    for (const tablereport::Table& t : tablereport::tables())
+        m_tables->addItem(t.caption);
+    m_tables->setCurrentIndex(-1);
+    connect(m_tables, &QComboBox::activated, this, [this](int) { chooseTable(m_tables->currentText()); });
+    l->addWidget(m_tables);
+    return box;
+}
+
+QWidget* ReportBuilder::buildFields()
+{
+    auto* frame = new QGroupBox(QStringLiteral("Fields"), this);
+    frame->setObjectName("fraFields");
+    auto* l = new QVBoxLayout(frame);
+    m_fields = new QListWidget(frame);
+    m_fields->setObjectName("lstFields");
+    l->addWidget(m_fields);
+    return frame;
+}
+
+QWidget* ReportBuilder::buildConditions()
+{
+    auto* frame = new QGroupBox(QStringLiteral("Search Conditions"), this);
+    frame->setObjectName("fraCondition");
+    auto* l = new QVBoxLayout(frame);
+    m_conditions = new QWidget(frame);
+    m_grid = new QGridLayout(m_conditions);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(m_conditions);
+    auto* links = new QHBoxLayout;
+    m_more = namedButton(frame, "lblMore", QStringLiteral("More..."));
+    m_less = namedButton(frame, "lblLess", QStringLiteral("Less..."));
+    m_more->setFlat(true);
+    m_less->setFlat(true);
+    connect(m_more, &QPushButton::clicked, this, &ReportBuilder::addCondition);
+    connect(m_less, &QPushButton::clicked, this, &ReportBuilder::removeCondition);
+    links->addWidget(m_more);
+    links->addStretch(1);
+    links->addWidget(m_less);
+    l->addLayout(links);
+    l->addStretch(1);
+    return frame;
+}
+
+QWidget* ReportBuilder::buildButtons()
+{
+    auto* box = new QWidget(this);
+    auto* l = new QHBoxLayout(box);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* close = namedButton(box, "cmdClose", QStringLiteral("Close"));
+    auto* runButton = namedButton(box, "cbtGenerate", QStringLiteral("Run"));
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(runButton, &QPushButton::clicked, this, &ReportBuilder::run);
+    l->addWidget(close);
+    l->addWidget(runButton);
+    return box;
+}
+
+void ReportBuilder::appendRow()
+{
+    const int i = int(m_rows.size());
+    Row row;
+    row.column = new QComboBox(m_conditions);
+    row.column->setObjectName(QStringLiteral("cboField%1").arg(i + 1));
+    row.op = new QComboBox(m_conditions);
+    row.op->setObjectName(QStringLiteral("cboOperator%1").arg(i + 1));
+    row.op->addItems(tablereport::operators());
+    row.op->setCurrentIndex(-1);
+    row.value = namedBox(m_conditions, "txtCondition");
+    row.value->setObjectName(QStringLiteral("txtCondition%1").arg(i + 1));
+    connect(row.value, &QLineEdit::returnPressed, this, &ReportBuilder::run);
+    m_grid->addWidget(row.column, i, 0);
+    m_grid->addWidget(row.op, i, 1);
+    m_grid->addWidget(row.value, i, 2);
+    fillRowColumns(row);
+    m_rows.append(row);
+}
+
+void ReportBuilder::fillRowColumns(Row& row)
+{
+    QStringList sorted = m_columns;
+    sorted.sort(Qt::CaseInsensitive);
+    row.column->clear();
+    row.column->addItems(sorted);
+    row.column->setCurrentIndex(-1);
+}
+
+void ReportBuilder::showLinks()
+{
+    const bool chosen = !m_current.isEmpty();
+    m_more->setVisible(chosen);
+    m_less->setVisible(chosen && m_rows.size() > 1);
+}
+
+bool ReportBuilder::readColumns()
+{
+    auto cols = tablereport::columns(*m_ctx.db, m_tables->currentText());
+    if (!cols) {
+        reportError(QString::fromLatin1(kModule), QStringLiteral("FillFields"), cols.error(), this);
+        return false;
+    }
+    m_columns = *cols;
+    return true;
+}
+
+void ReportBuilder::chooseTable(const QString& caption)
+{
+    const tablereport::Table* t = tablereport::table(caption);
+    if (!t)
+        return;
+    if (m_tables->currentText() != t->caption)
+        m_tables->setCurrentText(t->caption);
+    UpdatesSuspender quiet(this);
+    if (!readColumns())
+        return;  // the window stays usable with what it showed
+    const bool changed = t->caption != m_current;
+    m_current = t->caption;
+    while (changed && m_rows.size() > 1)
+        removeCondition();
+    for (Row& r : m_rows)
+        fillRowColumns(r);
+    m_fields->clear();
+    for (const QString& c : m_columns) {
+        auto* item = new QListWidgetItem(c, m_fields);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    m_conditions->setEnabled(true);
+    showLinks();
+}
+
+void ReportBuilder::addCondition()
+{
+    if (m_current.isEmpty() || m_rows.isEmpty())
+        return;
+    const Row& last = m_rows.last();
+    if (last.column->currentText().isEmpty() || last.op->currentText().isEmpty())
+        return;
+    appendRow();
+    showLinks();
+}
+
+void ReportBuilder::removeCondition()
+{
+    if (m_rows.size() <= 1)
+        return;
+    Row r = m_rows.takeLast();
+    for (QWidget* w : {static_cast<QWidget*>(r.column), static_cast<QWidget*>(r.op), static_cast<QWidget*>(r.value)})
+        delete w;
+    showLinks();
+}
+
+void ReportBuilder::run()
+{
+    if (m_current.isEmpty())
+        return;
+    QStringList ticked;
+    for (int i = 0; i < m_fields->count(); ++i)
+        if (m_fields->item(i)->checkState() == Qt::Checked)
+            ticked << m_fields->item(i)->text();
+    QVector<tablereport::Condition> conditions;
+    for (const Row& r : m_rows)
+        conditions.append({r.column->currentText(), r.op->currentText(), r.value->text()});
+    const tablereport::Query q =
+        tablereport::build(*m_ctx.db, m_current, m_columns, ticked, conditions, QLocale::system());
+    if (q.silent)
+        return;
+    // The user sees the wildcard the database is given.
+    for (const Row& r : m_rows)
+        if (!r.column->currentText().isEmpty() && !r.op->currentText().isEmpty())
+            r.value->setText(r.value->text().replace(QLatin1Char('*'), QLatin1Char('%')));
+    if (!q.refusal.isEmpty()) {
+        if (ticked.isEmpty())
+            ui::message(this, q.refusal, ui::Buttons::Ok, ui::Icon::Critical, QStringLiteral("Unable to export"));
+        else
+            ui::message(this, q.refusal, ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
+    Result<RowSet> rows = [&] {
+        ui::BusyCursor busy;
+        return m_ctx.db->selectRaw(q.sql, q.params);
+    }();
+    if (!rows) {
+        reportError(QString::fromLatin1(kModule), QStringLiteral("cbtGenerate"), rows.error(), this);
+        return;
+    }
+    if (rows->isEmpty()) {
+        ui::message(this, QStringLiteral("No Records were found matching your Criteria"));
+        return;
+    }
+    QString path = ui::services().saveFile(this, tablereport::proposedFileName(m_current, QDateTime::currentDateTime()),
+                                           QStringLiteral("Comma Separated Values (*.csv)"));
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
+        path += QStringLiteral(".csv");
+    QStringList header;
+    for (const QString& t : ticked)
+        header << t;
+    if (auto written = tablereport::writeCsv(*rows, header, path); !written) {
+        reportError(QString::fromLatin1(kModule), QStringLiteral("cbtGenerate"), written.error(), this);
+        return;
+    }
+    m_ctx.exportFile = path;
+    reports::openInReportViewer(m_ctx, path, this);
+}

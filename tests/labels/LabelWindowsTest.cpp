@@ -1,0 +1,139 @@
+#include "labels/rules/LabelTemplates.h"
+#include "labels/windows/LabelDesigner.h"
+#include "labels/windows/ReportBuilder.h"
+#include "support/AppFixture.h"
+#include "support/PdfText.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+using namespace labels;
+
+namespace {
+
+class LabelWindows : public AppFixture {
+protected:
+    void keepPicture(QWidget* w, const char* name)
+    {
+        if (qEnvironmentVariableIsSet("ORVANTA_KEEP_PICTURES"))
+            w->grab().save(qEnvironmentVariable("ORVANTA_KEEP_PICTURES") + QLatin1Char('/') + QLatin1String(name));
+    }
+};
+
+}  // namespace
+
+TEST_F(LabelWindows, ADesignedTemplateIsSavedPrintedAndLoadedAgain)
+{
+    ctx.session.adminUser = true;
+    LabelDesigner d(ctx);
+    d.show();
+    d.chooseSize(0);
+    EXPECT_EQ(d.findChild<QLineEdit*>("txtLabelW")->text(), QStringLiteral("63.5"));
+    EXPECT_EQ(d.findChild<QLineEdit*>("txtAcross")->text(), QStringLiteral("3"));
+    d.addField(QStringLiteral("Manufacturer"));
+    d.addField(QStringLiteral("Manufacturer"));  // once only
+    d.addField(QStringLiteral("Barcode"));
+    d.moveField(0, 150, 90);
+    d.moveField(1, 150, 600);
+    d.findChild<QLineEdit*>("txtDown")->setText(QStringLiteral("2"));
+    ui.answerInput(QStringLiteral("Shelf"));
+    d.findChild<QPushButton*>("cbtSave")->click();
+    keepPicture(&d, "label-designer.png");
+
+    auto saved = LabelTemplateStore(t.db()).load(QStringLiteral("Shelf"));
+    ASSERT_TRUE(saved->has_value());
+    ASSERT_EQ((*saved)->fields.size(), 2);
+    EXPECT_EQ((*saved)->fields[1].caption, QStringLiteral("Barcode"));
+    EXPECT_EQ((*saved)->fields[1].y, 600);
+    EXPECT_EQ(LabelTemplateStore(t.db()).loadSize(builtInSizes()[0].name)->down, QStringLiteral("2"));
+
+    // The designer's own sheet: a fresh number on each of the 3 × 2 labels.
+    ui.answerPrint(true);
+    d.findChild<QPushButton*>("cbtTestPrint")->click();
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    EXPECT_EQ(rows.count("barcode"), 6);
+    const QString png = pdfPagePng(ui.pdfFiles[0], 1, folder.filePath(QStringLiteral("designer")), 300);
+    EXPECT_EQ(decodedBarcodes(png).size(), 6);  // six different numbers
+
+    LabelDesigner again(ctx);
+    again.loadTemplate(QStringLiteral("shelf"));
+    EXPECT_EQ(again.fieldCaptions(), (QStringList{"Manufacturer", "Barcode"}));
+    EXPECT_EQ(again.findChild<QLineEdit*>("txtDown")->text(), QStringLiteral("2"));  // stored, not the default
+    EXPECT_EQ(again.findChild<QLineEdit*>("txtText1")->pos(), QPoint(150 / 15, 600 / 15));
+}
+
+TEST_F(LabelWindows, ForOneItemTheBoxesShowItsTextsAndOnlyAnAdministratorSaves)
+{
+    LabelDesigner d(ctx);
+    d.setItem("DELL", "LATITUDE", "I5, 8GB", "LAT-E6410");
+    EXPECT_FALSE(d.findChild<QPushButton*>("cbtSave")->isVisibleTo(&d));
+    d.chooseSize(1);
+    d.addField(QStringLiteral("Stock Code"));
+    d.addField(QStringLiteral("Stock Code"));
+    EXPECT_EQ(d.fieldCaptions(), QStringList{"Stock Code"});
+    EXPECT_EQ(d.findChild<QLineEdit*>("txtText0")->text(), QStringLiteral("LAT-E6410"));
+    d.findChild<QComboBox*>("cboTemplate")->setEditText(QStringLiteral("Shelf"));
+    d.save();
+    EXPECT_EQ(rows.count("settings"), 0);
+}
+
+TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
+{
+    rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "O'NEILL"},
+                            {"Invoice_Date", QDateTime(QDate(2015, 4, 10), QTime(0, 0))}, {"Company_Name", "O'Neill, \"Bob\""}});
+    rows.insert("invoice", {{"Sales_Order_No", 2}, {"Status", "Pending"}, {"Customer_No", "O'NEILL"},
+                            {"Invoice_Date", QDateTime(QDate(2015, 4, 11), QTime(0, 0))}});
+    ReportBuilder w(ctx);
+    w.show();
+    w.run();  // no table yet: nothing
+    EXPECT_TRUE(ui.asked.isEmpty());
+    w.chooseTable(QStringLiteral("INVOICE"));
+    auto* fields = w.findChild<QListWidget*>("lstFields");
+    ASSERT_GT(fields->count(), 3);
+    for (int i = 0; i < fields->count(); ++i)
+        if (fields->item(i)->text() == QLatin1String("Invoice_No") || fields->item(i)->text() == QLatin1String("Company_Name"))
+            fields->item(i)->setCheckState(Qt::Checked);
+    w.findChild<QComboBox*>("cboField1")->setCurrentText(QStringLiteral("Customer_No"));
+    w.findChild<QComboBox*>("cboOperator1")->setCurrentText(QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("o'n*"));
+    w.addCondition();
+    ASSERT_EQ(w.conditionCount(), 2);
+    w.findChild<QComboBox*>("cboField2")->setCurrentText(QStringLiteral("Status"));
+    w.findChild<QComboBox*>("cboOperator2")->setCurrentText(QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition2")->setText(QStringLiteral("Complete"));
+    keepPicture(&w, "report-builder.png");
+    const QString csv = folder.filePath(QStringLiteral("invoices"));
+    ui.answerFile(csv);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition1")->text(), QStringLiteral("o'n%"));
+    ASSERT_EQ(ui.count("save"), 1) << ui.messages().join('|').toStdString();
+    for (const ScriptedUi::Asked& a : ui.asked)
+        if (a.kind == QLatin1String("save"))
+            EXPECT_TRUE(a.text.startsWith(QLatin1String("Report_INVOICE_"))) << a.text.toStdString();
+    QFile f(csv + QStringLiteral(".csv"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"Invoice_No\",\"Company_Name\"\r\n\"1\",\"O'Neill, \"\"Bob\"\"\"\r\n"));
+    EXPECT_EQ(ctx.exportFile, csv + QStringLiteral(".csv"));
+
+    // Another table leaves one row.
+    w.chooseTable(QStringLiteral("RETURNS"));
+    EXPECT_EQ(w.conditionCount(), 1);
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition1")->text(), QStringLiteral("o'n%"));
+    EXPECT_GE(w.findChild<QComboBox*>("cboField1")->findText(QStringLiteral("RMA_No")), 0);
+}
+
+TEST_F(LabelWindows, NoRowsFoundSaysSoAndWritesNoFile)
+{
+    ReportBuilder w(ctx);
+    w.chooseTable(QStringLiteral("STOCK_BATCH"));
+    w.findChild<QListWidget*>("lstFields")->item(0)->setCheckState(Qt::Checked);
+    w.findChild<QComboBox*>("cboField1")->setCurrentText(QStringLiteral("Location"));
+    w.findChild<QComboBox*>("cboOperator1")->setCurrentText(QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("*BAY*"));
+    w.run();
+    EXPECT_EQ(ui.messages(), QStringList{"No Records were found matching your Criteria"});
+    EXPECT_EQ(ui.count("save"), 0);
+}
