@@ -65,6 +65,7 @@ QWidget* ReportBuilder::buildFields()
     auto* l = new QVBoxLayout(frame);
     m_fields = new QListWidget(frame);
     m_fields->setObjectName("lstFields");
+    m_fields->setMinimumWidth(190);
     l->addWidget(m_fields);
     return frame;
 }
@@ -113,6 +114,7 @@ void ReportBuilder::appendRow()
     Row row;
     row.column = new QComboBox(m_conditions);
     row.column->setObjectName(QStringLiteral("cboField%1").arg(i + 1));
+    row.column->setMinimumContentsLength(16);
     row.op = new QComboBox(m_conditions);
     row.op->setObjectName(QStringLiteral("cboOperator%1").arg(i + 1));
     row.op->addItems(tablereport::operators());
