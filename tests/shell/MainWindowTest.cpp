@@ -280,12 +280,6 @@ INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
     ::testing::Values(StillToComeCase{"Returns", "Returns", "The returns window"},
                       StillToComeCase{"Credits", "Credits", "The credit note window"},
-<<<<<<< HEAD
-                      StillToComeCase{"LabelDesigner", "mnuLabelDesigner", "The label designer"},
-=======
-                      StillToComeCase{"Despatch", "Despatch", "The despatch window"},
-                      StillToComeCase{"SingleItem", "mnuSingleItem", "Booking in a single barcoded item"},
->>>>>>> 84c23be (The label designer (save for administrators, a sheet with fresh barcode numbers, an item's texts when opened for one item) and the report builder window, reached from the navigator)
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
