@@ -185,7 +185,6 @@ void AppNavigator::openSalesOrders()
 
 void AppNavigator::showSalesOrder(qint64) { notAvailable(QStringLiteral("The sales order window")); }
 
-void AppNavigator::setSalesOrderCustomer(const QString&) { notAvailable(QStringLiteral("The sales order window")); }
 void AppNavigator::setSalesOrderCustomer(const QString& accountNo)
 {
     if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
@@ -260,7 +259,14 @@ void AppNavigator::openDespatch()
     }
 }
 
-void AppNavigator::openLabelDesigner() { notAvailable(QStringLiteral("The label designer")); }
+void AppNavigator::openLabelDesigner()
+{
+    // From the menu the designer shows captions, whatever item it was last opened for.
+    if (auto* d = m_ctx.windows->window<LabelDesigner>(kLabelDesignerName)) {
+        d->clearItem();
+        m_ctx.windows->open(kLabelDesignerName);
+    }
+}
 
 // ---------------------------------------------------------------- the accounting interchange
 
@@ -271,10 +277,5 @@ void AppNavigator::runInterchange(Interchange what)
     case Interchange::ImportSuppliers: sage::importLedgerFromMenu(m_ctx, sage::Ledger::Purchase); break;
     case Interchange::ImportSelective: sage::openSelectiveImport(m_ctx); break;
     case Interchange::ExportTransactions: sage::exportTransactionsFromMenu(m_ctx); break;
-void AppNavigator::openLabelDesigner()
-    // From the menu the designer shows captions, whatever item it was last opened for.
-    if (auto* d = m_ctx.windows->window<LabelDesigner>(kLabelDesignerName)) {
-        d->clearItem();
-        m_ctx.windows->open(kLabelDesignerName);
     }
 }

@@ -247,3 +247,18 @@ qint64 RowTable::bytes() const
     return qint64(m_cells.capacity() * sizeof(quint64) + m_tags.capacity() * sizeof(Tag)
                   + m_chars.capacity() * sizeof(char16_t) + m_other.capacity() * sizeof(QVariant));
 }
+
+RowSet RowTable::toRowSet() const
+{
+    RowSet out;
+    out.columns = m_columns;
+    out.rows.reserve(m_rows);
+    for (int r = 0; r < m_rows; ++r) {
+        QVector<QVariant> row;
+        row.reserve(columnCount());
+        for (int c = 0; c < columnCount(); ++c)
+            row.append(value(r, c));
+        out.rows.append(row);
+    }
+    return out;
+}

@@ -42,6 +42,9 @@ public:
     // A text cell's characters (valid until the table changes).
     QStringView textView(int row, int column) const;
 
+    // The rows as a RowSet, for a rule that reads a grid's rows.
+    RowSet toRowSet() const;
+
     void appendRow(const QVector<QVariant>& values);
     void setRow(int row, const QVector<QVariant>& values);
     void removeRow(int row);

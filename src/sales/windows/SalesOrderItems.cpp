@@ -294,7 +294,7 @@ void SalesOrderWindow::showTotalsOnLoad()
     if (!sales || !carriage || !p.surchargePercent)
         return;
     sales::TotalsInput in;
-    in.lines = sales::totalsLines(m_itemGrid->rows()->rowSet());
+    in.lines = sales::totalsLines(m_itemGrid->rows()->table().toRowSet());
     in.carriage = p.carriage;
     in.salesRatePercent = *sales;
     in.carriageRatePercent = *carriage;
