@@ -1,12 +1,12 @@
 #include "fulfilment/rules/DespatchDetails.h"
 
 #include "core/TextHelpers.h"
+#include "sales/rules/SalesQueries.h"
 
 namespace despatch {
 
 namespace {
 const NamedQuery DespatchInvoice{"GetDespatchCmd", "invoice", "SELECT Invoice_No FROM despatch WHERE Despatch_No = ?"};
-const NamedQuery OrderStatus{"SalesOrderCmd", "status", "SELECT Status FROM sales_order WHERE Sales_Order_No = ?"};
 }  // namespace
 
 Result<std::optional<qint64>> invoiceOfDespatch(Database& db, qint64 despatchNo)
@@ -21,7 +21,7 @@ Result<std::optional<qint64>> invoiceOfDespatch(Database& db, qint64 despatchNo)
 
 Result<std::optional<QString>> salesOrderStatus(Database& db, qint64 salesOrderNo)
 {
-    auto r = db.select(OrderStatus, {salesOrderNo});
+    auto r = db.select(sq::OrderStatus, {salesOrderNo});
     if (!r)
         return r.error();
     if (r->isEmpty())

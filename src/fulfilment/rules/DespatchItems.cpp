@@ -17,7 +17,7 @@ const NamedQuery CompletedSaleItems{"DesItemListCmd", "completed sale",
 const NamedQuery ReturnItems{"DesItemListCmd", "return",
                              "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Status, Quantity, "
                              "Batch_Code, id FROM returned_items WHERE Return_No = ? ORDER BY id"};
-const NamedQuery NotesOfUnit{"StockItemCheckCmd", "notes", "SELECT Notes FROM stock_items WHERE Barcode_No = ?"};
+const NamedQuery NotesOfUnit{"StockItemCheckCmd", "notes of a barcode", "SELECT Notes FROM stock_items WHERE Barcode_No = ?"};
 
 const NamedQuery PickUnitRow{"StockItemCheckCmd", "pick",
                              "SELECT id, Barcode_No, Manufacturer, Model_Name, Quantity FROM stock_items "

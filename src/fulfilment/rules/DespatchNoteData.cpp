@@ -1,6 +1,7 @@
 #include "fulfilment/rules/DespatchNoteData.h"
 
 #include "core/TextHelpers.h"
+#include "fulfilment/rules/InvoiceQueries.h"
 #include "settings/rules/CompanyDetails.h"
 
 namespace despatch {
@@ -25,8 +26,6 @@ const NamedQuery ReturnHeader{"RetCmd", "despatch note",
 const NamedQuery ReturnCustomer{"GetContactDetailsCmd", "despatch note",
                                 "SELECT Account_Name, Street, Street_1, Town, County, Country, Post_Code FROM contacts "
                                 "WHERE IDREF = ?"};
-const NamedQuery CompanyLogoBytes{"CompanyDetailsCmd", "despatch note logo",
-                                  "SELECT Logo FROM company_details ORDER BY id LIMIT 1"};
 
 Status readCompany(Database& db, DespatchNoteData& d)
 {
@@ -45,7 +44,7 @@ Status readCompany(Database& db, DespatchNoteData& d)
         d.tel = v[company::Tel].trimmed();
         d.fax = v[company::Fax].trimmed();
     }
-    auto logo = db.scalar(CompanyLogoBytes);
+    auto logo = db.scalar(q::InvoiceDocumentLogo);
     if (!logo)
         return logo.error();
     d.logo = logo->toByteArray();

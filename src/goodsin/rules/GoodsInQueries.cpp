@@ -93,8 +93,6 @@ const NamedQuery SaveMultiLine{
 const NamedQuery AddToMultiLine{"StockBatchCmd", "add to multi-item line",
                                 "UPDATE stock_batch SET Quantity_available = Quantity_available + ? "
                                 "WHERE Batch_Code = ? AND Multi_Item = 'TRUE'"};
-const NamedQuery OrderLineSource{"StockBatchCheckCmd", "order line source",
-                                 "SELECT Direct FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 // Of two workstations taking the last units, the second changes no row.
 const NamedQuery OrderTakeFromLine{"StockBatchCheckCmd", "take from line",
                                    "UPDATE stock_batch SET Quantity_available = Quantity_available - ?, "

@@ -37,7 +37,6 @@ extern const NamedQuery MultipleAddUnit;
 // The stock-line window (StockBatchCheckCmd, StockBatchCmd, StockItemCmd).
 extern const NamedQuery SaveMultiLine;
 extern const NamedQuery AddToMultiLine;
-extern const NamedQuery OrderLineSource;
 extern const NamedQuery OrderTakeFromLine;
 extern const NamedQuery OrderTakeFromDirectLine;
 extern const NamedQuery OrderLineInsert;

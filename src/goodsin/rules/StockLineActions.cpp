@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "goodsin/rules/GoodsInQueries.h"
+#include "sales/rules/SalesQueries.h"
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockQueries.h"
 #include "stock/rules/UnitActions.h"
@@ -189,7 +190,7 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
             result.outcome = LineChange::NoOrder;
             return result;
         }
-        auto line = db.select(q::OrderLineSource, {batchCode});
+        auto line = db.select(sq::LineDirectLock, {batchCode});
         if (!line)
             return line.error();
         if (line->isEmpty()) {

@@ -1,6 +1,7 @@
 #include "labels/rules/SheetNumbers.h"
 
 #include "core/db/Database.h"
+#include "goodsin/rules/GoodsInQueries.h"
 
 #include <QTime>
 
@@ -9,7 +10,6 @@ namespace labels {
 namespace {
 
 const NamedQuery InsertBarcode{"BarcodeCmd", "insert", "INSERT INTO barcode (Time) VALUES (?) RETURNING ID"};
-const NamedQuery NumberBarcode{"BarcodeCmd", "number", "UPDATE barcode SET Barcode = ? WHERE ID = ?"};
 
 }  // namespace
 
@@ -28,7 +28,7 @@ Result<QStringList> newSheetNumbers(Database& db, int count, const QDate& day)
             if (!id)
                 return id.error();
             const QString number = sheetNumber(*id, day);
-            if (auto up = db.exec(NumberBarcode, {number, *id}); !up)
+            if (auto up = db.exec(q::BarcodeNumber, {number, *id}); !up)
                 return up.error();
             numbers << number;
         }
