@@ -386,12 +386,8 @@ void BookInWindow::popManufacturer()
         reportError(kWindow, QStringLiteral("PopManufacturer"), names.error(), this);
         return;
     }
-    if (names->isEmpty())
+    if (!m_manufacturerTxt->offerSorted(*names))
         return;
-    setSorted(m_manufacturerTxt, *names);
-    if (m_manufacturerTxt->count() == 1)
-        m_manufacturerTxt->setCurrentIndex(0);
-    m_manufacturerTxt->setEditText(m_manufacturerTxt->itemText(0));
     popModel();
 }
 
@@ -409,12 +405,8 @@ void BookInWindow::popModel()
         reportError(kWindow, QStringLiteral("PopModel"), models.error(), this);
         return;
     }
-    if (models->isEmpty())
+    if (!m_modelTxt->offerSorted(*models))
         return;
-    setSorted(m_modelTxt, *models);
-    if (m_modelTxt->count() == 1)
-        m_modelTxt->setCurrentIndex(0);
-    m_modelTxt->setEditText(m_modelTxt->itemText(0));
     popCost();
 }
 

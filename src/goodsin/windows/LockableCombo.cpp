@@ -33,6 +33,18 @@ void LockableCombo::selectExactly(const QString& text)
     setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
 }
 
+bool LockableCombo::offerSorted(QStringList items)
+{
+    if (items.isEmpty())
+        return false;
+    items.sort();
+    setItems(items);
+    if (count() == 1)
+        setCurrentIndex(0);
+    setEditText(itemText(0));
+    return true;
+}
+
 void LockableCombo::showPopup()
 {
     if (!m_locked)

@@ -15,6 +15,9 @@ public:
     void setItems(const QStringList& items);
     // Selects the first entry equal to `text` (exact); none selected when there is none.
     void selectExactly(const QString& text);
+    // Offers `items` sorted, the first shown as the text and selected when it is the only one;
+    // false when there is nothing to offer.
+    bool offerSorted(QStringList items);
 
     void showPopup() override;
 

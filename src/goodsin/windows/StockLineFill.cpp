@@ -22,13 +22,6 @@ namespace {
 
 const QString kWindow = QStringLiteral("AddStockFrm");
 
-// A list that shows its entries sorted.
-void setSorted(LockableCombo* combo, QStringList items)
-{
-    items.sort();
-    combo->setItems(items);
-}
-
 }  // namespace
 
 void StockLineWindow::SetPONo(const QString& poNo)
@@ -118,12 +111,8 @@ void StockLineWindow::popManufacturer()
         reportError(kWindow, QStringLiteral("PopManufacturer"), names.error(), this);
         return;
     }
-    if (names->isEmpty())
+    if (!m_cboManufacturer->offerSorted(*names))
         return;
-    setSorted(m_cboManufacturer, *names);
-    if (m_cboManufacturer->count() == 1)
-        m_cboManufacturer->setCurrentIndex(0);
-    m_cboManufacturer->setEditText(m_cboManufacturer->itemText(0));
     popModel();
 }
 
@@ -139,12 +128,8 @@ void StockLineWindow::popModel()
         reportError(kWindow, QStringLiteral("PopModel"), models.error(), this);
         return;
     }
-    if (models->isEmpty())
+    if (!m_cboModelName->offerSorted(*models))
         return;
-    setSorted(m_cboModelName, *models);
-    if (m_cboModelName->count() == 1)
-        m_cboModelName->setCurrentIndex(0);
-    m_cboModelName->setEditText(m_cboModelName->itemText(0));
     popCostPrice();
 }
 
