@@ -23,7 +23,7 @@ struct LineRow {
     std::string manufacturer, model, spec, multi, stockCode, location;
 };
 
-// `layout` names the field of each column: b code, m manufacturer, n model, s specification,
+// `layout` names the field of each column: b code, m manufacturer, n model, s spec text,
 // q quantity, a allocated, f faulty, c cost, x multi-item, k stock code, l location.
 void readLine(const Row& r, const char* layout, LineRow& out)
 {

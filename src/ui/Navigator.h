@@ -15,7 +15,7 @@ class QWidget;
 // answers with "... is not available yet." instead of doing nothing.
 namespace ui {
 
-// What a window that opens the specification builder keeps of its last Done: the category and
+// What a window that opens the spec builder keeps of its last Done: the category and
 // the values of the builder's rows. Opening the builder again for the same category shows them;
 // any other opening builds it afresh.
 struct SpecMemory {
@@ -65,11 +65,11 @@ public:
     // "txtInvoiceNo", "txtDespatchNo", "txtDespatchDate", "txtSalesOrderNo"; a box left out keeps
     // what it shows).
     virtual void showDespatchDetails(const QVariantMap& boxes) = 0;
-    // The label designer for one item: its "manufacturer", "model", "specification" and "stockCode".
+    // The label designer for one item: its "manufacturer", "model", "spec" and "stockCode".
     virtual void showLabelDesigner(const QVariantMap& item) = 0;
 
     // ---- goods-in
-    // The specification builder over `owner` for `category` (a modal dialog): the specification
+    // The spec builder over `owner` for `category` (a modal dialog): the spec text
     // text on Done, with its values kept in `memory`; nullopt on Cancel (which forgets `memory`)
     // or when there is no category (which the builder says).
     virtual std::optional<QString> buildSpecification(QWidget* owner, const QString& category, SpecMemory& memory) = 0;

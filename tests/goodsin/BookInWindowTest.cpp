@@ -80,7 +80,7 @@ protected:
     }
 };
 
-TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecificationAndStockCode)
+TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecTextAndStockCode)
 {
     open();
     EXPECT_EQ(w->windowTitle(), "Booking In");

@@ -1,4 +1,4 @@
-// The specification builder as a dialog: its rows and offered values, typing, Done and learning.
+// The spec builder as a dialog: its rows and offered values, typing, Done and learning.
 #include "goodsin/windows/SpecBuilder.h"
 #include "support/AppFixture.h"
 
@@ -76,7 +76,7 @@ TEST_F(SpecBuilderTest, DoneJoinsTheFilledValuesAndLearnsTheNewOnes)
     EXPECT_EQ(d.memory().values, (QStringList{"4GB", "RED", "NO BLUETOOTH"}));
 }
 
-TEST_F(SpecBuilderTest, NothingFilledOrNoAttributesMakesNoSpecification)
+TEST_F(SpecBuilderTest, NothingFilledOrNoAttributesMakesNoSpecText)
 {
     SpecBuilder empty(ctx, "LAPTOP", {});
     type(empty, 1, "   ");

@@ -1,6 +1,6 @@
 // The stock-line window: its four modes, what the user's rights change, a stored line shown and
 // locked (and nothing written by showing it), a new line's fill from a purchase order, the price
-// checks and the specification.
+// checks and the spec text.
 #include "core/Money.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/LockableCombo.h"
@@ -447,9 +447,9 @@ TEST_F(StockLineWindowTest, AddToOrderSaysTheSalesOrderIsNotThereYetAndTakesNoth
     EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
 }
 
-// ---------------------------------------------------------------- the specification
+// ---------------------------------------------------------------- the spec text
 
-TEST_F(StockLineWindowTest, TheSpecificationNeedsACategory)
+TEST_F(StockLineWindowTest, TheSpecTextNeedsACategory)
 {
     openNew();
     QTest::mouseClick(child<QPlainTextEdit>("specTxt")->viewport(), Qt::LeftButton);
@@ -457,7 +457,7 @@ TEST_F(StockLineWindowTest, TheSpecificationNeedsACategory)
     EXPECT_EQ(ui.lastMessage()->title, "Empty Category");
 }
 
-// Answers the specification builder once it is up: types into its boxes in row order and presses a
+// Answers the spec builder once it is up: types into its boxes in row order and presses a
 // button ("cbtDone" or "cancelCbt"); records the values the boxes showed when it came up.
 void answerBuilder(const QStringList& values, const char* button, QStringList* shown = nullptr)
 {
@@ -477,7 +477,7 @@ void answerBuilder(const QStringList& values, const char* button, QStringList* s
     });
 }
 
-TEST_F(StockLineWindowTest, TheBuilderWritesTheSpecificationAndShowsItsValuesAgainForTheSameCategory)
+TEST_F(StockLineWindowTest, TheBuilderWritesTheSpecTextAndShowsItsValuesAgainForTheSameCategory)
 {
     rows.insert("stock_attributes", {{"category", "CABLES"}, {"attribute", "Length"}});
     rows.insert("stock_attributes", {{"category", "CABLES"}, {"attribute", "Shielded"}});

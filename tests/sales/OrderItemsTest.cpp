@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(Grid, ItemPrice,
                                            PriceCase{"NoMinimumOnTheLine", false, QVariant(), "1", "1.00"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(OrderItems, SpecificationNotesAndSupplierAreStoredOnTheUnitOfTheOrder)
+TEST_F(OrderItems, SpecTextNotesAndSupplierAreStoredOnTheUnitOfTheOrder)
 {
     const qint64 no = order();
     const qint64 u = unitOn(no, rows.stockLine());

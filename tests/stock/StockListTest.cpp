@@ -202,7 +202,7 @@ TEST_F(StockListWindow, TheHiddenColumnStaysHiddenWhenTheWindowIsResized)
     w->resize(1400, 700);
     QCoreApplication::processEvents();
     EXPECT_TRUE(g->isColumnHidden(multi));
-    EXPECT_GT(g->columnWidth(3), g->columnWidth(1));  // the model specification column takes the widest share
+    EXPECT_GT(g->columnWidth(3), g->columnWidth(1));  // the model spec text column takes the widest share
 }
 
 TEST_F(StockListWindow, TheManufacturerListHoldsEachTrimmedNameOnceAndShowAllDoesNotRefillIt)

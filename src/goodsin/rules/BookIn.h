@@ -55,7 +55,7 @@ struct BookInResult {
     qint64 heldByLine = 0;  // the line that holds a refused barcode
 };
 
-// Books the entry's unit in. The line of its specification, manufacturer, model and purchase order
+// Books the entry's unit in. The line of its spec text, manufacturer, model and purchase order
 // (an empty purchase order is 0; removed lines are passed over) takes it, or a new 'Complete' line
 // of those values is made, with its flags 'FALSE'; two workstations booking the first unit of a
 // model make one line. The serial number must be new among the units in stock of the
@@ -81,7 +81,7 @@ struct MultipleAddResult {
     QStringList serialNumbers;
     QStringList barcodes;
 };
-// Adds `quantity` units of the entry's model to the line of its specification, manufacturer and
+// Adds `quantity` units of the entry's model to the line of its spec text, manufacturer and
 // model (any purchase order; removed lines passed over). An existing line's faulty count (when
 // the condition reads FAULTY) or available count rises by the quantity and its prices, when set
 // and not 0, go to the units; a new 'Complete' line gets the quantity and the sell price, its units

@@ -79,7 +79,7 @@ struct OrderLineResult {
 Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode,
                                        const OrderLineEntry& entry, int quantity, qint64 salesOrderNo,
                                        const QDateTime& now);
-// The specification of an order line: the line's, or "<category>: <manufacturer> <model>".
+// The spec text of an order line: the line's, or "<category>: <manufacturer> <model>".
 QString orderLineSpecification(const OrderLineEntry& entry);
 // "Not enough available stock".
 QString notEnoughMessage();

@@ -433,7 +433,7 @@ void BookInWindow::popCost()
         m_txtStockCode->setText(text::str(p.stockCode));
 }
 
-// ---------------------------------------------------------------- specification, barcode, labels
+// ---------------------------------------------------------------- spec text, barcode, labels
 
 bool BookInWindow::eventFilter(QObject* watched, QEvent* e)
 {
@@ -486,7 +486,7 @@ void BookInWindow::printBarcodes()
 {
     m_ctx.navigator->showLabelDesigner({{QStringLiteral("manufacturer"), m_manufacturerTxt->currentText()},
                                         {QStringLiteral("model"), m_modelTxt->currentText()},
-                                        {QStringLiteral("specification"), m_specTxt->toPlainText()},
+                                        {QStringLiteral("spec"), m_specTxt->toPlainText()},
                                         {QStringLiteral("stockCode"), m_txtStockCode->text()}});
 }
 

@@ -17,7 +17,7 @@ struct AppContext;
 
 // The book-in window "BookInFrm", caption "Booking In": one barcoded unit booked into stock. A
 // purchase order chosen from its list fills the category, manufacturer, model, cost,
-// specification and stock code from the order's lines; Finish books the unit into the line of its
+// spec text and stock code from the order's lines; Finish books the unit into the line of its
 // model and opens its unit card. Whether the unit goes onto the sales order open for picking is
 // fixed when the window opens, and the caption says so.
 class BookInWindow : public QWidget {

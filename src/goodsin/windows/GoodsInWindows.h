@@ -9,5 +9,5 @@ inline const QString kStockLineWindowName = QStringLiteral("AddStockFrm");
 inline const QString kSpecBuilderName = QStringLiteral("specFrm");
 inline const QString kBookInWindowName = QStringLiteral("BookInFrm");
 
-// Registers the stock-line window and the book-in window. (The specification builder is a dialog made for each opening.)
+// Registers the stock-line window and the book-in window. (The spec builder is a dialog made for each opening.)
 void registerGoodsInWindows(AppContext& ctx);

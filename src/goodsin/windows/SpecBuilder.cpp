@@ -1,7 +1,7 @@
 #include "goodsin/windows/SpecBuilder.h"
 
 #include "core/LookupCache.h"
-#include "goodsin/rules/Specification.h"
+#include "goodsin/rules/SpecText.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
@@ -161,7 +161,7 @@ void SpecBuilder::doneClicked()
             return;
         }
     }
-    m_specification = goodsin::joinSpecification(values);
+    m_specification = goodsin::joinSpecText(values);
     accept();
 }
 

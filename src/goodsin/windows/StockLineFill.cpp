@@ -1,5 +1,5 @@
 // The stock-line window's fill of a new line from a purchase order, its lists, its price checks
-// and its specification.
+// and its spec text.
 #include "goodsin/windows/StockLineWindow.h"
 
 #include "core/LookupCache.h"
@@ -173,7 +173,7 @@ void StockLineWindow::popCostPrice()
     }
 }
 
-// ---------------------------------------------------------------- prices and specification
+// ---------------------------------------------------------------- prices and spec text
 
 void StockLineWindow::checkPrice(QLineEdit* box, bool cost)
 {

@@ -22,7 +22,7 @@ struct LineRecord;
 // stock level and either "Adjust Stock" or "Add to Order". It opens in one of four modes, chosen
 // at each opening from whether the line is new and whether stock is being picked for a sales
 // order: "Stock View", "Stock Entry", "Add Stock", "Add Stock and Sales Item". Every opening
-// starts from a reset window: nothing of an earlier line, its locks or its specification stays.
+// starts from a reset window: nothing of an earlier line, its locks or its spec text stays.
 // Showing a line never writes to the database.
 class StockLineWindow : public QWidget {
     Q_OBJECT

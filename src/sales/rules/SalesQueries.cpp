@@ -101,7 +101,7 @@ const NamedQuery ItemLineMinimum{"StockBatchCheckCmd", "minimum price",
                                  "SELECT Batch_Code, Sales_Price FROM stock_batch WHERE Batch_Code = ?"};
 const NamedQuery ItemPriceUpdate{"StockItemCheckCmd", "price",
                                  "UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND Sales_Order_No = ?"};
-const NamedQuery ItemSpecUpdate{"StockItemCheckCmd", "specification",
+const NamedQuery ItemSpecUpdate{"StockItemCheckCmd", "spec text",
                                 "UPDATE stock_items SET Specification = ? WHERE id = ? AND Sales_Order_No = ?"};
 const NamedQuery ItemNotesRead{"StockItemCheckCmd", "notes",
                                "SELECT Notes FROM stock_items WHERE id = ? AND Sales_Order_No = ?"};

@@ -58,7 +58,7 @@ struct ModelFilters {
     QStringList specifications;  // sorted
     QStringList subCategories;   // in the order of the lines
 };
-// The models, specifications and sub-categories of the category's lines with any counter above 0,
+// The models, spec texts and sub-categories of the category's lines with any counter above 0,
 // for one manufacturer (every line when `manufacturer` is empty).
 Result<ModelFilters> modelFilters(Database& db, const QString& category, const QString& manufacturer);
 

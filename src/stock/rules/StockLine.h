@@ -61,7 +61,7 @@ struct ListedCounts {
 };
 ListedCounts countListedUnits(const RowSet& units);
 
-// A unit's specification and engineer's report, shown when the user clicks its row.
+// A unit's spec text and engineer's report, shown when the user clicks its row.
 struct UnitDetail {
     QString specification;
     QString faultReport;
@@ -89,7 +89,7 @@ struct LineEdit {
 
 enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnits };
 
-// Saves the line's names, specification, part number, reorder setting and prices; with
+// Saves the line's names, spec text, part number, reorder setting and prices; with
 // `allUnits` also every unit row of the line in stock (a unit on a sales order keeps the price
 // it is charged). One unit of work; administrators only.
 Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,

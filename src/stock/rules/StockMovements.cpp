@@ -127,7 +127,7 @@ const int cManufacturer = unitColumn("Manufacturer"), cModelName = unitColumn("M
           cUnitPrice = unitColumn("Unit_Price"), cSalesOrderNo = unitColumn("Sales_Order_No"),
           cReturnNo = unitColumn("Return_No"), cQuantity = unitColumn("Quantity"), cMultiItem = unitColumn("Multi_Item");
 
-// Trims blanks only: a line break at the end of a specification is part of the text. Never
+// Trims blanks only: a line break at the end of a spec text is part of the text. Never
 // a null text, which would be written as Null.
 using text::trimBlanks;
 

@@ -47,7 +47,7 @@ struct UnitChangeResult {
 };
 
 // Saves the boxes into the unit's row (`unitId`, the stock_items row the card shows): names,
-// location, serial number, specification and stock code upper-cased and trimmed, always;
+// location, serial number, spec text and stock code upper-cased and trimmed, always;
 // sub-category, part number and interface likewise but only when given, the accessory serial
 // numbers as typed when given; grade, condition and report as typed (an empty report also clears
 // the cosmetic damage flag); prices as amounts. With `giveLinePartNumber` a line without a part

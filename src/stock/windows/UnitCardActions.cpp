@@ -400,7 +400,7 @@ void UnitCard::printLabel()
         return;
     const QVariantMap unit{{QStringLiteral("manufacturer"), m_manufacturerTxt->text()},
                            {QStringLiteral("model"), m_modelTxt->text()},
-                           {QStringLiteral("specification"), m_specTxt->toPlainText()},
+                           {QStringLiteral("spec"), m_specTxt->toPlainText()},
                            {QStringLiteral("stockCode"), m_txtStockCode->text()}};
     m_ctx.navigator->showLabelDesigner(unit);
 }

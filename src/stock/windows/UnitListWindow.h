@@ -35,7 +35,7 @@ public:
     bool releaseCheck() const { return m_releaseCheck; }
     void setReleaseCheck(bool on) { m_releaseCheck = on; }
     qint64 batchCode() const { return m_batchCode; }
-    // Shows the line's names, specification, counters and part number as stored now (a unit of
+    // Shows the line's names, spec text, counters and part number as stored now (a unit of
     // the line was corrected on the unit card); the other header boxes keep what they show.
     Status reloadLine();
     // The barcodes of the selected unit rows, in row order.
@@ -83,7 +83,7 @@ private:
     qint64 m_batchCode = 0;
     bool m_releaseCheck = false;
     bool m_paintFaulty = false;
-    // The line's specification as stored and as the box showed it: an unchanged box saves the
+    // The line's spec text as stored and as the box showed it: an unchanged box saves the
     // stored text, line ends and blanks included.
     QString m_specStored;
     QString m_specShown;

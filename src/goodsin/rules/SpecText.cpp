@@ -1,4 +1,4 @@
-#include "goodsin/rules/Specification.h"
+#include "goodsin/rules/SpecText.h"
 
 #include "core/LookupCache.h"
 #include "goodsin/rules/GoodsInQueries.h"
@@ -39,16 +39,16 @@ QString leftSpecValue(const QString& text, const QString& attribute)
     return text;
 }
 
-QString joinSpecification(const QStringList& values)
+QString joinSpecText(const QStringList& values)
 {
     QStringList filled;
     for (const QString& v : values)
         if (!v.trimmed().isEmpty())
             filled << v.trimmed();
-    return filled.isEmpty() ? noSpecificationText() : filled.join(QStringLiteral(", "));
+    return filled.isEmpty() ? noSpecText() : filled.join(QStringLiteral(", "));
 }
 
-QString noSpecificationText() { return QStringLiteral("There is no specification for this item."); }
+QString noSpecText() { return QStringLiteral("There is no specification for this item."); }
 
 QString emptyCategoryMessage() { return QStringLiteral("Please select a Stock Category first"); }
 QString emptyCategoryTitle() { return QStringLiteral("Empty Category"); }

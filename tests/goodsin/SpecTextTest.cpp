@@ -1,7 +1,7 @@
-// The specification builder's rules: the rows of a category, how typed values are written, the
+// The spec builder's rules: the rows of a category, how typed values are written, the
 // text they make, and learning values once.
 #include "core/LookupCache.h"
-#include "goodsin/rules/Specification.h"
+#include "goodsin/rules/SpecText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -12,7 +12,7 @@
 
 namespace {
 
-class Specification : public ::testing::Test {
+class SpecText : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(Specification, RowsFollowTheAttributeOrderAndMatchTheCategoryWhateverItsCase)
+TEST_F(SpecText, RowsFollowTheAttributeOrderAndMatchTheCategoryWhateverItsCase)
 {
     cache.stockAttribList = {{"Laptops", "Memory"}, {"DESKTOP", "Case"}, {"laptops", "Colour"}};
     cache.categoryAttribList = QVector<std::array<QString, 3>>{
@@ -41,7 +41,7 @@ TEST_F(Specification, RowsFollowTheAttributeOrderAndMatchTheCategoryWhateverItsC
     EXPECT_TRUE(goodsin::specRows(cache, "").isEmpty());
 }
 
-TEST_F(Specification, RowsWithoutAnyKnownValue)
+TEST_F(SpecText, RowsWithoutAnyKnownValue)
 {
     cache.stockAttribList = {{"LAPTOP", "Wifi"}};
     cache.categoryAttribList.reset();
@@ -70,14 +70,14 @@ INSTANTIATE_TEST_SUITE_P(Table, SpecValueLeft,
                                            LeftCase{"Empty", "", ""}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(SpecificationText, FilledValuesJoinTrimmedOtherwiseThereIsNoSpecification)
+TEST(SpecTextJoin, FilledValuesJoinTrimmedOtherwiseThereIsNoSpecText)
 {
-    EXPECT_EQ(goodsin::joinSpecification({"4GB", "", " RED ", "   "}), "4GB, RED");
-    EXPECT_EQ(goodsin::joinSpecification({"", "  "}), "There is no specification for this item.");
-    EXPECT_EQ(goodsin::joinSpecification({}), "There is no specification for this item.");
+    EXPECT_EQ(goodsin::joinSpecText({"4GB", "", " RED ", "   "}), "4GB, RED");
+    EXPECT_EQ(goodsin::joinSpecText({"", "  "}), "There is no specification for this item.");
+    EXPECT_EQ(goodsin::joinSpecText({}), "There is no specification for this item.");
 }
 
-TEST_F(Specification, NewValuesAreLearntOnceWhateverTheirCase)
+TEST_F(SpecText, NewValuesAreLearntOnceWhateverTheirCase)
 {
     rows.insert("category_attributes", {{"category", "LAPTOP"}, {"attribute", "Colour"}, {"value", "Red"}});
     auto n = goodsin::learnSpecValues(t.db(), " LAPTOP ",
@@ -97,7 +97,7 @@ TEST_F(Specification, NewValuesAreLearntOnceWhateverTheirCase)
 }
 
 // Two workstations learn the same value at the same moment: it is stored once.
-TEST_F(Specification, TwoUsersLearningOneValueStoreItOnce)
+TEST_F(SpecText, TwoUsersLearningOneValueStoreItOnce)
 {
     Transaction first(t.db());
     ASSERT_TRUE(goodsin::learnSpecValues(t.db(), "LAPTOP", {{"Colour", "BLUE"}}).ok());

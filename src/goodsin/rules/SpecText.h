@@ -8,7 +8,7 @@
 
 class LookupCache;
 
-// The specification builder's rules: the attributes a stock category asks for, the values known
+// The spec builder's rules: the attributes a stock category asks for, the values known
 // for each, how a typed value is written, the text the values make, and the learning of new values.
 // Categories and attributes match without regard to case or surrounding blanks, as the database
 // compares them.
@@ -27,10 +27,10 @@ QString typedSpecValue(const QString& text);
 // A value as it is left: "YES" becomes the attribute's name and "NONE" "NO " and the name, in
 // capitals (BLUETOOTH, NO BLUETOOTH); any other text stays.
 QString leftSpecValue(const QString& text, const QString& attribute);
-// The specification of the values in row order: the filled ones, trimmed, joined by ", "; the
-// text of no specification when none is filled.
-QString joinSpecification(const QStringList& values);
-QString noSpecificationText();
+// The spec text of the values in row order: the filled ones, trimmed, joined by ", "; the
+// text of no spec text when none is filled.
+QString joinSpecText(const QStringList& values);
+QString noSpecText();
 
 // "Please select a Stock Category first", title "Empty Category".
 QString emptyCategoryMessage();
