@@ -5,6 +5,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -242,8 +243,8 @@ void PurchaseOrderLineWindow::specificationBuilder()
                     QStringLiteral("Empty Category"));
         return;
     }
-    ui::message(this, QStringLiteral("The specification builder is not available yet."), ui::Buttons::Ok,
-                ui::Icon::Information);
+    if (const std::optional<QString> spec = m_ctx.navigator->buildSpecification(this, form().category, m_specMemory))
+        m_specification->setPlainText(*spec);
 }
 
 bool PurchaseOrderLineWindow::eventFilter(QObject* watched, QEvent* event)
