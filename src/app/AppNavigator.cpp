@@ -7,11 +7,13 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "fulfilment/windows/DespatchDetailsWindow.h"
 #include "sage/windows/SageInterchange.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "labels/windows/LabelDesigner.h"
 #include "labels/windows/LabelWindows.h"
+#include "labels/windows/SheetPrint.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -120,12 +122,35 @@ void AppNavigator::bookIn(BookIn how)
     }
 }
 
-void AppNavigator::showDespatchDetails(const QVariantMap&)
+void AppNavigator::showDespatchDetails(const QVariantMap& boxes)
 {
-    notAvailable(QStringLiteral("The despatch details window"));
+    auto* w = m_ctx.windows->window<DespatchDetailsWindow>(kDespatchDetailsName);
+    if (!w)
+        return;
+    w->fill(boxes);
+    m_ctx.windows->open(kDespatchDetailsName);
 }
 
-void AppNavigator::showLabelDesigner(const QVariantMap&) { notAvailable(QStringLiteral("The label designer")); }
+void AppNavigator::showLabelDesigner(const QVariantMap& item)
+{
+    // Opened for one item by any user who has the item in front of them; its Save stays for
+    // administrators.
+    auto* d = m_ctx.windows->window<LabelDesigner>(kLabelDesignerName);
+    if (!d)
+        return;
+    d->setItem(item.value(QStringLiteral("manufacturer")).toString(), item.value(QStringLiteral("model")).toString(),
+               item.value(QStringLiteral("spec")).toString(), item.value(QStringLiteral("stockCode")).toString());
+    m_ctx.windows->open(kLabelDesignerName);
+}
+
+bool AppNavigator::printStockLineLabels(QWidget* parent, const QString& templateName, qint64 batchCode,
+                                        bool serialForBarcode)
+{
+    const report::Outcome out = labels::printStockLineLabels(parent, *m_ctx.db, templateName, batchCode, serialForBarcode);
+    if (!out.ok && !out.cancelled && !out.error.isEmpty())
+        ui::message(parent, out.error, ui::Buttons::Ok, ui::Icon::Exclamation);
+    return out.ok;
+}
 
 // ---------------------------------------------------------------- goods-in
 
@@ -183,7 +208,15 @@ void AppNavigator::openSalesOrders()
         WindowRegistry::placeTopLeft(w);
 }
 
-void AppNavigator::showSalesOrder(qint64) { notAvailable(QStringLiteral("The sales order window")); }
+void AppNavigator::showSalesOrder(qint64 salesOrderNo)
+{
+    ui::BusyCursor busy;
+    auto* w = qobject_cast<SalesOrderWindow*>(m_ctx.windows->open(kSalesOrderName));
+    if (!w)
+        return;
+    WindowRegistry::placeTopLeft(w);
+    w->CallSOView(salesOrderNo);
+}
 
 void AppNavigator::setSalesOrderCustomer(const QString& accountNo)
 {
@@ -236,11 +269,36 @@ void AppNavigator::openPurchaseOrders()
         WindowRegistry::placeTopLeft(w);
 }
 
+void AppNavigator::openPurchaseOrdersOfSalesOrder(qint64)
+{
+    notAvailable(QStringLiteral("The purchase orders of a direct supply"));
+}
+
+// ---------------------------------------------------------------- the returns and credit notes
+
 void AppNavigator::openReturns() { notAvailable(QStringLiteral("The returns window")); }
 
 void AppNavigator::openReturnRecord(qint64) { notAvailable(QStringLiteral("The return record window")); }
 
+void AppNavigator::openNewReturn() { notAvailable(QStringLiteral("The return record window")); }
+
+void AppNavigator::openReturnedUnit(qint64, const QString&) { notAvailable(QStringLiteral("The returned item window")); }
+
+void AppNavigator::refreshReturnsList() {}
+
+void AppNavigator::refreshReturnRecord(qint64) {}
+
 void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note window")); }
+
+void AppNavigator::openCreditNote(qint64) { notAvailable(QStringLiteral("The credit note window")); }
+
+void AppNavigator::openNewCredit() { notAvailable(QStringLiteral("The credit note entry")); }
+
+void AppNavigator::refreshCreditsList() {}
+
+void AppNavigator::printCreditNote(QWidget*, qint64, bool) { notAvailable(QStringLiteral("The printed credit note")); }
+
+void AppNavigator::printReturnDetails(QWidget*, qint64) { notAvailable(QStringLiteral("The printed return details")); }
 
 void AppNavigator::openReportBuilder()
 {

@@ -29,6 +29,8 @@ public:
     void bookIn(BookIn how) override;
     void showDespatchDetails(const QVariantMap& boxes) override;
     void showLabelDesigner(const QVariantMap& item) override;
+    bool printStockLineLabels(QWidget* parent, const QString& templateName, qint64 batchCode,
+                              bool serialForBarcode) override;
 
     std::optional<QString> buildSpecification(QWidget* owner, const QString& category, ui::SpecMemory& memory) override;
 
@@ -45,9 +47,21 @@ public:
     void openInvoices() override;
     void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) override;
     void openPurchaseOrders() override;
+    void openPurchaseOrdersOfSalesOrder(qint64 salesOrderNo) override;
+
     void openReturns() override;
     void openReturnRecord(qint64 returnNo) override;
+    void openNewReturn() override;
+    void openReturnedUnit(qint64 returnNo, const QString& barcode) override;
+    void refreshReturnsList() override;
+    void refreshReturnRecord(qint64 returnNo) override;
     void openCredits() override;
+    void openCreditNote(qint64 creditNo) override;
+    void openNewCredit() override;
+    void refreshCreditsList() override;
+    void printCreditNote(QWidget* parent, qint64 creditNo, bool withItems) override;
+    void printReturnDetails(QWidget* parent, qint64 returnNo) override;
+
     void openReportBuilder() override;
     void openDespatch() override;
     void openLabelDesigner() override;

@@ -11,6 +11,7 @@
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "returns/windows/ReturnWindows.h"
 
 void registerAllWindows(AppContext& ctx)
 {
@@ -24,5 +25,6 @@ void registerAllWindows(AppContext& ctx)
     registerSageWindows(ctx);
     registerSalesWindows(ctx);
     registerLabelWindows(ctx);
+    registerReturnWindows(ctx);
     // Each subsystem adds its windows here.
 }

@@ -67,6 +67,11 @@ public:
     virtual void showDespatchDetails(const QVariantMap& boxes) = 0;
     // The label designer for one item: its "manufacturer", "model", "spec" and "stockCode".
     virtual void showLabelDesigner(const QVariantMap& item) = 0;
+    // One sheet of a stock line's labels by a saved template, after the printer dialog, the
+    // barcode carrying the line's serial number or its batch code. Whatever stops the print
+    // (template, line or fields missing) is said to the user; false then or when cancelled.
+    virtual bool printStockLineLabels(QWidget* parent, const QString& templateName, qint64 batchCode,
+                                      bool serialForBarcode) = 0;
 
     // ---- goods-in
     // The spec builder over `owner` for `category` (a modal dialog): the spec text
@@ -101,10 +106,33 @@ public:
     // The invoice window on one invoice and its sales order (0 when the invoice was not found).
     virtual void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) = 0;
     virtual void openPurchaseOrders() = 0;
+    // The purchase-order editor on the orders a sales order's hand-over raised for its direct
+    // items, the first of them shown.
+    virtual void openPurchaseOrdersOfSalesOrder(qint64 salesOrderNo) = 0;
+
+    // ---- the returns and credit notes
     virtual void openReturns() = 0;
     // One return in the return record window.
     virtual void openReturnRecord(qint64 returnNo) = 0;
+    // The return record window on a new return, numbered as it opens.
+    virtual void openNewReturn() = 0;
+    // The returned-unit window on one unit of a return.
+    virtual void openReturnedUnit(qint64 returnNo, const QString& barcode) = 0;
+    // The returns list and the return record window show again what is stored (when loaded).
+    virtual void refreshReturnsList() = 0;
+    virtual void refreshReturnRecord(qint64 returnNo) = 0;
     virtual void openCredits() = 0;
+    // The credit note window on one credit note.
+    virtual void openCreditNote(qint64 creditNo) = 0;
+    // The entry of a new miscellaneous credit note.
+    virtual void openNewCredit() = 0;
+    // The credit list shows again what is stored (when loaded).
+    virtual void refreshCreditsList() = 0;
+    // The printed credit note, with its item lines or without; the printed details of a return.
+    // Whatever stops the print is said to the user.
+    virtual void printCreditNote(QWidget* parent, qint64 creditNo, bool withItems) = 0;
+    virtual void printReturnDetails(QWidget* parent, qint64 returnNo) = 0;
+
     virtual void openReportBuilder() = 0;
     virtual void openDespatch() = 0;
     virtual void openLabelDesigner() = 0;

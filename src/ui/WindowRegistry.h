@@ -28,6 +28,11 @@ public:
 
     void registerWindow(const QString& name, Factory factory, bool mdiChild = true);
     bool isRegistered(const QString& name) const { return m_registrations.contains(name); }
+    // A window that only a user holding one of `anyOfRights` (bits of the rights value) opens;
+    // each subsystem says so where it registers the window.
+    void guardWindow(const QString& name, int anyOfRights) { m_guards.insert(name, anyOfRights); }
+    // The rights guarding a window, 0 when any logged-in user may open it.
+    int guardOf(const QString& name) const { return m_guards.value(name, 0); }
     void setHost(Host host) { m_host = std::move(host); }
     void setAccessCheck(AccessCheck check) { m_access = std::move(check); }
     // The main window, which the registry never closes.
@@ -81,6 +86,7 @@ private:
     void rememberOpener(QWidget* w);
 
     QHash<QString, Registration> m_registrations;
+    QHash<QString, int> m_guards;
     mutable QList<Loaded> m_loaded;
     Host m_host;
     AccessCheck m_access;

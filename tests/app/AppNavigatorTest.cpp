@@ -2,6 +2,10 @@
 #include "support/AppFixture.h"
 
 #include "app/Registration.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "labels/windows/LabelWindows.h"
+#include "sales/windows/SalesOrderWindow.h"
+#include "sales/windows/SalesWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/BookInWindow.h"
 #include "goodsin/windows/StockLineWindow.h"
@@ -43,10 +47,6 @@ INSTANTIATE_TEST_SUITE_P(
                         "Adding to a sales order"},
         StillToComeCase{"SalesOrderTakesItems", [](ui::Navigator& n) { EXPECT_FALSE(n.salesOrderTakesItems()); },
                         "Adding to a sales order"},
-        StillToComeCase{"DespatchDetails", [](ui::Navigator& n) { n.showDespatchDetails({}); },
-                        "The despatch details window"},
-        StillToComeCase{"LabelDesignerForAnItem", [](ui::Navigator& n) { n.showLabelDesigner({}); },
-                        "The label designer"},
         StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
         StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
                         "The sales order window"},
@@ -111,6 +111,35 @@ TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->batchLabels().value("lblBatch").toString(), "57");
+}
+
+TEST_F(Crossings, GoodsOutShowsTheDespatchDetailsOfTheUnit)
+{
+    navigator.showDespatchDetails({{"txtInvoiceNo", "41"}, {"txtSalesOrderNo", "17"}});
+    QWidget* w = windows.find(kDespatchDetailsName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtInvoiceNo")->text(), "41");
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtSalesOrderNo")->text(), "17");
+}
+
+TEST_F(Crossings, ASalesOrderOpensInTheSalesOrderWindowOnItsDetails)
+{
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "SHOP1"}});
+    navigator.showSalesOrder(order);
+    auto* w = windows.find<SalesOrderWindow>(kSalesOrderName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->currentSONum(), order);
+}
+
+TEST_F(Crossings, TheLabelDesignerOpensForOneItem)
+{
+    navigator.showLabelDesigner({{"manufacturer", "ACME"}, {"model", "X1"}, {"spec", "FAST"}, {"stockCode", "S9"}});
+    QWidget* w = windows.find(kLabelDesignerName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(Crossings, TheLookUpOfAnUnknownCodeSaysSo)

@@ -47,9 +47,14 @@ TEST_P(RightsDecode, GivesTheButtonsInOrderAndTheTwoRights)
 INSTANTIATE_TEST_SUITE_P(Rights, RightsDecode, ::testing::ValuesIn(kDecode),
                          [](const auto& info) { return std::string(info.param.name); });
 
+constexpr int kInvoices = int(Right::Invoices);
+constexpr int kContacts = int(Right::Customer) | int(Right::Supplier);
+constexpr int kStock = int(Right::Stock) | int(Right::Sales) | int(Right::BookingIn);
+
 struct OpenCase {
     const char* name;
     const char* window;
+    int guard;  // as the window's subsystem registers it
     bool loggedIn;
     bool admin;
     int rightsValue;
@@ -58,24 +63,24 @@ struct OpenCase {
 };
 
 const OpenCase kOpen[] = {
-    {"LoginAlways", "frmLogin", false, false, 0, true, true},
-    {"SplashAlways", "frmSplash", false, false, 0, true, true},
-    {"InvoicesWithRight", "InvoiceFrm", true, false, 256, true, true},
-    {"InvoicesWithoutRight", "InvoiceFrm", true, false, 4095 - 256, true, false},
-    {"InvoicesAdminWithoutRight", "InvoiceFrm", true, true, 0, true, false},
-    {"ContactsBySupplierRight", "ContactsFrm", true, false, 1024, true, true},
-    {"ContactsWithoutEither", "ContactsFrm", true, false, 512, true, false},
-    {"StockFromSales", "stockMainFrm", true, false, 512, true, true},
-    {"StockWithoutAny", "stockMainFrm", true, false, 1, true, false},
-    {"RightAbove4096Dropped", "ContactsFrm", true, false, 4096 + 2048, true, false},
-    {"UnguardedWindowLoggedIn", "StockItemFrm", true, false, 0, true, true},
-    {"NothingBeforeLogin", "StockItemFrm", false, false, 0, true, false},
-    {"OptionsAdmin", "frmOptions", true, true, 0, true, true},
-    {"OptionsNonAdmin", "frmOptions", true, false, 4095, true, false},
-    {"OptionsFirstUse", "frmOptions", false, false, 0, false, true},
-    {"OptionsNobodyButUsersExist", "frmOptions", false, false, 0, true, false},
-    {"ChangePasswordLoggedIn", "changePwdFrm", true, false, 0, true, true},
-    {"ChangePasswordNobody", "changePwdFrm", false, false, 0, true, false},
+    {"LoginAlways", "frmLogin", 0, false, false, 0, true, true},
+    {"SplashAlways", "frmSplash", 0, false, false, 0, true, true},
+    {"InvoicesWithRight", "InvoiceFrm", kInvoices, true, false, 256, true, true},
+    {"InvoicesWithoutRight", "InvoiceFrm", kInvoices, true, false, 4095 - 256, true, false},
+    {"InvoicesAdminWithoutRight", "InvoiceFrm", kInvoices, true, true, 0, true, false},
+    {"ContactsBySupplierRight", "ContactsFrm", kContacts, true, false, 1024, true, true},
+    {"ContactsWithoutEither", "ContactsFrm", kContacts, true, false, 512, true, false},
+    {"StockFromSales", "stockMainFrm", kStock, true, false, 512, true, true},
+    {"StockWithoutAny", "stockMainFrm", kStock, true, false, 1, true, false},
+    {"RightAbove4096Dropped", "ContactsFrm", kContacts, true, false, 4096 + 2048, true, false},
+    {"UnguardedWindowLoggedIn", "StockItemFrm", 0, true, false, 0, true, true},
+    {"NothingBeforeLogin", "StockItemFrm", 0, false, false, 0, true, false},
+    {"OptionsAdmin", "frmOptions", 0, true, true, 0, true, true},
+    {"OptionsNonAdmin", "frmOptions", 0, true, false, 4095, true, false},
+    {"OptionsFirstUse", "frmOptions", 0, false, false, 0, false, true},
+    {"OptionsNobodyButUsersExist", "frmOptions", 0, false, false, 0, true, false},
+    {"ChangePasswordLoggedIn", "changePwdFrm", 0, true, false, 0, true, true},
+    {"ChangePasswordNobody", "changePwdFrm", 0, false, false, 0, true, false},
 };
 
 class RightsOpen : public ::testing::TestWithParam<OpenCase> {};
@@ -89,7 +94,7 @@ TEST_P(RightsOpen, DecidesWhoMayOpenAWindow)
     s.adminUser = c.admin;
     s.toolbarValue = c.rightsValue;
     s.heldRights = rights::decode(c.rightsValue).held;
-    EXPECT_EQ(rights::mayOpen(QString::fromLatin1(c.window), s, [&] { return c.usersExist; }), c.expected);
+    EXPECT_EQ(rights::mayOpen(QString::fromLatin1(c.window), c.guard, s, [&] { return c.usersExist; }), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rights, RightsOpen, ::testing::ValuesIn(kOpen),

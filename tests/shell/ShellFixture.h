@@ -51,13 +51,27 @@ protected:
     {
         AppFixture::SetUp();
         registerShellWindows(ctx);
-        for (const char* name : {"stockMainFrm", "SalesOrderFrm", "InvoiceFrm", "POMainFrm",
-                                 "returnsFrm", "creditsFrm", "DespatchFrm", "ReportBuilderFrm", "StockItemFrm"})
+        // Stand-ins for the windows of the other subsystems, guarded as those subsystems guard them.
+        const std::pair<const char*, int> standIns[] = {
+            {"stockMainFrm", int(Right::Stock) | int(Right::Sales) | int(Right::BookingIn)},
+            {"SalesOrderFrm", int(Right::Sales)},
+            {"InvoiceFrm", int(Right::Invoices)},
+            {"POMainFrm", int(Right::Purchases)},
+            {"returnsFrm", int(Right::Returns)},
+            {"creditsFrm", int(Right::Credits)},
+            {"DespatchFrm", int(Right::Despatch)},
+            {"ReportBuilderFrm", int(Right::Reports)},
+            {"StockItemFrm", 0},
+        };
+        for (const auto& [name, guard] : standIns) {
             windows.registerWindow(QLatin1String(name), [] {
                 auto* w = new StandInWindow;
                 w->resize(300, 200);
                 return w;
             });
+            if (guard)
+                windows.guardWindow(QLatin1String(name), guard);
+        }
         main = windows.window<MainWindow>(QStringLiteral("MainMenuFrm"));
         main->show();
     }

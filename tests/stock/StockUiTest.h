@@ -52,6 +52,17 @@ public:
     }
     bool salesOrderTakesItems() override { return salesOrders || AppNavigator::salesOrderTakesItems(); }
     void salesOrderItemsChanged() override { asked << QStringLiteral("orderItemsChanged"); }
+    void showDespatchDetails(const QVariantMap& boxes) override
+    {
+        asked << QStringLiteral("despatchDetails");
+        handed = boxes;
+    }
+    void showLabelDesigner(const QVariantMap& item) override
+    {
+        asked << QStringLiteral("labelDesigner");
+        handed = item;
+    }
+    QVariantMap handed;  // what the despatch details or the label designer were handed
 };
 
 class StockUiTest : public AppFixture {

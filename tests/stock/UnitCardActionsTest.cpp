@@ -328,12 +328,15 @@ TEST_F(CardActions, AnAllocatedUnitIsNotAddedAgain)
 
 // ---------------------------------------------------------------- Goods Out, Add Same Model, label
 
-TEST_F(CardActions, GoodsOutSaysTheDespatchDetailsAreNotThereYet)
+TEST_F(CardActions, GoodsOutHandsTheUnitsSaleToTheDespatchDetails)
 {
     asSales();
     UnitCard* card = open();
     click(card, "cbtDespatch");
-    EXPECT_EQ(ui.messages(), QStringList{"The despatch details window is not available yet."});
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(nav.asked, QStringList{"despatchDetails"});
+    EXPECT_EQ(nav.handed.value("txtInvoiceNo").toString(), "0");
+    EXPECT_EQ(nav.handed.value("txtSalesOrderNo").toString(), "0");
     EXPECT_FALSE(cardClosed());
 }
 
@@ -375,10 +378,12 @@ TEST_F(CardActions, ThePrintLabelButtonIsHiddenAndPrintsNothingOnAnIntermecPrint
     auto* print = child<QPushButton>(card, "cbtPrint");
     EXPECT_FALSE(print->isVisible());
     print->click();
-    EXPECT_EQ(ui.messages(), QStringList{"The label designer is not available yet."});
+    EXPECT_EQ(nav.asked, QStringList{"labelDesigner"});
+    EXPECT_FALSE(nav.handed.value("model").toString().isEmpty());
     rows.setting("Intermec", "Intermec", "TRUE");
-    ui.clear();
+    nav.asked.clear();
     print->click();
+    EXPECT_TRUE(nav.asked.isEmpty());
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 

@@ -1,4 +1,5 @@
 #include "contacts/windows/ContactWindows.h"
+#include "core/Session.h"
 
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactListWindow.h"
@@ -12,6 +13,7 @@ void registerContactWindows(AppContext& ctx)
 {
     WindowRegistry& reg = *ctx.windows;
     reg.registerWindow(kContactListName, [&ctx] { return new ContactListWindow(ctx); });
+    reg.guardWindow(kContactListName, int(Right::Customer) | int(Right::Supplier));
     reg.registerWindow(kContactCardName, [&ctx] { return new ContactCard(ctx); });
 }
 

@@ -1,4 +1,5 @@
 #include "fulfilment/windows/DespatchWindows.h"
+#include "core/Session.h"
 
 #include "fulfilment/windows/DespatchDetailsWindow.h"
 #include "fulfilment/windows/DespatchItemsWindow.h"
@@ -10,6 +11,7 @@ void registerDespatchWindows(AppContext& ctx)
 {
     WindowRegistry& reg = *ctx.windows;
     reg.registerWindow(kDespatchListName, [&ctx] { return new DespatchListWindow(ctx); });
+    reg.guardWindow(kDespatchListName, int(Right::Despatch));
     reg.registerWindow(kDespatchItemsName, [&ctx] { return new DespatchItemsWindow(ctx); });
     reg.registerWindow(kDespatchDetailsName, [&ctx] { return new DespatchDetailsWindow(ctx); });
 }

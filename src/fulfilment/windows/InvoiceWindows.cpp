@@ -1,4 +1,5 @@
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "core/Session.h"
 
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "ui/AppContext.h"
@@ -7,4 +8,5 @@
 void registerInvoiceWindows(AppContext& ctx)
 {
     ctx.windows->registerWindow(kInvoiceWindowName, [&ctx] { return new InvoiceWindow(ctx); });
+    ctx.windows->guardWindow(kInvoiceWindowName, int(Right::Invoices));
 }

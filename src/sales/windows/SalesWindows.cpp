@@ -1,4 +1,5 @@
 #include "sales/windows/SalesWindows.h"
+#include "core/Session.h"
 
 #include "sales/windows/SalesOrderWindow.h"
 #include "ui/AppContext.h"
@@ -7,4 +8,5 @@
 void registerSalesWindows(AppContext& ctx)
 {
     ctx.windows->registerWindow(kSalesOrderName, [&ctx] { return new SalesOrderWindow(ctx); });
+    ctx.windows->guardWindow(kSalesOrderName, int(Right::Sales));
 }

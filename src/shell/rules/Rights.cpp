@@ -1,7 +1,5 @@
 #include "shell/rules/Rights.h"
 
-#include <QHash>
-
 namespace rights {
 
 const QVector<RightDef>& all()
@@ -54,24 +52,6 @@ Decoded decode(int value)
 
 namespace {
 
-// Windows that only a right opens; a window needs any one of the rights listed.
-const QHash<QString, int>& guarded()
-{
-    static const QHash<QString, int> map{
-        {QStringLiteral("ContactsFrm"), int(Right::Customer) | int(Right::Supplier)},
-        {QStringLiteral("SalesOrderFrm"), int(Right::Sales)},
-        {QStringLiteral("InvoiceFrm"), int(Right::Invoices)},
-        {QStringLiteral("POMainFrm"), int(Right::Purchases)},
-        // The sales order takes its units from the stock window, and booking in works on it too.
-        {QStringLiteral("stockMainFrm"), int(Right::Stock) | int(Right::Sales) | int(Right::BookingIn)},
-        {QStringLiteral("returnsFrm"), int(Right::Returns)},
-        {QStringLiteral("creditsFrm"), int(Right::Credits)},
-        {QStringLiteral("ReportBuilderFrm"), int(Right::Reports)},
-        {QStringLiteral("DespatchFrm"), int(Right::Despatch)},
-    };
-    return map;
-}
-
 bool isShellWindow(const QString& w)
 {
     return w == QLatin1String("MainMenuFrm") || w == QLatin1String("frmLogin") || w == QLatin1String("frmSplash")
@@ -80,7 +60,7 @@ bool isShellWindow(const QString& w)
 
 }  // namespace
 
-bool mayOpen(const QString& window, const Session& session, const std::function<bool()>& usersExist)
+bool mayOpen(const QString& window, int guard, const Session& session, const std::function<bool()>& usersExist)
 {
     if (isShellWindow(window))
         return true;
@@ -88,10 +68,7 @@ bool mayOpen(const QString& window, const Session& session, const std::function<
         return session.adminUser || (!session.loggedIn() && usersExist && !usersExist());
     if (!session.loggedIn())
         return false;
-    const auto it = guarded().constFind(window);
-    if (it == guarded().constEnd())
-        return true;
-    return (session.heldRights & *it) != 0;
+    return guard == 0 || (session.heldRights & guard) != 0;
 }
 
 }  // namespace rights

@@ -31,8 +31,9 @@ struct Decoded {
 };
 Decoded decode(int value);
 
-// May the logged-in user open the window of this name? `usersExist` is asked only for the
-// options window when no administrator is logged in (the first use of an empty database).
-bool mayOpen(const QString& window, const Session& session, const std::function<bool()>& usersExist);
+// May the logged-in user open the window of this name, which `guard` guards (the rights bits of
+// which the user needs one; 0 for none)? `usersExist` is asked only for the options window when no
+// administrator is logged in (the first use of an empty database).
+bool mayOpen(const QString& window, int guard, const Session& session, const std::function<bool()>& usersExist);
 
 }  // namespace rights

@@ -242,7 +242,7 @@ void MainWindow::installAccessCheck()
             auto any = UserAccounts(*m_ctx.db).anyUsers();
             return !any.ok() || *any;
         };
-        if (rights::mayOpen(name, m_ctx.session, usersExist))
+        if (rights::mayOpen(name, m_ctx.windows->guardOf(name), m_ctx.session, usersExist))
             return true;
         ui::message(this, name == kOptionsName ? shelltext::optionsRefused() : shelltext::windowRefused(),
                     ui::Buttons::Ok, ui::Icon::Exclamation);

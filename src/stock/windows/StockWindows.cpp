@@ -1,4 +1,5 @@
 #include "stock/windows/StockWindows.h"
+#include "core/Session.h"
 
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
@@ -15,6 +16,8 @@ void registerStockWindows(AppContext& ctx, const stock::RecountFn& recount)
 {
     WindowRegistry& reg = *ctx.windows;
     reg.registerWindow(kStockWindowName, [&ctx, recount] { return new StockMainWindow(ctx, recount); });
+    // The sales order takes its units from the stock window, and booking in works on it too.
+    reg.guardWindow(kStockWindowName, int(Right::Stock) | int(Right::Sales) | int(Right::BookingIn));
     // The advanced search is a dialog of the stock window, not a child of the main window.
     reg.registerWindow(
         kSearchDialogName, [&ctx] { return new StockSearchDialog(ctx, ctx.windows->find(kStockWindowName)); },
