@@ -3,6 +3,9 @@
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "returns/windows/NewCreditWindow.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "shell/windows/AdminPrompt.h"
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
@@ -278,21 +281,57 @@ void AppNavigator::openPurchaseOrdersOfSalesOrder(qint64)
 
 void AppNavigator::openReturns() { notAvailable(QStringLiteral("The returns window")); }
 
-void AppNavigator::openReturnRecord(qint64) { notAvailable(QStringLiteral("The return record window")); }
+void AppNavigator::openReturnRecord(qint64 returnNo)
+{
+    ui::BusyCursor busy;
+    // Opened on a return of a record the caller shows (the returns list, an invoice): the
+    // opener's right covers it.
+    auto* w = qobject_cast<ReturnDetailsWindow*>(m_ctx.windows->open(kReturnRecordName, false));
+    if (!w) {
+        notAvailable(QStringLiteral("The return record window"));
+        return;
+    }
+    WindowRegistry::placeTopLeft(w);
+    w->showReturn(returnNo);
+}
 
-void AppNavigator::openNewReturn() { notAvailable(QStringLiteral("The return record window")); }
+void AppNavigator::openNewReturn()
+{
+    if (!m_ctx.windows->isRegistered(kReturnRecordName)) {
+        notAvailable(QStringLiteral("The return record window"));
+        return;
+    }
+    if (auto* w = qobject_cast<ReturnDetailsWindow*>(m_ctx.windows->open(kReturnRecordName))) {
+        WindowRegistry::placeTopLeft(w);
+        w->SetNewReturn();
+    }
+}
 
 void AppNavigator::openReturnedUnit(qint64, const QString&) { notAvailable(QStringLiteral("The returned item window")); }
 
 void AppNavigator::refreshReturnsList() {}
 
-void AppNavigator::refreshReturnRecord(qint64) {}
+void AppNavigator::refreshReturnRecord(qint64 returnNo)
+{
+    if (auto* w = m_ctx.windows->find<ReturnDetailsWindow>(kReturnRecordName); w && w->currentReturnNum() == returnNo)
+        w->RefreshLists();
+}
 
 void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note window")); }
 
 void AppNavigator::openCreditNote(qint64) { notAvailable(QStringLiteral("The credit note window")); }
 
-void AppNavigator::openNewCredit() { notAvailable(QStringLiteral("The credit note entry")); }
+void AppNavigator::openNewCredit()
+{
+    if (!m_ctx.windows->isRegistered(kNewCreditName)) {
+        notAvailable(QStringLiteral("The credit note entry"));
+        return;
+    }
+    if (auto* w = qobject_cast<NewCreditWindow*>(m_ctx.windows->open(kNewCreditName))) {
+        WindowRegistry::placeTopLeft(w);
+        w->reset();
+    }
+}
 
 void AppNavigator::refreshCreditsList() {}
 

@@ -1,10 +1,16 @@
 #include "returns/windows/ReturnWindows.h"
 
+#include "core/Session.h"
+#include "returns/windows/NewCreditWindow.h"
+#include "returns/windows/ReturnDetailsWindow.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
 void registerReturnWindows(AppContext& ctx)
 {
     WindowRegistry& reg = *ctx.windows;
-    (void)reg;
+    reg.registerWindow(kReturnRecordName, [&ctx] { return new ReturnDetailsWindow(ctx); });
+    reg.guardWindow(kReturnRecordName, int(Right::Returns));
+    reg.registerWindow(kNewCreditName, [&ctx] { return new NewCreditWindow(ctx); });
+    reg.guardWindow(kNewCreditName, int(Right::Credits));
 }

@@ -1,0 +1,226 @@
+#include "returns/rules/ReturnBooking.h"
+
+#include "core/Money.h"
+#include "core/TextHelpers.h"
+
+namespace returns {
+namespace {
+
+const NamedQuery BookingReturn{"ReturnsCmd", "booking",
+                               "SELECT Status, Sales_Order_No, Invoice_No FROM return_s WHERE Return_No = ?"};
+const NamedQuery BookingReturnLock{"ReturnsCmd", "booking lock",
+                                   "SELECT Status, Sales_Order_No, Invoice_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+const NamedQuery BookingDuplicate{"ReturnedItemsCmd", "duplicate",
+                                  "SELECT id FROM returned_items WHERE Return_No = ? AND Barcode_No = ? LIMIT 1"};
+#define ORV_BOOKING_UNIT                                                                                         \
+    "SELECT id, Barcode_No, Invoice_No, Batch_Code, Despatch_No, Sales_Order_No, Specification, Manufacturer, " \
+    "Model_Name, Sales_Price, Quantity, Fault_Report, Multi_Item FROM released_items WHERE Barcode_No = ? "      \
+    "ORDER BY id DESC LIMIT 1"
+const NamedQuery BookingUnit{"CheckReturnedItem", "", ORV_BOOKING_UNIT};
+const NamedQuery BookingUnitLock{"CheckReturnedItem", "lock", ORV_BOOKING_UNIT "{FOR_UPDATE}"};
+#undef ORV_BOOKING_UNIT
+const NamedQuery BookingOrderInvoice{"RetInvoiceCmd", "booking",
+                                     "SELECT MIN(Invoice_No) AS Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
+const NamedQuery BookingOpenReturn{
+    "ReturnedItemsCmd", "open return",
+    "SELECT r.Return_No FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
+    "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
+    "AND (r.Status IS NULL OR r.Status <> 'Complete') ORDER BY r.Return_No LIMIT 1"};
+const NamedQuery BookingReturnedBefore{
+    "ReturnedItemsCmd", "returned before",
+    "SELECT COALESCE(SUM(ri.Quantity), 0) FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
+    "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ?"};
+const NamedQuery BookingOrder{"GetInvSOCmd", "",
+                              "SELECT Customer_No, Sales_Person FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery BookingHeader{"ReturnsCmd", "booking header",
+                               "UPDATE return_s SET Customer_No = ?, Despatch_No = ?, Sales_Order_No = ?, "
+                               "Invoice_No = COALESCE(?, Invoice_No) WHERE Return_No = ?"};
+const NamedQuery BookingFaulty{"Released_Items", "faulty",
+                               "UPDATE released_items SET Condition = 'FAULTY', Return_No = ?, Fault_Report = ? WHERE id = ?"};
+const NamedQuery BookingMark{"Released_Items", "return", "UPDATE released_items SET Return_No = ? WHERE id = ?"};
+const NamedQuery BookingInsert{"returned_items", "booking",
+                               "INSERT INTO returned_items (Return_No, Barcode_No, Fault_Report, Manufacturer, Model_Name, "
+                               "Specification, Customer_No, Sales_Price, Quantity, Batch_Code) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"};
+
+std::optional<qint64> number(const QVariant& v)
+{
+    if (v.isNull())
+        return std::nullopt;
+    return text::num(v);
+}
+
+struct Found {
+    BookingCheck check;
+    qint64 unitId = 0;
+    RowSet unit;
+};
+
+// Every check, in the order the user meets them; `lock` holds the return and the unit.
+Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std::optional<qint64> quantity, bool lock)
+{
+    Found f;
+    BookingCheck& c = f.check;
+    auto refuse = [&](BookingRefusal r) -> Result<Found> {
+        c.refusal = r;
+        return f;
+    };
+    const QString barcode = typed.trimmed();
+    auto ret = db.select(lock ? BookingReturnLock : BookingReturn, {returnNo});
+    if (!ret)
+        return ret.error();
+    if (ret->isEmpty())
+        return refuse(BookingRefusal::ReturnMissing);
+    if (ret->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0)
+        return refuse(BookingRefusal::ReturnComplete);
+    const std::optional<qint64> returnOrder = number(ret->value(0, QStringLiteral("Sales_Order_No")));
+    const std::optional<qint64> returnInvoice = number(ret->value(0, QStringLiteral("Invoice_No")));
+
+    auto dup = db.select(BookingDuplicate, {returnNo, barcode});
+    if (!dup)
+        return dup.error();
+    if (!dup->isEmpty())
+        return refuse(BookingRefusal::Duplicate);
+
+    auto unit = db.select(lock ? BookingUnitLock : BookingUnit, {barcode});
+    if (!unit)
+        return unit.error();
+    if (unit->isEmpty())
+        return refuse(BookingRefusal::NotSold);
+    f.unit = *unit;
+    f.unitId = text::num(unit->value(0, QStringLiteral("id")));
+    UnitOnSale& u = c.unit;
+    u.barcode = unit->text(0, QStringLiteral("Barcode_No"));
+    u.multiItem = unit->text(0, QStringLiteral("Multi_Item")).trimmed() == QLatin1String("TRUE");
+    u.sold = text::num(unit->value(0, QStringLiteral("Quantity")));
+    u.despatchNo = text::num(unit->value(0, QStringLiteral("Despatch_No")));
+
+    // The unit's sale: its own order (a unit without one counts as of the return's), and the
+    // invoice of that order when the unit carries none.
+    const std::optional<qint64> unitOrder = number(unit->value(0, QStringLiteral("Sales_Order_No")));
+    if (unitOrder && returnOrder && *unitOrder != *returnOrder)
+        return refuse(BookingRefusal::OtherSale);
+    const std::optional<qint64> order = unitOrder ? unitOrder : returnOrder;
+    std::optional<qint64> unitInvoice = number(unit->value(0, QStringLiteral("Invoice_No")));
+    if (!unitInvoice && order) {
+        auto inv = db.scalar(BookingOrderInvoice, {*order});
+        if (!inv)
+            return inv.error();
+        unitInvoice = number(*inv);
+    }
+    if (unitInvoice && returnInvoice && *unitInvoice != *returnInvoice)
+        return refuse(BookingRefusal::OtherSale);
+    u.invoiceNo = unitInvoice ? unitInvoice : returnInvoice;
+    u.salesOrderNo = order.value_or(0);
+
+    if (order) {
+        auto open = db.scalar(BookingOpenReturn, {barcode, returnNo, *order});
+        if (!open)
+            return open.error();
+        if (open->isValid()) {
+            c.otherReturnNo = text::num(*open);
+            return refuse(BookingRefusal::OnOpenReturn);
+        }
+        auto before = db.scalar(BookingReturnedBefore, {barcode, returnNo, *order});
+        if (!before)
+            return before.error();
+        u.returnedBefore = text::num(*before);
+    }
+
+    if (!u.multiItem)
+        quantity = u.sold;
+    if (quantity) {
+        u.quantity = *quantity;
+        if (u.quantity + u.returnedBefore > u.sold)
+            return refuse(BookingRefusal::MoreThanSold);
+        if (u.sold == 0)
+            return refuse(BookingRefusal::SoldZero);
+        if (u.quantity == 0)
+            return refuse(BookingRefusal::ReturnedZero);
+        if (u.quantity < 0)
+            return refuse(BookingRefusal::Negative);
+    }
+
+    if (!order)
+        return refuse(BookingRefusal::NoSalesOrder);
+    auto so = db.select(BookingOrder, {*order});
+    if (!so)
+        return so.error();
+    if (so->isEmpty())
+        return refuse(BookingRefusal::NoSalesOrder);
+    u.customerNo = so->text(0, QStringLiteral("Customer_No")).trimmed();
+    u.salesPerson = so->text(0, QStringLiteral("Sales_Person")).trimmed();
+    return f;
+}
+
+}  // namespace
+
+RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo)
+{
+    switch (refusal) {
+    case BookingRefusal::None: return {};
+    case BookingRefusal::ReturnMissing:
+        return {QStringLiteral("This return cannot be found: it may have been deleted."), {}, true};
+    case BookingRefusal::ReturnComplete:
+        return {QStringLiteral("This return is complete: no more units can be booked onto it."), {}, true};
+    case BookingRefusal::Duplicate: return {QStringLiteral("This barcode already exists in this return."), QStringLiteral("Info"), false};
+    case BookingRefusal::NotSold:
+        return {QStringLiteral("This Unit was not found in the Sold items database!"), QStringLiteral("Invalid Unit"), true};
+    case BookingRefusal::OtherSale:
+        return {QStringLiteral("This item was sold on a different Invoice to existing items on this Return Note.\r\n"
+                               "Please create a new Return Note for this item"),
+                {}, false};
+    case BookingRefusal::OnOpenReturn:
+        return {QStringLiteral("This unit is already booked on return %1, which is still open.").arg(otherReturnNo), {}, true};
+    case BookingRefusal::MoreThanSold: return {QStringLiteral("There are more items returned than items sold"), {}, true};
+    case BookingRefusal::SoldZero: return {QStringLiteral("Quantity sold is zero!"), {}, true};
+    case BookingRefusal::ReturnedZero: return {QStringLiteral("Quantity returned is zero!"), {}, true};
+    case BookingRefusal::Negative: return {QStringLiteral("Quantity returned cannot be negative!"), {}, true};
+    case BookingRefusal::NoSalesOrder: return {QStringLiteral("Cannot find corresponding Sales Order!"), {}, false};
+    }
+    return {};
+}
+
+Result<BookingCheck> checkBooking(Database& db, qint64 returnNo, const QString& barcode, std::optional<qint64> quantity)
+{
+    auto f = runChecks(db, returnNo, barcode, quantity, false);
+    if (!f)
+        return f.error();
+    return f->check;
+}
+
+Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
+{
+    return inTransaction(db, [&]() -> Result<BookingCheck> {
+        auto f = runChecks(db, request.returnNo, request.barcode, request.quantity.value_or(0), true);
+        if (!f)
+            return f.error();
+        if (!f->check.ok())
+            return f->check;
+        const UnitOnSale& u = f->check.unit;
+        const RowSet& unit = f->unit;
+        auto header = db.exec(BookingHeader, {u.customerNo, u.despatchNo, u.salesOrderNo,
+                                              u.invoiceNo ? QVariant(*u.invoiceNo) : QVariant(), request.returnNo});
+        if (!header)
+            return header.error();
+        QString fault;
+        if (!request.fault.isEmpty()) {
+            fault = unit.text(0, QStringLiteral("Fault_Report")) + request.fault;
+            if (auto w = db.exec(BookingFaulty, {request.returnNo, fault, f->unitId}); !w)
+                return w.error();
+        } else if (auto w = db.exec(BookingMark, {request.returnNo, f->unitId}); !w) {
+            return w.error();
+        }
+        auto row = db.insert(BookingInsert,
+                             {request.returnNo, u.barcode, fault, unit.text(0, QStringLiteral("Manufacturer")).trimmed(),
+                              unit.text(0, QStringLiteral("Model_Name")).trimmed(),
+                              unit.text(0, QStringLiteral("Specification")).trimmed(), u.customerNo,
+                              Money::fromVariant(unit.value(0, QStringLiteral("Sales_Price"))).toSql(), u.quantity,
+                              unit.value(0, QStringLiteral("Batch_Code"))});
+        if (!row)
+            return row.error();
+        return f->check;
+    });
+}
+
+}  // namespace returns

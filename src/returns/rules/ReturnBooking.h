@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QString>
+#include <optional>
+
+// Booking a sold unit onto a return: the checks, and the booking itself, which runs every check
+// again inside its transaction before it writes the unit's returned row, marks the released unit
+// and points the return's header at the unit's sale.
+namespace returns {
+
+enum class BookingRefusal {
+    None,
+    ReturnMissing,
+    ReturnComplete,
+    Duplicate,      // already on this return (letter case aside)
+    NotSold,        // not among the released units
+    OtherSale,      // sold on another order or invoice than the return's
+    OnOpenReturn,   // on another return of the same sale that is still open
+    MoreThanSold,   // with what earlier returns of the sale took back, more than was sold
+    SoldZero,
+    ReturnedZero,
+    Negative,
+    NoSalesOrder,
+};
+
+// What the user is told for a refusal: the text, its title ("" for the application title) and
+// whether the box carries the exclamation icon.
+struct RefusalMessage {
+    QString text;
+    QString title;
+    bool exclamation = false;
+};
+RefusalMessage bookingMessage(BookingRefusal refusal, qint64 otherReturnNo = 0);
+
+// The unit as the checks found it.
+struct UnitOnSale {
+    QString barcode;  // as stored
+    bool multiItem = false;
+    qint64 sold = 0;            // the quantity sold on its line
+    qint64 returnedBefore = 0;  // taken back on the sale's other returns
+    qint64 quantity = 0;        // the quantity this booking returns
+    qint64 salesOrderNo = 0;
+    std::optional<qint64> invoiceNo;
+    qint64 despatchNo = 0;
+    QString customerNo;   // the sale's customer, trimmed
+    QString salesPerson;  // the sale's sales person, trimmed
+};
+
+struct BookingCheck {
+    BookingRefusal refusal = BookingRefusal::None;
+    qint64 otherReturnNo = 0;  // OnOpenReturn: the return the unit is on
+    UnitOnSale unit;
+    bool ok() const { return refusal == BookingRefusal::None; }
+};
+
+// Checks that `barcode` can be booked onto the return. `quantity` is the quantity returned of a
+// multi-item line; without it the quantity checks of such a line are left for later (a single
+// unit returns what was sold).
+Result<BookingCheck> checkBooking(Database& db, qint64 returnNo, const QString& barcode,
+                                  std::optional<qint64> quantity = std::nullopt);
+
+struct BookingRequest {
+    qint64 returnNo = 0;
+    QString barcode;
+    std::optional<qint64> quantity;  // required for a multi-item line
+    QString fault;                   // "" when no fault was reported
+};
+// Books the unit in one transaction that holds the return and the released unit while it checks
+// again: a refusal writes nothing. A reported fault is added to the unit's report (straight after
+// what it held) and marks it 'FAULTY'.
+Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request);
+
+}  // namespace returns

@@ -1,0 +1,282 @@
+#include "returns/ReturnRows.h"
+#include "returns/rules/ReturnBooking.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using returns::BookingRefusal;
+
+class Booking : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    ReturnRows r{rows};
+
+    qint64 returnedCount(qint64 returnNo)
+    {
+        auto n = t->selectRaw("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {returnNo});
+        return n->rows[0][0].toLongLong();
+    }
+    QVariant header(qint64 returnNo, const char* column) { return rows.valueOf("return_s", "Return_No", returnNo, column); }
+    QVariant released(qint64 id, const char* column) { return rows.valueOf("released_items", "id", id, column); }
+    // Nothing of a booking on the return or the unit.
+    void expectNothingWritten(qint64 returnNo, qint64 unit, const QVariant& headerCustomer = {})
+    {
+        EXPECT_EQ(returnedCount(returnNo), 0);
+        EXPECT_TRUE(released(unit, "Return_No").isNull());
+        EXPECT_EQ(header(returnNo, "Customer_No"), headerCustomer);
+    }
+};
+
+// ---------------------------------------------------------------- the sale a unit belongs to
+
+enum class ReturnOf { Nothing, ThisSale, AnotherSale, AnotherInvoiceOnly };
+
+struct SaleCase {
+    const char* name;
+    bool unitCarriesInvoice;
+    ReturnOf returnOf;
+    BookingRefusal refusal;
+};
+
+class BookingAgainstTheSale : public Booking, public ::testing::WithParamInterface<SaleCase> {};
+
+TEST_P(BookingAgainstTheSale, TakesAUnitOnlyAgainstItsOwnOrderAndInvoice)
+{
+    const SaleCase& c = GetParam();
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    const auto other = r.sale("C2");
+    const qint64 unit = r.sold(s, "U1", c.unitCarriesInvoice ? QVariantMap{{"Invoice_No", s.invoice}} : QVariantMap{});
+    QVariantMap head;
+    if (c.returnOf == ReturnOf::ThisSale)
+        head = {{"Sales_Order_No", s.order}, {"Invoice_No", s.invoice}, {"Customer_No", "C1"}};
+    else if (c.returnOf == ReturnOf::AnotherSale)
+        head = {{"Sales_Order_No", other.order}, {"Invoice_No", other.invoice}, {"Customer_No", "C2"}};
+    else if (c.returnOf == ReturnOf::AnotherInvoiceOnly)
+        head = {{"Invoice_No", other.invoice}, {"Customer_No", "C2"}};
+    const qint64 ret = r.pendingReturn(head);
+
+    auto booked = returns::bookUnit(t.db(), {ret, "U1", std::nullopt, ""});
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    EXPECT_EQ(booked->refusal, c.refusal);
+    if (c.refusal != BookingRefusal::None) {
+        expectNothingWritten(ret, unit, head.value("Customer_No"));
+        return;
+    }
+    EXPECT_EQ(returnedCount(ret), 1);
+    EXPECT_EQ(released(unit, "Return_No").toLongLong(), ret);
+    EXPECT_EQ(header(ret, "Customer_No").toString(), "C1");
+    EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), s.order);
+    EXPECT_EQ(header(ret, "Despatch_No").toLongLong(), s.despatch);
+    EXPECT_EQ(header(ret, "Invoice_No").toLongLong(), s.invoice);
+    EXPECT_EQ(booked->unit.salesPerson, "ANN");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, BookingAgainstTheSale,
+    ::testing::Values(SaleCase{"UnitWithoutInvoiceOnANewReturn", false, ReturnOf::Nothing, BookingRefusal::None},
+                      SaleCase{"UnitWithInvoiceOnANewReturn", true, ReturnOf::Nothing, BookingRefusal::None},
+                      SaleCase{"UnitWithoutInvoiceOfTheReturnsSale", false, ReturnOf::ThisSale, BookingRefusal::None},
+                      SaleCase{"UnitWithTheReturnsInvoice", true, ReturnOf::ThisSale, BookingRefusal::None},
+                      SaleCase{"UnitOfAnotherOrder", false, ReturnOf::AnotherSale, BookingRefusal::OtherSale},
+                      SaleCase{"UnitWithInvoiceOfAnotherOrder", true, ReturnOf::AnotherSale, BookingRefusal::OtherSale},
+                      SaleCase{"ReturnOnAnotherInvoiceOnly", false, ReturnOf::AnotherInvoiceOnly,
+                               BookingRefusal::OtherSale}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- quantities
+
+struct QuantityCase {
+    const char* name;
+    bool multiItem;
+    qint64 sold;
+    qint64 returnedEarlier;  // on a completed return of the same sale
+    qint64 typed;
+    BookingRefusal refusal;
+};
+
+class BookingQuantity : public Booking, public ::testing::WithParamInterface<QuantityCase> {};
+
+TEST_P(BookingQuantity, NeverReturnsMoreThanWasSoldAcrossTheSalesReturns)
+{
+    const QuantityCase& c = GetParam();
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    const qint64 unit =
+        r.sold(s, "MULTI-1", {{"Multi_Item", c.multiItem ? "TRUE" : "FALSE"}, {"Quantity", c.sold}});
+    if (c.returnedEarlier > 0) {
+        const qint64 earlier = r.pendingReturn({{"Status", "Complete"}, {"Sales_Order_No", s.order}});
+        rows.insert("returned_items", {{"Return_No", earlier}, {"Barcode_No", "MULTI-1"}, {"Quantity", c.returnedEarlier}});
+    }
+    const qint64 ret = r.pendingReturn();
+
+    auto booked = returns::bookUnit(t.db(), {ret, "MULTI-1", c.typed, ""});
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    EXPECT_EQ(booked->refusal, c.refusal);
+    if (c.refusal != BookingRefusal::None) {
+        expectNothingWritten(ret, unit);
+        return;
+    }
+    auto stored = t->selectRaw("SELECT Quantity FROM returned_items WHERE Return_No = ?", {ret});
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_EQ(stored->rows[0][0].toLongLong(), c.multiItem ? c.typed : c.sold);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, BookingQuantity,
+    ::testing::Values(QuantityCase{"ThreeOfFive", true, 5, 0, 3, BookingRefusal::None},
+                      QuantityCase{"SevenOfFive", true, 5, 0, 7, BookingRefusal::MoreThanSold},
+                      QuantityCase{"NoneOfFive", true, 5, 0, 0, BookingRefusal::ReturnedZero},
+                      QuantityCase{"NegativeOfFive", true, 5, 0, -1, BookingRefusal::Negative},
+                      QuantityCase{"OneOfNoneSold", true, 0, 0, 1, BookingRefusal::MoreThanSold},
+                      QuantityCase{"NoneOfNoneSold", true, 0, 0, 0, BookingRefusal::SoldZero},
+                      QuantityCase{"TheRestAfterAnEarlierReturn", true, 5, 4, 1, BookingRefusal::None},
+                      QuantityCase{"MoreThanTheRestAfterAnEarlierReturn", true, 5, 4, 2, BookingRefusal::MoreThanSold},
+                      QuantityCase{"SingleUnitReturnsWhatWasSold", false, 1, 0, 0, BookingRefusal::None},
+                      QuantityCase{"SingleUnitAlreadyReturned", false, 1, 1, 0, BookingRefusal::MoreThanSold}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- the other refusals
+
+TEST_F(Booking, AUnitAlreadyOnTheReturnIsFoundWhateverItsLetterCase)
+{
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    r.sold(s, "ab-12");
+    const qint64 ret = r.pendingReturn();
+    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "ab-12", {}, ""})->ok());
+    auto again = returns::checkBooking(t.db(), ret, " AB-12 ");
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->refusal, BookingRefusal::Duplicate);
+    EXPECT_EQ(returns::bookingMessage(again->refusal).title, "Info");
+}
+
+TEST_F(Booking, AUnitOnAnotherOpenReturnOfTheSaleIsRefusedAndCanBeReturnedAgainAfterASecondSale)
+{
+    rows.contact("C1");
+    const auto first = r.sale("C1");
+    const qint64 unit = r.sold(first, "U1");
+    const qint64 open = r.pendingReturn();
+    ASSERT_TRUE(returns::bookUnit(t.db(), {open, "U1", {}, ""})->ok());
+    const qint64 ret = r.pendingReturn();
+    auto refused = returns::bookUnit(t.db(), {ret, "U1", {}, ""});
+    ASSERT_TRUE(refused.ok());
+    EXPECT_EQ(refused->refusal, BookingRefusal::OnOpenReturn);
+    EXPECT_EQ(refused->otherReturnNo, open);
+    EXPECT_EQ(returns::bookingMessage(refused->refusal, open).text,
+              QStringLiteral("This unit is already booked on return %1, which is still open.").arg(open));
+
+    // Restocked and sold again: the unit's new sale has had nothing back yet.
+    t->selectRaw("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?", {open});
+    t->selectRaw("DELETE FROM released_items WHERE id = ?", {unit});
+    const auto second = r.sale("C1");
+    r.sold(second, "U1");
+    auto again = returns::bookUnit(t.db(), {ret, "U1", {}, ""});
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->refusal, BookingRefusal::None);
+    EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), second.order);
+}
+
+TEST_F(Booking, UnsoldUnitsCompleteReturnsAndSalesWithoutAnOrderAreRefused)
+{
+    rows.contact("C1");
+    const qint64 ret = r.pendingReturn();
+    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "NOPE", {}, ""})->refusal, BookingRefusal::NotSold);
+
+    const qint64 orphan = rows.releasedUnit(rows.stockLine(), {{"Barcode_No", "ORPHAN"}, {"Quantity", 1}});
+    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "ORPHAN", {}, ""})->refusal, BookingRefusal::NoSalesOrder);
+    expectNothingWritten(ret, orphan);
+
+    const auto s = r.sale("C1");
+    r.sold(s, "U1");
+    const qint64 done = r.pendingReturn({{"Status", "Complete"}});
+    EXPECT_EQ(returns::bookUnit(t.db(), {done, "U1", {}, ""})->refusal, BookingRefusal::ReturnComplete);
+    EXPECT_EQ(returns::bookUnit(t.db(), {ret + 100, "U1", {}, ""})->refusal, BookingRefusal::ReturnMissing);
+}
+
+// ---------------------------------------------------------------- the fault report
+
+TEST_F(Booking, AReportedFaultFollowsTheUnitsReportAndMarksItFaulty)
+{
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    const qint64 unit = r.sold(s, "U1", {{"Fault_Report", "SCRATCHED LID"}, {"Model_Name", " O'BRIEN 5 "}});
+    const qint64 quiet = r.sold(s, "U2", {{"Fault_Report", "OLD"}});
+    const qint64 ret = r.pendingReturn();
+    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "U1", {}, "NO POWER, it's dead"})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "U2", {}, ""})->ok());
+
+    EXPECT_EQ(released(unit, "Fault_Report").toString(), "SCRATCHED LIDNO POWER, it's dead");
+    EXPECT_EQ(released(unit, "Condition").toString(), "FAULTY");
+    EXPECT_EQ(released(quiet, "Fault_Report").toString(), "OLD");
+    EXPECT_EQ(released(quiet, "Condition").toString(), "GOOD");
+    EXPECT_EQ(released(quiet, "Return_No").toLongLong(), ret);
+    auto stored = t->selectRaw("SELECT Fault_Report, Model_Name, Customer_No, Sales_Price, Batch_Code FROM returned_items "
+                               "WHERE Return_No = ? ORDER BY id", {ret});
+    ASSERT_EQ(stored->size(), 2);
+    EXPECT_EQ(stored->text(0, "Fault_Report"), "SCRATCHED LIDNO POWER, it's dead");
+    EXPECT_EQ(stored->text(0, "Model_Name"), "O'BRIEN 5");
+    EXPECT_EQ(stored->text(0, "Customer_No"), "C1");
+    EXPECT_EQ(stored->text(1, "Fault_Report"), "");
+    EXPECT_FALSE(stored->value(0, "Batch_Code").isNull());
+}
+
+// ---------------------------------------------------------------- all or nothing
+
+TEST_F(Booking, AFailureAfterTheHeaderAndTheUnitWereWrittenLeavesNothing)
+{
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    const qint64 unit = r.sold(s, "U1");
+    const qint64 ret = r.pendingReturn();
+    // The returned row cannot be written: the booking fails at its last step.
+    ASSERT_TRUE(t->execRaw("ALTER TABLE returned_items DROP COLUMN Batch_Code").ok());
+    auto other = t.openAnother();
+    auto booked = returns::bookUnit(*other, {ret, "U1", {}, "BROKEN"});
+    EXPECT_FALSE(booked.ok());
+    expectNothingWritten(ret, unit);
+    EXPECT_EQ(released(unit, "Condition").toString(), "GOOD");
+    EXPECT_TRUE(header(ret, "Sales_Order_No").isNull());
+}
+
+// ---------------------------------------------------------------- two workstations
+
+TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoTwoReturnsOfItsSaleHaveOneWinner)
+{
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    r.sold(s, "U1");
+    const qint64 here = r.pendingReturn();
+    const qint64 there = r.pendingReturn();
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    // Both scan the unit and pass the checks before either books it.
+    EXPECT_TRUE(returns::checkBooking(t.db(), here, "U1")->ok());
+    EXPECT_TRUE(returns::checkBooking(*other, there, "U1")->ok());
+    auto first = returns::bookUnit(t.db(), {here, "U1", {}, ""});
+    auto second = returns::bookUnit(*other, {there, "U1", {}, ""});
+    ASSERT_TRUE(first.ok() && second.ok()) << second.error().description.toStdString();
+    EXPECT_EQ(first->refusal, BookingRefusal::None);
+    EXPECT_EQ(second->refusal, BookingRefusal::OnOpenReturn);
+    EXPECT_EQ(returnedCount(here) + returnedCount(there), 1);
+}
+
+TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoOneReturnHaveOneWinner)
+{
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    r.sold(s, "U1");
+    const qint64 ret = r.pendingReturn();
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(returns::checkBooking(t.db(), ret, "U1")->ok());
+    EXPECT_TRUE(returns::checkBooking(*other, ret, "u1")->ok());
+    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "U1", {}, ""})->refusal, BookingRefusal::None);
+    EXPECT_EQ(returns::bookUnit(*other, {ret, "u1", {}, ""})->refusal, BookingRefusal::Duplicate);
+    EXPECT_EQ(returnedCount(ret), 1);
+}
+
+}  // namespace
