@@ -4,6 +4,8 @@
 #include "app/Registration.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "labels/windows/LabelWindows.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -49,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Adding to a sales order"},
         StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
         StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
-                        "The sales order window"},
-        StillToComeCase{"ReturnRecord", [](ui::Navigator& n) { n.openReturnRecord(7); }, "The return record window"}),
+                        "The sales order window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The crossings of the stock units and goods-in reach their windows.
@@ -131,6 +132,27 @@ TEST_F(Crossings, ASalesOrderOpensInTheSalesOrderWindowOnItsDetails)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->currentSONum(), order);
+}
+
+TEST_F(Crossings, AReturnOpensInTheReturnRecordWindowAndNewReturnsAndCreditsInTheirs)
+{
+    const qint64 stored = rows.insert("return_s", {{"Status", "Pending"}, {"RMA_No", 31}});
+    navigator.openReturnRecord(stored);
+    auto* record = windows.find<ReturnDetailsWindow>(kReturnRecordName);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->isVisible());
+    EXPECT_EQ(record->currentReturnNum(), stored);
+    EXPECT_EQ(record->findChild<QLineEdit*>("txtRMA")->text(), "31");
+
+    navigator.openNewReturn();
+    EXPECT_EQ(windows.find<ReturnDetailsWindow>(kReturnRecordName), record);
+    EXPECT_GT(record->currentReturnNum(), stored);
+
+    navigator.openNewCredit();
+    QWidget* credit = windows.find(kNewCreditName);
+    ASSERT_NE(credit, nullptr);
+    EXPECT_TRUE(credit->isVisible());
+    EXPECT_TRUE(ui.messages().isEmpty());
 }
 
 TEST_F(Crossings, TheLabelDesignerOpensForOneItem)

@@ -1,6 +1,8 @@
 #include "fulfilment/InvoiceRows.h"
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "core/db/Values.h"
 #include "support/AppFixture.h"
 #include "support/PdfText.h"
@@ -296,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- returns
 
-TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOpeningOneIsNotThereYet)
+TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOneOpensInTheReturnRecordWindow)
 {
     const auto s = inv.sale("C1", at(5));
     const qint64 r1 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
@@ -306,15 +308,21 @@ TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOpeningOneIsNotThere
     auto* combo = child<QComboBox>(w, "CboRetItem");
     ASSERT_EQ(combo->count(), 2);
     EXPECT_EQ(combo->currentText(), QString::number(r1));
+    registerReturnWindows(ctx);
     click(w, "CmdOpen");
-    EXPECT_EQ(ui.messages(), QStringList{"The return record window is not available yet."});
+    EXPECT_TRUE(ui.messages().isEmpty());
+    auto* record = windows.find<ReturnDetailsWindow>(kReturnRecordName);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->isVisible());
+    EXPECT_EQ(record->currentReturnNum(), r1);
+    EXPECT_EQ(record->findChild<QLineEdit*>("txtCustomerNo")->text(), "C1");
 
     combo->setCurrentIndex(1);
     t->selectRaw("DELETE FROM return_s WHERE Return_No = ?", {r2});
     click(w, "CmdOpen");
-    EXPECT_EQ(ui.messages().value(1), "There is an error with this record. It does not seem to exist!");
-    EXPECT_EQ(ui.asked[1].title, "Invalid Record");
-    EXPECT_EQ(ui.messages().value(2), "The returns window is not available yet.");
+    EXPECT_EQ(ui.messages().value(0), "There is an error with this record. It does not seem to exist!");
+    EXPECT_EQ(ui.asked[0].title, "Invalid Record");
+    EXPECT_EQ(ui.messages().value(1), "The returns window is not available yet.");
 }
 
 // ---------------------------------------------------------------- e-mail

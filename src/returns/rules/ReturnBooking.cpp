@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "returns/rules/ReturnRecord.h"
 
 namespace returns {
 namespace {
@@ -19,8 +20,6 @@ const NamedQuery BookingDuplicate{"ReturnedItemsCmd", "duplicate",
 const NamedQuery BookingUnit{"CheckReturnedItem", "", ORV_BOOKING_UNIT};
 const NamedQuery BookingUnitLock{"CheckReturnedItem", "lock", ORV_BOOKING_UNIT "{FOR_UPDATE}"};
 #undef ORV_BOOKING_UNIT
-const NamedQuery BookingOrderInvoice{"RetInvoiceCmd", "booking",
-                                     "SELECT MIN(Invoice_No) AS Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
 const NamedQuery BookingOpenReturn{
     "ReturnedItemsCmd", "open return",
     "SELECT r.Return_No FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
@@ -30,7 +29,7 @@ const NamedQuery BookingReturnedBefore{
     "ReturnedItemsCmd", "returned before",
     "SELECT COALESCE(SUM(ri.Quantity), 0) FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
     "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ?"};
-const NamedQuery BookingOrder{"GetInvSOCmd", "",
+const NamedQuery BookingOrder{"GetInvSOCmd", "booking",
                               "SELECT Customer_No, Sales_Person FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery BookingHeader{"ReturnsCmd", "booking header",
                                "UPDATE return_s SET Customer_No = ?, Despatch_No = ?, Sales_Order_No = ?, "
@@ -103,10 +102,11 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
     const std::optional<qint64> order = unitOrder ? unitOrder : returnOrder;
     std::optional<qint64> unitInvoice = number(unit->value(0, QStringLiteral("Invoice_No")));
     if (!unitInvoice && order) {
-        auto inv = db.scalar(BookingOrderInvoice, {*order});
+        auto inv = invoiceOfOrder(db, *order);
         if (!inv)
             return inv.error();
-        unitInvoice = number(*inv);
+        if (!inv->isEmpty())
+            unitInvoice = inv->toLongLong();
     }
     if (unitInvoice && returnInvoice && *unitInvoice != *returnInvoice)
         return refuse(BookingRefusal::OtherSale);

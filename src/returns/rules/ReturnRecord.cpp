@@ -16,7 +16,8 @@ const NamedQuery ReturnRow{"ReturnsCmd", "record",
 const NamedQuery ReturnUnits{"ReturnsItemsListCmd", "",
                              "SELECT Manufacturer, Model_Name, Barcode_No, Specification, Quantity FROM returned_items "
                              "WHERE Return_No = ? ORDER BY id"};
-const NamedQuery OrderInvoice{"RetInvoiceCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY Invoice_No LIMIT 1"};
+const NamedQuery OrderInvoice{"RetInvoiceCmd", "",
+                              "SELECT MIN(Invoice_No) AS Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
 const NamedQuery OrderSalesPerson{"GetSalesOrderCmd", "sales person",
                                   "SELECT Sales_Person FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery ReleasedFault{"ReleasedItemCheckCmd", "fault",
