@@ -1,8 +1,8 @@
 #include "fulfilment/rules/DespatchNoteData.h"
 
 #include "core/TextHelpers.h"
-#include "fulfilment/rules/InvoiceQueries.h"
 #include "settings/rules/CompanyDetails.h"
+#include "settings/rules/CompanyLogo.h"
 
 namespace despatch {
 
@@ -44,10 +44,10 @@ Status readCompany(Database& db, DespatchNoteData& d)
         d.tel = v[company::Tel].trimmed();
         d.fax = v[company::Fax].trimmed();
     }
-    auto logo = db.scalar(q::InvoiceDocumentLogo);
+    auto logo = logo::storedLogo(db);
     if (!logo)
         return logo.error();
-    d.logo = logo->toByteArray();
+    d.logo = *logo;
     return okStatus();
 }
 

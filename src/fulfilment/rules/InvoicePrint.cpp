@@ -5,6 +5,7 @@
 #include "core/db/Values.h"
 #include "fulfilment/rules/InvoiceMail.h"
 #include "fulfilment/rules/InvoiceQueries.h"
+#include "settings/rules/CompanyLogo.h"
 
 namespace invoices {
 
@@ -100,11 +101,10 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
         p.fax = present(c, "Fax", QStringLiteral("Facsimile: "));
         p.disclaimer = trimmed(c, "Invoice_Disclaimer");
     }
-    auto logo = db.select(q::InvoiceDocumentLogo);
+    auto logo = logo::storedLogo(db);
     if (!logo)
         return logo.error();
-    if (!logo->isEmpty())
-        p.logo = logo->value(0, QStringLiteral("Logo")).toByteArray();
+    p.logo = *logo;
 
     auto customer = db.select(q::InvoiceDocumentCustomer,
                               {p.accountNo.trimmed().toUpper() + QStringLiteral("CUSTOMER")});

@@ -74,8 +74,6 @@ const NamedQuery InvoiceDocumentCustomer{"ContactsCmd", "invoice",
 const NamedQuery InvoiceDocumentLines{"InvItemsCmd", "invoice",
                                       "SELECT Barcode_No, Manufacturer, Model_Name, Serial_No, Specification, Quantity, "
                                       "Sales_Price, Value FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};
-const NamedQuery InvoiceDocumentLogo{"CompanyDetailsCmd", "document logo",
-                                     "SELECT Logo FROM company_details ORDER BY id LIMIT 1"};
 const NamedQuery InvoiceDocumentOrder{"SOCmd", "invoice",
                                       "SELECT Customer_No, Net, Tax, Carriage_Tax, Carriage_Net, Gross, Payment_Type, "
                                       "Surcharge, Notes, Currency, Ref_No FROM sales_order WHERE (Sales_Order_No = ?)"};

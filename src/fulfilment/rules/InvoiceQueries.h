@@ -38,7 +38,6 @@ extern const NamedQuery InvoiceReturnExists;
 extern const NamedQuery InvoiceDocumentCompany;
 extern const NamedQuery InvoiceDocumentCustomer;
 extern const NamedQuery InvoiceDocumentLines;
-extern const NamedQuery InvoiceDocumentLogo;
 extern const NamedQuery InvoiceDocumentOrder;
 extern const NamedQuery InvoiceDocumentInvoice;
 

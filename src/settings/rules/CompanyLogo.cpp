@@ -87,6 +87,14 @@ Status writeLogoFile(Database& db, const AppPaths& paths, QString* mark)
     return okStatus();
 }
 
+Result<QByteArray> storedLogo(Database& db)
+{
+    auto v = db.scalar(q::DocumentLogo);
+    if (!v)
+        return v.error();
+    return v->toByteArray();
+}
+
 Result<qint64> storedLogoSize(Database& db)
 {
     auto v = db.scalar(q::CompanyLogoSize);

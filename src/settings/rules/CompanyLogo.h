@@ -31,6 +31,8 @@ Result<Stored> storeLogo(Database& db, const Session& user, const QString& pictu
 // removed, so no document shows a logo the database no longer has. `mark` names the last step
 // reached (for the error box).
 Status writeLogoFile(Database& db, const AppPaths& paths, QString* mark = nullptr);
+// The stored picture's bytes, as the printed documents show it; empty when there is none.
+Result<QByteArray> storedLogo(Database& db);
 // Logo_Size of the company row; 0 when there is no row or no size.
 Result<qint64> storedLogoSize(Database& db);
 

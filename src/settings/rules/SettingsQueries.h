@@ -9,6 +9,7 @@ namespace q {
 extern const NamedQuery CompanyLogoRow;         // CompanyCmd
 extern const NamedQuery CompanyLogoSize;
 extern const NamedQuery CompanyLogoStore;
+extern const NamedQuery DocumentLogo;           // CompanyDetailsCmd: what the printed documents show
 
 // Company details.
 extern const NamedQuery CompanyDetailsRow;      // CompanyCmd
