@@ -8,6 +8,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <cmath>
+#include <numeric>
 
 namespace report {
 
@@ -162,6 +163,7 @@ struct Placed {
     const Band* band = nullptr;
     int top = 0;
     QVector<int> itemHeights;  // each item's height as printed (grown texts taller)
+    QVector<int> itemShifts;   // how far each item moved down under the texts above it that grew
     Context ctx;
 };
 
@@ -223,12 +225,14 @@ public:
         return m_pages;
     }
 
-    // The height of each item of a band as printed for a row, and the band's.
-    int measure(const Band& band, const Context& c, QVector<int>& heights) const
+    // The height of each item of a band as printed for a row, how far it moved down, and the
+    // band's height. A text that grows pushes down what lies wholly below it and across from it,
+    // by as much as it grew, and what that pushes moves the same way, so the designed gaps stay.
+    int measure(const Band& band, const Context& c, QVector<int>& heights, QVector<int>& shifts) const
     {
-        int height = band.height;
+        const std::deque<Item>& items = band.items();
         heights.clear();
-        for (const Item& item : band.items()) {
+        for (const Item& item : items) {
             int h = item.rect().height();
             if (item.kind() == Item::Kind::Text && item.m_grow) {
                 const QString t = item.textFor(c);
@@ -238,11 +242,29 @@ public:
                                                       int(item.m_align | Qt::TextWordWrap), t);
                     h = std::max(h, m_scale.twips(br.height()));
                 }
-                height = std::max(height, band.height + h - item.rect().height());
             }
             heights << h;
         }
-        return height;
+        QVector<int> order(int(items.size()));
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(),
+                         [&](int a, int b) { return items[a].rect().normalized().top() < items[b].rect().normalized().top(); });
+        shifts.fill(0, int(items.size()));
+        int extra = 0;
+        for (int n = 0; n < order.size(); ++n) {
+            const int j = order[n];
+            const QRect below = items[j].rect().normalized();
+            for (int m = 0; m < n; ++m) {
+                const int i = order[m];
+                const QRect above = items[i].rect().normalized();
+                const int moved = shifts[i] + heights[i] - items[i].rect().height();
+                if (moved > 0 && above.top() + above.height() <= below.top() && above.left() <= below.right()
+                    && below.left() <= above.right())
+                    shifts[j] = std::max(shifts[j], moved);
+            }
+            extra = std::max(extra, shifts[j] + heights[j] - items[j].rect().height());
+        }
+        return band.height + extra;
     }
 
 private:
@@ -264,7 +286,7 @@ private:
         p.band = &band;
         p.top = m_y;
         p.ctx = contextFor(row);
-        m_y += measure(band, p.ctx, p.itemHeights);
+        m_y += measure(band, p.ctx, p.itemHeights, p.itemShifts);
         m_pages.last() << p;
     }
 
@@ -272,8 +294,8 @@ private:
     {
         if (band.isEmpty())
             return;
-        QVector<int> heights;
-        const int h = measure(band, contextFor(row), heights);
+        QVector<int> heights, shifts;
+        const int h = measure(band, contextFor(row), heights, shifts);
         if (m_y + h > bottom() && m_body) {
             finishPage();
             startPage(row, false);
@@ -331,8 +353,9 @@ public:
         QString error;
         int index = 0;
         for (const Item& item : placed.band->items()) {
-            const int h = placed.itemHeights.value(index++, item.rect().height());
-            const QRectF r = box(item.rect(), placed.top, h);
+            const int h = placed.itemHeights.value(index, item.rect().height());
+            const int top = placed.top + placed.itemShifts.value(index++, 0);
+            const QRectF r = box(item.rect(), top, h);
             QPen pen(Qt::black, m_s.px(item.m_pen));
             switch (item.m_kind) {
             case Item::Kind::Text: {
@@ -356,8 +379,8 @@ public:
             }
             case Item::Kind::Line:
                 m_p.setPen(pen);
-                m_p.drawLine(QPointF(m_s.px(item.m_rect.left()), m_s.px(placed.top + item.m_rect.top())),
-                             QPointF(m_s.px(item.m_rect.right()), m_s.px(placed.top + item.m_rect.bottom())));
+                m_p.drawLine(QPointF(m_s.px(item.m_rect.left()), m_s.px(top + item.m_rect.top())),
+                             QPointF(m_s.px(item.m_rect.right()), m_s.px(top + item.m_rect.bottom())));
                 break;
             case Item::Kind::Box:
                 m_p.setPen(pen);

@@ -32,7 +32,9 @@ class QPagedPaintDevice;
 //   page footer    at the foot of every page
 //
 // A band never splits across pages: one that does not fit above the page footer starts a new
-// page. A band grows to hold its growing text items (Item::grow()); it never shrinks.
+// page. A band grows to hold its growing text items (Item::grow()); it never shrinks. What lies
+// wholly below a growing text and across from it moves down as far as the text grew (and pushes
+// what lies below it in turn), so a taller text never runs into the items under it.
 //
 //   report::Report r;
 //   r.title = "Invoice";
@@ -105,8 +107,8 @@ public:
     Item& font(const QFont& f) { m_font = f; return *this; }
     // Qt::AlignLeft/Right/HCenter, optionally with AlignTop/VCenter/Bottom (top by default).
     Item& align(Qt::Alignment a) { m_align = a; return *this; }
-    // Text: wraps at the item's width and grows downward to hold all its lines; the band grows
-    // with it.
+    // Text: wraps at the item's width and grows downward to hold all its lines; the items below
+    // it move down and the band grows with it.
     Item& grow() { m_grow = true; return *this; }
     // Text: cut at the item's box (a text is otherwise drawn whole, single lines running on).
     Item& clip() { m_clip = true; return *this; }
