@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -174,6 +175,46 @@ TEST(BandedReport, GrowingTextPushesTheRestOfTheBandDown)
     const QString text = pdfText(pdf).simplified();
     EXPECT_TRUE(text.contains(QStringLiteral("three year warranty Beta Short"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Alpha Quad core")));
+}
+
+// The top of each word of the first page, in points, as `pdftotext -bbox` places it.
+QHash<QString, double> wordTops(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                          QStringLiteral("-")});
+    p.waitForFinished(60000);
+    QHash<QString, double> tops;
+    static const QRegularExpression word(QStringLiteral(R"re(<word xMin="[^"]+" yMin="([^"]+)"[^>]*>([^<]+)</word>)re"));
+    for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {
+        const auto w = m.next();
+        tops.insert(w.captured(2), w.captured(1).toDouble());
+    }
+    return tops;
+}
+
+TEST(BandedReport, GrowingTextMovesWhatLiesBelowItAndLeavesWhatStandsBesideIt)
+{
+    report::Report r;
+    r.rows.columns = {QStringLiteral("Fault")};
+    r.rows.rows.append({QStringLiteral("first screen flickers when the lid is moved and the keyboard misses keys "
+                                       "after an hour of use so the unit was sent back lastword")});
+    r.detail.height = 1000;
+    r.detail.field({0, 0, 2500, 240}, QStringLiteral("Fault")).grow();
+    r.detail.text({3000, 300, 2000, 240}, QStringLiteral("BESIDE"));
+    r.detail.text({0, 300, 2500, 240}, QStringLiteral("UNDER"));
+    r.detail.line(0, 600, 2500, 600);
+    r.detail.text({0, 700, 2500, 240}, QStringLiteral("BELOWLINE"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("push.pdf"));
+    ASSERT_TRUE(report::renderPdf(r, pdf).ok);
+    const QHash<QString, double> top = wordTops(pdf);
+    for (const char* w : {"screen", "lastword", "UNDER", "BESIDE", "BELOWLINE"})
+        ASSERT_TRUE(top.contains(QLatin1String(w))) << w;
+    EXPECT_GT(top[QStringLiteral("UNDER")], top[QStringLiteral("lastword")] + 6);
+    EXPECT_NEAR(top[QStringLiteral("BESIDE")] - top[QStringLiteral("screen")], 15.0, 0.5);  // 300 twips
+    // Moved by the same distance, through the rule between them: the designed gap stays.
+    EXPECT_NEAR(top[QStringLiteral("BELOWLINE")] - top[QStringLiteral("UNDER")], 20.0, 0.5);
 }
 
 // Code 39 labels drawn with libzint read back by a barcode reader.
