@@ -17,6 +17,7 @@
 #include "labels/windows/LabelDesigner.h"
 #include "labels/windows/LabelWindows.h"
 #include "labels/windows/SheetPrint.h"
+#include "returns/windows/ReturnPrints.h"
 #include "shell/windows/ShellWindows.h"
 #include "shell/windows/SplashWindow.h"
 #include "stock/windows/StockMainWindow.h"
@@ -335,9 +336,12 @@ void AppNavigator::openNewCredit()
 
 void AppNavigator::refreshCreditsList() {}
 
-void AppNavigator::printCreditNote(QWidget*, qint64, bool) { notAvailable(QStringLiteral("The printed credit note")); }
+void AppNavigator::printCreditNote(QWidget* parent, qint64 creditNo, bool withItems)
+{
+    ::printCreditNote(*m_ctx.db, parent, creditNo, withItems);
+}
 
-void AppNavigator::printReturnDetails(QWidget*, qint64) { notAvailable(QStringLiteral("The printed return details")); }
+void AppNavigator::printReturnDetails(QWidget* parent, qint64 returnNo) { ::printReturnDetails(*m_ctx.db, parent, returnNo); }
 
 void AppNavigator::openReportBuilder()
 {

@@ -1,0 +1,65 @@
+#include "returns/windows/ReturnPrints.h"
+
+#include "report/Output.h"
+#include "returns/windows/CreditNoteReport.h"
+#include "returns/windows/ReturnDetailsReport.h"
+#include "settings/rules/CompanyLogo.h"
+#include "ui/ErrorBox.h"
+#include "ui/UiServices.h"
+
+namespace {
+
+void recordMissing(QWidget* parent)
+{
+    ui::message(parent, QStringLiteral("There is an error with this record. It does not seem to exist!"),
+                ui::Buttons::Ok, ui::Icon::Critical, QStringLiteral("Invalid Record"));
+}
+
+void finish(QWidget* parent, const report::Report& document)
+{
+    const report::Outcome done = report::print(parent, document);
+    if (!done.ok && !done.cancelled)
+        ui::message(parent, done.error, ui::Buttons::Ok, ui::Icon::Critical);
+}
+
+}  // namespace
+
+void printCreditNote(Database& db, QWidget* parent, qint64 creditNo, bool withItems)
+{
+    const QString module = withItems ? QStringLiteral("CreditsRpt") : QStringLiteral("MisccreditsRpt");
+    auto note = [&] {
+        ui::BusyCursor busy;
+        return credit::printedCreditNote(db, creditNo, withItems);
+    }();
+    if (!note) {
+        reportError(module, QStringLiteral("Initialize"), note.error(), parent);
+        return;
+    }
+    if (!note->has_value()) {
+        recordMissing(parent);
+        return;
+    }
+    auto logo = logo::storedLogo(db);
+    if (!logo) {
+        reportError(module, QStringLiteral("Initialize"), logo.error(), parent);
+        return;
+    }
+    finish(parent, withItems ? itemisedCreditNoteReport(**note, *logo) : creditNoteReport(**note, *logo));
+}
+
+void printReturnDetails(Database& db, QWidget* parent, qint64 returnNo)
+{
+    auto ret = [&] {
+        ui::BusyCursor busy;
+        return returns::printedReturn(db, returnNo);
+    }();
+    if (!ret) {
+        reportError(QStringLiteral("ReturnDetailsFrm"), QStringLiteral("cmdPrint"), ret.error(), parent);
+        return;
+    }
+    if (!ret->has_value()) {
+        recordMissing(parent);
+        return;
+    }
+    finish(parent, returnDetailsReport(**ret));
+}

@@ -1,0 +1,312 @@
+// The printed credit notes and return details, as the navigator prints them: the text of the PDF
+// the printer received, and the first page as a picture.
+#include "support/AppFixture.h"
+#include "support/PdfText.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QRegularExpression>
+
+#include <functional>
+
+namespace {
+
+QByteArray redLogo()
+{
+    QImage logo(300, 120, QImage::Format_RGB32);
+    logo.fill(QColor(220, 0, 0));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    logo.save(&buffer, "PNG");
+    return bytes;
+}
+
+// How many pixels of the picture are plainly red: the logo is the only red on the page.
+int redPixels(const QString& png)
+{
+    const QImage page(png);
+    int red = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QColor c = page.pixelColor(x, y);
+            red += c.red() > 180 && c.green() < 80 && c.blue() < 80;
+        }
+    return red;
+}
+
+// The text of the pages with the fonts' ligatures ("ﬁ") spelt out.
+QStringList pagesOf(const QString& pdf)
+{
+    QStringList pages = pdfPages(pdf);
+    for (QString& p : pages)
+        p = p.normalized(QString::NormalizationForm_KC);
+    return pages;
+}
+QString textOf(const QString& pdf) { return pagesOf(pdf).join(QLatin1Char('\f')); }
+
+void keepPicture(const QString& png, const QString& name)
+{
+    const QString target = QStringLiteral("%1/%2.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp"), name);
+    QFile::remove(target);
+    QFile::copy(png, target);
+}
+
+// A customer with an address whose second street line is empty, the order the goods came from,
+// their return and its credit note: two units, 100.00 x 1 and 50.00 x 2, credited with 10.00
+// carriage at 17.5 %.
+class PrintedDocuments : public AppFixture {
+protected:
+    qint64 order = 0;
+    qint64 ret = 0;
+    qint64 creditNo = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        const QByteArray logo = redLogo();
+        rows.insert("company_details", {{"Name", "Brackwell Trading"}, {"Logo", logo}, {"Logo_Size", logo.size()}});
+        rows.contact("C001", "Customer",
+                     {{"Contact_Name", " Sally Smith "}, {"Account_Name", "Northby Supplies"},
+                      {"Street", "1 High Street"}, {"Street_1", QVariant()}, {"Town", "Towncaster"},
+                      {"County", "Westshire"}, {"Country", "United Kingdom"}, {"Post_Code", "TC1 1AA"}});
+        order = rows.insert("sales_order", {{"Customer_No", "C001"}, {"Sales_Person", "SALLY"}, {"Currency", "GBP"},
+                                            {"Status", "In Despatch"}});
+        ret = rows.insert("return_s", {{"Customer_No", "C001"}, {"Sales_Order_No", order}, {"RMA_No", 77},
+                                       {"Status", "Complete"}, {"Notes", "Both units came back in their boxes"},
+                                       {"Return_Date", QDateTime(QDate(2026, 3, 4), QTime(10, 30))}});
+        rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R-100"}, {"Manufacturer", "DELL"},
+                                       {"Model_Name", "LATITUDE"}, {"Specification", "i5, 8GB, 256GB SSD"},
+                                       {"Fault_Report", "Screen flickers"}, {"Sales_Price", "100"}, {"Quantity", 1}});
+        rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R-50"}, {"Manufacturer", "HP"},
+                                       {"Model_Name", "ELITEBOOK"}, {"Specification", "i3, 4GB"},
+                                       {"Fault_Report", "Keyboard misses keys"}, {"Sales_Price", "50"},
+                                       {"Quantity", 2}});
+        creditNo = rows.insert("credits", {{"Return_No", ret}, {"RMA_No", 77}, {"Status", "Complete"},
+                                           {"Credit_Date", QDate(2026, 3, 5)}, {"Customer_No", "C001"},
+                                           {"Sales_Person", "TOM"}, {"Sales_Order_No", order}, {"Tax_Code", "T1"},
+                                           {"Net", "200"}, {"Tax", "35"}, {"Carriage_Net", "10"},
+                                           {"Carriage_Tax", "1.75"}, {"Gross", "246.75"}, {"Currency", "EUR"},
+                                           {"Description", "LATITUDE\t100\r\nELITEBOOK\t50\r\n"}});
+        creditItem("R-100", "DELL", "LATITUDE", "100", 1, "100");
+        creditItem("R-50", "HP", "ELITEBOOK", "50", 2, "100");
+    }
+    void creditItem(const QString& barcode, const QString& maker, const QString& model, const QString& price,
+                    int quantity, const QString& value)
+    {
+        rows.insert("credit_items", {{"credit_no", creditNo}, {"barcode_no", barcode}, {"manufacturer", maker},
+                                     {"model_name", model}, {"unit_price", "0"}, {"sales_price", price},
+                                     {"quantity", quantity}, {"value", value}});
+    }
+    // Prints with the printer dialog confirmed; the PDF the printer received.
+    QString printed(const std::function<void()>& print)
+    {
+        ui.answerPrint(true);
+        print();
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+        EXPECT_EQ(ui.pdfFiles.size(), 1);
+        return ui.pdfFiles.value(0);
+    }
+    QString creditNote(bool withItems)
+    {
+        return printed([&] { navigator.printCreditNote(nullptr, creditNo, withItems); });
+    }
+    QString returnDetails()
+    {
+        return printed([&] { navigator.printReturnDetails(nullptr, ret); });
+    }
+};
+
+void expectAll(const QString& text, const std::vector<const char*>& parts)
+{
+    for (const char* s : parts)
+        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << "missing: " << s << "\n" << text.toStdString();
+}
+
+// ---- the credit notes
+
+struct CreditNoteCase {
+    const char* name;
+    bool withItems;
+    std::vector<const char*> shows;
+    std::vector<const char*> hides;
+};
+
+class WhatACreditNotePrints : public PrintedDocuments, public ::testing::WithParamInterface<CreditNoteCase> {};
+
+TEST_P(WhatACreditNotePrints, ItsNumbersCustomerLinesAndTotalsToThePenny)
+{
+    const CreditNoteCase& c = GetParam();
+    const QString pdf = creditNote(c.withItems);
+    const QStringList pages = pagesOf(pdf);
+    ASSERT_EQ(pages.size(), 1);
+    const QString text = pages[0];
+    expectAll(text, {"05/03/2026", "C001", "Sally Smith", "Northby Supplies", "1 High Street", "Towncaster",
+                     "Westshire", "United Kingdom", "TC1 1AA", "Goods Total", "200.00", "VAT Total", "35.00",
+                     "246.75"});
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Credit Note Number\\s+%1\\b").arg(creditNo))));
+    expectAll(text, c.shows);
+    for (const char* s : c.hides)
+        EXPECT_FALSE(text.contains(QString::fromUtf8(s))) << "shown: " << s;
+    // The empty second street line keeps its place between the street and the town.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    const auto at = [&](const char* s) {
+        return int(std::find_if(lines.begin(), lines.end(), [&](const QString& l) { return l.contains(QLatin1String(s)); })
+                   - lines.begin());
+    };
+    EXPECT_GT(at("Towncaster") - at("1 High Street"), 1);
+
+    const QString png = pdfPagePng(pdf, 1, folder.filePath(QStringLiteral("page")), 60);
+    EXPECT_GT(redPixels(png), 500) << "the stored logo is printed";
+    keepPicture(png, QStringLiteral("credit-note-%1").arg(QLatin1String(c.name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CreditNotes, WhatACreditNotePrints,
+    ::testing::Values(
+        CreditNoteCase{"WithoutItemLines",
+                       false,
+                       {"Credit Note Date", "Account Number", "LATITUDE", "ELITEBOOK", "Credit Note Total:", "EUR"},
+                       {"R-100", "Barcode No:", "TOM"}},
+        CreditNoteCase{"WithItemLines",
+                       true,
+                       {"C R E D I T", "Credit Date", "RMA No:", "77", "Customer No:", "Sales Person:", "SALLY",
+                        "Barcode No:", "Description:", "Quantity", "Unit Price", "Value", "R-100", "DELL", "LATITUDE",
+                        "R-50", "HP", "ELITEBOOK", "50.00", "100.00", "Credit Note Total", "GBP"},
+                       {"TOM", "EUR"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintedDocuments, TheDescriptionPrintsOneLinePerReturnedModelWithItsPrice)
+{
+    const QString text = textOf(creditNote(false)).simplified();
+    EXPECT_TRUE(text.contains(QStringLiteral("LATITUDE 100 ELITEBOOK 50"))) << text.toStdString();
+}
+
+// Without its sales order, a note with item lines still prints its own customer, sales person,
+// numbers and totals rather than a nameless note.
+TEST_F(PrintedDocuments, AnItemisedNoteWhoseOrderIsGoneNamesTheCreditsOwnCustomer)
+{
+    t->selectRaw("DELETE FROM sales_order WHERE Sales_Order_No = ?", {order});
+    const QString text = textOf(creditNote(true));
+    expectAll(text, {"C001", "Northby Supplies", "TOM", "EUR", "246.75", "R-100", "77"});
+}
+
+TEST_F(PrintedDocuments, ACustomerWithoutAContactRowPrintsTheNoteWithAnEmptyAddress)
+{
+    t->selectRaw("DELETE FROM contacts");
+    const QString text = textOf(creditNote(false));
+    expectAll(text, {"C001", "246.75", "LATITUDE"});
+    EXPECT_FALSE(text.contains(QLatin1String("Northby")));
+}
+
+TEST_F(PrintedDocuments, ManyItemLinesRepeatTheHeadingsAndTheWholeNotesTotalsOnEveryPage)
+{
+    for (int i = 0; i < 40; ++i)
+        creditItem(QStringLiteral("X-%1").arg(i), "ACER", "ASPIRE", "1.5", 1, "1.5");
+    const QStringList pages = pagesOf(creditNote(true));
+    ASSERT_GE(pages.size(), 2);
+    for (const QString& p : pages) {
+        expectAll(p, {"Barcode No:", "Unit Price", "Goods Total", "200.00", "246.75"});
+    }
+    EXPECT_TRUE(pages[0].contains(QLatin1String("Credit Note Number")));
+    EXPECT_FALSE(pages[1].contains(QLatin1String("Credit Note Number")));
+    EXPECT_TRUE(pages.last().contains(QLatin1String("X-39")));
+}
+
+// ---- what stops a print
+
+struct DocumentCase {
+    const char* name;
+    std::function<void(ui::Navigator&, qint64 creditNo, qint64 returnNo)> print;
+};
+
+class EveryPrintedDocument : public PrintedDocuments, public ::testing::WithParamInterface<DocumentCase> {};
+
+TEST_P(EveryPrintedDocument, ARecordThatIsNotThereSaysSoAndAsksForNoPrinter)
+{
+    ui.answerPrint(true);
+    GetParam().print(navigator, creditNo + 100, ret + 100);
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("There is an error with this record. It does not seem to exist!")});
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid Record"));
+    EXPECT_EQ(ui.count(QStringLiteral("print")), 0);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+}
+
+TEST_P(EveryPrintedDocument, ACancelledPrinterChoicePrintsNothingAndSaysNothing)
+{
+    GetParam().print(navigator, creditNo, ret);
+    EXPECT_EQ(ui.count(QStringLiteral("print")), 1);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, EveryPrintedDocument,
+    ::testing::Values(
+        DocumentCase{"CreditNote", [](ui::Navigator& n, qint64 credit, qint64) { n.printCreditNote(nullptr, credit, false); }},
+        DocumentCase{"ItemisedCreditNote",
+                     [](ui::Navigator& n, qint64 credit, qint64) { n.printCreditNote(nullptr, credit, true); }},
+        DocumentCase{"ReturnDetails", [](ui::Navigator& n, qint64, qint64 ret) { n.printReturnDetails(nullptr, ret); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the return details
+
+TEST_F(PrintedDocuments, ReturnDetailsPrintTheReturnAndEveryUnitWithItsFault)
+{
+    const QString pdf = returnDetails();
+    const QString text = textOf(pdf);
+    expectAll(text, {"Return Details Report", "Return No", "Customer No", "Date of Return", "Return Notes", "C001",
+                     "04/03/2026", "Both units came back in their boxes", "Barcode_No", "Manufacturer", "Model Name",
+                     "Specification", "R-100", "DELL", "LATITUDE", "i5, 8GB, 256GB SSD", "Screen flickers", "R-50",
+                     "HP", "ELITEBOOK", "i3, 4GB", "Keyboard misses keys"});
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("\\b%1\\s+C001").arg(ret))));
+    EXPECT_LT(text.indexOf(QLatin1String("R-100")), text.indexOf(QLatin1String("R-50")));
+    keepPicture(pdfPagePng(pdf, 1, folder.filePath(QStringLiteral("return")), 60), QStringLiteral("return-details"));
+}
+
+struct NotesCase {
+    const char* name;
+    QVariant notes;
+    bool notAvailable;
+};
+
+class ReturnNotes : public PrintedDocuments, public ::testing::WithParamInterface<NotesCase> {};
+
+// A return without units prints its header alone.
+TEST_P(ReturnNotes, PrintNotAvailableOnlyWhenTheReturnHasNone)
+{
+    ret = rows.insert("return_s", {{"Customer_No", "C002"}, {"Status", "Pending"}, {"Notes", GetParam().notes}});
+    const QStringList pages = pagesOf(returnDetails());
+    ASSERT_EQ(pages.size(), 1);
+    expectAll(pages[0], {"Return Details Report", "C002", "Barcode_No"});
+    EXPECT_EQ(pages[0].contains(QLatin1String("Not Available")), GetParam().notAvailable);
+    EXPECT_FALSE(pages[0].contains(QLatin1String("R-100")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, ReturnNotes,
+                         ::testing::Values(NotesCase{"NoNotes", QVariant(), true},
+                                           NotesCase{"EmptyNotes", QString(""), false},
+                                           NotesCase{"Notes", QString("Left at reception"), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrintedDocuments, LongFaultReportsRunOverPagesWithTheReturnAtTheHeadOfEach)
+{
+    const QString fault = QStringLiteral("The unit switches itself off after ten minutes, the fan runs at full "
+                                         "speed all the time and the battery no longer charges beyond half; ");
+    for (int i = 0; i < 20; ++i)
+        rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", QStringLiteral("L-%1").arg(i)},
+                                       {"Model_Name", "PROBOOK"}, {"Fault_Report", fault + QStringLiteral("end%1").arg(i)}});
+    const QString pdf = returnDetails();
+    const QStringList pages = pagesOf(pdf);
+    ASSERT_GE(pages.size(), 2);
+    keepPicture(pdfPagePng(pdf, 1, folder.filePath(QStringLiteral("long")), 60), QStringLiteral("return-details-long"));
+    for (const QString& p : pages)
+        expectAll(p, {"Return Details Report", "04/03/2026", "Barcode_No", "Model Name"});
+    const QString all = pages.join(QLatin1Char('\n'));
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(all.contains(QStringLiteral("end%1").arg(i))) << i;
+}
+
+}  // namespace
