@@ -278,7 +278,7 @@ TEST_F(Completion, AReturnDespatchSendsItsUnitsWithoutInvoiceOrDebit)
                                                      {"Status", "Pending"}, {"Despatcher", "ANNA"}});
     f.rows().unit(line, {{"Barcode_No", "R1"}, {"Status", "Sold"}, {"Despatch_No", back}});
     f.rows().unit(line, {{"Barcode_No", "KEPT"}});
-    f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R1"}, {"Status", "Picked"}});
+    f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R1"}, {"Status", "Picked"}, {"Despatch_No", back}});
     f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R2"}, {"Status", "Repaired"}});
 
     auto c = complete(back, CompletionMode::AllPicked, anna);

@@ -41,9 +41,9 @@ protected:
         EXPECT_TRUE(o.ok) << o.error.toStdString();
         return path;
     }
-    despatch::DespatchNoteData data(bool isReturn, const QString& status, qint64 returnNo = 0)
+    despatch::DespatchNoteData data(bool isReturn, const QString& status, qint64 returnNo = 0, qint64 returnDespatch = 0)
     {
-        auto d = despatch::despatchNoteData(t.db(), isReturn, status, order, returnNo);
+        auto d = despatch::despatchNoteData(t.db(), isReturn, status, order, returnNo, returnDespatch);
         EXPECT_TRUE(d.ok() && d->has_value());
         return d.ok() && d->has_value() ? **d : despatch::DespatchNoteData{};
     }
@@ -97,13 +97,19 @@ TEST_F(DespatchNotes, AReturnNoteNamesTheCustomerOnceWithTheAddressAtTheEnd)
     f.rows().insert("contacts", {{"IDREF", "C009CUSTOMER"}, {"Account_No", "C009"}, {"Account_Name", "O'Neill & Sons"},
                                  {"Status", "Customer"}, {"Street", "5 Quay Road"}, {"Post_Code", "QY5 5QQ"}});
     const qint64 ret = f.rows().insert("return_s", {{"Customer_No", "C009"}, {"Status", "Pending"}});
+    const qint64 back = f.rows().insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Status", "Pending"}});
     f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R1"}, {"Manufacturer", "HP"},
-                                       {"Model_Name", "ELITEBOOK"}, {"Quantity", 1}});
+                                       {"Model_Name", "ELITEBOOK"}, {"Quantity", 1}, {"Despatch_No", back}});
+    // Restocked: it stays here and is not on the note.
+    f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R2"}, {"Model_Name", "PROBOOK"},
+                                       {"Status", "Restocked"}});
 
-    const QString text = pdfText(pdf(returnDespatchNote(data(true, "Pending", ret), QDate(2026, 3, 4)), "return.pdf"));
+    const QString text =
+        pdfText(pdf(returnDespatchNote(data(true, "Pending", ret, back), QDate(2026, 3, 4)), "return.pdf"));
     for (const char* s : {"D E S P A T C H", "N O T E", "Return No:", "Despatch Date:", "04/03/2026", "C009",
                           "O'Neill & Sons", "5 Quay Road", "QY5 5QQ", "R1", "ELITEBOOK", "OFFICE USE:"})
         EXPECT_TRUE(text.contains(QLatin1String(s))) << s;
+    EXPECT_FALSE(text.contains(QLatin1String("PROBOOK")));
 }
 
 TEST_F(DespatchNotes, PrintoutOfAPendingSaleGoesToThePrinterChosen)

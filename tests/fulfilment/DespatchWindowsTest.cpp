@@ -261,7 +261,7 @@ TEST_F(DespatchWindows, AReturnDespatchShowsItsReturnNumberAndCannotBeCancelled)
 {
     const qint64 back = f.rows().insert("despatch", {{"Return_No", 31}, {"Return", "TRUE"}, {"Customer_No", "C001"},
                                                      {"Status", "Pending"}});
-    f.rows().insert("returned_items", {{"Return_No", 31}, {"Barcode_No", "R1"}, {"Manufacturer", "DELL"}});
+    f.rows().insert("returned_items", {{"Return_No", 31}, {"Barcode_No", "R1"}, {"Manufacturer", "DELL"}, {"Despatch_No", back}});
     DespatchItemsWindow* items = openDespatch(back);
     ASSERT_NE(items, nullptr);
     EXPECT_TRUE(items->returnTrue());

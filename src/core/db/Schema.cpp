@@ -104,7 +104,7 @@ QVector<Table> buildTables()
                {"Quantity", K::Number},       {"Batch_Code", K::Number},     {"Status", K::Text},
                {"Return_Date", K::DateTime},  {"Length_Of_Time", K::Text},   {"Cost_Of_Time", K::Money},
                {"Warranty", K::Text},         {"Cost_Of_Parts", K::Money},   {"Parts_Used", K::Text},
-               {"Labour", K::Text}}});
+               {"Labour", K::Text},           {"Despatch_No", K::Number}}});
 
     t.append({"credits",
               {{"Credit_No", K::AutoNumber}, {"Return_No", K::Number},     {"RMA_No", K::Number},
@@ -429,8 +429,29 @@ Status step7(Database& db)
     return db.execRaw(QStringLiteral("CREATE INDEX ix_stock_batch_model ON stock_batch (Manufacturer, Model_Name)"));
 }
 
+// Step 8: a returned unit sent back to the customer names the return despatch it travels on, so
+// each despatch of a return lists, picks and completes its own units only. A database made at
+// step 1 of this version has the column already.
+Status step8(Database& db)
+{
+    auto present = db.selectRaw(db.dialect().isPostgres()
+                                    ? QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                                                     "current_schema() AND table_name = 'returned_items' AND column_name = "
+                                                     "'despatch_no'")
+                                    : QStringLiteral("SELECT count(*) FROM pragma_table_info('returned_items') "
+                                                     "WHERE name = 'Despatch_No'"));
+    if (!present)
+        return present.error();
+    if (present->rows.value(0).value(0).toLongLong() == 0)
+        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE returned_items ADD COLUMN Despatch_No %1")
+                                    .arg(db.dialect().intType()));
+            !s)
+            return s;
+    return db.execRaw(QStringLiteral("CREATE INDEX ix_returned_items_despatch ON returned_items (Despatch_No)"));
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8};
 
 }  // namespace
 

@@ -57,7 +57,7 @@ const NamedQuery DebitCustomer{"DebitCustomer", "",
 
 const NamedQuery ReturnedPicked{"ReturnedItemsCheckCmd", "sent",
                                 "UPDATE returned_items SET Status = 'Returned to Customer' "
-                                "WHERE Return_No = ? AND Status = 'Picked'"};
+                                "WHERE Despatch_No = ? AND Status = 'Picked'"};
 
 DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
 
@@ -233,7 +233,7 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
 }
 
 // A return sent back: the units the return attached to this despatch leave stock (no invoice,
-// no debit) and the return's picked units are recorded as sent.
+// no debit) and the returned units picked on it are recorded as sent.
 Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const CompletionRequest& request)
 {
     CompletionOutcome out;
@@ -252,7 +252,7 @@ Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const 
         if (auto s = counters::checkItemQty(db, line); !s)
             return s.error();
     out.unitsSent = int(units->size());
-    if (auto s = db.exec(ReturnedPicked, {row.value(0, QStringLiteral("Return_No"))}); !s)
+    if (auto s = db.exec(ReturnedPicked, {request.despatchNo}); !s)
         return s.error();
     return out;
 }

@@ -48,7 +48,7 @@ struct CompletionOutcome {
 // (and the remainder of a part despatch) carries its number; the customer's balance goes down
 // by the order's gross at the order's first completed despatch only. A despatch left without
 // any unit is deleted and still invoices and debits as above. A return despatch sends the
-// units attached to it, without invoice or debit, and its picked returned units become
+// units attached to it, without invoice or debit, and the returned units picked on it become
 // 'Returned to Customer'.
 // Refused (Kind::Refused, the text says why) when the despatch is complete already or gone,
 // when another user holds it and this one is no administrator, for an override by a user who

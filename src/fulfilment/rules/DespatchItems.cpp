@@ -16,7 +16,7 @@ const NamedQuery CompletedSaleItems{"DesItemListCmd", "completed sale",
                                     "Batch_Code, id FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};
 const NamedQuery ReturnItems{"DesItemListCmd", "return",
                              "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Status, Quantity, "
-                             "Batch_Code, id FROM returned_items WHERE Return_No = ? ORDER BY id"};
+                             "Batch_Code, id FROM returned_items WHERE Despatch_No = ? ORDER BY id"};
 const NamedQuery NotesOfUnit{"StockItemCheckCmd", "notes of a barcode", "SELECT Notes FROM stock_items WHERE Barcode_No = ?"};
 
 const NamedQuery PickUnitRow{"StockItemCheckCmd", "pick",
@@ -34,7 +34,7 @@ Result<RowSet> despatchItems(Database& db, ItemKind kind, qint64 despatchNo, qin
     switch (kind) {
     case ItemKind::PendingSale: return db.select(PendingSaleItems, {despatchNo});
     case ItemKind::CompletedSale: return db.select(CompletedSaleItems, {orderOrReturnNo});
-    case ItemKind::Return: return db.select(ReturnItems, {orderOrReturnNo});
+    case ItemKind::Return: return db.select(ReturnItems, {despatchNo});
     }
     return RowSet{};
 }

@@ -16,8 +16,8 @@ namespace despatch {
 enum class ItemKind { PendingSale, CompletedSale, Return };
 
 // The item rows of a despatch: a pending sale's units in stock on it; a completed sale's
-// invoice lines (every line of the order, whichever despatch took it); a return's returned
-// units. The columns are those the window shows, followed by the row's id (units and
+// invoice lines (every line of the order, whichever despatch took it); a return despatch's
+// returned units (those sent back on it). The columns are those the window shows, followed by the row's id (units and
 // returned units; the invoice line's for a completed sale).
 Result<RowSet> despatchItems(Database& db, ItemKind kind, qint64 despatchNo, qint64 orderOrReturnNo);
 // The column of each kind that holds the unit's status (-1: none) and its batch code.

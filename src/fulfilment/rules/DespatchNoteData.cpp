@@ -17,7 +17,7 @@ const NamedQuery OrderInvoiceLines{"StockItemsCmd", "completed sale",
                                    "Specification FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};
 const NamedQuery ReturnUnits{"StockItemsCmd", "return",
                              "SELECT '' AS Location, Barcode_No, '' AS Serial_No, Quantity, Manufacturer, Model_Name, "
-                             "Specification FROM returned_items WHERE Return_No = ? ORDER BY id"};
+                             "Specification FROM returned_items WHERE Return_No = ? AND Despatch_No = ? ORDER BY id"};
 const NamedQuery OrderHeader{"SOCmd", "despatch note",
                              "SELECT Sales_Order_No, Ref_No, Customer_No, Order_Date, Sales_Person, Delivery_Address, "
                              "Notes FROM sales_order WHERE Sales_Order_No = ?"};
@@ -89,7 +89,7 @@ Status readReturnCustomer(Database& db, DespatchNoteData& d)
 }  // namespace
 
 Result<std::optional<DespatchNoteData>> despatchNoteData(Database& db, bool isReturn, const QString& status,
-                                                         qint64 salesOrderNo, qint64 returnNo)
+                                                         qint64 salesOrderNo, qint64 returnNo, qint64 despatchNo)
 {
     DespatchNoteData d;
     d.isReturn = isReturn;
@@ -107,7 +107,7 @@ Result<std::optional<DespatchNoteData>> despatchNoteData(Database& db, bool isRe
         // is nothing to print.
         if (complete && (r->isEmpty() || text::num(r->value(0, QStringLiteral("Sales_Order_No"))) == 0))
             return std::optional<DespatchNoteData>();
-        auto rows = db.select(ReturnUnits, {returnNo});
+        auto rows = db.select(ReturnUnits, {returnNo, despatchNo});
         if (!rows)
             return rows.error();
         d.rows = *rows;

@@ -41,9 +41,9 @@ struct DespatchNoteData {
 
 // The note of a despatch, by its status ("Pending" or "Complete"): a pending sale lists every
 // unit of the order not despatched yet (on whichever despatch), a completed sale the order's
-// invoice lines, a return its returned units. nullopt when there is nothing to print at all (a
+// invoice lines, a return the returned units sent back on the despatch `despatchNo`. nullopt when there is nothing to print at all (a
 // completed return whose return names no order); the rows are empty when nothing is listed.
 Result<std::optional<DespatchNoteData>> despatchNoteData(Database& db, bool isReturn, const QString& status,
-                                                         qint64 salesOrderNo, qint64 returnNo);
+                                                         qint64 salesOrderNo, qint64 returnNo, qint64 despatchNo);
 
 }  // namespace despatch

@@ -13,7 +13,7 @@
 // the preview.
 void printDespatchNote(AppContext& ctx, const despatch::OpenedDespatch& d, const QString& status, QWidget* parent)
 {
-    auto data = despatch::despatchNoteData(*ctx.db, d.isReturn, status, d.salesOrderNo, d.returnNo);
+    auto data = despatch::despatchNoteData(*ctx.db, d.isReturn, status, d.salesOrderNo, d.returnNo, d.despatchNo);
     if (!data) {
         reportError(QStringLiteral("DespatchItemsFrm"), QStringLiteral("cbtPrint"), data.error(), parent);
         return;
