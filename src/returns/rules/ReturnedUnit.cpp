@@ -1,0 +1,447 @@
+#include "returns/rules/ReturnedUnit.h"
+
+#include "core/Money.h"
+#include "core/Session.h"
+#include "core/TextHelpers.h"
+#include "stock/rules/StockCounters.h"
+#include "stock/rules/StockQueries.h"
+
+namespace returns {
+
+namespace {
+
+const NamedQuery UnitOfReturn{"ReturnedItemsCheckCmd", "returned unit window",
+                              "SELECT r.Status, r.Length_Of_Time, r.Cost_Of_Time, r.Warranty, r.Parts_Used, "
+                              "r.Cost_Of_Parts, r.Labour, s.Status AS Return_Status, s.Customer_No AS Return_Customer "
+                              "FROM returned_items r JOIN return_s s ON s.Return_No = r.Return_No "
+                              "WHERE r.Return_No = ? AND r.Barcode_No = ? ORDER BY r.id LIMIT 1"};
+
+// Every outcome takes the return's row first: two workstations acting on units of one return,
+// or deleting it, happen one after the other.
+const NamedQuery LockReturn{"ReturnsCmd", "lock for an outcome",
+                            "SELECT Status, Customer_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+const NamedQuery ReturnedRow{"RetItemsCmd", "",
+                             "SELECT id, Status, Quantity, Length_Of_Time, Cost_Of_Time, Warranty, Parts_Used, "
+                             "Cost_Of_Parts, Labour FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
+                             "ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery SaveLog{"RetItemsCmd", "save log",
+                         "UPDATE returned_items SET Customer_No = ?, Length_Of_Time = ?, Cost_Of_Time = ?, Warranty = ?, "
+                         "Parts_Used = ?, Cost_Of_Parts = ?, Labour = ? WHERE id = ?"};
+const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_items SET Status = ? WHERE id = ?"};
+const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
+                             "UPDATE returned_items SET Status = 'Returned to Customer', Despatch_No = ? WHERE id = ?"};
+
+// The unit's own row: in stock (a unit back in stock, an order line not despatched) or among
+// the units that left stock.
+const NamedQuery StockUnit{"StockItemCheckCmd", "returned unit",
+                           "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated "
+                           "FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery ReleasedUnit{"ReleasedItemCheckCmd", "returned unit",
+                              "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
+                              "WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+
+const NamedQuery StockRepaired{"StockItemCheckCmd", "repaired",
+                               "UPDATE stock_items SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', "
+                               "Return_No = NULL WHERE id = ?"};
+const NamedQuery ReleasedRepaired{"ReleasedItemCheckCmd", "repaired",
+                                  "UPDATE released_items SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', "
+                                  "Return_No = NULL WHERE id = ?"};
+const NamedQuery StockBackIn{"StockItemCheckCmd", "back in stock",
+                             "UPDATE stock_items SET Status = 'In Stock', Allocated = 'FALSE', Fault_Report = ?, "
+                             "Location = ?, Sales_Order_No = NULL, Despatch_No = NULL, Invoice_No = NULL, Return_No = ? "
+                             "WHERE id = ?"};
+const NamedQuery ReleasedBackIn{"ReleasedItemCheckCmd", "back in stock",
+                                "UPDATE released_items SET Status = 'In Stock', Fault_Report = ?, Location = ?, "
+                                "Sales_Order_No = NULL, Despatch_No = NULL, Invoice_No = NULL, Return_No = ? WHERE id = ?"};
+const NamedQuery StockSentBack{"StockItemCheckCmd", "sent back",
+                               "UPDATE stock_items SET Location = ?, Fault_Report = ?, Status = ?, Allocated = ?, "
+                               "Despatch_No = ? WHERE id = ?"};
+const NamedQuery ReleasedSentBack{"ReleasedItemCheckCmd", "sent back",
+                                  "UPDATE released_items SET Location = ?, Fault_Report = ? WHERE id = ?"};
+const NamedQuery LineTakesBack{"StockBatchCheckCmd", "returned quantity",
+                               "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? "
+                               "WHERE Batch_Code = ?"};
+
+// The return's despatch still to go: a unit sent back joins it, never one already complete.
+const NamedQuery PendingReturnDespatch{"DespatchCmd", "pending of a return",
+                                       "SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Return = 'TRUE' "
+                                       "AND Status = 'Pending' ORDER BY Despatch_No LIMIT 1"};
+const NamedQuery NewReturnDespatch{"NewDespatchCmd", "return",
+                                   "INSERT INTO despatch (Return_No, Customer_No, Status, Sales_Person, Time, Return) "
+                                   "VALUES (?, ?, 'Pending', ?, ?, 'TRUE') RETURNING Despatch_No"};
+
+DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
+
+QString noted(const QVariant& report, const QString& note) { return text::str(report).trimmed() + note; }
+
+// A box's text, or the stored value when the box is empty.
+QVariant boxOr(const QString& box, const QVariant& stored) { return box.isEmpty() ? stored : QVariant(box); }
+QVariant moneyOr(const QString& box, const QVariant& stored)
+{
+    if (box.isEmpty())
+        return stored;
+    return Money::parse(box)->toSql();
+}
+
+struct UnitRow {
+    enum class Where { None, Stock, Released } where = Where::None;
+    qint64 id = 0;
+    qint64 batchCode = 0;
+    bool multiItem = false;
+    QVariant report;
+    QVariant location;
+    QVariant status;
+    QVariant allocated;
+};
+
+Result<UnitRow> findUnit(Database& db, const QString& barcode)
+{
+    UnitRow u;
+    auto rows = db.select(StockUnit, {barcode});
+    if (!rows)
+        return rows.error();
+    u.where = UnitRow::Where::Stock;
+    if (rows->isEmpty()) {
+        rows = db.select(ReleasedUnit, {barcode});
+        if (!rows)
+            return rows.error();
+        if (rows->isEmpty())
+            return UnitRow{};
+        u.where = UnitRow::Where::Released;
+    }
+    const RowSet* found = &*rows;
+    u.id = text::num(found->value(0, QStringLiteral("id")));
+    u.batchCode = text::num(found->value(0, QStringLiteral("Batch_Code")));
+    u.multiItem = text::isTrue(found->value(0, QStringLiteral("Multi_Item")));
+    u.report = found->value(0, QStringLiteral("Fault_Report"));
+    u.location = found->value(0, QStringLiteral("Location"));
+    if (u.where == UnitRow::Where::Stock) {
+        u.status = found->value(0, QStringLiteral("Status"));
+        u.allocated = found->value(0, QStringLiteral("Allocated"));
+    }
+    // The line is locked before its unit changes, as every move and recount does.
+    if (u.batchCode > 0)
+        if (auto l = db.select(q::StockLineLock, {u.batchCode}); !l)
+            return l.error();
+    return u;
+}
+
+// The outcomes that may follow the one recorded: none yet, or a repair.
+bool mayFollow(const QString& recorded) { return recorded.isEmpty() || recorded == QLatin1String("Repaired"); }
+
+QString statusOf(Outcome o)
+{
+    switch (o) {
+    case Outcome::Repaired: return QStringLiteral("Repaired");
+    case Outcome::Restocked: return QStringLiteral("Restocked");
+    case Outcome::ToSupplier: return QStringLiteral("Returned to Supplier");
+    case Outcome::ToCustomer: return QStringLiteral("Returned to Customer");
+    }
+    return {};
+}
+
+struct Context {
+    Database& db;
+    const Session& session;
+    const OutcomeRequest& request;
+    QString customerNo;
+    RowSet returned;  // the returned unit's row
+    qint64 returnedId = 0;
+};
+
+Status writeLog(Context& c)
+{
+    const RowSet& r = c.returned;
+    const RepairLog& log = c.request.log;
+    auto w = c.db.exec(SaveLog, {c.customerNo.isEmpty() ? QVariant() : QVariant(c.customerNo),
+                                 boxOr(log.lengthOfTime, r.value(0, QStringLiteral("Length_Of_Time"))),
+                                 moneyOr(log.costOfTime, r.value(0, QStringLiteral("Cost_Of_Time"))),
+                                 boxOr(log.warranty, r.value(0, QStringLiteral("Warranty"))),
+                                 boxOr(log.partsUsed, r.value(0, QStringLiteral("Parts_Used"))),
+                                 moneyOr(log.costOfParts, r.value(0, QStringLiteral("Cost_Of_Parts"))),
+                                 boxOr(log.labour, r.value(0, QStringLiteral("Labour"))), c.returnedId});
+    if (!w)
+        return w.error();
+    return okStatus();
+}
+
+// Moves a released unit back into stock after its row was made ready.
+Status bringBack(Context& c)
+{
+    const movements::Outcome moved = movements::returnItem(c.db, c.request.barcode.trimmed(), c.request.clock);
+    if (moved.kind == movements::Outcome::Kind::NotFound)
+        return refused(kRestockNotFound);
+    if (!moved.ok())
+        return moved.error;
+    return okStatus();
+}
+
+Status recount(Context& c, const UnitRow& u)
+{
+    if (u.multiItem || u.batchCode <= 0)
+        return okStatus();
+    return counters::checkItemQty(c.db, u.batchCode);
+}
+
+Status repaired(Context& c)
+{
+    const QString barcode = c.request.barcode.trimmed();
+    auto u = findUnit(c.db, barcode);
+    if (!u)
+        return u.error();
+    if (u->where == UnitRow::Where::None)
+        return refused(kRepairedNotFound);
+    if (!u->multiItem) {
+        const QString report = noted(u->report, QStringLiteral(" - UNIT REPAIRED"));
+        if (u->where == UnitRow::Where::Released) {
+            if (auto s = c.db.exec(ReleasedRepaired, {report, u->id}); !s)
+                return s.error();
+        } else {
+            // The customer keeps a repaired unit: it leaves stock rather than stay a sold unit there.
+            if (auto s = c.db.exec(StockRepaired, {report, u->id}); !s)
+                return s.error();
+            const movements::Outcome out = movements::releaseStockItem(c.db, u->id, false, c.request.clock);
+            if (!out.ok())
+                return out.kind == movements::Outcome::Kind::NotFound ? refused(kRepairedNotFound) : out.error;
+            if (auto s = recount(c, *u); !s)
+                return s;
+        }
+    }
+    return writeLog(c);
+}
+
+Status restocked(Context& c)
+{
+    auto u = findUnit(c.db, c.request.barcode.trimmed());
+    if (!u)
+        return u.error();
+    if (u->where == UnitRow::Where::None)
+        return refused(kRestockNotFound);
+    if (u->multiItem) {
+        // The line takes back the quantity returned; the sold line stays among the released units.
+        const QVariant qty = c.returned.value(0, QStringLiteral("Quantity"));
+        const qint64 quantity = qty.isNull() ? 1 : text::num(qty);
+        if (auto s = c.db.exec(LineTakesBack, {quantity, u->batchCode}); !s)
+            return s.error();
+        c.db.notices().stockLineChanged(u->batchCode);
+    } else {
+        const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));
+        const QVariantList values{report, u->location, c.request.returnNo, u->id};
+        if (auto s = c.db.exec(u->where == UnitRow::Where::Stock ? StockBackIn : ReleasedBackIn, values); !s)
+            return s.error();
+        if (u->where == UnitRow::Where::Released)
+            if (auto s = bringBack(c); !s)
+                return s;
+        c.db.notices().stockLineChanged(u->batchCode);
+        if (auto s = recount(c, *u); !s)
+            return s;
+    }
+    return writeLog(c);
+}
+
+Status toSupplier(Context& c)
+{
+    auto u = findUnit(c.db, c.request.barcode.trimmed());
+    if (!u)
+        return u.error();
+    if (u->where == UnitRow::Where::None)
+        return refused(kRestockNotFound);
+    const bool inStock = u->where == UnitRow::Where::Stock;
+    const QString report =
+        noted(u->report, inStock ? QStringLiteral(" - Returned to Supplier under Warranty")
+                                 : QStringLiteral("- Returned to Supplier under Warranty"));
+    const QVariantList values{report, QStringLiteral("SUPPLIER"), c.request.returnNo, u->id};
+    if (auto s = c.db.exec(inStock ? StockBackIn : ReleasedBackIn, values); !s)
+        return s.error();
+    if (!inStock)
+        if (auto s = bringBack(c); !s)
+            return s;
+    c.db.notices().stockLineChanged(u->batchCode);
+    return recount(c, *u);
+}
+
+// The return's pending return despatch, made when it has none.
+Result<OutcomeResult> pendingDespatch(Context& c)
+{
+    OutcomeResult out;
+    auto found = c.db.scalar(PendingReturnDespatch, {c.request.returnNo});
+    if (!found)
+        return found.error();
+    if (found->isValid() && !found->isNull()) {
+        out.despatchNo = found->toLongLong();
+        return out;
+    }
+    auto made = c.db.insert(NewReturnDespatch, {c.request.returnNo, c.customerNo, c.session.currentUser,
+                                                c.request.clock().time().toString(QStringLiteral("HH:mm"))});
+    if (!made)
+        return made.error();
+    out.despatchNo = *made;
+    out.despatchMade = true;
+    return out;
+}
+
+Result<OutcomeResult> toCustomer(Context& c)
+{
+    auto u = findUnit(c.db, c.request.barcode.trimmed());
+    if (!u)
+        return u.error();
+    if (u->where == UnitRow::Where::None)
+        return refused(kSendBackNotFound);
+    OutcomeResult out;
+    if (c.request.despatchNote) {
+        auto d = pendingDespatch(c);
+        if (!d)
+            return d.error();
+        out = *d;
+    }
+    if (!u->multiItem) {
+        const QString location = c.request.location.trimmed();
+        const QVariant where = location.isEmpty() ? u->location : QVariant(location);
+        const QString report = noted(u->report, QStringLiteral(" - ITEM RETURNED TO CUSTOMER"));
+        if (u->where == UnitRow::Where::Released) {
+            if (auto s = c.db.exec(ReleasedSentBack, {where, report, u->id}); !s)
+                return s.error();
+        } else {
+            // On the despatch the unit is held for the customer (allocated), so nobody sells it
+            // meanwhile; without a despatch it stays as it was.
+            const bool onDespatch = c.request.despatchNote;
+            if (auto s = c.db.exec(StockSentBack,
+                                   {where, report, onDespatch ? QVariant(QStringLiteral("Sold")) : u->status,
+                                    onDespatch ? QVariant(QStringLiteral("TRUE")) : u->allocated,
+                                    onDespatch ? QVariant(out.despatchNo) : QVariant(), u->id});
+                !s)
+                return s.error();
+            c.db.notices().stockLineChanged(u->batchCode);
+            if (auto s = recount(c, *u); !s)
+                return s.error();
+        }
+    }
+    return out;
+}
+
+Result<OutcomeResult> apply(Context& c)
+{
+    const OutcomeRequest& r = c.request;
+    auto ret = c.db.select(LockReturn, {r.returnNo});
+    if (!ret)
+        return ret.error();
+    if (ret->isEmpty())
+        return refused(QStringLiteral("Return No %1 is no longer there.").arg(r.returnNo));
+    if (ret->text(0, QStringLiteral("Status")).trimmed() == QLatin1String("Complete"))
+        return refused(QStringLiteral("Return No %1 is complete.").arg(r.returnNo));
+    c.customerNo = ret->text(0, QStringLiteral("Customer_No")).trimmed();
+
+    auto returned = c.db.select(ReturnedRow, {r.returnNo, r.barcode.trimmed()});
+    if (!returned)
+        return returned.error();
+    if (returned->isEmpty())
+        return refused(QStringLiteral("Item could not be found in Returned Items database!"));
+    c.returned = *returned;
+    c.returnedId = text::num(returned->value(0, QStringLiteral("id")));
+    const QString recorded = returned->text(0, QStringLiteral("Status")).trimmed();
+    if (!mayFollow(recorded) || (r.outcome == Outcome::Repaired && !recorded.isEmpty()))
+        return refused(QStringLiteral("Item %1 has already been recorded as %2.").arg(r.barcode.trimmed(), recorded));
+
+    OutcomeResult out;
+    switch (r.outcome) {
+    case Outcome::Repaired:
+        if (auto s = repaired(c); !s)
+            return s.error();
+        break;
+    case Outcome::Restocked:
+        if (auto s = restocked(c); !s)
+            return s.error();
+        break;
+    case Outcome::ToSupplier:
+        if (auto s = toSupplier(c); !s)
+            return s.error();
+        break;
+    case Outcome::ToCustomer: {
+        auto sent = toCustomer(c);
+        if (!sent)
+            return sent.error();
+        out = *sent;
+        // Without a despatch note nothing is recorded: the unit is still to be dealt with.
+        if (!r.despatchNote)
+            return out;
+        if (auto s = c.db.exec(SetSentBack, {out.despatchNo, c.returnedId}); !s)
+            return s.error();
+        return out;
+    }
+    }
+    if (auto s = c.db.exec(SetReturnedStatus, {statusOf(r.outcome), c.returnedId}); !s)
+        return s.error();
+    return out;
+}
+
+}  // namespace
+
+Result<std::optional<ReturnedUnit>> loadReturnedUnit(Database& db, qint64 returnNo, const QString& barcode)
+{
+    auto r = db.select(UnitOfReturn, {returnNo, barcode.trimmed()});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<ReturnedUnit>();
+    ReturnedUnit u;
+    u.returnNo = returnNo;
+    u.barcode = barcode.trimmed();
+    u.customerNo = r->text(0, QStringLiteral("Return_Customer")).trimmed();
+    u.status = r->text(0, QStringLiteral("Status")).trimmed();
+    u.returnComplete = r->text(0, QStringLiteral("Return_Status")).trimmed() == QLatin1String("Complete");
+    const auto money = [&](const char* column) {
+        const QVariant v = r->value(0, QLatin1String(column));
+        return v.isNull() ? QString() : Money::fromVariant(v).toString2();
+    };
+    u.log.lengthOfTime = r->text(0, QStringLiteral("Length_Of_Time"));
+    u.log.costOfTime = money("Cost_Of_Time");
+    u.log.warranty = r->text(0, QStringLiteral("Warranty"));
+    u.log.partsUsed = r->text(0, QStringLiteral("Parts_Used"));
+    u.log.costOfParts = money("Cost_Of_Parts");
+    u.log.labour = r->text(0, QStringLiteral("Labour"));
+    return std::optional<ReturnedUnit>(u);
+}
+
+std::optional<LogProblem> checkRepairLog(const RepairLog& log)
+{
+    if (!Money::parse(log.costOfTime))
+        return LogProblem{QStringLiteral("Cost of time is numeric"), "txtCostofTime"};
+    if (!Money::parse(log.costOfParts))
+        return LogProblem{QStringLiteral("Cost of parts in numeric"), "txtCostofParts"};
+    return std::nullopt;
+}
+
+Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, const RepairLog& log)
+{
+    if (auto problem = checkRepairLog(log))
+        return refused(problem->message);
+    return inTransaction(db, [&]() -> Status {
+        auto ret = db.select(LockReturn, {returnNo});
+        if (!ret)
+            return ret.error();
+        auto returned = db.select(ReturnedRow, {returnNo, barcode.trimmed()});
+        if (!returned)
+            return returned.error();
+        if (ret->isEmpty() || returned->isEmpty())
+            return okStatus();  // nothing to write to, as a missing row always was
+        const Session nobody;
+        OutcomeRequest request;
+        request.log = log;
+        Context c{db, nobody, request, ret->text(0, QStringLiteral("Customer_No")).trimmed(), *returned,
+                  text::num(returned->value(0, QStringLiteral("id")))};
+        return writeLog(c);
+    });
+}
+
+Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request)
+{
+    if (request.outcome == Outcome::Repaired || request.outcome == Outcome::Restocked)
+        if (auto problem = checkRepairLog(request.log))
+            return refused(problem->message);
+    return inTransaction(db, [&]() -> Result<OutcomeResult> {
+        Context c{db, session, request, {}, {}, 0};
+        return apply(c);
+    });
+}
+
+}  // namespace returns

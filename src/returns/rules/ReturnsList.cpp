@@ -1,0 +1,89 @@
+#include "returns/rules/ReturnsList.h"
+
+#include "core/Session.h"
+#include "core/TextHelpers.h"
+
+namespace returns {
+
+namespace {
+
+const NamedQuery ReturnsOfStatus{"ReturnsListCmd", "",
+                                 "SELECT Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, "
+                                 "Invoice_No, Priority FROM return_s WHERE Status = ? ORDER BY Return_No"};
+const NamedQuery ReturnThere{"ReturnsCmd", "exists", "SELECT COUNT(*) FROM return_s WHERE Return_No = ?"};
+
+// Deleting. The return's row is locked first, as every outcome of its units locks it, so a
+// delete and an outcome on two workstations happen one after the other; the return's despatches
+// are locked next, so a claim of one waits for the delete and then finds it gone.
+const NamedQuery LockReturnToDelete{"ReturnsCmd", "lock to delete",
+                                    "SELECT Return_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+const NamedQuery CreditsOfReturn{"CreditsCmd", "of a return to delete",
+                                 "SELECT COUNT(*) FROM credits WHERE Return_No = ?"};
+const NamedQuery DespatchesOfReturn{"DespatchCmd", "of a return to delete",
+                                    "SELECT Despatch_No, Status, Despatcher FROM despatch WHERE Return_No = ? "
+                                    "ORDER BY Despatch_No{FOR_UPDATE}"};
+const NamedQuery OutcomesOfReturn{"RetItemsCmd", "outcomes of a return to delete",
+                                  "SELECT COUNT(*) FROM returned_items WHERE Return_No = ? "
+                                  "AND Status IS NOT NULL AND TRIM(Status) <> ''"};
+const NamedQuery DeleteReturnDespatches{"DespatchCmd", "delete of a return", "DELETE FROM despatch WHERE Return_No = ?"};
+const NamedQuery DeleteReturnedUnits{"RetItemsCmd", "delete of a return", "DELETE FROM returned_items WHERE Return_No = ?"};
+const NamedQuery ClearReleasedReturn{"ReleasedItemCheckCmd", "delete of a return",
+                                     "UPDATE released_items SET Return_No = NULL WHERE Return_No = ?"};
+const NamedQuery DeleteReturnRow{"ReturnsCmd", "delete", "DELETE FROM return_s WHERE Return_No = ?"};
+
+DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
+
+}  // namespace
+
+Result<RowSet> listReturns(Database& db, const QString& status) { return db.select(ReturnsOfStatus, {status}); }
+
+bool isPriority(const QVariant& priority) { return text::str(priority).trimmed() == QLatin1String("TRUE"); }
+
+Result<bool> returnExists(Database& db, qint64 returnNo)
+{
+    auto n = db.scalar(ReturnThere, {returnNo});
+    if (!n)
+        return n.error();
+    return n->toLongLong() > 0;
+}
+
+Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
+{
+    if (!session.adminUser)
+        return refused(QStringLiteral("Only an administrator can delete a return."));
+    const QString no = QString::number(returnNo);
+    return inTransaction(db, [&]() -> Status {
+        auto found = db.select(LockReturnToDelete, {returnNo});
+        if (!found)
+            return found.error();
+        if (found->isEmpty())
+            return refused(QStringLiteral("Return No %1 is no longer there.").arg(no));
+        auto credits = db.scalar(CreditsOfReturn, {returnNo});
+        if (!credits)
+            return credits.error();
+        if (credits->toLongLong() > 0)
+            return refused(QStringLiteral("Return No %1 has a credit note and cannot be deleted.").arg(no));
+        auto despatches = db.select(DespatchesOfReturn, {returnNo});
+        if (!despatches)
+            return despatches.error();
+        for (int i = 0; i < despatches->size(); ++i)
+            if (despatches->text(i, QStringLiteral("Status")).trimmed() != QLatin1String("Pending")
+                || !despatches->text(i, QStringLiteral("Despatcher")).trimmed().isEmpty())
+                return refused(
+                    QStringLiteral("A despatch of Return No %1 has been claimed or completed; the return cannot be deleted.")
+                        .arg(no));
+        auto outcomes = db.scalar(OutcomesOfReturn, {returnNo});
+        if (!outcomes)
+            return outcomes.error();
+        if (outcomes->toLongLong() > 0)
+            return refused(
+                QStringLiteral("A unit of Return No %1 has been repaired, restocked or sent on; the return cannot be deleted.")
+                    .arg(no));
+        for (const NamedQuery* q : {&DeleteReturnDespatches, &DeleteReturnedUnits, &ClearReleasedReturn, &DeleteReturnRow})
+            if (auto s = db.exec(*q, {returnNo}); !s)
+                return s.error();
+        return okStatus();
+    });
+}
+
+}  // namespace returns

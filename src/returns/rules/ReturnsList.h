@@ -1,0 +1,33 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QString>
+
+struct Session;
+
+// The returns list: the returns of one status, and deleting a return that nothing has acted on.
+namespace returns {
+
+// ---- the list
+
+// The returns whose status is `status` ("Pending" or "Complete"), in the order they were made:
+// Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, Invoice_No, Priority.
+Result<RowSet> listReturns(Database& db, const QString& status);
+// Whether a return's Priority marks it a priority return: 'TRUE' exactly, blanks around it
+// allowed ('true' is not).
+bool isPriority(const QVariant& priority);
+// Whether the return is there.
+Result<bool> returnExists(Database& db, qint64 returnNo);
+
+// ---- deleting
+
+// Deletes the return in one transaction: its returned units, its return despatch while nobody
+// has claimed it, and the return's number on the units that left stock, so nothing is left
+// pointing at a return that is gone. Only an administrator may delete, and only a return that
+// nothing has acted on yet: refused (Kind::Refused, the text says why) while a credit note
+// names it, a despatch of it has been claimed or completed, or one of its units has an outcome
+// recorded; refused too when the return is no longer there.
+Status deleteReturn(Database& db, const Session& session, qint64 returnNo);
+
+}  // namespace returns

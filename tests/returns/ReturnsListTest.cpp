@@ -1,0 +1,255 @@
+#include "ReturnFixture.h"
+
+#include "fulfilment/rules/DespatchClaim.h"
+#include "returns/rules/ReturnsList.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using returns::Outcome;
+
+class ReturnsList : public ReturnFixture {
+protected:
+    Session boss;
+    void SetUp() override
+    {
+        ReturnFixture::SetUp();
+        boss.currentUser = QStringLiteral("BOSS");
+        boss.adminUser = true;
+    }
+    bool returnThere(qint64 n) { return *returns::returnExists(t.db(), n); }
+};
+
+TEST_F(ReturnsList, ListsTheReturnsOfOneStatusWithTheirColumns)
+{
+    const qint64 done = newReturn("Complete");
+    const qint64 second = newReturn();
+    auto pending = returns::listReturns(t.db(), "Pending");
+    ASSERT_TRUE(pending.ok());
+    EXPECT_EQ(pending->columns, (QStringList{"Return_No", "RMA_No", "Engineer", "Customer_No", "Return_Date", "Status",
+                                             "Despatch_No", "Invoice_No", "Priority"}));
+    ASSERT_EQ(pending->size(), 2);
+    EXPECT_EQ(pending->value(0, "Return_No").toLongLong(), ret);
+    EXPECT_EQ(pending->value(1, "Return_No").toLongLong(), second);
+    auto complete = returns::listReturns(t.db(), "Complete");
+    ASSERT_EQ(complete->size(), 1);
+    EXPECT_EQ(complete->value(0, "Return_No").toLongLong(), done);
+    EXPECT_TRUE(returns::listReturns(t.db(), "CURRENTANNA")->isEmpty());
+}
+
+struct PriorityCase {
+    const char* name;
+    QVariant stored;
+    bool priority;
+};
+
+class Priority : public ::testing::TestWithParam<PriorityCase> {};
+
+TEST_P(Priority, IsTrueInCapitalsOnly)
+{
+    EXPECT_EQ(returns::isPriority(GetParam().stored), GetParam().priority);
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, Priority,
+                         ::testing::Values(PriorityCase{"Exact", QStringLiteral("TRUE"), true},
+                                           PriorityCase{"WithBlanks", QStringLiteral("  TRUE "), true},
+                                           PriorityCase{"LowerCase", QStringLiteral("true"), false},
+                                           PriorityCase{"False", QStringLiteral("FALSE"), false},
+                                           PriorityCase{"Null", QVariant(), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- deleting
+
+// A return nothing has acted on goes with everything that points at it, and nothing else.
+TEST_F(ReturnsList, DeletingTakesTheUnitsTheUnclaimedDespatchAndTheMarksWithIt)
+{
+    soldUnit("U1");
+    soldUnit("U2");
+    const qint64 kept = newReturn();
+    soldUnit("OTHER", kept);
+    rows.insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Status", "Pending"}, {"Customer_No", "C1"}});
+
+    ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret).ok());
+    EXPECT_FALSE(returnThere(ret));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret}), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM despatch"), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Return_No IS NULL"), 2);
+    EXPECT_TRUE(returnThere(kept));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Return_No = ?", {kept}), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {kept}), 1);
+}
+
+struct RefusalCase {
+    const char* name;
+    std::function<void(Database&, qint64)> prepare;
+    bool admin;
+    const char* says;  // part of the refusal
+};
+
+class DeleteRefused : public ReturnsList, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(DeleteRefused, LeavesTheReturnAsItWas)
+{
+    const RefusalCase& c = GetParam();
+    soldUnit("U1");
+    c.prepare(t.db(), ret);
+    Session who = boss;
+    who.adminUser = c.admin;
+    auto s = returns::deleteReturn(t.db(), who, ret);
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, DbError::Kind::Refused);
+    EXPECT_TRUE(s.error().description.contains(QLatin1String(c.says))) << s.error().description.toStdString();
+    EXPECT_TRUE(returnThere(ret));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret}), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Return_No = ?", {ret}), 1);
+}
+
+void despatchOf(Database& db, qint64 ret, const char* status, const QVariant& despatcher)
+{
+    Rows(db).insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Status", status},
+                                       {"Despatcher", despatcher}});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, DeleteRefused,
+    ::testing::Values(
+        RefusalCase{"NoAdministrator", [](Database&, qint64) {}, false, "Only an administrator"},
+        RefusalCase{"CreditNote",
+                    [](Database& db, qint64 r) { Rows(db).insert("credits", {{"Return_No", r}, {"Status", "Complete"}}); },
+                    true, "has a credit note"},
+        RefusalCase{"ClaimedDespatch", [](Database& db, qint64 r) { despatchOf(db, r, "Pending", "ANNA"); }, true,
+                    "claimed or completed"},
+        RefusalCase{"CompleteDespatch", [](Database& db, qint64 r) { despatchOf(db, r, "Complete", "ANNA"); }, true,
+                    "claimed or completed"},
+        RefusalCase{"RecordedOutcome",
+                    [](Database& db, qint64) { db.selectRaw("UPDATE returned_items SET Status = 'Repaired'"); },
+                    true, "repaired, restocked or sent on"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- two workstations
+
+// An outcome is being recorded when an administrator deletes the return elsewhere: the delete
+// waits, then finds the outcome and is refused.
+TEST_F(ReturnsList, ADeleteWaitingForAnOutcomeIsRefused)
+{
+    soldUnit("U1");
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_TRUE(apply(Outcome::Restocked, "U1").ok());
+
+    std::atomic<bool> started{false};
+    Status theirs = DbError::make(0, "not run");
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = returns::deleteReturn(*db, boss, ret);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(mine.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().kind, DbError::Kind::Refused) << theirs.error().description.toStdString();
+    EXPECT_TRUE(returnThere(ret));
+    EXPECT_EQ(returnedStatus("U1"), "Restocked");
+}
+
+// The delete goes first: an outcome on the other workstation waits and finds the return gone.
+TEST_F(ReturnsList, AnOutcomeWaitingForADeleteIsRefused)
+{
+    soldUnit("U1");
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret).ok());
+
+    std::atomic<bool> started{false};
+    Result<returns::OutcomeResult> theirs(DbError::make(0, "not run"));
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = apply(Outcome::Restocked, "U1", db.get());
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(mine.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().description, QStringLiteral("Return No %1 is no longer there.").arg(ret));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = 'U1'"), 0);
+    EXPECT_EQ(countersOf(line), (QList<qint64>{1, 0, 0}));
+}
+
+// A despatcher claims the return's despatch while the return is being deleted: the claim waits
+// and finds the despatch gone; nothing of the return is left behind.
+TEST_F(ReturnsList, AClaimWaitingForADeleteFindsTheDespatchGone)
+{
+    soldUnit("U1");
+    const qint64 d = rows.insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Status", "Pending"}});
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret).ok());
+
+    std::atomic<bool> started{false};
+    Result<despatch::OpenedDespatch> theirs(DbError::make(0, "not run"));
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = despatch::openDespatch(*db, anna, d, QDateTime(QDate(2026, 3, 2), QTime(15, 0)));
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(mine.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().kind, DbError::Kind::Refused) << theirs.error().description.toStdString();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM despatch"), 0);
+}
+
+// The claim goes first: the delete waits for it and is refused.
+TEST_F(ReturnsList, ADeleteWaitingForAClaimIsRefused)
+{
+    const qint64 d = rows.insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Status", "Pending"}});
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_TRUE(despatch::openDespatch(t.db(), anna, d, QDateTime(QDate(2026, 3, 2), QTime(15, 0))).ok());
+
+    std::atomic<bool> started{false};
+    Status theirs = DbError::make(0, "not run");
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = returns::deleteReturn(*db, boss, ret);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(mine.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_TRUE(theirs.error().description.contains(QLatin1String("claimed or completed")));
+    EXPECT_TRUE(returnThere(ret));
+}
+
+}  // namespace
