@@ -28,6 +28,9 @@
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/SpecBuilder.h"
 #include "goodsin/windows/StockLineWindow.h"
+#include "returns/windows/ReturnWindows.h"
+#include "returns/windows/ReturnedUnitWindow.h"
+#include "returns/windows/ReturnsListWindow.h"
 #include "ui/AppContext.h"
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
@@ -280,7 +283,14 @@ void AppNavigator::openPurchaseOrdersOfSalesOrder(qint64)
 
 // ---------------------------------------------------------------- the returns and credit notes
 
-void AppNavigator::openReturns() { notAvailable(QStringLiteral("The returns window")); }
+void AppNavigator::openReturns()
+{
+    ui::BusyCursor busy;
+    if (QWidget* w = m_ctx.windows->open(kReturnsListName)) {
+        WindowRegistry::placeTopLeft(w);
+        WindowRegistry::raise(w);
+    }
+}
 
 void AppNavigator::openReturnRecord(qint64 returnNo)
 {
@@ -308,9 +318,27 @@ void AppNavigator::openNewReturn()
     }
 }
 
-void AppNavigator::openReturnedUnit(qint64, const QString&) { notAvailable(QStringLiteral("The returned item window")); }
+void AppNavigator::openReturnedUnit(qint64 returnNo, const QString& barcode)
+{
+    const bool wasOpen = m_ctx.windows->isLoaded(kReturnedUnitName);
+    auto* w = m_ctx.windows->window<ReturnedUnitWindow>(kReturnedUnitName);
+    if (!w)
+        return;
+    // A unit that is not there leaves the window as it was: closed, or on the unit it shows.
+    if (!w->showUnit(returnNo, barcode)) {
+        if (!wasOpen)
+            m_ctx.windows->unload(w);
+        return;
+    }
+    m_ctx.windows->open(kReturnedUnitName);
+    WindowRegistry::raise(w);
+}
 
-void AppNavigator::refreshReturnsList() {}
+void AppNavigator::refreshReturnsList()
+{
+    if (auto* w = m_ctx.windows->find<ReturnsListWindow>(kReturnsListName))
+        w->RefreshList();
+}
 
 void AppNavigator::refreshReturnRecord(qint64 returnNo)
 {

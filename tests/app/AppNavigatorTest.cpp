@@ -6,6 +6,7 @@
 #include "labels/windows/LabelWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
+#include "ui/RowSetModel.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -168,6 +169,39 @@ TEST_F(Crossings, TheLookUpOfAnUnknownCodeSaysSo)
 {
     navigator.lookUpItem("NOWHERE");
     EXPECT_EQ(ui.messages(), QStringList{"This Item cannot be found either by Barcode or Serial Number"});
+}
+
+// The returns list opens from the navigator and lists again what is stored when another window
+// changed a return.
+TEST_F(Crossings, TheReturnsListOpensAndShowsAgainWhatIsStored)
+{
+    navigator.openReturns();
+    QWidget* w = windows.find(kReturnsListName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    auto* grid = w->findChild<DataGrid*>(QStringLiteral("returnsListGrd"));
+    EXPECT_EQ(grid->rows()->rowCount(), 0);
+    rows.insert("return_s", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    navigator.refreshReturnsList();
+    EXPECT_EQ(grid->rows()->rowCount(), 1);
+}
+
+// A returned unit opens in the returned unit window; a unit the return does not hold is said
+// and leaves the window on the unit it shows.
+TEST_F(Crossings, AReturnedUnitOpensInTheReturnedUnitWindow)
+{
+    const qint64 ret = rows.insert("return_s", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "U1"}, {"Warranty", "12 MONTHS"}});
+    navigator.openReturnedUnit(ret, "U1");
+    QWidget* w = windows.find(kReturnedUnitName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtBarcodeNo")->text(), "U1");
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtCustnum")->text(), "C1");
+
+    navigator.openReturnedUnit(ret, "NOPE");
+    EXPECT_EQ(ui.messages(), QStringList{"Item could not be found in Returned Items database!"});
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtWarranty")->text(), "12 MONTHS");
 }
 
 }  // namespace

@@ -301,8 +301,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOneOpensInTheReturnRecordWindow)
 {
     const auto s = inv.sale("C1", at(5));
-    const qint64 r1 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
-    const qint64 r2 = rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}});
+    const qint64 r1 =
+        rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}, {"Status", "Pending"}});
+    const qint64 r2 =
+        rows.insert("return_s", {{"Despatch_No", s.despatchNo}, {"Customer_No", "C1"}, {"Status", "Pending"}});
     auto* w = open();
     openInvoice(w, s.invoiceNo);
     auto* combo = child<QComboBox>(w, "CboRetItem");
@@ -322,7 +324,11 @@ TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOneOpensInTheReturnR
     click(w, "CmdOpen");
     EXPECT_EQ(ui.messages().value(0), "There is an error with this record. It does not seem to exist!");
     EXPECT_EQ(ui.asked[0].title, "Invalid Record");
-    EXPECT_EQ(ui.messages().value(1), "The returns window is not available yet.");
+    // The returns list shows what is there now.
+    EXPECT_EQ(ui.messages().size(), 1);
+    auto* list = windows.find(kReturnsListName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->findChild<DataGrid*>("returnsListGrd")->rows()->rowCount(), 1);
 }
 
 // ---------------------------------------------------------------- e-mail

@@ -278,8 +278,7 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 
 INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
-    ::testing::Values(StillToComeCase{"Returns", "Returns", "The returns window"},
-                      StillToComeCase{"Credits", "Credits", "The credit note window"},
+    ::testing::Values(StillToComeCase{"Credits", "Credits", "The credit note window"},
                       StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -289,6 +288,14 @@ TEST_F(ShellTest, TheInvoicesButtonOpensTheInvoiceWindowForAUserWithTheRight)
     main->dispatch(QStringLiteral("Invoices"));
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("InvoiceFrm")});
+}
+
+TEST_F(ShellTest, TheReturnsButtonOpensTheReturnsListForAUserWithTheRight)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, int(Right::Returns)));
+    main->dispatch(QStringLiteral("Returns"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("returnsFrm")});
 }
 
 TEST_F(ShellTest, TheDespatchButtonOpensTheDespatchList)

@@ -3,6 +3,8 @@
 #include "core/Session.h"
 #include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnedUnitWindow.h"
+#include "returns/windows/ReturnsListWindow.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
@@ -13,4 +15,7 @@ void registerReturnWindows(AppContext& ctx)
     reg.guardWindow(kReturnRecordName, int(Right::Returns));
     reg.registerWindow(kNewCreditName, [&ctx] { return new NewCreditWindow(ctx); });
     reg.guardWindow(kNewCreditName, int(Right::Credits));
+    reg.registerWindow(kReturnsListName, [&ctx] { return new ReturnsListWindow(ctx); });
+    reg.guardWindow(kReturnsListName, int(Right::Returns));
+    reg.registerWindow(kReturnedUnitName, [&ctx] { return new ReturnedUnitWindow(ctx); });
 }

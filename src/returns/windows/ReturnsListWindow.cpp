@@ -1,0 +1,181 @@
+#include "returns/windows/ReturnsListWindow.h"
+
+#include "core/TextHelpers.h"
+#include "returns/rules/ReturnsList.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kWindow = QStringLiteral("returnsFrm");
+}
+
+ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setWindowTitle(QStringLiteral("Returns"));
+    setFixedSize(grid::twipsToPixels(11805), grid::twipsToPixels(6015));
+
+    QTabBar* tabs = buildTabs();
+    QWidget* buttons = buildButtonRow();
+    buildGrid();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 8);
+    outer->addWidget(tabs);
+    outer->addWidget(buttons);
+    outer->addWidget(m_grid, 1);
+
+    selectTab(0);
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+QTabBar* ReturnsListWindow::buildTabs()
+{
+    m_tab = new QTabBar(this);
+    m_tab->setObjectName(QStringLiteral("returnsTab"));
+    m_tab->setExpanding(false);
+    m_tab->addTab(QStringLiteral("Pending"));
+    m_tab->addTab(QStringLiteral("Complete"));
+    connect(m_tab, &QTabBar::currentChanged, this, [this] { RefreshList(); });
+    return m_tab;
+}
+
+QWidget* ReturnsListWindow::buildButtonRow()
+{
+    auto* bar = new QWidget(this);
+    auto* cbtClose = namedButton(bar, "cbtClose", QStringLiteral("Close"), 81);
+    auto* cbtNewReturn = namedButton(bar, "cbtNewReturn", QStringLiteral("New Return"), 81);
+    m_cbtDelete = namedButton(bar, "cbtDelete", QStringLiteral("Delete"), 81);
+    m_cbtDelete->setVisible(m_ctx.session.adminUser);
+
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(cbtClose);
+    row->addWidget(cbtNewReturn);
+    row->addWidget(m_cbtDelete);
+    row->addStretch(1);
+
+    connect(cbtClose, &QPushButton::clicked, this, [this] { m_ctx.windows ? m_ctx.windows->unload(this) : close(); });
+    connect(cbtNewReturn, &QPushButton::clicked, this, [this] { m_ctx.navigator->openNewReturn(); });
+    connect(m_cbtDelete, &QPushButton::clicked, this, &ReturnsListWindow::deleteSelected);
+    return bar;
+}
+
+void ReturnsListWindow::buildGrid()
+{
+    m_grid = namedGrid(this, "returnsListGrd");
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    RowSetModel* model = m_grid->rows();
+    // A priority return is red across the row, its text in the highlight colour.
+    model->setRowColour([model](int row) -> std::optional<QColor> {
+        if (returns::isPriority(model->value(row, QStringLiteral("Priority"))))
+            return QColor(255, 0, 0);
+        return std::nullopt;
+    });
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &ReturnsListWindow::openRow);
+}
+
+void ReturnsListWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    // Who may delete is settled each time the list is shown: the user may have changed.
+    m_cbtDelete->setVisible(m_ctx.session.adminUser);
+    sizeColumnsOnce();
+}
+
+// The columns share the grid's width equally, once; later lists keep the widths.
+void ReturnsListWindow::sizeColumnsOnce()
+{
+    if (m_sized || !isVisible() || m_grid->rows()->columnCount() == 0)
+        return;
+    layout()->activate();
+    m_grid->sizeColumns(0, 0, 0, 0, 0);
+    m_sized = true;
+}
+
+// ---------------------------------------------------------------- listing
+
+void ReturnsListWindow::selectTab(int index)
+{
+    if (m_tab->currentIndex() == index)
+        RefreshList();
+    else
+        m_tab->setCurrentIndex(index);
+}
+
+void ReturnsListWindow::RefreshList()
+{
+    RowSetModel* model = m_grid->rows();
+    model->sortState() = {};
+    auto rows = returns::listReturns(*m_ctx.db, m_tab->tabText(m_tab->currentIndex()));
+    if (!rows) {
+        model->clear();
+        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    // A list without returns shows no header either.
+    if (rows->isEmpty())
+        model->clear();
+    else
+        model->setRows(*rows);
+    sizeColumnsOnce();
+}
+
+// ---------------------------------------------------------------- opening and deleting
+
+void ReturnsListWindow::openRow(int row)
+{
+    RowSetModel* model = m_grid->rows();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    ui::BusyCursor busy;
+    const qint64 returnNo = text::num(model->value(row, QStringLiteral("Return_No")));
+    auto there = returns::returnExists(*m_ctx.db, returnNo);
+    if (!there) {
+        reportError(kWindow, QStringLiteral("returnsListGrd"), there.error(), this);
+        return;
+    }
+    if (!*there) {
+        ui::message(this, QStringLiteral("There is an error with this record. It does not seem to exist!"),
+                    ui::Buttons::Ok, ui::Icon::Critical, QStringLiteral("Invalid Record"));
+        RefreshList();
+        return;
+    }
+    m_ctx.navigator->openReturnRecord(returnNo);
+}
+
+void ReturnsListWindow::deleteSelected()
+{
+    RowSetModel* model = m_grid->rows();
+    const int row = m_grid->currentRowIndex();
+    if (row < 0 || row >= model->rowCount()) {
+        ui::message(this, QStringLiteral("Please select a return to delete."));
+        return;
+    }
+    const qint64 returnNo = text::num(model->value(row, QStringLiteral("Return_No")));
+    if (ui::message(this,
+                    QStringLiteral("Do you wish to delete Return No %1?\r\nThis action cannot be undone").arg(returnNo),
+                    ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Confirm Delete"))
+        != ui::Answer::Yes)
+        return;
+    auto done = returns::deleteReturn(*m_ctx.db, m_ctx.session, returnNo);
+    if (!done) {
+        if (done.error().kind == DbError::Kind::Refused)
+            ui::message(this, done.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(kWindow, QStringLiteral("cbtDelete"), done.error(), this);
+    }
+    RefreshList();
+}

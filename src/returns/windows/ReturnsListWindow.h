@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QWidget>
+
+class DataGrid;
+class QPushButton;
+class QTabBar;
+struct AppContext;
+
+// The returns list "returnsFrm": the returns of one status, one tab each, priority returns in
+// red; the way into the return record window (a double click, New Return) and, for an
+// administrator, the place to delete a return nothing has acted on.
+class ReturnsListWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReturnsListWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Lists the returns of the selected tab again, forgetting any header sort.
+    void RefreshList();
+    // Selects a tab ("Pending" 0, "Complete" 1) and lists its returns, as a click on it does.
+    void selectTab(int index);
+    // The return of a row in the return record window.
+    void openRow(int row);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QTabBar* buildTabs();
+    QWidget* buildButtonRow();
+    void buildGrid();
+
+    void deleteSelected();
+    void sizeColumnsOnce();
+
+    AppContext& m_ctx;
+    bool m_sized = false;
+    QTabBar* m_tab;
+    QPushButton* m_cbtDelete;
+    DataGrid* m_grid;
+};
