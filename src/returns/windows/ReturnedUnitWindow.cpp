@@ -22,7 +22,7 @@ const QString kWindow = QStringLiteral("retItemFrm");
 ReturnedUnitWindow::ReturnedUnitWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Returned Item"));
-    setFixedSize(grid::twipsToPixels(7200), grid::twipsToPixels(5400));
+    setFixedSize(grid::twipsToPixels(7200), grid::twipsToPixels(4620));
 
     QWidget* boxes = buildBoxes();
     QWidget* buttons = buildButtons();
