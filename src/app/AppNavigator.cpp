@@ -2,6 +2,7 @@
 
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactWindows.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnDetailsWindow.h"
@@ -276,9 +277,15 @@ void AppNavigator::openPurchaseOrders()
         WindowRegistry::placeTopLeft(w);
 }
 
-void AppNavigator::openPurchaseOrdersOfSalesOrder(qint64)
+void AppNavigator::openPurchaseOrdersOfSalesOrder(qint64 salesOrderNo)
 {
-    notAvailable(QStringLiteral("The purchase orders of a direct supply"));
+    ui::BusyCursor busy;
+    auto* editor = qobject_cast<PurchaseOrderEditor*>(m_ctx.windows->open(kOrderEditorName));
+    if (!editor)
+        return;
+    WindowRegistry::placeTopLeft(editor);
+    editor->showDirectOrders(salesOrderNo);
+    WindowRegistry::raise(editor);
 }
 
 // ---------------------------------------------------------------- the returns and credit notes

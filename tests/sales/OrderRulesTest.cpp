@@ -255,14 +255,6 @@ INSTANTIATE_TEST_SUITE_P(
     HandOver, RefusedHandOver,
     ::testing::Values(
         RefusedHandOverCase{"NoItems", [](OrderRules& f) { return f.order(); }, kNoItemsMessage},
-        RefusedHandOverCase{"DirectItems",
-                            [](OrderRules& f) {
-                                const qint64 no = f.order();
-                                f.unitOn(no, f.rows.stockLine());
-                                f.unitOn(no, f.rows.stockLine({{"Direct", "TRUE"}}), {{"Direct", "TRUE"}});
-                                return no;
-                            },
-                            kDirectSupplyMessage},
         RefusedHandOverCase{"AlreadyInDespatch",
                             [](OrderRules& f) {
                                 const qint64 no = f.order({{"Status", "In Despatch"}});

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "fulfilment/rules/DespatchClaim.h"
+#include "sales/rules/OrderInvoice.h"
 #include "stock/rules/StockCounters.h"
 
 #include <QList>
@@ -27,11 +28,6 @@ const NamedQuery UnitsOnDespatch{"StockItemCheckCmd", "despatch units",
 const NamedQuery CountUnpicked{"StockItemCheckCmd", "unpicked",
                                "SELECT COUNT(*) FROM stock_items WHERE Despatch_No = ? "
                                "AND (Status IS NULL OR TRIM(Status) <> 'Picked')"};
-const NamedQuery MarkSold{"StockItemCheckCmd", "sold",
-                          "UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE id = ?"};
-const NamedQuery LowerAllocated{"StockBatchCheckCmd", "despatched",
-                                "UPDATE stock_batch SET Allocated = CASE WHEN COALESCE(Allocated, 0) - ? > 0 "
-                                "THEN COALESCE(Allocated, 0) - ? ELSE 0 END WHERE Batch_Code = ?"};
 
 const NamedQuery NewRemainder{"NewDespatchCmd", "remainder",
                               "INSERT INTO despatch (Sales_Order_No, Customer_No, Status, Sales_Person, Despatcher, Time) "
@@ -42,18 +38,10 @@ const NamedQuery MoveUnpicked{"PartDespatch", "move",
 const NamedQuery UnitsOnRemainder{"PartDespatch", "units", "SELECT id FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
 
 const NamedQuery DeleteDespatch{"DespatchCmd", "delete empty", "DELETE FROM despatch WHERE Despatch_No = ?"};
-const NamedQuery OrderInvoice{"GetInvoiceCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY Invoice_No"};
-const NamedQuery RaiseInvoice{"GetInvoiceCmd", "raise",
-                              "INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No, "
-                              "Delivery_Reference) VALUES (?, 'Complete', ?, ?, ?, ?) RETURNING Invoice_No"};
 const NamedQuery LinkInvoice{"DespatchCmd", "invoice", "UPDATE despatch SET Invoice_No = ? WHERE Despatch_No = ?"};
 const NamedQuery EarlierCompletions{"DespatchCmd", "earlier",
                                     "SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ? AND Despatch_No <> ? "
                                     "AND Status = 'Complete' AND (Return IS NULL OR Return <> 'TRUE')"};
-const NamedQuery OrderGross{"GetSalesOrderCmd", "gross", "SELECT Gross FROM sales_order WHERE Sales_Order_No = ?"};
-const NamedQuery DebitCustomer{"DebitCustomer", "",
-                               "UPDATE contacts SET Balance = COALESCE(Balance, 0) - CAST(? AS NUMERIC(19,4)) "
-                               "WHERE Account_No = ? AND Status = 'Customer'"};
 
 const NamedQuery ReturnedPicked{"ReturnedItemsCheckCmd", "sent",
                                 "UPDATE returned_items SET Status = 'Returned to Customer' "
@@ -89,31 +77,13 @@ Result<QList<Unit>> unitsOn(Database& db, qint64 despatchNo)
     return out;
 }
 
-// Sells the units and moves them out of stock, then counts their single-unit lines again.
-// A unit that cannot go stops the whole completion.
-Status sendUnits(Database& db, const QList<Unit>& units, bool invoiceRows, const movements::Clock& clock)
+// The units as sold: they leave stock the way every sale of an order's units does.
+QList<sales::SoldUnit> sold(const QList<Unit>& units)
 {
-    QList<qint64> recount;
-    for (const Unit& u : units) {
-        if (auto s = db.exec(MarkSold, {u.id}); !s)
-            return s.error();
-        if (u.multiItem) {
-            if (u.quantity > 0)
-                if (auto s = db.exec(LowerAllocated, {u.quantity, u.quantity, u.batchCode}); !s)
-                    return s.error();
-        } else if (!recount.contains(u.batchCode)) {
-            recount << u.batchCode;
-        }
-        const movements::Outcome o = movements::releaseStockItem(db, u.id, invoiceRows, clock);
-        if (o.kind == movements::Outcome::Kind::NotFound)
-            return refused(u.barcode + QStringLiteral("could not be found!"));
-        if (!o.ok())
-            return o.error;
-    }
-    for (qint64 line : recount)
-        if (auto s = counters::checkItemQty(db, line); !s)
-            return s;
-    return okStatus();
+    QList<sales::SoldUnit> out;
+    for (const Unit& u : units)
+        out << sales::SoldUnit{u.id, u.barcode, u.multiItem, u.batchCode, u.quantity};
+    return out;
 }
 
 // The part despatch: a new pending despatch of the order takes the units not picked, each
@@ -139,24 +109,13 @@ Result<qint64> splitOffRemainder(Database& db, const RowSet& row, const Completi
     return *remainder;
 }
 
-// The order's invoice, raised when it has none.
+// The order's invoice, raised when it has none (the hand-over of direct items raises it first).
 Result<qint64> orderInvoice(Database& db, qint64 orderNo, const QString& customerNo, const CompletionRequest& request,
                             bool* raised)
 {
-    auto found = db.scalar(OrderInvoice, {orderNo});
-    if (!found)
-        return found.error();
-    if (found->isValid() && !found->isNull())
-        return found->toLongLong();
-    const QString ref = request.deliveryReference;
     const QDateTime now = request.clock();
-    auto inv = db.insert(RaiseInvoice, {orderNo, QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(),
-                                                                             now.time().second())),
-                                        customerNo, request.despatchNo, ref.isEmpty() ? QVariant() : QVariant(ref)});
-    if (!inv)
-        return inv.error();
-    *raised = true;
-    return *inv;
+    const QDateTime date(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+    return sales::orderInvoice(db, {orderNo, customerNo, request.despatchNo, date, request.deliveryReference}, raised);
 }
 
 // The customer pays for the order once: at the order's first completed despatch. A despatch
@@ -170,13 +129,7 @@ Result<Money> debitOnce(Database& db, qint64 orderNo, const RowSet& row, const Q
         return earlier.error();
     if (earlier->toLongLong() > 0)
         return Money();
-    auto gross = db.scalar(OrderGross, {orderNo});
-    if (!gross)
-        return gross.error();
-    const Money amount = Money::fromVariant(*gross);
-    if (auto s = db.exec(DebitCustomer, {amount.toSql(), customerNo}); !s)
-        return s.error();
-    return amount;
+    return sales::debitCustomer(db, orderNo, customerNo);
 }
 
 Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const CompletionRequest& request)
@@ -206,7 +159,7 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
             return units.error();
     }
 
-    if (auto s = sendUnits(db, *units, !invoicedAhead, request.clock); !s)
+    if (auto s = sales::sellUnits(db, sold(*units), sales::SaleKind::Despatched, !invoicedAhead, request.clock); !s)
         return s.error();
     out.unitsSent = int(units->size());
     if (units->isEmpty()) {

@@ -2,6 +2,7 @@
 
 #include "core/LookupCache.h"
 #include "core/db/Values.h"
+#include "sales/rules/DirectSupply.h"
 #include "sales/rules/SalesQueries.h"
 
 namespace sales {
@@ -284,12 +285,10 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
         auto direct = db.scalar(sq::DirectItemCount, {orderNo});
         if (!direct)
             return direct.error();
-        if (direct->toLongLong() > 0)
-            return refusal(kDirectSupplyMessage);
         auto count = db.scalar(sq::DespatchItemCount, {orderNo});
         if (!count)
             return count.error();
-        if (count->toLongLong() == 0)
+        if (count->toLongLong() == 0 && direct->toLongLong() == 0)
             return refusal(kNoItemsMessage);
         if (auto t = writeTotals(db, orderNo, in.pricing, taxes); !t)
             return t.error();
@@ -303,13 +302,23 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
             return h.error();
         if (*h != 1)
             return refusal(kNotPendingMessage);
-        auto d = db.insert(sq::DespatchInsert, {orderNo, in.customerNo.trimmed(), out.salesPerson,
-                                                now.time().toString(QStringLiteral("HH:mm"))});
-        if (!d)
-            return d.error();
-        out.despatchNo = *d;
-        if (auto s = db.exec(sq::DespatchStamp, {out.despatchNo, orderNo}); !s)
-            return s.error();
+        if (count->toLongLong() > 0) {
+            auto d = db.insert(sq::DespatchInsert, {orderNo, in.customerNo.trimmed(), out.salesPerson,
+                                                    now.time().toString(QStringLiteral("HH:mm"))});
+            if (!d)
+                return d.error();
+            out.despatchNo = *d;
+            if (auto s = db.exec(sq::DespatchStamp, {out.despatchNo, orderNo}); !s)
+                return s.error();
+        }
+        if (direct->toLongLong() > 0) {
+            auto supplied = supplyDirect(
+                db, {orderNo, in.customerNo.trimmed(), out.despatchNo, in.defaultTaxCode, now}, taxes);
+            if (!supplied)
+                return supplied.error();
+            out.purchaseOrders = supplied->purchaseOrders;
+            out.invoiceNo = supplied->invoiceNo;
+        }
         return out;
     });
 }

@@ -26,7 +26,6 @@ inline const QString kOwnerMessage =
 inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
 inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
 inline const QString kNoItemsMessage = QStringLiteral("There are no items in the Sales Order!");
-inline const QString kDirectSupplyMessage = QStringLiteral("Direct supply is not available yet.");
 
 DbError refusal(const QString& message);
 bool isRefusal(const DbError& e);
@@ -143,14 +142,18 @@ struct HandOverInput {
     QString salesPerson;
     QString deliveryAddress;
     QString notes;
+    QString defaultTaxCode;  // for a direct supplier without a tax code of its own
 };
 struct HandOverResult {
-    qint64 despatchNo = 0;
-    QString salesPerson;  // as stored (the user's name when the box was empty)
+    qint64 despatchNo = 0;  // 0 when every item is direct
+    QString salesPerson;    // as stored (the user's name when the box was empty)
+    QVector<qint64> purchaseOrders;  // raised for the direct items, one per supplier
+    qint64 invoiceNo = 0;            // raised for the direct items; 0 when there are none
 };
-// Hands the order over to despatch in one transaction: the totals and header stored, the order
-// 'In Despatch', one 'Pending' despatch row for its items and their despatch number. Only a
-// 'Pending' order is handed over, so handing it over twice makes one despatch.
+// Hands the order over in one transaction: the totals and header stored, the order 'In
+// Despatch', one 'Pending' despatch row for its items that are not direct and their despatch
+// number, and the direct items supplied (see supplyDirect). Only a 'Pending' order is handed
+// over, so handing it over twice makes one despatch.
 Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderNo, const HandOverInput& in,
                                 const TaxTable& taxes, const QDateTime& now);
 

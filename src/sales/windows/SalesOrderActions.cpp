@@ -36,8 +36,6 @@ bool SalesOrderWindow::showRefusal(const DbError& e, const QString& procedure, c
         ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Number"));
     } else if (e.description == sales::kNoItemsMessage) {
         ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Order"));
-    } else if (e.description == sales::kDirectSupplyMessage) {
-        ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Information);
     } else {
         ui::message(this, e.description, ui::Buttons::Ok, ui::Icon::Exclamation, title);
     }
@@ -162,6 +160,8 @@ void SalesOrderWindow::handOver()
     in.salesPerson = m_txtSalesPerson->text();
     in.deliveryAddress = m_txtAddress2->toPlainText();
     in.notes = m_txtNotes->toPlainText();
+    in.defaultTaxCode = m_ctx.cache->defaultTaxCode;
+    const qint64 orderNo = currentSONum();
     auto r = sales::handOver(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache),
                              QDateTime::currentDateTime());
     if (!r) {
@@ -169,6 +169,9 @@ void SalesOrderWindow::handOver()
         return;
     }
     orderSaved = true;
+    // The suppliers of the direct items are sent their purchase orders from the editor.
+    if (!r->purchaseOrders.isEmpty())
+        m_ctx.navigator->openPurchaseOrdersOfSalesOrder(orderNo);
     closeOrder();
     SetSOList();
     ui::message(this, QStringLiteral("This Order has been sent for Despatch!"));
