@@ -7,6 +7,8 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "ui/RowSetModel.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchasingWindows.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -154,6 +156,20 @@ TEST_F(Crossings, AReturnOpensInTheReturnRecordWindowAndNewReturnsAndCreditsInTh
     ASSERT_NE(credit, nullptr);
     EXPECT_TRUE(credit->isVisible());
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(Crossings, TheDirectPurchaseOrdersOfASalesOrderOpenInTheEditorFromTheLowest)
+{
+    const qint64 order = rows.insert("sales_order", {{"Status", "In Despatch"}, {"Customer_No", "SHOP1"}});
+    const qint64 first = rows.insert("purchase_order", {{"Sales_Order_No", order}, {"Supplier_No", "S1"},
+                                                        {"Status", "Pending"}, {"Direct", "TRUE"}});
+    rows.insert("purchase_order", {{"Sales_Order_No", order}, {"Supplier_No", "S2"}, {"Status", "Pending"},
+                                   {"Direct", "TRUE"}});
+    navigator.openPurchaseOrdersOfSalesOrder(order);
+    auto* editor = windows.find<PurchaseOrderEditor>(kOrderEditorName);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->currentPONum(), first);
 }
 
 TEST_F(Crossings, TheLabelDesignerOpensForOneItem)

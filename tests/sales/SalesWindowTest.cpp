@@ -1,6 +1,9 @@
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "contacts/windows/ContactWindows.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "sales/rules/DirectSupply.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 
@@ -162,6 +165,40 @@ TEST_F(SalesWindow, AnOrderIsTakenPricedSavedAndHandedOver)
     EXPECT_EQ(rows.count("despatch"), 1);
     EXPECT_EQ(child<QTabWidget>("salesOrderTab")->currentIndex(), 0);
     shoot("order-list");
+}
+
+// Direct items from two suppliers: the hand-over raises their purchase orders and the editor
+// opens on the first; a direct item without a real supplier stops it with the reason.
+TEST_F(SalesWindow, HandingOverDirectItemsOpensTheirPurchaseOrders)
+{
+    registerPurchasingWindows(ctx);
+    rows.contact("S001", "Supplier", {{"Tax_Code", "T1"}});
+    rows.contact("S002", "Supplier", {{"Tax_Code", "V"}});
+    click("cbtNewSO");
+    const qint64 no = ctx.pick.currentSONum;
+    pickCustomer();
+    choose("cboPaymentType", "CASH");
+    const qint64 directLine = rows.stockLine({{"Direct", "TRUE"}});
+    const qint64 placeholder = rows.unit(directLine, {{"Direct", "TRUE"}, {"Supplier_No", "DIRECT"}, {"Sales_Order_No", no},
+                                                      {"Allocated", "TRUE"}});
+    rows.unit(directLine, {{"Direct", "TRUE"}, {"Supplier_No", "S002"}, {"Sales_Order_No", no}, {"Allocated", "TRUE"}});
+    w->SetSOItems();
+    click("cbtDespatch");
+    EXPECT_EQ(ui.lastMessage()->text, sales::directWithoutSupplierMessage(unitBarcode(placeholder)));
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+    EXPECT_EQ(rows.count("purchase_order"), 0);
+    EXPECT_EQ(ctx.pick.currentSONum, no);
+
+    ASSERT_TRUE(t->execRaw(QStringLiteral("UPDATE stock_items SET Supplier_No = 'S001' WHERE id = %1").arg(placeholder)).ok());
+    click("cbtDespatch");
+    EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!");
+    EXPECT_EQ(rows.count("purchase_order"), 2);
+    auto* editor = windows.find<PurchaseOrderEditor>(kOrderEditorName);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    auto first = t->selectRaw("SELECT MIN(PO_No) AS n FROM purchase_order WHERE Sales_Order_No = ?", {no});
+    EXPECT_EQ(editor->currentPONum(), first->value(0, "n").toLongLong());
+    EXPECT_EQ(rows.count("invoice"), 1);
 }
 
 TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrator)
