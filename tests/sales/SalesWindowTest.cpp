@@ -6,6 +6,7 @@
 #include "sales/rules/DirectSupply.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/PdfText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -199,6 +200,47 @@ TEST_F(SalesWindow, HandingOverDirectItemsOpensTheirPurchaseOrders)
     auto first = t->selectRaw("SELECT MIN(PO_No) AS n FROM purchase_order WHERE Sales_Order_No = ?", {no});
     EXPECT_EQ(editor->currentPONum(), first->value(0, "n").toLongLong());
     EXPECT_EQ(rows.count("invoice"), 1);
+}
+
+// "Pro Forma" checks in order (an open order, saved, with a customer, with items) and then
+// previews the order as stored.
+TEST_F(SalesWindow, TheProFormaChecksTheOrderAndPreviewsItAsStored)
+{
+    click("cbtPrint");
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    click("cbtNewSO");
+    click("cbtPrint");
+    EXPECT_EQ(ui.lastMessage()->text, "Please Save the Sales Order first!");
+    const qint64 no = ctx.pick.currentSONum;
+    w->CallSOView(no);  // a stored order without a customer
+    click("cbtPrint");
+    EXPECT_EQ(ui.lastMessage()->text, "Please select a Customer first");
+    pickCustomer();
+    click("cbtPrint");
+    EXPECT_EQ(ui.lastMessage()->text, "Cannot find items!");
+    EXPECT_EQ(ui.count("preview"), 0);
+
+    rows.insert("company_details", {{"Name", "BRACKWELL TRADING"}, {"Street_1", "2 Mill Lane"}, {"Tel", "0113 496 0000"},
+                                    {"Invoice_Disclaimer", "Goods remain ours until paid."}});
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Sales_Price", "1234.5"}, {"Serial_No", "SN-77"}}))});
+    choose("cboPaymentType", "CREDIT CARD");
+    click("cbtSave");
+    ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
+    ui.previewPdf = QDir(folder.path()).filePath("proforma.pdf");
+    click("cbtPrint");
+    ASSERT_EQ(ui.count("preview"), 1);
+    const QString text = pdfText(ui.previewPdf);
+    for (const char* shown : {"Proforma Invoice", "BRACKWELL TRADING", "TEL: 0113 496 0000", "ATTN: Jo", "ACME LTD",
+                              "1 High St", "Customer No:", "C001", "SN-77", "1,234.50", "Net:", "Tax:", "Surcharge:",
+                              "Gross:", "CREDIT CARD", "Goods remain ours until paid."})
+        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+    const Money net = Money::fromVariant(orderValue("Net")), gross = Money::fromVariant(orderValue("Gross"));
+    EXPECT_TRUE(text.contains(net.toGrouped())) << net.toGrouped().toStdString();
+    EXPECT_TRUE(text.contains(gross.toGrouped())) << gross.toGrouped().toStdString();
+    const QString shots = qEnvironmentVariable("ORVANTA_SCREENSHOTS");
+    if (!shots.isEmpty())
+        pdfPagePng(ui.previewPdf, 1, QDir(shots).filePath("proforma"), 60);
 }
 
 TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrator)

@@ -5,19 +5,11 @@
 #include "core/db/Values.h"
 #include "fulfilment/rules/InvoiceMail.h"
 #include "fulfilment/rules/InvoiceQueries.h"
-#include "settings/rules/CompanyLogo.h"
+#include "sales/rules/OrderDocument.h"
 
 namespace invoices {
 
 namespace {
-
-std::optional<QString> present(const RowSet& r, const char* col, const QString& prefix = {})
-{
-    const QVariant v = r.value(0, QLatin1String(col));
-    if (v.isNull())
-        return std::nullopt;
-    return prefix + (prefix.isEmpty() ? v.toString() : v.toString().trimmed());
-}
 
 QString trimmed(const RowSet& r, const char* col) { return r.text(0, QLatin1String(col)).trimmed(); }
 
@@ -85,43 +77,32 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
     p.invoiceDate = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     p.deliveryReference = invoice->text(0, QStringLiteral("Delivery_Reference"));
 
-    auto company = db.select(q::InvoiceDocumentCompany);
+    auto company = sales::companyLines(db, QStringLiteral("Telephone: "), QStringLiteral("Facsimile: "));
     if (!company)
         return company.error();
-    if (!company->isEmpty()) {
-        const RowSet& c = *company;
-        p.name = present(c, "Name");
-        p.street1 = present(c, "Street_1");
-        p.street2 = present(c, "Street_2");
-        p.town = present(c, "Town");
-        p.county = present(c, "County");
-        p.postCode = present(c, "Post_Code");
-        p.country = present(c, "Country");
-        p.tel = present(c, "Tel", QStringLiteral("Telephone: "));
-        p.fax = present(c, "Fax", QStringLiteral("Facsimile: "));
-        p.disclaimer = trimmed(c, "Invoice_Disclaimer");
-    }
-    auto logo = logo::storedLogo(db);
-    if (!logo)
-        return logo.error();
-    p.logo = *logo;
+    p.logo = company->logo;
+    p.name = company->name;
+    p.street1 = company->street1;
+    p.street2 = company->street2;
+    p.town = company->town;
+    p.county = company->county;
+    p.postCode = company->postCode;
+    p.country = company->country;
+    p.tel = company->tel;
+    p.fax = company->fax;
+    p.disclaimer = company->invoiceDisclaimer;
 
-    auto customer = db.select(q::InvoiceDocumentCustomer,
-                              {p.accountNo.trimmed().toUpper() + QStringLiteral("CUSTOMER")});
+    auto customer = sales::customerLines(db, p.accountNo);
     if (!customer)
         return customer.error();
-    if (!customer->isEmpty()) {
-        const RowSet& c = *customer;
-        if (!c.value(0, QStringLiteral("Contact_Name")).isNull())
-            p.attention = QStringLiteral("ATTN: ") + trimmed(c, "Contact_Name");
-        p.customerName = trimmed(c, "Account_Name");
-        p.street = trimmed(c, "Street");
-        p.street1Customer = trimmed(c, "Street_1");
-        p.townCustomer = trimmed(c, "Town");
-        p.countyCustomer = trimmed(c, "County");
-        p.postCodeCustomer = trimmed(c, "Post_Code");
-        p.countryCustomer = trimmed(c, "Country");
-    }
+    p.attention = customer->attention;
+    p.customerName = customer->name;
+    p.street = customer->street;
+    p.street1Customer = customer->street1;
+    p.townCustomer = customer->town;
+    p.countyCustomer = customer->county;
+    p.postCodeCustomer = customer->postCode;
+    p.countryCustomer = customer->country;
 
     for (int i = 0; i < lines->size(); ++i) {
         auto t = [&](const char* col) { return lines->text(i, QLatin1String(col)); };

@@ -65,12 +65,6 @@ const NamedQuery InvoiceReturnExists{"ReturnsCmd", "invoice", "SELECT Return_No 
 
 // ---- documents
 
-const NamedQuery InvoiceDocumentCompany{"CompanyCmd", "invoice",
-                                        "SELECT Name, Street_1, Street_2, Town, County, Country, Post_Code, Tel, Fax, "
-                                        "VAT_No, Invoice_Disclaimer FROM company_details ORDER BY id"};
-const NamedQuery InvoiceDocumentCustomer{"ContactsCmd", "invoice",
-                                         "SELECT Account_Name, Contact_Name, Street, Street_1, Town, County, Country, "
-                                         "Post_Code, Email FROM contacts WHERE (IDREF = ?) AND (Status = 'Customer')"};
 const NamedQuery InvoiceDocumentLines{"InvItemsCmd", "invoice",
                                       "SELECT Barcode_No, Manufacturer, Model_Name, Serial_No, Specification, Quantity, "
                                       "Sales_Price, Value FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/NamedQuery.h"
+#include "sales/rules/OrderDocument.h"  // the company, customer and logo statements
 
 // The statements of the invoice window, its actions and its documents, by the name of the
 // command they stand for.
@@ -35,8 +36,6 @@ extern const NamedQuery InvoiceReturnExists;
 
 // What the documents read: the company (CompanyCmd), the customer (ContactsCmd), the lines
 // (InvItemsCmd, SoldItemsCmd), the order's totals (SOCmd).
-extern const NamedQuery InvoiceDocumentCompany;
-extern const NamedQuery InvoiceDocumentCustomer;
 extern const NamedQuery InvoiceDocumentLines;
 extern const NamedQuery InvoiceDocumentOrder;
 extern const NamedQuery InvoiceDocumentInvoice;

@@ -1,6 +1,8 @@
 #include "sales/windows/SalesOrderWindow.h"
 
 #include "core/LookupCache.h"
+#include "report/Output.h"
+#include "sales/windows/ProFormaReport.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
@@ -175,6 +177,39 @@ void SalesOrderWindow::handOver()
     closeOrder();
     SetSOList();
     ui::message(this, QStringLiteral("This Order has been sent for Despatch!"));
+}
+
+// ---------------------------------------------------------------- the pro-forma invoice
+
+void SalesOrderWindow::printProForma()
+{
+    if (currentSONum() < 1)
+        return;
+    if (!orderSaved) {
+        ui::message(this, QStringLiteral("Please Save the Sales Order first!"));
+        return;
+    }
+    if (m_txtCustomerNo[0]->text().isEmpty()) {
+        ui::message(this, QStringLiteral("Please select a Customer first"));
+        return;
+    }
+    std::optional<sales::ProForma> proForma;
+    {
+        ui::BusyCursor busy;
+        auto loaded = sales::loadProForma(*m_ctx.db, currentSONum());
+        if (!loaded) {
+            reportError(kModule, QStringLiteral("cbtPrint"), loaded.error(), this);
+            return;
+        }
+        proForma = std::move(*loaded);
+    }
+    if (!proForma) {
+        ui::message(this, sales::kProFormaNoItems);
+        return;
+    }
+    const report::Outcome shown = report::preview(this, proFormaReport(*proForma));
+    if (!shown.ok && !shown.cancelled)
+        ui::message(this, shown.error, ui::Buttons::Ok, ui::Icon::Critical);
 }
 
 // ---------------------------------------------------------------- removing

@@ -283,10 +283,7 @@ QWidget* SalesOrderWindow::buildDetailsButtons()
     connect(close, &QPushButton::clicked, this, &SalesOrderWindow::closeOrder);
     connect(cancel, &QPushButton::clicked, this, &SalesOrderWindow::cancelOrder);
     connect(newCust, &QPushButton::clicked, this, &SalesOrderWindow::newCustomer);
-    connect(print, &QPushButton::clicked, this, [this] {
-        ui::message(this, QStringLiteral("The pro-forma invoice is not available yet."), ui::Buttons::Ok,
-                    ui::Icon::Information);
-    });
+    connect(print, &QPushButton::clicked, this, &SalesOrderWindow::printProForma);
     connect(save, &QPushButton::clicked, this, &SalesOrderWindow::save);
     connect(m_cbtDespatch, &QPushButton::clicked, this, &SalesOrderWindow::handOver);
     connect(recalc, &QPushButton::clicked, this, &SalesOrderWindow::recalculate);

@@ -117,6 +117,7 @@ private:
     void newItem();
     void newCustomer();
     void recalculate();
+    void printProForma();
     bool ownsOrder() const;
     bool showRefusal(const DbError& e, const QString& procedure, const QString& title = {});
     std::optional<Money> askPrice(bool severalListed, sales::PriceState& state);

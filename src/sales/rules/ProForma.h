@@ -1,0 +1,34 @@
+#pragma once
+
+#include "core/db/Database.h"
+#include "sales/rules/OrderDocument.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+// The pro-forma invoice of a sales order: the order as stored, every value as the page prints it.
+namespace sales {
+
+struct ProFormaLine {
+    QString barcode, quantity, manufacturer, model, serial, price, specification;
+};
+
+struct ProForma {
+    CompanyLines company;   // telephone and fax captioned "TEL: " and "FAX: "
+    CustomerLines customer;
+    QString orderNo, customerNo, orderDate;
+    QString net, carriage, tax, gross;
+    // The surcharge line: shown for a card payment and whenever the order carries a surcharge,
+    // so that net, carriage, tax and surcharge add up to the gross.
+    std::optional<QString> surcharge;
+    QString notes, paymentType, currency;
+    QVector<ProFormaLine> lines;
+};
+
+// The order's pro-forma; nullopt when the order has no items ("Cannot find items!").
+Result<std::optional<ProForma>> loadProForma(Database& db, qint64 orderNo);
+
+inline const QString kProFormaNoItems = QStringLiteral("Cannot find items!");
+
+}  // namespace sales
