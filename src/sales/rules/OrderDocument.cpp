@@ -1,5 +1,7 @@
 #include "sales/rules/OrderDocument.h"
 
+#include "settings/rules/CompanyLogo.h"
+
 namespace q {
 
 const NamedQuery InvoiceDocumentCompany{"CompanyCmd", "invoice",
@@ -8,8 +10,6 @@ const NamedQuery InvoiceDocumentCompany{"CompanyCmd", "invoice",
 const NamedQuery InvoiceDocumentCustomer{"ContactsCmd", "invoice",
                                          "SELECT Account_Name, Contact_Name, Street, Street_1, Town, County, Country, "
                                          "Post_Code, Email FROM contacts WHERE (IDREF = ?) AND (Status = 'Customer')"};
-const NamedQuery InvoiceDocumentLogo{"CompanyDetailsCmd", "document logo",
-                                     "SELECT Logo FROM company_details ORDER BY id LIMIT 1"};
 
 }  // namespace q
 
@@ -48,11 +48,10 @@ Result<CompanyLines> companyLines(Database& db, const QString& telCaption, const
         p.fax = present(c, "Fax", faxCaption);
         p.invoiceDisclaimer = trimmed(c, "Invoice_Disclaimer");
     }
-    auto logo = db.select(q::InvoiceDocumentLogo);
+    auto logo = logo::storedLogo(db);
     if (!logo)
         return logo.error();
-    if (!logo->isEmpty())
-        p.logo = logo->value(0, QStringLiteral("Logo")).toByteArray();
+    p.logo = *logo;
     return p;
 }
 

@@ -35,5 +35,4 @@ Result<CustomerLines> customerLines(Database& db, const QString& accountNo);
 namespace q {
 extern const NamedQuery InvoiceDocumentCompany;
 extern const NamedQuery InvoiceDocumentCustomer;
-extern const NamedQuery InvoiceDocumentLogo;
 }  // namespace q
