@@ -1,0 +1,446 @@
+#include "returns/rules/Credits.h"
+
+#include "core/TextHelpers.h"
+#include "core/db/NamedQuery.h"
+#include "returns/rules/CustomerBalance.h"
+#include "sales/rules/OrderTotals.h"
+#include "stock/rules/StockCounters.h"
+#include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockMovements.h"
+#include "stock/rules/StockQueries.h"
+#include "stock/rules/UndoableWork.h"
+#include "stock/rules/UnitQueries.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace credit {
+namespace {
+
+// ---- the list and one note
+const NamedQuery ListOfStatus{"CreditsListCmd", "",
+                              "SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits "
+                              "WHERE Status = ? ORDER BY Credit_No"};
+const NamedQuery NoteRow{"CreditDetailsCmd", "open",
+                         "SELECT Credit_No, Status, Credit_Date, Customer_No, Despatch_No, Return_No, RMA_No, "
+                         "Description, Sales_Order_No, Net, Carriage_Net, Tax, Gross, Tax_Code, Sales_Person, Currency "
+                         "FROM credits WHERE Credit_No = ?"};
+const NamedQuery NoteCustomerName{"ContactsCmd", "credit customer",
+                                  "SELECT Account_Name FROM contacts WHERE Account_No = ? AND Status = 'Customer' "
+                                  "ORDER BY id LIMIT 1"};
+const NamedQuery NoteItems{"ItemCreditListCmd", "",
+                           "SELECT Manufacturer, Model_Name, Barcode_No, Unit_Price, Sales_Price, Quantity, Value "
+                           "FROM credit_items WHERE Credit_No = ? ORDER BY id"};
+const NamedQuery NoteReturn{"ReturnsCmd", "credit", "SELECT Engineer, Return_Date FROM return_s WHERE Return_No = ?"};
+
+// ---- changes of a 'Pending' note
+const NamedQuery NoteLock{"CreditDetailsCmd", "lock",
+                          "SELECT Status, Gross, Customer_No, Return_No FROM credits WHERE Credit_No = ?{FOR_UPDATE}"};
+const NamedQuery NoteStatus{"CreditDetailsCmd", "status", "SELECT Status FROM credits WHERE Credit_No = ?"};
+const NamedQuery SetCurrencyOf{"CreditDetailsCmd", "currency",
+                               "UPDATE credits SET Currency = ? WHERE Credit_No = ? AND Status = 'Pending'"};
+const NamedQuery SetTaxCodeOf{"CreditDetailsCmd", "tax code",
+                              "UPDATE credits SET Tax_Code = ? WHERE Credit_No = ? AND Status = 'Pending'"};
+const NamedQuery SetDescriptionOf{"CreditsCmd", "description",
+                                  "UPDATE credits SET Description = ? WHERE Credit_No = ? AND Status = 'Pending'"};
+const NamedQuery SetTotalsOf{"CreditsCmd", "totals",
+                             "UPDATE credits SET Net = ?, Tax = ?, Gross = ?, Carriage_Net = ?, Carriage_Tax = ?, "
+                             "Tax_Code = ? WHERE Credit_No = ? AND Status = 'Pending'"};
+const NamedQuery ItemPrices{"ItemCreditListCmd", "prices",
+                            "SELECT Sales_Price, Quantity FROM credit_items WHERE Credit_No = ? ORDER BY id"};
+const NamedQuery DeleteItems{"CreditsCmd", "delete items", "DELETE FROM credit_items WHERE Credit_No = ?"};
+const NamedQuery DeleteNote{"CreditsCmd", "delete", "DELETE FROM credits WHERE Credit_No = ? AND Status = 'Pending'"};
+const NamedQuery CompleteNote{"CreditDetailsCmd", "complete",
+                              "UPDATE credits SET Status = 'Complete' WHERE Credit_No = ? AND Status = 'Pending'"};
+
+// ---- stock actions
+const NamedQuery CreditReturn{"CreditDetailsCmd", "return", "SELECT Return_No FROM credits WHERE Credit_No = ?"};
+const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "credit item",
+                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
+                                  "WHERE Barcode_No = ? AND Return_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
+                                    "UPDATE released_items SET Condition = 'FAULTY' WHERE id = ?"};
+const NamedQuery CreditedQuantity{"ItemCreditListCmd", "quantity",
+                                  "SELECT Quantity FROM credit_items WHERE Credit_No = ? AND Barcode_No = ? "
+                                  "ORDER BY id LIMIT 1"};
+const NamedQuery LineGiveBackAvailable{
+    "StockBatchCheckCmd", "credit available",
+    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"};
+const NamedQuery LineGiveBackFaulty{"StockBatchCheckCmd", "credit faulty",
+                                    "UPDATE stock_batch SET Faulty = COALESCE(Faulty, 0) + ? WHERE Batch_Code = ?"};
+// What is left out with the customer of an order line never came back.
+const NamedQuery ReleasedKeepRest{"ReleasedItemCheckCmd", "credit rest",
+                                  "UPDATE released_items SET Quantity = ?, Return_No = NULL WHERE id = ?"};
+const NamedQuery ReleasedDeleteLine{"ReleasedItemCheckCmd", "credit whole line",
+                                    "DELETE FROM released_items WHERE id = ? AND Multi_Item = 'TRUE'"};
+
+// ---- a credited unit
+const NamedQuery FaultOfReleased{"ReleasedItemCheckCmd", "fault",
+                                 "SELECT Fault_Report FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+const NamedQuery FaultInStock{"StockItemCheckCmd", "fault",
+                              "SELECT Fault_Report FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+
+bool isStatus(const QVariant& v, const char* status)
+{
+    return text::str(v).trimmed().compare(QLatin1String(status), Qt::CaseInsensitive) == 0;
+}
+
+// A change that wrote no row: the note is gone, or not 'Pending'.
+Result<Change> whyUnchanged(Database& db, qint64 creditNo)
+{
+    auto r = db.scalar(NoteStatus, {creditNo});
+    if (!r)
+        return r.error();
+    return r->isValid() ? Change::NotPending : Change::Gone;
+}
+
+Result<Change> setColumn(Database& db, const NamedQuery& q, qint64 creditNo, const QVariant& value)
+{
+    auto n = db.exec(q, {value, creditNo});
+    if (!n)
+        return n.error();
+    if (*n == 0)
+        return whyUnchanged(db, creditNo);
+    return Change::Done;
+}
+
+// Locks the note and tells whether it may change.
+Result<Change> lockPending(Database& db, qint64 creditNo)
+{
+    auto row = db.select(NoteLock, {creditNo});
+    if (!row)
+        return row.error();
+    if (row->isEmpty())
+        return Change::Gone;
+    return isStatus(row->value(0, QStringLiteral("Status")), "Pending") ? Change::Done : Change::NotPending;
+}
+
+QVariant nonNull(const QVariant& v) { return v.isNull() ? QVariant() : v; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- the list
+
+QStringList creditStatuses()
+{
+    return {QStringLiteral("Pending"), QStringLiteral("Complete"), QStringLiteral("Uploaded")};
+}
+
+Result<RowTable> creditsWithStatus(Database& db, const QString& status)
+{
+    return RowTable::read(db.cursor(ListOfStatus, {status}));
+}
+
+// ---------------------------------------------------------------- one credit note
+
+Result<std::optional<CreditNote>> loadCreditNote(Database& db, qint64 creditNo)
+{
+    auto row = db.select(NoteRow, {creditNo});
+    if (!row)
+        return row.error();
+    if (row->isEmpty())
+        return std::optional<CreditNote>();
+    auto col = [&](const char* name) { return nonNull(row->value(0, QLatin1String(name))); };
+    CreditNote n;
+    n.creditNo = creditNo;
+    n.status = text::str(col("Status")).trimmed();
+    n.creditDate = col("Credit_Date");
+    n.customerNo = col("Customer_No");
+    n.despatchNo = col("Despatch_No");
+    n.rmaNo = col("RMA_No");
+    n.salesOrderNo = col("Sales_Order_No");
+    n.salesPerson = col("Sales_Person");
+    n.taxCode = col("Tax_Code");
+    n.currency = col("Currency");
+    n.description = text::str(col("Description")).trimmed();
+    n.returnNo = std::max<qint64>(0, text::num(col("Return_No")));
+    n.net = col("Net");
+    n.carriage = col("Carriage_Net");
+    n.tax = col("Tax");
+    n.gross = col("Gross");
+
+    const QString customer = text::str(n.customerNo).trimmed();
+    if (!customer.isEmpty()) {
+        auto name = db.scalar(NoteCustomerName, {customer});
+        if (!name)
+            return name.error();
+        n.customerName = text::str(*name).trimmed();
+    }
+    auto items = db.select(NoteItems, {creditNo});
+    if (!items)
+        return items.error();
+    n.items = std::move(*items);
+    if (n.returnNo > 0) {
+        auto ret = db.select(NoteReturn, {n.returnNo});
+        if (!ret)
+            return ret.error();
+        if (!ret->isEmpty()) {
+            n.engineer = nonNull(ret->value(0, QStringLiteral("Engineer")));
+            n.returnDate = nonNull(ret->value(0, QStringLiteral("Return_Date")));
+        }
+    }
+    return std::optional<CreditNote>(std::move(n));
+}
+
+QString notPendingMessage() { return QStringLiteral("This Credit Note is not Pending, so it cannot be changed."); }
+
+Result<Change> setCurrency(Database& db, qint64 creditNo, const QString& currency)
+{
+    return setColumn(db, SetCurrencyOf, creditNo, currency.trimmed());
+}
+
+Result<Change> setTaxCode(Database& db, qint64 creditNo, const QString& taxCode)
+{
+    return setColumn(db, SetTaxCodeOf, creditNo, taxCode);
+}
+
+Result<Change> setDescription(Database& db, qint64 creditNo, const QString& description)
+{
+    return setColumn(db, SetDescriptionOf, creditNo, description);
+}
+
+Result<Change> deleteCreditNote(Database& db, qint64 creditNo)
+{
+    return inTransaction(db, [&]() -> Result<Change> {
+        auto may = lockPending(db, creditNo);
+        if (!may || *may != Change::Done)
+            return may;
+        if (auto n = db.exec(DeleteItems, {creditNo}); !n)
+            return n.error();
+        auto n = db.exec(DeleteNote, {creditNo});
+        if (!n)
+            return n.error();
+        if (*n != 1)
+            return DbError::make(0, notPendingMessage(), DbError::Kind::Refused);
+        return Change::Done;
+    });
+}
+
+// ---------------------------------------------------------------- totals
+
+NetCheck checkNet(const QString& typed)
+{
+    const QString t = typed.trimmed();
+    // The leading number as the old screens read it: digits with at most one point, after a sign.
+    static const QRegularExpression leading(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?"));
+    const QString lead = leading.match(t).captured(0);
+    if (t.isEmpty() || !lead.contains(QRegularExpression(QStringLiteral("[1-9]"))))
+        return NetCheck::Nothing;
+    // Numeric by its look, whatever its size: the size is the next check's.
+    const QLocale locale;
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    const QString group = QRegularExpression::escape(locale.groupSeparator());
+    const QRegularExpression numeric(QStringLiteral("^[+-]?([0-9]|%1)*(%2[0-9]*)?([eE][+-]?[0-9]+)?$").arg(group, point));
+    if (!numeric.match(t).hasMatch())
+        return NetCheck::NotNumeric;
+    if (typed.size() > 20)
+        return NetCheck::TooLong;
+    return NetCheck::Ok;
+}
+
+std::optional<Totals> computeTotals(Money net, Money carriage, Money ratePercent)
+{
+    const MaybeMoney n = roundCurrency(net, 2);
+    const MaybeMoney c = roundCurrency(carriage, 2);
+    if (!n || !c)
+        return std::nullopt;
+    const MaybeMoney base = n + c;
+    if (!base)
+        return std::nullopt;
+    const MaybeMoney carriageTax = sales::moneyAtRate(*c, ratePercent);
+    const MaybeMoney tax = sales::moneyAtRate(*base, ratePercent);
+    const MaybeMoney gross = roundCurrency(tax + c + n, 2);
+    if (!carriageTax || !tax || !gross)
+        return std::nullopt;
+    return Totals{*n, *c, *tax, *carriageTax, *gross};
+}
+
+Result<std::optional<Money>> itemsNet(Database& db, qint64 creditNo)
+{
+    auto rows = db.select(ItemPrices, {creditNo});
+    if (!rows)
+        return rows.error();
+    if (rows->isEmpty())
+        return std::optional<Money>();
+    MaybeMoney net = Money();
+    for (const auto& row : rows->rows) {
+        const MaybeMoney price = roundCurrency(Money::fromVariant(row[0]), 2);
+        const qint64 qty = row[1].isNull() ? 1 : text::num(row[1]);
+        net = net + roundCurrency(price * qty, 2);
+    }
+    if (!net)
+        return DbError::make(6, QStringLiteral("Overflow: the net is beyond %1.").arg(Money::rangeText()));
+    return std::optional<Money>(*net);
+}
+
+Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, Money carriage,
+                                 const QString& taxCode, Money ratePercent)
+{
+    return inTransaction(db, [&]() -> Result<Recalculated> {
+        auto may = lockPending(db, creditNo);
+        if (!may)
+            return may.error();
+        if (*may != Change::Done)
+            return Recalculated{*may, {}};
+        auto fromItems = itemsNet(db, creditNo);
+        if (!fromItems)
+            return fromItems.error();
+        const Money net = (*fromItems && Money() < **fromItems) ? **fromItems : typedNet;
+        const std::optional<Totals> t = computeTotals(net, carriage, ratePercent);
+        if (!t)
+            return DbError::make(6, QStringLiteral("Overflow: a total is beyond %1.").arg(Money::rangeText()));
+        auto n = db.exec(SetTotalsOf, {t->net.toSql(), t->tax.toSql(), t->gross.toSql(), t->carriage.toSql(),
+                                       t->carriageTax.toSql(), taxCode, creditNo});
+        if (!n)
+            return n.error();
+        return Recalculated{Change::Done, *t};
+    });
+}
+
+// ---------------------------------------------------------------- completion
+
+Result<Completion> completeCreditNote(Database& db, qint64 creditNo)
+{
+    return inTransaction(db, [&]() -> Result<Completion> {
+        auto row = db.select(NoteLock, {creditNo});
+        if (!row)
+            return row.error();
+        if (row->isEmpty())
+            return Completion::NotFound;
+        const QVariant status = row->value(0, QStringLiteral("Status"));
+        if (isStatus(status, "Complete"))
+            return Completion::AlreadyComplete;
+        if (isStatus(status, "Uploaded"))
+            return Completion::Uploaded;
+        if (!isStatus(status, "Pending"))
+            return Completion::NotPending;
+        // Its return's completion credited the customer and put the units back already.
+        if (text::num(row->value(0, QStringLiteral("Return_No"))) > 0)
+            return Completion::FromReturn;
+
+        auto marked = db.exec(CompleteNote, {creditNo});
+        if (!marked)
+            return marked.error();
+        if (*marked != 1)
+            return Completion::AlreadyComplete;
+        const Money gross = Money::fromVariant(row->value(0, QStringLiteral("Gross")));
+        if (!gross.isZero()) {
+            const QString customer = row->text(0, QStringLiteral("Customer_No"));
+            if (auto s = raiseCustomerBalance(db, customer, gross); !s)
+                return s.error();
+            db.notices().contactChanged(QStringLiteral("Customer"));
+        }
+        return Completion::Completed;
+    });
+}
+
+QString completionMessage(Completion c)
+{
+    switch (c) {
+    case Completion::Completed:
+        return QStringLiteral("This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+                              "All Stock Items for this Credit will now be returned to Stock");
+    case Completion::NotFound: return QStringLiteral("Credit Note could not be found!");
+    case Completion::AlreadyComplete: return QStringLiteral("This Credit Note has already been Completed!");
+    case Completion::Uploaded: return QStringLiteral("This Credit Note has been Completed and Uploaded");
+    case Completion::NotPending: return notPendingMessage();
+    case Completion::FromReturn:
+        return QStringLiteral("This Credit Note was raised from a return, which completes it.");
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- stock actions
+
+Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcodeText, bool asFaulty)
+{
+    const QString barcode = barcodeText.trimmed();
+    auto answer = [](StockAction a, qint64 line = 0) { return StockActionResult{a, line}; };
+    return stock::inUndoableTransaction<StockActionResult>(db, [&](auto undo) -> Result<StockActionResult> {
+        auto ret = db.scalar(CreditReturn, {creditNo});
+        if (!ret)
+            return ret.error();
+        const qint64 returnNo = text::num(*ret);
+        if (returnNo <= 0)
+            return answer(StockAction::NotReleased);
+        // The line before the unit, as every move of a unit takes them.
+        if (auto l = db.select(q::ReturnLockLine, {barcode}); !l)
+            return l.error();
+        auto found = db.select(ReleasedOfReturn, {barcode, returnNo});
+        if (!found)
+            return found.error();
+        if (found->isEmpty())
+            return answer(StockAction::NotReleased);
+        const qint64 id = text::num(found->value(0, QStringLiteral("id")));
+        const qint64 line = text::num(found->value(0, QStringLiteral("Batch_Code")));
+        auto lineRow = db.select(q::StockLineLock, {line});
+        if (!lineRow)
+            return lineRow.error();
+        if (lineRow->isEmpty())
+            return answer(StockAction::NoLine, line);
+
+        const bool faulty = asFaulty || found->text(0, QStringLiteral("Condition")).trimmed() == QLatin1String("FAULTY");
+        if (asFaulty)
+            if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
+                return n.error();
+
+        if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
+            if (auto n = db.exec(q::ReleasedMarkInStock, {id}); !n)
+                return n.error();
+            const movements::Outcome moved = movements::returnItem(db, barcode);
+            if (moved.kind == movements::Outcome::Kind::NotFound)
+                return undo(answer(StockAction::NotReleased));
+            if (!moved.ok())
+                return moved.error;
+            if (auto n = db.exec(q::UnitClearOrderLinks, {moved.storedBarcode}); !n)
+                return n.error();
+            if (auto s = counters::checkItemQty(db, moved.batchCode); !s)
+                return s.error();
+            return answer(StockAction::Done, moved.batchCode);
+        }
+
+        // An order line of a multi-item line: its quantity belongs back on the line, as far as it
+        // was credited; what stays with the customer keeps the released row, no longer returned.
+        const qint64 held = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
+        auto credited = db.scalar(CreditedQuantity, {creditNo, barcode});
+        if (!credited)
+            return credited.error();
+        const qint64 wanted = credited->isValid() && !credited->isNull() ? text::num(*credited) : held;
+        const qint64 back = (wanted <= 0 || wanted > held) ? held : wanted;
+        if (auto n = db.exec(faulty ? LineGiveBackFaulty : LineGiveBackAvailable, {back, line}); !n)
+            return n.error();
+        auto rest = back < held ? db.exec(ReleasedKeepRest, {held - back, id}) : db.exec(ReleasedDeleteLine, {id});
+        if (!rest)
+            return rest.error();
+        db.notices().stockLineChanged(line);
+        return answer(StockAction::Done, line);
+    });
+}
+
+QString stockActionMessage(StockAction a, bool asFaulty)
+{
+    switch (a) {
+    case StockAction::Done: return {};
+    case StockAction::NotReleased: return QStringLiteral("Item could not be found in Sold Items database");
+    case StockAction::NoLine:
+        return asFaulty ? QStringLiteral("This Stock Batch was not found in the database")
+                        : QStringLiteral("This Stock Batch was not found in the database!");
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- a credited unit
+
+Result<std::optional<QString>> faultReportOf(Database& db, const QString& barcode)
+{
+    for (const NamedQuery* q : {&FaultOfReleased, &FaultInStock}) {
+        auto r = db.select(*q, {barcode.trimmed()});
+        if (!r)
+            return r.error();
+        if (!r->isEmpty())
+            return std::optional<QString>(r->text(0, QStringLiteral("Fault_Report")).trimmed());
+    }
+    return std::optional<QString>();
+}
+
+}  // namespace credit

@@ -1,0 +1,121 @@
+#pragma once
+
+#include "core/Money.h"
+#include "core/db/Database.h"
+#include "core/db/RowTable.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The credit notes: their list by status, one note as its window shows it, the changes a
+// 'Pending' note takes (currency, tax code, totals, description, deletion, completion) and the
+// stock actions on a credited unit. Every change is one unit of work that takes the note's row
+// first, so two workstations acting on one note get one winner.
+namespace credit {
+
+// ---------------------------------------------------------------- the list
+
+// The statuses a credit note moves through, the list's tabs in this order.
+QStringList creditStatuses();
+// Columns of the list, in the order shown.
+enum ListColumn { ListCreditNo, ListRmaNo, ListReturnNo, ListCreditDate, ListNet, ListTax, ListCustomerNo };
+// The credit notes of one status, by credit number.
+Result<RowTable> creditsWithStatus(Database& db, const QString& status);
+
+// ---------------------------------------------------------------- one credit note
+
+// A credit note as its window shows it. Null columns stay invalid QVariants (the window leaves
+// their boxes empty); the return number is 0 for a note without a return.
+struct CreditNote {
+    qint64 creditNo = 0;
+    QString status;
+    QVariant creditDate, customerNo, despatchNo, rmaNo, salesOrderNo, salesPerson, taxCode, currency;
+    QString description;  // trimmed
+    qint64 returnNo = 0;
+    QVariant net, carriage, tax, gross;
+    QString customerName;         // of the customer with that account number, "" when none
+    QVariant engineer, returnDate;  // of the note's return
+    // Manufacturer, Model_Name, Barcode_No, Unit_Price, Sales_Price, Quantity, Value, by row.
+    RowSet items;
+};
+// Reads the note; nullopt when there is none. Reading writes nothing.
+Result<std::optional<CreditNote>> loadCreditNote(Database& db, qint64 creditNo);
+
+// How a change to a note ended.
+enum class Change { Done, NotPending, Gone };
+// "This Credit Note is not Pending, so it cannot be changed."
+QString notPendingMessage();
+
+// The currency, the tax code and the description of a 'Pending' note.
+Result<Change> setCurrency(Database& db, qint64 creditNo, const QString& currency);
+Result<Change> setTaxCode(Database& db, qint64 creditNo, const QString& taxCode);
+Result<Change> setDescription(Database& db, qint64 creditNo, const QString& description);
+// Deletes a 'Pending' note with its item lines.
+Result<Change> deleteCreditNote(Database& db, qint64 creditNo);
+
+// ---------------------------------------------------------------- totals
+
+// What the net box holds, checked in the order the recalculation checks it.
+enum class NetCheck {
+    Nothing,     // empty, or its leading number is 0: nothing is recalculated, nothing said
+    NotNumeric,  // "Net amount is not numeric"
+    TooLong,     // more than 20 characters: "Net is too large"
+    Ok
+};
+NetCheck checkNet(const QString& typed);
+
+struct Totals {
+    Money net, carriage, tax, carriageTax, gross;
+};
+// One formula for every recalculation: net and carriage to two places, the tax on both at the
+// rate (per cent, exact), the carriage's own tax, and the gross of the three; each to two
+// places by the rounding routine. nullopt when an amount leaves the range.
+std::optional<Totals> computeTotals(Money net, Money carriage, Money ratePercent);
+// The net of a note's own item lines: each line's quantity (1 when empty) times its sale price
+// to two places, each product to two places. nullopt for a note without item lines.
+Result<std::optional<Money>> itemsNet(Database& db, qint64 creditNo);
+
+// Recalculates a 'Pending' note and stores its totals and tax code: from its own item lines
+// when their net is above 0, else from `typedNet`. The stored totals are handed back.
+struct Recalculated {
+    Change outcome = Change::Done;
+    Totals totals;
+};
+Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, Money carriage,
+                                 const QString& taxCode, Money ratePercent);
+
+// ---------------------------------------------------------------- completion
+
+enum class Completion { Completed, NotFound, AlreadyComplete, Uploaded, NotPending, FromReturn };
+// Completes a 'Pending' note: it becomes 'Complete' and its gross raises its customer's balance,
+// once. A note raised from a return was completed by its return and is refused. A customer that
+// is not there refuses the whole completion (an error of kind Refused).
+Result<Completion> completeCreditNote(Database& db, qint64 creditNo);
+// What the window says for each outcome ("" for none).
+QString completionMessage(Completion c);
+
+// ---------------------------------------------------------------- stock actions
+
+enum class StockAction { Done, NotReleased, NoLine };
+struct StockActionResult {
+    StockAction outcome = StockAction::Done;
+    qint64 batchCode = 0;
+};
+// Puts a credited unit of the note's return back into stock, `asFaulty` marking it 'FAULTY'
+// first. A unit comes back 'In Stock', free of the order, despatch and invoice it left with, and
+// its line is recounted; an order line of a multi-item line gives back the quantity credited
+// (at most what it holds) as available, or faulty when its condition says so. NotReleased when
+// the unit is not among the released units of the return (or was put back already); NoLine when
+// its stock line is gone, nothing then changes.
+Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcode, bool asFaulty);
+QString stockActionMessage(StockAction a, bool asFaulty);
+
+// ---------------------------------------------------------------- a credited unit
+
+// The fault report of a unit, among the released units and then those in stock; nullopt when it
+// is in neither.
+Result<std::optional<QString>> faultReportOf(Database& db, const QString& barcode);
+
+}  // namespace credit
