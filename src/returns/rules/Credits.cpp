@@ -88,10 +88,10 @@ bool isStatus(const QVariant& v, const char* status)
 // A change that wrote no row: the note is gone, or not 'Pending'.
 Result<Change> whyUnchanged(Database& db, qint64 creditNo)
 {
-    auto r = db.scalar(NoteStatus, {creditNo});
+    auto r = db.select(NoteStatus, {creditNo});
     if (!r)
         return r.error();
-    return r->isValid() ? Change::NotPending : Change::Gone;
+    return r->isEmpty() ? Change::Gone : Change::NotPending;
 }
 
 Result<Change> setColumn(Database& db, const NamedQuery& q, qint64 creditNo, const QVariant& value)

@@ -1,0 +1,469 @@
+#include "returns/rules/Credits.h"
+
+#include "stock/rules/StockCounters.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace credit;
+
+class CreditsTest : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+
+    QString text(const char* table, const char* key, qint64 id, const char* column)
+    {
+        return rows.valueOf(table, key, id, column).toString();
+    }
+    QString money(const char* table, const char* key, qint64 id, const char* column)
+    {
+        return Money::fromVariant(rows.valueOf(table, key, id, column)).toString2();
+    }
+    QString balanceOf(const QString& account)
+    {
+        auto r = t->selectRaw(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = ? AND Status = 'Customer'"), {account});
+        return Money::fromVariant(r->rows.value(0).value(0)).toString2();
+    }
+    // A miscellaneous credit note as the entry dialog leaves it.
+    qint64 misc(const QVariant& status = QStringLiteral("Pending"), const char* gross = "117.50",
+                const QString& customer = QStringLiteral("C1"))
+    {
+        return rows.insert("credits", {{"Status", status}, {"Customer_No", customer}, {"Net", "100.00"},
+                                       {"Tax", "17.50"}, {"Gross", gross}, {"Currency", "USD"}, {"Tax_Code", "T1"},
+                                       {"Description", "GOODWILL"}});
+    }
+};
+
+// ---------------------------------------------------------------- the list
+
+TEST_F(CreditsTest, EachTabListsTheNotesOfItsStatusByNumber)
+{
+    const qint64 p1 = misc(), c1 = misc("Complete"), p2 = misc(), u1 = misc("Uploaded"), p3 = misc();
+    misc(QVariant());               // a note of no status is on no tab
+    misc(QStringLiteral("Draft"));  // nor one of another status
+    const QMap<QString, QList<qint64>> expected{{"Pending", {p1, p2, p3}}, {"Complete", {c1}}, {"Uploaded", {u1}}};
+    ASSERT_EQ(creditStatuses(), QStringList({"Pending", "Complete", "Uploaded"}));
+    for (const QString& status : creditStatuses()) {
+        auto list = creditsWithStatus(t.db(), status);
+        ASSERT_TRUE(list.ok());
+        ASSERT_EQ(list->columns(), QStringList({"Credit_No", "RMA_No", "Return_No", "Credit_Date", "Net", "Tax",
+                                                "Customer_No"}));
+        QList<qint64> numbers;
+        for (int r = 0; r < list->size(); ++r)
+            numbers << list->value(r, ListCreditNo).toLongLong();
+        EXPECT_EQ(numbers, expected.value(status)) << status.toStdString();
+    }
+}
+
+// ---------------------------------------------------------------- one note
+
+TEST_F(CreditsTest, ANoteReadsWithItsOwnItemsItsCustomersNameAndItsReturn)
+{
+    rows.contact("C1", "Supplier", {{"Account_Name", "THE SUPPLIER"}});
+    rows.contact("C1", "Customer", {{"Account_Name", "THE CUSTOMER"}});
+    const qint64 ret = rows.insert("return_s", {{"Status", "Complete"}, {"Engineer", "BOB"},
+                                                {"Return_Date", QDateTime(QDate(2026, 2, 3), QTime(10, 0))}});
+    const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Customer_No", "C1 "}, {"Return_No", ret},
+                                             {"Description", "  FROM RETURN  "}});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "10.00"}, {"quantity", 1}});
+    rows.insert("credit_items", {{"credit_no", n + 1}, {"barcode_no", "B2"}});
+
+    auto note = loadCreditNote(t.db(), n);
+    ASSERT_TRUE(note.ok() && note->has_value());
+    const CreditNote& c = **note;
+    EXPECT_EQ(c.customerName, "THE CUSTOMER");
+    EXPECT_EQ(c.description, "FROM RETURN");
+    EXPECT_EQ(c.returnNo, ret);
+    EXPECT_EQ(c.engineer.toString(), "BOB");
+    ASSERT_EQ(c.items.size(), 1);
+    EXPECT_EQ(c.items.text(0, "Barcode_No"), "B1");
+    EXPECT_FALSE(c.net.isValid());  // a Null column leaves its box empty
+
+    auto gone = loadCreditNote(t.db(), n + 50);
+    ASSERT_TRUE(gone.ok());
+    EXPECT_FALSE(gone->has_value());
+}
+
+// ---------------------------------------------------------------- only a Pending note changes
+
+struct StatusCase {
+    const char* name;
+    QVariant status;
+    bool changes;
+};
+
+class OnlyPendingChanges : public CreditsTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(OnlyPendingChanges, WritesAndDeletesFollowTheStatus)
+{
+    const qint64 n = misc(GetParam().status);
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "1.00"}, {"quantity", 1}});
+    const Change expected = GetParam().changes ? Change::Done : Change::NotPending;
+
+    EXPECT_EQ(*setCurrency(t.db(), n, " EUR "), expected);
+    EXPECT_EQ(*setTaxCode(t.db(), n, "T2"), expected);
+    EXPECT_EQ(*setDescription(t.db(), n, "NEW TEXT"), expected);
+    auto rec = recalculate(t.db(), n, *Money::fromInt(50), Money(), "T3", *Money::fromInt(20));
+    ASSERT_TRUE(rec.ok());
+    EXPECT_EQ(rec->outcome, expected);
+    if (GetParam().changes) {
+        EXPECT_EQ(text("credits", "Credit_No", n, "Currency"), "EUR");
+        EXPECT_EQ(text("credits", "Credit_No", n, "Description"), "NEW TEXT");
+        EXPECT_EQ(text("credits", "Credit_No", n, "Tax_Code"), "T3");
+        EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "1.20");  // its own item, not the typed 50
+    } else {
+        EXPECT_EQ(text("credits", "Credit_No", n, "Currency"), "USD");
+        EXPECT_EQ(text("credits", "Credit_No", n, "Description"), "GOODWILL");
+        EXPECT_EQ(text("credits", "Credit_No", n, "Tax_Code"), "T1");
+        EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "117.50");
+    }
+
+    EXPECT_EQ(*deleteCreditNote(t.db(), n), expected);
+    EXPECT_EQ(rows.count("credits"), GetParam().changes ? 0 : 1);
+    EXPECT_EQ(rows.count("credit_items"), GetParam().changes ? 0 : 1);
+    // A note deleted meanwhile is gone for every change.
+    EXPECT_EQ(*setCurrency(t.db(), n + 9, "GBP"), Change::Gone);
+    EXPECT_EQ(*deleteCreditNote(t.db(), n + 9), Change::Gone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, OnlyPendingChanges,
+                         ::testing::Values(StatusCase{"Pending", QStringLiteral("Pending"), true},
+                                           StatusCase{"Complete", QStringLiteral("Complete"), false},
+                                           StatusCase{"Uploaded", QStringLiteral("Uploaded"), false},
+                                           StatusCase{"NoStatus", QVariant(), false},
+                                           StatusCase{"OtherStatus", QStringLiteral("Draft"), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- totals to the penny
+
+struct TotalsCase {
+    const char* name;
+    const char *net, *carriage, *rate;
+    const char *tax, *carriageTax, *gross;
+};
+
+class TotalsToThePenny : public ::testing::TestWithParam<TotalsCase> {};
+
+TEST_P(TotalsToThePenny, TaxOnNetAndCarriageAndTheGrossOfAll)
+{
+    const TotalsCase& c = GetParam();
+    const auto t = computeTotals(*Money::parse(c.net), *Money::parse(c.carriage), *Money::parse(c.rate));
+    ASSERT_TRUE(t.has_value());
+    EXPECT_EQ(t->tax.toString2(), c.tax);
+    EXPECT_EQ(t->carriageTax.toString2(), c.carriageTax);
+    EXPECT_EQ(t->gross.toString2(), c.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Credits, TotalsToThePenny,
+    ::testing::Values(TotalsCase{"NetAndCarriage", "100", "10", "17.5", "19.25", "1.75", "129.25"},
+                      TotalsCase{"NetOnly", "100", "0", "17.5", "17.50", "0.00", "117.50"},
+                      TotalsCase{"HalfPennyGoesUp", "0.10", "0", "15", "0.02", "0.00", "0.12"},
+                      TotalsCase{"TaxOnTheSumNotSummedTaxes", "33.33", "4.99", "20", "7.66", "1.00", "45.98"},
+                      TotalsCase{"AmountsRoundedFirst", "12.125", "0.005", "10", "1.21", "0.00", "13.35"},
+                      TotalsCase{"ZeroRate", "99.99", "5", "0", "0.00", "0.00", "104.99"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CreditTotals, AnAmountBeyondTheRangeIsNoTotal)
+{
+    EXPECT_FALSE(computeTotals(*Money::parse("99999999999"), *Money::parse("99999999999"), *Money::fromInt(20)));
+}
+
+TEST_F(CreditsTest, ItemsNetIsOfTheNotesOwnLinesEachToThePenny)
+{
+    const qint64 n = misc();
+    const qint64 other = misc();
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "19.99"}, {"quantity", 3}});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B2"}, {"sales_price", "5.125"}, {"quantity", 2}});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B3"}, {"sales_price", "1.00"}});  // one unit
+    // The same unit credited on another note at another price counts there only.
+    rows.insert("credit_items", {{"credit_no", other}, {"barcode_no", "B1"}, {"sales_price", "500"}, {"quantity", 1}});
+
+    auto net = itemsNet(t.db(), n);
+    ASSERT_TRUE(net.ok() && net->has_value());
+    EXPECT_EQ((*net)->toString2(), "71.23");  // 59.97 + 10.26 + 1.00
+    auto rec = recalculate(t.db(), n, Money(), *Money::parse("10"), "T1", *Money::parse("17.5"));
+    ASSERT_TRUE(rec.ok());
+    EXPECT_EQ(money("credits", "Credit_No", n, "Net"), "71.23");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Carriage_Net"), "10.00");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Tax"), "14.22");  // 81.23 x 17.5 % = 14.21525
+    EXPECT_EQ(money("credits", "Credit_No", n, "Carriage_Tax"), "1.75");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "95.45");
+    EXPECT_FALSE(itemsNet(t.db(), misc())->has_value());
+}
+
+struct NetCase {
+    const char* typed;
+    NetCheck check;
+};
+
+class NetBox : public ::testing::TestWithParam<NetCase> {};
+
+TEST_P(NetBox, IsCheckedInTheRecalculationsOrder) { EXPECT_EQ(checkNet(GetParam().typed), GetParam().check); }
+
+INSTANTIATE_TEST_SUITE_P(Typed, NetBox,
+                         ::testing::Values(NetCase{"", NetCheck::Nothing}, NetCase{"  ", NetCheck::Nothing},
+                                           NetCase{"0.00", NetCheck::Nothing}, NetCase{"ABC", NetCheck::Nothing},
+                                           NetCase{"12AB", NetCheck::NotNumeric},
+                                           NetCase{"123456789012345678901", NetCheck::TooLong},
+                                           NetCase{"12345678901234567890", NetCheck::Ok},
+                                           NetCase{" 1,234.5 ", NetCheck::Ok}, NetCase{"-5", NetCheck::Ok}),
+                         [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+// ---------------------------------------------------------------- completion
+
+TEST_F(CreditsTest, CompletionRaisesTheBalanceOnce)
+{
+    rows.contact("C1", "Supplier", {{"Balance", "0"}});
+    rows.contact("C1", "Customer", {{"Balance", "-200.00"}});
+    const qint64 n = misc(QStringLiteral("Pending"), "117.50", QStringLiteral("C1  "));
+
+    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    EXPECT_EQ(text("credits", "Credit_No", n, "Status"), "Complete");
+    EXPECT_EQ(balanceOf("C1"), "-82.50");
+    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::AlreadyComplete);
+    EXPECT_EQ(balanceOf("C1"), "-82.50");
+    auto supplier = t->selectRaw("SELECT Balance FROM contacts WHERE Status = 'Supplier'");
+    EXPECT_EQ(Money::fromVariant(supplier->rows[0][0]).toString2(), "0.00");
+}
+
+TEST_F(CreditsTest, ANoteOfGrossZeroCompletesWithoutTouchingABalance)
+{
+    const qint64 n = misc(QStringLiteral("Pending"), "0", QStringLiteral("NOBODY"));
+    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    EXPECT_EQ(text("credits", "Credit_No", n, "Status"), "Complete");
+}
+
+TEST_F(CreditsTest, ACustomerNotThereLeavesTheNotePendingToBeCompletedLater)
+{
+    const qint64 n = misc(QStringLiteral("Pending"), "117.50", QStringLiteral("C9"));
+    auto r = completeCreditNote(t.db(), n);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(text("credits", "Credit_No", n, "Status"), "Pending");
+    rows.contact("C9", "Customer", {{"Balance", "0"}});
+    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    EXPECT_EQ(balanceOf("C9"), "117.50");
+}
+
+struct RefusalCase {
+    const char* name;
+    QVariant status;
+    bool fromReturn;
+    Completion outcome;
+    const char* message;
+};
+
+class CompletionRefused : public CreditsTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(CompletionRefused, WritesNothing)
+{
+    rows.contact("C1", "Customer", {{"Balance", "-200.00"}});
+    const qint64 n = misc(GetParam().status);
+    if (GetParam().fromReturn)
+        t->selectRaw("UPDATE credits SET Return_No = 4 WHERE Credit_No = ?", {n});
+    EXPECT_EQ(*completeCreditNote(t.db(), GetParam().outcome == Completion::NotFound ? n + 9 : n), GetParam().outcome);
+    EXPECT_EQ(completionMessage(GetParam().outcome), GetParam().message);
+    EXPECT_EQ(rows.valueOf("credits", "Credit_No", n, "Status").toString(), GetParam().status.toString());
+    EXPECT_EQ(balanceOf("C1"), "-200.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, CompletionRefused,
+    ::testing::Values(
+        RefusalCase{"Complete", QStringLiteral("Complete"), false, Completion::AlreadyComplete,
+                    "This Credit Note has already been Completed!"},
+        RefusalCase{"Uploaded", QStringLiteral("Uploaded"), false, Completion::Uploaded,
+                    "This Credit Note has been Completed and Uploaded"},
+        RefusalCase{"NoStatus", QVariant(), false, Completion::NotPending,
+                    "This Credit Note is not Pending, so it cannot be changed."},
+        RefusalCase{"OtherStatus", QStringLiteral("On hold"), false, Completion::NotPending,
+                    "This Credit Note is not Pending, so it cannot be changed."},
+        RefusalCase{"RaisedFromAReturn", QStringLiteral("Pending"), true, Completion::FromReturn,
+                    "This Credit Note was raised from a return, which completes it."},
+        RefusalCase{"Gone", QStringLiteral("Pending"), false, Completion::NotFound, "Credit Note could not be found!"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CreditsTest, TwoWorkstationsCompletingOneNoteGetOneWinner)
+{
+    rows.contact("C1", "Customer", {{"Balance", "0"}});
+    const qint64 n = misc();
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    // Both windows show the note 'Pending'; both press Complete.
+    auto here = completeCreditNote(t.db(), n);
+    auto there = completeCreditNote(*other, n);
+    ASSERT_TRUE(here.ok() && there.ok());
+    EXPECT_EQ(QList<Completion>({*here, *there}), QList<Completion>({Completion::Completed, Completion::AlreadyComplete}));
+    EXPECT_EQ(balanceOf("C1"), "117.50");
+}
+
+// ---------------------------------------------------------------- stock actions
+
+class CreditStock : public CreditsTest {
+protected:
+    qint64 ret = 0, credit = 0;
+
+    void SetUp() override
+    {
+        ret = rows.insert("return_s", {{"Status", "Complete"}});
+        credit = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
+    }
+    // A sold unit (or order line) that came back on the return and is on the credit note.
+    QString credited(qint64 line, const QString& barcode, const QVariantMap& over = {}, qint64 creditedQty = 1)
+    {
+        QVariantMap v{{"Barcode_No", barcode}, {"Return_No", ret}, {"Sales_Order_No", 7}, {"Despatch_No", 8},
+                      {"Invoice_No", 9}};
+        for (auto it = over.begin(); it != over.end(); ++it)
+            v.insert(it.key(), it.value());
+        rows.releasedUnit(line, v);
+        rows.insert("credit_items", {{"credit_no", credit}, {"barcode_no", barcode}, {"quantity", creditedQty}});
+        return barcode;
+    }
+    QList<qint64> counters(qint64 line)
+    {
+        auto r = t->selectRaw("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?", {line});
+        return {r->rows[0][0].toLongLong(), r->rows[0][1].toLongLong(), r->rows[0][2].toLongLong()};
+    }
+};
+
+struct ActionCase {
+    const char* name;
+    bool asFaulty;
+    const char* condition;
+    qint64 available, faulty;
+    const char* storedCondition;
+};
+
+class SingleUnitBack : public CreditStock, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(SingleUnitBack, ComesInStockFreeOfItsOrderAndCountedAsARecountCountsIt)
+{
+    const ActionCase& c = GetParam();
+    const qint64 line = rows.stockLine({{"Quantity_available", 5}});  // stale: a recount makes it 2 with the unit
+    rows.unit(line, {{"Barcode_No", "S1"}});
+    rows.unit(line, {{"Barcode_No", "S2"}, {"Condition", "FAULTY"}});
+    const QString barcode = credited(line, "U1", {{"Condition", c.condition}});
+
+    auto r = returnCreditItem(t.db(), credit, " U1 ", c.asFaulty);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(r->outcome, StockAction::Done);
+    EXPECT_EQ(r->batchCode, line);
+    auto unit = t->selectRaw("SELECT Status, Condition, Sales_Order_No, Despatch_No, Invoice_No, Return_No, Allocated "
+                             "FROM stock_items WHERE Barcode_No = ?", {barcode});
+    ASSERT_EQ(unit->size(), 1);
+    EXPECT_EQ(unit->text(0, "Status"), "In Stock");
+    EXPECT_EQ(unit->text(0, "Condition"), c.storedCondition);
+    for (const char* col : {"Sales_Order_No", "Despatch_No", "Invoice_No"})
+        EXPECT_TRUE(unit->value(0, col).isNull()) << col;
+    EXPECT_EQ(unit->value(0, "Return_No").toLongLong(), ret);
+    EXPECT_EQ(rows.count("released_items"), 0);
+    EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
+
+    // Once: the unit is no longer among the released units.
+    EXPECT_EQ(returnCreditItem(t.db(), credit, barcode, c.asFaulty)->outcome, StockAction::NotReleased);
+    EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, SingleUnitBack,
+                         ::testing::Values(ActionCase{"ReturnToStock", false, "GOOD", 2, 1, "GOOD"},
+                                           ActionCase{"ReturnAsFaulty", true, "GOOD", 1, 2, "FAULTY"},
+                                           ActionCase{"AFaultyUnitReturnedToStockStaysFaulty", false, "FAULTY", 1, 2,
+                                                      "FAULTY"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct OrderLineCase {
+    const char* name;
+    bool asFaulty;
+    qint64 creditedQty;
+    qint64 available, faulty;
+    qint64 leftWithCustomer;  // 0: the released row is gone
+};
+
+class OrderLineBack : public CreditStock, public ::testing::WithParamInterface<OrderLineCase> {};
+
+TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnce)
+{
+    const OrderLineCase& c = GetParam();
+    const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Faulty", 1}});
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, c.creditedQty);
+
+    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", c.asFaulty)->outcome, StockAction::Done);
+    EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
+    auto left = t->selectRaw("SELECT Quantity, Return_No FROM released_items WHERE Barcode_No = 'M1'");
+    if (c.leftWithCustomer == 0) {
+        EXPECT_TRUE(left->isEmpty());
+    } else {
+        ASSERT_EQ(left->size(), 1);
+        EXPECT_EQ(left->value(0, "Quantity").toLongLong(), c.leftWithCustomer);
+        EXPECT_TRUE(left->value(0, "Return_No").isNull());
+    }
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", c.asFaulty)->outcome, StockAction::NotReleased);
+    EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, OrderLineBack,
+                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, 2, 12, 1, 3},
+                                           OrderLineCase{"TheWholeLine", false, 5, 15, 1, 0},
+                                           OrderLineCase{"MoreThanItHoldsIsAllItHolds", false, 9, 15, 1, 0},
+                                           OrderLineCase{"PartAsFaulty", true, 2, 10, 3, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CreditStock, AUnitWhoseLineIsGoneStaysWhereItIs)
+{
+    credited(4242, "U1");
+    auto r = returnCreditItem(t.db(), credit, "U1", true);
+    EXPECT_EQ(r->outcome, StockAction::NoLine);
+    EXPECT_EQ(stockActionMessage(r->outcome, true), "This Stock Batch was not found in the database");
+    EXPECT_EQ(stockActionMessage(r->outcome, false), "This Stock Batch was not found in the database!");
+    EXPECT_EQ(rows.count("released_items"), 1);
+    EXPECT_EQ(t->selectRaw("SELECT Condition FROM released_items")->text(0, "Condition"), "GOOD");
+    EXPECT_EQ(rows.count("stock_items"), 0);
+}
+
+TEST_F(CreditStock, OnlyUnitsThatCameBackOnTheNotesReturnAreTaken)
+{
+    const qint64 line = rows.stockLine();
+    rows.releasedUnit(line, {{"Barcode_No", "SOLD"}});  // sold, never returned
+    const qint64 misc = rows.insert("credits", {{"Status", "Pending"}});
+    credited(line, "U1");
+    for (auto [note, barcode] : {std::pair{credit, "SOLD"}, std::pair{misc, "U1"}, std::pair{credit, "NONE"}}) {
+        auto r = returnCreditItem(t.db(), note, barcode, false);
+        EXPECT_EQ(r->outcome, StockAction::NotReleased) << barcode;
+    }
+    EXPECT_EQ(stockActionMessage(StockAction::NotReleased, false), "Item could not be found in Sold Items database");
+    EXPECT_EQ(rows.count("released_items"), 2);
+}
+
+TEST_F(CreditStock, TwoWorkstationsPuttingBackOneOrderLineGetOneWinner)
+{
+    const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}});
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, 2);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    auto here = returnCreditItem(t.db(), credit, "M1", false);
+    auto there = returnCreditItem(*other, credit, "M1", false);
+    ASSERT_TRUE(here.ok() && there.ok());
+    EXPECT_EQ(QList<StockAction>({here->outcome, there->outcome}),
+              QList<StockAction>({StockAction::Done, StockAction::NotReleased}));
+    EXPECT_EQ(counters(line), QList<qint64>({12, 0, 0}));
+}
+
+TEST_F(CreditStock, TheFaultReportIsFoundAmongReleasedUnitsThenInStock)
+{
+    const qint64 line = rows.stockLine();
+    rows.releasedUnit(line, {{"Barcode_No", "R1"}, {"Fault_Report", " NO POWER "}});
+    rows.unit(line, {{"Barcode_No", "S1"}, {"Fault_Report", "CRACKED"}});
+    EXPECT_EQ(**faultReportOf(t.db(), "R1"), "NO POWER");
+    EXPECT_EQ(**faultReportOf(t.db(), " S1"), "CRACKED");
+    EXPECT_FALSE(faultReportOf(t.db(), "X")->has_value());
+}
+
+}  // namespace
