@@ -6,6 +6,8 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/CreditListWindow.h"
+#include "returns/windows/CreditNoteWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "shell/windows/AdminPrompt.h"
 #include "fulfilment/windows/InvoiceWindow.h"
@@ -353,9 +355,30 @@ void AppNavigator::refreshReturnRecord(qint64 returnNo)
         w->RefreshLists();
 }
 
-void AppNavigator::openCredits() { notAvailable(QStringLiteral("The credit note window")); }
+void AppNavigator::openCredits()
+{
+    ui::BusyCursor busy;
+    if (QWidget* w = m_ctx.windows->open(kCreditListName)) {
+        WindowRegistry::placeTopLeft(w);
+        WindowRegistry::raise(w);
+    }
+}
 
-void AppNavigator::openCreditNote(qint64) { notAvailable(QStringLiteral("The credit note window")); }
+void AppNavigator::openCreditNote(qint64 creditNo)
+{
+    ui::BusyCursor busy;
+    const bool loaded = m_ctx.windows->isLoaded(kCreditNoteName);
+    auto* w = m_ctx.windows->window<CreditNoteWindow>(kCreditNoteName);
+    if (!w)
+        return;
+    if (!w->showCredit(creditNo)) {
+        if (!loaded)
+            m_ctx.windows->unload(w);
+        return;
+    }
+    m_ctx.windows->open(kCreditNoteName);
+    WindowRegistry::placeTopLeft(w);
+}
 
 void AppNavigator::openNewCredit()
 {
@@ -369,7 +392,11 @@ void AppNavigator::openNewCredit()
     }
 }
 
-void AppNavigator::refreshCreditsList() {}
+void AppNavigator::refreshCreditsList()
+{
+    if (auto* list = m_ctx.windows->find<CreditListWindow>(kCreditListName))
+        list->refreshList();
+}
 
 void AppNavigator::printCreditNote(QWidget* parent, qint64 creditNo, bool withItems)
 {

@@ -9,6 +9,7 @@
 #include "ui/RowSetModel.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "returns/windows/CreditNoteWindow.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -179,6 +180,24 @@ TEST_F(Crossings, TheLabelDesignerOpensForOneItem)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+TEST_F(Crossings, ACreditNoteOpensInTheCreditNoteWindowAndOneGoneSaysSo)
+{
+    const qint64 n = rows.insert("credits", {{"Status", "Pending"}, {"Description", "GOODWILL"}});
+    navigator.openCredits();
+    ASSERT_TRUE(windows.isLoaded(kCreditListName));
+    navigator.openCreditNote(n);
+    auto* w = windows.find<CreditNoteWindow>(kCreditNoteName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->creditNum(), n);
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    navigator.openCreditNote(n + 1);
+    EXPECT_EQ(ui.messages(), QStringList{"Record does not exist!"});
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Request");
+    EXPECT_FALSE(windows.isLoaded(kCreditListName));
 }
 
 TEST_F(Crossings, TheLookUpOfAnUnknownCodeSaysSo)

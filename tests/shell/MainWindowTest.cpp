@@ -278,8 +278,7 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 
 INSTANTIATE_TEST_SUITE_P(
     Toolbar, StillToCome,
-    ::testing::Values(StillToComeCase{"Credits", "Credits", "The credit note window"},
-                      StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
+    ::testing::Values(StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, TheInvoicesButtonOpensTheInvoiceWindowForAUserWithTheRight)
@@ -296,6 +295,14 @@ TEST_F(ShellTest, TheReturnsButtonOpensTheReturnsListForAUserWithTheRight)
     main->dispatch(QStringLiteral("Returns"));
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("returnsFrm")});
+}
+
+TEST_F(ShellTest, TheCreditsButtonOpensTheCreditListForAUserWithTheRight)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, int(Right::Credits)));
+    main->dispatch(QStringLiteral("Credits"));
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(windows.loadedNames(), QStringList{QStringLiteral("creditsFrm")});
 }
 
 TEST_F(ShellTest, TheDespatchButtonOpensTheDespatchList)

@@ -5,6 +5,8 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnedUnitWindow.h"
 #include "returns/windows/ReturnsListWindow.h"
+#include "returns/windows/CreditListWindow.h"
+#include "returns/windows/CreditNoteWindow.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 
@@ -18,4 +20,7 @@ void registerReturnWindows(AppContext& ctx)
     reg.registerWindow(kReturnsListName, [&ctx] { return new ReturnsListWindow(ctx); });
     reg.guardWindow(kReturnsListName, int(Right::Returns));
     reg.registerWindow(kReturnedUnitName, [&ctx] { return new ReturnedUnitWindow(ctx); });
+    reg.registerWindow(kCreditListName, [&ctx] { return new CreditListWindow(ctx); });
+    reg.guardWindow(kCreditListName, int(Right::Credits));
+    reg.registerWindow(kCreditNoteName, [&ctx] { return new CreditNoteWindow(ctx); });
 }

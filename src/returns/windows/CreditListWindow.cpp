@@ -1,0 +1,125 @@
+#include "returns/windows/CreditListWindow.h"
+
+#include "core/TextHelpers.h"
+#include "returns/rules/Credits.h"
+#include "ui/AppContext.h"
+#include "ui/ErrorBox.h"
+#include "ui/Navigator.h"
+#include "ui/RowSetModel.h"
+#include "ui/UiServices.h"
+#include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPushButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
+{
+    setWindowTitle(QStringLiteral("Credits"));
+    setFixedSize(grid::twipsToPixels(11835), grid::twipsToPixels(6180));
+
+    QTabBar* tabs = buildTabs();
+    QWidget* buttons = buildButtons();
+    buildGrid();
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 4, 8, 8);
+    outer->addWidget(tabs);
+    outer->addWidget(buttons);
+    outer->addWidget(m_grid, 1);
+
+    selectTab(0);
+}
+
+// ---------------------------------------------------------------- the window's parts
+
+QTabBar* CreditListWindow::buildTabs()
+{
+    m_tab = new QTabBar(this);
+    m_tab->setObjectName(QStringLiteral("TabStrip1"));
+    m_tab->setExpanding(false);
+    for (const QString& status : credit::creditStatuses())
+        m_tab->addTab(status);
+    connect(m_tab, &QTabBar::currentChanged, this, [this] { refreshList(); });
+    return m_tab;
+}
+
+QWidget* CreditListWindow::buildButtons()
+{
+    auto* bar = new QWidget(this);
+    auto* cbtClose = namedButton(bar, "cbtClose", QStringLiteral("Close"), 73);
+    auto* cbtNew = namedButton(bar, "cbtNew", QStringLiteral("New"), 73);
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(cbtClose);
+    row->addWidget(cbtNew);
+    row->addStretch(1);
+    connect(cbtClose, &QPushButton::clicked, this, [this] { m_ctx.windows ? m_ctx.windows->unload(this) : close(); });
+    // The entry dialog writes the note when its Add is pressed, and lists it here then.
+    connect(cbtNew, &QPushButton::clicked, this, [this] { m_ctx.navigator->openNewCredit(); });
+    return bar;
+}
+
+void CreditListWindow::buildGrid()
+{
+    m_grid = namedGrid(this, "creditsListGrd");
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->rows()->setMoneyColumns({credit::ListNet, credit::ListTax});
+    connect(m_grid, &DataGrid::rowDoubleClicked, this, &CreditListWindow::openRow);
+}
+
+void CreditListWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    sizeColumnsOnce();
+}
+
+// The columns share the grid's width equally, once; later lists keep the widths.
+void CreditListWindow::sizeColumnsOnce()
+{
+    if (m_sized || !isVisible() || m_grid->rows()->columnCount() == 0)
+        return;
+    layout()->activate();
+    m_grid->sizeColumns(0, 0, 0, 0, 0);
+    m_sized = true;
+}
+
+// ---------------------------------------------------------------- listing
+
+void CreditListWindow::selectTab(int index)
+{
+    if (m_tab->currentIndex() == index)
+        refreshList();
+    else
+        m_tab->setCurrentIndex(index);
+}
+
+void CreditListWindow::refreshList()
+{
+    ui::BusyCursor busy;
+    UpdatesSuspender frozen(this);
+    m_grid->rows()->sortState() = {};
+    auto rows = credit::creditsWithStatus(*m_ctx.db, m_tab->tabText(m_tab->currentIndex()));
+    if (!rows) {
+        m_grid->rows()->clear();
+        reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), rows.error(), this);
+        return;
+    }
+    // A status without notes shows no header either.
+    if (rows->isEmpty())
+        m_grid->rows()->clear();
+    else
+        m_grid->rows()->setRows(std::move(*rows));
+    sizeColumnsOnce();
+}
+
+void CreditListWindow::openRow(int row)
+{
+    RowSetModel* model = m_grid->rows();
+    if (row < 0 || row >= model->rowCount())
+        return;
+    m_ctx.navigator->openCreditNote(text::num(model->value(row, credit::ListCreditNo)));
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "returns/rules/Credits.h"
+
+#include <QWidget>
+
+class DataGrid;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+struct AppContext;
+
+// The credit note window "CreditDetailsFrm": one credit note with its credited units (or, for a
+// miscellaneous note, its description) and its totals. A 'Pending' note takes a new currency,
+// tax code, description and totals, and is completed or deleted here; the popup of the item grid
+// puts a credited unit back into stock.
+class CreditNoteWindow : public QWidget {
+    Q_OBJECT
+public:
+    explicit CreditNoteWindow(AppContext& ctx, QWidget* parent = nullptr);
+
+    // Shows the note, every box filled afresh; false when it is gone (which is said, and the
+    // credit list closes) or could not be read.
+    bool showCredit(qint64 creditNo);
+    qint64 creditNum() const { return m_creditNo; }
+
+    // The buttons and the item grid's popup entries.
+    void recalculate();
+    void complete();
+    void deleteNote();
+    void print();
+    void returnSelectedItem(bool asFaulty);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    QWidget* buildHeader();
+    QWidget* buildItems();
+    QWidget* buildTotals();
+    QWidget* buildButtons();
+    void buildPopup();
+
+    void clearBoxes();
+    void fillItems(const RowSet& items);
+    void saveDescription();
+    void chooseCurrency();
+    void chooseTaxCode();
+    void showFaultOf(int row);
+    void openUnitOf(int row);
+    // Says why a change was not made; false then.
+    bool changed(const Result<credit::Change>& r, const char* procedure);
+    void showListTab(int index);
+    void closeWindow();
+
+    AppContext& m_ctx;
+    qint64 m_creditNo = 0;
+    bool m_hasItems = false;
+    int m_shownTax = -1, m_shownCurrency = -1;  // what the combos showed before the user's choice
+    QLineEdit *m_txtCreditNo, *m_txtRMANo, *m_txtStatus, *m_txtSalesOrderNo, *m_txtCreditDate, *m_txtReturnDate,
+        *m_txtEngineer, *m_txtDespatchNo, *m_txtCustomerName, *m_txtCustomerNo, *m_txtReturnNo, *m_txtSalesPerson;
+    QLineEdit *m_txtNet, *m_txtCarriage, *m_txtTax, *m_txtGross;
+    QComboBox *m_cboTax, *m_cboCurrency;
+    QPlainTextEdit *m_txtFault, *m_txtDescrip;
+    QLabel *m_lblfault, *m_label12;
+    DataGrid* m_grid;
+    QMenu* m_popup;
+};
