@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -301,15 +302,33 @@ bool CreditNoteWindow::showCredit(qint64 creditNo)
 void CreditNoteWindow::fillItems(const RowSet& items)
 {
     m_hasItems = !items.isEmpty();
-    if (m_hasItems)
+    if (m_hasItems) {
         m_grid->rows()->setRows(items);
-    else
+        // The item lines' columns are spelt in lower case in their table.
+        m_grid->rows()->setHeaders({QStringLiteral("Manufacturer"), QStringLiteral("Model_Name"),
+                                    QStringLiteral("Barcode_No"), QStringLiteral("Unit_Price"),
+                                    QStringLiteral("Sales_Price"), QStringLiteral("Quantity"), QStringLiteral("Value")});
+    } else
         m_grid->rows()->clear();
     m_grid->setVisible(m_hasItems);
     m_label12->setVisible(!m_hasItems);
     m_txtDescrip->setVisible(!m_hasItems);
-    if (m_hasItems && isVisible())
-        m_grid->sizeColumns(0, 0, 0, 0, 0);
+    sizeColumns();
+}
+
+// The columns share the grid's width equally.
+void CreditNoteWindow::sizeColumns()
+{
+    if (!m_hasItems || !isVisible())
+        return;
+    layout()->activate();
+    m_grid->sizeColumns(0, 0, 0, 0, 0);
+}
+
+void CreditNoteWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    sizeColumns();
 }
 
 // ---------------------------------------------------------------- changes of a Pending note

@@ -35,6 +35,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     QWidget* buildHeader();
@@ -45,6 +46,7 @@ private:
 
     void clearBoxes();
     void fillItems(const RowSet& items);
+    void sizeColumns();
     void saveDescription();
     void chooseCurrency();
     void chooseTaxCode();
