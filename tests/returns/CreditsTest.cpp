@@ -1,4 +1,5 @@
 #include "returns/rules/Credits.h"
+#include "returns/rules/ReturnRecord.h"
 
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
@@ -461,9 +462,9 @@ TEST_F(CreditStock, TheFaultReportIsFoundAmongReleasedUnitsThenInStock)
     const qint64 line = rows.stockLine();
     rows.releasedUnit(line, {{"Barcode_No", "R1"}, {"Fault_Report", " NO POWER "}});
     rows.unit(line, {{"Barcode_No", "S1"}, {"Fault_Report", "CRACKED"}});
-    EXPECT_EQ(**faultReportOf(t.db(), "R1"), "NO POWER");
-    EXPECT_EQ(**faultReportOf(t.db(), " S1"), "CRACKED");
-    EXPECT_FALSE(faultReportOf(t.db(), "X")->has_value());
+    EXPECT_EQ(**returns::faultReportOf(t.db(), "R1"), "NO POWER");
+    EXPECT_EQ(**returns::faultReportOf(t.db(), " S1"), "CRACKED");
+    EXPECT_FALSE(returns::faultReportOf(t.db(), "X")->has_value());
 }
 
 }  // namespace

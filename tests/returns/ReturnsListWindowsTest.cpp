@@ -27,7 +27,7 @@ public:
     void lookUpItem(const QString& code) override { asked << QStringLiteral("look up ") + code; }
 };
 
-class ReturnWindows : public AppFixture {
+class ReturnsListWindows : public AppFixture {
 protected:
     ReturnsNavigator nav{ctx};
     qint64 line = 0;
@@ -96,7 +96,7 @@ protected:
 
 // ---------------------------------------------------------------- the list
 
-TEST_F(ReturnWindows, TheListShowsThePendingReturnsAndEachTabItsOwn)
+TEST_F(ReturnsListWindows, TheListShowsThePendingReturnsAndEachTabItsOwn)
 {
     const qint64 a = newReturn();
     const qint64 done = newReturn("Complete");
@@ -114,7 +114,7 @@ TEST_F(ReturnWindows, TheListShowsThePendingReturnsAndEachTabItsOwn)
     EXPECT_EQ(grid(list)->rows()->columnCount(), 0) << "no header without returns";
 }
 
-TEST_F(ReturnWindows, PriorityReturnsAreRedAcrossTheRow)
+TEST_F(ReturnsListWindows, PriorityReturnsAreRedAcrossTheRow)
 {
     newReturn("Pending", "TRUE");
     newReturn("Pending", " TRUE ");
@@ -131,7 +131,7 @@ TEST_F(ReturnWindows, PriorityReturnsAreRedAcrossTheRow)
               QApplication::palette().color(QPalette::HighlightedText));
 }
 
-TEST_F(ReturnWindows, ADoubleClickOpensTheReturnAndAReturnGoneIsSaid)
+TEST_F(ReturnsListWindows, ADoubleClickOpensTheReturnAndAReturnGoneIsSaid)
 {
     const qint64 a = newReturn();
     const qint64 b = newReturn();
@@ -147,14 +147,14 @@ TEST_F(ReturnWindows, ADoubleClickOpensTheReturnAndAReturnGoneIsSaid)
     EXPECT_EQ(listed(list), QList<qint64>{a});
 }
 
-TEST_F(ReturnWindows, NewReturnOpensTheReturnRecordOnANewReturn)
+TEST_F(ReturnsListWindows, NewReturnOpensTheReturnRecordOnANewReturn)
 {
     auto* list = openList();
     click(list, "cbtNewReturn");
     EXPECT_EQ(nav.asked, QStringList{"new return"});
 }
 
-TEST_F(ReturnWindows, OnlyAnAdministratorSeesDelete)
+TEST_F(ReturnsListWindows, OnlyAnAdministratorSeesDelete)
 {
     ctx.session.adminUser = false;
     auto* list = openList();
@@ -164,7 +164,7 @@ TEST_F(ReturnWindows, OnlyAnAdministratorSeesDelete)
     EXPECT_TRUE(child<QPushButton>(openList(), "cbtDelete")->isVisible());
 }
 
-TEST_F(ReturnWindows, DeleteAsksThenDeletesOrSaysWhyNot)
+TEST_F(ReturnsListWindows, DeleteAsksThenDeletesOrSaysWhyNot)
 {
     const qint64 a = newReturn();
     const qint64 credited = newReturn();
@@ -194,7 +194,7 @@ struct ButtonsCase {
     bool repair, others;  // enabled
 };
 
-class UnitButtons : public ReturnWindows, public ::testing::WithParamInterface<ButtonsCase> {};
+class UnitButtons : public ReturnsListWindows, public ::testing::WithParamInterface<ButtonsCase> {};
 
 TEST_P(UnitButtons, FollowTheReturnAndWhatIsRecorded)
 {
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Returns, UnitButtons,
                                            ButtonsCase{"CompleteReturn", "Complete", QVariant(), false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ReturnWindows, ACostThatIsNoNumberIsSaidAndNothingIsSaved)
+TEST_F(ReturnsListWindows, ACostThatIsNoNumberIsSaidAndNothingIsSaved)
 {
     const qint64 ret = newReturn();
     soldUnit(ret, "U1");
@@ -238,7 +238,7 @@ TEST_F(ReturnWindows, ACostThatIsNoNumberIsSaidAndNothingIsSaved)
     EXPECT_TRUE(w->isVisible()) << "Save keeps the window open";
 }
 
-TEST_F(ReturnWindows, RestockAsksThenPutsTheUnitInStockAndClosesTheWindow)
+TEST_F(ReturnsListWindows, RestockAsksThenPutsTheUnitInStockAndClosesTheWindow)
 {
     const qint64 ret = newReturn();
     soldUnit(ret, "U1");
@@ -254,7 +254,7 @@ TEST_F(ReturnWindows, RestockAsksThenPutsTheUnitInStockAndClosesTheWindow)
     EXPECT_EQ(listed(list), QList<qint64>{ret});
 }
 
-TEST_F(ReturnWindows, DespatchToCustomerAsksForANoteAndALocation)
+TEST_F(ReturnsListWindows, DespatchToCustomerAsksForANoteAndALocation)
 {
     const qint64 ret = newReturn();
     soldUnit(ret, "U1");
@@ -268,7 +268,7 @@ TEST_F(ReturnWindows, DespatchToCustomerAsksForANoteAndALocation)
     EXPECT_FALSE(windows.isLoaded(kReturnedUnitName));
 }
 
-TEST_F(ReturnWindows, UnitRepairedSaysSoAndARefusalLeavesTheWindowOpen)
+TEST_F(ReturnsListWindows, UnitRepairedSaysSoAndARefusalLeavesTheWindowOpen)
 {
     const qint64 ret = newReturn();
     soldUnit(ret, "U1");
@@ -286,7 +286,7 @@ TEST_F(ReturnWindows, UnitRepairedSaysSoAndARefusalLeavesTheWindowOpen)
     EXPECT_FALSE(windows.isLoaded(kReturnedUnitName));
 }
 
-TEST_F(ReturnWindows, OpenItemLooksTheBarcodeUp)
+TEST_F(ReturnsListWindows, OpenItemLooksTheBarcodeUp)
 {
     const qint64 ret = newReturn();
     soldUnit(ret, "U1");

@@ -1,4 +1,5 @@
 #include "returns/rules/Credits.h"
+#include "returns/rules/ReturnsQueries.h"
 
 #include "core/TextHelpers.h"
 #include "core/db/NamedQuery.h"
@@ -31,7 +32,7 @@ const NamedQuery NoteCustomerName{"ContactsCmd", "credit customer",
 const NamedQuery NoteItems{"ItemCreditListCmd", "",
                            "SELECT Manufacturer, Model_Name, Barcode_No, Unit_Price, Sales_Price, Quantity, Value "
                            "FROM credit_items WHERE Credit_No = ? ORDER BY id"};
-const NamedQuery NoteReturn{"ReturnsCmd", "credit", "SELECT Engineer, Return_Date FROM return_s WHERE Return_No = ?"};
+const NamedQuery NoteReturn{"ReturnsCmd", "credit note", "SELECT Engineer, Return_Date FROM return_s WHERE Return_No = ?"};
 
 // ---- changes of a 'Pending' note
 const NamedQuery NoteLock{"CreditDetailsCmd", "lock",
@@ -63,9 +64,6 @@ const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
 const NamedQuery CreditedQuantity{"ItemCreditListCmd", "quantity",
                                   "SELECT Quantity FROM credit_items WHERE Credit_No = ? AND Barcode_No = ? "
                                   "ORDER BY id LIMIT 1"};
-const NamedQuery LineGiveBackAvailable{
-    "StockBatchCheckCmd", "credit available",
-    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE Batch_Code = ?"};
 const NamedQuery LineGiveBackFaulty{"StockBatchCheckCmd", "credit faulty",
                                     "UPDATE stock_batch SET Faulty = COALESCE(Faulty, 0) + ? WHERE Batch_Code = ?"};
 // What is left out with the customer of an order line never came back.
@@ -74,11 +72,6 @@ const NamedQuery ReleasedKeepRest{"ReleasedItemCheckCmd", "credit rest",
 const NamedQuery ReleasedDeleteLine{"ReleasedItemCheckCmd", "credit whole line",
                                     "DELETE FROM released_items WHERE id = ? AND Multi_Item = 'TRUE'"};
 
-// ---- a credited unit
-const NamedQuery FaultOfReleased{"ReleasedItemCheckCmd", "fault",
-                                 "SELECT Fault_Report FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
-const NamedQuery FaultInStock{"StockItemCheckCmd", "fault",
-                              "SELECT Fault_Report FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
 
 bool isStatus(const QVariant& v, const char* status)
 {
@@ -407,7 +400,7 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
             return credited.error();
         const qint64 wanted = credited->isValid() && !credited->isNull() ? text::num(*credited) : held;
         const qint64 back = (wanted <= 0 || wanted > held) ? held : wanted;
-        if (auto n = db.exec(faulty ? LineGiveBackFaulty : LineGiveBackAvailable, {back, line}); !n)
+        if (auto n = db.exec(faulty ? LineGiveBackFaulty : q::LineTakesBack, {back, line}); !n)
             return n.error();
         auto rest = back < held ? db.exec(ReleasedKeepRest, {held - back, id}) : db.exec(ReleasedDeleteLine, {id});
         if (!rest)
@@ -427,20 +420,6 @@ QString stockActionMessage(StockAction a, bool asFaulty)
                         : QStringLiteral("This Stock Batch was not found in the database!");
     }
     return {};
-}
-
-// ---------------------------------------------------------------- a credited unit
-
-Result<std::optional<QString>> faultReportOf(Database& db, const QString& barcode)
-{
-    for (const NamedQuery* q : {&FaultOfReleased, &FaultInStock}) {
-        auto r = db.select(*q, {barcode.trimmed()});
-        if (!r)
-            return r.error();
-        if (!r->isEmpty())
-            return std::optional<QString>(r->text(0, QStringLiteral("Fault_Report")).trimmed());
-    }
-    return std::optional<QString>();
 }
 
 }  // namespace credit

@@ -112,10 +112,4 @@ struct StockActionResult {
 Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcode, bool asFaulty);
 QString stockActionMessage(StockAction a, bool asFaulty);
 
-// ---------------------------------------------------------------- a credited unit
-
-// The fault report of a unit, among the released units and then those in stock; nullopt when it
-// is in neither.
-Result<std::optional<QString>> faultReportOf(Database& db, const QString& barcode);
-
 }  // namespace credit

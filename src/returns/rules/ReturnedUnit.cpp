@@ -1,4 +1,5 @@
 #include "returns/rules/ReturnedUnit.h"
+#include "returns/rules/ReturnsQueries.h"
 
 #include "core/Money.h"
 #include "core/Session.h"
@@ -58,9 +59,6 @@ const NamedQuery StockSentBack{"StockItemCheckCmd", "sent back",
                                "Despatch_No = ? WHERE id = ?"};
 const NamedQuery ReleasedSentBack{"ReleasedItemCheckCmd", "sent back",
                                   "UPDATE released_items SET Location = ?, Fault_Report = ? WHERE id = ?"};
-const NamedQuery LineTakesBack{"StockBatchCheckCmd", "returned quantity",
-                               "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? "
-                               "WHERE Batch_Code = ?"};
 
 // The return's despatch still to go: a unit sent back joins it, never one already complete.
 const NamedQuery PendingReturnDespatch{"DespatchCmd", "pending of a return",
@@ -221,7 +219,7 @@ Status restocked(Context& c)
         // The line takes back the quantity returned; the sold line stays among the released units.
         const QVariant qty = c.returned.value(0, QStringLiteral("Quantity"));
         const qint64 quantity = qty.isNull() ? 1 : text::num(qty);
-        if (auto s = c.db.exec(LineTakesBack, {quantity, u->batchCode}); !s)
+        if (auto s = c.db.exec(q::LineTakesBack, {quantity, u->batchCode}); !s)
             return s.error();
         c.db.notices().stockLineChanged(u->batchCode);
     } else {

@@ -12,4 +12,7 @@ extern const NamedQuery CreditMarginReleased;   // ReleasedItemCheckCmd
 extern const NamedQuery CreditMarginInStock;    // StockItemCheckCmd
 extern const NamedQuery CreditMarginUpdate;
 
+// A multi-item line takes back a returned quantity as available stock.
+extern const NamedQuery LineTakesBack;  // StockBatchCheckCmd
+
 }  // namespace q

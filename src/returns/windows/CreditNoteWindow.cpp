@@ -2,6 +2,7 @@
 
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
+#include "returns/rules/ReturnRecord.h"
 #include "returns/windows/CreditListWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "ui/AppContext.h"
@@ -499,7 +500,7 @@ void CreditNoteWindow::showFaultOf(int row)
 {
     if (row < 0 || row >= m_grid->rows()->rowCount())
         return;
-    auto fault = credit::faultReportOf(*m_ctx.db, m_grid->rows()->value(row, ItemBarcode).toString());
+    auto fault = returns::faultReportOf(*m_ctx.db, m_grid->rows()->value(row, ItemBarcode).toString());
     if (!fault) {
         reportError(kWindow, QStringLiteral("ItemsGrd"), fault.error(), this);
         return;
