@@ -450,8 +450,16 @@ Status step8(Database& db)
     return db.execRaw(QStringLiteral("CREATE INDEX ix_returned_items_despatch ON returned_items (Despatch_No)"));
 }
 
+// Step 9: a bundle number belongs to one bundle head, so two workstations making a bundle at
+// once cannot both take it.
+Status step9(Database& db)
+{
+    return db.execRaw(
+        QStringLiteral("CREATE UNIQUE INDEX ux_stock_batch_bundle_no ON stock_batch (Bundle_No) WHERE Bundle_No <> 0"));
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9};
 
 }  // namespace
 

@@ -1,0 +1,400 @@
+#include "goodsin/rules/Bundles.h"
+
+#include "core/TextHelpers.h"
+#include "goodsin/rules/GoodsInQueries.h"
+#include "sales/rules/SalesOrders.h"
+#include "sales/rules/SalesQueries.h"
+#include "stock/rules/AddUnits.h"
+#include "stock/rules/StockCounters.h"
+#include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockQueries.h"
+#include "stock/rules/UnitQueries.h"
+
+namespace goodsin {
+
+namespace {
+
+// ---- the bundle window's statements (StockBatchCmd, FindStockCmd, BundleCmd, StockItemCmd)
+
+const NamedQuery BundleNumbers{"StockBatchCmd", "bundle numbers",
+                               "SELECT DISTINCT Bundle_No FROM stock_batch WHERE Bundle_No <> 0 ORDER BY Bundle_No"};
+const NamedQuery BundleList{"StockBatchCmd", "bundle list",
+                            "SELECT Batch_Code, Bundle_No, Model_Specification, Sales_Price, "
+                            "Quantity_available AS Bundle_Qty FROM stock_batch WHERE Bundle_No <> 0 ORDER BY Bundle_No"};
+// Lines that were removed are hidden here as everywhere else.
+const NamedQuery CategoryLines{
+    "StockBatchCmd", "bundle category lines",
+    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code FROM stock_batch WHERE Category = ? "
+    "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY Manufacturer, Model_Name"};
+const NamedQuery BundleHead{"FindStockCmd", "bundle head",
+                            "SELECT Batch_Code, Sales_Price, Manufacturer, Model_Name, Model_Specification, "
+                            "Quantity_available FROM stock_batch WHERE Bundle_No = ? ORDER BY id LIMIT 1"};
+// Selling, changing and deleting a bundle take its head's lock first, so they follow one another.
+const NamedQuery BundleHeadLock{"FindStockCmd", "lock bundle head",
+                                "SELECT Batch_Code, Sales_Price FROM stock_batch WHERE Bundle_No = ?{FOR_UPDATE}"};
+const NamedQuery BundleComponents{"BundleCmd", "components",
+                                  "SELECT DataValue, Misc FROM bundle WHERE DataName = ? ORDER BY id"};
+const NamedQuery NextBundleNo{"StockBatchCheckCmd", "next bundle number",
+                              "SELECT COALESCE(MAX(Bundle_No), 0) + 1 FROM stock_batch"};
+const NamedQuery BundleInsert{
+    "StockBatchCheckCmd", "new bundle",
+    "INSERT INTO stock_batch (Manufacturer, Model_Name, Model_Specification, Sales_Price, Status, Bundle_No, "
+    "Category, Location, Supplier, PO_No, Quantity_available, Allocated, Faulty) "
+    "VALUES ((SELECT Name FROM company_details ORDER BY id LIMIT 1), ?, ?, ?, 'Pending', ?, 'Bundle', 'Bundle', "
+    "'INTERNAL', 0, 0, 0, 0) RETURNING id"};
+const NamedQuery BundleUpdate{"StockBatchCmd", "save bundle",
+                              "UPDATE stock_batch SET Model_Specification = ?, Manufacturer = ?, Model_Name = ?, "
+                              "Sales_Price = ? WHERE Batch_Code = ? AND Bundle_No = ?"};
+const NamedQuery BundleHeadDelete{"StockBatchCheckCmd", "delete bundle",
+                                  "DELETE FROM stock_batch WHERE Batch_Code = ? AND Bundle_No = ?"};
+const NamedQuery BundleComponentsDelete{"BundleCmd", "delete components", "DELETE FROM bundle WHERE DataName = ?"};
+const NamedQuery ComponentLine{"StockBatchCmd", "component line",
+                               "SELECT Quantity_available, Model_Name, Manufacturer, Bundle_No FROM stock_batch "
+                               "WHERE Batch_Code = ?"};
+const NamedQuery ComponentInsert{"BundleCmd", "add component",
+                                 "INSERT INTO bundle (DataName, DataValue, Misc) VALUES (?, ?, ?)"};
+const NamedQuery ComponentDelete{"BundleCmd", "remove component",
+                                 "DELETE FROM bundle WHERE DataName = ? AND DataValue = ?"};
+const NamedQuery ComponentKind{"StockBatchCheckCmd", "component kind",
+                               "SELECT Multi_Item FROM stock_batch WHERE Batch_Code = ?"};
+// The unit a bundle takes: the first booked in of those free to sell.
+const NamedQuery ComponentFreeUnit{
+    "StockItemCheck2Cmd", "free unit of a component",
+    "SELECT id FROM stock_items WHERE Batch_Code = ? AND Allocated = 'FALSE' AND Sales_Order_No IS NULL "
+    "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND Status = 'In Stock' "
+    "AND (Location IS NULL OR Location <> 'INTERNAL') AND (Condition IS NULL OR Condition <> 'FAULTY') "
+    "ORDER BY id LIMIT 1"};
+const NamedQuery BundleHeadAllocate{"StockBatchCheckCmd", "bundle sold",
+                                    "UPDATE stock_batch SET Allocated = COALESCE(Allocated, 0) + 1 WHERE Batch_Code = ?"};
+const NamedQuery BundleOrderLine{
+    "StockItemCmd", "bundle order line",
+    "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Location, "
+    "Engineer, Fault_Report, Cosmetic_Damage, PO_No, Supplier_No, Sales_Price, Unit_Price, Grade, Condition, "
+    "Sales_Order_No, Allocated, Batch_Code, Sub_Category, Part_Number, Stock_Code, Entry_Date, Quantity, Multi_Item) "
+    "VALUES (?, ?, ?, ?, ?, 'In Stock', ?, ?, 'none', 'FALSE', ?, ?, ?, ?, 'A', ?, ?, 'TRUE', ?, ?, ?, ?, ?, ?, "
+    "'TRUE') RETURNING id"};
+
+using sales::refusal;
+
+QString bundleName(qint64 bundleNo) { return QStringLiteral("Bundle%1").arg(bundleNo); }
+
+const QString kGoneMessage = QStringLiteral("This bundle no longer exists.");
+
+Status ran(const Result<qint64>& r) { return r ? okStatus() : Status(r.error()); }
+
+// A whole number stored as text (a component's batch code, its units per bundle).
+Result<qint64> storedNumber(const QString& text, const char* what)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    if (!ok)
+        return DbError::make(13, QStringLiteral("Type mismatch (%1 '%2')").arg(QLatin1String(what), text));
+    return n;
+}
+
+QVariant presentOrNull(const QVariant& v) { return text::str(v).isEmpty() ? QVariant() : v; }
+
+// One order line split off a stock line, at the line's price (the bundle itself) or at 0 (a
+// component), with the automatic barcode.
+Status insertOrderLine(Database& db, const Session& user, qint64 batchCode, bool priced, qint64 quantity,
+                       qint64 orderNo, const QDateTime& now)
+{
+    auto line = db.select(q::StockLineRow, {batchCode});
+    if (!line)
+        return line.error();
+    if (line->isEmpty())
+        return refusal(QStringLiteral("Stock Batch could not be found!"));
+    auto v = [&](const char* column) { return line->value(0, QLatin1String(column)); };
+    auto t = [&](const char* column) { return line->text(0, QLatin1String(column)); };
+    QString specification = t("Model_Specification");
+    if (specification.isEmpty())
+        specification = t("Category") + QStringLiteral(": ") + t("Manufacturer") + QLatin1Char(' ') + t("Model_Name");
+    const QVariant price = priced ? Money::fromVariant(v("Sales_Price")).toSql() : Money().toSql();
+    auto id = db.insert(BundleOrderLine,
+                        {v("Category"), v("Manufacturer"), v("Model_Name"), presentOrNull(v("Serial_No")), specification,
+                         v("Location"), user.currentUser, presentOrNull(v("PO_No")), presentOrNull(v("Supplier")),
+                         price, presentOrNull(v("Cost_Price")), presentOrNull(v("Condition")), orderNo, batchCode,
+                         presentOrNull(v("Sub_Category")), presentOrNull(v("Part_Number")),
+                         presentOrNull(v("Stock_Code")), QVariant(now), quantity});
+    if (!id)
+        return id.error();
+    return ran(db.exec(q::AddUnitSetBarcode, {stock::automaticBarcode(batchCode, *id), *id}));
+}
+
+QString notAddedLine() { return QStringLiteral("\r\nNothing of this bundle has been added to the order."); }
+
+// One unit of a single-unit component onto the order. A unit another workstation takes first is
+// passed over for the next.
+Status takeUnit(Database& db, qint64 batchCode, qint64 orderNo)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        auto unit = db.scalar(ComponentFreeUnit, {batchCode});
+        if (!unit)
+            return unit.error();
+        if (!unit->isValid())
+            break;
+        auto w = db.exec(sq::UnitAllocate, {orderNo, Money().toSql(), unit->toLongLong()});
+        if (!w)
+            return w.error();
+        if (*w == 1)
+            return counters::checkItemQty(db, batchCode);
+    }
+    return refusal(QStringLiteral("No Items of Batch %1 available!").arg(batchCode) + notAddedLine());
+}
+
+// The units per bundle of a multi-item component onto the order as one line.
+Status takeQuantity(Database& db, const Session& user, qint64 batchCode, qint64 units, qint64 orderNo,
+                    const QDateTime& now)
+{
+    auto taken = db.exec(q::OrderTakeFromLine, {units, units, batchCode, units});
+    if (!taken)
+        return taken.error();
+    if (*taken == 0)
+        return refusal(QStringLiteral("Not enough items of Batch %1 available: the bundle takes %2.")
+                           .arg(batchCode)
+                           .arg(units) +
+                       notAddedLine());
+    return insertOrderLine(db, user, batchCode, false, units, orderNo, now);
+}
+
+Status checkAdmin(const Session& user)
+{
+    return user.adminUser ? okStatus() : Status(refusal(bundleAdminMessage()));
+}
+
+}  // namespace
+
+QString bundleAdminMessage() { return QStringLiteral("Sorry, you do not have Admin access privileges"); }
+QString bundleDeleteRightMessage() { return QStringLiteral("Sorry, only the administrator could delete the bundle."); }
+
+// ---------------------------------------------------------------- reading
+
+Result<QList<qint64>> bundleNumbers(Database& db)
+{
+    auto r = db.select(BundleNumbers);
+    if (!r)
+        return r.error();
+    QList<qint64> out;
+    for (const auto& row : r->rows)
+        if (!row[0].isNull())
+            out << text::num(row[0]);
+    return out;
+}
+
+Result<RowSet> bundleList(Database& db) { return db.select(BundleList); }
+
+Result<RowSet> categoryLines(Database& db, const QString& category) { return db.select(CategoryLines, {category}); }
+
+Result<std::optional<Bundle>> loadBundle(Database& db, qint64 bundleNo)
+{
+    return inTransaction(db, [&]() -> Result<std::optional<Bundle>> {
+        if (auto s = counters::checkBundleQty(db, bundleNo); !s)
+            return s.error();
+        auto head = db.select(BundleHead, {bundleNo});
+        if (!head)
+            return head.error();
+        if (head->isEmpty())
+            return std::optional<Bundle>();
+        auto parts = db.select(BundleComponents, {bundleName(bundleNo)});
+        if (!parts)
+            return parts.error();
+        Bundle b;
+        b.bundleNo = bundleNo;
+        b.batchCode = text::num(head->value(0, QStringLiteral("Batch_Code")));
+        auto textOrNone = [&](const char* column) {
+            const QVariant v = head->value(0, QLatin1String(column));
+            return v.isNull() ? QStringLiteral("None") : v.toString();
+        };
+        b.manufacturer = textOrNone("Manufacturer");
+        b.model = textOrNone("Model_Name");
+        b.description = textOrNone("Model_Specification");
+        if (const QVariant price = head->value(0, QStringLiteral("Sales_Price")); !price.isNull())
+            b.price = Money::fromVariant(price);
+        b.quantity = text::num(head->value(0, QStringLiteral("Quantity_available")));
+        for (int i = 0; i < parts->size(); ++i)
+            b.components.append({parts->text(i, QStringLiteral("DataValue")), parts->text(i, QStringLiteral("Misc"))});
+        return std::optional<Bundle>(std::move(b));
+    });
+}
+
+// ---------------------------------------------------------------- making and changing
+
+Result<NewBundle> makeBundle(Database& db, const Session& user, const QString& name, const QString& description,
+                             Money price)
+{
+    if (auto s = checkAdmin(user); !s)
+        return s.error();
+    return inTransaction(db, [&]() -> Result<NewBundle> {
+        // The guard that makes booking in give a model one line also gives each bundle its own
+        // number: the highest is read only by the workstation holding it.
+        if (auto g = db.select(q::LineMakeGuard); !g)
+            return g.error();
+        auto next = db.scalar(NextBundleNo);
+        if (!next)
+            return next.error();
+        NewBundle b;
+        b.bundleNo = text::num(*next);
+        auto id = db.insert(BundleInsert, {name, description, price.toSql(), b.bundleNo});
+        if (!id)
+            return id.error();
+        if (auto w = db.exec(q::MultiAddNewLineCode, {*id}); !w)
+            return w.error();
+        b.batchCode = *id;
+        db.notices().stockLineChanged(b.batchCode);
+        return b;
+    });
+}
+
+Status saveBundle(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode, const BundleEdit& e)
+{
+    if (auto s = checkAdmin(user); !s)
+        return s;
+    return inTransaction(db, [&]() -> Status {
+        auto n = db.exec(BundleUpdate, {e.description, e.manufacturer, e.model, e.price.toSql(), batchCode, bundleNo});
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return refusal(kGoneMessage);
+        db.notices().stockLineChanged(batchCode);
+        return okStatus();
+    });
+}
+
+Status deleteBundle(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode)
+{
+    if (!user.adminUser)
+        return refusal(bundleDeleteRightMessage());
+    return inTransaction(db, [&]() -> Status {
+        if (auto l = db.select(BundleHeadLock, {bundleNo}); !l)
+            return l.error();
+        // An order line of the bundle would point at a line that is gone.
+        auto onOrder = db.select(q::LineUnitsOnOrder, {batchCode});
+        if (!onOrder)
+            return onOrder.error();
+        if (!onOrder->isEmpty())
+            return refusal(QStringLiteral("This bundle is on a sales order and cannot be deleted."));
+        auto n = db.exec(BundleHeadDelete, {batchCode, bundleNo});
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return refusal(kGoneMessage);
+        if (auto d = db.exec(BundleComponentsDelete, {bundleName(bundleNo)}); !d)
+            return d.error();
+        db.notices().stockLineChanged(batchCode);
+        return okStatus();
+    });
+}
+
+Status addComponent(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode, int units)
+{
+    if (auto s = checkAdmin(user); !s)
+        return s;
+    if (units < 1)
+        return DbError::make(13, QStringLiteral("Type mismatch (units per bundle %1)").arg(units));
+    return inTransaction(db, [&]() -> Status {
+        auto head = db.select(BundleHeadLock, {bundleNo});
+        if (!head)
+            return head.error();
+        if (head->isEmpty())
+            return refusal(kGoneMessage);
+        auto line = db.select(ComponentLine, {batchCode});
+        if (!line)
+            return line.error();
+        if (line->isEmpty())
+            return refusal(QStringLiteral("Sorry, this item cannot be found. "));
+        if (text::num(line->value(0, QStringLiteral("Bundle_No"))) != 0)
+            return refusal(QStringLiteral("You cannot add an existing bundle into this bundle."));
+        if (text::num(line->value(0, QStringLiteral("Quantity_available"))) <= 0)
+            return refusal(QStringLiteral("Sorry, you cannot add this into the bundle list because there is no "
+                                          "available quantity."));
+        const QString misc = line->text(0, QStringLiteral("Manufacturer")).trimmed() + QLatin1Char(' ') +
+                             line->text(0, QStringLiteral("Model_Name")).trimmed() + QLatin1Char('\t') +
+                             QString::number(units);
+        if (auto w = db.exec(ComponentInsert, {bundleName(bundleNo), QString::number(batchCode), misc}); !w)
+            return w.error();
+        if (auto s = counters::checkBundleQty(db, bundleNo); !s)
+            return s;
+        db.notices().stockLineChanged(text::num(head->value(0, QStringLiteral("Batch_Code"))));
+        return okStatus();
+    });
+}
+
+Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const QString& batchCode)
+{
+    if (auto s = checkAdmin(user); !s)
+        return s;
+    return inTransaction(db, [&]() -> Status {
+        auto head = db.select(BundleHeadLock, {bundleNo});
+        if (!head)
+            return head.error();
+        if (auto w = db.exec(ComponentDelete, {bundleName(bundleNo), batchCode}); !w)
+            return w.error();
+        if (auto s = counters::checkBundleQty(db, bundleNo); !s)
+            return s;
+        if (!head->isEmpty())
+            db.notices().stockLineChanged(text::num(head->value(0, QStringLiteral("Batch_Code"))));
+        return okStatus();
+    });
+}
+
+// ---------------------------------------------------------------- selling
+
+Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
+{
+    return inTransaction(db, [&]() -> Status {
+        auto order = db.select(sq::OrderLock, {orderNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty())
+            return refusal(sales::kNoOrderMessage);
+        if (order->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+            return refusal(sales::kNotPendingMessage);
+        auto head = db.select(BundleHeadLock, {bundleNo});
+        if (!head)
+            return head.error();
+        if (head->isEmpty())
+            return refusal(QStringLiteral("Stock Batch could not be found!"));
+        const qint64 headCode = text::num(head->value(0, QStringLiteral("Batch_Code")));
+        auto parts = db.select(BundleComponents, {bundleName(bundleNo)});
+        if (!parts)
+            return parts.error();
+        if (parts->isEmpty())
+            return refusal(QStringLiteral("This bundle has no components.") + notAddedLine());
+
+        QList<qint64> taken;
+        for (int i = 0; i < parts->size(); ++i) {
+            auto code = storedNumber(parts->text(i, QStringLiteral("DataValue")), "component");
+            if (!code)
+                return code.error();
+            auto units = storedNumber(parts->text(i, QStringLiteral("Misc")).section(QLatin1Char('\t'), 1, 1),
+                                      "units per bundle");
+            if (!units)
+                return units.error();
+            auto kind = db.select(ComponentKind, {*code});
+            if (!kind)
+                return kind.error();
+            // Only a line marked 'TRUE' in capitals is counted in quantities.
+            const bool multi = !kind->isEmpty() && kind->text(0, QStringLiteral("Multi_Item")) == QLatin1String("TRUE");
+            const Status s = multi ? takeQuantity(db, user, *code, std::max<qint64>(*units, 1), orderNo, now)
+                                   : takeUnit(db, *code, orderNo);
+            if (!s)
+                return s;
+            if (!taken.contains(*code))
+                taken << *code;
+        }
+        if (auto w = db.exec(BundleHeadAllocate, {headCode}); !w)
+            return w.error();
+        if (auto s = insertOrderLine(db, user, headCode, true, 1, orderNo, now); !s)
+            return s;
+        for (qint64 code : taken) {
+            if (auto s = counters::adjustBundleQty(db, code); !s)
+                return s;
+            db.notices().stockLineChanged(code);
+        }
+        db.notices().stockLineChanged(headCode);
+        return okStatus();
+    });
+}
+
+}  // namespace goodsin
