@@ -28,6 +28,7 @@
 #include "stock/windows/UnitCard.h"
 #include "stock/windows/AddUnitWindow.h"
 #include "stock/windows/ItemCheck.h"
+#include "goodsin/windows/BundleWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/SpecBuilder.h"
 #include "goodsin/windows/StockLineWindow.h"
@@ -108,7 +109,26 @@ void AppNavigator::openStockLine(qint64 batchCode)
     openStockLineWindow([batchCode](StockLineWindow* w) { w->openExistingLine(batchCode); });
 }
 
-void AppNavigator::showBundle(qint64) { notAvailable(QStringLiteral("The bundle window")); }
+BundleWindow* AppNavigator::openBundleWindow(bool fromBookIn)
+{
+    // The window takes its place and what it may do when it is loaded; reached again, it keeps them.
+    const bool loading = !m_ctx.windows->isLoaded(kBundleWindowName);
+    auto* w = m_ctx.windows->window<BundleWindow>(kBundleWindowName);
+    if (!w)
+        return nullptr;
+    if (loading && fromBookIn)
+        w->setBundleMode();
+    m_ctx.windows->open(kBundleWindowName);
+    if (loading)
+        WindowRegistry::placeTopLeft(w);
+    return w;
+}
+
+void AppNavigator::showBundle(qint64 bundleNo)
+{
+    if (BundleWindow* w = openBundleWindow(false))
+        w->chooseBundle(bundleNo);
+}
 
 bool AppNavigator::addUnitToLine(const QVariantMap& labels)
 {
@@ -128,7 +148,7 @@ void AppNavigator::bookIn(BookIn how)
     case BookIn::SingleItem: m_ctx.windows->open(kBookInWindowName); return;
     case BookIn::MultipleItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(false); }); return;
     case BookIn::DirectItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(true); }); return;
-    case BookIn::Bundle: notAvailable(QStringLiteral("The bundle window")); return;
+    case BookIn::Bundle: openBundleWindow(true); return;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 
 struct AppContext;
+class BundleWindow;
 class StockLineWindow;
 
 // The program's navigator: every crossing between windows, on the windows the program registers.
@@ -71,6 +72,8 @@ public:
 private:
     void notAvailable(const QString& window);
     void openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare);
+    // The bundle window, loaded when it is not; from the Booking In menu it may make bundles.
+    BundleWindow* openBundleWindow(bool fromBookIn);
 
     AppContext& m_ctx;
 };

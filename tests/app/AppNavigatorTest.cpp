@@ -14,12 +14,14 @@
 #include "sales/windows/SalesWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/BookInWindow.h"
+#include "goodsin/windows/BundleWindow.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "stock/windows/AddUnitWindow.h"
 #include "stock/windows/StockWindows.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <functional>
 
@@ -48,7 +50,6 @@ TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
 INSTANTIATE_TEST_SUITE_P(
     Crossings, StillToCome,
     ::testing::Values(
-        StillToComeCase{"Bundle", [](ui::Navigator& n) { n.showBundle(3); }, "The bundle window"},
         StillToComeCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}); },
                         "Adding to a sales order"},
         StillToComeCase{"SalesOrderTakesItems", [](ui::Navigator& n) { EXPECT_FALSE(n.salesOrderTakesItems()); },
@@ -107,6 +108,29 @@ TEST_F(Crossings, SingleBarcodedItemOpensTheBookInWindowAndASecondTimeBringsItFo
     navigator.bookIn(ui::Navigator::BookIn::SingleItem);
     EXPECT_EQ(windows.find<BookInWindow>(kBookInWindowName), w);
     EXPECT_EQ(w->entry().location, "KEPT");
+}
+
+// A bundle line of the stock window opens the bundle; the Booking In menu's entry opens the
+// window able to make bundles.
+TEST_F(Crossings, ABundleOpensInTheBundleWindowAndBookingInMakesOne)
+{
+    const qint64 head = rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 3}, {"Model_Name", "STARTER KIT"}});
+    navigator.showBundle(3);
+    auto* w = windows.find<BundleWindow>(kBundleWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtBatchCode")->text(), QString::number(head));
+    EXPECT_EQ(w->findChild<QLineEdit*>("txtModel")->text(), "STARTER KIT");
+    EXPECT_FALSE(w->findChild<QPushButton*>("CmdNew")->isEnabled());
+    EXPECT_TRUE(ui.messages().isEmpty());
+
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    navigator.bookIn(ui::Navigator::BookIn::Bundle);
+    w = windows.find<BundleWindow>(kBundleWindowName);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->findChild<QPushButton*>("CmdNew")->isEnabled());
 }
 
 TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)

@@ -254,33 +254,6 @@ TEST_F(ShellTest, AWindowIsOpenedOnlyWithItsRight)
     EXPECT_NE(windows.open(QStringLiteral("DespatchFrm")), nullptr);
 }
 
-struct StillToComeCase {
-    const char* name;
-    const char* key;     // a toolbar key, or a menu entry's name
-    const char* window;  // as the message names it
-};
-
-class StillToCome : public ShellTest, public ::testing::WithParamInterface<StillToComeCase> {};
-
-// The windows of subsystems the program does not have yet say so, and nothing opens.
-TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
-{
-    const StillToComeCase& c = GetParam();
-    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), true, 4095));
-    if (QAction* entry = action(QLatin1String(c.key)))
-        entry->trigger();
-    else
-        main->dispatch(QLatin1String(c.key));
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("%1 is not available yet.").arg(QLatin1String(c.window))});
-    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
-    EXPECT_TRUE(windows.loadedNames().isEmpty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Toolbar, StillToCome,
-    ::testing::Values(StillToComeCase{"Bundle", "mnuBundle", "The bundle window"}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 TEST_F(ShellTest, TheInvoicesButtonOpensTheInvoiceWindowForAUserWithTheRight)
 {
     sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw"), false, int(Right::Invoices)));

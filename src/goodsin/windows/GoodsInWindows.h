@@ -8,6 +8,7 @@ struct AppContext;
 inline const QString kStockLineWindowName = QStringLiteral("AddStockFrm");
 inline const QString kSpecBuilderName = QStringLiteral("specFrm");
 inline const QString kBookInWindowName = QStringLiteral("BookInFrm");
+inline const QString kBundleWindowName = QStringLiteral("FrmBundle");
 
-// Registers the stock-line window and the book-in window. (The spec builder is a dialog made for each opening.)
+// Registers the stock-line window, the book-in window and the bundle window. (The spec builder is a dialog made for each opening.)
 void registerGoodsInWindows(AppContext& ctx);
