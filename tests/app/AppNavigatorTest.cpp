@@ -2,6 +2,7 @@
 #include "support/AppFixture.h"
 
 #include "app/Registration.h"
+#include "core/Money.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "labels/windows/LabelWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
@@ -131,6 +132,37 @@ TEST_F(Crossings, ABundleOpensInTheBundleWindowAndBookingInMakesOne)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_TRUE(w->findChild<QPushButton*>("CmdNew")->isEnabled());
+}
+
+// A bundle picked for the open sales order: its component and the bundle itself go onto the
+// order, whose window lists them with the bundle's price as its net, and the bundle window closes.
+TEST_F(Crossings, ABundlePickedForTheOpenOrderIsSoldOnIt)
+{
+    rows.setting("Tax_Code", "T1", "20");
+    ASSERT_TRUE(cache.getTaxCodes().ok());
+    const qint64 cable = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+    const qint64 head = rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 3}, {"Sales_Price", "80.00"}});
+    rows.insert("bundle", {{"DataName", "Bundle3"}, {"DataValue", QString::number(cable)}, {"Misc", "DELL LATITUDE\t2"}});
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "TESTER"}, {"Tax_Code", "T1"},
+                                                     {"CarrTax_Code", "T1"}, {"Payment_Type", "CASH"}});
+    navigator.showSalesOrder(order);
+    ctx.pick.singleItemMode = true;  // Add Item of the order window
+    navigator.showBundle(3);
+    auto* w = windows.find<BundleWindow>(kBundleWindowName);
+    ASSERT_NE(w, nullptr);
+    QPushButton* add = w->findChild<QPushButton*>("CmdAdd2Order");
+    ASSERT_TRUE(add->isVisible());
+    add->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    EXPECT_FALSE(windows.isLoaded(kBundleWindowName));
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", cable, "Quantity_available").toLongLong(), 3);
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", head, "Allocated").toLongLong(), 1);
+    auto* so = windows.find<SalesOrderWindow>(kSalesOrderName);
+    ASSERT_NE(so, nullptr);
+    EXPECT_EQ(so->findChild<QLineEdit*>("txtTotalsNet")->text(), "80.00");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("sales_order", "Sales_Order_No", order, "Net")).toString2(), "80.00");
 }
 
 TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)
