@@ -223,6 +223,17 @@ TEST_F(BundleWindowTest, OnlyAdministratorsSeeTheGrid)
     EXPECT_EQ(box("txtBatchCode"), QString::number(head));
 }
 
+// While stock is picked for a sales order the window sells bundles and changes none.
+TEST_F(BundleWindowTest, WhilePickingNothingIsChanged)
+{
+    ctx.pick.singleItemMode = true;
+    open(false);
+    for (const char* button : {"CmdNew", "CmdConfirm", "cmdDelete"})
+        click(button);
+    EXPECT_EQ(ui.messages(), QStringList(3, "Bundles cannot be changed while stock is being picked for a sales order."));
+    EXPECT_EQ(rows.count("stock_batch"), 1);
+}
+
 // Without a sales order to take it the bundle stays where it is.
 TEST_F(BundleWindowTest, AddToOrderNeedsTheSalesOrderWindow)
 {

@@ -122,12 +122,20 @@ QLayout* BundleWindow::buildComponents()
         m_selectedBatchCode = firstField(item);
         RemoveFromBundle(m_selectedBatchCode);
     });
-    connect(add, &QPushButton::clicked, this, [this] {
-        if (!m_selectedBatchCode.isEmpty())
+    auto nothingPicked = [this] {
+        ui::message(this, QStringLiteral("Please select a stock line or a component first!"), ui::Buttons::Ok,
+                    ui::Icon::None, QStringLiteral("Info"));
+    };
+    connect(add, &QPushButton::clicked, this, [this, nothingPicked] {
+        if (m_selectedBatchCode.isEmpty())
+            nothingPicked();
+        else
             Add2Bundle(m_selectedBatchCode);
     });
-    connect(remove, &QPushButton::clicked, this, [this] {
-        if (!m_selectedBatchCode.isEmpty())
+    connect(remove, &QPushButton::clicked, this, [this, nothingPicked] {
+        if (m_selectedBatchCode.isEmpty())
+            nothingPicked();
+        else
             RemoveFromBundle(m_selectedBatchCode);
     });
 
@@ -209,6 +217,25 @@ void BundleWindow::tell(const DbError& e, const QString& procedure, ui::Icon ico
         ui::message(this, e.description, ui::Buttons::Ok, icon, title);
     else
         reportError(kWindow, procedure, e, this);
+}
+
+// While stock is picked for a sales order the window only sells bundles.
+bool BundleWindow::changesAllowed()
+{
+    if (!m_ctx.pick.singleItemMode)
+        return true;
+    ui::message(this, QStringLiteral("Bundles cannot be changed while stock is being picked for a sales order."),
+                ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Info"));
+    return false;
+}
+
+bool BundleWindow::bundleChosenFirst()
+{
+    if (!m_cboBundleNo->currentText().isEmpty())
+        return true;
+    ui::message(this, QStringLiteral("Please choose a Bundle No first!"), ui::Buttons::Ok, ui::Icon::None,
+                QStringLiteral("Info"));
+    return false;
 }
 
 qint64 BundleWindow::chosenBundle() const { return m_cboBundleNo->currentText().trimmed().toLongLong(); }
@@ -348,7 +375,7 @@ void BundleWindow::gridDoubleClicked(int row)
 
 void BundleWindow::Add2Bundle(const QString& batchCode)
 {
-    if (m_ctx.pick.singleItemMode || m_cboBundleNo->currentText().isEmpty())
+    if (!changesAllowed() || !bundleChosenFirst())
         return;
     const auto entry = ui::services().input(this, QStringLiteral("Please enter the No. of Units per Bundle:"),
                                             QStringLiteral("Units per Bundle"));
@@ -383,7 +410,7 @@ void BundleWindow::Add2Bundle(const QString& batchCode)
 
 void BundleWindow::RemoveFromBundle(const QString& batchCode)
 {
-    if (m_ctx.pick.singleItemMode || m_cboBundleNo->currentText().isEmpty())
+    if (!changesAllowed() || !bundleChosenFirst())
         return;
     const Status s = goodsin::removeComponent(*m_ctx.db, m_ctx.session, chosenBundle(), batchCode);
     if (!s) {
@@ -398,7 +425,7 @@ void BundleWindow::RemoveFromBundle(const QString& batchCode)
 
 void BundleWindow::newClicked()
 {
-    if (m_ctx.pick.singleItemMode)
+    if (!changesAllowed())
         return;
     auto& asker = ui::services();
     const auto name = asker.input(this, QStringLiteral("Please enter a Name for this Item"), QStringLiteral("Bundle Name"));
@@ -430,14 +457,9 @@ void BundleWindow::newClicked()
 
 void BundleWindow::saveClicked()
 {
-    if (m_ctx.pick.singleItemMode)
+    if (!changesAllowed() || !bundleChosenFirst())
         return;
     const QString savedBundleNo = m_cboBundleNo->currentText();
-    if (savedBundleNo.isEmpty()) {
-        ui::message(this, QStringLiteral("Please choose a Bundle No first!"), ui::Buttons::Ok, ui::Icon::None,
-                    QStringLiteral("Info"));
-        return;
-    }
     const MaybeMoney price = Money::parse(m_txtBundlePrice->text());
     if (!price) {
         ui::message(this, QStringLiteral("Please input a valid price!"), ui::Buttons::Ok, ui::Icon::None,
@@ -461,7 +483,7 @@ void BundleWindow::saveClicked()
 
 void BundleWindow::deleteClicked()
 {
-    if (m_ctx.pick.singleItemMode || m_cboBundleNo->currentText().isEmpty())
+    if (!changesAllowed() || !bundleChosenFirst())
         return;
     if (!m_ctx.session.adminUser) {
         ui::message(this, goodsin::bundleDeleteRightMessage());
@@ -492,12 +514,7 @@ void BundleWindow::addToOrderClicked()
                     ui::Icon::Exclamation, QStringLiteral("Invalid"));
         return;
     }
-    if (m_cboBundleNo->currentText().isEmpty()) {
-        ui::message(this, QStringLiteral("Please choose a Bundle No first!"), ui::Buttons::Ok, ui::Icon::None,
-                    QStringLiteral("Info"));
-        return;
-    }
-    if (!m_ctx.navigator->salesOrderTakesItems())
+    if (!bundleChosenFirst() || !m_ctx.navigator->salesOrderTakesItems())
         return;
     Status s = okStatus();
     {

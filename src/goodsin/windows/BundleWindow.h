@@ -54,6 +54,9 @@ private:
     // A refusal is told with `icon` and `title`; anything else goes to the error box.
     void tell(const DbError& e, const QString& procedure, ui::Icon icon = ui::Icon::None,
               const QString& title = QStringLiteral("Info"));
+    // Each says why the action stops (false) when it must.
+    bool changesAllowed();
+    bool bundleChosenFirst();
     qint64 chosenBundle() const;
     void clearBoxes();
 
