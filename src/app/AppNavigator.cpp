@@ -178,7 +178,8 @@ bool AppNavigator::printStockLineLabels(QWidget* parent, const QString& template
 {
     const report::Outcome out = labels::printStockLineLabels(parent, *m_ctx.db, templateName, batchCode, serialForBarcode);
     if (!out.ok && !out.cancelled && !out.error.isEmpty())
-        ui::message(parent, out.error, ui::Buttons::Ok, ui::Icon::Exclamation);
+        ui::message(parent, out.error, ui::Buttons::Ok, ui::Icon::Exclamation,
+                    out.error == labels::templateNotFoundMessage() ? labels::templateNotFoundTitle() : QString());
     return out.ok;
 }
 

@@ -180,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "INSERT INTO settings (Type, Name) VALUES ('Payment', 'CASH')"},
         UniqueCase{"settings_single_row", "INSERT INTO settings (Type, Name, Value) VALUES ('EPOS', NULL, 'TRUE')",
                    "INSERT INTO settings (Type, Name, Value) VALUES ('EPOS', NULL, 'FALSE')"},
+        UniqueCase{"label_template_row", "INSERT INTO settings (Type, Name, Value) VALUES ('LabelSize', 'Shelf', 'A')",
+                   "INSERT INTO settings (Type, Name, Value) VALUES ('labelsize', 'SHELF', 'B')"},
         UniqueCase{"contact_key", "INSERT INTO contacts (IDREF) VALUES ('JONES123CUSTOMER')",
                    "INSERT INTO contacts (IDREF) VALUES ('JONES123CUSTOMER')"},
         UniqueCase{"stock_line_code", "INSERT INTO stock_batch (Batch_Code) VALUES (12)",
@@ -416,4 +418,30 @@ TEST(Schema, AnUpgradeKeepsEachKnownSpecificationValueOnce)
                                            "VALUES ('Laptop', 'colour', 'blue')"));
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
+}
+
+TEST(Schema, AnUpgradeKeepsTheFirstSavedRowOfEachOfATemplatesOwnKinds)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), schema::latestVersion() - 1).ok());
+    Rows rows(t.db());
+    auto row = [&](const char* type, const char* name, const QVariant& value) {
+        return rows.insert("settings", {{"Type", type}, {"Name", name}, {"Value", value}});
+    };
+    const qint64 size = row("LabelSize", "Shelf", "63.5 x 33.9 mm");
+    row("LabelSize", "SHELF", "45.7 x 25.5 mm");
+    row("Template", "Shelf", QVariant());
+    row("template", "shelf", QVariant());
+    row("BarcodeSize", "Shelf", "32");
+    row("LabelField", "Shelf", "Barcode");
+    row("LabelField", "Shelf", "Stock Code");  // a template's fields are many
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto kept = t->selectRaw(QStringLiteral("SELECT Type, count(*), MIN(id) FROM settings GROUP BY Type ORDER BY Type"));
+    ASSERT_TRUE(kept.ok()) << kept.error().description.toStdString();
+    QStringList counts;
+    for (const auto& r : kept->rows)
+        counts << QStringLiteral("%1 %2").arg(r[0].toString()).arg(r[1].toLongLong());
+    EXPECT_EQ(counts, (QStringList{"BarcodeSize 1", "LabelField 2", "LabelSize 1", "Template 1"}));
+    EXPECT_EQ(rows.valueOf("settings", "id", size, "Value").toString(), QStringLiteral("63.5 x 33.9 mm"));
 }

@@ -3,11 +3,23 @@
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
+#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
+#include <optional>
+#include <thread>
 
 using namespace labels;
 
 namespace {
+
+Session administrator()
+{
+    Session s;
+    s.currentUser = QStringLiteral("BOSS");
+    s.adminUser = true;
+    return s;
+}
 
 LabelTemplate shelfTemplate()
 {
@@ -51,9 +63,9 @@ TEST(LabelTemplates, ATemplateComesBackAsSavedAndSavingAgainAddsNoRow)
 {
     TestDatabase t;
     LabelTemplateStore store(t.db());
-    ASSERT_TRUE(store.save(shelfTemplate(), shelfSize()).ok());
+    ASSERT_TRUE(store.save(administrator(), shelfTemplate(), shelfSize()).ok());
     const qint64 rows = Rows(t.db()).count("settings");
-    ASSERT_TRUE(store.save(shelfTemplate(), shelfSize()).ok());  // again under its own name
+    ASSERT_TRUE(store.save(administrator(), shelfTemplate(), shelfSize()).ok());  // again under its own name
     EXPECT_EQ(Rows(t.db()).count("settings"), rows);
 
     EXPECT_EQ(store.templateNames().value(), QStringList{QStringLiteral("Shelf")});
@@ -83,10 +95,10 @@ TEST(LabelTemplates, AFieldTakenOutIsNoLongerStored)
 {
     TestDatabase t;
     LabelTemplateStore store(t.db());
-    ASSERT_TRUE(store.save(shelfTemplate(), shelfSize()).ok());
+    ASSERT_TRUE(store.save(administrator(), shelfTemplate(), shelfSize()).ok());
     LabelTemplate fewer = shelfTemplate();
     fewer.fields.removeAt(0);
-    ASSERT_TRUE(store.save(fewer, shelfSize()).ok());
+    ASSERT_TRUE(store.save(administrator(), fewer, shelfSize()).ok());
     auto back = store.load(QStringLiteral("Shelf"));
     ASSERT_EQ((*back)->fields.size(), 2);
     EXPECT_EQ((*back)->fields[0].caption, QStringLiteral("Barcode"));
@@ -98,18 +110,19 @@ TEST(LabelTemplates, TheSizeBelongsToEveryTemplateOfIt)
 {
     TestDatabase t;
     LabelTemplateStore store(t.db());
-    ASSERT_TRUE(store.save(shelfTemplate(), shelfSize()).ok());
+    ASSERT_TRUE(store.save(administrator(), shelfTemplate(), shelfSize()).ok());
     LabelTemplate other = shelfTemplate();
     other.name = QStringLiteral("Bin");
     SizeSettings wider = shelfSize();
     wider.across = QStringLiteral("2");
-    ASSERT_TRUE(store.save(other, wider).ok());
+    ASSERT_TRUE(store.save(administrator(), other, wider).ok());
     EXPECT_EQ(store.loadSize(shelfTemplate().size)->across, QStringLiteral("2"));
 }
 
 struct RefusedName {
     const char* label;
     QString name;
+    bool byAdministrator = true;
 };
 
 class ReservedNames : public ::testing::TestWithParam<RefusedName> {};
@@ -120,7 +133,9 @@ TEST_P(ReservedNames, AreRefusedAndWriteNothing)
     LabelTemplateStore store(t.db());
     LabelTemplate bad = shelfTemplate();
     bad.name = GetParam().name;
-    auto s = store.save(bad, shelfSize());
+    Session user = administrator();
+    user.adminUser = GetParam().byAdministrator;
+    auto s = store.save(user, bad, shelfSize());
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().kind, DbError::Kind::Refused);
     EXPECT_FALSE(s.error().description.isEmpty());
@@ -136,8 +151,92 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedName{"LabelField", QStringLiteral("LabelField")},
                       RefusedName{"ASizeName", builtInSizes()[1].name.toUpper()},
                       RefusedName{"Empty", QStringLiteral("  ")},
-                      RefusedName{"ControlCharacter", QStringLiteral("Shelf\n")}),
+                      RefusedName{"ControlCharacter", QStringLiteral("Shelf\n")},
+                      // The designer opened for one item offers no Save, and the store saves for nobody else.
+                      RefusedName{"NotAnAdministrator", QStringLiteral("Shelf"), false}),
     [](const ::testing::TestParamInfo<RefusedName>& i) { return std::string(i.param.label); });
+
+// ---- two workstations saving one template
+
+struct TwoSaves {
+    const char* label;
+    bool interleaved;     // the second saves while the first's transaction is still open
+    bool savedBefore;     // the template was there before either
+    QString secondName;   // the name the second workstation types
+};
+
+class TwoWorkstations : public ::testing::TestWithParam<TwoSaves> {};
+
+TEST_P(TwoWorkstations, LeaveOneRowOfEachKindWithTheLaterValues)
+{
+    const TwoSaves& c = GetParam();
+    TestDatabase t;
+    const Session boss = administrator();
+    if (c.savedBefore) {
+        LabelTemplate earlier = shelfTemplate();
+        earlier.fields = {{QStringLiteral("Manufacturer"), 0, 0}};
+        ASSERT_TRUE(LabelTemplateStore(t.db()).save(boss, earlier, shelfSize()).ok());
+    }
+    LabelTemplate first = shelfTemplate();
+    first.barcodeSize = QStringLiteral("24");
+    LabelTemplate later = shelfTemplate();
+    later.name = c.secondName;
+    later.size = builtInSizes()[1].name;
+    later.barcodeSize = QStringLiteral("16");
+    later.fields = {{QStringLiteral("Barcode"), 300, 900}, {QStringLiteral("Model Name"), 100, 100}};
+
+    std::optional<Status> second;
+    if (!c.interleaved) {
+        ASSERT_TRUE(LabelTemplateStore(t.db()).save(boss, first, shelfSize()).ok());
+        auto other = t.openAnother();
+        second = LabelTemplateStore(*other).save(boss, later, shelfSize());
+    } else {
+        Transaction tx(t.db());
+        ASSERT_TRUE(tx.ok());
+        ASSERT_TRUE(LabelTemplateStore(t.db()).save(boss, first, shelfSize()).ok());
+        std::atomic<bool> started{false};
+        const ConnectionTarget target = t.target();
+        std::thread other([&] {
+            DbError err;
+            auto db = Database::open(target, &err);
+            started = true;
+            if (!db) {
+                second = Status(err);
+                return;
+            }
+            second = LabelTemplateStore(*db).save(boss, later, shelfSize());
+        });
+        while (!started)
+            QThread::msleep(5);
+        QThread::msleep(300);  // the second save is waiting on the first by now
+        EXPECT_TRUE(tx.commit().ok());
+        other.join();
+    }
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(second->ok()) << second->error().description.toStdString();
+
+    for (const char* kind : {"Template", "LabelSize", "BarcodeSize"}) {
+        auto n = t->selectRaw(QStringLiteral("SELECT count(*) FROM settings WHERE Type = ? AND Name = 'Shelf'"),
+                              {QString::fromLatin1(kind)});
+        EXPECT_EQ(n->rows[0][0].toLongLong(), 1) << kind;
+    }
+    auto back = LabelTemplateStore(t.db()).load(QStringLiteral("Shelf"));
+    ASSERT_TRUE(back.ok() && back->has_value());
+    EXPECT_EQ((*back)->size, later.size);
+    EXPECT_EQ((*back)->barcodeSize, QStringLiteral("16"));
+    ASSERT_EQ((*back)->fields.size(), 2);
+    EXPECT_EQ((*back)->fields[0].caption, QStringLiteral("Barcode"));
+    EXPECT_EQ((*back)->fields[0].y, 900);
+    EXPECT_EQ((*back)->fields[1].caption, QStringLiteral("Model Name"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelTemplates, TwoWorkstations,
+    ::testing::Values(TwoSaves{"InTurn", false, false, QStringLiteral("Shelf")},
+                      TwoSaves{"AtOnce", true, false, QStringLiteral("Shelf")},
+                      TwoSaves{"AtOnceInAnotherLetterCase", true, false, QStringLiteral("SHELF")},
+                      TwoSaves{"AtOnceOverASavedTemplate", true, true, QStringLiteral("shelf")}),
+    [](const ::testing::TestParamInfo<TwoSaves>& i) { return std::string(i.param.label); });
 
 TEST(SheetNumbers, EachRowItsOwnNumberOfDayMonthAndKey)
 {

@@ -30,7 +30,9 @@ qint64 lineWithTemplate(Database& db)
     s.width = mmToLengthText(63.5);
     s.across = QStringLiteral("3");
     s.down = QStringLiteral("8");
-    EXPECT_TRUE(LabelTemplateStore(db).save(t, s).ok());
+    Session boss;
+    boss.adminUser = true;
+    EXPECT_TRUE(LabelTemplateStore(db).save(boss, t, s).ok());
     return line;
 }
 

@@ -79,7 +79,8 @@ ui::Answer ScriptedUi::message(QWidget*, const QString& text, ui::Buttons button
         return m_answers.dequeue();
     switch (buttons) {
     case ui::Buttons::Ok: return ui::Answer::Ok;
-    case ui::Buttons::YesNo: return ui::Answer::No;
+    case ui::Buttons::YesNo:
+    case ui::Buttons::YesNoDefaultNo: return ui::Answer::No;
     default: return ui::Answer::Cancel;
     }
 }

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -63,5 +64,30 @@ TEST(QtUiServices, TheSaveDialogReplacesAChosenFileWithoutAsking)
     EXPECT_EQ(chosen, existing);
     EXPECT_FALSE(asked);
 }
+
+// A question whose default is No: Enter, as much as Escape, answers No.
+class DefaultNoKey : public ::testing::TestWithParam<Qt::Key> {};
+
+TEST_P(DefaultNoKey, AnswersNo)
+{
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) {
+                user.stop();
+                QTest::keyClick(box, GetParam());
+            }
+    });
+    user.start(20);
+    ui::QtServices services;
+    EXPECT_EQ(services.message(nullptr, QStringLiteral("Do you wish to use Serial No for Barcode printout?"),
+                               ui::Buttons::YesNoDefaultNo, ui::Icon::Information, QStringLiteral("Select Barcode")),
+              ui::Answer::No);
+}
+
+INSTANTIATE_TEST_SUITE_P(QtUiServices, DefaultNoKey, ::testing::Values(Qt::Key_Return, Qt::Key_Escape),
+                         [](const ::testing::TestParamInfo<Qt::Key>& i) {
+                             return std::string(i.param == Qt::Key_Return ? "Enter" : "Escape");
+                         });
 
 }  // namespace

@@ -458,8 +458,26 @@ Status step9(Database& db)
         QStringLiteral("CREATE UNIQUE INDEX ux_stock_batch_bundle_no ON stock_batch (Bundle_No) WHERE Bundle_No <> 0"));
 }
 
+// Step 10: a label template has one row of each of its own kinds ('Template', 'LabelSize',
+// 'BarcodeSize') per name, whatever the letter case, so two workstations saving one new template
+// at once end with one. Copies an earlier version left are dropped; the first saved stays, as it
+// is the one every reader has been taking.
+Status step10(Database& db)
+{
+    const char* const sql[] = {
+        "DELETE FROM settings WHERE Type IN ('Template', 'LabelSize', 'BarcodeSize') AND id NOT IN "
+        "(SELECT MIN(id) FROM settings WHERE Type IN ('Template', 'LabelSize', 'BarcodeSize') GROUP BY Type, Name)",
+        "CREATE UNIQUE INDEX ux_settings_template ON settings (Type, Name) "
+        "WHERE Type IN ('Template', 'LabelSize', 'BarcodeSize')",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10};
 
 }  // namespace
 

@@ -18,6 +18,15 @@ const NamedQuery FieldRows{"LabelsCmd", "fields",
 const NamedQuery InsertRow{"LabelsCmd", "insert", "INSERT INTO settings (Type, Name, Value) VALUES (?, ?, ?)"};
 const NamedQuery SetValue{"LabelsCmd", "set value", "UPDATE settings SET Value = ? WHERE id = ?"};
 const NamedQuery DeleteRow{"LabelsCmd", "delete", "DELETE FROM settings WHERE id = ?"};
+// A template's 'Template' row is the one every save of it claims first: added when missing
+// (nothing when another workstation's is there, after waiting for it to commit), then held, so
+// saves of one template run one after the other.
+const NamedQuery ClaimTemplate{"LabelsCmd", "claim",
+                               "INSERT INTO settings (Type, Name, Value) VALUES ('Template', ?, NULL) "
+                               "ON CONFLICT (Type, Name) WHERE Type IN ('Template', 'LabelSize', 'BarcodeSize') "
+                               "DO NOTHING"};
+const NamedQuery HoldTemplate{"LabelsCmd", "hold",
+                              "SELECT id FROM settings WHERE Type = 'Template' AND Name = ?{FOR_UPDATE}"};
 
 // The settings Types the rest of the system reads; a template or size of that name would put
 // rows into their lists.
@@ -183,8 +192,11 @@ Result<SizeSettings> LabelTemplateStore::loadSize(const QString& sizeName)
     return s;
 }
 
-Status LabelTemplateStore::save(const LabelTemplate& t, const SizeSettings& size)
+Status LabelTemplateStore::save(const Session& user, const LabelTemplate& t, const SizeSettings& size)
 {
+    if (!user.adminUser)
+        return DbError::make(0, QStringLiteral("Only an administrator can save a label template."),
+                             DbError::Kind::Refused);
     QStringList sizeNames;
     for (const BuiltInSize& s : builtInSizes())
         sizeNames << s.name;
@@ -194,8 +206,10 @@ Status LabelTemplateStore::save(const LabelTemplate& t, const SizeSettings& size
         return DbError::make(0, why, DbError::Kind::Refused);
 
     return inTransaction(m_db, [&]() -> Status {
-        if (auto s = writeRow(m_db, QStringLiteral("Template"), t.name, QVariant()); !s)
-            return s;
+        if (auto c = m_db.exec(ClaimTemplate, {t.name}); !c)
+            return c.error();
+        if (auto h = m_db.select(HoldTemplate, {t.name}); !h)
+            return h.error();
         if (auto s = writeRow(m_db, QStringLiteral("LabelSize"), t.name, t.size); !s)
             return s;
         if (auto s = writeRow(m_db, QStringLiteral("BarcodeSize"), t.name, t.barcodeSize); !s)

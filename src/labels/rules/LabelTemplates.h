@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/DbError.h"
 
 #include <QString>
@@ -75,8 +76,10 @@ public:
     Result<std::optional<LabelTemplate>> load(const QString& name);
     Result<SizeSettings> loadSize(const QString& sizeName);
     // Writes the template and its size's rows in one transaction; a field no longer in the
-    // template loses its rows. A refused name is a Refused error carrying the reason.
-    Status save(const LabelTemplate& t, const SizeSettings& size);
+    // template loses its rows. Only an administrator saves. A refused name or user is a Refused
+    // error carrying the reason. A second workstation saving the same template (its name in any
+    // letter case) at the same moment waits for the first and then writes over it.
+    Status save(const Session& user, const LabelTemplate& t, const SizeSettings& size);
 
 private:
     Database& m_db;

@@ -24,6 +24,9 @@ DbError refused(const QString& why) { return DbError::make(0, why, DbError::Kind
 
 }  // namespace
 
+QString templateNotFoundMessage() { return QStringLiteral("Label Template not found!"); }
+QString templateNotFoundTitle() { return QStringLiteral("Invalid Template"); }
+
 QString columnForCaption(const QString& caption, bool serialForBarcode)
 {
     if (caption == barcodeCaption())
@@ -43,7 +46,7 @@ Result<SheetLayout> stockLineSheet(Database& db, const QString& templateName, qi
     if (!t)
         return t.error();
     if (!t->has_value())
-        return refused(QStringLiteral("Label Template not found!"));
+        return refused(templateNotFoundMessage());
     const LabelTemplate& tpl = **t;
     if (tpl.fields.isEmpty())
         return refused(QStringLiteral("The label template '%1' has no fields.").arg(templateName));

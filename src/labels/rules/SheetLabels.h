@@ -28,6 +28,10 @@ struct SheetLayout {
 // the line's Serial_No when `serialForBarcode`, else its Batch_Code.
 QString columnForCaption(const QString& caption, bool serialForBarcode);
 
+// The refusal of a template that has no label size, and the title it is shown under.
+QString templateNotFoundMessage();  // "Label Template not found!"
+QString templateNotFoundTitle();    // "Invalid Template"
+
 // Reads the template and the stock line whose Batch_Code is `batchCode`. Refused (with the
 // text to show) when the template, the stock line, the template's fields or the size's
 // counts are missing.

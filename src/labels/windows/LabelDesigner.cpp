@@ -431,7 +431,7 @@ void LabelDesigner::save()
     s.height = mm(m_height, mmToLengthText);
     s.across = m_across->text();
     s.down = m_down->text();
-    auto done = LabelTemplateStore(*m_ctx.db).save(t, s);
+    auto done = LabelTemplateStore(*m_ctx.db).save(m_ctx.session, t, s);
     if (!done) {
         if (done.error().kind == DbError::Kind::Refused)
             ui::message(this, done.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
