@@ -4,6 +4,8 @@
 #include "goodsin/windows/BookInWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/LockableCombo.h"
+#include "labels/windows/LabelDesigner.h"
+#include "labels/windows/LabelWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 
@@ -171,6 +173,31 @@ TEST_F(BookInWindowTest, ASalesUserSeesNoPricesNorMultipleAdd)
     EXPECT_FALSE(child<QLineEdit>("sellTxt")->isEnabled());
     EXPECT_TRUE(child<QPushButton>("despatchCbt")->isVisible());
     EXPECT_FALSE(child<QPushButton>("cbtMultiAdd")->isVisible());
+}
+
+// Print Barcodes opens the label designer for the unit being booked in: its fields print the
+// unit's texts, and a user who is no administrator prints from it but saves no template.
+TEST_F(BookInWindowTest, PrintBarcodesOpensTheDesignerForTheItemWithoutItsSave)
+{
+    registerLabelWindows(ctx);
+    ctx.session.adminUser = false;
+    open();
+    choosePo("31");
+    click("cbtPrint");
+    auto* d = windows.find<LabelDesigner>(kLabelDesignerName);
+    ASSERT_NE(d, nullptr);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_FALSE(d->findChild<QPushButton*>("cbtSave")->isVisibleTo(d));
+    d->chooseSize(0);
+    for (const char* caption : {"Manufacturer", "Model Name", "Specification", "Stock Code", "Barcode"})
+        d->addField(QLatin1String(caption));
+    QStringList texts;
+    for (int i = 0; i < 5; ++i)
+        texts << d->findChild<QLineEdit*>(QStringLiteral("txtText%1").arg(i))->text();
+    EXPECT_EQ(texts, (QStringList{"DELL", "E6410", "I5, 4GB", "SC-9", "Barcode"}));
+    d->findChild<QComboBox*>("cboTemplate")->setEditText(QStringLiteral("Booked"));
+    d->save();
+    EXPECT_EQ(rows.count("settings"), 0);
 }
 
 }  // namespace

@@ -112,6 +112,8 @@ LineMessage newLineMessage(NewLineCheck check)
     return {};
 }
 
+LineMessage saveQuantityMessage() { return {QStringLiteral("Cannot add zero quantity"), kEntryError, true}; }
+
 Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& e)
 {
     if (!stock::mayChangeUnits(user))

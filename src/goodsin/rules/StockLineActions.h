@@ -47,6 +47,9 @@ enum class NewLineCheck { Ok, Quantity, Location, Model, Manufacturer, UnitPrice
                           Specification, PoNotChosen, CategoryNotChosen };
 NewLineCheck checkNewLine(const NewLineEntry& entry);
 LineMessage newLineMessage(NewLineCheck check);
+// A zero quantity as the save words it when Print Barcode saves the line: "Cannot add zero
+// quantity" ("Entry Error", information).
+LineMessage saveQuantityMessage();
 
 // Saves the new line: a multi-item line ('Complete', its key as its code) of the entry's values,
 // upper-cased where the stored layout keeps capitals; a direct line when `direct`. Answers the

@@ -75,6 +75,36 @@ void StockLineWindow::addToStockClicked()
         return;
     }
 
+    // A line Print Barcode has saved already is not saved a second time.
+    if (m_txtBatchCode->text().isEmpty() && !saveStock(false))
+        return;
+
+    if (m_ctx.pick.singleItemMode) {
+        m_lblAvailable->setText(QString::number(m_savedQuantity));
+        // Cancel, or no number, is no quantity: the line stays saved and the window open.
+        const std::optional<QString> answer =
+            ui::services().input(this, QStringLiteral("Enter number of items required for Sales Order:"),
+                                 QStringLiteral("Add to Sales Order"), QStringLiteral("0"));
+        bool ok = false;
+        const int wanted = answer ? answer->trimmed().toInt(&ok) : 0;
+        if (!ok || wanted == 0)
+            return;
+        m_txtOrderQty->setText(QString::number(wanted));
+        orderAddClicked();
+        return;
+    }
+    if (ui::message(this, QStringLiteral("Do you wish to continue adding Stock?"), ui::Buttons::YesNo) ==
+        ui::Answer::Yes) {
+        // The next line starts as this one did, from the entry that opened the window.
+        openNewLine(m_direct);
+        return;
+    }
+    m_ctx.pick.singleItemMode = false;
+    closeWindow();
+}
+
+bool StockLineWindow::saveStock(bool forPrint)
+{
     goodsin::NewLineEntry e;
     e.model = m_cboModelName->currentText();
     e.manufacturer = m_cboManufacturer->currentText();
@@ -102,7 +132,9 @@ void StockLineWindow::addToStockClicked()
     using goodsin::NewLineCheck;
     const NewLineCheck check = goodsin::checkNewLine(e);
     if (check != NewLineCheck::Ok) {
-        tell(this, goodsin::newLineMessage(check));
+        // Add to Stock asks for a quantity before anything else; the save's own words come from Print.
+        tell(this, check == NewLineCheck::Quantity && forPrint ? goodsin::saveQuantityMessage()
+                                                                 : goodsin::newLineMessage(check));
         switch (check) {
         case NewLineCheck::Quantity: m_txtAddQty->setFocus(); break;
         case NewLineCheck::Location: focusBox(m_txtLocation); break;
@@ -116,7 +148,7 @@ void StockLineWindow::addToStockClicked()
         case NewLineCheck::PoNumber:
         case NewLineCheck::Ok: break;
         }
-        return;
+        return false;
     }
     Result<std::optional<qint64>> saved = std::optional<qint64>();
     {
@@ -125,35 +157,17 @@ void StockLineWindow::addToStockClicked()
     }
     if (!saved) {
         reportError(kWindow, QStringLiteral("SaveStock"), saved.error(), this);
-        return;
+        return false;
     }
-    if (!*saved)
-        return;
+    if (!*saved) {
+        ui::message(this, QStringLiteral("You do not have permission to make changes to items"), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid Access"));
+        return false;
+    }
     m_txtBatchCode->setText(QString::number(**saved));
+    m_savedQuantity = *goodsin::stockQuantity(e.quantity);
     m_spec.clear();
-
-    if (m_ctx.pick.singleItemMode) {
-        m_lblAvailable->setText(QString::number(*goodsin::stockQuantity(e.quantity)));
-        // Cancel, or no number, is no quantity: the line stays saved and the window open.
-        const std::optional<QString> answer =
-            ui::services().input(this, QStringLiteral("Enter number of items required for Sales Order:"),
-                                 QStringLiteral("Add to Sales Order"), QStringLiteral("0"));
-        bool ok = false;
-        const int wanted = answer ? answer->trimmed().toInt(&ok) : 0;
-        if (!ok || wanted == 0)
-            return;
-        m_txtOrderQty->setText(QString::number(wanted));
-        orderAddClicked();
-        return;
-    }
-    if (ui::message(this, QStringLiteral("Do you wish to continue adding Stock?"), ui::Buttons::YesNo) ==
-        ui::Answer::Yes) {
-        // The next line starts as this one did, from the entry that opened the window.
-        openNewLine(m_direct);
-        return;
-    }
-    m_ctx.pick.singleItemMode = false;
-    closeWindow();
+    return true;
 }
 
 // ---------------------------------------------------------------- Add to Order
@@ -333,6 +347,35 @@ void StockLineWindow::removeClicked()
 
 void StockLineWindow::printClicked()
 {
-    ui::message(this, QStringLiteral("Printing a line's labels is not available yet."), ui::Buttons::Ok,
-                ui::Icon::Information);
+    if (m_txtBatchCode->text().isEmpty() && !saveStock(true))
+        return;
+    const QString templateName = m_cboTemplate->currentText();
+    if (templateName.isEmpty()) {
+        ui::message(this, QStringLiteral("Please select a Label Template"), ui::Buttons::Ok, ui::Icon::Information,
+                    QStringLiteral("Print Template"));
+        return;
+    }
+    const bool serial =
+        ui::message(this,
+                    QStringLiteral("Do you wish to use Serial No for Barcode printout?\r\n\r\n"
+                                   "Clicking 'No' will use the Batch Code for Barcode printout."),
+                    ui::Buttons::YesNoDefaultNo, ui::Icon::Information, QStringLiteral("Select Barcode")) ==
+        ui::Answer::Yes;
+    if (serial && m_txtInterface->text().trimmed().isEmpty()) {
+        ui::message(this, QStringLiteral("Please populate Serial No first"), ui::Buttons::Ok, ui::Icon::Information,
+                    QStringLiteral("Serial No empty"));
+        return;
+    }
+    // The line keeps the template it was last printed with, whether or not the print goes ahead.
+    const qint64 batchCode = m_txtBatchCode->text().toLongLong();
+    Status stored = okStatus();
+    {
+        ui::BusyCursor busy;
+        stored = goodsin::storeLineTemplate(*m_ctx.db, batchCode, templateName);
+    }
+    if (!stored) {
+        reportError(kWindow, QStringLiteral("cbtPrint"), stored.error(), this);
+        return;
+    }
+    m_ctx.navigator->printStockLineLabels(this, templateName, batchCode, serial);
 }

@@ -81,6 +81,11 @@ private:
     void updateClicked();
     void removeClicked();
     void printClicked();
+    // SaveStock: checks the boxes of a new line and saves it, its code into txtBatchCode. False
+    // when a check refused it or the save failed, either said to the user. `forPrint` words a
+    // zero quantity as the save itself does.
+    bool saveStock(bool forPrint);
+    int m_savedQuantity = 0;  // what the new line was saved with
     void unlockBoxes();
     void focusBox(QWidget* box);
     bool m_direct = false;  // the line being entered is a direct line
