@@ -1,0 +1,206 @@
+#include "ProgramFixture.h"
+
+#include "core/Money.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/ShellWindows.h"
+#include "support/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QInputMethodEvent>
+#include <QRandomGenerator>
+#include <QToolBar>
+
+// ---------------------------------------------------------------- a server database
+
+ServerDatabase::ServerDatabase()
+{
+    auto t = ConnectionTarget::parse(qEnvironmentVariable("ORVANTA_TEST_PG"));
+    if (!t || t->engine != Engine::PostgreSQL)
+        throw std::runtime_error("ORVANTA_TEST_PG is not a postgresql:// address");
+    DbError err;
+    m_admin = Database::open(*t, &err);
+    if (!m_admin)
+        throw std::runtime_error(("cannot reach the test server: " + err.description).toStdString());
+    m_target = *t;
+    m_target.databaseName = QStringLiteral("acceptance_%1_%2")
+                                .arg(QCoreApplication::applicationPid())
+                                .arg(QRandomGenerator::global()->generate() & 0xffffff);
+    if (auto s = m_admin->execRaw(QStringLiteral("CREATE DATABASE %1").arg(m_target.databaseName)); !s)
+        throw std::runtime_error(s.error().description.toStdString());
+}
+
+ServerDatabase::~ServerDatabase()
+{
+    m_admin->execRaw(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_target.databaseName));
+}
+
+// ---------------------------------------------------------------- the program
+
+AppPaths ProgramFixture::paths() const
+{
+    AppPaths p;
+    p.roaming = home.path() + QStringLiteral("/roaming/");
+    p.local = home.path() + QStringLiteral("/local/");
+    p.program = home.path() + QStringLiteral("/program/");
+    return p;
+}
+
+void ProgramFixture::SetUp()
+{
+    const AppPaths p = paths();
+    if (TestDatabase::postgresRequested()) {
+        server = std::make_unique<ServerDatabase>();
+        QDir().mkpath(p.roaming);
+        QFile ini(p.roaming + QStringLiteral("database.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write((server->iniLine() + QStringLiteral("\r\n")).toUtf8());
+    }
+    run = std::make_unique<OrvantaRun>(p);
+    ASSERT_TRUE(run->start()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(run->checkUsers());
+
+    // The first use: the options window on its User page makes the first administrator.
+    QWidget* options = windows().find(kOptionsName);
+    ASSERT_NE(options, nullptr);
+    type(options, "usernameTxt", QStringLiteral("manager"));
+    type(options, "txtInitials", QStringLiteral("mg"));
+    type(options, "pwdTxt1", QStringLiteral("Start123"));
+    type(options, "pwdTxt2", QStringLiteral("Start123"));
+    click(options, "addUserCbt");
+    QWidget* login = windows().find(kLoginName);
+    ASSERT_NE(login, nullptr);
+    type(login, "txtUserName", QStringLiteral("manager"));
+    type(login, "txtPassword", QStringLiteral("Start123"));
+    click(login, "cmdOK");
+    ASSERT_TRUE(ctx().session.adminUser);
+    ui.clear();
+}
+
+void ProgramFixture::TearDown()
+{
+    run.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    server.reset();
+}
+
+void ProgramFixture::toolbar(const QString& key)
+{
+    QAction* a = main()->toolbar()->findChild<QAction*>(key);
+    ASSERT_NE(a, nullptr) << key.toStdString();
+    a->trigger();
+}
+
+void ProgramFixture::menu(const char* name)
+{
+    auto* a = main()->findChild<QAction*>(QLatin1String(name));
+    ASSERT_NE(a, nullptr) << name;
+    a->trigger();
+}
+
+void ProgramFixture::click(QWidget* w, const char* name)
+{
+    auto* b = child<QAbstractButton>(w, name);
+    ASSERT_NE(b, nullptr) << name;
+    ASSERT_TRUE(b->isEnabled()) << name << " is disabled";
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+void ProgramFixture::type(QWidget* w, const char* name, const QString& text)
+{
+    QWidget* target = child<QWidget>(w, name);
+    ASSERT_NE(target, nullptr) << name;
+    if (auto* combo = qobject_cast<QComboBox*>(target))
+        target = combo->lineEdit();
+    auto* box = qobject_cast<QLineEdit*>(target);
+    ASSERT_NE(box, nullptr) << name << " takes no typing";
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClick(box, Qt::Key_Delete);
+    // QTest has keys for Latin-1 only; other text arrives as an input method commits it.
+    if (QString::fromLatin1(text.toLatin1()) == text) {
+        QTest::keyClicks(box, text);
+    } else {
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QCoreApplication::sendEvent(box, &commit);
+    }
+}
+
+void ProgramFixture::choose(QWidget* w, const char* combo, const QString& entry)
+{
+    auto* c = child<QComboBox>(w, combo);
+    ASSERT_NE(c, nullptr) << combo;
+    const int i = c->findText(entry, Qt::MatchFixedString);
+    ASSERT_GE(i, 0) << combo << " does not offer " << entry.toStdString();
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+// ---------------------------------------------------------------- the database
+
+QVariant ProgramFixture::value(const QString& sql, const QVariantList& params)
+{
+    auto r = db().selectRaw(sql, params);
+    EXPECT_TRUE(r.ok()) << sql.toStdString() << ": " << (r.ok() ? "" : r.error().description.toStdString());
+    if (!r.ok() || r->isEmpty())
+        return QStringLiteral("<no row>");
+    return r->rows[0][0];
+}
+
+QString ProgramFixture::money(const QString& sql, const QVariantList& params)
+{
+    return Money::fromVariant(value(sql, params)).toString2();
+}
+
+QStringList ProgramFixture::integrityFaults()
+{
+    QStringList faults;
+    auto rowsOf = [&](const QString& sql) {
+        auto r = db().selectRaw(sql);
+        if (!r.ok()) {
+            faults << sql + QStringLiteral(": ") + r.error().description;
+            return RowSet();
+        }
+        return *r;
+    };
+    if (db().engine() == Engine::SQLite) {
+        const RowSet check = rowsOf(QStringLiteral("PRAGMA integrity_check"));
+        if (check.size() != 1 || check.rows[0][0].toString() != QLatin1String("ok"))
+            faults << QStringLiteral("integrity check: ") + check.text(0, check.columns.value(0));
+    } else {
+        // The server keeps its own pages whole; what it can break is a key: every table still
+        // answers a full read.
+        for (const char* table : {"stock_batch", "stock_items", "released_items", "sales_order", "despatch",
+                                  "invoice", "invoice_items", "purchase_order", "purchase_order_items", "contacts"})
+            rowsOf(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+    }
+    // The counters as the recount computes them, for every single-unit line.
+    const RowSet lines = rowsOf(QStringLiteral(
+        "SELECT b.Batch_Code, b.Quantity_available, b.Allocated, b.Faulty, "
+        "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
+        "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' "
+        "   AND (u.Condition IS NULL OR u.Condition <> 'FAULTY')), "
+        "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
+        "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'TRUE'), "
+        "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
+        "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' AND u.Condition = 'FAULTY') "
+        "FROM stock_batch b WHERE (b.Multi_Item IS NULL OR b.Multi_Item <> 'TRUE') "
+        "AND (b.Direct IS NULL OR b.Direct <> 'TRUE') AND (b.Status IS NULL OR b.Status <> 'Deleted')"));
+    for (const auto& r : lines.rows)
+        for (int c = 1; c <= 3; ++c)
+            if (r[c].toLongLong() != r[c + 3].toLongLong())
+                faults << QStringLiteral("line %1: %2 stored %3, recount %4")
+                              .arg(r[0].toLongLong())
+                              .arg(lines.columns[c])
+                              .arg(r[c].toLongLong())
+                              .arg(r[c + 3].toLongLong());
+    for (const auto& r : rowsOf(QStringLiteral("SELECT s.Barcode_No FROM stock_items s JOIN released_items r "
+                                               "ON r.Barcode_No = s.Barcode_No")).rows)
+        faults << QStringLiteral("unit %1 is both in stock and released").arg(r[0].toString());
+    for (const auto& r : rowsOf(QStringLiteral("SELECT i.Invoice_No FROM invoice i WHERE NOT EXISTS "
+                                               "(SELECT 1 FROM invoice_items t WHERE t.Sales_Order_No = i.Sales_Order_No)")).rows)
+        faults << QStringLiteral("invoice %1 has no rows").arg(r[0].toLongLong());
+    return faults;
+}

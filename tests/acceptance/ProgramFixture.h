@@ -1,0 +1,78 @@
+#pragma once
+
+// The whole program as a business meets it: started on a home folder of its own whose database
+// does not exist yet (a new SQLite file, or a new, empty PostgreSQL database when ORVANTA_TEST_PG
+// names a server), the first administrator made on the options window's User page, and logged in
+// through the login window. Tests drive the real windows with the scripted UI services answering
+// and read the database only to check what the windows did.
+#include "app/Startup.h"
+#include "core/db/Database.h"
+#include "support/ScriptedUi.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A PostgreSQL database of its own on the test server for one run of the program, dropped after.
+class ServerDatabase {
+public:
+    ServerDatabase();
+    ~ServerDatabase();
+    // The one line of database.ini that names it.
+    QString iniLine() const { return m_target.toLine(); }
+
+private:
+    std::unique_ptr<Database> m_admin;
+    ConnectionTarget m_target;
+};
+
+class ProgramFixture : public ::testing::Test {
+protected:
+    QTemporaryDir home;
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+    std::unique_ptr<ServerDatabase> server;
+    std::unique_ptr<OrvantaRun> run;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    AppPaths paths() const;
+    AppContext& ctx() { return run->context(); }
+    WindowRegistry& windows() { return *ctx().windows; }
+    Database& db() { return *ctx().db; }
+    MainWindow* main() { return run->mainWindow(); }
+    // A toolbar button of the main window, by its key ("Sales", "Purchases", ...), clicked.
+    void toolbar(const QString& key);
+    // A menu entry of the main window, by its object name, chosen.
+    void menu(const char* name);
+
+    // ---- driving controls as a user does
+    template <class T = QWidget>
+    static T* child(QWidget* w, const char* name)
+    {
+        T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static void click(QWidget* w, const char* name);
+    // Replaces what a box holds with typed text (the box's typing rules apply).
+    static void type(QWidget* w, const char* name, const QString& text);
+    static void choose(QWidget* w, const char* combo, const QString& entry);
+    static QString text(QWidget* w, const char* name) { return child<QLineEdit>(w, name)->text(); }
+
+    // ---- reading the database for assertions
+    QVariant value(const QString& sql, const QVariantList& params = {});
+    qint64 number(const QString& sql, const QVariantList& params = {}) { return value(sql, params).toLongLong(); }
+    QString money(const QString& sql, const QVariantList& params = {});
+
+    // What must hold after every road: the engine's own check of the file, every single-unit
+    // line's stored counters equal to a recount from its units, no barcode both in stock and
+    // released, every invoice with its rows. Each breach is one line of the answer.
+    QStringList integrityFaults();
+};
