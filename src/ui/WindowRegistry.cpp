@@ -31,6 +31,13 @@ void WindowRegistry::prune() const
                    m_loaded.end());
 }
 
+QStringList WindowRegistry::registeredNames() const
+{
+    QStringList names = m_registrations.keys();
+    names.sort();
+    return names;
+}
+
 QWidget* WindowRegistry::find(const QString& name) const
 {
     prune();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -28,6 +29,8 @@ public:
 
     void registerWindow(const QString& name, Factory factory, bool mdiChild = true);
     bool isRegistered(const QString& name) const { return m_registrations.contains(name); }
+    // Every registered window name, sorted.
+    QStringList registeredNames() const;
     // A window that only a user holding one of `anyOfRights` (bits of the rights value) opens;
     // each subsystem says so where it registers the window.
     void guardWindow(const QString& name, int anyOfRights) { m_guards.insert(name, anyOfRights); }

@@ -43,6 +43,18 @@ QString storedForm(const QDate& d, const QTime& t, bool withTime)
     return QString::fromLatin1(buf, n);
 }
 
+// PostgreSQL text cannot hold a NUL character, and the driver ends the statement at one; SQLite
+// would keep it and hand back a text that ends there. Only a paste brings one in: it is dropped
+// on both engines, so both store the same text.
+QVariant withoutNul(const QString& s, const QVariant& unchanged)
+{
+    if (!s.contains(QChar(0)))
+        return unchanged.isValid() ? unchanged : QVariant(s);
+    QString kept = s;
+    kept.remove(QChar(0));
+    return QVariant(kept);
+}
+
 }  // namespace
 
 QVariant bindable(const QVariant& v)
@@ -83,11 +95,11 @@ QVariant bindable(const QVariant& v)
     case QMetaType::QByteArray:
         return v;
     case QMetaType::QString:
-        return v;
+        return withoutNul(v.toString(), v);
     default:
         if (v.metaType() == QMetaType::fromType<Money>())
             return QVariant(v.value<Money>().toSqlText());
-        return QVariant(v.toString());
+        return withoutNul(v.toString(), {});
     }
 }
 

@@ -17,6 +17,7 @@
 //   TIMESTAMP columns                       -> QDateTime in local time, the stored digits
 //   QByteArray                     -> BLOB / BYTEA -> QByteArray
 //   anything else                  -> its text -> QString
+//   (a NUL character in a text is dropped: PostgreSQL cannot store one)
 namespace sqlvalue {
 
 // A stored date and time: a QDateTime as read, or text in the stored form ("yyyy-MM-dd HH:mm:ss",
