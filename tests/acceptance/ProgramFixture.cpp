@@ -57,6 +57,7 @@ void ProgramFixture::SetUp()
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write((server->iniLine() + QStringLiteral("\r\n")).toUtf8());
     }
+    prepareHome(p);
     run = std::make_unique<OrvantaRun>(p);
     ASSERT_TRUE(run->start()) << ui.messages().join(QLatin1Char('\n')).toStdString();
     ASSERT_TRUE(run->checkUsers());

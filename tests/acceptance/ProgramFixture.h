@@ -41,6 +41,8 @@ protected:
 
     void SetUp() override;
     void TearDown() override;
+    // Runs before the program starts on the home folder (a test may put a database there).
+    virtual void prepareHome(const AppPaths&) {}
 
     AppPaths paths() const;
     AppContext& ctx() { return run->context(); }
