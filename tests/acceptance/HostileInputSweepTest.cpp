@@ -3,7 +3,8 @@
 // Cancel and every dialog cancelled. Nothing may crash, hang, throw, break the database or show
 // the error box. The windows come from the registry, so a new window is swept without new code.
 //
-// CI runs two texts; ORVANTA_SWEEP=full runs them all.
+// CI runs two texts; ORVANTA_SWEEP=full runs them all; ORVANTA_SWEEP_TRACE=1 names each button as
+// it is pressed.
 #include "ProgramFixture.h"
 
 #include "core/LookupCache.h"
