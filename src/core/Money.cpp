@@ -240,6 +240,16 @@ QString Money::toString2(const QLocale& locale) const
 QString Money::toGrouped() const { return fixed(m_units, 2, true, QStringLiteral("."), QStringLiteral("-")); }
 QString Money::toSqlText() const { return fixed(m_units, 4, false, QStringLiteral("."), QStringLiteral("-")); }
 
+QString Money::toPlainText() const
+{
+    QString t = toSqlText();
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
+}
+
 MaybeMoney operator+(MaybeMoney a, MaybeMoney b)
 {
     if (!a || !b)

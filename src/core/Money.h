@@ -57,6 +57,8 @@ public:
     QString toGrouped() const;
     // Exact decimal text with four places, the form in which amounts are bound to SQL.
     QString toSqlText() const;
+    // The shortest exact decimal text: a point, no grouping, no trailing zeros ("50", "49.5").
+    QString toPlainText() const;
     QVariant toSql() const { return QVariant(toSqlText()); }
 
     // The range is symmetric: a negated amount is always an amount.

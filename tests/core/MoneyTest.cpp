@@ -142,6 +142,10 @@ TEST(Money, FormsOfText)
     EXPECT_EQ(m("1234.5").toString2(kGerman), QStringLiteral("1234,50"));
     EXPECT_EQ(m("12").toSqlText(), QStringLiteral("12.0000"));
     EXPECT_EQ(m("-99999999999.9999").toSqlText(), QStringLiteral("-99999999999.9999"));
+    EXPECT_EQ(m("50").toPlainText(), QStringLiteral("50"));
+    EXPECT_EQ(m("49.50").toPlainText(), QStringLiteral("49.5"));
+    EXPECT_EQ(m("-0.0125").toPlainText(), QStringLiteral("-0.0125"));
+    EXPECT_EQ(m("0").toPlainText(), QStringLiteral("0"));
     // What a price box shows, it reads back.
     for (const QLocale* l : {&kEnglish, &kGerman, &kFrench})
         EXPECT_EQ(Money::parse(m("-1234.5").toString2(*l), *l), m("-1234.5")) << l->name().toStdString();

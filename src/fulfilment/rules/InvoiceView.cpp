@@ -46,13 +46,7 @@ SurchargeParts splitSurcharge(Money surcharge)
 
 QString plainAmount(Money amount)
 {
-    QString t = roundedTwo(amount).toSqlText();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
+    const QString t = roundedTwo(amount).toPlainText();
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 

@@ -47,18 +47,6 @@ struct Line {
 
 }  // namespace
 
-QString plainAmount(Money amount)
-{
-    QString s = amount.toSqlText();
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
-}
-
 Carriage parseCarriage(const std::optional<QString>& typed, const QLocale& locale)
 {
     if (!typed)
@@ -155,7 +143,7 @@ Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sale
                 return overflow();
             l.value = *value;
             net = net + l.value;
-            out.description += l.model + QLatin1Char('\t') + plainAmount(l.salePrice) + QStringLiteral("\r\n");
+            out.description += l.model + QLatin1Char('\t') + l.salePrice.toPlainText() + QStringLiteral("\r\n");
             lines.append(l);
         }
 

@@ -63,7 +63,4 @@ CreditMessage creditMessage(const CreditOutcome& outcome);
 Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sales::TaxTable& taxes, qint64 returnNo,
                                    std::optional<Money> carriage, const QDate& today);
 
-// An amount as plain decimal text, without trailing zeros ("49.99", "50").
-QString plainAmount(Money amount);
-
 }  // namespace returns

@@ -184,18 +184,6 @@ Status changeItem(Database& db, const Session& user, qint64 orderNo, qint64 item
 
 Status ran(const Result<qint64>& r) { return r ? okStatus() : Status(r.error()); }
 
-// The minimum as a plain decimal number: no grouping, no trailing zeros ("50", "49.5").
-QString plainNumber(Money m)
-{
-    QString s = m.toSqlText();
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0')))
-            s.chop(1);
-        if (s.endsWith(QLatin1Char('.')))
-            s.chop(1);
-    }
-    return s;
-}
 
 }  // namespace
 
@@ -213,7 +201,7 @@ Status setItemPrice(Database& db, const Session& user, qint64 orderNo, qint64 it
             if (!line->isEmpty() && !line->value(0, QStringLiteral("Sales_Price")).isNull()) {
                 const Money minimum = Money::fromVariant(line->value(0, QStringLiteral("Sales_Price")));
                 if (*rounded < minimum)
-                    return refusal(QStringLiteral("Sales Price cannot be less than set minimum: ") + plainNumber(minimum));
+                    return refusal(QStringLiteral("Sales Price cannot be less than set minimum: ") + minimum.toPlainText());
             }
         }
         return ran(db.exec(sq::ItemPriceUpdate, {rounded->toSql(), itemId, orderNo}));

@@ -292,14 +292,7 @@ QString plainAmountText(const QVariant& v)
 {
     if (v.isNull())
         return {};
-    QString t = Money::fromVariant(v).toSqlText();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0')))
-            t.chop(1);
-        if (t.endsWith(QLatin1Char('.')))
-            t.chop(1);
-    }
-    return t;
+    return Money::fromVariant(v).toPlainText();
 }
 
 QString plainAmountText(const QVariant& v, const QLocale& locale)
