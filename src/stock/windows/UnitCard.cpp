@@ -56,14 +56,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& caption)
     return namedButton(parent, name, caption, 95);
 }
 
-// The present moment as a date number: days since 30 December 1899, the time as the fraction.
-QString dateNumberNow()
-{
-    const QDateTime now = QDateTime::currentDateTime();
-    const double days = double(QDate(1899, 12, 30).daysTo(now.date())) + now.time().msecsSinceStartOfDay() / 86400000.0;
-    return QString::number(days, 'g', 15);
-}
-
 // The grid of a group of captioned boxes: four columns of one width.
 QGridLayout* pairGrid(QWidget* group)
 {
@@ -101,7 +93,7 @@ UnitCard::UnitCard(AppContext& ctx, RecountFn recount, QWidget* parent)
     setMinimumWidth(640);
 
     // Load: the status line shows the moment as a date number; the grade and condition lists.
-    setStatusText(dateNumberNow());
+    setStatusText(text::dateNumber(QDateTime::currentDateTime()));
     if (m_ctx.cache) {
         m_gradeCbo->addItems(m_ctx.cache->gradeList);
         m_conditionCbo->addItems(m_ctx.cache->conditionList);
