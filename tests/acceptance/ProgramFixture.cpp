@@ -1,5 +1,7 @@
 #include "ProgramFixture.h"
 
+#include "Integrity.h"
+
 #include "core/Money.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
@@ -155,53 +157,4 @@ QString ProgramFixture::money(const QString& sql, const QVariantList& params)
     return Money::fromVariant(value(sql, params)).toString2();
 }
 
-QStringList ProgramFixture::integrityFaults()
-{
-    QStringList faults;
-    auto rowsOf = [&](const QString& sql) {
-        auto r = db().selectRaw(sql);
-        if (!r.ok()) {
-            faults << sql + QStringLiteral(": ") + r.error().description;
-            return RowSet();
-        }
-        return *r;
-    };
-    if (db().engine() == Engine::SQLite) {
-        const RowSet check = rowsOf(QStringLiteral("PRAGMA integrity_check"));
-        if (check.size() != 1 || check.rows[0][0].toString() != QLatin1String("ok"))
-            faults << QStringLiteral("integrity check: ") + check.text(0, check.columns.value(0));
-    } else {
-        // The server keeps its own pages whole; what it can break is a key: every table still
-        // answers a full read.
-        for (const char* table : {"stock_batch", "stock_items", "released_items", "sales_order", "despatch",
-                                  "invoice", "invoice_items", "purchase_order", "purchase_order_items", "contacts"})
-            rowsOf(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
-    }
-    // The counters as the recount computes them, for every single-unit line.
-    const RowSet lines = rowsOf(QStringLiteral(
-        "SELECT b.Batch_Code, b.Quantity_available, b.Allocated, b.Faulty, "
-        "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
-        "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' "
-        "   AND (u.Condition IS NULL OR u.Condition <> 'FAULTY')), "
-        "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
-        "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'TRUE'), "
-        "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
-        "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' AND u.Condition = 'FAULTY') "
-        "FROM stock_batch b WHERE (b.Multi_Item IS NULL OR b.Multi_Item <> 'TRUE') "
-        "AND (b.Direct IS NULL OR b.Direct <> 'TRUE') AND (b.Status IS NULL OR b.Status <> 'Deleted')"));
-    for (const auto& r : lines.rows)
-        for (int c = 1; c <= 3; ++c)
-            if (r[c].toLongLong() != r[c + 3].toLongLong())
-                faults << QStringLiteral("line %1: %2 stored %3, recount %4")
-                              .arg(r[0].toLongLong())
-                              .arg(lines.columns[c])
-                              .arg(r[c].toLongLong())
-                              .arg(r[c + 3].toLongLong());
-    for (const auto& r : rowsOf(QStringLiteral("SELECT s.Barcode_No FROM stock_items s JOIN released_items r "
-                                               "ON r.Barcode_No = s.Barcode_No")).rows)
-        faults << QStringLiteral("unit %1 is both in stock and released").arg(r[0].toString());
-    for (const auto& r : rowsOf(QStringLiteral("SELECT i.Invoice_No FROM invoice i WHERE NOT EXISTS "
-                                               "(SELECT 1 FROM invoice_items t WHERE t.Sales_Order_No = i.Sales_Order_No)")).rows)
-        faults << QStringLiteral("invoice %1 has no rows").arg(r[0].toLongLong());
-    return faults;
-}
+QStringList ProgramFixture::integrityFaults() { return acceptance::integrityFaults(db()); }

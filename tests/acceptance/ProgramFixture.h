@@ -73,8 +73,6 @@ protected:
     qint64 number(const QString& sql, const QVariantList& params = {}) { return value(sql, params).toLongLong(); }
     QString money(const QString& sql, const QVariantList& params = {});
 
-    // What must hold after every road: the engine's own check of the file, every single-unit
-    // line's stored counters equal to a recount from its units, no barcode both in stock and
-    // released, every invoice with its rows. Each breach is one line of the answer.
+    // What must hold after every road (see Integrity.h); each breach is one line of the answer.
     QStringList integrityFaults();
 };

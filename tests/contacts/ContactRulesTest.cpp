@@ -209,7 +209,8 @@ TEST_F(ContactRules, OneNumberServesACustomerAndASupplierApart)
     // Saving and deleting touch only the kind on the card.
     CardInput edit = supplier;
     edit.town = QStringLiteral("York");
-    ASSERT_EQ(*updateContact(t.db(), edit, false), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), edit, *contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")), false),
+              SaveOutcome::Saved);
     EXPECT_EQ(contact(QStringLiteral("ACME01"), QStringLiteral("Customer"))->text("Town"), QString());
     ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Supplier")), DeleteOutcome::Deleted);
     EXPECT_FALSE(contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")));
@@ -231,7 +232,7 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     c.creditLimit = QStringLiteral("250");
     c.balance = QStringLiteral("99");
     c.lastPayment = QStringLiteral("01/02/2024");
-    ASSERT_EQ(*updateContact(t.db(), c, false), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), c, *contact(QStringLiteral("ACME01")), false), SaveOutcome::Saved);
 
     const auto s = contact(QStringLiteral("ACME01"));
     EXPECT_EQ(s->text("Account_Name"), QStringLiteral("ACME TRADING"));
@@ -244,7 +245,7 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     // The balance box was not changed: the stored balance stays.
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("12.50"));
 
-    ASSERT_EQ(*updateContact(t.db(), c, true), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), c, *contact(QStringLiteral("ACME01")), true), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("99.00"));
 }
 
@@ -254,9 +255,9 @@ TEST_F(ContactRules, WhatChangedAContactIsAnnouncedByItsKind)
     QObject::connect(&t->notices(), &ChangeNotices::contactsChanged, [&](const QStringList& kinds) { heard << kinds; });
     ASSERT_EQ(*addContact(t.db(), goodCard()), SaveOutcome::Saved);
     ASSERT_EQ(*addContact(t.db(), goodCard()), SaveOutcome::Duplicate);
-    ASSERT_EQ(*updateContact(t.db(), goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), false),
+    ASSERT_EQ(*updateContact(t.db(), goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}, false),
               SaveOutcome::NotFound);
-    ASSERT_EQ(*updateContact(t.db(), goodCard(), false), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), goodCard(), *contact(QStringLiteral("ACME01")), false), SaveOutcome::Saved);
     ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
     ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
     EXPECT_EQ(heard, (QList<QStringList>{{"Customer"}, {"Customer"}, {"Customer"}}));
@@ -285,11 +286,12 @@ TEST_F(ContactRules, TwoWorkstationsSavingTheSameNewNumberGetOneWinner)
 TEST_F(ContactRules, SavingAContactAnotherWorkstationDeletedFindsItGone)
 {
     rows.contact(QStringLiteral("ACME01"));
+    const ContactRecord loaded = *contact(QStringLiteral("ACME01"));
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     ASSERT_EQ(*deleteContact(*other, QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
-    EXPECT_EQ(*updateContact(t.db(), goodCard(), true), SaveOutcome::NotFound);
-    EXPECT_EQ(*updateContact(t.db(), goodCard(), false), SaveOutcome::NotFound);
+    EXPECT_EQ(*updateContact(t.db(), goodCard(), loaded, true), SaveOutcome::NotFound);
+    EXPECT_EQ(*updateContact(t.db(), goodCard(), loaded, false), SaveOutcome::NotFound);
     EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
     EXPECT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
 }
@@ -298,22 +300,71 @@ TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
 {
     rows.contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Balance", "100"}});
     // This workstation loaded the card showing 100.00; another books a payment meanwhile.
+    const ContactRecord loaded = *contact(QStringLiteral("ACME01"));
     CardInput card = goodCard();
-    card.balance = balanceText(contact(QStringLiteral("ACME01"))->value("Balance"));
+    card.balance = balanceText(loaded.value("Balance"));
     card.town = QStringLiteral("Leeds");
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Balance = Balance + 50 WHERE IDREF = 'ACME01CUSTOMER'").ok());
 
-    ASSERT_EQ(*updateContact(t.db(), card, false), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), card, loaded, false), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("150.00"));
     EXPECT_EQ(contact(QStringLiteral("ACME01"))->text("Town"), QStringLiteral("Leeds"));
 
     // A balance the user typed is the user's decision, and it is written.
     card.balance = QStringLiteral("75");
-    ASSERT_EQ(*updateContact(t.db(), card, true), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), card, *contact(QStringLiteral("ACME01")), true), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("75.00"));
 }
+
+// The card was loaded here; another workstation then changed the stored contact. A save that
+// would put the loaded values back over the other one's is refused and writes nothing; a balance
+// booked meanwhile is not the card's to guard.
+struct ChangedElsewhereCase {
+    const char* name;
+    const char* statement;  // what the other workstation did
+    SaveOutcome outcome;
+};
+class ChangedElsewhere : public ContactRules, public ::testing::WithParamInterface<ChangedElsewhereCase> {};
+
+TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
+{
+    rows.contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Town", "Leeds"}, {"Balance", "100"}});
+    const ContactRecord loaded = *contact(QStringLiteral("ACME01"));
+    CardInput card = goodCard();
+    card.town = QStringLiteral("Leeds");
+    card.phoneNo = QStringLiteral("0114 496 0000");
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->selectRaw(QLatin1String(GetParam().statement)).ok());
+    const auto stored = *contact(QStringLiteral("ACME01"));
+
+    auto saved = updateContact(t.db(), card, loaded, false);
+    ASSERT_TRUE(saved.ok()) << saved.error().description.toStdString();
+    EXPECT_EQ(*saved, GetParam().outcome);
+    const auto after = *contact(QStringLiteral("ACME01"));
+    if (GetParam().outcome == SaveOutcome::Changed) {
+        for (const QString& column : after.row.columns)
+            EXPECT_EQ(after.text(column), stored.text(column)) << column.toStdString();
+    } else {
+        EXPECT_EQ(after.text("Phone_No"), QStringLiteral("0114 496 0000"));
+        EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("150.00"));
+    }
+    // Loaded afresh, the card saves.
+    EXPECT_EQ(*updateContact(t.db(), card, after, false), SaveOutcome::Saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContactRules, ChangedElsewhere,
+    ::testing::Values(
+        ChangedElsewhereCase{"AnotherCardSave", "UPDATE contacts SET Town = 'York', Email = 'a@b.example' "
+                                                "WHERE IDREF = 'ACME01CUSTOMER'", SaveOutcome::Changed},
+        ChangedElsewhereCase{"APaymentDated", "UPDATE contacts SET Last_Payment = '2026-03-20 00:00:00' "
+                                              "WHERE IDREF = 'ACME01CUSTOMER'", SaveOutcome::Changed},
+        ChangedElsewhereCase{"ABalanceBooked", "UPDATE contacts SET Balance = Balance + 50 "
+                                               "WHERE IDREF = 'ACME01CUSTOMER'", SaveOutcome::Saved}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the list
 

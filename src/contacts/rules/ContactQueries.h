@@ -7,6 +7,8 @@ namespace q {
 
 // One contact by its key (FindContactCmd).
 extern const NamedQuery ContactByIdref;
+// The same row, held until the save that read it commits.
+extern const NamedQuery ContactHeldByIdref;
 // The contact list of one kind, whole or by the beginning of the name (ContactsCmd).
 extern const NamedQuery ContactListOfType;
 extern const NamedQuery ContactListOfTypeByName;

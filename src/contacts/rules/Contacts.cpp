@@ -12,6 +12,13 @@ namespace contacts {
 
 namespace {
 
+// The columns a card's save writes (the balance apart): a save goes ahead only while they hold
+// what the card loaded.
+constexpr const char* kCardColumns[] = {
+    "Status",      "VAT_Number", "Street", "Street_1",       "Town",           "County",     "Country",    "Post_Code",
+    "Contact_Name", "Phone_No",  "Mobile", "Fax",            "Contact_Name_2", "Phone_No_2", "Email",      "www",
+    "Notes",       "Last_Payment", "Credit_Terms", "Credit_Limit", "Account_Ref_Name", "Tax_Code"};
+
 // An amount box that passes the card's check: numeric text within the range of amounts.
 MaybeMoney amountOf(const QString& text) { return Money::parse(text); }
 
@@ -120,7 +127,7 @@ Result<SaveOutcome> addContact(Database& db, const CardInput& c)
     return SaveOutcome::Saved;
 }
 
-Result<SaveOutcome> updateContact(Database& db, const CardInput& c, bool writeBalance)
+Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const ContactRecord& loaded, bool writeBalance)
 {
     const Values v = valuesOf(c);
     QVariantList params{c.type.trimmed()};
@@ -128,14 +135,36 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, bool writeBa
     params += v.tail;
     if (writeBalance)
         params << amountOf(c.balance).value_or(Money{}).toSql();
-    params << idref(c.accountNo, c.type);
-    auto r = db.exec(writeBalance ? q::ContactUpdateWithBalance : q::ContactUpdate, params);
-    if (!r)
-        return r.error();
-    if (*r == 0)
-        return SaveOutcome::NotFound;
-    db.notices().contactChanged(c.type.trimmed());
-    return SaveOutcome::Saved;
+    const QString key = idref(c.accountNo, c.type);
+    params << key;
+    return inTransaction(db, [&]() -> Result<SaveOutcome> {
+        // Holding the row makes a second workstation saving the same card wait here, then find
+        // the first one's values in place of those it loaded.
+        auto now = db.select(q::ContactHeldByIdref, {key});
+        if (!now)
+            return now.error();
+        if (now->isEmpty())
+            return SaveOutcome::NotFound;
+        for (const char* column : kCardColumns) {
+            const QVariant was = loaded.value(QLatin1String(column));
+            const QVariant is = now->value(0, QLatin1String(column));
+            if (was.isNull() != is.isNull() || text::str(was) != text::str(is))
+                return SaveOutcome::Changed;
+        }
+        auto r = db.exec(writeBalance ? q::ContactUpdateWithBalance : q::ContactUpdate, params);
+        if (!r)
+            return r.error();
+        if (*r == 0)
+            return SaveOutcome::NotFound;
+        db.notices().contactChanged(c.type.trimmed());
+        return SaveOutcome::Saved;
+    });
+}
+
+QString changedElsewhereMessage()
+{
+    return QStringLiteral("This account has been changed on another workstation since it was opened.\n"
+                          "Please open it again to see the changes.");
 }
 
 Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type)

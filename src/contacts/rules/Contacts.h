@@ -49,9 +49,9 @@ struct ContactRecord {
 // The contact with this key (see idref); nullopt when there is none.
 Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& key);
 
-enum class SaveOutcome { Saved, Duplicate, NotFound };
+enum class SaveOutcome { Saved, Duplicate, NotFound, Changed };
 
-// Each change below is one statement; a contact saved or deleted is announced on the connection's
+// Each change below is one unit of work; a contact saved or deleted is announced on the connection's
 // notices by its kind (ChangeNotices::contactsChanged).
 
 // Adds the contact of a checked card: Duplicate when its account number is taken for its kind,
@@ -60,10 +60,14 @@ enum class SaveOutcome { Saved, Duplicate, NotFound };
 // column Null; an empty last payment is stored as 1 January 1900.
 Result<SaveOutcome> addContact(Database& db, const CardInput& card);
 // Saves the boxes of a checked card over its contact (found by its account number and kind;
-// the name and number are not written): NotFound when the contact is gone. The balance is written
-// only with `writeBalance`, so sales, payments and credits booked meanwhile on another
-// workstation are kept when the user did not change the box.
-Result<SaveOutcome> updateContact(Database& db, const CardInput& card, bool writeBalance);
+// the name and number are not written): NotFound when the contact is gone, Changed (nothing
+// written) when a column the card writes no longer holds what `loaded` read, because another
+// workstation saved the card or booked a payment since. The balance is written only with
+// `writeBalance`, so sales, payments and credits booked meanwhile on another workstation are kept
+// when the user did not change the box.
+Result<SaveOutcome> updateContact(Database& db, const CardInput& card, const ContactRecord& loaded, bool writeBalance);
+// What the card tells the user after Changed.
+QString changedElsewhereMessage();
 
 enum class DeleteOutcome { Deleted, NotFound };
 // Deletes the contact of this account number and kind; documents that name the account number

@@ -225,6 +225,7 @@ void ContactCard::fillFields(const ContactRecord& c)
         m_txtDateLastPayment->setText(dateText(sqlvalue::toDate(paid)));
     m_txtOutstandingBalance->setText(balanceText(c.value(QStringLiteral("Balance"))));
     m_loadedBalance = m_txtOutstandingBalance->text();
+    m_loaded = c;
     if (const QVariant code = c.value(QStringLiteral("Tax_Code")); !code.isNull()) {
         const QSignalBlocker block(m_cboTaxCode);
         int chosen = -1;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "contacts/rules/Contacts.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -10,12 +12,6 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 struct AppContext;
-
-namespace contacts {
-struct CardInput;
-struct ContactRecord;
-enum class Field;
-}
 
 // The contact card "contactDetailsFrm": one customer, supplier or prospect with its account
 // details, contact details, address and payment details. A new card takes a new account; an edit
@@ -84,6 +80,8 @@ private:
     bool m_salesAdd = false;
     // The balance as loaded: the save writes the balance only when the user changed it.
     QString m_loadedBalance;
+    // The contact as loaded: a save over another workstation's later one is refused.
+    contacts::ContactRecord m_loaded;
 
     QLineEdit* m_txtContactType;
     QComboBox* m_cmbContactType;

@@ -104,7 +104,8 @@ void ContactCard::save()
     {
         ui::BusyCursor busy;
         saved = m_newContact ? addContact(*m_ctx.db, card)
-                             : updateContact(*m_ctx.db, card, m_txtOutstandingBalance->text() != m_loadedBalance);
+                             : updateContact(*m_ctx.db, card, m_loaded,
+                                             m_txtOutstandingBalance->text() != m_loadedBalance);
     }
     if (!saved) {
         // The card stays open with what the user typed.
@@ -119,6 +120,10 @@ void ContactCard::save()
         return;
     case SaveOutcome::NotFound:
         ui::message(this, QStringLiteral("Account cannot be found"), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Record"));
+        return;
+    case SaveOutcome::Changed:
+        ui::message(this, changedElsewhereMessage(), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Record"));
         return;
     case SaveOutcome::Saved:
