@@ -428,7 +428,7 @@ const Race kContact{
         card.accountName = loaded.text(QStringLiteral("Account_Name"));
         card.lastPayment = QStringLiteral("02/03/2026");
         card.town = side == 0 ? QStringLiteral("YORK") : loaded.text(QStringLiteral("Town"));
-        card.phoneNo = side == 1 ? QStringLiteral("0114 496 0000") : QString();
+        card.phoneNo = side == 1 ? QStringLiteral("01144960000") : QString();
         auto r = contacts::updateContact(db, card, loaded, false);
         if (!r)
             return failed(r);
@@ -446,7 +446,7 @@ const Race kContact{
                 .toString();
         };
         f.expect("town", column("Town"), r.winner == 0 ? QStringLiteral("YORK") : QStringLiteral("LEEDS"));
-        f.expect("telephone", column("Phone_No"), r.winner == 1 ? QStringLiteral("0114 496 0000") : QString());
+        f.expect("telephone", column("Phone_No"), r.winner == 1 ? QStringLiteral("01144960000") : QString());
         f.expect("balance", r.money(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = ?"), {r.stage.key}),
                  QStringLiteral("100.00"));
     }};

@@ -258,6 +258,29 @@ TEST_F(ContactCardTest, SavingAContactDeletedElsewhereKeepsTheCardOpen)
     EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
 }
 
+TEST_F(ContactCardTest, SavingOverAnotherWorkstationsSaveKeepsTheCardOpenAndSaysSo)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Town", "York"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Phone_No = '01134960000' WHERE IDREF = 'ACME01CUSTOMER'").ok());
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{contacts::changedElsewhereMessage()});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid Record"));
+    EXPECT_EQ(card(), c);
+    EXPECT_EQ(boxText(c, "txtTown"), QStringLiteral("Leeds"));
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("York"));
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Phone_No")).toString(), QStringLiteral("01134960000"));
+
+    // Opened again, it shows the other workstation's save and takes this one's.
+    c = openFromList(list(), QStringLiteral("ACME01"));
+    EXPECT_EQ(boxText(c, "txtTelephone"), QStringLiteral("01134960000"));
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    click(c, "finishCbt");
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("Leeds"));
+}
+
 TEST_F(ContactCardTest, DeleteAsksThenRemovesOnlyTheKindShown)
 {
     contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Account_Name", "ACME TRADING"}});

@@ -334,7 +334,7 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
     const ContactRecord loaded = *contact(QStringLiteral("ACME01"));
     CardInput card = goodCard();
     card.town = QStringLiteral("Leeds");
-    card.phoneNo = QStringLiteral("0114 496 0000");
+    card.phoneNo = QStringLiteral("01144960000");
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->selectRaw(QLatin1String(GetParam().statement)).ok());
@@ -348,7 +348,7 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
         for (const QString& column : after.row.columns)
             EXPECT_EQ(after.text(column), stored.text(column)) << column.toStdString();
     } else {
-        EXPECT_EQ(after.text("Phone_No"), QStringLiteral("0114 496 0000"));
+        EXPECT_EQ(after.text("Phone_No"), QStringLiteral("01144960000"));
         EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("150.00"));
     }
     // Loaded afresh, the card saves.
