@@ -4,7 +4,7 @@ namespace q {
 
 const NamedQuery ContactByIdref{"FindContactCmd", "", "SELECT * FROM contacts WHERE IDREF = ?"};
 const NamedQuery ContactHeldByIdref{"FindContactCmd", "held for a save",
-                                    "SELECT * FROM contacts WHERE IDREF = ?{FOR_UPDATE}"};
+                                    "SELECT c.* FROM contacts c WHERE c.IDREF = ?{FOR_UPDATE}"};
 
 #define ORV_LIST_COLUMNS \
     "SELECT Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2, Email, Last_Payment, Balance FROM contacts"

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs the two-workstation races many rounds (ORVANTA_RACE_ROUNDS, 200 unless set) and the
+# writes killed in their middle several times over (ORVANTA_CRASH_REPEAT, 5 unless set), first on
+# SQLite, then on a throwaway PostgreSQL server that is started here and always stopped (on the
+# first free port from ORVANTA_PG_PORT, 55433 unless set).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+./scripts/deps.sh
+./scripts/build.sh build Debug
+export QT_QPA_PLATFORM=offscreen
+export ORVANTA_RACE_ROUNDS=${ORVANTA_RACE_ROUNDS:-200}
+REPEAT=${ORVANTA_CRASH_REPEAT:-5}
+
+run() {
+  ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Races/*'
+  ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Roads/CrashRuns.*' --gtest_repeat="$REPEAT"
+}
+
+echo "== Races ($ORVANTA_RACE_ROUNDS rounds) and crash runs ($REPEAT times) on SQLite"
+(unset ORVANTA_TEST_PG; run)
+
+echo "== Races ($ORVANTA_RACE_ROUNDS rounds) and crash runs ($REPEAT times) on PostgreSQL"
+PGROOT=$(mktemp -d /tmp/orvanta-pg.XXXXXX)
+trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
+PORT=${ORVANTA_PG_PORT:-55433}
+while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
+ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
+export ORVANTA_TEST_PG
+run
