@@ -1,0 +1,414 @@
+#include "RoadFixture.h"
+
+#include "contacts/windows/ContactWindows.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/DespatchScanDialog.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "goodsin/windows/GoodsInWindows.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "sales/windows/SalesWindows.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/ShellWindows.h"
+#include "stock/windows/StockWindows.h"
+#include "ui/RowSetModel.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QTimer>
+
+// ---------------------------------------------------------------- the first day
+
+void RoadFixture::enterSettings()
+{
+    menu("mnuMainOptions");
+    auto* options = windows().find<OptionsWindow>(kOptionsName);
+    ASSERT_NE(options, nullptr);
+    options->ClickToolbar(3);
+    for (const char* percent : {"0", "20"}) {
+        type(options, "txtTaxPercent", QLatin1String(percent));
+        click(options, "cbtTaxAdd");
+    }
+    auto* codes = child<QListWidget>(options, "lstTaxCode");
+    ASSERT_EQ(codes->count(), 2);
+    codes->setCurrentRow(1);
+    codes->item(1)->setSelected(true);
+    click(options, "cbtTaxDefault");
+    const std::pair<const char*, const char*> entries[] = {
+        {"txtPayment", "cbtPayAdd"}, {"txtPayment", "cbtPayAdd"}, {"txtCardTypes", "cbtAddCard"},
+        {"txtCurrency", "cbtAddCurr"}, {"txtCreditTerms", "cbtTermAdd"}};
+    const char* texts[] = {"Account", "Credit Card", "VISA", "GBP", "30 Days"};
+    for (int i = 0; i < 5; ++i) {
+        type(options, entries[i].first, QLatin1String(texts[i]));
+        click(options, entries[i].second);
+    }
+    type(options, "txtSurcharge", QStringLiteral("2"));
+    click(options, "cbtFinanceApply");
+
+    options->ClickToolbar(4);
+    for (const char* category : {"LAPTOP", "CABLES", "BUNDLE"}) {
+        type(options, "stockTxt", QLatin1String(category));
+        click(options, "addCmd");
+    }
+    type(options, "gradeTxt", QStringLiteral("A"));
+    click(options, "addGCbt");
+    type(options, "condTxt", QStringLiteral("GOOD"));
+    click(options, "addCCbt");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    windows().unload(options);
+}
+
+void RoadFixture::newContact(const QString& kind, const QString& name, const QString& number)
+{
+    toolbar(kind);
+    QWidget* list = windows().find(kContactListName);
+    ASSERT_NE(list, nullptr);
+    click(list, "newCbt");
+    QWidget* card = windows().find(kContactCardName);
+    ASSERT_NE(card, nullptr);
+    type(card, "txtAccountName", name);
+    type(card, "txtAccountNumber", number);
+    type(card, "txtStreet1", QStringLiteral("1 Mill Lane"));
+    type(card, "txtTown", QStringLiteral("Leeds"));
+    type(card, "txtPostCode", QStringLiteral("LS1 1AA"));
+    choose(card, "cboTaxCode", QStringLiteral("T1"));
+    choose(card, "cmbCreditTerms", QStringLiteral("30 DAYS"));
+    ui.clear();
+    click(card, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This %1 has been successfully entered into database").arg(kind)});
+    windows().unload(list);
+}
+
+qint64 RoadFixture::raisePurchaseOrder(const QVector<PoLine>& lines)
+{
+    toolbar(QStringLiteral("Purchases"));
+    QWidget* list = windows().find(kOrderListName);
+    EXPECT_NE(list, nullptr);
+    click(list, "cbtNew");
+    QWidget* editor = windows().find(kOrderEditorName);
+    EXPECT_NE(editor, nullptr);
+    if (!editor)
+        return 0;
+    const qint64 po = text(editor, "txtPONo").toLongLong();
+    click(editor, "cbtSupplier");
+    auto* suppliers = child<QListWidget>(editor, "lstSupplier");
+    EXPECT_GE(suppliers->count(), 1);
+    suppliers->setCurrentRow(0);
+    emit suppliers->itemDoubleClicked(suppliers->item(0));
+    click(editor, "cbtDelDate");
+    emit child<QCalendarWidget>(editor, "delCal")->activated(QDate::currentDate().addDays(7));
+    choose(editor, "cboPaymentType", QStringLiteral("Account"));
+    for (const PoLine& l : lines) {
+        click(editor, "addItemCbt");
+        QWidget* line = windows().find(kOrderLineName);
+        EXPECT_NE(line, nullptr);
+        if (!line)
+            return 0;
+        choose(line, "cboCategory", QLatin1String(l.category));
+        type(line, "txtManu", QLatin1String(l.manufacturer));
+        type(line, "txtModelNo", QLatin1String(l.model));
+        child<QPlainTextEdit>(line, "SpecTxt")->setPlainText(QLatin1String(l.spec));
+        type(line, "txtQty", QLatin1String(l.quantity));
+        type(line, "txtUnitPrice", QLatin1String(l.price));
+        click(line, "cbtAdd");
+    }
+    EXPECT_EQ(child<QTableWidget>(editor, "POItemsGrd")->rowCount(), lines.size());
+    ui.clear();
+    click(editor, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Purchase Order Saved")});
+    windows().unload(editor);
+    windows().unload(list);
+    return po;
+}
+
+// ---------------------------------------------------------------- goods in
+
+void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& barcode)
+{
+    menu("mnuSingleItem");
+    QWidget* w = windows().find(kBookInWindowName);
+    ASSERT_NE(w, nullptr);
+    click(w, "cbtPONum");
+    auto* list = child<QListWidget>(w, "lstPONum");
+    const auto found = list->findItems(QString::number(po), Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    list->setCurrentItem(found.first());
+    emit list->itemDoubleClicked(found.first());
+    EXPECT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "E6410");
+    type(w, "serialTxt", serial);
+    type(w, "locationTxt", QStringLiteral("SHELF 2"));
+    type(w, "sellTxt", QStringLiteral("249.99"));
+    choose(w, "gradeCbo", QStringLiteral("A"));
+    choose(w, "conditionCbo", QStringLiteral("GOOD"));
+    ui.answerInput(barcode);
+    click(w, "finCbt");
+    EXPECT_TRUE(ui.saw(QStringLiteral("Unit has been successfully entered into database\r\nThe barcode number is: ") + barcode))
+        << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(windows().isLoaded(kBookInWindowName));
+    windows().unloadForm(kUnitCardName);
+}
+
+void RoadFixture::bookInMultiItemLine(qint64 po)
+{
+    menu("mnuMultiItems");
+    QWidget* w = windows().find(kStockLineWindowName);
+    ASSERT_NE(w, nullptr);
+    choose(w, "cboPONo", QString::number(po));
+    choose(w, "cboCategory", QStringLiteral("CABLES"));
+    EXPECT_EQ(child<QComboBox>(w, "cboModelName")->currentText(), "H2");
+    EXPECT_EQ(text(w, "txtAddQty"), "25");
+    type(w, "txtSellPrice", QStringLiteral("9.99"));
+    type(w, "txtLocation", QStringLiteral("BIN 4"));
+    ui.answer(ui::Answer::No);  // "Do you wish to continue adding Stock?"
+    click(w, "cbtAdd");
+    EXPECT_FALSE(windows().isLoaded(kStockLineWindowName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+void RoadFixture::bookInDirectLine(const QString& price)
+{
+    menu("mnuDirectItems");
+    QWidget* w = windows().find(kStockLineWindowName);
+    ASSERT_NE(w, nullptr);
+    choose(w, "cboCategory", QStringLiteral("CABLES"));
+    type(w, "cboManufacturer", QStringLiteral("ACME"));
+    type(w, "cboModelName", QStringLiteral("LEAD"));
+    child<QPlainTextEdit>(w, "specTxt")->setPlainText(QStringLiteral("1M"));
+    type(w, "txtSellPrice", price);
+    ui.answer(ui::Answer::No);
+    click(w, "cbtAdd");
+    EXPECT_FALSE(windows().isLoaded(kStockLineWindowName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+// ---------------------------------------------------------------- the sale
+
+void RoadFixture::doubleClickRow(DataGrid* g, int column, const QString& value)
+{
+    ASSERT_NE(g, nullptr);
+    int row = -1;
+    for (int r = 0; r < g->rows()->rowCount() && row < 0; ++r)
+        if (g->rows()->value(r, column).toString() == value)
+            row = r;
+    ASSERT_GE(row, 0) << value.toStdString() << " is not listed";
+    doubleClickRowAt(g, row);
+}
+
+void RoadFixture::doubleClickRowAt(DataGrid* g, int row)
+{
+    ASSERT_NE(g, nullptr);
+    g->scrollTo(g->rows()->index(row, 0));
+    const QRect cell = g->visualRect(g->rows()->index(row, 0));
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(g->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+void RoadFixture::showCategory(QWidget* stock, const QString& category)
+{
+    auto* tabs = child<QTabBar>(stock, "stockTab");
+    ASSERT_NE(tabs, nullptr);
+    int at = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).compare(category, Qt::CaseInsensitive) == 0)
+            at = i;
+    ASSERT_GE(at, 0) << category.toStdString();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(at).center());
+    ASSERT_EQ(tabs->currentIndex(), at);
+}
+
+QWidget* RoadFixture::newOrder()
+{
+    toolbar(QStringLiteral("Sales"));
+    QWidget* w = windows().find(kSalesOrderName);
+    EXPECT_NE(w, nullptr);
+    if (!w)
+        return nullptr;
+    ui.clear();
+    click(w, "cbtNewSO");
+    click(w, "findCustCbt_0");
+    auto* customers = child<QListWidget>(w, "custLst_0");
+    customers->setCurrentRow(0);
+    emit customers->itemActivated(customers->currentItem());
+    EXPECT_EQ(text(w, "txtCustomerNo1_0"), "OBRIEN");
+    return w;
+}
+
+QWidget* RoadFixture::addItem(QWidget* order)
+{
+    click(order, "addItemCbt");
+    QWidget* stock = windows().find(kStockWindowName);
+    EXPECT_NE(stock, nullptr);
+    return stock;
+}
+
+int RoadFixture::pickAllUnits(QWidget* stock, const QString& category, qint64 line)
+{
+    showCategory(stock, category);
+    doubleClickRow(child<DataGrid>(stock, "batchGrid"), 0, QString::number(line));
+    QWidget* unitList = windows().find(kUnitListName);
+    EXPECT_NE(unitList, nullptr);
+    if (!unitList)
+        return 0;
+    auto* units = child<DataGrid>(unitList, "ItemListGrd");
+    const int listed = units->rows()->rowCount();
+    units->selectAll();
+    child<QAction>(unitList, "mnuAdd")->trigger();
+    return listed;
+}
+
+void RoadFixture::pickQuantity(QWidget* stock, const QString& category, qint64 line, const QString& quantity)
+{
+    showCategory(stock, category);
+    doubleClickRow(child<DataGrid>(stock, "batchGrid"), 0, QString::number(line));
+    QWidget* w = windows().find(kStockLineWindowName);
+    ASSERT_NE(w, nullptr);
+    type(w, "txtOrderQty", quantity);
+    click(w, "cbtOrderAdd");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    windows().unloadForm(kStockLineWindowName);
+}
+
+void RoadFixture::closeStockWindows()
+{
+    windows().unloadForm(kStockLineWindowName);
+    windows().unloadForm(kUnitListName);
+    windows().unloadForm(kStockWindowName);
+}
+
+void RoadFixture::payByCard(QWidget* order)
+{
+    choose(order, "cboPaymentType", QStringLiteral("Credit Card"));
+    choose(order, "cboCardType", QStringLiteral("VISA"));
+    const char* groups[] = {"4929", "1234", "5678", "9012"};
+    for (int i = 0; i < 4; ++i)
+        type(order, QStringLiteral("txtCardNo_%1").arg(i).toLatin1().constData(), QLatin1String(groups[i]));
+}
+
+qint64 RoadFixture::takeOrder(qint64 laptops, qint64 cables, const QString& cableQuantity)
+{
+    QWidget* w = newOrder();
+    if (!w)
+        return 0;
+    const qint64 order = text(w, "txtSalesOrderNo").toLongLong();
+    QWidget* stock = addItem(w);
+    if (!stock)
+        return 0;
+    const int units = pickAllUnits(stock, QStringLiteral("LAPTOP"), laptops);
+    pickQuantity(stock, QStringLiteral("CABLES"), cables, cableQuantity);
+    closeStockWindows();
+    EXPECT_EQ(child<QLabel>(w, "lblItems")->text(), QStringLiteral("Items: %1").arg(units + 1));
+    payByCard(w);
+    return order;
+}
+
+// ---------------------------------------------------------------- despatch
+
+QWidget* RoadFixture::openDespatchOf(qint64 order)
+{
+    const qint64 despatchNo = number("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ? AND Status = 'Pending'", {order});
+    return openDespatch(despatchNo);
+}
+
+QWidget* RoadFixture::openDespatch(qint64 despatchNo)
+{
+    toolbar(QStringLiteral("Despatch"));
+    auto* list = windows().find<DespatchListWindow>(kDespatchListName);
+    EXPECT_NE(list, nullptr);
+    if (!list)
+        return nullptr;
+    list->selectTab(0);
+    DataGrid* g = child<DataGrid>(list, "DespatchListGrd");
+    for (int r = 0; r < g->rows()->rowCount(); ++r)
+        if (g->rows()->value(r, QStringLiteral("Despatch_No")).toLongLong() == despatchNo) {
+            doubleClickRowAt(g, r);
+            return windows().find(kDespatchItemsName);
+        }
+    ADD_FAILURE() << "despatch " << despatchNo << " is not listed";
+    return nullptr;
+}
+
+void RoadFixture::scanInDialog(QWidget* items, const QStringList& codes)
+{
+    QTimer::singleShot(0, [codes] {
+        auto* dialog = qobject_cast<DespatchScanDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QWidget* list = child<QListWidget>(dialog, "lstDespatchItems");
+        for (const QString& code : codes) {
+            QTest::keyClicks(list, code);
+            QTest::keyClick(list, Qt::Key_Return);
+        }
+        click(dialog, "cbtComplete");
+    });
+    click(items, "cbtScanItems");
+}
+
+QString RoadFixture::multiItemCode(QWidget* items, const QString& unitPrefix)
+{
+    DataGrid* grid = child<DataGrid>(items, "DesBatchItemsGrd");
+    for (int r = 0; grid && r < grid->rows()->rowCount(); ++r)
+        if (!grid->rows()->value(r, 0).toString().startsWith(unitPrefix))
+            return grid->rows()->value(r, 0).toString();
+    return {};
+}
+
+// ---------------------------------------------------------------- whole stages
+
+RoadFixture::Stocked RoadFixture::stockUp(int laptops)
+{
+    Stocked s;
+    enterSettings();
+    newContact(QStringLiteral("Supplier"), QStringLiteral("Parts Wholesale"), QStringLiteral("PARTS"));
+    newContact(QStringLiteral("Customer"), QStringLiteral("O'Brien & Sons"), QStringLiteral("OBRIEN"));
+    const QByteArray count = QByteArray::number(laptops);
+    s.po = raisePurchaseOrder({{"LAPTOP", "DELL", "E6410", "I5 8GB", count.constData(), "120.00"},
+                               {"CABLES", "BELKIN", "H2", "2M HDMI", "25", "4.50"}});
+    if (s.po <= 0)
+        return s;
+    for (int i = 1; i <= laptops; ++i)
+        bookInUnit(s.po, QStringLiteral("SN-%1").arg(1000 + i), QStringLiteral("LAP-%1").arg(i, 4, 10, QLatin1Char('0')));
+    bookInMultiItemLine(s.po);
+    s.laptops = number("SELECT Batch_Code FROM stock_items WHERE Barcode_No = 'LAP-0001'");
+    s.cables = number("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'TRUE'");
+    return s;
+}
+
+RoadFixture::Sold RoadFixture::sellEverything(int laptops)
+{
+    Sold s;
+    s.stock = stockUp(laptops);
+    if (s.stock.laptops <= 0 || s.stock.cables <= 0) {
+        ADD_FAILURE() << "nothing was booked in";
+        return s;
+    }
+    s.order = takeOrder(s.stock.laptops, s.stock.cables);
+    QWidget* sales = windows().find(kSalesOrderName);
+    if (s.order <= 0 || !sales)
+        return s;
+    ui.clear();
+    click(sales, "cbtSave");
+    EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+    click(sales, "cbtDespatch");
+    EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!");
+    windows().unload(sales);
+
+    QWidget* items = openDespatchOf(s.order);
+    if (!items)
+        return s;
+    const QString cableCode = multiItemCode(items, QStringLiteral("LAP"));
+    EXPECT_FALSE(cableCode.isEmpty());
+    QStringList codes;
+    for (int i = 1; i <= laptops; ++i)
+        codes << QStringLiteral("LAP-%1").arg(i, 4, 10, QLatin1Char('0'));
+    codes << cableCode;
+    ui.clear();
+    ui.answerInput(QStringLiteral("5"));
+    scanInDialog(items, codes);
+    ui.answerInput(QStringLiteral("PARCEL 1"));
+    click(items, "cbtComplete");
+    EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    windows().unloadForm(kDespatchListName);
+    s.invoice = number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {s.order});
+    return s;
+}

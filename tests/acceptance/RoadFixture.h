@@ -1,0 +1,90 @@
+#pragma once
+
+// The steps the business roads share, each done through the program's windows as an office does
+// it: the first day's settings, contacts, purchase orders, goods booked in, an order taken from
+// the stock windows and its despatch.
+#include "ProgramFixture.h"
+
+#include <QStringList>
+#include <QVector>
+
+class DataGrid;
+
+class RoadFixture : public ProgramFixture {
+protected:
+    // The financial settings and the product lists an office enters on its first day: tax codes
+    // 0 and 20 % (T1 the default), payment types Account and Credit Card with a 2 % surcharge,
+    // the card VISA, the currency GBP, the terms 30 Days, the categories LAPTOP, CABLES and
+    // BUNDLE, grade A and condition GOOD.
+    void enterSettings();
+    // A contact entered on a new card from the list of its kind ("Supplier", "Customer").
+    void newContact(const QString& kind, const QString& name, const QString& number);
+
+    struct PoLine {
+        const char* category;
+        const char* manufacturer;
+        const char* model;
+        const char* spec;
+        const char* quantity;
+        const char* price;
+    };
+    // A purchase order of the one supplier raised in the purchase-order windows; its number.
+    qint64 raisePurchaseOrder(const QVector<PoLine>& lines);
+
+    // One barcoded E6410 of the purchase order booked in on the book-in window at 249.99.
+    void bookInUnit(qint64 po, const QString& serial, const QString& barcode);
+    // A new multi-item line from the purchase order's cables, on the stock-line window, at 9.99.
+    void bookInMultiItemLine(qint64 po);
+    // A direct line ACME LEAD of the cables, supplied straight from a supplier, at `price`.
+    void bookInDirectLine(const QString& price = QStringLiteral("3.00"));
+
+    // Opens a grid's row as the user does: a click, then a double-click on it.
+    static void doubleClickRow(DataGrid* g, int column, const QString& value);
+    static void doubleClickRowAt(DataGrid* g, int row);
+    // The stock window's tab of a category chosen, as a click on it does.
+    static void showCategory(QWidget* stock, const QString& category);
+
+    // A new order on the sales order window for the first customer; the window (nullptr when it
+    // did not open). Its number is in txtSalesOrderNo.
+    QWidget* newOrder();
+    // The stock window opened by the order's Add Item.
+    QWidget* addItem(QWidget* order);
+    // Every unit of a single-unit line picked from its unit list; how many it listed.
+    int pickAllUnits(QWidget* stock, const QString& category, qint64 line);
+    // A quantity of a multi-item or direct line added from its line's window.
+    void pickQuantity(QWidget* stock, const QString& category, qint64 line, const QString& quantity);
+    // The stock windows closed once the order is picked.
+    void closeStockWindows();
+    // Paid by VISA card.
+    void payByCard(QWidget* order);
+
+    // The order taken: the customer, every laptop of its line, `cableQuantity` cables, paid by
+    // card. Its number.
+    qint64 takeOrder(qint64 laptops, qint64 cables, const QString& cableQuantity = QStringLiteral("5"));
+
+    // A despatch opened from the despatch list (which claims it): of a sales order, or by its own
+    // number.
+    QWidget* openDespatchOf(qint64 order);
+    QWidget* openDespatch(qint64 despatchNo);
+    // The codes scanned in the scanning dialog, the quantities of multi-item lines answered.
+    static void scanInDialog(QWidget* items, const QStringList& codes);
+    // The barcode of the order's multi-item line as the despatch items list shows it.
+    static QString multiItemCode(QWidget* items, const QString& unitPrefix);
+
+    // The whole first part of a business's life: settings, supplier PARTS, customer OBRIEN, a
+    // purchase order of `laptops` E6410 and 25 cables, each laptop booked in as LAP-000n, the
+    // cables as a multi-item line. The two line codes.
+    struct Stocked {
+        qint64 po = 0;
+        qint64 laptops = 0;
+        qint64 cables = 0;
+    };
+    Stocked stockUp(int laptops);
+    // Stocked, sold (every laptop and five cables), despatched whole and invoiced. The order.
+    struct Sold {
+        Stocked stock;
+        qint64 order = 0;
+        qint64 invoice = 0;
+    };
+    Sold sellEverything(int laptops);
+};
