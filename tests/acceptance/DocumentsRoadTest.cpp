@@ -186,6 +186,12 @@ TEST_F(DocumentsRoad, TheInterchangeImportsBothLedgersAndExportsEachTransactionO
 
     InvoiceRows inv{rows};
     const auto sale = inv.sale(QStringLiteral("ACME01"), QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    // The sale is put in place as its despatch leaves it, the customer debited by its gross.
+    ASSERT_TRUE(db().execRaw(QStringLiteral("UPDATE contacts SET Balance = COALESCE(Balance, 0) - "
+                                            "(SELECT Gross FROM sales_order WHERE Sales_Order_No = %1) "
+                                            "WHERE IDREF = 'ACME01CUSTOMER'")
+                                 .arg(sale.orderNo))
+                    .ok());
     const QString first = home.filePath(QStringLiteral("first.csv"));
     ui.answerFile(first);
     ctx().navigator->runInterchange(ui::Navigator::Interchange::ExportTransactions);

@@ -157,4 +157,48 @@ QString ProgramFixture::money(const QString& sql, const QVariantList& params)
     return Money::fromVariant(value(sql, params)).toString2();
 }
 
-QStringList ProgramFixture::integrityFaults() { return acceptance::integrityFaults(db()); }
+QStringList ProgramFixture::integrityFaults()
+{
+    QStringList faults = acceptance::integrityFaults(db());
+    auto rowsOf = [&](const QString& sql) {
+        auto r = db().selectRaw(sql);
+        if (!r.ok()) {
+            faults << sql + QStringLiteral(": ") + r.error().description;
+            return RowSet();
+        }
+        return *r;
+    };
+
+    // A customer's documents: each invoice takes the order's gross off the balance once the
+    // customer is debited (at once for an order supplied direct, else at its first completed
+    // despatch), its payment puts it back; a completed credit note adds its gross.
+    const QString debited = QStringLiteral(
+        "FROM invoice i JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No WHERE i.Customer_No = c.Account_No "
+        "AND (NOT EXISTS (SELECT 1 FROM despatch d WHERE d.Sales_Order_No = i.Sales_Order_No) "
+        "OR EXISTS (SELECT 1 FROM despatch d WHERE d.Sales_Order_No = i.Sales_Order_No AND d.Status = 'Complete'))");
+    const RowSet customers = rowsOf(
+        QStringLiteral("SELECT c.Account_No, c.Balance, (SELECT COALESCE(SUM(o.Gross), 0) %1), "
+                       "(SELECT COALESCE(SUM(o.Gross), 0) %1 AND i.Paid = 'TRUE'), "
+                       "(SELECT COALESCE(SUM(cr.Gross), 0) FROM credits cr WHERE cr.Customer_No = c.Account_No "
+                       "AND cr.Status IN ('Complete', 'Uploaded')) "
+                       "FROM contacts c WHERE c.Status = 'Customer' ORDER BY c.Account_No")
+            .arg(debited));
+    for (const auto& r : customers.rows) {
+        const QString account = r[0].toString().trimmed().toUpper();
+        const MaybeMoney expected = MaybeMoney(Money::fromVariant(m_openingBalances.value(account, QStringLiteral("0"))))
+                                    - Money::fromVariant(r[2]) + Money::fromVariant(r[3]) + Money::fromVariant(r[4]);
+        const Money stored = Money::fromVariant(r[1]);
+        if (!expected || stored != *expected)
+            faults << QStringLiteral("customer %1: balance %2, its documents make it %3")
+                          .arg(account, stored.toString2(), expected ? expected->toString2() : QStringLiteral("?"));
+    }
+    return faults;
+}
+
+void ProgramFixture::recordOpeningBalances()
+{
+    auto r = db().selectRaw(QStringLiteral("SELECT Account_No, Balance FROM contacts WHERE Status = 'Customer'"));
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    for (const auto& row : r->rows)
+        m_openingBalances.insert(row[0].toString().trimmed().toUpper(), Money::fromVariant(row[1]).toString2());
+}

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QHash>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,6 +74,13 @@ protected:
     qint64 number(const QString& sql, const QVariantList& params = {}) { return value(sql, params).toLongLong(); }
     QString money(const QString& sql, const QVariantList& params = {});
 
-    // What must hold after every road (see Integrity.h); each breach is one line of the answer.
+    // What must hold after every road (see Integrity.h) and every customer's balance its opening
+    // balance plus its documents; each breach is one line of the answer.
     QStringList integrityFaults();
+    // Each customer's balance as it stands, taken as its opening balance (a customer not
+    // recorded opened at 0): for a road whose customers come in with a balance.
+    void recordOpeningBalances();
+
+private:
+    QHash<QString, QString> m_openingBalances;  // upper-case account number -> amount
 };
