@@ -143,19 +143,30 @@ INSTANTIATE_TEST_SUITE_P(Returns, UnitNowhere,
                                            NotFoundCase{"ToCustomer", Outcome::ToCustomer, returns::kSendBackNotFound}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Outcomes, ACostThatIsNoNumberStopsTheOutcomeBeforeItWrites)
+// A unit just booked has no costs: its outcome is recorded all the same, and its log only once
+// both costs are numbers.
+TEST_F(Outcomes, ACostThatIsNoNumberLeavesTheLogUnsavedButNotTheOutcome)
 {
     soldUnit("U1");
+    soldUnit("U2");
     returns::OutcomeRequest r;
     r.returnNo = ret;
     r.barcode = "U1";
     r.outcome = Outcome::Restocked;
     r.log = {"2h", "half an hour", "", "", "0", ""};
     auto out = returns::recordOutcome(t.db(), anna, r);
-    ASSERT_FALSE(out.ok());
-    EXPECT_EQ(out.error().description, "Cost of time is numeric");
-    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = 'U1'"), 0);
-    EXPECT_EQ(returnedStatus("U1"), "");
+    ASSERT_TRUE(out.ok()) << out.error().description.toStdString();
+    EXPECT_EQ(text(value("SELECT Status FROM stock_items WHERE Barcode_No = 'U1'")), "In Stock");
+    EXPECT_EQ(returnedStatus("U1"), "Restocked");
+    EXPECT_TRUE(value("SELECT Length_Of_Time FROM returned_items WHERE Barcode_No = 'U1'").isNull());
+
+    r.barcode = "U2";
+    r.outcome = Outcome::Repaired;
+    r.log = {"1h", "", "", "", "", ""};
+    out = returns::recordOutcome(t.db(), anna, r);
+    ASSERT_TRUE(out.ok()) << out.error().description.toStdString();
+    EXPECT_EQ(returnedStatus("U2"), "Repaired");
+    EXPECT_TRUE(value("SELECT Length_Of_Time FROM returned_items WHERE Barcode_No = 'U2'").isNull());
 }
 
 TEST_F(Outcomes, ACompleteReturnTakesNoOutcome)

@@ -254,6 +254,24 @@ TEST_F(ReturnsListWindows, RestockAsksThenPutsTheUnitInStockAndClosesTheWindow)
     EXPECT_EQ(listed(list), QList<qint64>{ret});
 }
 
+// A unit as booking leaves it, without costs: Repair and Restock puts it back, then says the log
+// was not saved.
+TEST_F(ReturnsListWindows, AUnitWithoutCostsIsRestockedAndTheCostsAreSaid)
+{
+    const qint64 ret = newReturn();
+    soldUnit(ret, "U1", {{"Cost_Of_Time", QVariant()}, {"Cost_Of_Parts", QVariant()}});
+    auto* w = openUnit(ret, "U1");
+    child<QLineEdit>(w, "txtLenofTime")->setText("2H");
+    ui.answer(ui::Answer::Yes);
+    click(w, "cbtRestock");
+    EXPECT_EQ(ui.messages(), (QStringList{"This item will be returned into Stock.\r\nDo you wish to continue?",
+                                          "Cost of time is numeric"}));
+    EXPECT_EQ(value("SELECT Status FROM stock_items WHERE Barcode_No = 'U1'").toString(), "In Stock");
+    EXPECT_EQ(value("SELECT Status FROM returned_items WHERE Barcode_No = 'U1'").toString(), "Restocked");
+    EXPECT_TRUE(value("SELECT Length_Of_Time FROM returned_items").isNull());
+    EXPECT_FALSE(windows.isLoaded(kReturnedUnitName));
+}
+
 TEST_F(ReturnsListWindows, DespatchToCustomerAsksForANoteAndALocation)
 {
     const qint64 ret = newReturn();

@@ -163,6 +163,15 @@ Status writeLog(Context& c)
     return okStatus();
 }
 
+// A unit booked onto a return has no costs yet: its outcome does not wait for them, and the log
+// goes with the outcome only when both costs are numbers.
+Status writeValidLog(Context& c)
+{
+    if (checkRepairLog(c.request.log))
+        return okStatus();
+    return writeLog(c);
+}
+
 // Moves a released unit back into stock after its row was made ready.
 Status bringBack(Context& c)
 {
@@ -205,7 +214,7 @@ Status repaired(Context& c)
                 return s;
         }
     }
-    return writeLog(c);
+    return writeValidLog(c);
 }
 
 Status restocked(Context& c)
@@ -234,7 +243,7 @@ Status restocked(Context& c)
         if (auto s = recount(c, *u); !s)
             return s;
     }
-    return writeLog(c);
+    return writeValidLog(c);
 }
 
 Status toSupplier(Context& c)
@@ -433,9 +442,6 @@ Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, cons
 
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request)
 {
-    if (request.outcome == Outcome::Repaired || request.outcome == Outcome::Restocked)
-        if (auto problem = checkRepairLog(request.log))
-            return refused(problem->message);
     return inTransaction(db, [&]() -> Result<OutcomeResult> {
         Context c{db, session, request, {}, {}, 0};
         return apply(c);

@@ -58,7 +58,8 @@ struct OutcomeRequest {
     qint64 returnNo = 0;
     QString barcode;
     Outcome outcome = Outcome::Repaired;
-    // Repaired and Restocked save the log with the outcome.
+    // Repaired and Restocked save the log with the outcome when both its costs are numbers
+    // (checkRepairLog); a log that is not ready leaves the stored one as it is.
     RepairLog log;
     // ToCustomer: whether the unit goes on the return's despatch, and where it waits for it
     // ("" keeps its location).
@@ -74,8 +75,7 @@ struct OutcomeResult {
 
 // Applies the outcome. Refused (Kind::Refused, the text is the message for the user) when the
 // return or the unit is gone, the return is complete, the unit's outcome is recorded already,
-// the log's costs are not numbers (Repaired, Restocked), or the unit is in neither stock nor
-// the released units.
+// or the unit is in neither stock nor the released units.
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request);
 
 // The refusal texts a window shows as they stand.

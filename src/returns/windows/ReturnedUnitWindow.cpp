@@ -137,7 +137,7 @@ returns::RepairLog ReturnedUnitWindow::logInBoxes() const
             m_txtPartsUsed->text(), m_txtCostofParts->text(), m_txtLabour->text()};
 }
 
-// Both costs must be numbers before anything is written.
+// Whether both costs are numbers; when not, the user is told which and its box is selected.
 bool ReturnedUnitWindow::logIsValid()
 {
     const auto problem = returns::checkRepairLog(logInBoxes());
@@ -180,30 +180,31 @@ bool ReturnedUnitWindow::apply(returns::OutcomeRequest request, const QString& b
     return true;
 }
 
+// The outcome does not wait for the repair log: a log whose costs are not numbers is said, and
+// left unsaved, once the outcome is recorded.
 void ReturnedUnitWindow::unitRepaired()
 {
-    if (!logIsValid())
-        return;
     returns::OutcomeRequest r;
     r.outcome = returns::Outcome::Repaired;
     if (!apply(r, QStringLiteral("cbtRepair")))
         return;
+    logIsValid();
     ui::message(this, QStringLiteral("This Unit has been set as Repaired."), ui::Buttons::Ok, ui::Icon::Information);
     m_ctx.windows->unload(this);
 }
 
 void ReturnedUnitWindow::restock()
 {
-    if (!logIsValid())
-        return;
     if (ui::message(this, QStringLiteral("This item will be returned into Stock.\r\nDo you wish to continue?"),
                     ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Confirm Restock"))
         != ui::Answer::Yes)
         return;
     returns::OutcomeRequest r;
     r.outcome = returns::Outcome::Restocked;
-    if (apply(r, QStringLiteral("cbtRestock")))
-        m_ctx.windows->unload(this);
+    if (!apply(r, QStringLiteral("cbtRestock")))
+        return;
+    logIsValid();
+    m_ctx.windows->unload(this);
 }
 
 void ReturnedUnitWindow::sendToSupplier()

@@ -1,0 +1,274 @@
+// The road back from a sale, through the program's windows: three units of an invoice returned on
+// one return record, one restocked, one sent to the supplier, one repaired and despatched back to
+// the customer; the return credited with carriage and its credit note printed; a miscellaneous
+// credit entered and completed. The balance, the stock lines and the printed notes agree.
+#include "RoadFixture.h"
+
+#include "core/Money.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "returns/windows/ReturnWindows.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "support/PdfText.h"
+#include "ui/RowSetModel.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+
+namespace {
+
+class ReturnAndCreditRoad : public RoadFixture {
+protected:
+    // The fault box, when it comes up, gets `fault` typed and OK.
+    static void answerFault(const QString& fault)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, fault] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("frmFault"))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            box->findChild<QPlainTextEdit*>(QStringLiteral("txtFaultReport"))->setPlainText(fault);
+            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        });
+        timer->start();
+    }
+
+    // A unit scanned onto the open return record, with its fault.
+    void scanOntoReturn(QWidget* record, const QString& barcode, const QString& fault)
+    {
+        ui.answerInput(barcode);
+        answerFault(fault);
+        click(record, "cbtScan");
+    }
+
+    // The returned unit opened from the return record's list by a double-click.
+    QWidget* openReturnedUnit(QWidget* record, const QString& barcode)
+    {
+        DataGrid* grid = child<DataGrid>(record, "ItemsGrd");
+        doubleClickRow(grid, grid->rows()->columnIndex(QStringLiteral("Barcode_No")), barcode);
+        QWidget* unit = windows().find(kReturnedUnitName);
+        EXPECT_NE(unit, nullptr) << barcode.toStdString();
+        return unit;
+    }
+
+    QString returnedStatus(qint64 ret, const QString& barcode)
+    {
+        const QVariant v = value("SELECT Status FROM returned_items WHERE Return_No = ? AND Barcode_No = ?", {ret, barcode});
+        return v.isNull() ? QString() : v.toString();
+    }
+    QString balance() { return money("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'"); }
+    // The line's stored counters: available, allocated, faulty.
+    QString counters(qint64 line)
+    {
+        auto r = db().selectRaw(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
+                                               "WHERE Batch_Code = ?"),
+                                {line});
+        if (!r.ok() || r->isEmpty())
+            return QStringLiteral("<no line>");
+        return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong()).arg(r->rows[0][2].toLongLong());
+    }
+    // The one PDF the next print makes, as text.
+    QString printed(QWidget* w, const char* button)
+    {
+        ui.pdfFiles.clear();
+        ui.answerPrint(true);
+        click(w, button);
+        EXPECT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        return ui.pdfFiles.isEmpty() ? QString() : pdfText(ui.pdfFiles.last());
+    }
+    // The credit list's note of the tab, opened by a double-click.
+    QWidget* openCreditNote(int tab, qint64 creditNo)
+    {
+        toolbar(QStringLiteral("Credits"));
+        QWidget* list = windows().find(kCreditListName);
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return nullptr;
+        child<QTabBar>(list, "TabStrip1")->setCurrentIndex(tab);
+        doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(creditNo));
+        return windows().find(kCreditNoteName);
+    }
+    static void expectShows(const QString& text, const QStringList& expected)
+    {
+        for (const QString& e : expected)
+            EXPECT_TRUE(text.contains(e)) << e.toStdString() << " is not in\n" << text.toStdString();
+    }
+};
+
+TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBalance)
+{
+    const Sold sold = sellEverything(3);
+    ASSERT_GT(sold.invoice, 0);
+    const qint64 laptops = sold.stock.laptops;
+    // 3 x 249.99 + 5 x 9.99 = 799.92 net, 159.98 VAT; the card's 2 % on 959.90 is 19.20 with
+    // its VAT: the order's gross is what the customer owes.
+    const QString orderGross = money("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?", {sold.order});
+    EXPECT_EQ(balance(), (-Money::fromVariant(orderGross)).toString2());
+    EXPECT_EQ(counters(laptops), "0/0/0");
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    // ---- the return: three units of the invoice scanned onto a new return record
+    toolbar(QStringLiteral("Returns"));
+    QWidget* list = windows().find(kReturnsListName);
+    ASSERT_NE(list, nullptr);
+    click(list, "cbtNewReturn");
+    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    ASSERT_NE(record, nullptr);
+    const qint64 ret = record->currentReturnNum();
+    ASSERT_GT(ret, 0);
+    ui.clear();
+    // The first comes back unopened (no fault: it is not marked faulty), the others with faults.
+    scanOntoReturn(record, QStringLiteral("LAP-0001"), QString());
+    scanOntoReturn(record, QStringLiteral("LAP-0002"), QStringLiteral("DEAD ON ARRIVAL"));
+    scanOntoReturn(record, QStringLiteral("LAP-0003"), QStringLiteral("CRACKED HINGE"));
+    EXPECT_EQ(ui.messages(), QStringList{"This machine will not be marked as Faulty"});
+    EXPECT_EQ(child<DataGrid>(record, "ItemsGrd")->rows()->rowCount(), 3);
+    EXPECT_EQ(text(record, "txtCustomerNo"), "OBRIEN");
+    EXPECT_EQ(text(record, "txtInvoiceNo"), QString::number(sold.invoice));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Return_No = ?", {ret}), 3);
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    // ---- what becomes of each unit, from the returned-unit window
+    QWidget* unit = openReturnedUnit(record, QStringLiteral("LAP-0001"));
+    ASSERT_NE(unit, nullptr);
+    ui.clear();
+    ui.answer(ui::Answer::Yes);
+    click(unit, "cbtRestock");
+    EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    // Booked units have no costs yet: the unit goes back all the same, and the user hears why no
+    // repair log was kept.
+    EXPECT_EQ(ui.messages().value(1), "Cost of time is numeric");
+    EXPECT_EQ(returnedStatus(ret, QStringLiteral("LAP-0001")), "Restocked");
+    EXPECT_EQ(value("SELECT Status FROM stock_items WHERE Barcode_No = 'LAP-0001'").toString(), "In Stock");
+    EXPECT_EQ(counters(laptops), "1/0/0");
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    unit = openReturnedUnit(record, QStringLiteral("LAP-0002"));
+    ASSERT_NE(unit, nullptr);
+    ui.answer(ui::Answer::Yes);
+    click(unit, "cbtSupplier");
+    EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(returnedStatus(ret, QStringLiteral("LAP-0002")), "Returned to Supplier");
+    EXPECT_EQ(value("SELECT Location FROM stock_items WHERE Barcode_No = 'LAP-0002'").toString(), "SUPPLIER");
+    EXPECT_EQ(counters(laptops), "1/0/1") << "the faulty unit on its way to the supplier is not for sale";
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    unit = openReturnedUnit(record, QStringLiteral("LAP-0003"));
+    ASSERT_NE(unit, nullptr);
+    type(unit, "txtLenofTime", QStringLiteral("2H"));
+    type(unit, "txtCostofTime", QStringLiteral("60"));
+    type(unit, "txtCostofParts", QStringLiteral("12.50"));
+    ui.clear();
+    click(unit, "cbtRepair");
+    EXPECT_EQ(ui.messages(), QStringList{"This Unit has been set as Repaired."});
+    EXPECT_EQ(returnedStatus(ret, QStringLiteral("LAP-0003")), "Repaired");
+    EXPECT_EQ(money("SELECT Cost_Of_Parts FROM returned_items WHERE Barcode_No = 'LAP-0003'"), "12.50");
+    unit = openReturnedUnit(record, QStringLiteral("LAP-0003"));
+    ASSERT_NE(unit, nullptr);
+    ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("BAY 1"));
+    click(unit, "cbtReturnCustomer");
+    EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    const qint64 despatchBack = number("SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Status = 'Pending'", {ret});
+    ASSERT_GT(despatchBack, 0);
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    // ---- the repaired unit goes back on the return's despatch
+    QWidget* items = openDespatch(despatchBack);
+    ASSERT_NE(items, nullptr);
+    ui.clear();
+    scanInDialog(items, {QStringLiteral("LAP-0003")});
+    ui.answerInput(QStringLiteral("PARCEL 3"));
+    click(items, "cbtComplete");
+    EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    windows().unloadForm(kDespatchListName);
+    EXPECT_EQ(value("SELECT Status FROM despatch WHERE Despatch_No = ?", {despatchBack}).toString(), "Complete");
+    EXPECT_EQ(returnedStatus(ret, QStringLiteral("LAP-0003")), "Returned to Customer");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = 'LAP-0003'"), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM invoice WHERE Despatch_No = ?", {despatchBack}), 0) << "nothing is invoiced";
+    EXPECT_EQ(balance(), (-Money::fromVariant(orderGross)).toString2());
+    EXPECT_EQ(counters(laptops), "1/0/1");
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    // ---- the credit note of the return, with 10.00 carriage: 749.97 net, 20 % VAT on the units
+    // (149.99) and on the carriage (2.00), 911.96 in all
+    toolbar(QStringLiteral("Returns"));
+    list = windows().find(kReturnsListName);
+    ASSERT_NE(list, nullptr);
+    doubleClickRow(child<DataGrid>(list, "returnsListGrd"), 0, QString::number(ret));
+    record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->currentReturnNum(), ret);
+    ui.clear();
+    ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("10")).answerPrint(true);
+    click(record, "cbtCredit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(number("SELECT COUNT(*) FROM credits WHERE Return_No = ?", {ret}), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+    EXPECT_EQ(money("SELECT Net FROM credits WHERE Credit_No = ?", {credit}), "749.97");
+    EXPECT_EQ(money("SELECT Tax FROM credits WHERE Credit_No = ?", {credit}), "149.99");
+    EXPECT_EQ(money("SELECT Carriage_Tax FROM credits WHERE Credit_No = ?", {credit}), "2.00");
+    EXPECT_EQ(money("SELECT Gross FROM credits WHERE Credit_No = ?", {credit}), "911.96");
+    EXPECT_EQ(value("SELECT Status FROM return_s WHERE Return_No = ?", {ret}).toString(), "Complete");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM credit_items WHERE credit_no = ?", {credit}), 3);
+    ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    expectShows(pdfText(ui.pdfFiles[0]), {QString::number(credit), "O'BRIEN & SONS", "749.97", "911.96"});
+    const MaybeMoney afterReturn = MaybeMoney(*Money::fromUnits(9119600)) - Money::fromVariant(orderGross);
+    ASSERT_TRUE(afterReturn.has_value());
+    EXPECT_EQ(balance(), afterReturn->toString2());
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    // The note as the credit list opens it, printed with its units.
+    QWidget* note = openCreditNote(1, credit);
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(text(note, "txtGross"), "911.96");
+    expectShows(printed(note, "cbtPrint"),
+                {QString::number(credit), "LAP-0001", "LAP-0002", "LAP-0003", "249.99", "749.97", "911.96"});
+    windows().unloadAll();
+
+    // ---- a miscellaneous credit of 50.00 net, entered, then completed in the credit note window
+    toolbar(QStringLiteral("Credits"));
+    list = windows().find(kCreditListName);
+    ASSERT_NE(list, nullptr);
+    click(list, "cbtNew");
+    QWidget* entry = windows().find(kNewCreditName);
+    ASSERT_NE(entry, nullptr);
+    type(entry, "cboCust", QStringLiteral("OBRIEN"));
+    type(entry, "txtAmount", QStringLiteral("50"));
+    type(entry, "txtDescrip", QStringLiteral("Goodwill for the late delivery"));
+    ui.clear();
+    click(entry, "cbtAdd");
+    ASSERT_EQ(number("SELECT COUNT(*) FROM credits WHERE Status = 'Pending'"), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    const qint64 misc = number("SELECT Credit_No FROM credits WHERE Status = 'Pending'");
+    EXPECT_EQ(balance(), afterReturn->toString2()) << "a pending note moves no balance";
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    note = openCreditNote(0, misc);
+    ASSERT_NE(note, nullptr);
+    ui.clear();
+    click(note, "cbtComplete");
+    EXPECT_EQ(ui.messages(), QStringList{"This Credit Note is now complete and can be Uploaded to Accounting.\r\n"
+                                         "All Stock Items for this Credit will now be returned to Stock"});
+    const QString miscGross = money("SELECT Gross FROM credits WHERE Credit_No = ?", {misc});
+    EXPECT_EQ(value("SELECT Status FROM credits WHERE Credit_No = ?", {misc}).toString(), "Complete");
+    const MaybeMoney afterMisc = afterReturn + Money::fromVariant(miscGross);
+    ASSERT_TRUE(afterMisc.has_value());
+    EXPECT_EQ(balance(), afterMisc->toString2());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    note = openCreditNote(1, misc);
+    ASSERT_NE(note, nullptr);
+    expectShows(printed(note, "cbtPrint"), {QString::number(misc), "O'BRIEN & SONS", "Goodwill", "50.00", miscGross});
+
+    // The credited units stay where their ways took them.
+    EXPECT_EQ(counters(laptops), "1/0/1");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Batch_Code = ?", {laptops}), 2);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+}  // namespace
