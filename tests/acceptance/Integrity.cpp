@@ -37,7 +37,8 @@ QStringList integrityFaults(Database& db)
         "(SELECT COUNT(*) FROM stock_items u WHERE u.Batch_Code = b.Batch_Code AND u.Multi_Item = 'FALSE' "
         "   AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND u.Allocated = 'FALSE' AND u.Condition = 'FAULTY') "
         "FROM stock_batch b WHERE (b.Multi_Item IS NULL OR b.Multi_Item <> 'TRUE') "
-        "AND (b.Direct IS NULL OR b.Direct <> 'TRUE') AND (b.Status IS NULL OR b.Status <> 'Deleted')"));
+        "AND (b.Direct IS NULL OR b.Direct <> 'TRUE') AND (b.Status IS NULL OR b.Status <> 'Deleted') "
+        "AND COALESCE(b.Bundle_No, 0) = 0"));
     for (const auto& r : lines.rows)
         for (int c = 1; c <= 3; ++c)
             if (r[c].toLongLong() != r[c + 3].toLongLong())
@@ -46,6 +47,17 @@ QStringList integrityFaults(Database& db)
                               .arg(lines.columns[c])
                               .arg(r[c].toLongLong())
                               .arg(r[c + 3].toLongLong());
+    // A bundle has as many kits available as its scarcest part line.
+    const RowSet bundles = rowsOf(QStringLiteral(
+        "SELECT b.Batch_Code, b.Quantity_available, (SELECT MIN(p.Quantity_available) FROM bundle k JOIN stock_batch p "
+        "ON CAST(p.Batch_Code AS TEXT) = k.DataValue WHERE k.DataName = 'Bundle' || CAST(b.Bundle_No AS TEXT)) "
+        "FROM stock_batch b WHERE COALESCE(b.Bundle_No, 0) > 0"));
+    for (const auto& r : bundles.rows)
+        if (!r[2].isNull() && r[1].toLongLong() != r[2].toLongLong())
+            faults << QStringLiteral("bundle line %1: %2 kits stored, its parts make %3")
+                          .arg(r[0].toLongLong())
+                          .arg(r[1].toLongLong())
+                          .arg(r[2].toLongLong());
     for (const auto& r : rowsOf(QStringLiteral("SELECT s.Barcode_No FROM stock_items s JOIN released_items r "
                                                "ON r.Barcode_No = s.Barcode_No")).rows)
         faults << QStringLiteral("unit %1 is both in stock and released").arg(r[0].toString());

@@ -168,14 +168,14 @@ void RoadFixture::bookInMultiItemLine(qint64 po)
     EXPECT_FALSE(windows().isLoaded(kStockLineWindowName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
 }
 
-void RoadFixture::bookInDirectLine(const QString& price)
+void RoadFixture::bookInDirectLine(const QString& model, const QString& price)
 {
     menu("mnuDirectItems");
     QWidget* w = windows().find(kStockLineWindowName);
     ASSERT_NE(w, nullptr);
     choose(w, "cboCategory", QStringLiteral("CABLES"));
     type(w, "cboManufacturer", QStringLiteral("ACME"));
-    type(w, "cboModelName", QStringLiteral("LEAD"));
+    type(w, "cboModelName", model);
     child<QPlainTextEdit>(w, "specTxt")->setPlainText(QStringLiteral("1M"));
     type(w, "txtSellPrice", price);
     ui.answer(ui::Answer::No);

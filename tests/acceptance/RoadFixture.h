@@ -35,8 +35,8 @@ protected:
     void bookInUnit(qint64 po, const QString& serial, const QString& barcode);
     // A new multi-item line from the purchase order's cables, on the stock-line window, at 9.99.
     void bookInMultiItemLine(qint64 po);
-    // A direct line ACME LEAD of the cables, supplied straight from a supplier, at `price`.
-    void bookInDirectLine(const QString& price = QStringLiteral("3.00"));
+    // A direct line ACME `model` of the cables, supplied straight from a supplier, at `price`.
+    void bookInDirectLine(const QString& model = QStringLiteral("LEAD"), const QString& price = QStringLiteral("3.00"));
 
     // Opens a grid's row as the user does: a click, then a double-click on it.
     static void doubleClickRow(DataGrid* g, int column, const QString& value);

@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
         ColumnCase{"EmptyEntryDateIsTheMoment", "Entry_Date", kNull, "2026-03-02 14:05:09", "2026-03-02 14:05:09"},
         ColumnCase{"EntryDateKeepsItsTime", "Entry_Date", QDateTime(QDate(2025, 12, 31), QTime(23, 59, 58)),
                    "2025-12-31 23:59:58", "2025-12-31 23:59:58"},
+        ColumnCase{"EmptyPurchaseOrder", "PO_No", kNull, "0", "0"},
+        ColumnCase{"PurchaseOrderKept", "PO_No", 41, "41", "41"},
         ColumnCase{"EmptyQuantity", "Quantity", kNull, "1", "1"},
         ColumnCase{"EmptyMultiItem", "Multi_Item", kNull, "FALSE", "FALSE"},
         ColumnCase{"EmptyNotes", "Notes", kNull, "", "<null>"},

@@ -36,6 +36,7 @@ enum class Read {
     AlwaysFalse,       // 'FALSE' whatever it was
     RequiredNumber,
     NumberOrNull,
+    NumberOrZero,
     NumberOrOne,
     MoneyOrZero,
     RequiredMoney,
@@ -64,7 +65,9 @@ constexpr Rule kRules[] = {
     {"Engineer", Read::Required, Read::Required},
     {"Cosmetic_Damage", Read::YesNo, Read::YesNo},
     {"Fault_Report", Read::TextOrBlank, Read::Required},
-    {"PO_No", Read::RequiredNumber, Read::RequiredNumber},
+    // An order line taken from a line bought on no purchase order (a direct line) has none: it
+    // moves as 0, the number a unit of no purchase order carries.
+    {"PO_No", Read::NumberOrZero, Read::NumberOrZero},
     {"Supplier_No", Read::Required, Read::Required},
     {"Sales_Price", Read::MoneyOrZero, Read::RequiredMoney},
     {"Grade", Read::TextOrEmpty, Read::Required},
@@ -228,6 +231,17 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release, const C
         case Read::NumberOrNull: {
             if (isEmptyText(v)) {
                 out << QVariant();
+                break;
+            }
+            auto n = readNumber(r.column, v);
+            if (!n)
+                return n.error();
+            out << *n;
+            break;
+        }
+        case Read::NumberOrZero: {
+            if (isEmptyText(v)) {
+                out << QVariant(qint64(0));
                 break;
             }
             auto n = readNumber(r.column, v);
