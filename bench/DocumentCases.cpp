@@ -2,6 +2,11 @@
 
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "returns/rules/Credits.h"
+#include "returns/rules/ReturnsList.h"
+#include "returns/windows/CreditListWindow.h"
+#include "returns/windows/ReturnsListWindow.h"
+#include "ui/AppContext.h"
 #include "ui/RowSetModel.h"
 
 #include <QApplication>
@@ -139,11 +144,143 @@ void reportDocumentGrids()
                                 .toStdString());
 }
 
+// ---- the returns list and the credit list, each on its longest tab
+
+const QString kReturnsTab = QStringLiteral("Complete");
+const int kReturnsTabIndex = 1;
+const QString kCreditsTab = QStringLiteral("Uploaded");
+const int kCreditsTabIndex = 2;
+
+// The list's rows read by its own rule into a grid's model, as its window does at each refresh.
+template <class Read>
+void programDocumentList(benchmark::State& state, Read read)
+{
+    for (auto _ : state) {
+        RowSetModel model;
+        auto rows = read();
+        if (!rows || rows->isEmpty()) {
+            state.SkipWithError("nothing listed");
+            break;
+        }
+        model.setRows(std::move(*rows));
+        benchmark::DoNotOptimize(model.rowCount());
+    }
+}
+
+struct ReturnRow {
+    long long no, rma, despatch, invoice;
+    floorapi::Stamp date;
+    std::string engineer, customer, status, priority;
+};
+
+void floorReturns(benchmark::State& state)
+{
+    const std::vector<floorapi::Param> status{floorapi::Param::of(kReturnsTab.toStdString())};
+    for (auto _ : state) {
+        std::vector<ReturnRow> rows;
+        ctx().floor->each("SELECT Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, "
+                          "Invoice_No, Priority FROM return_s WHERE Status = ? ORDER BY Return_No",
+                          status, [&](const Row& r) {
+                              rows.push_back({r.i(0), r.i(1), r.i(6), r.i(7), r.date(4), std::string(r.s(2)),
+                                              std::string(r.s(3)), std::string(r.s(5)), std::string(r.s(8))});
+                          });
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+struct CreditRow {
+    long long no, rma, ret, net, tax;
+    floorapi::Stamp date;
+    std::string customer;
+};
+
+void floorCredits(benchmark::State& state)
+{
+    const std::vector<floorapi::Param> status{floorapi::Param::of(kCreditsTab.toStdString())};
+    for (auto _ : state) {
+        std::vector<CreditRow> rows;
+        ctx().floor->each("SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits "
+                          "WHERE Status = ? ORDER BY Credit_No",
+                          status, [&](const Row& r) {
+                              rows.push_back({r.i(0), r.i(1), r.i(2), r.money(4), r.money(5), r.date(3),
+                                              std::string(r.s(6))});
+                          });
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The list windows themselves, open as on a workstation, each showing its longest tab.
+struct ListWindows {
+    AppContext app;
+    std::unique_ptr<ReturnsListWindow> returnsList;
+    std::unique_ptr<CreditListWindow> creditList;
+};
+
+ListWindows& listWindows()
+{
+    static ListWindows* w = [] {
+        auto* made = new ListWindows;
+        made->app.db = ctx().db;
+        made->app.session = adminUser();
+        made->returnsList = std::make_unique<ReturnsListWindow>(made->app);
+        made->creditList = std::make_unique<CreditListWindow>(made->app);
+        made->returnsList->show();
+        made->creditList->show();
+        QApplication::processEvents();
+        atEnd().push_back([made] { delete made; });
+        return made;
+    }();
+    return *w;
+}
+
+// The tab chosen again (its list read and shown afresh) and the window painted.
+template <class Window>
+void programListWindow(benchmark::State& state, Window& window, int tab)
+{
+    for (auto _ : state) {
+        window.selectTab(tab);
+        window.repaint();
+        QApplication::processEvents();
+    }
+}
+
+// What one row of a list's table holds on its longest tab: the figure stays the same as
+// history grows (compare a run on a small database with one on a large one).
+void reportListMemory()
+{
+    auto perRow = [](Result<RowTable> rows) {
+        if (!rows || rows->isEmpty())
+            return QStringLiteral("–");
+        return QStringLiteral("%1 rows, %2 bytes a row")
+            .arg(rows->size())
+            .arg(double(rows->bytes()) / rows->size(), 0, 'f', 0);
+    };
+    extraReport().push_back(QStringLiteral("returns list, %1 tab: %2; credit list, %3 tab: %4")
+                                .arg(kReturnsTab, perRow(returns::listReturns(*ctx().db, kReturnsTab)), kCreditsTab,
+                                     perRow(credit::creditsWithStatus(*ctx().db, kCreditsTab)))
+                                .toStdString());
+}
+
 }  // namespace
 
 void registerDocumentCases()
 {
     reportDocumentGrids();
+    reportListMemory();
+    pair("ReturnsList", {1.3, 0, "", "the returns list (its Complete tab) read into the grid's model"},
+         [](benchmark::State& s) {
+             programDocumentList(s, [] { return returns::listReturns(*ctx().db, kReturnsTab); });
+         },
+         floorReturns);
+    pair("ReturnsListWindow", {0, 300, "ReturnsList", "the returns list's Complete tab in its window, painted"},
+         [](benchmark::State& s) { programListWindow(s, *listWindows().returnsList, kReturnsTabIndex); });
+    pair("CreditList", {1.3, 0, "", "the credit list (its Uploaded tab) read into the grid's model"},
+         [](benchmark::State& s) {
+             programDocumentList(s, [] { return credit::creditsWithStatus(*ctx().db, kCreditsTab); });
+         },
+         floorCredits);
+    pair("CreditListWindow", {0, 300, "CreditList", "the credit list's Uploaded tab in its window, painted"},
+         [](benchmark::State& s) { programListWindow(s, *listWindows().creditList, kCreditsTabIndex); });
     pair("EveryOrderList", {1.3, 0, "", "every sales order read into the grid's model"},
          [](benchmark::State& s) { programOrders(s, false); }, floorOrders);
     pair("EveryOrderGrid", {0, 300, "EveryOrderList", "grid of every sales order opened (read, model, painted)"},

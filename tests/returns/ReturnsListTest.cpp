@@ -29,14 +29,14 @@ TEST_F(ReturnsList, ListsTheReturnsOfOneStatusWithTheirColumns)
     const qint64 second = newReturn();
     auto pending = returns::listReturns(t.db(), "Pending");
     ASSERT_TRUE(pending.ok());
-    EXPECT_EQ(pending->columns, (QStringList{"Return_No", "RMA_No", "Engineer", "Customer_No", "Return_Date", "Status",
+    EXPECT_EQ(pending->columns(), (QStringList{"Return_No", "RMA_No", "Engineer", "Customer_No", "Return_Date", "Status",
                                              "Despatch_No", "Invoice_No", "Priority"}));
     ASSERT_EQ(pending->size(), 2);
-    EXPECT_EQ(pending->value(0, "Return_No").toLongLong(), ret);
-    EXPECT_EQ(pending->value(1, "Return_No").toLongLong(), second);
+    EXPECT_EQ(pending->value(0, 0).toLongLong(), ret);
+    EXPECT_EQ(pending->value(1, 0).toLongLong(), second);
     auto complete = returns::listReturns(t.db(), "Complete");
     ASSERT_EQ(complete->size(), 1);
-    EXPECT_EQ(complete->value(0, "Return_No").toLongLong(), done);
+    EXPECT_EQ(complete->value(0, 0).toLongLong(), done);
     EXPECT_TRUE(returns::listReturns(t.db(), "CURRENTANNA")->isEmpty());
 }
 

@@ -35,7 +35,10 @@ DbError refused(const QString& text) { return DbError::make(0, text, DbError::Ki
 
 }  // namespace
 
-Result<RowSet> listReturns(Database& db, const QString& status) { return db.select(ReturnsOfStatus, {status}); }
+Result<RowTable> listReturns(Database& db, const QString& status)
+{
+    return RowTable::read(db.cursor(ReturnsOfStatus, {status}));
+}
 
 bool isPriority(const QVariant& priority) { return text::str(priority).trimmed() == QLatin1String("TRUE"); }
 

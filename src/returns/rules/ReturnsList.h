@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 
 #include <QString>
 
@@ -13,7 +14,7 @@ namespace returns {
 
 // The returns whose status is `status` ("Pending" or "Complete"), in the order they were made:
 // Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, Invoice_No, Priority.
-Result<RowSet> listReturns(Database& db, const QString& status);
+Result<RowTable> listReturns(Database& db, const QString& status);
 // Whether a return's Priority marks it a priority return: 'TRUE' exactly, blanks around it
 // allowed ('true' is not).
 bool isPriority(const QVariant& priority);

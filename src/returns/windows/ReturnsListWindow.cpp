@@ -129,7 +129,7 @@ void ReturnsListWindow::RefreshList()
     if (rows->isEmpty())
         model->clear();
     else
-        model->setRows(*rows);
+        model->setRows(std::move(*rows));
     sizeColumnsOnce();
 }
 
