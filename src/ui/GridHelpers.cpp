@@ -1,5 +1,6 @@
 #include "ui/GridHelpers.h"
 
+#include "core/Money.h"
 #include "core/db/RowTable.h"
 
 #include <QRegularExpression>
@@ -81,6 +82,7 @@ void sortRows(RowTable& rows, int column, bool ascending)
             switch (rows.tag(r, column)) {
             case Tag::Int: key[size_t(r)] = double(rows.number(r, column)); break;
             case Tag::Real: key[size_t(r)] = rows.real(r, column); break;
+            case Tag::Amount: key[size_t(r)] = double(rows.number(r, column)) / double(Money::kScale); break;
             case Tag::Null: key[size_t(r)] = 0.0; break;
             default: key[size_t(r)] = numberOf(rows.text(r, column)); break;
             }

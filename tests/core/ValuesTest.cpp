@@ -1,5 +1,6 @@
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "support/TestDatabase.h"
 
 #include <QTimeZone>
@@ -85,6 +86,98 @@ TEST(ValueTable, CursorTextOfADateIsItsStoredForm)
     ASSERT_TRUE(c->next());
     EXPECT_EQ(c->text(0), QStringLiteral("2026-03-04 14:05:09"));
 }
+
+// A cell read as what its column holds, for the lists' tables: each kind of column, Null
+// among them, gives the same on both engines, and the table keeps what a select gives.
+struct TypedCase {
+    const char* name;
+    const char* table;
+    const char* column;
+    QVariant bound;
+    TypedCell::Kind kind;
+    qint64 number = 0;      // a whole number, or an amount in ten-thousandths
+    QDateTime when = {};    // a date and time, by its digits
+    QString text = {};
+};
+
+class TypedRead : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(TypedRead, GivesEachColumnAsWhatItHolds)
+{
+    const TypedCase& c = GetParam();
+    TestDatabase t;
+    // Identifiers from the fixed cases below; the value is bound.
+    auto key = t->selectRaw(QStringLiteral("INSERT INTO %1 (%2) VALUES (?) RETURNING id")
+                                .arg(QLatin1String(c.table), QLatin1String(c.column)),
+                            {c.bound});
+    ASSERT_TRUE(key.ok()) << key.error().description.toStdString();
+    const QVariantList id{key->rows[0][0]};
+    const NamedQuery q{"ValuesTest", "typed read",
+                       QStringLiteral("SELECT %1 FROM %2 WHERE id = ?").arg(QLatin1String(c.column), QLatin1String(c.table))};
+    auto cursor = t->cursor(q, id);
+    ASSERT_TRUE(cursor.ok()) << cursor.error().description.toStdString();
+    ASSERT_TRUE(cursor->next());
+    const TypedCell got = cursor->cell(0);
+    EXPECT_EQ(int(got.kind), int(c.kind));
+    switch (c.kind) {
+    case TypedCell::Kind::Whole:
+    case TypedCell::Kind::Amount:
+        EXPECT_EQ(got.number, c.number);
+        break;
+    case TypedCell::Kind::DateTime:
+        EXPECT_EQ(got.clock.toDateTime(), c.when);
+        break;
+    case TypedCell::Kind::Text:
+        EXPECT_EQ(QString::fromUtf8(got.utf8, got.size), c.text);
+        break;
+    case TypedCell::Kind::Other:
+        EXPECT_EQ(got.other, cursor->value(0));
+        break;
+    case TypedCell::Kind::Null:
+        break;
+    }
+    EXPECT_FALSE(cursor->next());
+
+    // What a list's table holds of it is what a select gives, kind and all.
+    auto want = t->select(q, id);
+    auto table = RowTable::read(t->cursor(q, id));
+    ASSERT_TRUE(want.ok() && table.ok());
+    ASSERT_EQ(table->size(), 1);
+    const QVariant w = want->rows[0][0];
+    EXPECT_EQ(table->value(0, 0).metaType(), w.metaType());
+    EXPECT_EQ(table->value(0, 0), w);
+    EXPECT_EQ(table->text(0, 0), w.toString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TypedRead,
+    testing::Values(
+        TypedCase{"WholeNumber", "stock_batch", "Quantity_available", QVariant(7), TypedCell::Kind::Whole, 7},
+        TypedCase{"NegativeWholeNumber", "stock_batch", "Quantity_available", QVariant(-42), TypedCell::Kind::Whole, -42},
+        TypedCase{"WholeNumberNull", "stock_batch", "Quantity_available", QVariant(), TypedCell::Kind::Null},
+        TypedCase{"Amount", "stock_batch", "Cost_Price", Money::fromUnits(125000)->toSql(), TypedCell::Kind::Amount,
+                  125000},
+        TypedCase{"AmountSmallestPart", "stock_batch", "Cost_Price", QVariant::fromValue(*Money::fromUnits(1)),
+                  TypedCell::Kind::Amount, 1},
+        TypedCase{"AmountWhole", "stock_batch", "Sales_Price", QVariant(qint64(5)), TypedCell::Kind::Amount, 50000},
+        TypedCase{"AmountNegative", "stock_batch", "Sales_Price", QVariant(-0.13), TypedCell::Kind::Amount, -1300},
+        TypedCase{"AmountZero", "stock_batch", "Sales_Price", QVariant(0), TypedCell::Kind::Amount, 0},
+        TypedCase{"AmountLarge", "stock_batch", "Sales_Price", QVariant(QStringLiteral("98765432109.8765")),
+                  TypedCell::Kind::Amount, 987654321098765LL},
+        TypedCase{"AmountNull", "stock_batch", "Sales_Price", QVariant(), TypedCell::Kind::Null},
+        TypedCase{"DateAndTime", "stock_items", "Entry_Date", QVariant(kWhen), TypedCell::Kind::DateTime, 0, kWhen},
+        TypedCase{"DateAlone", "stock_items", "Entry_Date", QVariant(QDate(2024, 2, 29)), TypedCell::Kind::DateTime, 0,
+                  QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        TypedCase{"DateNull", "stock_items", "Entry_Date", QVariant(), TypedCell::Kind::Null},
+        TypedCase{"Text", "stock_batch", "Model_Name", QVariant(QStringLiteral("LAPTOP 15\"")), TypedCell::Kind::Text, 0,
+                  {}, QStringLiteral("LAPTOP 15\"")},
+        TypedCase{"TextBeyondAscii", "stock_batch", "Model_Name", QVariant(QStringLiteral("Ünïcode \U0001F600")),
+                  TypedCell::Kind::Text, 0, {}, QStringLiteral("Ünïcode \U0001F600")},
+        TypedCase{"TextEmpty", "stock_batch", "Model_Name", QVariant(QStringLiteral("")), TypedCell::Kind::Text, 0, {},
+                  QStringLiteral("")},
+        TypedCase{"TextNull", "stock_batch", "Model_Name", QVariant(), TypedCell::Kind::Null},
+        TypedCase{"Bytes", "company_details", "Logo", QVariant(QByteArray("\x00\x01\xff", 3)), TypedCell::Kind::Other}),
+    [](const testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
 
 // Settling the zone names the file the C library would read anyway: every date converts as before.
 TEST(LocalTimeZone, SettlingKeepsTheSystemZoneAndLeavesAChosenOneAlone)

@@ -32,17 +32,14 @@ public:
     virtual QVariant value(int i) const = 0;
     // As sqlvalue::text(value(i)), without the detour where the engine has the text at hand.
     virtual QString text(int i) const { return sqlvalue::text(value(i)); }
-    // Whether the column holds dates and times by the statement's own account (known without a row).
-    virtual bool declaresDateTime(int) const { return false; }
-    // A date-and-time value of the current row as its digits, without making a QDateTime;
-    // nullopt for Null and for anything else.
-    virtual std::optional<sqlvalue::WallClock> wallClock(int i) const
+    // A value of the current row as what it holds (see TypedCell); by default through value().
+    virtual TypedCell cell(int i) const
     {
-        const QVariant v = value(i);
-        if (v.typeId() != QMetaType::QDateTime)
-            return std::nullopt;
-        const QDateTime dt = v.toDateTime();
-        return sqlvalue::WallClock{dt.date(), dt.time().msecsSinceStartOfDay()};
+        TypedCell c;
+        c.other = value(i);
+        if (c.other.isValid() && !c.other.isNull())
+            c.kind = TypedCell::Kind::Other;
+        return c;
     }
     // Rows the statement changed, once it has run to its end.
     virtual qint64 rowsAffected() const = 0;

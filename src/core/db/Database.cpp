@@ -122,12 +122,7 @@ QVariant Cursor::value(const QString& name) const
     return QVariant();
 }
 
-bool Cursor::declaresDateTime(int i) const { return m_run && m_run->declaresDateTime(i); }
-
-std::optional<sqlvalue::WallClock> Cursor::wallClock(int i) const
-{
-    return m_run ? m_run->wallClock(i) : std::nullopt;
-}
+TypedCell Cursor::cell(int i) const { return m_run ? m_run->cell(i) : TypedCell(); }
 
 int Cursor::columnCount() const { return m_run ? m_run->columnCount() : 0; }
 

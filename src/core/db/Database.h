@@ -48,6 +48,19 @@ public:
 
 class Database;
 
+// One cell of a cursor's current row as what its column holds, read straight from the engine
+// (no QVariant), for the compact tables of long lists. `Other` carries what value() gives, for
+// values of no such kind (reals outside an amount column, blobs, dates of another form, ...).
+struct TypedCell {
+    enum class Kind : quint8 { Null, Whole, Amount, DateTime, Text, Other };
+    Kind kind = Kind::Null;
+    qint64 number = 0;            // Whole: the number; Amount: ten-thousandths
+    sqlvalue::WallClock clock;    // DateTime: the stored digits
+    const char* utf8 = nullptr;   // Text: the engine's bytes, valid until the cursor moves on
+    qsizetype size = 0;
+    QVariant other;               // Other
+};
+
 namespace dbimpl {
 class Backend;
 class Run;
@@ -72,10 +85,10 @@ public:
     QString text(int i) const;
     int columnCount() const;
     QStringList columns() const;
-    // For long lists: whether a column is declared to hold dates and times, and such a value of
-    // the current row as its digits (nullopt for Null), without the zone work of a QDateTime.
-    bool declaresDateTime(int i) const;
-    std::optional<sqlvalue::WallClock> wallClock(int i) const;
+    // For long lists: a column of the current row as what it holds, without a QVariant; a date
+    // as its digits (no zone work), an amount column's value in ten-thousandths whenever that
+    // is exactly what value() would give as text.
+    TypedCell cell(int i) const;
 
 private:
     friend class Database;

@@ -1,8 +1,11 @@
 #include "core/db/NativeSqlite.h"
 
+#include "core/Money.h"
 #include "core/db/SqliteText.h"
 
 #include <QFileInfo>
+#include <cmath>
+#include <limits>
 
 namespace dbimpl {
 
@@ -128,14 +131,62 @@ QString SqliteRun::text(int i) const
     return Run::text(i);
 }
 
-std::optional<sqlvalue::WallClock> SqliteRun::wallClock(int i) const
+// As value() reads each storage class, without its QVariant.
+TypedCell SqliteRun::cell(int i) const
 {
+    using Kind = TypedCell::Kind;
     sqlite3_stmt* st = m_st->stmt;
-    if (sqlite3_column_type(st, i) == SQLITE_TEXT && declared(i) == dbvalue::Declared::DateTime)
-        if (auto w = sqlvalue::parseWallClock(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                              sqlite3_column_bytes(st, i)))
-            return w;
-    return Run::wallClock(i);
+    TypedCell c;
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_NULL:
+        return c;
+    case SQLITE_INTEGER: {
+        const qint64 n = sqlite3_column_int64(st, i);
+        if (declared(i) != dbvalue::Declared::Decimal) {
+            c.kind = Kind::Whole;
+            c.number = n;
+            return c;
+        }
+        constexpr qint64 largest = std::numeric_limits<qint64>::max() / Money::kScale;
+        if (n <= largest && n >= -largest) {
+            c.kind = Kind::Amount;
+            c.number = n * Money::kScale;
+            return c;
+        }
+        break;
+    }
+    case SQLITE_FLOAT: {
+        // SQLite keeps an amount with a fraction as a real: rounded to its four places, as read.
+        const double x = sqlite3_column_double(st, i);
+        if (declared(i) == dbvalue::Declared::Decimal && std::isfinite(x)) {
+            c.kind = Kind::Amount;
+            c.number = qint64(std::llround(x * double(Money::kScale)));
+            return c;
+        }
+        break;
+    }
+    case SQLITE_TEXT: {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+        const int size = sqlite3_column_bytes(st, i);
+        if (declared(i) != dbvalue::Declared::DateTime) {
+            c.kind = Kind::Text;
+            c.utf8 = text;
+            c.size = size;
+            return c;
+        }
+        if (auto w = sqlvalue::parseWallClock(text, size)) {
+            c.kind = Kind::DateTime;
+            c.clock = *w;
+            return c;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    c.kind = Kind::Other;
+    c.other = value(i);
+    return c;
 }
 
 // ---------------------------------------------------------------- the connection

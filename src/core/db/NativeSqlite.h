@@ -40,8 +40,7 @@ public:
     QString columnName(int i) const override;
     QVariant value(int i) const override;
     QString text(int i) const override;
-    bool declaresDateTime(int i) const override { return declared(i) == dbvalue::Declared::DateTime; }
-    std::optional<sqlvalue::WallClock> wallClock(int i) const override;
+    TypedCell cell(int i) const override;
     qint64 rowsAffected() const override { return m_changes; }
 
 private:

@@ -9,6 +9,9 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <cstring>
+#include <libpq-fe.h>
 #include <vector>
 
 namespace dbimpl {
@@ -101,6 +104,7 @@ public:
 
     bool next() override
     {
+        m_resultRead = false;
         if (m_error)
             return false;
         if (m_st->q.next())
@@ -122,6 +126,7 @@ public:
     int columnCount() const override { return int(m_st->columns.size()); }
     QString columnName(int i) const override { return m_st->columns.value(i); }
     QVariant value(int i) const override { return dbvalue::fromQt(m_st->q.value(i)); }
+    TypedCell cell(int i) const override;
     qint64 rowsAffected() const override { return m_st->q.numRowsAffected(); }
 
 private:
@@ -131,11 +136,120 @@ private:
             *m_streaming = nullptr;
     }
 
+    const PGresult* current() const;
+
     std::shared_ptr<QtStatement> m_st;
     std::weak_ptr<Retired> m_retireTo;  // set for a statement outside the cache
     Streaming m_streaming;
     DbError m_error;
+    // The libpq result holding the current row, found once a row.
+    mutable bool m_resultRead = false;
+    mutable const PGresult* m_result = nullptr;
+    mutable int m_row = 0;
 };
+
+// The driver hands its libpq result over (named after the typedef or the struct); it holds the
+// current row alone while the rows stream in, or every row.
+const PGresult* QtRun::current() const
+{
+    if (m_resultRead)
+        return m_result;
+    m_resultRead = true;
+    m_result = nullptr;
+    const QSqlResult* r = m_st->q.result();
+    const QVariant h = r ? r->handle() : QVariant();
+    const char* type = h.typeName();
+    if (!type || (std::strcmp(type, "PGresult*") != 0 && std::strcmp(type, "pg_result*") != 0))
+        return nullptr;
+    const PGresult* res = *static_cast<PGresult* const*>(h.constData());
+    const int rows = res ? PQntuples(res) : 0;
+    const int row = rows == 1 ? 0 : m_st->q.at();
+    if (row < 0 || row >= rows)
+        return nullptr;
+    m_result = res;
+    m_row = row;
+    return m_result;
+}
+
+// "-1234.5000": an amount column's text in the form value() gives it, in ten-thousandths.
+bool amountOf(const char* t, int size, qint64* units)
+{
+    int i = t[0] == '-' ? 1 : 0;
+    const int point = size - 5;
+    // Fourteen whole digits at most, so that the ten-thousandths fit.
+    if (point <= i || point - i > 14 || t[point] != '.')
+        return false;
+    qint64 n = 0;
+    for (int k = i; k < size; ++k) {
+        if (k == point)
+            continue;
+        if (t[k] < '0' || t[k] > '9')
+            return false;
+        n = n * 10 + (t[k] - '0');
+    }
+    if (i && n == 0)
+        return false;
+    *units = i ? -n : n;
+    return true;
+}
+
+// Each column of the kinds the lists read straight from the driver's text; anything else
+// through value().
+TypedCell QtRun::cell(int i) const
+{
+    using Kind = TypedCell::Kind;
+    // The server's type numbers of the columns read here. Types an extension makes (the schema's
+    // citext) are numbered from FirstNormal on, differently in each database; the driver reads
+    // every one of them as text.
+    enum : Oid { Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, BpChar = 1042, VarChar = 1043, Timestamp = 1114,
+                 Numeric = 1700, FirstNormal = 16384 };
+    const PGresult* res = current();
+    if (!res)
+        return Run::cell(i);
+    TypedCell c;
+    if (PQgetisnull(res, m_row, i))
+        return c;
+    const char* text = PQgetvalue(res, m_row, i);
+    const int size = PQgetlength(res, m_row, i);
+    const Oid type = PQftype(res, i);
+    if (type >= FirstNormal) {
+        c.kind = Kind::Text;
+        c.utf8 = text;
+        c.size = size;
+        return c;
+    }
+    switch (type) {
+    case Int2:
+    case Int4:
+    case Int8:
+        c.kind = Kind::Whole;
+        c.number = std::strtoll(text, nullptr, 10);
+        return c;
+    case Text:
+    case BpChar:
+    case VarChar:
+        c.kind = Kind::Text;
+        c.utf8 = text;
+        c.size = size;
+        return c;
+    case Numeric:
+        if (amountOf(text, size, &c.number)) {
+            c.kind = Kind::Amount;
+            return c;
+        }
+        break;
+    case Timestamp:
+        if (auto w = sqlvalue::parseWallClock(text, size)) {
+            c.kind = Kind::DateTime;
+            c.clock = *w;
+            return c;
+        }
+        break;
+    default:
+        break;
+    }
+    return Run::cell(i);
+}
 
 class QtSqlBackend : public Backend {
 public:

@@ -1,5 +1,7 @@
 #include "core/db/RowTable.h"
 
+#include "core/db/ValueTable.h"
+
 #include <QDateTime>
 #include <cstring>
 
@@ -42,27 +44,42 @@ Result<RowTable> RowTable::read(Result<Cursor> cursor)
 
 Result<RowTable> RowTable::read(Cursor& cursor)
 {
+    using Kind = TypedCell::Kind;
     RowTable t;
     t.setColumns(cursor.columns());
-    const int n = t.columnCount();
-    // Dates go in as their digits: no QDateTime is made for a row until it is shown.
-    std::vector<bool> dates;
+    const size_t n = size_t(t.columnCount());
+    // Each cell goes in as what it is: no QVariant, and dates as their digits (no QDateTime is
+    // made for a row until it is shown).
     while (cursor.next()) {
-        if (dates.empty())
-            for (int c = 0; c < n; ++c)
-                dates.push_back(cursor.declaresDateTime(c));
         const size_t at = t.m_cells.size();
-        t.m_cells.resize(at + size_t(n));
-        t.m_tags.resize(at + size_t(n));
-        for (int c = 0; c < n; ++c) {
-            if (dates[size_t(c)]) {
-                if (auto w = cursor.wallClock(c)) {
-                    t.m_cells[at + size_t(c)] = quint64(w->date.toJulianDay() * kMsPerDay + w->msecs);
-                    t.m_tags[at + size_t(c)] = Tag::LocalDateTime;
-                    continue;
-                }
+        t.m_cells.resize(at + n);
+        t.m_tags.resize(at + n);
+        for (size_t c = 0; c < n; ++c) {
+            const TypedCell x = cursor.cell(int(c));
+            switch (x.kind) {
+            case Kind::Null:
+                t.m_cells[at + c] = 0;
+                t.m_tags[at + c] = Tag::Null;
+                break;
+            case Kind::Whole:
+                t.m_cells[at + c] = quint64(x.number);
+                t.m_tags[at + c] = Tag::Int;
+                break;
+            case Kind::Amount:
+                t.m_cells[at + c] = quint64(x.number);
+                t.m_tags[at + c] = Tag::Amount;
+                break;
+            case Kind::DateTime:
+                t.m_cells[at + c] = quint64(x.clock.date.toJulianDay() * kMsPerDay + x.clock.msecs);
+                t.m_tags[at + c] = Tag::LocalDateTime;
+                break;
+            case Kind::Text:
+                t.appendUtf8(at + c, x.utf8, x.size);
+                break;
+            case Kind::Other:
+                t.store(at + c, x.other);
+                break;
             }
-            t.store(at + size_t(c), cursor.value(c));
         }
         ++t.m_rows;
     }
@@ -97,6 +114,28 @@ void RowTable::appendText(size_t at, QStringView s)
     m_chars[offset + 1] = char16_t(length >> 16);
     if (length)
         std::memcpy(m_chars.data() + offset + 2, s.utf16(), length * sizeof(char16_t));
+    m_cells[at] = offset;
+    m_tags[at] = Tag::Text;
+}
+
+void RowTable::appendUtf8(size_t at, const char* s, qsizetype size)
+{
+    // Most texts of a list are plain ASCII: widened in place, with no string made on the way.
+    qsizetype i = 0;
+    while (i < size && static_cast<unsigned char>(s[i]) < 0x80)
+        ++i;
+    if (i < size) {
+        appendText(at, QString::fromUtf8(s, size));
+        return;
+    }
+    const size_t offset = m_chars.size();
+    const quint32 length = quint32(size);
+    m_chars.resize(offset + 2 + size_t(length));
+    char16_t* out = m_chars.data() + offset;
+    out[0] = char16_t(length & 0xffff);
+    out[1] = char16_t(length >> 16);
+    for (qsizetype k = 0; k < size; ++k)
+        out[2 + k] = char16_t(static_cast<unsigned char>(s[k]));
     m_cells[at] = offset;
     m_tags[at] = Tag::Text;
 }
@@ -172,6 +211,7 @@ QVariant RowTable::value(int row, int column) const
     case Tag::LocalDateTime: return QVariant(fromDateKey(qint64(m_cells[at]), Qt::LocalTime));
     case Tag::UtcDateTime: return QVariant(fromDateKey(qint64(m_cells[at]), Qt::UTC));
     case Tag::Other: return m_other[m_cells[at]];
+    case Tag::Amount: return QVariant(dbvalue::decimalText(qint64(m_cells[at])));
     }
     return {};
 }
@@ -184,6 +224,7 @@ QString RowTable::text(int row, int column) const
     case Tag::Null: return {};
     case Tag::Int: return QString::number(number(row, column));
     case Tag::Text: return textView(row, column).toString();
+    case Tag::Amount: return dbvalue::decimalText(number(row, column));
     default: return value(row, column).toString();
     }
 }

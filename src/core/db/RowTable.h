@@ -10,12 +10,13 @@
 
 // A snapshot of rows held compactly, for the grids of long lists (stock lines, orders,
 // despatches, invoices, returns, credits, purchase orders). A cell is eight bytes and a tag:
-// a whole number, a real, a date and time or a Null in place, a text as an offset into one
-// buffer of characters shared by every cell, with no allocation of its own. Values come back as
-// a RowSet would hold them (whole numbers as qint64, dates as QDateTime, texts as QString).
+// a whole number, a real, an amount (ten-thousandths), a date and time or a Null in place, a
+// text as an offset into one buffer of characters shared by every cell, with no allocation of
+// its own. Values come back as a RowSet would hold them (whole numbers as qint64, dates as
+// QDateTime, texts and amounts as QString).
 class RowTable {
 public:
-    enum class Tag : quint8 { Null, Int, Real, Text, LocalDateTime, UtcDateTime, Other };
+    enum class Tag : quint8 { Null, Int, Real, Text, LocalDateTime, UtcDateTime, Other, Amount };
 
     RowTable() = default;
     explicit RowTable(const RowSet& rows);
@@ -35,8 +36,8 @@ public:
     // What QVariant::toString would give for the value ("" for Null).
     QString text(int row, int column) const;
     Tag tag(int row, int column) const { return m_tags[cell(row, column)]; }
-    // The whole number, the real's bits or the date's instant key (days and milliseconds, in
-    // the order of time) of a cell of that tag.
+    // The whole number, the real's bits, the amount in ten-thousandths or the date's instant key
+    // (days and milliseconds, in the order of time) of a cell of that tag.
     qint64 number(int row, int column) const { return qint64(m_cells[cell(row, column)]); }
     double real(int row, int column) const;
     // A text cell's characters (valid until the table changes).
@@ -58,6 +59,7 @@ private:
     size_t cell(int row, int column) const { return size_t(row) * size_t(m_columns.size()) + size_t(column); }
     void store(size_t at, const QVariant& v);
     void appendText(size_t at, QStringView s);
+    void appendUtf8(size_t at, const char* s, qsizetype size);
 
     QStringList m_columns;
     int m_rows = 0;
