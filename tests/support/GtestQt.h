@@ -2,6 +2,7 @@
 
 // Readable failure messages for Qt values in GoogleTest assertions.
 #include <QString>
+#include <QSize>
 #include <QStringList>
 #include <QVariant>
 #include <ostream>
@@ -18,3 +19,4 @@ inline void PrintTo(const QVariant& v, std::ostream* os)
 {
     *os << (v.isNull() ? std::string("<null>") : v.toString().toStdString());
 }
+inline void PrintTo(const QSize& s, std::ostream* os) { *os << s.width() << 'x' << s.height(); }

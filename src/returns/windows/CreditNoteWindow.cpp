@@ -71,11 +71,14 @@ CreditNoteWindow::CreditNoteWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     QWidget* buttons = buildButtons();
     buildPopup();
 
+    // The window keeps its size: the header and the buttons take their own height, the item
+    // grid (or the description) and the fault report share what is left beside the totals.
     auto* middle = new QHBoxLayout;
     middle->addWidget(items, 1);
-    middle->addWidget(totals);
+    middle->addWidget(totals, 0, Qt::AlignTop);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(6);
     outer->addWidget(header);
     outer->addLayout(middle, 1);
     outer->addWidget(buttons);
@@ -88,6 +91,7 @@ QWidget* CreditNoteWindow::buildHeader()
     auto* box = new QWidget(this);
     auto* g = new QGridLayout(box);
     g->setContentsMargins(0, 0, 0, 0);
+    g->setVerticalSpacing(4);
     auto add = [&](int row, int col, const QString& caption, const char* name, bool locked) {
         QLineEdit* e = namedBox(box, name, locked);
         g->addWidget(new QLabel(caption, box), row, col * 2);
@@ -126,13 +130,20 @@ QWidget* CreditNoteWindow::buildItems()
     m_lblfault->setObjectName(QStringLiteral("lblfault"));
     m_txtFault = namedMemo(box, "txtFault");
 
+    // None of the three asks for more height than the others leave it.
+    for (QAbstractScrollArea* area : std::initializer_list<QAbstractScrollArea*>{m_grid, m_txtDescrip, m_txtFault}) {
+        area->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
+        area->setMinimumHeight(grid::twipsToPixels(600));
+    }
+
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(m_grid, 1);
+    v->setSpacing(2);
+    v->addWidget(m_grid, 2);
     v->addWidget(m_label12);
-    v->addWidget(m_txtDescrip, 1);
+    v->addWidget(m_txtDescrip, 2);
     v->addWidget(m_lblfault);
-    v->addWidget(m_txtFault);
+    v->addWidget(m_txtFault, 1);
 
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { showFaultOf(i.row()); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &CreditNoteWindow::openUnitOf);
@@ -157,19 +168,21 @@ QWidget* CreditNoteWindow::buildTotals()
         for (const auto& row : m_ctx.cache->taxCodeList)
             m_cboTax->addItem(text::str(row[1]));
 
+    // Each caption sits on its box; the groups stand a little apart.
     auto* v = new QVBoxLayout(box);
     v->setContentsMargins(0, 0, 0, 0);
-    v->addWidget(totalLabel(box, QStringLiteral("Net Total:")));
-    v->addWidget(m_txtNet);
-    v->addWidget(totalLabel(box, QStringLiteral("Carriage")));
-    v->addWidget(m_txtCarriage);
-    v->addWidget(totalLabel(box, QStringLiteral("Tax:")));
-    v->addWidget(m_txtTax);
-    v->addWidget(m_cboTax);
-    v->addWidget(totalLabel(box, QStringLiteral("Gross")));
-    v->addWidget(m_txtGross);
-    v->addWidget(m_cboCurrency);
-    v->addStretch(1);
+    v->setSpacing(1);
+    auto group = [&](const QString& caption, std::initializer_list<QWidget*> boxes) {
+        if (v->count() > 0)
+            v->addSpacing(4);
+        v->addWidget(totalLabel(box, caption));
+        for (QWidget* w : boxes)
+            v->addWidget(w);
+    };
+    group(QStringLiteral("Net Total:"), {m_txtNet});
+    group(QStringLiteral("Carriage"), {m_txtCarriage});
+    group(QStringLiteral("Tax:"), {m_txtTax, m_cboTax});
+    group(QStringLiteral("Gross"), {m_txtGross, m_cboCurrency});
 
     // Enter in the net box recalculates as the button does.
     connect(m_txtNet, &QLineEdit::returnPressed, this, &CreditNoteWindow::recalculate);

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -34,7 +35,11 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
         return l;
     };
     m_lblCreditNo = namedValueLabel(this, "lblCreditNo");
-    m_lblCreditNo->setStyleSheet(QStringLiteral("background: white"));
+    // White inside its sunken border: a style sheet would draw over the border.
+    QPalette white = m_lblCreditNo->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    m_lblCreditNo->setPalette(white);
+    m_lblCreditNo->setAutoFillBackground(true);
     m_lblCreditNo->setFixedWidth(grid::twipsToPixels(1815));
     m_cboCust = new QComboBox(this);
     m_cboCust->setObjectName(QStringLiteral("cboCust"));
@@ -61,6 +66,7 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     g->addWidget(label("Label3", QStringLiteral("Description:")), 6, 0);
     g->addWidget(m_txtDescrip, 7, 0, 1, 2);
     auto* buttons = new QVBoxLayout;
+    buttons->setSpacing(grid::twipsToPixels(225));
     buttons->addWidget(cbtClose);
     buttons->addWidget(cbtAdd);
     buttons->addStretch(1);

@@ -120,6 +120,9 @@ QWidget* ReturnDetailsWindow::buildMemos()
     m_txtFault = namedMemo(part, "txtFault");
     m_txtNotes = namedMemo(part, "txtNotes");
     m_txtNotes->installEventFilter(this);
+    // The three share the width beside the buttons equally, whatever each would like.
+    for (QPlainTextEdit* memo : {m_txtRetAddress, m_txtFault, m_txtNotes})
+        memo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Expanding);
     auto* g = new QGridLayout(part);
     g->setContentsMargins(0, 0, 0, 0);
     g->setVerticalSpacing(2);
