@@ -77,11 +77,8 @@ TEST_P(WindowSizes, TheFilledWindowFillsItsFrameAtItsOwnSize)
     QCoreApplication::processEvents();
     const QSize size(grid::twipsToPixels(c.widthTwips), grid::twipsToPixels(c.heightTwips));
     EXPECT_EQ(w->size(), size);
+    // The frame is sized from what the layout asks for; asking for more leaves an empty band.
     EXPECT_EQ(frame->contentsRect().size(), size);
-    std::fprintf(stderr, "%s size %dx%d hint %dx%d min %dx%d frame %dx%d contents %dx%d\n", c.name, w->width(),
-                 w->height(), w->sizeHint().width(), w->sizeHint().height(), w->minimumSizeHint().width(),
-                 w->minimumSizeHint().height(), frame->width(), frame->height(), frame->contentsRect().width(),
-                 frame->contentsRect().height());
     if (const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOTS"); !dir.isEmpty())
         frame->grab().save(QDir(dir).filePath(QLatin1String(c.name) + QStringLiteral(".png")));
 }

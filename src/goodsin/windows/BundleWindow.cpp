@@ -45,7 +45,7 @@ BundleWindow::BundleWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     outer->addLayout(buildBoxes());
     outer->addLayout(middle, 1);
     outer->addLayout(buildButtons());
-    setFixedSize(900, 560);
+    setFixedSize(1000, 560);
 
     // Load: what the window may do is set by the sales-pick mode as it stands now.
     ui::BusyCursor busy;
@@ -109,7 +109,7 @@ QLayout* BundleWindow::buildComponents()
 {
     m_lstBundle = new QListWidget(this);
     m_lstBundle->setObjectName(QStringLiteral("lstBundle"));
-    m_lstBundle->setFixedWidth(260);
+    m_lstBundle->setFixedWidth(180);
     auto* add = namedButton(this, "CmdAdd2List", QStringLiteral("<<"));
     auto* remove = namedButton(this, "CmdRemove2List", QStringLiteral(">>"));
     for (QPushButton* b : {add, remove})
