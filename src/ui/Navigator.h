@@ -15,7 +15,7 @@ class QWidget;
 // answers with "... is not available yet." instead of doing nothing.
 namespace ui {
 
-// What a window that opens the spec builder keeps of its last Done: the category and
+// What a window that opens the SpecBuilder dialog keeps of its last Done: the category and
 // the values of the builder's rows. Opening the builder again for the same category shows them;
 // any other opening builds it afresh.
 struct SpecMemory {
@@ -74,7 +74,7 @@ public:
                                       bool serialForBarcode) = 0;
 
     // ---- goods-in
-    // The spec builder over `owner` for `category` (a modal dialog): the spec text
+    // The SpecBuilder dialog over `owner` for `category` (a modal dialog): its specification text
     // text on Done, with its values kept in `memory`; nullopt on Cancel (which forgets `memory`)
     // or when there is no category (which the builder says).
     virtual std::optional<QString> buildSpecification(QWidget* owner, const QString& category, SpecMemory& memory) = 0;

@@ -1,6 +1,6 @@
 // The stock-line window: its four modes, what the user's rights change, a stored line shown and
 // locked (and nothing written by showing it), a new line's fill from a purchase order, the price
-// checks and the spec text.
+// checks and a line's specification text.
 #include "core/Money.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/LockableCombo.h"
@@ -447,7 +447,7 @@ TEST_F(StockLineWindowTest, AddToOrderSaysTheSalesOrderIsNotThereYetAndTakesNoth
     EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
 }
 
-// ---------------------------------------------------------------- the spec text
+// ---------------------------------------------------------------- a line's specification text
 
 TEST_F(StockLineWindowTest, TheSpecTextNeedsACategory)
 {
@@ -457,7 +457,7 @@ TEST_F(StockLineWindowTest, TheSpecTextNeedsACategory)
     EXPECT_EQ(ui.lastMessage()->title, "Empty Category");
 }
 
-// Answers the spec builder once it is up: types into its boxes in row order and presses a
+// Answers the SpecBuilder dialog once it is up: types into its boxes in row order and presses a
 // button ("cbtDone" or "cancelCbt"); records the values the boxes showed when it came up.
 void answerBuilder(const QStringList& values, const char* button, QStringList* shown = nullptr)
 {

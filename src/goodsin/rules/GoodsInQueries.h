@@ -2,7 +2,7 @@
 
 #include "core/db/NamedQuery.h"
 
-// The statements of the spec builder and the stock-line window's lists.
+// The statements of the SpecBuilder dialog and the stock-line window's lists.
 namespace q {
 
 // Learning a value of a category's attribute (StockAttributesListCmd): a value known already,

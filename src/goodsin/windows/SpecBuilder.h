@@ -15,9 +15,9 @@ struct AppContext;
 // What an opener keeps of its last Done (ui::SpecMemory).
 using SpecMemory = ui::SpecMemory;
 
-// The spec builder "specFrm": a modal dialog with one row per attribute of a stock
+// The SpecBuilder dialog "specFrm": a modal dialog with one row per attribute of a stock
 // category, each a box offering the values used for it so far. Done joins the filled values into
-// the spec text and learns the values not known yet; Cancel (or Escape) changes nothing.
+// its specification text and learns the values not known yet; Cancel (or Escape) changes nothing.
 class SpecBuilder : public QDialog {
     Q_OBJECT
 public:
@@ -25,7 +25,7 @@ public:
     // of the same category its values fill the rows.
     SpecBuilder(AppContext& ctx, const QString& category, const SpecMemory& previous, QWidget* parent = nullptr);
 
-    // After Done: the spec text and what the opener keeps.
+    // After Done: its specification text and what the opener keeps.
     QString specification() const { return m_specification; }
     SpecMemory memory() const;
     int rowCount() const { return int(m_values.size()); }
@@ -44,6 +44,6 @@ private:
 };
 
 // Opens the builder over `owner` for `category`: "Please select a Stock Category first" (title
-// "Empty Category") when the category is empty. Done answers the spec text and keeps its
+// "Empty Category") when the category is empty. Done answers its specification text and keeps its
 // values in `memory`; Cancel answers nothing and forgets `memory`.
 std::optional<QString> buildSpecification(AppContext& ctx, QWidget* owner, const QString& category, SpecMemory& memory);

@@ -52,6 +52,6 @@ private:
     QLineEdit *m_categoryText = nullptr, *m_subCategoryText = nullptr, *m_stockCode = nullptr, *m_manufacturer = nullptr,
               *m_model = nullptr, *m_quantity = nullptr, *m_unitPrice = nullptr;
     QPlainTextEdit* m_specification = nullptr;
-    ui::SpecMemory m_specMemory;  // what the spec builder keeps between openings
+    ui::SpecMemory m_specMemory;  // what the SpecBuilder dialog keeps between openings
     QPushButton *m_add = nullptr, *m_delete = nullptr;
 };
