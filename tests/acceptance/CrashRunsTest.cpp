@@ -75,15 +75,7 @@ struct Probe {
             faults << QStringLiteral("%1: %2, not %3").arg(QLatin1String(what), QVariant::fromValue(found).toString(),
                                                            QVariant::fromValue(wanted).toString());
     }
-    QString counters(qint64 line)
-    {
-        auto r = db.selectRaw(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
-                                             "WHERE Batch_Code = ?"),
-                              {line});
-        if (!r || r->isEmpty())
-            return QStringLiteral("<no line>");
-        return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong()).arg(r->rows[0][2].toLongLong());
-    }
+    QString counters(qint64 line) { return acceptance::countersOf(db, line); }
 };
 
 // The records a write works on.

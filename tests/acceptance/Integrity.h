@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 
 class Database;
@@ -11,5 +12,8 @@ namespace acceptance {
 // counters equal to a recount from its units, no barcode both in stock and released, every
 // invoice with its rows. Each breach is one line of the answer.
 QStringList integrityFaults(Database& db);
+
+// A stock line's stored counters as "available/allocated/faulty"; "<no line>" when it is not there.
+QString countersOf(Database& db, qint64 line);
 
 }  // namespace acceptance

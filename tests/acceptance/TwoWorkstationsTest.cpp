@@ -91,15 +91,7 @@ struct Round {
     {
         return Money::fromVariant(value(sql, params)).toString2();
     }
-    QString counters(qint64 line) const
-    {
-        auto r = db.selectRaw(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
-                                             "WHERE Batch_Code = ?"),
-                              {line});
-        if (!r || r->isEmpty())
-            return QStringLiteral("<no line>");
-        return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong()).arg(r->rows[0][2].toLongLong());
-    }
+    QString counters(qint64 line) const { return acceptance::countersOf(db, line); }
 };
 
 // Collects the breaches of a round, each saying what was found.

@@ -7,6 +7,10 @@
 #include "support/TestDatabase.h"
 
 #include <QDateTime>
+#include <QThread>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <gtest/gtest.h>
 
 // A return of customer C1 as the return record window leaves it: 'Pending', its units booked on
@@ -28,6 +32,28 @@ protected:
         rows.unit(line, {{"Barcode_No", "SHELVED"}});
         ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
         ret = newReturn();
+    }
+
+    // A second workstation runs `theirs` on a connection of its own while `mine` holds its
+    // transaction: `mine` commits once the other has had time to reach its wait, and the call
+    // returns when the other has finished.
+    void whileHolding(Transaction& mine, const std::function<void(Database&)>& theirs)
+    {
+        std::atomic<bool> started{false};
+        const ConnectionTarget target = t.target();
+        std::thread other([&] {
+            DbError err;
+            auto db = Database::open(target, &err);
+            started = true;
+            if (db)
+                theirs(*db);
+        });
+        while (!started)
+            QThread::msleep(5);
+        QThread::msleep(300);
+        const bool committed = mine.commit().ok();
+        other.join();
+        EXPECT_TRUE(committed);
     }
 
     qint64 newReturn(const QString& status = QStringLiteral("Pending"))

@@ -309,21 +309,8 @@ TEST_P(UnitRace, OneWorkstationWins)
     ASSERT_TRUE(mine.ok());
     ASSERT_TRUE(apply(GetParam().first, "U1").ok());
 
-    std::atomic<bool> started{false};
     Result<returns::OutcomeResult> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = apply(GetParam().second, "U1", db.get());
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(mine.commit().ok());
-    other.join();
+    whileHolding(mine, [&](Database& db) { theirs = apply(GetParam().second, "U1", &db); });
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().kind, DbError::Kind::Refused) << theirs.error().description.toStdString();

@@ -140,21 +140,8 @@ TEST_F(ReturnsList, ADeleteWaitingForAnOutcomeIsRefused)
     ASSERT_TRUE(mine.ok());
     ASSERT_TRUE(apply(Outcome::Restocked, "U1").ok());
 
-    std::atomic<bool> started{false};
     Status theirs = DbError::make(0, "not run");
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = returns::deleteReturn(*db, boss, ret);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(mine.commit().ok());
-    other.join();
+    whileHolding(mine, [&](Database& db) { theirs = returns::deleteReturn(db, boss, ret); });
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().kind, DbError::Kind::Refused) << theirs.error().description.toStdString();
@@ -170,21 +157,8 @@ TEST_F(ReturnsList, AnOutcomeWaitingForADeleteIsRefused)
     ASSERT_TRUE(mine.ok());
     ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret).ok());
 
-    std::atomic<bool> started{false};
     Result<returns::OutcomeResult> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = apply(Outcome::Restocked, "U1", db.get());
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(mine.commit().ok());
-    other.join();
+    whileHolding(mine, [&](Database& db) { theirs = apply(Outcome::Restocked, "U1", &db); });
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().description, QStringLiteral("Return No %1 is no longer there.").arg(ret));
@@ -202,21 +176,10 @@ TEST_F(ReturnsList, AClaimWaitingForADeleteFindsTheDespatchGone)
     ASSERT_TRUE(mine.ok());
     ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret).ok());
 
-    std::atomic<bool> started{false};
     Result<despatch::OpenedDespatch> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = despatch::openDespatch(*db, anna, d, QDateTime(QDate(2026, 3, 2), QTime(15, 0)));
+    whileHolding(mine, [&](Database& db) {
+        theirs = despatch::openDespatch(db, anna, d, QDateTime(QDate(2026, 3, 2), QTime(15, 0)));
     });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(mine.commit().ok());
-    other.join();
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().kind, DbError::Kind::Refused) << theirs.error().description.toStdString();
@@ -231,21 +194,8 @@ TEST_F(ReturnsList, ADeleteWaitingForAClaimIsRefused)
     ASSERT_TRUE(mine.ok());
     ASSERT_TRUE(despatch::openDespatch(t.db(), anna, d, QDateTime(QDate(2026, 3, 2), QTime(15, 0))).ok());
 
-    std::atomic<bool> started{false};
     Status theirs = DbError::make(0, "not run");
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = returns::deleteReturn(*db, boss, ret);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(mine.commit().ok());
-    other.join();
+    whileHolding(mine, [&](Database& db) { theirs = returns::deleteReturn(db, boss, ret); });
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_TRUE(theirs.error().description.contains(QLatin1String("claimed or completed")));
