@@ -151,12 +151,13 @@ const int kReturnsTabIndex = 1;
 const QString kCreditsTab = QStringLiteral("Uploaded");
 const int kCreditsTabIndex = 2;
 
-// The list's rows read by its own rule into a grid's model, as its window does at each refresh.
+// The list's rows read by its own rule into a grid's model, as its window does at each refresh
+// (the window keeps its model from one refresh to the next).
 template <class Read>
 void programDocumentList(benchmark::State& state, Read read)
 {
+    RowSetModel model;
     for (auto _ : state) {
-        RowSetModel model;
         auto rows = read();
         if (!rows || rows->isEmpty()) {
             state.SkipWithError("nothing listed");

@@ -134,7 +134,8 @@ void Conn::connect()
         PQclear(r);
         return;
     }
-    if (sqlite3_open_v2(m_where.c_str(), &m_lite, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    // One thread uses the connection, as the program's: no lock around each call.
+    if (sqlite3_open_v2(m_where.c_str(), &m_lite, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK)
         fail("cannot open " + m_where);
     sqlite3_busy_timeout(m_lite, 5000);
     // The schema's text columns compare through the program's collation.

@@ -5,6 +5,7 @@
 
 #include <QTimeZone>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
 
@@ -205,4 +206,25 @@ TEST(LocalTimeZone, SettlingKeepsTheSystemZoneAndLeavesAChosenOneAlone)
     else
         ::unsetenv("TZ");
     ::tzset();
+}
+
+// The stored date's digits are checked and counted by hand: every day of two centuries and the
+// texts that are no date must read as QDate's own calendar has them.
+TEST(WallClock, ReadsEveryDayAsTheCalendarDoesAndRefusesWhatIsNoDate)
+{
+    for (QDate d(1899, 12, 1); d <= QDate(2101, 1, 31); d = d.addDays(1)) {
+        const QByteArray text = d.toString(QStringLiteral("yyyy-MM-dd 13:45:07")).toLatin1();
+        const auto w = sqlvalue::parseWallClock(text.constData(), text.size());
+        ASSERT_TRUE(w) << text.constData();
+        ASSERT_EQ(w->date, d) << text.constData();
+        ASSERT_EQ(w->msecs, ((13 * 60 + 45) * 60 + 7) * 1000);
+    }
+    for (const char* bad : {"1900-02-29", "2023-02-29", "0000-01-01", "2024-13-01", "2024-00-10", "2024-04-31",
+                            "2024-01-00", "2024-01-01 24:00:00", "2024-01-01 10:60:00", "2024-01-01 10:00:60",
+                            "2024/01/01", "2024-01-1", "24-01-2024"}) {
+        EXPECT_FALSE(sqlvalue::parseWallClock(bad, qsizetype(std::strlen(bad)))) << bad;
+    }
+    const auto leap = sqlvalue::parseWallClock("2000-02-29", 10);
+    ASSERT_TRUE(leap);
+    EXPECT_EQ(leap->date, QDate(2000, 2, 29));
 }

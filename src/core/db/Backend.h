@@ -41,6 +41,12 @@ public:
             c.kind = TypedCell::Kind::Other;
         return c;
     }
+    // The first `n` cells of the current row into `cells`, which may hold an earlier row's.
+    virtual void readCells(TypedCell* cells, int n) const
+    {
+        for (int i = 0; i < n; ++i)
+            cells[i] = cell(i);
+    }
     // Rows the statement changed, once it has run to its end.
     virtual qint64 rowsAffected() const = 0;
 };

@@ -3,6 +3,7 @@
 #include "core/db/Backend.h"
 #include "core/db/Schema.h"
 
+#include <algorithm>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -123,6 +124,14 @@ QVariant Cursor::value(const QString& name) const
 }
 
 TypedCell Cursor::cell(int i) const { return m_run ? m_run->cell(i) : TypedCell(); }
+
+void Cursor::cells(TypedCell* out, int n) const
+{
+    if (m_run)
+        m_run->readCells(out, n);
+    else
+        std::fill(out, out + n, TypedCell());
+}
 
 int Cursor::columnCount() const { return m_run ? m_run->columnCount() : 0; }
 

@@ -89,6 +89,9 @@ public:
     // as its digits (no zone work), an amount column's value in ten-thousandths whenever that
     // is exactly what value() would give as text.
     TypedCell cell(int i) const;
+    // The first `n` cells of the current row at once (as cell() reads each): for a long list,
+    // into cells kept from row to row.
+    void cells(TypedCell* out, int n) const;
 
 private:
     friend class Database;

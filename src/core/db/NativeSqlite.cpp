@@ -131,53 +131,63 @@ QString SqliteRun::text(int i) const
     return Run::text(i);
 }
 
-// As value() reads each storage class, without its QVariant.
-TypedCell SqliteRun::cell(int i) const
+// As value() reads each storage class, without its QVariant. `c` comes in as a Null cell or as
+// the cell of an earlier row (its `other` is then left as it was unless this one needs it).
+void SqliteRun::fill(int i, dbvalue::Declared d, TypedCell& c) const
 {
     using Kind = TypedCell::Kind;
     sqlite3_stmt* st = m_st->stmt;
-    TypedCell c;
+    if (d == dbvalue::Declared::Text) {
+        // Text affinity keeps every value as text: no need to ask each one's storage class first.
+        if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i))) {
+            c.kind = Kind::Text;
+            c.utf8 = text;
+            c.size = sqlite3_column_bytes(st, i);
+            return;
+        }
+    }
     switch (sqlite3_column_type(st, i)) {
     case SQLITE_NULL:
-        return c;
+        c.kind = Kind::Null;
+        return;
     case SQLITE_INTEGER: {
         const qint64 n = sqlite3_column_int64(st, i);
-        if (declared(i) != dbvalue::Declared::Decimal) {
+        if (d != dbvalue::Declared::Decimal) {
             c.kind = Kind::Whole;
             c.number = n;
-            return c;
+            return;
         }
         constexpr qint64 largest = std::numeric_limits<qint64>::max() / Money::kScale;
         if (n <= largest && n >= -largest) {
             c.kind = Kind::Amount;
             c.number = n * Money::kScale;
-            return c;
+            return;
         }
         break;
     }
     case SQLITE_FLOAT: {
         // SQLite keeps an amount with a fraction as a real: rounded to its four places, as read.
         const double x = sqlite3_column_double(st, i);
-        if (declared(i) == dbvalue::Declared::Decimal && std::isfinite(x)) {
+        if (d == dbvalue::Declared::Decimal && std::isfinite(x)) {
             c.kind = Kind::Amount;
             c.number = qint64(std::llround(x * double(Money::kScale)));
-            return c;
+            return;
         }
         break;
     }
     case SQLITE_TEXT: {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
         const int size = sqlite3_column_bytes(st, i);
-        if (declared(i) != dbvalue::Declared::DateTime) {
+        if (d != dbvalue::Declared::DateTime) {
             c.kind = Kind::Text;
             c.utf8 = text;
             c.size = size;
-            return c;
+            return;
         }
         if (auto w = sqlvalue::parseWallClock(text, size)) {
             c.kind = Kind::DateTime;
             c.clock = *w;
-            return c;
+            return;
         }
         break;
     }
@@ -186,7 +196,22 @@ TypedCell SqliteRun::cell(int i) const
     }
     c.kind = Kind::Other;
     c.other = value(i);
+}
+
+TypedCell SqliteRun::cell(int i) const
+{
+    TypedCell c;
+    fill(i, declared(i), c);
     return c;
+}
+
+void SqliteRun::readCells(TypedCell* cells, int n) const
+{
+    if (!m_st->declaredRead)
+        declared(0);
+    const std::vector<dbvalue::Declared>& d = m_st->declared;
+    for (int i = 0; i < n; ++i)
+        fill(i, size_t(i) < d.size() ? d[size_t(i)] : dbvalue::Declared::Other, cells[i]);
 }
 
 // ---------------------------------------------------------------- the connection
@@ -209,7 +234,9 @@ Status SqliteBackend::open(bool create, bool* created)
     if (exists && !fi.isFile())
         return DbError::make(75, QStringLiteral("Not a database file: %1").arg(m_target.filePath),
                              DbError::Kind::Connection);
-    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    // A connection belongs to the one thread that made it, so SQLite's own lock around every call
+    // (two a value read) buys nothing: long lists spent a third of their time taking it.
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_target.filePath.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -41,10 +41,12 @@ public:
     QVariant value(int i) const override;
     QString text(int i) const override;
     TypedCell cell(int i) const override;
+    void readCells(TypedCell* cells, int n) const override;
     qint64 rowsAffected() const override { return m_changes; }
 
 private:
     dbvalue::Declared declared(int i) const;
+    void fill(int i, dbvalue::Declared d, TypedCell& c) const;
 
     sqlite3* m_db;
     std::shared_ptr<SqliteStatement> m_st;

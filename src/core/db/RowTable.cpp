@@ -50,12 +50,14 @@ Result<RowTable> RowTable::read(Cursor& cursor)
     const size_t n = size_t(t.columnCount());
     // Each cell goes in as what it is: no QVariant, and dates as their digits (no QDateTime is
     // made for a row until it is shown).
+    std::vector<TypedCell> row(n);
     while (cursor.next()) {
         const size_t at = t.m_cells.size();
         t.m_cells.resize(at + n);
         t.m_tags.resize(at + n);
+        cursor.cells(row.data(), int(n));
         for (size_t c = 0; c < n; ++c) {
-            const TypedCell x = cursor.cell(int(c));
+            const TypedCell& x = row[c];
             switch (x.kind) {
             case Kind::Null:
                 t.m_cells[at + c] = 0;
@@ -120,22 +122,25 @@ void RowTable::appendText(size_t at, QStringView s)
 
 void RowTable::appendUtf8(size_t at, const char* s, qsizetype size)
 {
-    // Most texts of a list are plain ASCII: widened in place, with no string made on the way.
-    qsizetype i = 0;
-    while (i < size && static_cast<unsigned char>(s[i]) < 0x80)
-        ++i;
-    if (i < size) {
-        appendText(at, QString::fromUtf8(s, size));
-        return;
-    }
+    // Most texts of a list are plain ASCII: widened in place as they are checked, with no string
+    // made on the way; the first byte that is not ASCII sends the text through the decoder.
     const size_t offset = m_chars.size();
     const quint32 length = quint32(size);
     m_chars.resize(offset + 2 + size_t(length));
     char16_t* out = m_chars.data() + offset;
+    unsigned char seen = 0;
+    for (qsizetype k = 0; k < size; ++k) {
+        const unsigned char b = static_cast<unsigned char>(s[k]);
+        seen |= b;
+        out[2 + k] = char16_t(b);
+    }
+    if (seen & 0x80) {
+        m_chars.resize(offset);
+        appendText(at, QString::fromUtf8(s, size));
+        return;
+    }
     out[0] = char16_t(length & 0xffff);
     out[1] = char16_t(length >> 16);
-    for (qsizetype k = 0; k < size; ++k)
-        out[2 + k] = char16_t(static_cast<unsigned char>(s[k]));
     m_cells[at] = offset;
     m_tags[at] = Tag::Text;
 }

@@ -111,6 +111,12 @@ Declared declaredFromSqlite(const char* declType)
         return Declared::DateTime;
     if (qstrnicmp(declType, "NUMERIC", 7) == 0)
         return Declared::Decimal;
+    // SQLite's own rules of affinity, in its order: a type naming INT is a whole number first.
+    const QByteArray upper = QByteArray(declType).toUpper();
+    if (upper.contains("INT"))
+        return Declared::Other;
+    if (upper.contains("CHAR") || upper.contains("CLOB") || upper.contains("TEXT"))
+        return Declared::Text;
     return Declared::Other;
 }
 
@@ -202,30 +208,39 @@ namespace sqlvalue {
 
 std::optional<WallClock> parseWallClock(const char* s, qsizetype size)
 {
-    auto digits = [&](int from, int count, int* out) {
-        int n = 0;
-        for (int i = from; i < from + count; ++i) {
-            const char c = s[i];
-            if (c < '0' || c > '9')
-                return false;
-            n = n * 10 + (c - '0');
-        }
-        *out = n;
-        return true;
+    // Each digit checked as it is taken: a byte that is no digit leaves 10 or more.
+    auto digit = [&](int i) { return unsigned(static_cast<unsigned char>(s[i]) - '0'); };
+    auto two = [&](int i, bool* ok) {
+        const unsigned hi = digit(i), lo = digit(i + 1);
+        *ok = *ok && hi < 10 && lo < 10;
+        return int(hi * 10 + lo);
     };
     if ((size != 10 && size != 19) || s[4] != '-' || s[7] != '-')
         return std::nullopt;
-    int y, mo, d, h = 0, mi = 0, se = 0;
-    const bool time = size == 19;
-    if (!digits(0, 4, &y) || !digits(5, 2, &mo) || !digits(8, 2, &d))
+    bool ok = true;
+    const int y = two(0, &ok) * 100 + two(2, &ok), mo = two(5, &ok), d = two(8, &ok);
+    int h = 0, mi = 0, se = 0;
+    if (size == 19) {
+        if ((s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':')
+            return std::nullopt;
+        h = two(11, &ok);
+        mi = two(14, &ok);
+        se = two(17, &ok);
+    }
+    if (!ok)
         return std::nullopt;
-    if (time && ((s[10] != ' ' && s[10] != 'T') || s[13] != ':' || s[16] != ':' || !digits(11, 2, &h)
-                 || !digits(14, 2, &mi) || !digits(17, 2, &se)))
+    // Checked and counted here rather than by QDate's calendar, which long lists felt: the
+    // Gregorian day number of the date (QDate's own numbering; there is no year 0).
+    static constexpr int monthDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y < 1 || mo < 1 || mo > 12 || d < 1 || d > monthDays[mo - 1] + (mo == 2 && leap) || h > 23 || mi > 59
+        || se > 59)
         return std::nullopt;
-    const QDate date(y, mo, d);
-    if (!date.isValid() || h > 23 || mi > 59 || se > 59)
-        return std::nullopt;
-    return WallClock{date, ((h * 60 + mi) * 60 + se) * 1000};
+    const int a = (14 - mo) / 12;
+    const qint64 yy = qint64(y) + 4800 - a;
+    const int mm = mo + 12 * a - 3;
+    const qint64 day = d + (153 * mm + 2) / 5 + 365 * yy + yy / 4 - yy / 100 + yy / 400 - 32045;
+    return WallClock{QDate::fromJulianDay(day), ((h * 60 + mi) * 60 + se) * 1000};
 }
 
 QDateTime toDateTime(const QVariant& v)

@@ -19,7 +19,8 @@ QVariant bindable(const QVariant& v);
 // ---- reading
 
 // What a column was declared as, where the engine tells: decides how its values come back.
-enum class Declared { Other, Decimal, DateTime };
+// Text: a column of text affinity, which holds nothing but text and Null.
+enum class Declared { Other, Decimal, DateTime, Text };
 // From SQLite's declared type of a result column (null for an expression).
 Declared declaredFromSqlite(const char* declType);
 
