@@ -79,10 +79,10 @@ void programMovement(benchmark::State& state)
     for (auto _ : state) {
         Transaction tx(db);
         auto out = movements::releaseStockItem(db, unitId, false);
-        bool ok = tx.ok() && out.ok() && counters::checkItemQty(db, out.batchCode).ok();
+        bool ok = tx.ok() && out.ok() && counters::recountLockedLine(db, out.batchCode).ok();
         if (ok) {
             auto back = movements::returnItem(db, out.storedBarcode);
-            ok = back.ok() && counters::checkItemQty(db, out.batchCode).ok();
+            ok = back.ok() && counters::recountLockedLine(db, back.batchCode).ok();
         }
         tx.rollback();
         if (!ok)
@@ -192,7 +192,7 @@ bool programScan(Database& db, const QString& barcode)
         return false;
     Transaction tx(db);
     auto out = movements::releaseStockItem(db, (*unit)->value(QStringLiteral("id")).toLongLong(), true);
-    if (!tx.ok() || !out.ok() || !counters::checkItemQty(db, out.batchCode).ok())
+    if (!tx.ok() || !out.ok() || !counters::recountLockedLine(db, out.batchCode).ok())
         return false;
     return tx.commit().ok();
 }

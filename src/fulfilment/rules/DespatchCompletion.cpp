@@ -193,16 +193,18 @@ Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const 
     auto units = unitsOn(db, request.despatchNo);
     if (!units)
         return units.error();
-    QList<qint64> recount;
+    QList<qint64> recount, locked;  // locked: the lines whose lock a move has taken
     for (const Unit& u : *units) {
         const movements::Outcome o = movements::releaseStockItem(db, u.id, false, request.clock);
         if (!o.ok() && o.kind != movements::Outcome::Kind::NotFound)
             return o.error;
+        if (o.ok())
+            locked << o.batchCode;
         if (!u.multiItem && !recount.contains(u.batchCode))
             recount << u.batchCode;
     }
     for (qint64 line : recount)
-        if (auto s = counters::checkItemQty(db, line); !s)
+        if (auto s = locked.contains(line) ? counters::recountLockedLine(db, line) : counters::checkItemQty(db, line); !s)
             return s.error();
     out.unitsSent = int(units->size());
     if (auto s = db.exec(ReturnedPicked, {request.despatchNo}); !s)

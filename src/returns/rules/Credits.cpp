@@ -387,7 +387,7 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
                 return moved.error;
             if (auto n = db.exec(q::UnitClearOrderLinks, {moved.storedBarcode}); !n)
                 return n.error();
-            if (auto s = counters::checkItemQty(db, moved.batchCode); !s)
+            if (auto s = counters::recountLockedLine(db, moved.batchCode); !s)
                 return s.error();
             return answer(StockAction::Done, moved.batchCode);
         }

@@ -26,7 +26,7 @@ const NamedQuery DebitCustomer{"DebitCustomer", "",
 Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool invoiceRows,
                  const movements::Clock& clock)
 {
-    QList<qint64> recount;
+    QList<qint64> recount, locked;  // locked: the lines whose lock a move has taken
     for (const SoldUnit& u : units) {
         if (auto s = db.exec(kind == SaleKind::Despatched ? MarkSold : MarkSoldDirect, {u.id}); !s)
             return s.error();
@@ -42,9 +42,10 @@ Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool
             return DbError::make(0, u.barcode + QStringLiteral("could not be found!"), DbError::Kind::Refused);
         if (!o.ok())
             return o.error;
+        locked << o.batchCode;
     }
     for (qint64 line : recount)
-        if (auto s = counters::checkItemQty(db, line); !s)
+        if (auto s = locked.contains(line) ? counters::recountLockedLine(db, line) : counters::checkItemQty(db, line); !s)
             return s;
     return okStatus();
 }

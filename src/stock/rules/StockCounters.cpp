@@ -22,6 +22,15 @@ Status checkItemQty(Database& db, qint64 batchCode)
     });
 }
 
+Status recountLockedLine(Database& db, qint64 batchCode)
+{
+    if (db.transactionDepth() == 0)
+        return checkItemQty(db, batchCode);
+    if (auto r = db.exec(q::StockCounterRecount, {batchCode}); !r)
+        return r.error();
+    return okStatus();
+}
+
 Status updatePartNums(Database& db)
 {
     auto r = db.exec(q::UpdatePartNumbers);

@@ -17,6 +17,11 @@ namespace counters {
 // stays locked until the caller's transaction ends, so a recount of the line by another
 // workstation waits for this one and counts what it committed.
 Status checkItemQty(Database& db, qint64 batchCode);
+// The same count for a line whose lock the caller's open transaction holds already: a move of
+// one of its units (movements::releaseStockItem, returnItem) took it. No other workstation can
+// change the line's units until that transaction ends, so the count needs no lock of its own and,
+// being one statement, no savepoint either. Outside a transaction it is checkItemQty.
+Status recountLockedLine(Database& db, qint64 batchCode);
 // Gives every line without a part number the part number of its first unit, when it has one.
 Status updatePartNums(Database& db);
 // Recomputes the quantity of every bundle that uses the line as a part.

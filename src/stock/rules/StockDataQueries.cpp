@@ -30,6 +30,13 @@ const NamedQuery ReleaseInvoiceRowInsert{
     "ReleaseStockItem", "invoice row insert",
     "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
     "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"};
+// A unit is on its order's invoice once: a unit sold on this order before and come back keeps
+// the row it has.
+const NamedQuery ReleaseInvoiceUnitRow{
+    "ReleaseStockItem", "invoice row of a unit",
+    "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
+    "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+    "ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
 const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
                                       "UPDATE invoice_items SET Quantity = ?, Value = ? WHERE id = ?"};
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",
@@ -38,6 +45,17 @@ const NamedQuery ReleasedInsert{"ReleaseStockItem", "released insert",
                                 "INSERT INTO released_items (" + kUnitColumns + ") VALUES (" + kUnitMarks
                                     + ") RETURNING id"};
 const NamedQuery StockItemDeleteById{"ReleaseStockItem", "stock delete", "DELETE FROM stock_items WHERE id = ?"};
+// On PostgreSQL, where every statement is a round trip, the row is written to its new table and
+// taken from the old one in one statement: the values, then the old row's id; the answer is the
+// new row's id and the number of rows taken (0 when another user moved it first). SQLite runs
+// the insert and the delete above (its text here is never run).
+#define ORV_MOVE(to, from)                                                                           \
+    "WITH moved AS (INSERT INTO " to " (" + kUnitColumns + ") VALUES (" + kUnitMarks                \
+        + ") RETURNING id), gone AS (DELETE FROM " from " WHERE id = ? RETURNING id) "              \
+          "SELECT (SELECT id FROM moved), (SELECT COUNT(*) FROM gone)"
+const NamedQuery ReleasedMove{"ReleaseStockItem", "move", QStringLiteral("SELECT NULL, 0 -- released move"),
+                              ORV_MOVE("released_items", "stock_items")};
+
 const NamedQuery ReturnLockLine{"ReleasedItemCheckCmd", "ReturnItem lock line",
                                 "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
                                 "(SELECT Batch_Code FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1)"
@@ -49,6 +67,10 @@ const NamedQuery StockItemInsert{"ReturnItem", "stock insert",
                                  "INSERT INTO stock_items (" + kUnitColumns + ") VALUES (" + kUnitMarks
                                      + ") RETURNING id"};
 const NamedQuery ReleasedDeleteById{"ReturnItem", "released delete", "DELETE FROM released_items WHERE id = ?"};
+const NamedQuery ReturnMove{"ReturnItem", "move", QStringLiteral("SELECT NULL, 0 -- return move"),
+                            ORV_MOVE("stock_items", "released_items")};
+#undef ORV_MOVE
+
 
 // ---- stock-line counters
 // A unit counts for its line when it is a unit (not an order line) and not held for internal

@@ -11,14 +11,17 @@ extern const NamedQuery ReleaseLockLine;        // ReleaseStockItem: the line of
 extern const NamedQuery ReleaseFindUnit;        // ReleaseStockItem: the unit in stock by id, locked
 extern const NamedQuery ReleaseInvoiceRowFind;  // ReleaseStockItem: the order's invoice row of the barcode
 extern const NamedQuery ReleaseInvoiceRowInsert;
+extern const NamedQuery ReleaseInvoiceUnitRow;  // ReleaseStockItem: a unit's invoice row, unless it has one
 extern const NamedQuery ReleaseInvoiceRowAdd;
 extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;
+extern const NamedQuery ReleasedMove;           // ReleaseStockItem: insert and delete in one (PostgreSQL)
 extern const NamedQuery ReturnLockLine;         // ReleasedItemCheckCmd: the line of the unit, locked
 extern const NamedQuery ReturnFindUnit;         // ReleasedItemCheckCmd: the released unit, locked
 extern const NamedQuery StockItemInsert;
 extern const NamedQuery ReleasedDeleteById;
+extern const NamedQuery ReturnMove;             // ReturnItem: insert and delete in one (PostgreSQL)
 
 // Stock-line counters and bundle quantities.
 extern const NamedQuery StockCounterRecount;    // StockCounterCmd

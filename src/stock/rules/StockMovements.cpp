@@ -418,12 +418,20 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
     if (!value)
         return overflow();
 
+    const QVariantList newRow{order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
+                           values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
+                           values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
+                           value->toSql()};
+    if (values.value(cMultiItem).toString() != text::flag(true)) {
+        if (auto ins = db.exec(q::ReleaseInvoiceUnitRow, newRow); !ins)
+            return ins.error();
+        return okStatus();
+    }
+
     auto existing = db.select(q::ReleaseInvoiceRowFind, {values.value(cBarcode), order});
     if (!existing)
         return existing.error();
     if (!existing->isEmpty()) {
-        if (values.value(cMultiItem).toString() != text::flag(true))
-            return okStatus();
         const QVector<QVariant>& row = existing->rows.first();
         const qint64 sumQuantity = row.value(1).toLongLong() + quantity;
         const MaybeMoney sumValue = Money::fromVariant(row.value(2)) + value;
@@ -434,14 +442,29 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
             return add.error();
         return okStatus();
     }
-    auto ins = db.insert(q::ReleaseInvoiceRowInsert,
-                         {order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
-                          values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
-                          values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
-                          value->toSql()});
+    auto ins = db.insert(q::ReleaseInvoiceRowInsert, newRow);
     if (!ins)
         return ins.error();
     return okStatus();
+}
+
+// Writes the unit's values into the other table and takes its row `id` from the one it was in.
+// Answers the rows taken: 1, or 0 when another user moved the unit first (the caller then rolls
+// back what was written).
+Result<qint64> moveRow(Database& db, const NamedQuery& move, const NamedQuery& insert, const NamedQuery& remove,
+                       const QVariantList& values, qint64 id)
+{
+    if (db.dialect().isPostgres()) {
+        QVariantList params = values;
+        params << id;
+        auto r = db.select(move, params);
+        if (!r)
+            return r.error();
+        return r->rows.value(0).value(1).toLongLong();
+    }
+    if (auto ins = db.insert(insert, values); !ins)
+        return ins.error();
+    return db.exec(remove, {id});
 }
 
 }  // namespace
@@ -488,9 +511,7 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
         values[cBarcode] = *stored;
     }
 
-    if (auto ins = db.insert(q::ReleasedInsert, values); !ins)
-        return failed(ins.error());
-    auto del = db.exec(q::StockItemDeleteById, {id});
+    auto del = moveRow(db, q::ReleasedMove, q::ReleasedInsert, q::StockItemDeleteById, values, id);
     if (!del)
         return failed(del.error());
     if (*del != 1)
@@ -515,16 +536,14 @@ Outcome returnItem(Database& db, const QString& barcode, const Clock& clock)
     const qint64 id = unit.id;
     const QVariantList& values = unit.values;
 
-    if (auto ins = db.insert(q::StockItemInsert, values); !ins) {
-        DbError e = ins.error();
+    auto del = moveRow(db, q::ReturnMove, q::StockItemInsert, q::ReleasedDeleteById, values, id);
+    if (!del) {
+        DbError e = del.error();
         if (e.kind == DbError::Kind::UniqueViolation)
             e.description = QStringLiteral("A unit with the barcode %1 is in stock already.")
                                 .arg(values.value(cBarcode).toString());
         return failed(e);
     }
-    auto del = db.exec(q::ReleasedDeleteById, {id});
-    if (!del)
-        return failed(del.error());
     if (*del != 1)
         return failed(DbError::make(0, QStringLiteral("%1 was moved by another user.").arg(barcode),
                                     DbError::Kind::Refused));

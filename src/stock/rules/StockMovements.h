@@ -21,7 +21,9 @@ struct Outcome {
     bool ok() const { return kind == Kind::Moved; }
 
     // When Moved: the barcode the row now carries (a re-released order line gets "@" and the
-    // time appended) and the stock line it belongs to, for the caller's recount.
+    // time appended) and the stock line it belongs to, for the caller's recount. The move took
+    // that line's lock, which the caller's transaction keeps to its end: the recount in the same
+    // transaction is counters::recountLockedLine.
     QString storedBarcode;
     qint64 batchCode = 0;
 };
