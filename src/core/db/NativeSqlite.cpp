@@ -284,6 +284,9 @@ Status SqliteBackend::setUp(bool created)
     // The stock tables outgrow the default 2 MB page cache many times over; 64 MB keeps the
     // lists' pages in memory.
     control(QStringLiteral("PRAGMA cache_size=-65536"));
+    // A savepoint's journal of the pages its work changed stays in memory: on a temporary file
+    // each nested piece of work (a unit moved, a line recounted) paid dozens of writes.
+    control(QStringLiteral("PRAGMA temp_store=MEMORY"));
     return okStatus();
 }
 
