@@ -22,9 +22,9 @@ namespace {
     "u.Batch_Code, u.Condition, u.Allocated, u.Unit_Price, u.Sales_Price "                                      \
     "FROM stock_batch b LEFT JOIN stock_items u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' "      \
     "WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) AND b.Status <> 'Deleted' "
-#define ORV_STOCK_LIST_ORDER                                                                                    \
-    "ORDER BY CASE WHEN b.Category IS NULL THEN 0 ELSE 1 END, b.Category, "                                     \
-    "CASE WHEN b.Manufacturer IS NULL THEN 0 ELSE 1 END, b.Manufacturer, b.id, u.id"
+// Lines without a category or maker first, on both engines (PostgreSQL puts Nulls last unless
+// told); spelt so that SQLite walks the category index instead of sorting every row.
+#define ORV_STOCK_LIST_ORDER "ORDER BY b.Category NULLS FIRST, b.Manufacturer NULLS FIRST, b.id, u.id"
 
 const NamedQuery StockListAll{"AllStockCmd", "stock list, Show All", ORV_STOCK_LIST_SELECT ORV_STOCK_LIST_ORDER};
 const NamedQuery StockListCategory{"AllStockCmd", "stock list, category",
@@ -72,9 +72,9 @@ QString numberField(const QVariant& v, const QString& whenNull = QStringLiteral(
 }
 
 // The amount to two places in its shortest form, always with a decimal point: 12.5, 7, -0.13.
-QString moneyField(const QVariant& v)
+QString moneyField(const Money& m)
 {
-    QString s = Money::fromVariant(v).toString2();
+    QString s = m.toString2();
     while (s.endsWith(QLatin1Char('0')))
         s.chop(1);
     if (s.endsWith(QLatin1Char('.')))
@@ -88,64 +88,153 @@ bool isFaulty(const QVariant& condition)
     return !condition.isNull() && condition.toString().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
 }
 
-// A text field into the row: as it is when it needs none of textField's changes (most do).
-void appendText(QString& row, const QVariant& v, const QString& whenNull = {})
+// One row of the statement as the engine holds it: each field is written from the engine's own
+// bytes when it is of the kind the column holds (nearly always), and through the QVariant forms
+// above otherwise, so both ways give the same text.
+class RowWriter {
+public:
+    RowWriter(const Cursor& c, QByteArray& out) : m_c(c), m_out(out) { m_c.cells(m_cells, kColumns); }
+
+    bool isNull(int i) const { return m_cells[i].kind == TypedCell::Kind::Null; }
+    qint64 whole(int i) const
+    {
+        return m_cells[i].kind == TypedCell::Kind::Whole ? m_cells[i].number : m_c.value(i).toLongLong();
+    }
+    // A flag is true when it reads TRUE, blanks around it and letter case aside.
+    bool flag(int i) const
+    {
+        const TypedCell& x = m_cells[i];
+        if (x.kind != TypedCell::Kind::Text || !ascii(x))
+            return text::isTrue(m_c.value(i));
+        return QLatin1String(x.utf8, x.size).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+    }
+    // The same test as the line counters: Condition 'FAULTY' in any letter case.
+    bool faulty(int i) const
+    {
+        const TypedCell& x = m_cells[i];
+        if (x.kind != TypedCell::Kind::Text || !ascii(x))
+            return isFaulty(m_c.value(i));
+        return QLatin1String(x.utf8, x.size).compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+    }
+
+    // A text field: as it is when it needs none of textField's changes (most do).
+    void text(int i, const QString& whenNull = {})
+    {
+        const TypedCell& x = m_cells[i];
+        if (x.kind == TypedCell::Kind::Null) {
+            m_out += whenNull.toUtf8();
+            return;
+        }
+        if (x.kind == TypedCell::Kind::Text && plain(x.utf8, x.size)) {
+            m_out.append(x.utf8, x.size);
+            return;
+        }
+        m_out += textField(m_c.value(i), whenNull).toUtf8();
+    }
+    void number(int i, const char* whenNull = "0")
+    {
+        const TypedCell& x = m_cells[i];
+        if (x.kind == TypedCell::Kind::Null)
+            m_out += whenNull;
+        else if (x.kind == TypedCell::Kind::Whole)
+            m_out += QByteArray::number(x.number);
+        else
+            m_out += numberField(m_c.value(i)).toUtf8();
+    }
+    void money(int i)
+    {
+        const TypedCell& x = m_cells[i];
+        if (x.kind == TypedCell::Kind::Amount)
+            if (auto m = Money::fromUnits(x.number)) {
+                m_out += moneyField(*m).toLatin1();
+                return;
+            }
+        m_out += moneyField(Money::fromVariant(m_c.value(i))).toLatin1();
+    }
+    void put(const char* s) { m_out += s; }
+
+private:
+    static constexpr int kColumns = uSales + 1;
+
+    static bool ascii(const TypedCell& x)
+    {
+        for (qsizetype k = 0; k < x.size; ++k)
+            if (static_cast<unsigned char>(x.utf8[k]) >= 0x80)
+                return false;
+        return true;
+    }
+
+    // No formula start, no comma, line break or double quote: nothing of textField's to do.
+    static bool plain(const char* s, qsizetype size)
+    {
+        if (size > 0 && (s[0] == '=' || s[0] == '+' || s[0] == '-' || s[0] == '@'))
+            return false;
+        for (qsizetype k = 0; k < size; ++k)
+            if (s[k] == ',' || s[k] == '\r' || s[k] == '\n' || s[k] == '"')
+                return false;
+        return true;
+    }
+
+    const Cursor& m_c;
+    QByteArray& m_out;
+    TypedCell m_cells[kColumns];
+};
+
+// The row of a multi-item line.
+void lineRow(RowWriter& w)
 {
-    if (v.isNull()) {
-        row += whenNull;
-        return;
-    }
-    const QString s = v.toString();
-    static const QString formulaStarts = QStringLiteral("=+-@");
-    bool plain = s.isEmpty() || !formulaStarts.contains(s.front());
-    for (qsizetype i = 0; plain && i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        plain = c != QLatin1Char(',') && c != QLatin1Char('\r') && c != QLatin1Char('\n') && c != QLatin1Char('"');
-    }
-    row += plain ? s : textField(v, whenNull);
+    w.text(lCategory, QStringLiteral("Category"));
+    w.put(",");
+    w.text(lModel, QStringLiteral("Model_Name"));
+    w.put(",");
+    w.text(lManufacturer, QStringLiteral("Manufacturer"));
+    w.put(",");
+    w.text(lSpec, QStringLiteral("Model Specification"));
+    w.put(",");
+    w.text(lPart);
+    w.put(",");
+    w.text(lStockCode);
+    w.put(",");
+    w.number(lBatch, "");
+    w.put(",");
+    w.text(lCondition);
+    w.put(",");
+    w.number(lQty);
+    w.put(",");
+    w.number(lFaulty);
+    w.put(",");
+    w.number(lAllocated);
+    w.put(",");
+    w.money(lCost);
+    w.put(",");
+    w.money(lSales);
 }
 
-// The row of a multi-item line, into `row`.
-void lineRow(QString& row, const Cursor& c)
+// The row of one unit of any other line.
+void unitRow(RowWriter& w)
 {
-    appendText(row, c.value(lCategory), QStringLiteral("Category"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(lModel), QStringLiteral("Model_Name"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(lManufacturer), QStringLiteral("Manufacturer"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(lSpec), QStringLiteral("Model Specification"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(lPart));
-    row += QLatin1Char(',');
-    appendText(row, c.value(lStockCode));
-    row += QLatin1Char(',') + numberField(c.value(lBatch), QString()) + QLatin1Char(',');
-    appendText(row, c.value(lCondition));
-    row += QLatin1Char(',') + numberField(c.value(lQty)) + QLatin1Char(',') + numberField(c.value(lFaulty))
-        + QLatin1Char(',') + numberField(c.value(lAllocated)) + QLatin1Char(',') + moneyField(c.value(lCost))
-        + QLatin1Char(',') + moneyField(c.value(lSales));
-}
-
-// The row of one unit of any other line, into `row`.
-void unitRow(QString& row, const Cursor& c)
-{
-    const bool faulty = isFaulty(c.value(uCondition));
-    appendText(row, c.value(uCategory), QStringLiteral("Category"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(uModel), QStringLiteral("Model_Name"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(uManufacturer), QStringLiteral("Manufacturer"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(uSpec), QStringLiteral("Model Specification"));
-    row += QLatin1Char(',');
-    appendText(row, c.value(uPart));
-    row += QLatin1Char(',');
-    appendText(row, c.value(uStockCode));
-    row += QLatin1Char(',') + numberField(c.value(uBatch), QString()) + QLatin1Char(',');
-    appendText(row, c.value(uCondition));
-    row += faulty ? QLatin1String(",0,1,") : QLatin1String(",1,0,");
-    row += text::isTrue(c.value(uAllocated)) ? QLatin1Char('1') : QLatin1Char('0');
-    row += QLatin1Char(',') + moneyField(c.value(uCost)) + QLatin1Char(',') + moneyField(c.value(uSales));
+    const bool faulty = w.faulty(uCondition);
+    w.text(uCategory, QStringLiteral("Category"));
+    w.put(",");
+    w.text(uModel, QStringLiteral("Model_Name"));
+    w.put(",");
+    w.text(uManufacturer, QStringLiteral("Manufacturer"));
+    w.put(",");
+    w.text(uSpec, QStringLiteral("Model Specification"));
+    w.put(",");
+    w.text(uPart);
+    w.put(",");
+    w.text(uStockCode);
+    w.put(",");
+    w.number(uBatch, "");
+    w.put(",");
+    w.text(uCondition);
+    w.put(faulty ? ",0,1," : ",1,0,");
+    w.put(w.flag(uAllocated) ? "1" : "0");
+    w.put(",");
+    w.money(uCost);
+    w.put(",");
+    w.money(uSales);
 }
 
 }  // namespace
@@ -169,18 +258,20 @@ Result<int> writeStockList(Database& db, const Scope& scope, const QString& path
     QByteArray out = QByteArray(kHeader) + eol;
     int written = 0;
     qint64 lastLine = -1;
-    QString row;  // one row at a time, its buffer kept
     while (rows->next()) {
-        const qint64 line = rows->value(lId).toLongLong();
-        row.resize(0);
-        if (text::isTrue(rows->value(lMulti))) {
-            if (line != lastLine)
-                lineRow(row, *rows);
-        } else if (!rows->value(uId).isNull()) {
-            unitRow(row, *rows);
+        RowWriter w(*rows, out);
+        const qint64 line = w.whole(lId);
+        bool wrote = false;
+        if (w.flag(lMulti)) {
+            if (line != lastLine) {
+                lineRow(w);
+                wrote = true;
+            }
+        } else if (!w.isNull(uId)) {
+            unitRow(w);
+            wrote = true;
         }
-        if (!row.isEmpty()) {
-            out += row.toUtf8();
+        if (wrote) {
             out += eol;
             ++written;
         }
