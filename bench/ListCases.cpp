@@ -99,8 +99,8 @@ std::vector<std::string> floorManufacturers(bool showAll, const std::string& cat
 void programList(benchmark::State& state, const Session& user, bool showAll, const QString& category)
 {
     const stock::ListChoice choice = stock::chooseList(user, SalesPickContext{}, showAll);
+    RowSetModel model;  // the window keeps its model from one refresh to the next
     for (auto _ : state) {
-        RowSetModel model;
         auto rows = stock::loadList(*ctx().db, choice, category);
         auto reorder = stock::reorderSet(*ctx().db);
         auto makers = stock::manufacturerFilter(*ctx().db, showAll, category);
@@ -151,8 +151,8 @@ void floorList(benchmark::State& state, const ListFloor& list, bool showAll, con
 
 void programSearch(benchmark::State& state, const stock::SearchStatement& st)
 {
+    RowSetModel model;  // as the search window keeps its grid's
     for (auto _ : state) {
-        RowSetModel model;
         auto rows = stock::runSearch(*ctx().db, st);
         if (!rows) {
             state.SkipWithError("search failed");
