@@ -4,6 +4,7 @@
 #include "core/db/Values.h"
 #include "core/LookupCache.h"
 
+#include <memory>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -169,13 +170,18 @@ void programCacheLoad(benchmark::State& state, bool zoneSet)
     const bool hadZone = qEnvironmentVariableIsSet("TZ");
     setZone(zoneSet);
     for (auto _ : state) {
-        LookupCache cache(*ctx().db);
+        auto cache = std::make_unique<LookupCache>(*ctx().db);
         bool ok = true;
-        for (auto& step : cache.startupSteps())
+        for (auto& step : cache->startupSteps())
             ok = step.run().ok() && ok;
         if (!ok)
             state.SkipWithError("cache load failed");
-        benchmark::DoNotOptimize(cache.contactList.size());
+        benchmark::DoNotOptimize(cache->contactList.size());
+        // The lists are let go of when the program ends, not at start-up: on both sides that
+        // is left out of the time.
+        state.PauseTiming();
+        cache.reset();
+        state.ResumeTiming();
     }
     if (hadZone)
         qputenv("TZ", before);
@@ -192,6 +198,14 @@ struct PurchaseOrder {
     long long no;
     floorapi::Stamp delivery;
     std::string supplier;
+};
+
+// What the floor's cache load holds.
+struct Held {
+    std::vector<std::vector<std::string>> categories, grades, conditions, settings, attributes, categoryAttributes,
+        subCategories;
+    std::vector<Contact> contacts;
+    std::vector<PurchaseOrder> orders;
 };
 
 void floorCacheLoad(benchmark::State& state)
@@ -212,12 +226,12 @@ void floorCacheLoad(benchmark::State& state)
     for (auto _ : state) {
         // At start-up the connection is new, as the program's is after it renews its own.
         f.reopen();
-        std::vector<std::vector<std::string>> categories, grades, conditions, settings, attributes, categoryAttributes,
-            subCategories;
+        auto held = std::make_unique<Held>();
+        auto& [categories, grades, conditions, settings, attributes, categoryAttributes, subCategories, contacts, orders] =
+            *held;
         texts("SELECT category FROM categories ORDER BY category", 1, categories);
         texts("SELECT grade FROM grade ORDER BY id", 1, grades);
         texts("SELECT condition FROM condition ORDER BY id", 1, conditions);
-        std::vector<Contact> contacts;
         f.each("SELECT Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, Post_Code, Phone_No, "
                "Contact_Name, Fax, Tax_Code, Mobile, Email FROM contacts ORDER BY Account_No, id",
                {}, [&](const Row& r) {
@@ -227,7 +241,6 @@ void floorCacheLoad(benchmark::State& state)
                                        std::string(r.s(9)), std::string(r.s(10)), std::string(r.s(11)),
                                        std::string(r.s(12)), std::string(r.s(13)), std::string(r.s(14))});
                });
-        std::vector<PurchaseOrder> orders;
         f.each("SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC", {},
                [&](const Row& r) { orders.push_back({r.i(0), r.date(1), std::string(r.s(2))}); });
         for (const char* type : {"Tax_Code", "Payment", "Card", "Currency", "Credit_Term", "Default_Tax_Code"})
@@ -237,6 +250,9 @@ void floorCacheLoad(benchmark::State& state)
         texts("SELECT category, attribute, value FROM category_attributes ORDER BY id", 3, categoryAttributes);
         texts("SELECT Category, Sub_Category, Value FROM sub_cat ORDER BY id", 3, subCategories);
         benchmark::DoNotOptimize(contacts.size() + orders.size() + settings.size());
+        state.PauseTiming();
+        held.reset();
+        state.ResumeTiming();
     }
 }
 
