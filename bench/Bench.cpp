@@ -113,11 +113,16 @@ int main(int argc, char** argv)
     // Our own arguments first; the rest is Google Benchmark's.
     QString where = qEnvironmentVariable("ORVANTA_BENCH_DB");
     QString schema;
+    bool probe = false;
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
         if ((a == "--db" || a == "--schema") && i + 1 < argc) {
             (a == "--db" ? where : schema) = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (a == "--memory-probe") {
+            probe = true;
             continue;
         }
         rest.push_back(argv[i]);
@@ -136,6 +141,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(where), qPrintable(err.description));
         return 1;
     }
+    if (probe)
+        return bench::memoryProbe(*db);
+    bench::ctx().databaseArguments = {QStringLiteral("--db"), where};
+    if (!schema.isEmpty())
+        bench::ctx().databaseArguments << QStringLiteral("--schema") << schema;
     if (qEnvironmentVariableIsSet("EXPERIMENT_CACHE"))
         db->execRaw(QStringLiteral("PRAGMA cache_size = -65536"));
     std::unique_ptr<floorapi::Conn> floor;

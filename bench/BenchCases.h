@@ -6,6 +6,7 @@
 #include "core/Session.h"
 
 #include <QString>
+#include <QStringList>
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <map>
@@ -23,6 +24,8 @@ struct Context {
     floorapi::Conn* floor = nullptr;
     seed::Made made;
     bool postgres = false;
+    // How this run names its database, for a measurement made in a process of its own.
+    QStringList databaseArguments;
 };
 Context& ctx();
 
@@ -58,6 +61,10 @@ Session adminUser();
 Session salesUser();
 
 bool registerAll(Database& db, floorapi::Conn& floor, const QString& where);
+
+// Run as `orvanta-bench --db ... --memory-probe`: the grid of every sales order opened in a process
+// that has done nothing else, its memory printed on one line.
+int memoryProbe(Database& db);
 void registerCacheCases();
 void registerListCases();
 void registerStockCases();

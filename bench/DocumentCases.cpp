@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <cstdio>
 #include <memory>
 
 namespace bench {
@@ -100,6 +102,19 @@ void reportDocumentGrids()
         {"credit notes", &kEveryCredit},        {"purchase orders", &kEveryPurchaseOrder},
         {"invoice lines", &kEveryInvoiceLine},
     };
+    // The grid of every order in a process that holds nothing else: the bench's own process
+    // also holds the floor's connection and what earlier measurements left in its heap.
+    {
+        QProcess probe;
+        probe.start(QCoreApplication::applicationFilePath(),
+                    QStringList(ctx().databaseArguments) << QStringLiteral("--memory-probe"));
+        const bool done = probe.waitForFinished(600000) && probe.exitCode() == 0;
+        extraReport().push_back(
+            done ? QStringLiteral("grid of every sales order open, in a process of its own: %1 (target < 150 MB)")
+                       .arg(QString::fromUtf8(probe.readAllStandardOutput()).trimmed())
+                       .toStdString()
+                 : std::string("grid of every sales order open, in a process of its own: the probe failed"));
+    }
     // For comparison: the same orders as a RowSet of QVariants, the form every grid held before.
     {
         const long before = memoryKiB("VmRSS");
@@ -128,12 +143,6 @@ void reportDocumentGrids()
                      .arg(grid->rows()->rowCount())
                      .arg(ms)
                      .arg(grid->rows()->table().bytes() / 1048576.0, 0, 'f', 1);
-        if (&t == &tables[0])
-            extraReport().push_back(QStringLiteral("grid of every sales order open: process %1 MB resident, peak %2 MB "
-                                                   "(target < 150 MB)")
-                                        .arg(memoryKiB("VmRSS") / 1024.0, 0, 'f', 1)
-                                        .arg(memoryKiB("VmHWM") / 1024.0, 0, 'f', 1)
-                                        .toStdString());
     }
     extraReport().push_back(("document grids, each every row of its table (all held at once): " + parts.join("; "))
                                 .toStdString());
@@ -263,6 +272,23 @@ void reportListMemory()
 }
 
 }  // namespace
+
+int memoryProbe(Database& db)
+{
+    DataGrid grid;
+    grid.resize(1000, 700);
+    grid.show();
+    QApplication::processEvents();
+    auto rows = RowTable::read(db.cursor(kEveryOrder));
+    if (!rows)
+        return 1;
+    grid.rows()->setRows(std::move(*rows));
+    grid.repaint();
+    QApplication::processEvents();
+    std::printf("%d rows, process %.1f MB resident, peak %.1f MB\n", grid.rows()->rowCount(),
+                memoryKiB("VmRSS") / 1024.0, memoryKiB("VmHWM") / 1024.0);
+    return 0;
+}
 
 void registerDocumentCases()
 {
