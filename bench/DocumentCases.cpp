@@ -1,17 +1,31 @@
 #include "bench/BenchCases.h"
 
+#include "core/LookupCache.h"
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "fulfilment/rules/DespatchClaim.h"
+#include "fulfilment/rules/InvoiceList.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/InvoiceWindow.h"
+#include "purchasing/rules/PurchaseOrder.h"
+#include "purchasing/windows/PurchaseOrderList.h"
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnsList.h"
 #include "returns/windows/CreditListWindow.h"
 #include "returns/windows/ReturnsListWindow.h"
+#include "sales/rules/SalesOrders.h"
+#include "sales/windows/SalesOrderWindow.h"
 #include "ui/AppContext.h"
 #include "ui/RowSetModel.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDate>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
 #include <cstdio>
 #include <memory>
 
@@ -271,6 +285,285 @@ void reportListMemory()
                                 .toStdString());
 }
 
+
+// ---- the order, despatch, invoice and purchase-order lists, as their windows read them
+
+// The order list's search that lists the most: every pending order whose customer has an
+// e-mail address at the seed's domain (all of them do).
+const QString kOrderEmailCondition = QStringLiteral("@example");
+const QString kDespatchPending = QStringLiteral("Pending");
+const QString kDespatchComplete = QStringLiteral("Complete");
+
+// What a list read gives, as the table its grid holds.
+RowTable asTable(RowTable rows) { return rows; }
+RowTable asTable(const RowSet& rows) { return RowTable(rows); }
+
+// The floor of the order list: the pending orders, their number first, with every column the
+// grid shows (an administrator's, with the time).
+void floorPendingOrders(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<Order> orders;
+        ctx().floor->each("SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status FROM "
+                          "sales_order WHERE Status = 'Pending' ORDER BY Sales_Order_No",
+                          {}, [&](const Row& r) {
+                              orders.push_back({r.i(0), r.money(5), r.date(2), std::string(r.s(1)),
+                                                std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(6))});
+                          });
+        benchmark::DoNotOptimize(orders.size());
+    }
+}
+
+// The same orders narrowed to the customers whose e-mail address holds the condition.
+void floorOrdersByEmail(benchmark::State& state)
+{
+    const std::vector<floorapi::Param> like{floorapi::Param::of("%" + kOrderEmailCondition.toStdString() + "%")};
+    for (auto _ : state) {
+        std::vector<Order> orders;
+        ctx().floor->each("SELECT s.Sales_Order_No, s.Customer_No, s.Order_Date, s.Time, s.Sales_Person, s.Gross, "
+                          "s.Status FROM sales_order s JOIN contacts c ON s.Customer_No = c.Account_No AND c.Status = "
+                          "'Customer' WHERE s.Status = 'Pending' AND c.Email LIKE ? ORDER BY s.Sales_Order_No",
+                          like, [&](const Row& r) {
+                              orders.push_back({r.i(0), r.money(5), r.date(2), std::string(r.s(1)),
+                                                std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(6))});
+                          });
+        benchmark::DoNotOptimize(orders.size());
+    }
+}
+
+struct DespatchRow {
+    long long no, invoice, order;
+    floorapi::Stamp date;
+    std::string time, status, customer, despatcher;
+};
+
+void floorDespatches(benchmark::State& state, const QString& status)
+{
+    const std::vector<floorapi::Param> p{floorapi::Param::of(status.toStdString())};
+    for (auto _ : state) {
+        std::vector<DespatchRow> rows;
+        ctx().floor->each("SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, "
+                          "Despatcher FROM despatch WHERE Status = ? ORDER BY Despatch_No DESC",
+                          p, [&](const Row& r) {
+                              rows.push_back({r.i(1), r.i(2), r.i(3), r.date(5), std::string(r.s(0)),
+                                              std::string(r.s(4)), std::string(r.s(6)), std::string(r.s(7))});
+                          });
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+struct InvoiceRow {
+    long long no, gross, order;
+    floorapi::Stamp date;
+    std::string company, customer, status;
+};
+
+// Every invoice with its order's gross, the newest number first.
+void floorInvoices(benchmark::State& state)
+{
+    for (auto _ : state) {
+        std::vector<InvoiceRow> rows;
+        ctx().floor->each("SELECT i.Invoice_No, s.Gross, i.Sales_Order_No, i.Company_Name, i.Customer_No, "
+                          "i.Invoice_Date, i.Status FROM invoice i JOIN sales_order s ON i.Sales_Order_No = "
+                          "s.Sales_Order_No ORDER BY i.Invoice_No DESC",
+                          {}, [&](const Row& r) {
+                              rows.push_back({r.i(0), r.money(1), r.i(2), r.date(5), std::string(r.s(3)),
+                                              std::string(r.s(4)), std::string(r.s(6))});
+                          });
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+struct PurchaseOrderRow {
+    long long no, net, tax, gross;
+    floorapi::Stamp date, delivery;
+    std::string supplier, currency, checked;
+    bool overdue;
+};
+
+// The orders of one status, newest first; a pending one is marked overdue when its delivery
+// day has passed.
+void floorPurchaseOrders(benchmark::State& state, const QString& status)
+{
+    const std::vector<floorapi::Param> p{floorapi::Param::of(status.toStdString())};
+    const QDate d = QDate::currentDate();
+    const long long today = (d.year() * 100LL + d.month()) * 100 + d.day();
+    const bool mark = status == purchasing::kPending;
+    for (auto _ : state) {
+        std::vector<PurchaseOrderRow> rows;
+        ctx().floor->each("SELECT PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency, Checked, Delivery_Date "
+                          "FROM purchase_order WHERE Status = ? ORDER BY PO_No DESC",
+                          p, [&](const Row& r) {
+                              const floorapi::Stamp delivery = r.date(8);
+                              rows.push_back({r.i(0), r.money(3), r.money(4), r.money(5), r.date(1), delivery,
+                                              std::string(r.s(2)), std::string(r.s(6)), std::string(r.s(7)),
+                                              mark && delivery != 0 && delivery / 1000000 < today});
+                          });
+        benchmark::DoNotOptimize(rows.size());
+    }
+}
+
+// The lists' windows, open as on a workstation with the start-up lists loaded; each is made
+// when a case first asks for it.
+struct DocumentWindows {
+    AppContext app;
+    std::unique_ptr<LookupCache> cache;
+    std::unique_ptr<SalesOrderWindow> orders;
+    std::unique_ptr<DespatchListWindow> despatches;
+    std::unique_ptr<InvoiceWindow> invoices;
+    std::unique_ptr<PurchaseOrderList> purchaseOrders;
+};
+
+DocumentWindows& documentWindows()
+{
+    static DocumentWindows* w = [] {
+        auto* made = new DocumentWindows;
+        made->app.db = ctx().db;
+        made->app.session = adminUser();
+        made->cache = std::make_unique<LookupCache>(*ctx().db);
+        for (auto& step : made->cache->startupSteps())
+            step.run();
+        made->app.cache = made->cache.get();
+        atEnd().push_back([made] { delete made; });
+        return made;
+    }();
+    return *w;
+}
+
+template <class W>
+W& shown(std::unique_ptr<W>& window)
+{
+    if (!window) {
+        window = std::make_unique<W>(documentWindows().app);
+        window->show();
+        QApplication::processEvents();
+    }
+    return *window;
+}
+
+// The window's list read and shown afresh (`list`), then the window painted.
+template <class W, class List>
+void programWindowList(benchmark::State& state, std::unique_ptr<W>& slot, List list)
+{
+    W& window = shown(slot);
+    for (auto _ : state) {
+        list(window);
+        window.repaint();
+        QApplication::processEvents();
+    }
+}
+
+// A tab chosen as a click on it does: listed afresh even when it is the one shown.
+void chooseTab(QWidget& window, const char* tabBar, int index, const std::function<void()>& refresh)
+{
+    auto* tabs = window.findChild<QTabBar*>(QLatin1String(tabBar));
+    if (tabs->currentIndex() == index)
+        refresh();
+    else
+        tabs->setCurrentIndex(index);
+}
+
+// The order window's search: the e-mail field, "like", the condition, Search clicked.
+void searchOrdersByEmail(SalesOrderWindow& window)
+{
+    window.findChild<QComboBox*>(QStringLiteral("CboFieldName"))->setCurrentIndex(1);
+    window.findChild<QComboBox*>(QStringLiteral("CboOperator"))->setCurrentIndex(0);
+    window.findChild<QLineEdit*>(QStringLiteral("txtCondition"))->setText(kOrderEmailCondition);
+    window.findChild<QPushButton*>(QStringLiteral("CmdSearch"))->click();
+}
+
+// What one row of each list's table holds: compare a run on a small database with one on a
+// large one to see it stay the same as history grows.
+void reportDocumentListMemory()
+{
+    auto perRow = [](auto rows) {
+        if (!rows)
+            return QStringLiteral("–");
+        const RowTable t = asTable(std::move(*rows));
+        if (t.isEmpty())
+            return QStringLiteral("no rows");
+        return QStringLiteral("%1 rows, %2 bytes a row").arg(t.size()).arg(double(t.bytes()) / t.size(), 0, 'f', 0);
+    };
+    Database& db = *ctx().db;
+    const Session admin = adminUser();
+    extraReport().push_back(
+        QStringLiteral("order list: %1; its e-mail search: %2; despatch list, Pending: %3, Complete: %4; invoice list: "
+                       "%5; purchase-order list, Pending: %6, Complete: %7")
+            .arg(perRow(sales::orderList(db, admin, QStringLiteral("ALL"))),
+                 perRow(sales::searchOrders(db, admin, sales::SearchField::Email, sales::SearchOperator::Like,
+                                            kOrderEmailCondition)),
+                 perRow(despatch::listDespatches(db, kDespatchPending)),
+                 perRow(despatch::listDespatches(db, kDespatchComplete)), perRow(invoices::allInvoices(db)),
+                 perRow(purchasing::listOrders(db, purchasing::kPending)),
+                 perRow(purchasing::listOrders(db, purchasing::kComplete)))
+            .toStdString());
+}
+
+void registerListsOfTheTrade()
+{
+    reportDocumentListMemory();
+    const Session admin = adminUser();
+    pair("OrderList", {1.3, 0, "", "the order list (every pending order) read into the grid's model"},
+         [admin](benchmark::State& s) {
+             programDocumentList(s, [&] { return sales::orderList(*ctx().db, admin, QStringLiteral("ALL")); });
+         },
+         floorPendingOrders);
+    pair("OrderListWindow", {0, 300, "OrderList", "the order list in its window (Refresh), painted"},
+         [](benchmark::State& s) {
+             programWindowList(s, documentWindows().orders, [](SalesOrderWindow& w) { w.SetSOList(); });
+         });
+    pair("OrderSearch", {1.3, 0, "", "the order list's e-mail search matching every customer, read into the grid's model"},
+         [admin](benchmark::State& s) {
+             programDocumentList(s, [&] {
+                 return sales::searchOrders(*ctx().db, admin, sales::SearchField::Email, sales::SearchOperator::Like,
+                                            kOrderEmailCondition);
+             });
+         },
+         floorOrdersByEmail);
+    pair("OrderSearchWindow", {0, 300, "OrderSearch", "the order list's e-mail search in its window, painted"},
+         [](benchmark::State& s) { programWindowList(s, documentWindows().orders, searchOrdersByEmail); });
+    for (const auto& [tabName, tabIndex] : {std::pair{kDespatchPending, 0}, std::pair{kDespatchComplete, 1}}) {
+        const QString tab = tabName;
+        const int index = tabIndex;
+        const std::string name = "DespatchList" + tab.toStdString();
+        const std::string words = "the despatch list's " + tab.toStdString() + " tab";
+        pair(name, {1.3, 0, "", words + " read into the grid's model"},
+             [tab](benchmark::State& s) {
+                 programDocumentList(s, [&] { return despatch::listDespatches(*ctx().db, tab); });
+             },
+             [tab](benchmark::State& s) { floorDespatches(s, tab); });
+        pair(name + "Window", {0, 300, name, words + " in its window, painted"},
+             [index](benchmark::State& s) {
+                 programWindowList(s, documentWindows().despatches, [index](DespatchListWindow& w) { w.selectTab(index); });
+             });
+    }
+    pair("InvoiceList", {1.3, 0, "", "the invoice list (every invoice, newest first) read into the grid's model"},
+         [](benchmark::State& s) { programDocumentList(s, [] { return invoices::allInvoices(*ctx().db); }); },
+         floorInvoices);
+    pair("InvoiceListWindow", {0, 300, "InvoiceList", "the invoice list in its window (Refresh), painted"},
+         [](benchmark::State& s) {
+             programWindowList(s, documentWindows().invoices, [](InvoiceWindow& w) { w.SetInvList(); });
+         });
+    for (const auto& [tabName, tabIndex] : {std::pair{purchasing::kPending, 0}, std::pair{purchasing::kComplete, 1}}) {
+        const QString tab = tabName;
+        const int index = tabIndex;
+        const std::string name = "PurchaseOrderList" + tab.toStdString();
+        const std::string words = "the purchase-order list's " + tab.toStdString() + " tab" +
+                                  (index == 0 ? " (overdue orders marked)" : "");
+        pair(name, {1.3, 0, "", words + " read into the grid's model"},
+             [tab](benchmark::State& s) {
+                 programDocumentList(s, [&] { return purchasing::listOrders(*ctx().db, tab); });
+             },
+             [tab](benchmark::State& s) { floorPurchaseOrders(s, tab); });
+        pair(name + "Window", {0, 300, name, words + " in its window, painted"},
+             [index](benchmark::State& s) {
+                 programWindowList(s, documentWindows().purchaseOrders, [index](PurchaseOrderList& w) {
+                     chooseTab(w, "TabStrip1", index, [&w] { w.RefreshList(); });
+                 });
+             });
+    }
+}
+
 }  // namespace
 
 int memoryProbe(Database& db)
@@ -294,6 +587,7 @@ void registerDocumentCases()
 {
     reportDocumentGrids();
     reportListMemory();
+    registerListsOfTheTrade();
     pair("ReturnsList", {1.3, 0, "", "the returns list (its Complete tab) read into the grid's model"},
          [](benchmark::State& s) {
              programDocumentList(s, [] { return returns::listReturns(*ctx().db, kReturnsTab); });

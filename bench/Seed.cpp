@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <random>
 
 namespace seed {
@@ -63,6 +64,7 @@ const char* const kSalesPeople[] = {"SALES", "ANN", "SAM", "JOE", "KIM", "LEE"};
 // each stock line was bought on a purchase order line. Drawn with a random sequence of its own,
 // so the stock rows are the same whatever is made here.
 Status documents(Database& db, Made& made, const QDateTime& base, const QStringList& customers,
+                 const QHash<QString, QString>& customerNames,
                  const QVector<quint8>& orderHolds, const QVector<qint64>& orderValue, const QVector<Line>& lines,
                  const QVector<bool>& poComplete, quint32 seed, const std::function<void(const QString&)>& tell)
 {
@@ -121,9 +123,12 @@ Status documents(Database& db, Made& made, const QDateTime& base, const QStringL
             const QString time = orderDate(o).toString(QStringLiteral("HH:mm"));
             if (sold) {
                 DOC_TRY(despatches.add({o, o, customerOf(o), "Complete", person, "DESPATCH", shipped, o, time}));
-                // Older invoices have gone to the accounts; most are paid.
+                // Older invoices have gone to the accounts; most are paid. The invoice window has
+                // named each invoice after its customer, as it does when it opens; a prospect's
+                // invoice stays without a name.
+                const QString name = customerNames.value(customerOf(o));
                 DOC_TRY(invoices.add({o, o, o < orders * 9 / 10 ? "Uploaded" : "Complete", shipped, customerOf(o), o,
-                                      chance(0.8) ? "TRUE" : "FALSE", QVariant()}));
+                                      chance(0.8) ? "TRUE" : "FALSE", name.isEmpty() ? QVariant() : QVariant(name)}));
                 ++made.despatches;
                 ++made.invoices;
             }
@@ -334,6 +339,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     // ---- contacts
     tell(QStringLiteral("contacts"));
     QStringList suppliers, customers;
+    QHash<QString, QString> customerNames;  // of the customers proper (not prospects)
     {
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));
@@ -347,7 +353,10 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
             const QString word = QString::fromLatin1(kManufacturers[pick(int(std::size(kManufacturers)))]).left(4).remove(' ').remove('\'');
             const QString acc = QStringLiteral("%1%2").arg(word.left(3)).arg(i, 5, 10, QLatin1Char('0'));
             (status == QLatin1String("Supplier") ? suppliers : customers) << acc;
-            SEED_TRY(ins.add({acc + status.toUpper(), acc, QStringLiteral("%1 TRADING %2").arg(word).arg(i), status,
+            const QString name = QStringLiteral("%1 TRADING %2").arg(word).arg(i);
+            if (status == QLatin1String("Customer"))
+                customerNames.insert(acc, name);
+            SEED_TRY(ins.add({acc + status.toUpper(), acc, name, status,
                               QStringLiteral("%1 HIGH STREET").arg(1 + pick(200)),
                               QString::fromLatin1(kTowns[pick(int(std::size(kTowns)))]),
                               QStringLiteral("LS%1 %2AB").arg(1 + pick(30)).arg(pick(9)),
@@ -375,10 +384,20 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
         BulkInsert ins(db, "purchase_order",
                        {"PO_No", "PO_Date", "Delivery_Date", "Supplier_No", "Status", "Checked", "Ordered_By", "Currency"});
         poComplete.resize(nPO + 1);
+        // Orders are raised up to the day the database is made, over its last 600 days; what is
+        // still pending is mostly what was ordered in the last five weeks (the goods take one to
+        // four weeks to come, so about half of those are past their delivery day), with one old
+        // order in a hundred never received. The pending list's overdue marking depends on today,
+        // hence the dates from the day of seeding rather than from the fixed start of the history.
+        const QDate today = QDate::currentDate();
         for (int i = 1; i <= nPO; ++i) {
             const QString& supplier = suppliers[pick(int(suppliers.size()))];
-            poComplete[i] = chance(0.9);
-            SEED_TRY(ins.add({i, base.addDays(i % 600), base.addDays(i % 600 + 7), supplier,
+            const bool drawn = chance(0.9);
+            const QDate ordered = today.addDays(-qint64(nPO - i) * 600 / nPO);
+            const bool recent = ordered.daysTo(today) < 35;
+            poComplete[i] = recent ? !drawn : (drawn || i % 10 != 0);
+            const QDate delivery = ordered.addDays(7 + (i * 7919) % 22);
+            SEED_TRY(ins.add({i, QDateTime(ordered, QTime(9, 0)), QDateTime(delivery, QTime(0, 0)), supplier,
                               poComplete[i] ? "Complete" : "Pending", poComplete[i] ? "TRUE" : "FALSE", "ADMIN", "GBP"}));
         }
         SEED_TRY(ins.finish());
@@ -604,7 +623,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     }
 
     // ---- sales orders and the documents behind them
-    SEED_TRY(documents(db, made, base, customers, orderHolds, orderValue, lines, poComplete, scale.seed, tell));
+    SEED_TRY(documents(db, made, base, customers, customerNames, orderHolds, orderValue, lines, poComplete, scale.seed, tell));
 
     // ---- keys continue after the rows made here
     if (db.dialect().isPostgres()) {

@@ -146,15 +146,15 @@ TEST_F(Claim, ListShowsOneStatusHighestNumberFirstAndNarrowsToACustomer)
     auto pending = despatch::listDespatches(t.db(), "Pending");
     ASSERT_TRUE(pending.ok());
     ASSERT_EQ(pending->size(), 2);
-    EXPECT_EQ(pending->columns,
+    EXPECT_EQ(pending->columns(),
               QStringList({"Time", "Despatch_No", "Invoice_No", "Sales_Order_No", "Status", "Despatch_Date",
                            "Customer_No", "Despatcher"}));
-    EXPECT_EQ(pending->value(0, "Despatch_No").toLongLong(), second);
+    EXPECT_EQ(pending->value(0, pending->column("Despatch_No")).toLongLong(), second);
 
     auto one = despatch::listDespatches(t.db(), "Pending", " C001 ");
     ASSERT_TRUE(one.ok());
     ASSERT_EQ(one->size(), 1);
-    EXPECT_EQ(one->value(0, "Despatch_No").toLongLong(), despatchNo);
+    EXPECT_EQ(one->value(0, one->column("Despatch_No")).toLongLong(), despatchNo);
 
     auto customers = despatch::despatchCustomers(t.db());
     ASSERT_TRUE(customers.ok());

@@ -18,13 +18,13 @@ protected:
     InvoiceRows inv{rows};
 
     static QDateTime at(int day, int hour = 9) { return QDateTime(QDate(2026, 3, day), QTime(hour, 0)); }
-    QList<qint64> numbers(const Result<RowSet>& r)
+    QList<qint64> numbers(const Result<RowTable>& r)
     {
         QList<qint64> out;
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         if (r)
-            for (const auto& row : r->rows)
-                out << row.value(ListInvoiceNo).toLongLong();
+            for (int i = 0; i < r->size(); ++i)
+                out << r->value(i, ListInvoiceNo).toLongLong();
         return out;
     }
     Money balanceOf(const QString& account, const QString& status = QStringLiteral("Customer"))
@@ -54,9 +54,9 @@ TEST_F(InvoiceRulesTest, TheListShowsNewestNumberFirstAndOnlyInvoicesWithTheirOr
 
     auto r = allInvoices(t.db());
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(r->columns, (QStringList{"Invoice_No", "Gross", "Sales_Order_No", "Company_Name", "Customer_No",
-                                       "Invoice_Date", "Status"}));
-    EXPECT_EQ(Money::fromVariant(r->rows[0][ListGross]).toString2(), "129.25");
+    EXPECT_EQ(r->columns(), (QStringList{"Invoice_No", "Gross", "Sales_Order_No", "Company_Name", "Customer_No",
+                                         "Invoice_Date", "Status"}));
+    EXPECT_EQ(Money::fromVariant(r->value(0, ListGross)).toString2(), "129.25");
 }
 
 TEST_F(InvoiceRulesTest, ACustomersInvoicesComeNewestDateFirstAndAnApostropheIsJustALetter)

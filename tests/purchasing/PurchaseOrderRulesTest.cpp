@@ -221,8 +221,8 @@ TEST_F(PurchaseOrderRules, ListIsOfOneStatusNewestFirst)
     const auto pending = listOrders(t.db(), kPending);
     ASSERT_TRUE(pending.ok());
     ASSERT_EQ(pending->size(), 2);
-    EXPECT_EQ(pending->value(0, "PO_No").toLongLong(), c);
-    EXPECT_EQ(pending->value(1, "PO_No").toLongLong(), a);
+    EXPECT_EQ(pending->value(0, pending->column("PO_No")).toLongLong(), c);
+    EXPECT_EQ(pending->value(1, pending->column("PO_No")).toLongLong(), a);
     EXPECT_EQ(listOrders(t.db(), kComplete)->size(), 1);
 }
 

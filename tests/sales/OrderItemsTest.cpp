@@ -252,7 +252,7 @@ TEST_P(Search, FindsPendingOrdersByCustomerOrEmail)
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     QStringList got;
     for (int i = 0; i < r->size(); ++i)
-        got << r->text(i, "Customer_No");
+        got << r->text(i, r->column("Customer_No"));
     EXPECT_EQ(got, c.customers);
 }
 

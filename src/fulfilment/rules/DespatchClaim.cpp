@@ -64,11 +64,11 @@ OpenedDespatch readOpened(const RowSet& r)
 
 }  // namespace
 
-Result<RowSet> listDespatches(Database& db, const QString& status, const QString& customerNo)
+Result<RowTable> listDespatches(Database& db, const QString& status, const QString& customerNo)
 {
     if (customerNo.trimmed().isEmpty())
-        return db.select(ListByStatus, {status});
-    return db.select(ListByCustomer, {customerNo.trimmed(), status});
+        return RowTable::read(db.cursor(ListByStatus, {status}));
+    return RowTable::read(db.cursor(ListByCustomer, {customerNo.trimmed(), status}));
 }
 
 Result<QStringList> despatchCustomers(Database& db)

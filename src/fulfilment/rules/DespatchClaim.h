@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 
 #include <QDateTime>
 #include <QString>
@@ -21,7 +22,7 @@ inline const QString kPartDespatchMark = QStringLiteral("part despatch");
 // The despatches of one status ("Pending" or "Complete"), the highest number first; with a
 // customer number, only that customer's (in the database's order). Columns: Time, Despatch_No,
 // Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, Despatcher.
-Result<RowSet> listDespatches(Database& db, const QString& status, const QString& customerNo = {});
+Result<RowTable> listDespatches(Database& db, const QString& status, const QString& customerNo = {});
 // Every customer number some despatch carries, trimmed, once each, in ascending order.
 Result<QStringList> despatchCustomers(Database& db);
 

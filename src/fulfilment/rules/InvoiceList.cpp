@@ -5,11 +5,11 @@
 
 namespace invoices {
 
-Result<RowSet> allInvoices(Database& db) { return db.select(q::InvoiceListAll); }
+Result<RowTable> allInvoices(Database& db) { return RowTable::read(db.cursor(q::InvoiceListAll)); }
 
-Result<RowSet> invoicesOf(Database& db, const QString& customerNo)
+Result<RowTable> invoicesOf(Database& db, const QString& customerNo)
 {
-    return db.select(q::InvoiceListOfCustomer, {customerNo.trimmed()});
+    return RowTable::read(db.cursor(q::InvoiceListOfCustomer, {customerNo.trimmed()}));
 }
 
 Result<QStringList> invoiceCustomers(Database& db)

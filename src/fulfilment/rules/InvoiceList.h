@@ -2,6 +2,7 @@
 
 #include "core/LookupCache.h"
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 
 #include <QStringList>
 
@@ -12,9 +13,9 @@ namespace invoices {
 enum ListColumn { ListInvoiceNo, ListGross, ListOrderNo, ListCompanyName, ListCustomerNo, ListInvoiceDate, ListStatus };
 
 // Every invoice whose order exists, newest invoice number first.
-Result<RowSet> allInvoices(Database& db);
+Result<RowTable> allInvoices(Database& db);
 // The invoices of one account number (compared trimmed, letter case aside), newest date first.
-Result<RowSet> invoicesOf(Database& db, const QString& customerNo);
+Result<RowTable> invoicesOf(Database& db, const QString& customerNo);
 // Each account number that has an invoice, trimmed, once (numbers that differ only in letter case
 // are two entries), in account order.
 Result<QStringList> invoiceCustomers(Database& db);

@@ -126,16 +126,16 @@ void DespatchListWindow::listStatus()
         reportError(QStringLiteral("DespatchFrm"), QStringLiteral("DespatchTab"), rows.error(), this);
         return;
     }
-    showRows(*rows);
+    showRows(std::move(*rows));
 }
 
 // A list without despatches shows no header either.
-void DespatchListWindow::showRows(const RowSet& rows)
+void DespatchListWindow::showRows(RowTable rows)
 {
     if (rows.isEmpty())
         m_grid->rows()->clear();
     else
-        m_grid->rows()->setRows(rows);
+        m_grid->rows()->setRows(std::move(rows));
     sizeColumnsOnce();
 }
 
@@ -157,7 +157,7 @@ void DespatchListWindow::searchCustomer()
         reportError(QStringLiteral("DespatchFrm"), QStringLiteral("Searcher"), rows.error(), this);
         return;
     }
-    showRows(*rows);
+    showRows(std::move(*rows));
 }
 
 void DespatchListWindow::fillCustomers()

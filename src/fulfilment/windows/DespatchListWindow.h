@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 
 #include <QWidget>
 
@@ -34,7 +35,7 @@ private:
     void searchCustomer();
     void fillCustomers();
     QString statusOfTab() const;
-    void showRows(const RowSet& rows);
+    void showRows(RowTable rows);
     void sizeColumnsOnce();
 
     AppContext& m_ctx;

@@ -367,15 +367,26 @@ void InvoiceWindow::fillCompanyNames()
         reportError(kModule, QStringLiteral("FillCompanyNames"), r.error(), this);
 }
 
-void InvoiceWindow::showList(const RowSet& rows)
+void InvoiceWindow::showList(RowTable rows)
 {
-    RowSet shown = rows;
-    // Dates as the grid shows dates, whichever engine read them.
-    for (auto& row : shown.rows)
-        if (const QDateTime dt = sqlvalue::toDateTime(row.value(ListInvoiceDate)); dt.isValid())
-            row[ListInvoiceDate] = dt;
+    // Dates as the grid shows dates, whichever engine read them: the list's read gives every
+    // well-formed date as a date already; one handed over as text is made a date here.
+    for (int i = 0; i < rows.size(); ++i) {
+        const RowTable::Tag tag = rows.tag(i, ListInvoiceDate);
+        if (tag != RowTable::Tag::Text && tag != RowTable::Tag::Other)
+            continue;
+        if (const QDateTime dt = sqlvalue::toDateTime(rows.value(i, ListInvoiceDate)); dt.isValid()) {
+            QVector<QVariant> row;
+            for (int c = 0; c < rows.columnCount(); ++c)
+                row << (c == ListInvoiceDate ? QVariant(dt) : rows.value(i, c));
+            rows.setRow(i, row);
+        }
+    }
     // Without rows the grid shows nothing, not even its header.
-    m_invoiceGrd->rows()->setRows(shown.isEmpty() ? RowSet{} : shown);
+    if (rows.isEmpty())
+        m_invoiceGrd->rows()->clear();
+    else
+        m_invoiceGrd->rows()->setRows(std::move(rows));
     m_invoiceGrd->rows()->setMoneyColumns({ListGross});
     sizeGrids();
 }
@@ -388,7 +399,7 @@ void InvoiceWindow::SetInvList()
         reportError(kModule, QStringLiteral("SetInvList"), r.error(), this);
         return;
     }
-    showList(*r);
+    showList(std::move(*r));
 }
 
 void InvoiceWindow::searcher()
@@ -400,7 +411,7 @@ void InvoiceWindow::searcher()
         reportError(kModule, QStringLiteral("Searcher"), r.error(), this);
         return;
     }
-    showList(*r);
+    showList(std::move(*r));
 }
 
 void InvoiceWindow::popCustomerCombo()

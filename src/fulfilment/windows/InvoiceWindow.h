@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/RowTable.h"
 #include "fulfilment/rules/InvoiceView.h"
 
 #include <QWidget>
@@ -68,7 +69,7 @@ private:
     void fillCompanyNames();
     void popCustomerCombo();
     void searcher();
-    void showList(const RowSet& rows);
+    void showList(RowTable rows);
     void openRow(int row);
     void tabClicked(int index);
     void selectTab(int index);

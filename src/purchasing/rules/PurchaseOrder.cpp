@@ -198,7 +198,10 @@ Result<bool> deleteOrder(Database& db, qint64 poNo)
 
 // ---- the list
 
-Result<RowSet> listOrders(Database& db, const QString& status) { return db.select(q::PoList, {status}); }
+Result<RowTable> listOrders(Database& db, const QString& status)
+{
+    return RowTable::read(db.cursor(q::PoList, {status}));
+}
 
 bool isOverdue(const QVariant& deliveryDate, const QDate& today)
 {

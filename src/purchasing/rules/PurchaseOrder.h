@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "purchasing/rules/PoTotals.h"
 
 #include <QDate>
@@ -87,7 +88,7 @@ Result<bool> deleteOrder(Database& db, qint64 poNo);
 
 // The orders of one status, newest first: PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency,
 // Checked, Delivery_Date.
-Result<RowSet> listOrders(Database& db, const QString& status);
+Result<RowTable> listOrders(Database& db, const QString& status);
 // A pending order is overdue when its delivery day is before today; one without a date is not.
 bool isOverdue(const QVariant& deliveryDate, const QDate& today);
 // The orders raised for a sales order, lowest number first.

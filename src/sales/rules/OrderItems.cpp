@@ -100,18 +100,7 @@ Status deleteOrder(Database& db, const Session& user, qint64 orderNo)
 namespace {
 
 // Users who are not administrators see the list without its Time column.
-RowSet forUser(RowSet rows, const Session& user)
-{
-    if (user.adminUser)
-        return rows;
-    const int time = rows.column(QStringLiteral("Time"));
-    if (time < 0)
-        return rows;
-    rows.columns.removeAt(time);
-    for (auto& row : rows.rows)
-        row.removeAt(time);
-    return rows;
-}
+const NamedQuery& forUser(const NamedQuery (&query)[2], const Session& user) { return query[user.adminUser ? 0 : 1]; }
 
 QString likePattern(const QString& text)
 {
@@ -124,29 +113,25 @@ QString likePattern(const QString& text)
 
 }  // namespace
 
-Result<RowSet> orderList(Database& db, const Session& user, const QString& salesPerson)
+Result<RowTable> orderList(Database& db, const Session& user, const QString& salesPerson)
 {
     const QString person = salesPerson.trimmed();
-    auto r = (person.isEmpty() || person == QLatin1String("ALL")) ? db.select(sq::OrderList)
-                                                                    : db.select(sq::OrderListOfPerson, {person});
-    if (!r)
-        return r;
-    return forUser(std::move(*r), user);
+    if (person.isEmpty() || person == QLatin1String("ALL"))
+        return RowTable::read(db.cursor(forUser(sq::OrderList, user)));
+    return RowTable::read(db.cursor(forUser(sq::OrderListOfPerson, user), {person}));
 }
 
-Result<RowSet> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
-                            const QString& condition)
+Result<RowTable> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
+                              const QString& condition)
 {
+    using Pair = const NamedQuery (*)[2];
     const QString c = condition.trimmed();
-    static const NamedQuery* const customer[] = {&sq::SearchCustomerLike, &sq::SearchCustomerEqual,
-                                                 &sq::SearchCustomerAbove, &sq::SearchCustomerBelow};
-    static const NamedQuery* const email[] = {&sq::SearchEmailLike, &sq::SearchEmailEqual, &sq::SearchEmailAbove,
-                                              &sq::SearchEmailBelow};
-    const NamedQuery& query = *(field == SearchField::CustomerNo ? customer : email)[int(op)];
-    auto r = db.select(query, {op == SearchOperator::Like ? likePattern(c) : c});
-    if (!r)
-        return r;
-    return forUser(std::move(*r), user);
+    static const Pair customer[] = {&sq::SearchCustomerLike, &sq::SearchCustomerEqual, &sq::SearchCustomerAbove,
+                                    &sq::SearchCustomerBelow};
+    static const Pair email[] = {&sq::SearchEmailLike, &sq::SearchEmailEqual, &sq::SearchEmailAbove,
+                                 &sq::SearchEmailBelow};
+    const NamedQuery& query = forUser(*(field == SearchField::CustomerNo ? customer : email)[int(op)], user);
+    return RowTable::read(db.cursor(query, {op == SearchOperator::Like ? likePattern(c) : c}));
 }
 
 Result<QStringList> salesPersons(Database& db)

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "sales/rules/OrderTotals.h"
 
 #include <QDate>
@@ -170,13 +171,13 @@ Status deleteOrder(Database& db, const Session& user, qint64 orderNo);
 
 // The pending orders, of one sales person unless `salesPerson` is "" or "ALL". The Time column
 // is left out for users who are not administrators.
-Result<RowSet> orderList(Database& db, const Session& user, const QString& salesPerson);
+Result<RowTable> orderList(Database& db, const Session& user, const QString& salesPerson);
 enum class SearchField { CustomerNo, Email };
 enum class SearchOperator { Like, Equal, Above, Below };
 // The pending orders by customer number or the customer's e-mail; LIKE finds the text anywhere,
 // its wildcards taken literally.
-Result<RowSet> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
-                            const QString& condition);
+Result<RowTable> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
+                              const QString& condition);
 Result<QStringList> salesPersons(Database& db);
 
 // ---- the items

@@ -51,40 +51,38 @@ const NamedQuery OrderSalesPersons{"GetSalesOrderCmd", "sales persons",
 
 // ---- the order list and its search
 
-#define ORV_LIST_COLUMNS                                                                                      \
-    "SELECT sales_order.Sales_Order_No, sales_order.Customer_No, sales_order.Order_Date, sales_order.Time, " \
+// The list reads straight into the grid's table, so a user who is not an administrator gets a
+// statement without the Time column rather than a column taken out of the rows afterwards.
+#define ORV_LIST_COLUMNS(time)                                                                    \
+    "SELECT sales_order.Sales_Order_No, sales_order.Customer_No, sales_order.Order_Date, " time \
     "sales_order.Sales_Person, sales_order.Gross, sales_order.Status "
 #define ORV_ORDER " ORDER BY sales_order.Sales_Order_No"
+#define ORV_PENDING "FROM sales_order WHERE sales_order.Status = 'Pending'"
 #define ORV_EMAIL                                                                                         \
     "FROM sales_order JOIN contacts ON sales_order.Customer_No = contacts.Account_No "                    \
     "AND contacts.Status = 'Customer' WHERE sales_order.Status = 'Pending' AND contacts.Email "
+// An administrator's statement and another user's, from one text.
+#define ORV_LIST(use, rest)                                                         \
+    {{"SalesOrderListCmd", use, ORV_LIST_COLUMNS("sales_order.Time, ") rest},    \
+     {"SalesOrderListCmd", use ", without time", ORV_LIST_COLUMNS("") rest}}
 
-const NamedQuery OrderList{"SalesOrderListCmd", "pending",
-                           ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending'" ORV_ORDER};
-const NamedQuery OrderListOfPerson{
-    "SalesOrderListCmd", "pending of a sales person",
-    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Sales_Person = ?" ORV_ORDER};
-const NamedQuery SearchCustomerLike{
-    "SalesOrderListCmd", "customer no LIKE",
-    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' "
-                     "AND sales_order.Customer_No LIKE ? ESCAPE '!'" ORV_ORDER};
-const NamedQuery SearchCustomerEqual{
-    "SalesOrderListCmd", "customer no =",
-    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Customer_No = ?" ORV_ORDER};
-const NamedQuery SearchCustomerAbove{
-    "SalesOrderListCmd", "customer no >",
-    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Customer_No > ?" ORV_ORDER};
-const NamedQuery SearchCustomerBelow{
-    "SalesOrderListCmd", "customer no <",
-    ORV_LIST_COLUMNS "FROM sales_order WHERE sales_order.Status = 'Pending' AND sales_order.Customer_No < ?" ORV_ORDER};
-const NamedQuery SearchEmailLike{"SalesOrderListCmd", "email LIKE",
-                                 ORV_LIST_COLUMNS ORV_EMAIL "LIKE ? ESCAPE '!'" ORV_ORDER};
-const NamedQuery SearchEmailEqual{"SalesOrderListCmd", "email =", ORV_LIST_COLUMNS ORV_EMAIL "= ?" ORV_ORDER};
-const NamedQuery SearchEmailAbove{"SalesOrderListCmd", "email >", ORV_LIST_COLUMNS ORV_EMAIL "> ?" ORV_ORDER};
-const NamedQuery SearchEmailBelow{"SalesOrderListCmd", "email <", ORV_LIST_COLUMNS ORV_EMAIL "< ?" ORV_ORDER};
+const NamedQuery OrderList[2] ORV_LIST("pending", ORV_PENDING ORV_ORDER);
+const NamedQuery OrderListOfPerson[2] ORV_LIST("pending of a sales person",
+                                               ORV_PENDING " AND sales_order.Sales_Person = ?" ORV_ORDER);
+const NamedQuery SearchCustomerLike[2] ORV_LIST("customer no LIKE",
+                                                ORV_PENDING " AND sales_order.Customer_No LIKE ? ESCAPE '!'" ORV_ORDER);
+const NamedQuery SearchCustomerEqual[2] ORV_LIST("customer no =", ORV_PENDING " AND sales_order.Customer_No = ?" ORV_ORDER);
+const NamedQuery SearchCustomerAbove[2] ORV_LIST("customer no >", ORV_PENDING " AND sales_order.Customer_No > ?" ORV_ORDER);
+const NamedQuery SearchCustomerBelow[2] ORV_LIST("customer no <", ORV_PENDING " AND sales_order.Customer_No < ?" ORV_ORDER);
+const NamedQuery SearchEmailLike[2] ORV_LIST("email LIKE", ORV_EMAIL "LIKE ? ESCAPE '!'" ORV_ORDER);
+const NamedQuery SearchEmailEqual[2] ORV_LIST("email =", ORV_EMAIL "= ?" ORV_ORDER);
+const NamedQuery SearchEmailAbove[2] ORV_LIST("email >", ORV_EMAIL "> ?" ORV_ORDER);
+const NamedQuery SearchEmailBelow[2] ORV_LIST("email <", ORV_EMAIL "< ?" ORV_ORDER);
 
+#undef ORV_LIST
 #undef ORV_LIST_COLUMNS
 #undef ORV_ORDER
+#undef ORV_PENDING
 #undef ORV_EMAIL
 
 // ---- the order's items

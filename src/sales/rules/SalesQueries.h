@@ -21,17 +21,18 @@ extern const NamedQuery OrderDelete;
 extern const NamedQuery OrderPaperwork;
 extern const NamedQuery OrderSalesPersons;
 
-// ---- the order list (SalesOrderListCmd) and its search
-extern const NamedQuery OrderList;
-extern const NamedQuery OrderListOfPerson;
-extern const NamedQuery SearchCustomerLike;
-extern const NamedQuery SearchCustomerEqual;
-extern const NamedQuery SearchCustomerAbove;
-extern const NamedQuery SearchCustomerBelow;
-extern const NamedQuery SearchEmailLike;
-extern const NamedQuery SearchEmailEqual;
-extern const NamedQuery SearchEmailAbove;
-extern const NamedQuery SearchEmailBelow;
+// ---- the order list (SalesOrderListCmd) and its search: each as an administrator sees it [0]
+// and without the Time column, as every other user sees it [1]
+extern const NamedQuery OrderList[2];
+extern const NamedQuery OrderListOfPerson[2];
+extern const NamedQuery SearchCustomerLike[2];
+extern const NamedQuery SearchCustomerEqual[2];
+extern const NamedQuery SearchCustomerAbove[2];
+extern const NamedQuery SearchCustomerBelow[2];
+extern const NamedQuery SearchEmailLike[2];
+extern const NamedQuery SearchEmailEqual[2];
+extern const NamedQuery SearchEmailAbove[2];
+extern const NamedQuery SearchEmailBelow[2];
 
 // ---- the order's items (SOItemsListCmd, StockItemCheckCmd, StockBatchCheckCmd)
 extern const NamedQuery OrderItems;
