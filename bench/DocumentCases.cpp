@@ -294,10 +294,6 @@ const QString kOrderEmailCondition = QStringLiteral("@example");
 const QString kDespatchPending = QStringLiteral("Pending");
 const QString kDespatchComplete = QStringLiteral("Complete");
 
-// What a list read gives, as the table its grid holds.
-RowTable asTable(RowTable rows) { return rows; }
-RowTable asTable(const RowSet& rows) { return RowTable(rows); }
-
 // The floor of the order list: the pending orders, their number first, with every column the
 // grid shows (an administrator's, with the time).
 void floorPendingOrders(benchmark::State& state)
@@ -430,13 +426,22 @@ DocumentWindows& documentWindows()
     return *w;
 }
 
+// The window opened as the menu opens it: made (its list read on the way), shown and painted.
+// How long that took the first time is printed after the table.
 template <class W>
 W& shown(std::unique_ptr<W>& window)
 {
     if (!window) {
+        QElapsedTimer timer;
+        timer.start();
         window = std::make_unique<W>(documentWindows().app);
         window->show();
+        window->repaint();
         QApplication::processEvents();
+        extraReport().push_back(QStringLiteral("window \"%1\" opened, its list read and painted, in %2 ms (target < 300 ms)")
+                                    .arg(window->windowTitle())
+                                    .arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1)
+                                    .toStdString());
     }
     return *window;
 }
@@ -476,10 +481,10 @@ void searchOrdersByEmail(SalesOrderWindow& window)
 // large one to see it stay the same as history grows.
 void reportDocumentListMemory()
 {
-    auto perRow = [](auto rows) {
+    auto perRow = [](const Result<RowTable>& rows) {
         if (!rows)
             return QStringLiteral("–");
-        const RowTable t = asTable(std::move(*rows));
+        const RowTable& t = *rows;
         if (t.isEmpty())
             return QStringLiteral("no rows");
         return QStringLiteral("%1 rows, %2 bytes a row").arg(t.size()).arg(double(t.bytes()) / t.size(), 0, 'f', 0);

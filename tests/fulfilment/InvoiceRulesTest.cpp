@@ -97,6 +97,7 @@ TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQ
     contacts.append(ContactRow{"Customer", "One Ltd", "ONE"});
     contacts.append(ContactRow{"Customer", "O'Neill & Sons", "TWO"});
     contacts.append(ContactRow{"Customer", "Three in lower case", "three"});
+    contacts.append(ContactRow{"Customer", "A later contact of ONE", "ONE"});
 
     auto n = fillCompanyNames(t.db(), contacts);
     ASSERT_TRUE(n.ok()) << n.error().description.toStdString();

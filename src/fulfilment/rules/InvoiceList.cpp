@@ -3,6 +3,9 @@
 #include "core/TextHelpers.h"
 #include "fulfilment/rules/InvoiceQueries.h"
 
+#include <QHash>
+#include <QSet>
+
 namespace invoices {
 
 Result<RowTable> allInvoices(Database& db) { return RowTable::read(db.cursor(q::InvoiceListAll)); }
@@ -18,10 +21,13 @@ Result<QStringList> invoiceCustomers(Database& db)
     if (!r)
         return r.error();
     QStringList out;
+    QSet<QString> seen;
     for (const auto& row : r->rows) {
         const QString t = text::str(row.value(0)).trimmed();
-        if (!out.contains(t, Qt::CaseSensitive))
+        if (!seen.contains(t)) {
+            seen.insert(t);
             out << t;
+        }
     }
     return out;
 }
@@ -32,18 +38,23 @@ Result<int> fillCompanyNames(Database& db, const QVector<ContactRow>& contacts)
         auto r = db.select(q::InvoicesWithoutCompanyName);
         if (!r)
             return r.error();
+        if (r->isEmpty())
+            return 0;
+        // The customers by account number, the first of a number kept, looked up once an
+        // invoice rather than searched for among every contact.
+        QHash<QString, const ContactRow*> customers;
+        for (const ContactRow& c : contacts)
+            if (c.status == QLatin1String("Customer") && !customers.contains(c.accountNo))
+                customers.insert(c.accountNo, &c);
         int named = 0;
         for (const auto& row : r->rows) {
-            const QString account = text::str(row.value(1)).trimmed();
-            for (const ContactRow& c : contacts) {
-                if (c.status != QLatin1String("Customer") || c.accountNo != account)
-                    continue;
-                auto w = db.exec(q::InvoiceCompanyNameUpdate, {c.accountName, row.value(0)});
-                if (!w)
-                    return w.error();
-                named += int(*w);
-                break;
-            }
+            const ContactRow* c = customers.value(text::str(row.value(1)).trimmed());
+            if (!c)
+                continue;
+            auto w = db.exec(q::InvoiceCompanyNameUpdate, {c->accountName, row.value(0)});
+            if (!w)
+                return w.error();
+            named += int(*w);
         }
         return named;
     });
