@@ -124,3 +124,27 @@ TEST(RowTable, DatesReadFromACursorAreTheDatesASelectGives)
     EXPECT_EQ(got->value(0, 1).toDateTime(), QDateTime(QDate(2025, 3, 30), QTime(1, 30, 5)));
     EXPECT_EQ(got->value(2, 1).toDateTime(), QDate(2024, 2, 29).startOfDay());
 }
+
+// Thousands of rows grow the table's buffers many times over; texts that are not ASCII take the
+// decoder's way in between plain ones. Every value, and a copy of the table, stay as read.
+TEST(RowTable, ALongReadKeepsEveryValueThroughItsGrowth)
+{
+    TestDatabase t;
+    const QString sql = QStringLiteral(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+        "SELECT i, CASE WHEN i % 7 = 0 THEN NULL WHEN i % 5 = 0 THEN 'caf\u00e9 ' || i ELSE 'unit ' || i END "
+        "FROM n ORDER BY i");
+    auto want = t->selectRaw(sql);
+    ASSERT_TRUE(want.ok()) << want.error().description.toStdString();
+    static const NamedQuery q{"Test", "long read", sql};
+    auto got = RowTable::read(t->cursor(q));
+    ASSERT_TRUE(got.ok()) << got.error().description.toStdString();
+    ASSERT_EQ(got->size(), 5000);
+    const RowTable copy = *got;
+    for (const RowTable* table : {static_cast<const RowTable*>(&*got), &copy})
+        for (int r = 0; r < want->size(); ++r) {
+            ASSERT_EQ(table->value(r, 0).toLongLong(), want->rows[r][0].toLongLong()) << r;
+            ASSERT_EQ(table->value(r, 1).isNull(), want->rows[r][1].isNull()) << r;
+            ASSERT_EQ(table->text(r, 1), want->rows[r][1].toString()) << r;
+        }
+}

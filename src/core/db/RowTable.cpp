@@ -53,8 +53,8 @@ Result<RowTable> RowTable::read(Cursor& cursor)
     std::vector<TypedCell> row(n);
     while (cursor.next()) {
         const size_t at = t.m_cells.size();
-        t.m_cells.resize(at + n);
-        t.m_tags.resize(at + n);
+        t.m_cells.grow(n);
+        t.m_tags.grow(n);
         cursor.cells(row.data(), int(n));
         for (size_t c = 0; c < n; ++c) {
             const TypedCell& x = row[c];
@@ -87,9 +87,9 @@ Result<RowTable> RowTable::read(Cursor& cursor)
     }
     if (cursor.error().isError())
         return cursor.error();
-    t.m_cells.shrink_to_fit();
-    t.m_tags.shrink_to_fit();
-    t.m_chars.shrink_to_fit();
+    t.m_cells.shrinkToFit();
+    t.m_tags.shrinkToFit();
+    t.m_chars.shrinkToFit();
     return t;
 }
 
@@ -111,7 +111,7 @@ void RowTable::appendText(size_t at, QStringView s)
 {
     const size_t offset = m_chars.size();
     const quint32 length = quint32(s.size());
-    m_chars.resize(offset + 2 + size_t(length));
+    m_chars.grow(2 + size_t(length));
     m_chars[offset] = char16_t(length & 0xffff);
     m_chars[offset + 1] = char16_t(length >> 16);
     if (length)
@@ -126,7 +126,7 @@ void RowTable::appendUtf8(size_t at, const char* s, qsizetype size)
     // made on the way; the first byte that is not ASCII sends the text through the decoder.
     const size_t offset = m_chars.size();
     const quint32 length = quint32(size);
-    m_chars.resize(offset + 2 + size_t(length));
+    m_chars.grow(2 + size_t(length));
     char16_t* out = m_chars.data() + offset;
     unsigned char seen = 0;
     for (qsizetype k = 0; k < size; ++k) {
@@ -135,7 +135,7 @@ void RowTable::appendUtf8(size_t at, const char* s, qsizetype size)
         out[2 + k] = char16_t(b);
     }
     if (seen & 0x80) {
-        m_chars.resize(offset);
+        m_chars.truncate(offset);
         appendText(at, QString::fromUtf8(s, size));
         return;
     }
@@ -238,8 +238,8 @@ void RowTable::appendRow(const QVector<QVariant>& values)
 {
     const size_t n = size_t(m_columns.size());
     const size_t at = m_cells.size();
-    m_cells.resize(at + n);
-    m_tags.resize(at + n);
+    m_cells.grow(n);
+    m_tags.grow(n);
     for (size_t c = 0; c < n; ++c)
         store(at + c, c < size_t(values.size()) ? values[qsizetype(c)] : QVariant());
     ++m_rows;
@@ -258,22 +258,24 @@ void RowTable::removeRow(int row)
 {
     if (row < 0 || row >= m_rows)
         return;
-    const auto from = std::ptrdiff_t(cell(row, 0));
-    const auto to = from + std::ptrdiff_t(m_columns.size());
-    m_cells.erase(m_cells.begin() + from, m_cells.begin() + to);
-    m_tags.erase(m_tags.begin() + from, m_tags.begin() + to);
+    const size_t from = cell(row, 0);
+    const size_t to = from + size_t(m_columns.size());
+    m_cells.erase(from, to);
+    m_tags.erase(from, to);
     --m_rows;
 }
 
 void RowTable::permute(const std::vector<int>& order)
 {
     const size_t n = size_t(m_columns.size());
-    std::vector<quint64> cells(m_cells.size());
-    std::vector<Tag> tags(m_tags.size());
+    PlainBuffer<quint64> cells;
+    PlainBuffer<Tag> tags;
+    cells.grow(m_cells.size());
+    tags.grow(m_tags.size());
     for (size_t i = 0; i < order.size(); ++i) {
         const size_t from = size_t(order[i]) * n;
-        std::copy_n(m_cells.begin() + std::ptrdiff_t(from), n, cells.begin() + std::ptrdiff_t(i * n));
-        std::copy_n(m_tags.begin() + std::ptrdiff_t(from), n, tags.begin() + std::ptrdiff_t(i * n));
+        std::copy_n(m_cells.data() + from, n, cells.data() + i * n);
+        std::copy_n(m_tags.data() + from, n, tags.data() + i * n);
     }
     m_cells = std::move(cells);
     m_tags = std::move(tags);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/PlainBuffer.h"
 
 #include <QStringList>
 #include <QStringView>
@@ -63,8 +64,8 @@ private:
 
     QStringList m_columns;
     int m_rows = 0;
-    std::vector<quint64> m_cells;
-    std::vector<Tag> m_tags;
-    std::vector<char16_t> m_chars;  // each text: its length in two units, then its units
+    PlainBuffer<quint64> m_cells;
+    PlainBuffer<Tag> m_tags;
+    PlainBuffer<char16_t> m_chars;  // each text: its length in two units, then its units
     std::vector<QVariant> m_other;  // values of no compact kind (blobs, flags of type bool, ...)
 };
