@@ -39,6 +39,19 @@ TEST(StatementCache, KeepsNoMoreThanItsBoundWhateverTheTexts)
     }
 }
 
+// A text made afresh for each run may land where an earlier one of the same length was kept: it
+// still runs its own words.
+TEST(StatementCache, EachTextRunsItsOwnWordsWhereverItIsKept)
+{
+    TestDatabase t;
+    for (int i = 0; i < 40; ++i) {
+        const int added = i % 3;
+        auto r = t->selectRaw(QStringLiteral("SELECT CAST(? AS INTEGER) + %1").arg(added), {1});
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        ASSERT_EQ(r->rows[0][0].toLongLong(), 1 + added) << "run " << i;
+    }
+}
+
 TEST(StatementCache, TheMostRecentlyUsedStatementStays)
 {
     TestDatabase t;

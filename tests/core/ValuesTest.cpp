@@ -63,6 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"TextWithANulCharacter", "stock_batch", "id", "Model_Name",
                   QVariant(QStringLiteral("AB") + QChar(0) + QStringLiteral("CD \u03A9")),
                   QVariant(QStringLiteral("ABCD \u03A9"))},
+        ValueCase{"EmptyTextIsNoNull", "stock_batch", "id", "Model_Name", QVariant(QStringLiteral("")),
+                  QVariant(QStringLiteral(""))},
         ValueCase{"Null", "stock_batch", "id", "Model_Name", QVariant(), QVariant()},
         ValueCase{"DateAndTime", "stock_items", "id", "Entry_Date", QVariant(kWhen), QVariant(kWhen)},
         ValueCase{"DateAlone", "stock_items", "id", "Entry_Date", QVariant(QDate(2026, 3, 4)),

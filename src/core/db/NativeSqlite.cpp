@@ -4,6 +4,7 @@
 #include "core/db/SqliteText.h"
 
 #include <QFileInfo>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -34,6 +35,28 @@ SqliteRun::~SqliteRun()
     m_st->inUse = false;
 }
 
+namespace {
+
+// The UTF-8 form of `s` at `out`, as bindable() and toUtf8() would make it (NUL characters
+// dropped); answers the end of what was written. Most texts are plain ASCII, copied as they are.
+char* putUtf8(char* out, const QString& s)
+{
+    const char16_t* p = reinterpret_cast<const char16_t*>(s.constData());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
+        if (c == 0 || c >= 0x80) {
+            const QByteArray utf8 = dbvalue::bindable(QVariant(s)).toString().toUtf8();
+            memcpy(out, utf8.constData(), size_t(utf8.size()));
+            return out + utf8.size();
+        }
+        out[i] = char(c);
+    }
+    return out + n;
+}
+
+}  // namespace
+
 DbError SqliteRun::bind(const QVariantList& params)
 {
     sqlite3_stmt* st = m_st->stmt;
@@ -42,30 +65,48 @@ DbError SqliteRun::bind(const QVariantList& params)
         return DbError::make(SQLITE_RANGE, QStringLiteral("The statement takes %1 values; %2 were given.")
                                                .arg(expected)
                                                .arg(params.size()));
+    // Every text goes into one buffer the run keeps until its statement is reset, so SQLite
+    // binds it where it is instead of copying it once more. A UTF-16 unit takes at most three
+    // bytes, so the buffer never grows while texts point into it.
+    qsizetype room = 0;
+    for (const QVariant& v : params)
+        if (v.typeId() == QMetaType::QString)
+            room += 3 * static_cast<const QString*>(v.constData())->size();
+    m_texts.reset(room > 0 ? new char[size_t(room)] : nullptr);
+    char* end = m_texts.get();
     for (int i = 0; i < params.size(); ++i) {
-        const QVariant v = dbvalue::bindable(params[i]);
+        const QVariant& given = params[i];
         const int pos = i + 1;
         int rc = SQLITE_OK;
-        switch (v.typeId()) {
-        case QMetaType::LongLong:
-            rc = sqlite3_bind_int64(st, pos, v.toLongLong());
-            break;
-        case QMetaType::Double:
-            rc = sqlite3_bind_double(st, pos, v.toDouble());
-            break;
-        case QMetaType::QByteArray: {
-            const QByteArray b = v.toByteArray();
-            rc = sqlite3_bind_blob64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QString: {
-            const QByteArray t = v.toString().toUtf8();
-            rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        default:
-            rc = sqlite3_bind_null(st, pos);
-            break;
+        if (given.typeId() == QMetaType::QString) {
+            const char* start = end;
+            end = putUtf8(end, *static_cast<const QString*>(given.constData()));
+            rc = sqlite3_bind_text(st, pos, start == end ? "" : start, int(end - start), SQLITE_STATIC);
+        } else if (given.typeId() == QMetaType::LongLong) {
+            rc = sqlite3_bind_int64(st, pos, *static_cast<const qlonglong*>(given.constData()));
+        } else {
+            const QVariant v = dbvalue::bindable(given);
+            switch (v.typeId()) {
+            case QMetaType::LongLong:
+                rc = sqlite3_bind_int64(st, pos, v.toLongLong());
+                break;
+            case QMetaType::Double:
+                rc = sqlite3_bind_double(st, pos, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray b = v.toByteArray();
+                rc = sqlite3_bind_blob64(st, pos, b.constData(), sqlite3_uint64(b.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QString: {
+                const QByteArray t = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, pos, t.constData(), int(t.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default:
+                rc = sqlite3_bind_null(st, pos);
+                break;
+            }
         }
         if (rc != SQLITE_OK)
             return sqliteError(m_db, rc);
@@ -216,6 +257,18 @@ void SqliteRun::readCells(TypedCell* cells, int n) const
 
 // ---------------------------------------------------------------- the connection
 
+namespace {
+
+// A savepoint's journal of the pages its work changed (a unit moved, a line recounted: some
+// thirty pages of 4 kB) stays in memory in one block of this size before it goes to a temporary
+// file. In memory without a limit (temp_store=MEMORY) SQLite keeps it in blocks of 1 kB, and a
+// move spent a tenth of its time allocating and freeing them. The setting is the library's
+// and can only be made before its first connection: false when something else started it first.
+constexpr int kJournalInMemory = 1 << 20;
+const bool journalInOneBlock = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kJournalInMemory) == SQLITE_OK;
+
+}  // namespace
+
 SqliteBackend::SqliteBackend(const ConnectionTarget& target)
     : m_target(target), m_cache(Database::kStatementCacheSize)
 {
@@ -284,14 +337,17 @@ Status SqliteBackend::setUp(bool created)
     // The stock tables outgrow the default 2 MB page cache many times over; 64 MB keeps the
     // lists' pages in memory.
     control(QStringLiteral("PRAGMA cache_size=-65536"));
-    // A savepoint's journal of the pages its work changed stays in memory: on a temporary file
-    // each nested piece of work (a unit moved, a line recounted) paid dozens of writes.
-    control(QStringLiteral("PRAGMA temp_store=MEMORY"));
+    // A savepoint's journal of the pages its work changed stays in memory (see kJournalInMemory):
+    // on a temporary file each nested piece of work paid dozens of writes. Where the library was
+    // started before the limit could be raised, everything temporary stays in memory instead.
+    if (!journalInOneBlock)
+        control(QStringLiteral("PRAGMA temp_store=MEMORY"));
     return okStatus();
 }
 
 void SqliteBackend::close()
 {
+    m_recent.fill(Recent());
     m_cache.clear();
     if (m_db) {
         // A statement still held by a reader keeps the connection until it is finalised.
@@ -304,9 +360,24 @@ Result<std::shared_ptr<SqliteStatement>> SqliteBackend::statement(const QString&
 {
     if (!m_db)
         return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    // A named statement's text is one string that every run of it shares: it is found again by
+    // where that string is kept, without hashing its kilobyte of text. The entry holds its own
+    // reference to the text, so no other text can be put at that address while it is there.
+    // Only texts with storage of their own qualify (raw data has no capacity and could be freed
+    // and its place reused).
+    Recent* recent = nullptr;
+    if (sql.capacity() > 0) {
+        recent = &m_recent[(quintptr(sql.constData()) >> 4) % m_recent.size()];
+        if (recent->sql.constData() == sql.constData() && recent->sql.size() == sql.size())
+            if (std::shared_ptr<SqliteStatement> kept = recent->statement.lock(); kept && !kept->inUse)
+                return kept;
+    }
     std::shared_ptr<SqliteStatement> kept = m_cache.find(sql);
-    if (kept && !kept->inUse)
+    if (kept && !kept->inUse) {
+        if (recent)
+            *recent = Recent{sql, kept};
         return kept;
+    }
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), kept ? 0 : SQLITE_PREPARE_PERSISTENT,
@@ -318,8 +389,11 @@ Result<std::shared_ptr<SqliteStatement>> SqliteBackend::statement(const QString&
     }
     auto made = std::make_shared<SqliteStatement>(st);
     // The kept one is busy (a statement run inside its own reader): this one runs once.
-    if (!kept)
+    if (!kept) {
         m_cache.insert(sql, made);
+        if (recent)
+            *recent = Recent{sql, made};
+    }
     return made;
 }
 

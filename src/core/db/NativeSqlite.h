@@ -10,6 +10,8 @@
 #include "core/db/ValueTable.h"
 
 #include <sqlite3.h>
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace dbimpl {
@@ -52,6 +54,8 @@ private:
     std::shared_ptr<SqliteStatement> m_st;
     DbError m_error;
     qint64 m_changes = 0;
+    // The UTF-8 of the texts bound, where SQLite reads them until the run ends.
+    std::unique_ptr<char[]> m_texts;
 };
 
 class SqliteBackend : public Backend {
@@ -74,6 +78,13 @@ private:
     ConnectionTarget m_target;
     sqlite3* m_db = nullptr;
     StatementCache<SqliteStatement> m_cache;
+    // The statements last found, each by where its text is kept (see statement()). A statement
+    // the cache lets go is let go here too.
+    struct Recent {
+        QString sql;
+        std::weak_ptr<SqliteStatement> statement;
+    };
+    std::array<Recent, 64> m_recent;
 };
 
 // The error SQLite reports for `rc` on `db`, classified by the dialect.
