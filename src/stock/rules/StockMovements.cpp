@@ -144,7 +144,32 @@ DbError mismatch(const char* column, const QVariant& v)
     return DbError::make(13, QStringLiteral("Type mismatch (%1 holds '%2')").arg(QLatin1String(column), v.toString()));
 }
 
-bool isEmptyText(const QVariant& v) { return v.isNull() || trimBlanks(v.toString()).isEmpty(); }
+bool isEmptyText(const QVariant& v)
+{
+    if (v.isNull())
+        return true;
+    // Most columns hold a text or a number: answered without making a text of the value.
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString& s = *static_cast<const QString*>(v.constData());
+        for (const QChar c : s)
+            if (c != QLatin1Char(' '))
+                return false;
+        return true;
+    }
+    case QMetaType::LongLong:
+        return false;
+    case QMetaType::QDateTime: {
+        // Its text is the ISO form, which every valid date of years 0 to 9999 has.
+        const QDateTime& dt = *static_cast<const QDateTime*>(v.constData());
+        if (dt.isValid() && dt.date().year() >= 0 && dt.date().year() <= 9999)
+            return false;
+        return trimBlanks(v.toString()).isEmpty();
+    }
+    default:
+        return trimBlanks(v.toString()).isEmpty();
+    }
+}
 
 Result<QVariant> readNumber(const char* column, const QVariant& v)
 {
@@ -356,16 +381,29 @@ struct FoundUnit {
 FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, bool release, const Clock& clock)
 {
     FoundUnit u;
-    auto found = db.select(query, {key});
+    // The one row is read from a cursor: a row set would also make a text of every column's name.
+    auto found = db.cursor(query, {key});
     if (!found) {
         u.outcome = failed(found.error());
         return u;
     }
-    if (found->isEmpty()) {
+    QVector<QVariant> row;
+    if (found->next()) {
+        const int n = found->columnCount();
+        row.reserve(n);
+        for (int i = 0; i < n; ++i)
+            row.append(found->value(i));
+        while (found->next()) {
+        }
+    }
+    if (found->error()) {
+        u.outcome = failed(found->error());
+        return u;
+    }
+    if (row.isEmpty()) {
         u.outcome = notFound();
         return u;
     }
-    const QVector<QVariant>& row = found->rows.first();
     u.id = row.value(0).toLongLong();
     auto read = readRow(row, release, clock);
     if (!read) {
@@ -383,16 +421,17 @@ FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, b
 FoundUnit lockLineAndFindUnit(Database& db, const NamedQuery& lockLine, const NamedQuery& findQuery,
                               const QVariant& key, bool release, const Clock& clock)
 {
-    auto locked = db.select(lockLine, {key});
+    // The line's code, or no value when the line has no row.
+    auto locked = db.scalar(lockLine, {key});
     if (!locked) {
         FoundUnit u;
         u.outcome = failed(locked.error());
         return u;
     }
     FoundUnit u = findUnit(db, findQuery, key, release, clock);
-    if (u.outcome || locked->isEmpty())
+    if (u.outcome || !locked->isValid())
         return u;
-    if (locked->rows[0][0].toLongLong() != u.values.value(cBatchCode).toLongLong())
+    if (locked->toLongLong() != u.values.value(cBatchCode).toLongLong())
         u.outcome = failed(DbError::make(0, QStringLiteral("%1 was moved to another stock line by another user.")
                                                 .arg(u.values.value(cBarcode).toString()),
                                          DbError::Kind::Refused));
