@@ -6,6 +6,9 @@
 #include "core/TextHelpers.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 #include <QSqlError>
 
@@ -33,6 +36,49 @@ void fillContact(ContactRow& c, Column column)
             *fields[i] = v.toString().trimmed();
     }
 }
+
+// The texts of one column of a long load, each made once and shared by the rows that repeat it
+// (a contact list repeats its statuses, towns, counties, countries and tax codes). A column that
+// turns out to hold mostly distinct texts (names, numbers, addresses) stops being looked up.
+class SharedTexts {
+public:
+    // The text of a cell, trimmed as QString::trimmed trims.
+    QString take(const TypedCell& c, const Cursor& cursor, int column)
+    {
+        if (c.kind == TypedCell::Kind::Null)
+            return QString();
+        if (c.kind != TypedCell::Kind::Text)
+            return cursor.text(column).trimmed();
+        const char* b = c.utf8;
+        const char* e = c.utf8 + c.size;
+        while (b < e && isBlank(*b))
+            ++b;
+        while (e > b && isBlank(e[-1]))
+            --e;
+        // A byte beyond ASCII at either end may begin or end a blank of another script.
+        if ((b < e && static_cast<unsigned char>(*b) >= 0x80) || (e > b && static_cast<unsigned char>(e[-1]) >= 0x80))
+            return QString::fromUtf8(c.utf8, c.size).trimmed();
+        const std::string_view text(b, size_t(e - b));
+        if (auto it = m_seen.find(text); it != m_seen.end())
+            return it->second;
+        QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
+        if (m_open) {
+            m_seen.emplace(std::string(text), made);
+            m_open = m_seen.size() < kMostKept;
+        }
+        return made;
+    }
+
+private:
+    static constexpr size_t kMostKept = 256;
+    static bool isBlank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view v) const { return std::hash<std::string_view>()(v); }
+    };
+    std::unordered_map<std::string, QString, Hash, std::equal_to<>> m_seen;
+    bool m_open = true;
+};
 
 // A setting's value counts as unset when it is Null or empty.
 bool blank(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
@@ -152,10 +198,13 @@ bool LookupCache::getContacts(const QString& account)
         }
         QVector<ContactRow> list;
         list.reserve(contactList.size());
+        std::array<SharedTexts, 15> columns;
+        std::array<TypedCell, 15> cells;
         while (r->next()) {
             const auto fields = contactFields(list.emplace_back());
+            r->cells(cells.data(), 15);
             for (int i = 0; i < 15; ++i)
-                *fields[i] = r->text(i).trimmed();
+                *fields[i] = columns[size_t(i)].take(cells[size_t(i)], *r, i);
         }
         if (r->error()) {
             errors::report(kModule, QStringLiteral("GetContacts"), r->error());
@@ -223,14 +272,34 @@ void LookupCache::appendContact(const ContactRow& row)
 
 bool LookupCache::getPONums()
 {
-    auto r = m_db.select(q::PONumsList);
+    auto r = m_db.cursor(q::PONumsList);
     if (!r) {
         errors::report(kModule, QStringLiteral("GetPONums"), r.error());
         return false;
     }
+    // Read as each column holds it, as a select would give it; a delivery date without a time of
+    // day is kept as its date (it reads and shows the same) so that no local time is worked out
+    // for every order at start-up.
+    auto value = [&](const TypedCell& c, int column) -> QVariant {
+        switch (c.kind) {
+        case TypedCell::Kind::Null: return QVariant();
+        case TypedCell::Kind::Whole: return QVariant(c.number);
+        case TypedCell::Kind::Text: return QVariant(QString::fromUtf8(c.utf8, c.size));
+        case TypedCell::Kind::DateTime:
+            return c.clock.msecs == 0 ? QVariant(c.clock.date) : QVariant(c.clock.toDateTime());
+        default: return r->value(column);
+        }
+    };
     QVector<std::array<QVariant, 3>> list;
-    for (const auto& row : r->rows)
-        list.append({row[0], row[1], row[2]});
+    std::array<TypedCell, 3> cells;
+    while (r->next()) {
+        r->cells(cells.data(), 3);
+        list.append({value(cells[0], 0), value(cells[1], 1), value(cells[2], 2)});
+    }
+    if (r->error()) {
+        errors::report(kModule, QStringLiteral("GetPONums"), r->error());
+        return false;
+    }
     if (list.isEmpty())
         list.append({QVariant(), QVariant(), QVariant()});
     poNumList = list;

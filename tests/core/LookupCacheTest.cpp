@@ -229,3 +229,43 @@ TEST(LookupCache, AFailedLoadKeepsTheListItHad)
     EXPECT_FALSE(c.getStockCategories());
     EXPECT_EQ(c.categoryList, QStringList{"LAPTOP"});
 }
+
+// The whole list shares the texts its rows repeat; each is trimmed as a text is trimmed, blanks
+// of other scripts included, whatever was read before it.
+TEST(LookupCache, ContactsReadWholeAreTrimmedAndEqualWhetherRepeatedOrNot)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.contact("A1", "Customer", {{"Town", "LEEDS"}, {"Street", "\t1 High St \r\n"}});
+    rows.contact("A2", "Customer", {{"Town", "LEEDS"}, {"Street", QString::fromUtf8("\u00a0Caf\u00e9 Row\u00a0")}});
+    rows.contact("A3", "Supplier", {{"Town", " LEEDS"}, {"Street", QString::fromUtf8("\u00e9l\u00e9gant ")}});
+    LookupCache c(t.db());
+    ASSERT_TRUE(c.getContacts());
+    ASSERT_EQ(c.contactList.size(), 3);
+    for (const ContactRow& row : c.contactList)
+        EXPECT_EQ(row.town, QStringLiteral("LEEDS")) << row.accountNo.toStdString();
+    EXPECT_EQ(c.contactList[0].street, QStringLiteral("1 High St"));
+    EXPECT_EQ(c.contactList[1].street, QString::fromUtf8("Caf\u00e9 Row"));
+    EXPECT_EQ(c.contactList[2].street, QString::fromUtf8("\u00e9l\u00e9gant"));
+    EXPECT_EQ(c.contactList[2].status, QStringLiteral("Supplier"));
+}
+
+// Order numbers, delivery dates and suppliers as the goods-in windows read them.
+TEST(LookupCache, PurchaseOrdersKeepNumberDeliveryDateAndSupplier)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.insert("purchase_order", {{"PO_No", 7}, {"Delivery_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
+                                   {"Supplier_No", "SUP1"}});
+    rows.insert("purchase_order", {{"PO_No", 9}, {"Delivery_Date", QDateTime(QDate(2026, 3, 4), QTime(14, 30))},
+                                   {"Supplier_No", QVariant()}});
+    LookupCache c(t.db());
+    ASSERT_TRUE(c.getPONums());
+    ASSERT_EQ(c.poNumList.size(), 2);
+    EXPECT_EQ(c.poNumList[0][0].toLongLong(), 9);
+    EXPECT_EQ(sqlvalue::toDateTime(c.poNumList[0][1]), QDateTime(QDate(2026, 3, 4), QTime(14, 30)));
+    EXPECT_TRUE(c.poNumList[0][2].isNull());
+    EXPECT_EQ(c.poNumList[1][0].toLongLong(), 7);
+    EXPECT_EQ(sqlvalue::toDateTime(c.poNumList[1][1]), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
+    EXPECT_EQ(c.poNumList[1][2].toString(), QStringLiteral("SUP1"));
+}
