@@ -6,8 +6,6 @@
 
 #include <memory>
 #include <QFile>
-#include <QSqlDatabase>
-#include <QSqlDriver>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,41 +70,21 @@ void pair(const std::string& name, const Target& target, std::function<void(benc
     }
 }
 
-// The program's connection is private to its facade; the bench finds its PostgreSQL session in Qt's
-// register of connections and has libpq trace what goes over the wire while `work` runs.
+// libpq traces what goes over the wire of the program's PostgreSQL session while `work` runs.
 int roundTrips(Database& db, const std::function<void()>& work)
 {
-    if (!db.dialect().isPostgres()) {
-        work();
-        return -1;
-    }
-    std::vector<PGconn*> conns;
-    for (const QString& name : QSqlDatabase::connectionNames()) {
-        const QSqlDatabase c = QSqlDatabase::database(name, false);
-        if (c.driverName() != QLatin1String("QPSQL") || !c.isOpen())
-            continue;
-        const QVariant h = c.driver()->handle();
-        // The driver hands its libpq connection over as a PGconn* (named after the struct or the typedef).
-        const QByteArray type(h.typeName());
-        if (h.isValid() && (type == "PGconn*" || type == "pg_conn*"))
-            conns.push_back(*static_cast<PGconn* const*>(h.data()));
-        else
-            std::fprintf(stderr, "round trips: connection %s hands over a %s\n", qPrintable(name), type.constData());
-    }
-    if (conns.empty()) {
+    auto* conn = static_cast<PGconn*>(db.engineHandle());
+    if (!db.dialect().isPostgres() || !conn) {
         work();
         return -1;
     }
     char* buffer = nullptr;
     size_t size = 0;
     FILE* trace = open_memstream(&buffer, &size);
-    for (PGconn* conn : conns) {
-        PQtrace(conn, trace);
-        PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
-    }
+    PQtrace(conn, trace);
+    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
     work();
-    for (PGconn* conn : conns)
-        PQuntrace(conn);
+    PQuntrace(conn);
     std::fclose(trace);
     // The server ends each answer it owes with ReadyForQuery: one per round trip.
     int n = 0;

@@ -93,9 +93,8 @@ TEST(StatementCache, PostgresPreparesAStatementOnceForTheConnection)
     EXPECT_EQ(r->rows[0][1].toLongLong(), 5);  // and executed five times
 }
 
-// A statement whose reader is still open runs again inside it on a statement of its own. On
-// SQLite the reader goes on; PostgreSQL's reader must be read to its end first, and one cut
-// short says so rather than pass for the end of its rows.
+// A statement whose reader is still open runs again inside it, and the reader goes on to its
+// last row on either engine.
 TEST(StatementCache, AStatementRunsInsideItsOwnReader)
 {
     TestDatabase t;
@@ -109,11 +108,6 @@ TEST(StatementCache, AStatementRunsInsideItsOwnReader)
     auto inner = t->select(q::CategoriesList);
     ASSERT_TRUE(inner.ok()) << inner.error().description.toStdString();
     EXPECT_EQ(inner->size(), 2);
-    if (t.isPostgres()) {
-        EXPECT_FALSE(outer->next());
-        EXPECT_TRUE(outer->error());
-        return;
-    }
     while (outer->next())
         seen << outer->text(0);
     EXPECT_FALSE(outer->error());

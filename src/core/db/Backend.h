@@ -69,14 +69,29 @@ public:
     virtual Status prepare(const QString& sql) = 0;
     // Runs text that takes no values: transaction control and our own schema statements.
     virtual Status control(const QString& sql) = 0;
+    // Transaction control that may wait and travel ahead of the next statement or control text
+    // (one round trip for both); a failure of held text is the failure of what it travelled
+    // with. By default it is sent at once.
+    virtual Status hold(const QString& sql) { return control(sql); }
+    // True when `opening`, held earlier, is held still: nothing has been sent since, so the work
+    // it opened ran no statement. It is dropped with everything held after it.
+    virtual bool dropHeld(const QString& opening)
+    {
+        Q_UNUSED(opening);
+        return false;
+    }
+    // Drops everything held: the work it belongs to is being rolled back.
+    virtual void discardHeld() {}
 
     virtual int cachedStatements() const = 0;
     // The outermost transaction has ended: work that must wait for it may run now.
     virtual void outsideTransaction() {}
+    // The engine's own connection (PostgreSQL's PGconn), for tools that watch the wire.
+    virtual void* handle() const { return nullptr; }
 };
 
 std::unique_ptr<Backend> makeSqlite(const ConnectionTarget& target);
-std::unique_ptr<Backend> makeQtSql(const ConnectionTarget& target);
+std::unique_ptr<Backend> makePostgres(const ConnectionTarget& target);
 
 // The prepared statements of one connection by their text, the least recently used going first
 // once there are more than `capacity`. A statement still running keeps its own reference, so

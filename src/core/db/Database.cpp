@@ -147,7 +147,7 @@ QStringList Cursor::columns() const
 
 Database::Database(const ConnectionTarget& t)
     : m_target(t), m_dialect(t.engine),
-      m_backend(t.engine == Engine::SQLite ? dbimpl::makeSqlite(t) : dbimpl::makeQtSql(t))
+      m_backend(t.engine == Engine::SQLite ? dbimpl::makeSqlite(t) : dbimpl::makePostgres(t))
 {
 }
 
@@ -184,6 +184,8 @@ Status Database::ensureOpen()
 }
 
 int Database::cachedStatementCount() const { return m_backend->cachedStatements(); }
+
+void* Database::engineHandle() const { return m_backend->handle(); }
 
 // ---- the statements, the same on every engine
 
@@ -318,12 +320,22 @@ Status Database::prepareOnly(const NamedQuery& q) { return m_backend->prepare(sq
 
 // ---------------------------------------------------------------- transactions
 
+// On PostgreSQL the control of nested work (and the BEGIN) waits and travels with the next
+// statement, so a level of nesting costs no round trip of its own; work that ran no statement
+// sends nothing at all. A held text that fails is the failure of the statement it went with.
+namespace {
+
+QString savepoint(int level) { return QStringLiteral("SAVEPOINT orv_sp%1").arg(level); }
+
+}  // namespace
+
 Transaction::Transaction(Database& db) : m_db(db)
 {
     m_level = db.m_depth;
-    const QString sql = m_level == 0 ? db.dialect().beginWrite()
-                                     : QStringLiteral("SAVEPOINT orv_sp%1").arg(m_level);
-    if (auto s = db.control(sql); !s) {
+    const QString sql = m_level == 0 ? db.dialect().beginWrite() : savepoint(m_level);
+    if (m_level == 0)
+        db.m_backend->outsideTransaction();
+    if (auto s = db.m_backend->hold(sql); !s) {
         m_error = s.error();
         if (m_level > 0)
             db.m_failed[m_level - 1] = true;
@@ -353,15 +365,21 @@ Status Transaction::commit()
         rollback();
         return DbError::make(0, QStringLiteral("The work was not saved: one of its statements failed."));
     }
-    const QString sql = m_level == 0 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level);
-    if (auto s = m_db.control(sql); !s) {
-        rollback();
-        return s;
+    dbimpl::Backend& b = *m_db.m_backend;
+    const QString opening = m_level == 0 ? m_db.dialect().beginWrite() : savepoint(m_level);
+    if (!b.dropHeld(opening)) {
+        // The outermost COMMIT is sent, so that its answer is known; a savepoint's release waits.
+        Status s = m_level == 0 ? b.control(QStringLiteral("COMMIT"))
+                                : b.hold(QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level));
+        if (!s) {
+            rollback();
+            return s;
+        }
     }
     m_open = false;
     --m_db.m_depth;
     if (m_db.m_depth == 0)
-        m_db.m_backend->outsideTransaction();
+        b.outsideTransaction();
     m_db.m_notices.committed();
     return okStatus();
 }
@@ -370,17 +388,24 @@ void Transaction::rollback()
 {
     if (!m_open)
         return;
-    if (m_level == 0) {
-        m_db.control(QStringLiteral("ROLLBACK"));
-    } else {
-        m_db.control(QStringLiteral("ROLLBACK TO SAVEPOINT orv_sp%1").arg(m_level));
-        m_db.control(QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level));
+    dbimpl::Backend& b = *m_db.m_backend;
+    const QString opening = m_level == 0 ? m_db.dialect().beginWrite() : savepoint(m_level);
+    if (!b.dropHeld(opening)) {
+        // Whatever is held belongs to this work: sent ahead of the rollback it could only fail.
+        b.discardHeld();
+        if (m_level == 0) {
+            b.control(QStringLiteral("ROLLBACK"));
+        } else {
+            // Held like the savepoint: a failure of either fails the outer work's next statement.
+            b.hold(QStringLiteral("ROLLBACK TO SAVEPOINT orv_sp%1").arg(m_level));
+            b.hold(QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level));
+        }
     }
     m_db.m_failed[m_level] = false;
     m_open = false;
     --m_db.m_depth;
     if (m_db.m_depth == 0)
-        m_db.m_backend->outsideTransaction();
+        b.outsideTransaction();
     m_db.m_notices.rolledBack();
 }
 

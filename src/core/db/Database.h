@@ -66,9 +66,8 @@ class Backend;
 class Run;
 }  // namespace dbimpl
 
-// A forward-only reader over one statement's rows, for work that streams (exports, counts). On
-// PostgreSQL the rows come as they are read: read them to the end before the connection runs
-// another statement, which would end the reader early.
+// A forward-only reader over one statement's rows, for work that streams (exports, counts). Other
+// statements may run on the connection while it reads.
 class Cursor {
 public:
     Cursor();
@@ -148,6 +147,9 @@ public:
     ChangeNotices& notices() { return m_notices; }
     // The statements the connection keeps prepared just now.
     int cachedStatementCount() const;
+    // For tools that watch the wire (the benchmarks' round-trip count): PostgreSQL's PGconn of
+    // this connection; null on SQLite and when closed.
+    void* engineHandle() const;
 
 private:
     friend class Transaction;

@@ -43,7 +43,7 @@ QString storedForm(const QDate& d, const QTime& t, bool withTime)
     return QString::fromLatin1(buf, n);
 }
 
-// PostgreSQL text cannot hold a NUL character, and the driver ends the statement at one; SQLite
+// PostgreSQL text cannot hold a NUL character, and libpq ends a value's text at one; SQLite
 // would keep it and hand back a text that ends there. Only a paste brings one in: it is dropped
 // on both engines, so both store the same text.
 QVariant withoutNul(const QString& s, const QVariant& unchanged)
@@ -169,35 +169,6 @@ QVariant text(const QString& s, Declared d)
             return QVariant(dt);
     }
     return QVariant(s);
-}
-
-QVariant fromQt(const QVariant& v)
-{
-    if (!v.isValid() || v.isNull())
-        return QVariant();
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-        return QVariant(v.toLongLong());
-    case QMetaType::Bool:
-        // A condition read as a column, as SQLite gives it.
-        return QVariant(qint64(v.toBool() ? 1 : 0));
-    case QMetaType::QDateTime: {
-        // Stored digits, in local time whatever zone the driver attached.
-        const QDateTime dt = v.toDateTime();
-        if (dt.timeSpec() == Qt::LocalTime)
-            return v;
-        return QVariant(QDateTime(dt.date(), dt.time()));
-    }
-    default:
-        return v;
-    }
 }
 
 }  // namespace dbvalue

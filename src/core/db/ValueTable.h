@@ -30,8 +30,6 @@ QVariant integer(qint64 n, Declared d);
 QVariant real(double x, Declared d);
 // Text read from a column; a date-and-time column's text becomes a QDateTime.
 QVariant text(const QString& s, Declared d);
-// A value as the Qt SQL driver returned it, brought to the forms above.
-QVariant fromQt(const QVariant& v);
 
 // Exact decimal text with four places, as NUMERIC(19,4) reads on PostgreSQL.
 QString decimalText(qint64 tenThousandths);

@@ -1,0 +1,536 @@
+#include "core/db/NativePostgres.h"
+
+#include "core/db/Schema.h"
+#include "core/db/ValueTable.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <optional>
+
+namespace dbimpl {
+
+namespace {
+
+// The server's numbers of the types read here. Types an extension makes (the schema's citext)
+// are numbered from FirstNormal on, differently in each database: their values are text.
+enum : Oid {
+    Bool = 16, Bytea = 17, Int8 = 20, Int2 = 21, Int4 = 23, Text = 25, ObjectId = 26, Float4 = 700,
+    Float8 = 701, BpChar = 1042, VarChar = 1043, Date = 1082, Time = 1083, Timestamp = 1114,
+    TimestampTz = 1184, Numeric = 1700, FirstNormal = 16384
+};
+
+bool isText(Oid type) { return type == Text || type == BpChar || type == VarChar || type >= FirstNormal; }
+
+// "-1234.5000": an amount column's text in the form value() gives it, in ten-thousandths.
+bool amountOf(const char* t, int size, qint64* units)
+{
+    int i = t[0] == '-' ? 1 : 0;
+    const int point = size - 5;
+    // Fourteen whole digits at most, so that the ten-thousandths fit.
+    if (point <= i || point - i > 14 || t[point] != '.')
+        return false;
+    qint64 n = 0;
+    for (int k = i; k < size; ++k) {
+        if (k == point)
+            continue;
+        if (t[k] < '0' || t[k] > '9')
+            return false;
+        n = n * 10 + (t[k] - '0');
+    }
+    if (i && n == 0)
+        return false;
+    *units = i ? -n : n;
+    return true;
+}
+
+// A timestamp's text as its wall-clock digits: "yyyy-MM-dd HH:mm:ss", with a fraction of a
+// second (kept to the millisecond) or an offset after it.
+std::optional<sqlvalue::WallClock> wallClockOf(const char* t, int size)
+{
+    if (size <= 19)
+        return sqlvalue::parseWallClock(t, size);
+    auto w = sqlvalue::parseWallClock(t, 19);
+    if (!w || t[19] != '.')
+        return w;
+    int ms = 0, digits = 0;
+    for (int k = 20; k < size && t[k] >= '0' && t[k] <= '9'; ++k, ++digits)
+        if (digits < 3)
+            ms = ms * 10 + (t[k] - '0');
+    for (; digits < 3; ++digits)
+        ms *= 10;
+    w->msecs += ms;
+    return w;
+}
+
+QVariant realOf(const char* t, int size)
+{
+    bool ok = false;
+    const double x = QByteArray::fromRawData(t, size).toDouble(&ok);
+    if (ok)
+        return QVariant(x);
+    if (qstricmp(t, "NaN") == 0)
+        return QVariant(std::numeric_limits<double>::quiet_NaN());
+    if (qstricmp(t, "Infinity") == 0)
+        return QVariant(std::numeric_limits<double>::infinity());
+    if (qstricmp(t, "-Infinity") == 0)
+        return QVariant(-std::numeric_limits<double>::infinity());
+    return QVariant();
+}
+
+QByteArray realText(double x)
+{
+    if (std::isnan(x))
+        return QByteArrayLiteral("NaN");
+    if (std::isinf(x))
+        return x > 0 ? QByteArrayLiteral("Infinity") : QByteArrayLiteral("-Infinity");
+    return QByteArray::number(x, 'g', QLocale::FloatingPointShortest);
+}
+
+// The server's warnings go to the error report of the statement that caused them, not to stderr.
+void quietNotices(void*, const char*) {}
+
+QString trimmed(const char* message) { return QString::fromUtf8(message).trimmed(); }
+
+}  // namespace
+
+QByteArray serverMarkers(const QString& sql, int* count)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    int n = 0;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    *count = n;
+    return out.toUtf8();
+}
+
+// ---------------------------------------------------------------- one run
+
+PgRun::PgRun(PgResult result, std::shared_ptr<PgStatement> st) : m_res(std::move(result)), m_st(std::move(st))
+{
+    m_rows = PQntuples(m_res.get());
+    if (!m_st->columnsRead) {
+        const int n = PQnfields(m_res.get());
+        for (int i = 0; i < n; ++i)
+            m_st->columns << schema::canonicalColumn(QString::fromUtf8(PQfname(m_res.get(), i)));
+        m_st->columnsRead = true;
+    }
+}
+
+// The forms of the value table, as the rows of the other engine read.
+QVariant PgRun::value(int i) const
+{
+    const PGresult* res = m_res.get();
+    if (PQgetisnull(res, m_row, i))
+        return QVariant();
+    const char* t = PQgetvalue(res, m_row, i);
+    const int size = PQgetlength(res, m_row, i);
+    switch (PQftype(res, i)) {
+    case Bool:
+        // A condition read as a column, as SQLite gives it.
+        return QVariant(qint64(t[0] == 't' ? 1 : 0));
+    case Int2:
+    case Int4:
+    case Int8:
+    case ObjectId:
+        return QVariant(qint64(std::strtoll(t, nullptr, 10)));
+    case Numeric:
+        // Exact: an amount is its decimal text, never a double.
+        return QVariant(QString::fromLatin1(t, size));
+    case Float4:
+    case Float8:
+        return realOf(t, size);
+    case Date:
+        return QVariant(QDate::fromString(QString::fromLatin1(t, size), Qt::ISODate));
+    case Time:
+        return QVariant(QTime::fromString(QString::fromLatin1(t, size), Qt::ISODate));
+    case Timestamp:
+    case TimestampTz:
+        // The stored digits in local time, whatever zone the server would name.
+        if (auto w = wallClockOf(t, size))
+            return QVariant(w->toDateTime());
+        return QVariant(QString::fromLatin1(t, size));
+    case Bytea: {
+        size_t n = 0;
+        unsigned char* raw = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &n);
+        if (!raw)
+            return QVariant();
+        QByteArray b(reinterpret_cast<const char*>(raw), qsizetype(n));
+        PQfreemem(raw);
+        return QVariant(b);
+    }
+    default:
+        return QVariant(QString::fromUtf8(t, size));
+    }
+}
+
+QString PgRun::text(int i) const
+{
+    const PGresult* res = m_res.get();
+    if (PQgetisnull(res, m_row, i))
+        return QString();
+    const Oid type = PQftype(res, i);
+    const char* t = PQgetvalue(res, m_row, i);
+    const int size = PQgetlength(res, m_row, i);
+    if (isText(type))
+        return QString::fromUtf8(t, size);
+    switch (type) {
+    case Int2:
+    case Int4:
+    case Int8:
+    case Numeric:
+        return QString::fromLatin1(t, size);
+    case Date:
+    case Timestamp:
+        // Already the stored form; one with a fraction of a second drops it below.
+        if (size == 10 || size == 19)
+            return QString::fromLatin1(t, size);
+        break;
+    default:
+        break;
+    }
+    return Run::text(i);
+}
+
+// Each column of the kinds the lists read straight from the result's text; anything else
+// through value().
+TypedCell PgRun::cell(int i) const
+{
+    using Kind = TypedCell::Kind;
+    const PGresult* res = m_res.get();
+    TypedCell c;
+    if (PQgetisnull(res, m_row, i))
+        return c;
+    const char* text = PQgetvalue(res, m_row, i);
+    const int size = PQgetlength(res, m_row, i);
+    const Oid type = PQftype(res, i);
+    if (isText(type)) {
+        c.kind = Kind::Text;
+        c.utf8 = text;
+        c.size = size;
+        return c;
+    }
+    switch (type) {
+    case Int2:
+    case Int4:
+    case Int8:
+        c.kind = Kind::Whole;
+        c.number = std::strtoll(text, nullptr, 10);
+        return c;
+    case Numeric:
+        if (amountOf(text, size, &c.number)) {
+            c.kind = Kind::Amount;
+            return c;
+        }
+        break;
+    case Timestamp:
+        if (auto w = sqlvalue::parseWallClock(text, size)) {
+            c.kind = Kind::DateTime;
+            c.clock = *w;
+            return c;
+        }
+        break;
+    default:
+        break;
+    }
+    return Run::cell(i);
+}
+
+qint64 PgRun::rowsAffected() const { return std::strtoll(PQcmdTuples(m_res.get()), nullptr, 10); }
+
+// ---------------------------------------------------------------- the connection
+
+PostgresBackend::PostgresBackend(const ConnectionTarget& target)
+    : m_target(target), m_cache(Database::kStatementCacheSize)
+{
+}
+
+PostgresBackend::~PostgresBackend() { close(); }
+
+Status PostgresBackend::open(bool, bool* created)
+{
+    if (created)
+        *created = false;
+    if (m_conn)
+        return okStatus();
+    // Settings every session starts with, sent with the connection itself: warnings only, dates
+    // in ISO form, and a schema of its own for tests and tools.
+    QByteArray options = QByteArrayLiteral("-c client_min_messages=warning -c datestyle=ISO");
+    if (!m_target.schemaName.isEmpty()) {
+        static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
+        if (!ident.match(m_target.schemaName).hasMatch())
+            return DbError::make(0, QStringLiteral("Not a schema name: %1").arg(m_target.schemaName));
+        options += " -c search_path=" + m_target.schemaName.toLatin1() + ",public";
+    }
+    const QByteArray host = m_target.host.toUtf8(), port = QByteArray::number(m_target.port),
+                     dbname = m_target.databaseName.toUtf8(), user = m_target.userName.toUtf8();
+    // The password comes from where libpq looks for it (~/.pgpass, PGPASSWORD), never from here.
+    std::vector<const char*> keys{"host", "port", "dbname", "connect_timeout", "application_name",
+                                  "client_encoding", "options"};
+    std::vector<const char*> values{host.constData(), port.constData(), dbname.constData(), "5", "orvanta",
+                                    "UTF8", options.constData()};
+    if (!user.isEmpty()) {
+        keys.push_back("user");
+        values.push_back(user.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    if (!conn)
+        return DbError::make(0, QStringLiteral("Out of memory while connecting."), DbError::Kind::Connection);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        DbError e = DbError::make(0, trimmed(PQerrorMessage(conn)), DbError::Kind::Connection);
+        PQfinish(conn);
+        return e;
+    }
+    PQsetNoticeProcessor(conn, quietNotices, nullptr);
+    m_conn = conn;
+    return okStatus();
+}
+
+// The server forgets a session's prepared statements when the session ends: none is let go.
+void PostgresBackend::close()
+{
+    m_cache.clear();
+    m_held.clear();
+    m_retired.clear();
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+}
+
+DbError PostgresBackend::failure(const PGresult* res) const
+{
+    static const Dialect dialect(Engine::PostgreSQL);
+    const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
+    const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
+    const QString code = QString::fromLatin1(state);
+    QString text = primary ? trimmed(primary) : res ? trimmed(PQresultErrorMessage(res)) : QString();
+    if (text.isEmpty() && m_conn)
+        text = trimmed(PQerrorMessage(m_conn));
+    DbError e;
+    bool numeric = false;
+    const qint64 n = code.toLongLong(&numeric);
+    e.number = numeric ? n : 0;
+    e.description = numeric || code.isEmpty() ? text : QStringLiteral("[%1] %2").arg(code, text);
+    e.kind = dialect.classify(code, text);
+    // libpq knows a lost connection even when the server sent no code.
+    if (e.kind == DbError::Kind::Other && (!m_conn || PQstatus(m_conn) == CONNECTION_BAD))
+        e.kind = DbError::Kind::Connection;
+    return e;
+}
+
+void PostgresBackend::retire(const std::shared_ptr<PgStatement>& st)
+{
+    if (st)
+        m_retired.push_back(st->name);
+}
+
+void PostgresBackend::outsideTransaction()
+{
+    if (m_retired.empty() || !m_conn || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    QByteArray sql;
+    for (const QByteArray& name : m_retired)
+        sql += "DEALLOCATE " + name + ';';
+    m_retired.clear();
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
+std::shared_ptr<PgStatement> PostgresBackend::made(const QString& sql)
+{
+    auto st = std::make_shared<PgStatement>();
+    st->name = "orv" + QByteArray::number(++m_named);
+    st->text = serverMarkers(sql, &st->parameters);
+    return st;
+}
+
+Result<std::unique_ptr<Run>> PostgresBackend::run(const QString& sql, const QVariantList& params)
+{
+    if (!m_conn)
+        return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    std::shared_ptr<PgStatement> st = m_cache.find(sql);
+    const bool kept = st != nullptr;
+    if (!kept)
+        st = made(sql);
+    if (params.size() != st->parameters)
+        return DbError::make(0, QStringLiteral("The statement takes %1 values; %2 were given.")
+                                    .arg(st->parameters)
+                                    .arg(params.size()));
+    // Values go as text the server reads by the parameter's type; bytes as they are.
+    std::vector<QByteArray> data(size_t(params.size()));
+    std::vector<const char*> values(size_t(params.size()), nullptr);
+    std::vector<int> lengths(size_t(params.size()), 0), formats(size_t(params.size()), 0);
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant v = dbvalue::bindable(params[i]);
+        const size_t k = size_t(i);
+        switch (v.typeId()) {
+        case QMetaType::LongLong:
+            data[k] = QByteArray::number(v.toLongLong());
+            break;
+        case QMetaType::Double:
+            data[k] = realText(v.toDouble());
+            break;
+        case QMetaType::QByteArray:
+            data[k] = v.toByteArray();
+            formats[k] = 1;
+            break;
+        case QMetaType::QString:
+            data[k] = v.toString().toUtf8();
+            break;
+        default:
+            continue;  // Null
+        }
+        // A text's bytes end with a NUL of their own; bytes of an empty array need a pointer too.
+        values[k] = data[k].isNull() ? "" : data[k].constData();
+        lengths[k] = int(data[k].size());
+    }
+    bool prepared = kept;
+    Result<PgResult> r = pipelined(*st, !kept, values, lengths, formats, &prepared);
+    if (!kept && prepared)
+        retire(m_cache.insert(sql, st));
+    if (!r) {
+        DbError e = r.error();
+        // A table changed under a kept statement ("cached plan must not change result type"):
+        // the next run prepares it again.
+        if (kept && e.description.contains(QLatin1String("cached plan"), Qt::CaseInsensitive))
+            retire(m_cache.remove(sql));
+        return e;
+    }
+    return std::unique_ptr<Run>(std::make_unique<PgRun>(std::move(*r), std::move(st)));
+}
+
+// One round trip: what is held, the statement's preparation on its first run, and its
+// execution go together; the first of them that fails is the run's failure (the server skips
+// the rest).
+Result<PgResult> PostgresBackend::pipelined(const PgStatement& st, bool prepare, const std::vector<const char*>& values,
+                                            const std::vector<int>& lengths, const std::vector<int>& formats,
+                                            bool* prepared)
+{
+    const int n = int(values.size());
+    if (m_held.empty() && !prepare) {
+        PgResult res(PQexecPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0));
+        const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
+            return failure(res.get());
+        return res;
+    }
+    std::vector<QByteArray> held = std::move(m_held);
+    m_held.clear();
+    if (!PQenterPipelineMode(m_conn))
+        return failure(nullptr);
+    bool sent = true;
+    for (const QByteArray& h : held)
+        sent = sent && PQsendQueryParams(m_conn, h.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (prepare)
+        sent = sent && PQsendPrepare(m_conn, st.name.constData(), st.text.constData(), 0, nullptr);
+    sent = sent && PQsendQueryPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0);
+    sent = sent && PQpipelineSync(m_conn);
+    const int asked = int(held.size()) + (prepare ? 1 : 0) + 1;
+    std::vector<PgResult> answers(static_cast<size_t>(asked));
+    if (sent) {
+        for (PgResult& a : answers)
+            while (PGresult* r = PQgetResult(m_conn)) {
+                if (!a)
+                    a.reset(r);
+                else
+                    PQclear(r);
+            }
+        while (PGresult* r = PQgetResult(m_conn)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+    }
+    DbError error = sent ? DbError() : failure(nullptr);
+    PQexitPipelineMode(m_conn);
+    if (prepare)
+        *prepared = answers[held.size()] && PQresultStatus(answers[held.size()].get()) == PGRES_COMMAND_OK;
+    for (const PgResult& a : answers) {
+        if (error)
+            break;
+        const ExecStatusType s = a ? PQresultStatus(a.get()) : PGRES_FATAL_ERROR;
+        if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK && s != PGRES_PIPELINE_ABORTED)
+            error = failure(a.get());
+    }
+    if (error)
+        return error;
+    return std::move(answers.back());
+}
+
+Status PostgresBackend::prepare(const QString& sql)
+{
+    if (!m_conn)
+        return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    if (m_cache.find(sql))
+        return okStatus();
+    std::shared_ptr<PgStatement> st = made(sql);
+    PgResult res(PQprepare(m_conn, st->name.constData(), st->text.constData(), 0, nullptr));
+    if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK)
+        return failure(res.get());
+    retire(m_cache.insert(sql, st));
+    return okStatus();
+}
+
+Status PostgresBackend::control(const QString& sql)
+{
+    if (!m_conn)
+        return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    // Sent as it is, with whatever is held ahead of it, in one round trip: nothing is prepared.
+    QByteArray text;
+    for (const QByteArray& h : m_held)
+        text += h + "; ";
+    m_held.clear();
+    text += sql.toUtf8();
+    PgResult res(PQexec(m_conn, text.constData()));
+    const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK && s != PGRES_EMPTY_QUERY)
+        return failure(res.get());
+    return okStatus();
+}
+
+Status PostgresBackend::hold(const QString& sql)
+{
+    if (!m_conn)
+        return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    m_held.push_back(sql.toUtf8());
+    return okStatus();
+}
+
+bool PostgresBackend::dropHeld(const QString& opening)
+{
+    const QByteArray text = opening.toUtf8();
+    for (size_t i = m_held.size(); i-- > 0;)
+        if (m_held[i] == text) {
+            m_held.resize(i);
+            return true;
+        }
+    return false;
+}
+
+std::unique_ptr<Backend> makePostgres(const ConnectionTarget& target)
+{
+    return std::make_unique<PostgresBackend>(target);
+}
+
+}  // namespace dbimpl

@@ -1,0 +1,97 @@
+#pragma once
+
+// PostgreSQL straight on libpq: each run is one prepared execution whose whole result comes in
+// one answer, read in place. Private to the core library; nothing outside it sees libpq-fe.h.
+#ifndef ORVANTA_CORE_PRIVATE
+#error "core/db/NativePostgres.h is private to the core library: use core/db/Database.h"
+#endif
+
+#include "core/db/Backend.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <libpq-fe.h>
+#include <memory>
+#include <vector>
+
+namespace dbimpl {
+
+struct PgResultFree {
+    void operator()(PGresult* r) const { PQclear(r); }
+};
+using PgResult = std::unique_ptr<PGresult, PgResultFree>;
+
+// A statement the server keeps prepared for the connection under `name`.
+struct PgStatement {
+    QByteArray name;
+    QByteArray text;  // with the server's $1, $2 ... markers
+    int parameters = 0;
+    QStringList columns;  // as the stored layout spells them, read at the first run
+    bool columnsRead = false;
+};
+
+// One run: the whole result, held by the run itself, so other statements may run while its
+// rows are read.
+class PgRun : public Run {
+public:
+    PgRun(PgResult result, std::shared_ptr<PgStatement> st);
+
+    bool next() override { return ++m_row < m_rows; }
+    DbError error() const override { return {}; }
+    int columnCount() const override { return PQnfields(m_res.get()); }
+    QString columnName(int i) const override { return m_st->columns.value(i); }
+    QVariant value(int i) const override;
+    QString text(int i) const override;
+    TypedCell cell(int i) const override;
+    qint64 rowsAffected() const override;
+
+private:
+    PgResult m_res;
+    std::shared_ptr<PgStatement> m_st;
+    int m_row = -1;
+    int m_rows = 0;
+};
+
+class PostgresBackend : public Backend {
+public:
+    explicit PostgresBackend(const ConnectionTarget& target);
+    ~PostgresBackend() override;
+
+    bool isOpen() const override { return m_conn != nullptr; }
+    Status open(bool create, bool* created) override;
+    void close() override;
+    Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) override;
+    Status prepare(const QString& sql) override;
+    Status control(const QString& sql) override;
+    Status hold(const QString& sql) override;
+    bool dropHeld(const QString& opening) override;
+    void discardHeld() override { m_held.clear(); }
+    int cachedStatements() const override { return m_cache.size(); }
+    void outsideTransaction() override;
+    void* handle() const override { return m_conn; }
+
+private:
+    std::shared_ptr<PgStatement> made(const QString& sql);
+    // Runs `st` with the values bound, sending what is held (and the statement's first
+    // preparation) ahead of it in one round trip. `prepared`: the server now keeps `st`.
+    Result<PgResult> pipelined(const PgStatement& st, bool prepare, const std::vector<const char*>& values,
+                               const std::vector<int>& lengths, const std::vector<int>& formats, bool* prepared);
+    DbError failure(const PGresult* res) const;
+    void retire(const std::shared_ptr<PgStatement>& st);
+
+    ConnectionTarget m_target;
+    PGconn* m_conn = nullptr;
+    StatementCache<PgStatement> m_cache;
+    quint64 m_named = 0;
+    // Transaction control waiting to travel ahead of the next statement.
+    std::vector<QByteArray> m_held;
+    // Statements let go of inside a transaction: a DEALLOCATE there would fail once a statement
+    // of the transaction has failed. Sent once no transaction is open.
+    std::vector<QByteArray> m_retired;
+};
+
+// The server's $n markers in place of the statement's "?" ones (those inside quotes kept); the
+// count of markers in `count`.
+QByteArray serverMarkers(const QString& sql, int* count);
+
+}  // namespace dbimpl
