@@ -115,6 +115,22 @@ TEST(StatementCache, AStatementRunsInsideItsOwnReader)
     EXPECT_EQ(t->select(q::CategoriesList)->size(), 2);
 }
 
+// PostgreSQL refuses a kept statement once its table changed shape ("cached plan must not change
+// result type"); the next run prepares it again. SQLite prepares it again by itself.
+TEST(StatementCache, AKeptStatementIsPreparedAgainOnceItsTableChangesShape)
+{
+    TestDatabase t;
+    ASSERT_TRUE(t->execRaw(QStringLiteral("CREATE TABLE shape_test (a INTEGER)")).ok());
+    const QString sql = QStringLiteral("SELECT * FROM shape_test");
+    ASSERT_TRUE(t->selectRaw(sql).ok());
+    ASSERT_TRUE(t->execRaw(QStringLiteral("ALTER TABLE shape_test ADD COLUMN b INTEGER")).ok());
+    auto first = t->selectRaw(sql);
+    EXPECT_EQ(first.ok(), !t.isPostgres()) << first.error().description.toStdString();
+    auto again = t->selectRaw(sql);
+    ASSERT_TRUE(again.ok()) << again.error().description.toStdString();
+    EXPECT_EQ(again->columns.size(), 2);
+}
+
 TEST(SqliteConnection, KeepsA64MegabytePageCache)
 {
     TestDatabase t;

@@ -52,6 +52,25 @@ TEST(Transaction, NestedWorkFailsAloneAndTheOuterWorkGoesOn)
     EXPECT_EQ(r->rows[1][0].toString(), QStringLiteral("MONITOR"));
 }
 
+// Nested work opened after a statement failed saves nothing on either engine. On PostgreSQL its
+// savepoint travels with its first statement, which reports the savepoint's failure.
+TEST(Transaction, NestedWorkAfterAFailedStatementSavesNothing)
+{
+    TestDatabase t;
+    Transaction outer(t.db());
+    Rows(t.db()).category("LAPTOP");
+    EXPECT_FALSE(t->execRaw("INSERT INTO categories (category) VALUES ('laptop')").ok());
+    {
+        Transaction inner(t.db());
+        auto r = t->selectRaw("INSERT INTO categories (category) VALUES (?)", {QStringLiteral("PRINTER")});
+        EXPECT_EQ(r.ok(), !t.isPostgres()) << r.error().description.toStdString();
+        EXPECT_EQ(inner.commit().ok(), !t.isPostgres());
+    }
+    EXPECT_FALSE(outer.commit().ok());
+    EXPECT_EQ(t->transactionDepth(), 0);
+    EXPECT_EQ(countOf(t.db(), "categories"), 0);
+}
+
 TEST(Transaction, WorkWithAFailedStatementIsNotCommitted)
 {
     // The same answer on both engines: PostgreSQL would turn the COMMIT into a quiet rollback.
