@@ -123,7 +123,12 @@ QVariant Cursor::value(const QString& name) const
     return QVariant();
 }
 
-TypedCell Cursor::cell(int i) const { return m_run ? m_run->cell(i) : TypedCell(); }
+TypedCell Cursor::cell(int i) const
+{
+    if (m_run)
+        return m_run->cell(i);
+    return TypedCell();
+}
 
 void Cursor::cells(TypedCell* out, int n) const
 {

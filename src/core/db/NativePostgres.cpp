@@ -28,6 +28,16 @@ enum : Oid {
 
 bool isText(Oid type) { return type == Text || type == BpChar || type == VarChar || type >= FirstNormal; }
 
+// A whole number's text, as the server writes it: a sign and digits.
+qint64 wholeOf(const char* t)
+{
+    const bool negative = *t == '-';
+    quint64 n = 0;
+    for (t += negative ? 1 : 0; *t >= '0' && *t <= '9'; ++t)
+        n = n * 10 + quint64(*t - '0');
+    return negative ? qint64(0 - n) : qint64(n);
+}
+
 // "-1234.5000": an amount column's text in the form value() gives it, in ten-thousandths.
 bool amountOf(const char* t, int size, qint64* units)
 {
@@ -129,8 +139,10 @@ PgRun::PgRun(PgResult result, std::shared_ptr<PgStatement> st) : m_res(std::move
     m_rows = PQntuples(m_res.get());
     if (!m_st->columnsRead) {
         const int n = PQnfields(m_res.get());
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < n; ++i) {
             m_st->columns << schema::canonicalColumn(QString::fromUtf8(PQfname(m_res.get(), i)));
+            m_st->types.push_back(PQftype(m_res.get(), i));
+        }
         m_st->columnsRead = true;
     }
 }
@@ -143,7 +155,7 @@ QVariant PgRun::value(int i) const
         return QVariant();
     const char* t = PQgetvalue(res, m_row, i);
     const int size = PQgetlength(res, m_row, i);
-    switch (PQftype(res, i)) {
+    switch (type(i)) {
     case Bool:
         // A condition read as a column, as SQLite gives it.
         return QVariant(qint64(t[0] == 't' ? 1 : 0));
@@ -151,7 +163,7 @@ QVariant PgRun::value(int i) const
     case Int4:
     case Int8:
     case ObjectId:
-        return QVariant(qint64(std::strtoll(t, nullptr, 10)));
+        return QVariant(wholeOf(t));
     case Numeric:
         // Exact: an amount is its decimal text, never a double.
         return QVariant(QString::fromLatin1(t, size));
@@ -187,12 +199,12 @@ QString PgRun::text(int i) const
     const PGresult* res = m_res.get();
     if (PQgetisnull(res, m_row, i))
         return QString();
-    const Oid type = PQftype(res, i);
+    const Oid oid = type(i);
     const char* t = PQgetvalue(res, m_row, i);
     const int size = PQgetlength(res, m_row, i);
-    if (isText(type))
+    if (isText(oid))
         return QString::fromUtf8(t, size);
-    switch (type) {
+    switch (oid) {
     case Int2:
     case Int4:
     case Int8:
@@ -221,19 +233,19 @@ TypedCell PgRun::cell(int i) const
         return c;
     const char* text = PQgetvalue(res, m_row, i);
     const int size = PQgetlength(res, m_row, i);
-    const Oid type = PQftype(res, i);
-    if (isText(type)) {
+    const Oid oid = type(i);
+    if (isText(oid)) {
         c.kind = Kind::Text;
         c.utf8 = text;
         c.size = size;
         return c;
     }
-    switch (type) {
+    switch (oid) {
     case Int2:
     case Int4:
     case Int8:
         c.kind = Kind::Whole;
-        c.number = std::strtoll(text, nullptr, 10);
+        c.number = wholeOf(text);
         return c;
     case Numeric:
         if (amountOf(text, size, &c.number)) {
@@ -251,7 +263,11 @@ TypedCell PgRun::cell(int i) const
     default:
         break;
     }
-    return Run::cell(i);
+    // One object returned on every path, so that it is built in place: this runs for every cell.
+    c.other = value(i);
+    if (c.other.isValid() && !c.other.isNull())
+        c.kind = Kind::Other;
+    return c;
 }
 
 qint64 PgRun::rowsAffected() const { return std::strtoll(PQcmdTuples(m_res.get()), nullptr, 10); }

@@ -27,6 +27,7 @@ struct PgStatement {
     QByteArray text;  // with the server's $1, $2 ... markers
     int parameters = 0;
     QStringList columns;  // as the stored layout spells them, read at the first run
+    std::vector<Oid> types;  // the server's type of each column, read with them
     bool columnsRead = false;
 };
 
@@ -46,6 +47,8 @@ public:
     qint64 rowsAffected() const override;
 
 private:
+    Oid type(int i) const { return size_t(i) < m_st->types.size() ? m_st->types[size_t(i)] : 0; }
+
     PgResult m_res;
     std::shared_ptr<PgStatement> m_st;
     int m_row = -1;
