@@ -476,8 +476,15 @@ Status step10(Database& db)
     return okStatus();
 }
 
+// Step 11: the invoice window lists the customers that have invoices, each once, in the order of
+// their numbers: from the index, without sorting every invoice the business has raised.
+Status step11(Database& db)
+{
+    return db.execRaw(QStringLiteral("CREATE INDEX ix_invoice_customer ON invoice (Customer_No, Invoice_No)"));
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11};
 
 }  // namespace
 
