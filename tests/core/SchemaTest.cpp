@@ -423,7 +423,8 @@ TEST(Schema, AnUpgradeKeepsEachKnownSpecificationValueOnce)
 TEST(Schema, AnUpgradeKeepsTheFirstSavedRowOfEachOfATemplatesOwnKinds)
 {
     TestDatabase t(false);
-    ASSERT_TRUE(schema::migrateTo(t.db(), schema::latestVersion() - 1).ok());
+    // The layout before the step that keeps one row of each of a template's own kinds.
+    ASSERT_TRUE(schema::migrateTo(t.db(), 9).ok());
     Rows rows(t.db());
     auto row = [&](const char* type, const char* name, const QVariant& value) {
         return rows.insert("settings", {{"Type", type}, {"Name", name}, {"Value", value}});
