@@ -70,29 +70,7 @@ void pair(const std::string& name, const Target& target, std::function<void(benc
     }
 }
 
-// libpq traces what goes over the wire of the program's PostgreSQL session while `work` runs.
-int roundTrips(Database& db, const std::function<void()>& work)
-{
-    auto* conn = static_cast<PGconn*>(db.engineHandle());
-    if (!db.dialect().isPostgres() || !conn) {
-        work();
-        return -1;
-    }
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* trace = open_memstream(&buffer, &size);
-    PQtrace(conn, trace);
-    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
-    work();
-    PQuntrace(conn);
-    std::fclose(trace);
-    // The server ends each answer it owes with ReadyForQuery: one per round trip.
-    int n = 0;
-    for (const char* p = buffer; (p = std::strstr(p, "\tReadyForQuery")); ++p)
-        ++n;
-    std::free(buffer);
-    return n;
-}
+int roundTrips(Database& db, const std::function<void()>& work) { return db.roundTrips(work); }
 
 long memoryKiB(const char* field)
 {

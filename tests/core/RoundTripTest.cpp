@@ -3,35 +3,10 @@
 #include "core/db/Database.h"
 #include "support/TestDatabase.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 namespace {
-
-// The server ends each answer it owes with ReadyForQuery: one per round trip.
-int roundTrips(Database& db, const std::function<void()>& work)
-{
-    auto* conn = static_cast<PGconn*>(db.engineHandle());
-    if (!conn)
-        return -1;
-    char* buffer = nullptr;
-    size_t size = 0;
-    FILE* trace = open_memstream(&buffer, &size);
-    PQtrace(conn, trace);
-    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
-    work();
-    PQuntrace(conn);
-    std::fclose(trace);
-    int n = 0;
-    for (const char* p = buffer; (p = std::strstr(p, "\tReadyForQuery")); ++p)
-        ++n;
-    std::free(buffer);
-    return n;
-}
 
 void add(Database& db, const char* category)
 {
@@ -54,7 +29,7 @@ TEST_P(TransactionRoundTrips, NestedControlTravelsWithTheNextStatement)
     if (!t.isPostgres())
         GTEST_SKIP() << "SQLite has no wire";
     const WorkCase& c = GetParam();
-    EXPECT_EQ(roundTrips(t.db(), [&] { c.work(t.db()); }), c.roundTrips);
+    EXPECT_EQ(t->roundTrips([&] { c.work(t.db()); }), c.roundTrips);
     EXPECT_EQ(t->transactionDepth(), 0);
     auto r = t->selectRaw(QStringLiteral("SELECT category FROM categories ORDER BY category"));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();

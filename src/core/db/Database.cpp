@@ -4,6 +4,10 @@
 #include "core/db/Schema.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <libpq-fe.h>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -190,7 +194,28 @@ Status Database::ensureOpen()
 
 int Database::cachedStatementCount() const { return m_backend->cachedStatements(); }
 
-void* Database::engineHandle() const { return m_backend->handle(); }
+int Database::roundTrips(const std::function<void()>& work)
+{
+    auto* conn = static_cast<PGconn*>(m_backend->handle());
+    if (!m_dialect.isPostgres() || !conn) {
+        work();
+        return -1;
+    }
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* trace = open_memstream(&buffer, &size);
+    PQtrace(conn, trace);
+    PQsetTraceFlags(conn, PQTRACE_SUPPRESS_TIMESTAMPS);
+    work();
+    PQuntrace(conn);
+    std::fclose(trace);
+    // The server ends each answer it owes with ReadyForQuery: one per round trip.
+    int n = 0;
+    for (const char* p = buffer; (p = std::strstr(p, "\tReadyForQuery")); ++p)
+        ++n;
+    std::free(buffer);
+    return n;
+}
 
 // ---- the statements, the same on every engine
 

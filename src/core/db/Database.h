@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -147,9 +148,10 @@ public:
     ChangeNotices& notices() { return m_notices; }
     // The statements the connection keeps prepared just now.
     int cachedStatementCount() const;
-    // For tools that watch the wire (the benchmarks' round-trip count): PostgreSQL's PGconn of
-    // this connection; null on SQLite and when closed.
-    void* engineHandle() const;
+    // For the tools that watch the wire (tests, benchmarks): the round trips `work` makes to a
+    // PostgreSQL server, counted from libpq's trace of this connection; -1 on SQLite and when
+    // closed (the work runs all the same).
+    int roundTrips(const std::function<void()>& work);
 
 private:
     friend class Transaction;
