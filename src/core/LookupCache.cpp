@@ -59,18 +59,34 @@ public:
         if ((b < e && static_cast<unsigned char>(*b) >= 0x80) || (e > b && static_cast<unsigned char>(e[-1]) >= 0x80))
             return QString::fromUtf8(c.utf8, c.size).trimmed();
         const std::string_view text(b, size_t(e - b));
+        if (!m_open)
+            return made(text);
         if (auto it = m_seen.find(text); it != m_seen.end())
             return it->second;
-        QString made = QString::fromUtf8(text.data(), qsizetype(text.size()));
-        if (m_open) {
-            m_seen.emplace(std::string(text), made);
-            m_open = m_seen.size() < kMostKept;
-        }
-        return made;
+        QString s = made(text);
+        m_seen.emplace(std::string(text), s);
+        m_open = m_seen.size() < kMostKept;
+        return s;
     }
 
 private:
     static constexpr size_t kMostKept = 256;
+
+    // Plain ASCII widened as it is copied; anything else through the decoder.
+    static QString made(std::string_view text)
+    {
+        QString s(qsizetype(text.size()), Qt::Uninitialized);
+        char16_t* out = reinterpret_cast<char16_t*>(s.data());
+        unsigned char seen = 0;
+        for (size_t k = 0; k < text.size(); ++k) {
+            const auto ch = static_cast<unsigned char>(text[k]);
+            seen |= ch;
+            out[k] = ch;
+        }
+        if (seen & 0x80)
+            return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        return s;
+    }
     static bool isBlank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
     struct Hash {
         using is_transparent = void;
