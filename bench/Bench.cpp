@@ -146,8 +146,6 @@ int main(int argc, char** argv)
     bench::ctx().databaseArguments = {QStringLiteral("--db"), where};
     if (!schema.isEmpty())
         bench::ctx().databaseArguments << QStringLiteral("--schema") << schema;
-    if (qEnvironmentVariableIsSet("EXPERIMENT_CACHE"))
-        db->execRaw(QStringLiteral("PRAGMA cache_size = -65536"));
     std::unique_ptr<floorapi::Conn> floor;
     try {
         floor = target->isFile() ? floorapi::Conn::sqlite(target->filePath.toStdString())

@@ -66,10 +66,8 @@ QString textField(const QVariant& v, const QString& whenNull = {})
     return s;
 }
 
-QString numberField(const QVariant& v, const QString& whenNull = QStringLiteral("0"))
-{
-    return v.isNull() ? whenNull : QString::number(text::num(v));
-}
+// A whole number of the list from a value of another kind (Nulls are written by the caller).
+QString numberField(const QVariant& v) { return QString::number(text::num(v)); }
 
 // The amount to two places in its shortest form, always with a decimal point: 12.5, 7, -0.13.
 QString moneyField(const Money& m)

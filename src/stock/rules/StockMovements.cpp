@@ -200,7 +200,8 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release, const C
                                         .arg(QLatin1String(schema::unitColumns()[int(i)].name)));
         const Rule& r = *rules[i];
         const QVariant v = row.value(int(i) + 1);
-        switch (release ? r.release : r.back) {
+        const Read how = release ? r.release : r.back;
+        switch (how) {
         case Read::Required:
             if (v.isNull())
                 return nullError(r.column);
@@ -264,20 +265,10 @@ Result<QVariantList> readRow(const QVector<QVariant>& row, bool release, const C
             out << *n;
             break;
         }
-        case Read::NumberOrZero: {
-            if (isEmptyText(v)) {
-                out << QVariant(qint64(0));
-                break;
-            }
-            auto n = readNumber(r.column, v);
-            if (!n)
-                return n.error();
-            out << *n;
-            break;
-        }
+        case Read::NumberOrZero:
         case Read::NumberOrOne: {
             if (isEmptyText(v)) {
-                out << QVariant(qint64(1));
+                out << QVariant(qint64(how == Read::NumberOrOne ? 1 : 0));
                 break;
             }
             auto n = readNumber(r.column, v);
