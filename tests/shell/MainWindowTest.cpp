@@ -1,10 +1,12 @@
 #include "ShellFixture.h"
+#include "support/PdfText.h"
 
 #include "shell/windows/LoginWindow.h"
 #include "shell/windows/OptionsWindow.h"
 #include "stock/windows/StockMainWindow.h"
 #include "stock/windows/StockWindows.h"
 
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QLabel>
@@ -372,6 +374,21 @@ TEST_F(ShellTest, OpenManualOpensTheGuideOnlyWhenItIsThere)
     action(QStringLiteral("mnuHelpOpenManual"))->trigger();
     ASSERT_EQ(ui.openedUrls.size(), 1);
     EXPECT_EQ(ui.openedUrls[0].toLocalFile(), f.fileName());
+}
+
+TEST_F(ShellTest, OpenManualOpensTheGuideTheBuildPutBesideTheProgram)
+{
+    const QFileInfo guide(QStringLiteral(ORVANTA_GUIDE_PDF));
+    ASSERT_TRUE(guide.exists());
+    ctx.paths.program = guide.absolutePath() + QLatin1Char('/');
+    action(QStringLiteral("mnuHelpOpenManual"))->trigger();
+    ASSERT_EQ(ui.openedUrls.size(), 1);
+    EXPECT_EQ(QFileInfo(ui.openedUrls[0].toLocalFile()).canonicalFilePath(), guide.canonicalFilePath());
+    // The PDF joins "fi" and "ff" into ligatures; their compatibility form reads as the letters.
+    const QString text = pdfText(guide.absoluteFilePath()).normalized(QString::NormalizationForm_KC).simplified();
+    for (const char* heading : {"Orvanta user guide", "What to set up before stock and sales work",
+                                "The business road", "Several workstations on one database", "Where the files live"})
+        EXPECT_TRUE(text.contains(QLatin1String(heading))) << heading;
 }
 
 TEST_F(ShellTest, DatabaseConnectEndsTheProgramOnceADatabaseIsChosen)
