@@ -121,6 +121,17 @@ bool QtServices::startProgram(const QString& program, const QStringList& argumen
     return QProcess::startDetached(program, arguments);
 }
 
+bool QtServices::hasMailProgram()
+{
+    // The desktop's own record of the program that takes mailto: links (freedesktop's xdg-mime).
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/mailto")});
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return false;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
 void QtServices::setStatusText(const QString& text)
 {
     m_status = text;

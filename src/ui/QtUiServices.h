@@ -22,6 +22,7 @@ public:
     void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool hasMailProgram() override;
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override;

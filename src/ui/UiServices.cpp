@@ -2,6 +2,8 @@
 
 #include "ui/ErrorBox.h"
 
+#include <QDir>
+
 namespace ui {
 
 namespace {
@@ -24,6 +26,15 @@ void setServices(Services* s)
         });
     else
         errors::setSink({});
+}
+
+void tellNoMailProgram(QWidget* parent, const QString& documentPath)
+{
+    message(parent,
+            QStringLiteral("No mail program could be started, so no e-mail was made.\n\nThe document was written to "
+                           "%1\nAttach it to an e-mail by hand.")
+                .arg(QDir::toNativeSeparators(documentPath)),
+            Buttons::Ok, Icon::Exclamation, QStringLiteral("Email"));
 }
 
 }  // namespace ui

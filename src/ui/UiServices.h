@@ -46,6 +46,9 @@ public:
     virtual bool openUrl(const QUrl& url) = 0;
     // Starts a program with an argument list (never through a shell).
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // Whether the desktop names a mail program for mailto: links. Without one, a link handed to
+    // the desktop goes nowhere while the call still reports it started.
+    virtual bool hasMailProgram() = 0;
     // Panel 1 of the main window's status bar.
     virtual void setStatusText(const QString& text) = 0;
     virtual QString statusText() const = 0;
@@ -72,6 +75,10 @@ inline Answer message(QWidget* parent, const QString& text, Buttons b = Buttons:
 {
     return services().message(parent, text, b, i, title);
 }
+
+// Tells the user that no mail program took the e-mail of a document written to `documentPath`,
+// so that the file can be attached by hand.
+void tellNoMailProgram(QWidget* parent, const QString& documentPath);
 
 // Hourglass for the lifetime of the object, released on every path.
 class BusyCursor {

@@ -371,6 +371,23 @@ TEST_F(InvoiceEmailTest, TheDocumentJustWrittenIsPreviewedAndAttachedToTheCustom
     EXPECT_TRUE(html.contains("ACME &amp; Co"));
 }
 
+TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWritten)
+{
+    const QString path = out.filePath("inv.html");
+    ui.mailProgram = false;
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::Yes).answer(ui::Answer::No);
+    ui.answerInput(QStringLiteral("Invoice"));
+    click(w, "cbtEmail");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->title, "Email");
+    EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
+    EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+}
+
 TEST_F(InvoiceEmailTest, NothingIsSentWhenNoDocumentWasWritten)
 {
     auto* w = open();

@@ -257,6 +257,27 @@ TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
               QStringList({"--subject", "Order & more", "--attach", path, "sales@parts.example"}));
 }
 
+TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten)
+{
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "2", "12.50");
+    const QString path = folder.filePath("po.html");
+    ui.mailProgram = false;
+    ui.answerFile(path);
+    ui.answer(ui::Answer::No);    // no preview
+    ui.answer(ui::Answer::Yes);   // send
+    ui.answer(ui::Answer::No);    // keep the address
+    ui.answerInput(QStringLiteral("Order"));
+    click(e, "cmdEmail");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(ui.startedPrograms.isEmpty());
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
+    EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+}
+
 TEST_F(PurchaseOrderWindows, EmailStopsWhenNoPageWasWritten)
 {
     PurchaseOrderEditor* e = newOrder();

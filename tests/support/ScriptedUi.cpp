@@ -60,6 +60,7 @@ void ScriptedUi::clear()
     asked.clear();
     whileAsked = nullptr;
     openedUrls.clear();
+    mailProgram = true;
     startedPrograms.clear();
     statusHistory.clear();
     pdfFiles.clear();

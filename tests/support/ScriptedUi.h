@@ -39,6 +39,8 @@ public:
     std::function<void(const Asked&)> whileAsked;
     // Previews are painted into this PDF file (the last one wins); else into a throwaway file.
     QString previewPdf;
+    // Whether the desktop has a mail program for mailto: links.
+    bool mailProgram = true;
     // Every PDF file a confirmed print or a preview was sent to, in order (read them with pdfText).
     QStringList pdfFiles;
 
@@ -84,6 +86,7 @@ public:
     void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
+    bool hasMailProgram() override { return mailProgram; }
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }

@@ -265,7 +265,8 @@ void InvoiceWindow::emailClicked()
     const QString subject = ui::services()
                                 .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
                                 .value_or(QString());
-    ui::services().openUrl(mailLink(m_emailAddress, subject, *file));
+    if (!ui::services().hasMailProgram() || !ui::services().openUrl(mailLink(m_emailAddress, subject, *file)))
+        ui::tellNoMailProgram(this, *file);
 }
 
 // ---------------------------------------------------------------- printing

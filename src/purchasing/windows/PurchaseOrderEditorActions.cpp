@@ -362,6 +362,7 @@ void PurchaseOrderEditor::email()
     const ProgramCall call = mailProgramCall(mail);
     // Without xdg-email the desktop's mailto: handler gets the link, which not every mail program
     // reads an attachment from.
-    if (!ui::services().startProgram(call.program, call.arguments))
-        ui::services().openUrl(mailtoUrl(mail));
+    if (!ui::services().hasMailProgram()
+        || (!ui::services().startProgram(call.program, call.arguments) && !ui::services().openUrl(mailtoUrl(mail))))
+        ui::tellNoMailProgram(this, m_documentPath);
 }
