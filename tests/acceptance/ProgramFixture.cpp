@@ -169,20 +169,15 @@ QStringList ProgramFixture::integrityFaults()
         return *r;
     };
 
-    // A customer's documents: each invoice takes the order's gross off the balance once the
-    // customer is debited (at once for an order supplied direct, else at its first completed
-    // despatch), its payment puts it back; a completed credit note adds its gross.
-    const QString debited = QStringLiteral(
-        "FROM invoice i JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No WHERE i.Customer_No = c.Account_No "
-        "AND (NOT EXISTS (SELECT 1 FROM despatch d WHERE d.Sales_Order_No = i.Sales_Order_No) "
-        "OR EXISTS (SELECT 1 FROM despatch d WHERE d.Sales_Order_No = i.Sales_Order_No AND d.Status = 'Complete'))");
-    const RowSet customers = rowsOf(
-        QStringLiteral("SELECT c.Account_No, c.Balance, (SELECT COALESCE(SUM(o.Gross), 0) %1), "
-                       "(SELECT COALESCE(SUM(o.Gross), 0) %1 AND i.Paid = 'TRUE'), "
-                       "(SELECT COALESCE(SUM(cr.Gross), 0) FROM credits cr WHERE cr.Customer_No = c.Account_No "
-                       "AND cr.Status IN ('Complete', 'Uploaded')) "
-                       "FROM contacts c WHERE c.Status = 'Customer' ORDER BY c.Account_No")
-            .arg(debited));
+    // A customer's documents: each invoice takes what it bills off the balance, its payment puts
+    // that back; a completed credit note adds its gross.
+    const RowSet customers = rowsOf(QStringLiteral(
+        "SELECT c.Account_No, c.Balance, "
+        "(SELECT COALESCE(SUM(i.Billed), 0) FROM invoice i WHERE i.Customer_No = c.Account_No), "
+        "(SELECT COALESCE(SUM(i.Billed), 0) FROM invoice i WHERE i.Customer_No = c.Account_No AND i.Paid = 'TRUE'), "
+        "(SELECT COALESCE(SUM(cr.Gross), 0) FROM credits cr WHERE cr.Customer_No = c.Account_No "
+        "AND cr.Status IN ('Complete', 'Uploaded')) "
+        "FROM contacts c WHERE c.Status = 'Customer' ORDER BY c.Account_No"));
     for (const auto& r : customers.rows) {
         const QString account = r[0].toString().trimmed().toUpper();
         const MaybeMoney expected = MaybeMoney(Money::fromVariant(m_openingBalances.value(account, QStringLiteral("0"))))

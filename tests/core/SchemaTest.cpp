@@ -1,3 +1,4 @@
+#include "core/Money.h"
 #include "core/db/Schema.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
@@ -38,7 +39,8 @@ const QMap<QString, QString>& expectedTables()
                         "Surcharge_Percent Time"},
         {"despatch", "Despatch_No Sales_Order_No Return_No Return Customer_No Status Sales_Person Despatcher "
                      "Despatch_Date Invoice_No Time"},
-        {"invoice", "Invoice_No Sales_Order_No Status Invoice_Date Customer_No Despatch_No Delivery_Reference Paid Company_Name"},
+        {"invoice", "Invoice_No Sales_Order_No Status Invoice_Date Customer_No Despatch_No Delivery_Reference Paid Company_Name "
+                    "Billed"},
         {"return_s", "Return_No RMA_No Status Engineer Return_Date Customer_No Sales_Order_No Despatch_No Invoice_No Notes "
                      "return_address Priority"},
         {"returned_items", "id Return_No Barcode_No Fault_Report Manufacturer Model_Name Specification Customer_No "
@@ -445,4 +447,29 @@ TEST(Schema, AnUpgradeKeepsTheFirstSavedRowOfEachOfATemplatesOwnKinds)
         counts << QStringLiteral("%1 %2").arg(r[0].toString()).arg(r[1].toLongLong());
     EXPECT_EQ(counts, (QStringList{"BarcodeSize 1", "LabelField 2", "LabelSize 1", "Template 1"}));
     EXPECT_EQ(rows.valueOf("settings", "id", size, "Value").toString(), QStringLiteral("63.5 x 33.9 mm"));
+}
+
+TEST(Schema, AnUpgradedInvoiceHasBilledWhatTheEarlierRulesDebited)
+{
+    TestDatabase t(false);
+    // The layout before invoices kept what they billed.
+    ASSERT_TRUE(schema::migrateTo(t.db(), 11).ok());
+    ASSERT_TRUE(t->execRaw(QStringLiteral("ALTER TABLE invoice DROP COLUMN Billed")).ok());
+    Rows rows(t.db());
+    auto sale = [&](const char* gross, const char* despatchStatus) {
+        const qint64 order = rows.insert("sales_order", {{"Gross", gross}, {"Status", "In Despatch"}});
+        const qint64 despatch =
+            despatchStatus ? rows.insert("despatch", {{"Sales_Order_No", order}, {"Status", despatchStatus}}) : 0;
+        return rows.insert("invoice", {{"Sales_Order_No", order}, {"Customer_No", "C1"}, {"Despatch_No", despatch}});
+    };
+    const qint64 direct = sale("120.00", nullptr);      // direct items only: debited at its hand-over
+    const qint64 despatched = sale("60.00", "Complete");  // debited at its completed despatch
+    const qint64 waiting = sale("180.00", "Pending");    // direct items of an order still in despatch
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto billed = [&](qint64 invoice) { return Money::fromVariant(rows.valueOf("invoice", "Invoice_No", invoice, "Billed")); };
+    EXPECT_EQ(billed(direct).toString2(), "120.00");
+    EXPECT_EQ(billed(despatched).toString2(), "60.00");
+    EXPECT_EQ(billed(waiting).toString2(), "0.00");
+    EXPECT_FALSE(rows.valueOf("invoice", "Invoice_No", waiting, "Billed").isNull());
 }

@@ -178,6 +178,23 @@ TEST_F(Claim, CancelOrderPutsTheOrderBackAndOnlyThisDespatchsUnits)
     EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 0);
 }
 
+// The hand-over of the order's direct items raised the invoice with this despatch's number: the
+// invoice stays, billed as it is, and names no despatch once this one is gone.
+TEST_F(Claim, CancelOrderLeavesTheOrdersInvoiceNamingNoDespatch)
+{
+    const qint64 invoice = f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
+                                                       {"Customer_No", "C001"}, {"Despatch_No", despatchNo},
+                                                       {"Billed", "120.00"}});
+    const qint64 other = f.rows().insert("invoice", {{"Sales_Order_No", order + 1000}, {"Despatch_No", despatchNo + 1000}});
+
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {invoice}), 0);
+    EXPECT_EQ(Money::fromVariant(f.value("SELECT Billed FROM invoice WHERE Invoice_No = ?", {invoice})).toString2(),
+              "120.00");
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {other}), despatchNo + 1000);
+}
+
 TEST_F(Claim, CancelOrderRefusesTheRemainderOfAPartDespatch)
 {
     t->selectRaw("UPDATE despatch SET Despatcher = 'part despatch' WHERE Despatch_No = ?", {despatchNo});

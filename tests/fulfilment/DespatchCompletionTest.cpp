@@ -47,7 +47,9 @@ protected:
     }
 };
 
-TEST_F(Completion, EveryUnitPickedSellsThemRaisesOneInvoiceAndDebitsTheGross)
+// The customer is debited what the invoice bills (two units at 150.00 and 20 % VAT), not the
+// gross the order row happens to hold.
+TEST_F(Completion, EveryUnitPickedSellsThemRaisesOneInvoiceAndDebitsWhatItBills)
 {
     f.unitOn(line, order, despatchNo, "U1", true);
     f.unitOn(line, order, despatchNo, "U2", true);
@@ -64,7 +66,8 @@ TEST_F(Completion, EveryUnitPickedSellsThemRaisesOneInvoiceAndDebitsTheGross)
     EXPECT_EQ(f.number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {despatchNo}), c->invoiceNo);
     EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {c->invoiceNo}), despatchNo);
     EXPECT_EQ(despatchStatus(despatchNo), "Complete");
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(c->debited.toString2(), "360.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "640.00");
     EXPECT_EQ(f.number("SELECT Quantity_available + Allocated + Faulty FROM stock_batch WHERE Batch_Code = ?", {line}), 0);
 }
 
@@ -112,7 +115,7 @@ TEST_F(Completion, CompletingTwiceDoesNothingTheSecondTime)
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().description, despatch::kAlreadyComplete);
     EXPECT_EQ(invoiceCount(), 1);
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "820.00");
 }
 
 // A multi-item order line takes its quantity off the line's Allocated count, never below 0.
@@ -137,10 +140,16 @@ INSTANTIATE_TEST_SUITE_P(Lines, MultiItemAllocated,
                                            AllocatedCase{"FiveLeavesZero", 5, 0}),
                          [](const ::testing::TestParamInfo<AllocatedCase>& i) { return std::string(i.param.name); });
 
-TEST_F(Completion, AnOrderInvoicedAtHandOverKeepsItsInvoiceAndIsDebitedOnce)
+// The hand-over invoiced a direct item (50.00, billed and debited 60.00); the despatch adds its
+// unit to the same invoice and the customer is debited what that adds: 180.00 more.
+TEST_F(Completion, AnOrderInvoicedAtHandOverKeepsItsInvoiceAndIsDebitedWhatTheDespatchAdds)
 {
     const qint64 direct = f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
-                                                      {"Customer_No", "C001"}, {"Despatch_No", despatchNo}});
+                                                      {"Customer_No", "C001"}, {"Despatch_No", despatchNo},
+                                                      {"Billed", "60.00"}});
+    f.rows().insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", "D1"}, {"Sales_Price", "50.00"},
+                                      {"Quantity", 1}, {"Value", "50.00"}});
+    t->selectRaw("UPDATE contacts SET Balance = 940 WHERE Account_No = 'C001'");
     f.unitOn(line, order, despatchNo, "U1", true);
 
     auto c = complete(despatchNo, CompletionMode::AllPicked, anna);
@@ -149,7 +158,9 @@ TEST_F(Completion, AnOrderInvoicedAtHandOverKeepsItsInvoiceAndIsDebitedOnce)
     EXPECT_EQ(c->invoiceNo, direct);
     EXPECT_EQ(invoiceCount(), 1);
     EXPECT_EQ(f.number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {despatchNo}), direct);
+    EXPECT_EQ(c->debited.toString2(), "180.00");
     EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(Money::fromVariant(f.value("SELECT Billed FROM invoice WHERE Invoice_No = ?", {direct})).toString2(), "240.00");
 }
 
 // A unit that cannot leave stock halfway through: nothing of the completion stays.
@@ -175,8 +186,9 @@ TEST_F(Completion, AFailureHalfwayLeavesStockInvoicesAndBalanceAsBefore)
 }
 
 // Four units, two picked: the picked go now, the rest wait on a remainder despatch that already
-// carries the invoice; completing the remainder later raises nothing and debits nothing more.
-TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsTheGrossOnce)
+// carries the invoice, which lists all four and is debited for them (720.00); completing the
+// remainder later raises nothing and debits nothing more.
+TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsWhatItBillsOnce)
 {
     f.unitOn(line, order, despatchNo, "U1", true);
     f.unitOn(line, order, despatchNo, "U2", false);
@@ -194,7 +206,7 @@ TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsTheGrossOnce)
     EXPECT_EQ(despatchStatus(remainder), "Pending");
     EXPECT_EQ(f.value("SELECT Time FROM despatch WHERE Despatch_No = ?", {remainder}).toString(), "140509");
     EXPECT_EQ(f.number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {remainder}), first->invoiceNo);
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "280.00");
 
     // An administrator opens and closes the remainder, which clears its mark; a user takes it.
     const Session boss = DespatchFixture::user("BOSS", true);
@@ -211,11 +223,12 @@ TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsTheGrossOnce)
     EXPECT_EQ(f.number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 4);
     EXPECT_EQ(f.number("SELECT SUM(Quantity) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 4);
     EXPECT_EQ(count("stock_items"), 0);
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "280.00");
 }
 
 // Nothing picked: everything waits on the remainder and the empty despatch goes; the order is
-// invoiced and debited once all the same, and its remainder later adds nothing.
+// invoiced and debited once all the same, its invoice goes with the remainder, and the
+// remainder later adds nothing.
 TEST_F(Completion, PartDespatchWithNothingPickedDeletesTheDespatchAndDebitsOnce)
 {
     f.unitOn(line, order, despatchNo, "U1", false);
@@ -225,13 +238,30 @@ TEST_F(Completion, PartDespatchWithNothingPickedDeletesTheDespatchAndDebitsOnce)
     EXPECT_TRUE(first->despatchDeleted);
     EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 0);
     EXPECT_EQ(invoiceCount(), 1);
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {first->invoiceNo}),
+              first->remainderDespatchNo);
+    EXPECT_EQ(f.balance("C001").toString2(), "820.00");
 
     t->selectRaw("UPDATE stock_items SET Status = 'Picked'");
     auto second = complete(first->remainderDespatchNo, CompletionMode::AllPicked, DespatchFixture::user("BOSS", true));
     ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
     EXPECT_EQ(invoiceCount(), 1);
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "820.00");
+}
+
+// The hand-over's invoice named the despatch; when no unit is left on it the invoice follows the
+// units to the remainder rather than point at a despatch that is gone.
+TEST_F(Completion, AnInvoiceNamingAnEmptiedDespatchFollowsItsRemainder)
+{
+    const qint64 direct = f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
+                                                      {"Customer_No", "C001"}, {"Despatch_No", despatchNo}});
+    f.unitOn(line, order, despatchNo, "U1", false);
+
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    ASSERT_TRUE(first->despatchDeleted);
+    EXPECT_EQ(first->invoiceNo, direct);
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {direct}), first->remainderDespatchNo);
 }
 
 // Two workstations complete the same despatch at once (an administrator beside the claimant):
@@ -266,7 +296,7 @@ TEST_F(Completion, TwoWorkstationsCompletingOneDespatchGetOneWinner)
     EXPECT_EQ(theirs.error().description, despatch::kAlreadyComplete);
     EXPECT_EQ(invoiceCount(), 1);
     EXPECT_EQ(count("released_items"), 2);
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "640.00");
 }
 
 // A return sent back: the units attached to its despatch leave stock without invoice or debit,

@@ -10,9 +10,14 @@
 
 // Orders handed over to despatch as the sales orders write them: the order 'In Despatch', one
 // 'Pending' despatch row without despatcher or date, and the order's units (not direct) on it.
+// The orders are taxed at T1, 20 %, paid in cash, without carriage: a unit at the default 150.00
+// bills 180.00.
 class DespatchFixture {
 public:
-    explicit DespatchFixture(Database& db) : m_db(db), m_rows(db) {}
+    explicit DespatchFixture(Database& db) : m_db(db), m_rows(db)
+    {
+        m_rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+    }
 
     static const QDateTime& now()
     {
@@ -33,6 +38,9 @@ public:
                               {"Status", "In Despatch"},
                               {"Sales_Person", "SALLY"},
                               {"Gross", gross},
+                              {"Tax_Code", "T1"},
+                              {"CarrTax_Code", "T1"},
+                              {"Payment_Type", "Cash"},
                               {"Order_Date", QDateTime(QDate(2026, 3, 1), QTime(10, 0))},
                               {"Delivery_Address", "1 High Street\nTowncaster"},
                               {"Notes", "Fragile"}});

@@ -184,7 +184,7 @@ TEST_F(DespatchWindows, CompletingRaisesTheInvoiceWithItsReferenceAndShowsTheCom
     EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled."));
     EXPECT_EQ(f.value("SELECT Delivery_Reference FROM invoice WHERE Sales_Order_No = ?", {order}).toString(), "O'Brien 42");
     EXPECT_EQ(f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {despatchNo}).toString(), "ANNA");
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    EXPECT_EQ(f.balance("C001").toString2(), "820.00");
     EXPECT_FALSE(windows.isLoaded(kDespatchItemsName));
     auto* list = windows.find<DespatchListWindow>(kDespatchListName);
     ASSERT_NE(list, nullptr);
@@ -210,7 +210,8 @@ TEST_F(DespatchWindows, UnpickedUnitsOfferAPartDespatchAndNoChangesNothing)
     EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled."));
     EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Status = 'Pending' AND Despatcher = 'part despatch'"), 1);
     EXPECT_EQ(unitStatus("U2"), "In Stock");
-    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    // The invoice lists both units from the part despatch on, and bills them: 360.00.
+    EXPECT_EQ(f.balance("C001").toString2(), "640.00");
 }
 
 TEST_F(DespatchWindows, AFailedCompletionIsShownAndNeverReportedAsSuccess)

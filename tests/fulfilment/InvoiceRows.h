@@ -7,7 +7,8 @@
 
 // Invoices as despatch completion leaves them: the sales order, the completed despatch, the
 // invoice row ('Complete', dated, without Paid or Company_Name), the invoice lines of the
-// released units, and the customer debited by the order's gross.
+// released units, and the customer debited by the order's gross, which the invoice keeps as what
+// it billed.
 struct InvoiceRows {
     Rows& rows;
 
@@ -50,7 +51,8 @@ struct InvoiceRows {
                       {"Status", "Complete"},
                       {"Invoice_Date", date},
                       {"Customer_No", customer},
-                      {"Despatch_No", r.despatchNo}};
+                      {"Despatch_No", r.despatchNo},
+                      {"Billed", rows.valueOf("sales_order", "Sales_Order_No", orderNo, "Gross")}};
         for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
             v.insert(it.key(), it.value());
         r.invoiceNo = rows.insert("invoice", v);

@@ -256,7 +256,7 @@ TEST(InvoiceCustomer, DetailsComeFromTheFirstCustomerOfThatExactAccount)
 
 // ---------------------------------------------------------------- payment
 
-TEST_F(InvoiceRulesTest, PaidAddsTheOrdersGrossBackOnceAndDatesThePayment)
+TEST_F(InvoiceRulesTest, PaidAddsWhatTheInvoiceBilledBackOnceAndDatesThePayment)
 {
     rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
     rows.contact("C1", "Supplier", {{"Balance", "5.00"}});
@@ -291,16 +291,32 @@ TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
 }
 
-TEST_F(InvoiceRulesTest, AnInvoiceWhoseOrderIsGoneIsNotMarkedPaid)
+// Paid gives back what the invoice billed (129.25), whatever its order holds by then: a hand-over
+// after a cancelled despatch rewrites the order's gross from the items still in stock.
+struct OrderAfterInvoice {
+    const char* name;
+    const char* change;
+};
+class PaidAfterTheOrderChanged : public InvoiceRulesTest, public ::testing::WithParamInterface<OrderAfterInvoice> {};
+
+TEST_P(PaidAfterTheOrderChanged, GivesBackWhatTheInvoiceBilled)
 {
     rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
     const auto s = inv.sale("C1", at(5));
-    t->selectRaw("DELETE FROM sales_order WHERE Sales_Order_No = ?", {s.orderNo});
+    ASSERT_TRUE(t->execRaw(QString::fromLatin1(GetParam().change).arg(s.orderNo)).ok());
+
     auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
-    EXPECT_FALSE(r.ok());
-    EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").isNull());
-    EXPECT_EQ(balanceOf("C1").toString2(), "-129.25");
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(*r, Payment::Marked);
+    EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, PaidAfterTheOrderChanged,
+    ::testing::Values(OrderAfterInvoice{"GrossRewrittenLower", "UPDATE sales_order SET Gross = 60 WHERE Sales_Order_No = %1"},
+                      OrderAfterInvoice{"GrossRewrittenHigher", "UPDATE sales_order SET Gross = 300 WHERE Sales_Order_No = %1"},
+                      OrderAfterInvoice{"OrderGone", "DELETE FROM sales_order WHERE Sales_Order_No = %1"}),
+    [](const ::testing::TestParamInfo<OrderAfterInvoice>& i) { return std::string(i.param.name); });
 
 // ---------------------------------------------------------------- upload and date
 

@@ -199,7 +199,8 @@ TEST_F(DirectSupply, DirectOnlyOrderIsSoldInvoicedAndDebitedAtOnce)
     EXPECT_EQ(money(bal->value(0, "Balance")), "760.00");
 }
 
-TEST_F(DirectSupply, MixedOrderInvoicesDirectItemsNowAndDebitsAtItsDespatch)
+// The direct item (150.00 at 20 %) is billed at once; the despatched unit is added at its despatch.
+TEST_F(DirectSupply, MixedOrderInvoicesDirectItemsNowAndDebitsWhatTheyBill)
 {
     const qint64 no = order();
     const qint64 plain = unitOn(no, rows.stockLine());
@@ -213,7 +214,7 @@ TEST_F(DirectSupply, MixedOrderInvoicesDirectItemsNowAndDebitsAtItsDespatch)
     EXPECT_EQ(inv->value(0, "Despatch_No").toLongLong(), r->despatchNo);
     EXPECT_EQ(rows.count("invoice_items"), 1);
     auto bal = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = 'C001'");
-    EXPECT_EQ(money(bal->value(0, "Balance")), "1000.00");
+    EXPECT_EQ(money(bal->value(0, "Balance")), "820.00");
 }
 
 // ---- refusals and failures

@@ -89,7 +89,8 @@ QVector<Table> buildTables()
     t.append({"invoice",
               {{"Invoice_No", K::AutoNumber}, {"Sales_Order_No", K::Number}, {"Status", K::Text},
                {"Invoice_Date", K::DateTime}, {"Customer_No", K::Text},      {"Despatch_No", K::Number},
-               {"Delivery_Reference", K::Text}, {"Paid", K::Flag},           {"Company_Name", K::Text}}});
+               {"Delivery_Reference", K::Text}, {"Paid", K::Flag},           {"Company_Name", K::Text},
+               {"Billed", K::Money}}});
 
     t.append({"return_s",
               {{"Return_No", K::AutoNumber}, {"RMA_No", K::Number},        {"Status", K::Text},
@@ -483,8 +484,38 @@ Status step11(Database& db)
     return db.execRaw(QStringLiteral("CREATE INDEX ix_invoice_customer ON invoice (Customer_No, Invoice_No)"));
 }
 
+// Step 12: an invoice keeps the gross its customer has been debited for it, so that a later
+// hand-over or despatch adding rows to it debits only the difference and Paid gives back what it
+// billed. An invoice raised before knows no such figure: it was debited its order's gross where
+// the rules then in force had done so (an invoice without despatch, or an order with a completed
+// sale despatch), and nothing otherwise, so its next completion debits the whole of it.
+Status step12(Database& db)
+{
+    auto present = db.selectRaw(db.dialect().isPostgres()
+                                    ? QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
+                                                     "current_schema() AND table_name = 'invoice' AND column_name = 'billed'")
+                                    : QStringLiteral("SELECT count(*) FROM pragma_table_info('invoice') WHERE name = 'Billed'"));
+    if (!present)
+        return present.error();
+    if (present->rows.value(0).value(0).toLongLong() == 0)
+        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice ADD COLUMN Billed %1").arg(db.dialect().moneyType()));
+            !s)
+            return s;
+    const char* const sql[] = {
+        "UPDATE invoice SET Billed = COALESCE((SELECT o.Gross FROM sales_order o WHERE o.Sales_Order_No = "
+        "invoice.Sales_Order_No), 0) WHERE Billed IS NULL AND (COALESCE(Despatch_No, 0) = 0 OR EXISTS "
+        "(SELECT 1 FROM despatch d WHERE d.Sales_Order_No = invoice.Sales_Order_No AND d.Status = 'Complete' "
+        "AND (d.Return IS NULL OR d.Return <> 'TRUE')))",
+        "UPDATE invoice SET Billed = 0 WHERE Billed IS NULL",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12};
 
 }  // namespace
 

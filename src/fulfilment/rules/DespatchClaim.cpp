@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "sales/rules/OrderInvoice.h"
 
 #include <QSet>
 
@@ -167,6 +168,8 @@ Status cancelOrder(Database& db, qint64 despatchNo)
             return r.error();
         if (auto r = db.exec(UnitsOffDespatch, {d.salesOrderNo, despatchNo}); !r)
             return r.error();
+        if (auto r = sales::despatchGoing(db, despatchNo, 0); !r)
+            return r;
         auto del = db.exec(DeletePending, {despatchNo});
         if (!del)
             return del.error();

@@ -39,9 +39,6 @@ const NamedQuery UnitsOnRemainder{"PartDespatch", "units", "SELECT id FROM stock
 
 const NamedQuery DeleteDespatch{"DespatchCmd", "delete empty", "DELETE FROM despatch WHERE Despatch_No = ?"};
 const NamedQuery LinkInvoice{"DespatchCmd", "invoice", "UPDATE despatch SET Invoice_No = ? WHERE Despatch_No = ?"};
-const NamedQuery EarlierCompletions{"DespatchCmd", "earlier",
-                                    "SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ? AND Despatch_No <> ? "
-                                    "AND Status = 'Complete' AND (Return IS NULL OR Return <> 'TRUE')"};
 
 const NamedQuery ReturnedPicked{"ReturnedItemsCheckCmd", "sent",
                                 "UPDATE returned_items SET Status = 'Returned to Customer' "
@@ -109,27 +106,14 @@ Result<qint64> splitOffRemainder(Database& db, const RowSet& row, const Completi
     return *remainder;
 }
 
-// The order's invoice, raised when it has none (the hand-over of direct items raises it first).
-Result<qint64> orderInvoice(Database& db, qint64 orderNo, const QString& customerNo, const CompletionRequest& request,
-                            bool* raised)
+// The order's invoice, raised when it has none (the hand-over of direct items raises it first),
+// going with `despatchNo`.
+Result<qint64> orderInvoice(Database& db, qint64 orderNo, const QString& customerNo, qint64 despatchNo,
+                            const CompletionRequest& request, bool* raised)
 {
     const QDateTime now = request.clock();
     const QDateTime date(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
-    return sales::orderInvoice(db, {orderNo, customerNo, request.despatchNo, date, request.deliveryReference}, raised);
-}
-
-// The customer pays for the order once: at the order's first completed despatch. A despatch
-// that already carried the invoice's number is the remainder of one that has been completed.
-Result<Money> debitOnce(Database& db, qint64 orderNo, const RowSet& row, const QString& customerNo)
-{
-    if (text::num(row.value(0, QStringLiteral("Invoice_No"))) > 0)
-        return Money();
-    auto earlier = db.scalar(EarlierCompletions, {orderNo, row.value(0, QStringLiteral("Despatch_No"))});
-    if (!earlier)
-        return earlier.error();
-    if (earlier->toLongLong() > 0)
-        return Money();
-    return sales::debitCustomer(db, orderNo, customerNo);
+    return sales::orderInvoice(db, {orderNo, customerNo, despatchNo, date, request.deliveryReference}, raised);
 }
 
 Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const CompletionRequest& request)
@@ -162,7 +146,10 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
     if (auto s = sales::sellUnits(db, sold(*units), sales::SaleKind::Despatched, !invoicedAhead, request.clock); !s)
         return s.error();
     out.unitsSent = int(units->size());
+    // A despatch left without units goes; the invoice that named it follows its remainder.
     if (units->isEmpty()) {
+        if (auto g = sales::despatchGoing(db, despatchNo, out.remainderDespatchNo); !g)
+            return g.error();
         if (auto d = db.exec(DeleteDespatch, {despatchNo}); !d)
             return d.error();
         out.despatchDeleted = true;
@@ -170,7 +157,8 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
     if (orderNo <= 0)
         return out;
 
-    auto inv = orderInvoice(db, orderNo, customerNo, request, &out.invoiceRaised);
+    const qint64 invoiceDespatch = out.despatchDeleted ? out.remainderDespatchNo : despatchNo;
+    auto inv = orderInvoice(db, orderNo, customerNo, invoiceDespatch, request, &out.invoiceRaised);
     if (!inv)
         return inv.error();
     out.invoiceNo = *inv;
@@ -178,7 +166,10 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
         if (d > 0)
             if (auto l = db.exec(LinkInvoice, {out.invoiceNo, d}); !l)
                 return l.error();
-    auto debit = debitOnce(db, orderNo, row, customerNo);
+    auto taxes = sales::storedTaxTable(db);
+    if (!taxes)
+        return taxes.error();
+    auto debit = sales::billInvoice(db, out.invoiceNo, *taxes);
     if (!debit)
         return debit.error();
     out.debited = *debit;

@@ -38,16 +38,17 @@ struct CompletionOutcome {
     bool invoiceRaised = false;      // this completion wrote it
     qint64 remainderDespatchNo = 0;  // the part despatch's new despatch, 0 when none
     bool despatchDeleted = false;    // no unit was left on it, so its row went
-    Money debited;                   // what the customer's balance went down by
+    Money debited;                   // what the customer's balance went down by (what the invoice bills more)
 };
 
 // Completes the despatch in one transaction, which either happens whole or leaves everything
 // as it was. A sale despatch: every unit on it becomes 'Sold', leaves stock with its invoice
 // line, its stock line is counted again (a multi-item line's Allocated goes down by its
 // quantity, not below 0); the order's invoice is raised when it has none; the despatch
-// (and the remainder of a part despatch) carries its number; the customer's balance goes down
-// by the order's gross at the order's first completed despatch only. A despatch left without
-// any unit is deleted and still invoices and debits as above. A return despatch sends the
+// (and the remainder of a part despatch) carries its number; the invoice's customer is debited
+// what this completion adds to what the invoice bills. A despatch left without any unit is
+// deleted (an invoice that named it names the remainder, or no despatch) and still invoices and
+// debits as above. A return despatch sends the
 // units attached to it, without invoice or debit, and the returned units picked on it become
 // 'Returned to Customer'.
 // Refused (Kind::Refused, the text says why) when the despatch is complete already or gone,

@@ -9,9 +9,6 @@ namespace invoices {
 Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today)
 {
     return inTransaction(db, [&]() -> Result<Payment> {
-        auto order = db.select(q::InvoicePaymentOrder, {invoiceNo});
-        if (!order)
-            return order.error();
         auto flagged = db.exec(q::InvoiceMarkPaid, {invoiceNo});
         if (!flagged)
             return flagged.error();
@@ -21,12 +18,13 @@ Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today)
                 return row.error();
             return row->isEmpty() ? Payment::NoInvoice : Payment::AlreadyPaid;
         }
-        if (order->isEmpty())
-            return DbError::make(0, QStringLiteral("The sales order of invoice %1 cannot be found: the payment is not "
-                                                   "recorded.").arg(invoiceNo),
-                                 DbError::Kind::Refused);
-        const QString customer = order->text(0, QStringLiteral("Customer_No")).trimmed();
-        const Money gross = Money::fromVariant(order->value(0, QStringLiteral("Gross")));
+        // Read after the flag: the row is this workstation's to the end, so what it billed
+        // cannot move under the payment.
+        auto billed = db.select(q::InvoicePaymentBilled, {invoiceNo});
+        if (!billed)
+            return billed.error();
+        const QString customer = billed->text(0, QStringLiteral("Customer_No")).trimmed();
+        const Money gross = Money::fromVariant(billed->value(0, QStringLiteral("Billed")));
         auto credited = db.exec(q::InvoicePaymentCredit, {QDateTime(today, QTime(0, 0)), gross.toSql(), customer});
         if (!credited)
             return credited.error();

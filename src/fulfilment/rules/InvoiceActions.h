@@ -14,14 +14,14 @@ namespace invoices {
 // ---- payment
 
 enum class Payment {
-    Marked,       // flagged paid now; the order's gross was added to the customer's balance
+    Marked,       // flagged paid now; what the invoice billed was added to the customer's balance
     AlreadyPaid,  // it was paid before (here or on another workstation): nothing changed
     NoInvoice,    // no invoice has that number
 };
-// Flags the invoice paid and adds its order's gross (as stored) back to the balance of the
-// order's customer, dating the payment `today`; both in one transaction, and only when the
-// invoice was not paid yet, so the balance changes once however many workstations ask.
-// An invoice whose order is gone cannot be paid here: it fails and nothing is written.
+// Flags the invoice paid and gives back to the invoice's customer what the invoice billed (what
+// the customer was debited for it, whatever has become of its order since), dating the payment
+// `today`; both in one transaction, and only when the invoice was not paid yet, so the balance
+// changes once however many workstations ask.
 Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today);
 
 // ---- upload marking and date (administrators only)

@@ -43,9 +43,8 @@ const NamedQuery InvoiceItemsOfOrder{"InvItemsListCmd", "view",
 const NamedQuery InvoiceMarkPaid{"InvoiceCmd", "paid",
                                  "UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = ? "
                                  "AND (Paid IS NULL OR Paid <> 'TRUE')"};
-const NamedQuery InvoicePaymentOrder{"GetInvSOCmd", "payment",
-                                     "SELECT sales_order.Customer_No, sales_order.Gross FROM invoice INNER JOIN sales_order "
-                                     "ON sales_order.Sales_Order_No = invoice.Sales_Order_No WHERE invoice.Invoice_No = ?"};
+const NamedQuery InvoicePaymentBilled{"GetInvSOCmd", "payment",
+                                      "SELECT Customer_No, Billed FROM invoice WHERE Invoice_No = ?"};
 const NamedQuery InvoicePaymentCredit{"ContactsCmd", "payment",
                                       "UPDATE contacts SET Last_Payment = ?, "
                                       "Balance = COALESCE(Balance, 0) + CAST(? AS NUMERIC(19,4)) "

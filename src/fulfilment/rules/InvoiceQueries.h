@@ -23,7 +23,7 @@ extern const NamedQuery InvoiceItemsOfOrder;
 
 // Payment: the one-way flag, the amount and customer it credits, the customer's balance.
 extern const NamedQuery InvoiceMarkPaid;
-extern const NamedQuery InvoicePaymentOrder;
+extern const NamedQuery InvoicePaymentBilled;
 extern const NamedQuery InvoicePaymentCredit;
 // Upload marking and the date (FindInvoiceCmd, InvoiceCmd).
 extern const NamedQuery InvoiceStatusUpdate;

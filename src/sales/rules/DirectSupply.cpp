@@ -153,20 +153,15 @@ Result<DirectSupplyResult> supplyDirect(Database& db, const DirectSupplyRequest&
     std::sort(units.begin(), units.end(), [](const SoldUnit& a, const SoldUnit& b) { return a.id < b.id; });
     if (auto s = sellUnits(db, units, SaleKind::Direct, true, [&req] { return req.now; }); !s)
         return s.error();
-    bool raised = false;
     auto invoice = orderInvoice(
-        db, {req.orderNo, req.customerNo, req.despatchNo, QDateTime(req.now.date(), QTime(0, 0)), {}}, &raised);
+        db, {req.orderNo, req.customerNo, req.despatchNo, QDateTime(req.now.date(), QTime(0, 0)), {}}, nullptr);
     if (!invoice)
         return invoice.error();
     out.invoiceNo = *invoice;
-    // The customer pays for an order once: an order that goes to despatch too is debited at its
-    // first completed despatch.
-    if (raised && req.despatchNo == 0) {
-        auto debit = debitCustomer(db, req.orderNo, req.customerNo);
-        if (!debit)
-            return debit.error();
-        out.debited = *debit;
-    }
+    auto debit = billInvoice(db, out.invoiceNo, taxes);
+    if (!debit)
+        return debit.error();
+    out.debited = *debit;
     return out;
 }
 

@@ -30,15 +30,15 @@ struct DirectSupplyRequest {
 struct DirectSupplyResult {
     QVector<qint64> purchaseOrders;  // one per supplier, in the order the suppliers first occur
     qint64 invoiceNo = 0;
-    Money debited;  // what the customer's balance went down by (direct items only)
+    Money debited;  // what the customer's balance went down by: what the direct items added to the invoice
 };
 
 // One purchase order per supplier of the order's direct items (in the order the suppliers first
 // occur among the items), every line received and priced at cost: the order line's cost, else
 // its stock line's cost price. The supplier's tax code (the default code when the supplier has
 // none) sets the order's VAT. The direct units are then sold onto the order's invoice, which is
-// raised now; an order of direct items only also debits the customer now, an order that goes to
-// despatch too at its first completed despatch.
+// raised now unless the order has one (an earlier hand-over of the same order raised it), and the
+// customer is debited what the direct items add to what the invoice bills.
 // Refused (Kind::Refused) when an item has no real supplier, its supplier is not a supplier
 // contact, or a supplier's tax code is not in `taxes`.
 Result<DirectSupplyResult> supplyDirect(Database& db, const DirectSupplyRequest& request, const TaxTable& taxes);

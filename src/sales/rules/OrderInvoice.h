@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockMovements.h"
 
 #include <QDateTime>
@@ -38,10 +39,31 @@ struct InvoiceRequest {
     QString deliveryReference;  // "" for none
 };
 // The order's invoice number. An order has one invoice: it is raised ('Complete') only when
-// the order has none yet, and then `raised` is set.
+// the order has none yet, and then `raised` is set. An invoice found without a despatch (its
+// despatch was cancelled, or it had none) is given the request's despatch.
 Result<qint64> orderInvoice(Database& db, const InvoiceRequest& request, bool* raised);
 
-// The customer's balance goes down by the order's gross as stored; the amount.
-Result<Money> debitCustomer(Database& db, qint64 orderNo, const QString& customerNo);
+// ---- what the invoice bills
+
+// The tax codes and their rates as the settings hold them now.
+Result<TaxTable> storedTaxTable(Database& db);
+
+// The customer pays for what the invoice bills, once: what it bills is the gross of its rows (each
+// row's value as the invoice shows it) priced as its order is: the order's tax code, carriage
+// with its tax code, and the card surcharge when its payment type is a credit card; a blank tax
+// code is no tax, a code `taxes` does not hold is refused. The invoice's customer is debited the
+// difference between what it bills now and what it had billed so far (all of it when it is
+// new), and the invoice keeps the new figure for Paid to give back. Called whenever rows have
+// been added to the invoice; the amount debited (zero when nothing was added).
+Result<Money> billInvoice(Database& db, qint64 invoiceNo, const TaxTable& taxes);
+
+// ---- the invoice's despatch
+
+// The order's invoice, when it has no despatch (none went with it, or it was cancelled), goes
+// with `despatchNo` from now on; nothing for 0.
+Status linkDespatch(Database& db, qint64 orderNo, qint64 despatchNo);
+// A despatch row is about to go: an invoice that named it names `replacement` instead (0 for
+// none), so no invoice points at a despatch that is not there.
+Status despatchGoing(Database& db, qint64 despatchNo, qint64 replacement);
 
 }  // namespace sales

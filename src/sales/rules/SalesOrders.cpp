@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
+#include "sales/rules/OrderInvoice.h"
 #include "sales/rules/SalesQueries.h"
 
 namespace sales {
@@ -309,6 +310,9 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
                 return d.error();
             out.despatchNo = *d;
             if (auto s = db.exec(sq::DespatchStamp, {out.despatchNo, orderNo}); !s)
+                return s.error();
+            // An order handed over again after its despatch was cancelled has its invoice already.
+            if (auto s = linkDespatch(db, orderNo, out.despatchNo); !s)
                 return s.error();
         }
         if (direct->toLongLong() > 0) {

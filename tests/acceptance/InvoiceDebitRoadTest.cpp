@@ -1,0 +1,175 @@
+// The customer pays for what the invoice bills, whatever happens to the order in between: an
+// order whose direct items were invoiced at its hand-over is cancelled in despatch, changed and
+// handed over again, all through the windows an office uses. The balance follows the invoice
+// at every step, the invoice never names the despatch that was cancelled, and Paid gives back
+// what the invoice billed.
+#include "RoadFixture.h"
+
+#include "fulfilment/windows/DespatchWindows.h"
+#include "fulfilment/windows/InvoiceWindows.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "sales/windows/SalesWindows.h"
+#include "ui/RowSetModel.h"
+
+#include <QCheckBox>
+
+namespace {
+
+class InvoiceDebitRoad : public RoadFixture {
+protected:
+    Stocked stock;
+    qint64 leads = 0;
+    qint64 order = 0;
+
+    QString balance() { return money("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'"); }
+    qint64 invoice() { return number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {order}); }
+    qint64 invoiceDespatch() { return number("SELECT Despatch_No FROM invoice WHERE Sales_Order_No = ?", {order}); }
+
+    // Cables (9.99, counted) and a direct line of leads at 100.00 sent by PARTS.
+    void SetUp() override
+    {
+        RoadFixture::SetUp();
+        stock = stockUp(1);
+        bookInDirectLine(QStringLiteral("LEAD"), QStringLiteral("100.00"));
+        leads = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'LEAD'");
+    }
+
+    // Lines of the stock window picked onto the open order, each direct one sent by PARTS.
+    void pick(QWidget* w, const QVector<std::pair<qint64, const char*>>& lines)
+    {
+        QWidget* s = addItem(w);
+        ASSERT_NE(s, nullptr);
+        for (const auto& [line, quantity] : lines)
+            pickQuantity(s, QStringLiteral("CABLES"), line, QLatin1String(quantity));
+        closeStockWindows();
+        DataGrid* items = child<DataGrid>(w, "salesItemsGrd");
+        for (int r = 0; r < items->rows()->rowCount(); ++r)
+            if (items->rows()->value(r, QStringLiteral("Direct")).toString() == QLatin1String("TRUE"))
+                choose(w, QStringLiteral("CombSupplier_%1").arg(r + 1).toLatin1().constData(),
+                       QStringLiteral("Parts Wholesale"));
+    }
+    void handOver(QWidget* w)
+    {
+        choose(w, "cboPaymentType", QStringLiteral("Account"));
+        ui.clear();
+        click(w, "cbtDespatch");
+        EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!") << ui.messages().join('\n').toStdString();
+        windows().unloadForm(kOrderEditorName);
+    }
+    // The order opened again from the All Orders list.
+    QWidget* reopen()
+    {
+        toolbar(QStringLiteral("Sales"));
+        QWidget* w = windows().find(kSalesOrderName);
+        EXPECT_NE(w, nullptr);
+        click(w, "cbtRefresh");
+        doubleClickRow(child<DataGrid>(w, "SalesOrderGrd"), 0, QString::number(order));
+        EXPECT_EQ(text(w, "txtSalesOrderNo").toLongLong(), order);
+        return w;
+    }
+    void cancelDespatch()
+    {
+        QWidget* items = openDespatchOf(order);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        click(items, "cbtCancel");
+        EXPECT_TRUE(ui.saw("This Order has been returned to Sales Pending")) << ui.messages().join('\n').toStdString();
+    }
+    void completeDespatch()
+    {
+        QWidget* items = openDespatchOf(order);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        ui.answerInput(QString());
+        click(items, "cbtOverride");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+    }
+    void markPaid()
+    {
+        toolbar(QStringLiteral("Invoices"));
+        QWidget* w = windows().find(kInvoiceWindowName);
+        ASSERT_NE(w, nullptr);
+        doubleClickRow(child<DataGrid>(w, "InvoiceGrd"), 0, QString::number(invoice()));
+        auto* paid = child<QCheckBox>(w, "chkPaid");
+        ASSERT_TRUE(paid->isEnabled());
+        QTest::mouseClick(paid, Qt::LeftButton);
+        EXPECT_EQ(value("SELECT Paid FROM invoice WHERE Sales_Order_No = ?", {order}).toString(), "TRUE");
+    }
+
+    // A lead and five cables handed over (the lead invoiced at once), then the despatch cancelled.
+    QWidget* handedOverAndCancelled()
+    {
+        QWidget* w = newOrder();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        order = text(w, "txtSalesOrderNo").toLongLong();
+        pick(w, {{leads, "1"}, {stock.cables, "5"}});
+        handOver(w);
+        // The invoice bills the lead: 100.00 and 20.00 VAT.
+        EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 1);
+        EXPECT_EQ(balance(), "-120.00");
+        const qint64 despatch = number("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ?", {order});
+        EXPECT_EQ(invoiceDespatch(), despatch);
+
+        cancelDespatch();
+        EXPECT_EQ(number("SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ?", {order}), 0);
+        EXPECT_EQ(invoiceDespatch(), 0);
+        EXPECT_EQ(balance(), "-120.00");
+        EXPECT_EQ(integrityFaults(), QStringList());
+        return reopen();
+    }
+};
+
+TEST_F(InvoiceDebitRoad, HandedOverAgainAfterCancelTheCustomerPaysTheWholeInvoiceOnce)
+{
+    QWidget* w = handedOverAndCancelled();
+    ASSERT_NE(w, nullptr);
+    handOver(w);
+    const qint64 despatch = number("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ?", {order});
+    EXPECT_EQ(invoiceDespatch(), despatch);
+    completeDespatch();
+
+    // 100.00 + 5 x 9.99 = 149.95 net, 29.99 VAT: what the invoice bills is what the customer owes.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 2);
+    EXPECT_EQ(money("SELECT SUM(Value) FROM invoice_items WHERE Sales_Order_No = ?", {order}), "149.95");
+    EXPECT_EQ(balance(), "-179.94");
+    EXPECT_EQ(invoiceDespatch(), despatch);
+    EXPECT_EQ(number("SELECT Invoice_No FROM despatch WHERE Despatch_No = ?", {despatch}), invoice());
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    markPaid();
+    EXPECT_EQ(balance(), "0.00");
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+TEST_F(InvoiceDebitRoad, ADirectItemAddedAfterCancelIsDebitedAtItsHandOver)
+{
+    bookInDirectLine(QStringLiteral("HUB"), QStringLiteral("200.00"));
+    const qint64 hubs = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'HUB'");
+    QWidget* w = handedOverAndCancelled();
+    ASSERT_NE(w, nullptr);
+
+    // The cables come off the order (the lead has left stock with its invoice), a hub goes on.
+    DataGrid* items = child<DataGrid>(w, "salesItemsGrd");
+    ASSERT_EQ(items->rows()->rowCount(), 1);
+    items->selectRowIndex(0);
+    ui.clear();
+    click(w, "cbtDelItem");
+    ASSERT_EQ(items->rows()->rowCount(), 0) << ui.messages().join('\n').toStdString();
+    pick(w, {{hubs, "1"}});
+    handOver(w);
+
+    // Every item is direct: no despatch, and the invoice bills 300.00 net with 60.00 VAT.
+    EXPECT_EQ(number("SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ?", {order}), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?", {order}), 1);
+    EXPECT_EQ(money("SELECT SUM(Value) FROM invoice_items WHERE Sales_Order_No = ?", {order}), "300.00");
+    EXPECT_EQ(balance(), "-360.00");
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    markPaid();
+    EXPECT_EQ(balance(), "0.00");
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+}  // namespace
