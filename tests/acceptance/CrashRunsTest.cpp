@@ -202,7 +202,7 @@ const Write kHandOver{
         p.expect("counters", p.counters(s.line), QStringLiteral("1/2/0"));
     }};
 
-// Two picked units of a 240.00 order of a customer at 1000.00.
+// Two picked units at 100.00 of a 240.00 order (20 % VAT) of a customer at 1000.00.
 const Write kComplete{
     "CompletingADespatch", "invoice", "INSERT",
     [](Database& db, Rows& rows) {
@@ -213,8 +213,8 @@ const Write kComplete{
         s.line = rows.stockLine();
         const qint64 order = f.order(s.key, QStringLiteral("240.00"));
         s.record = f.despatchOf(order, s.key, {{"Despatcher", "ANNA"}});
-        f.unitOn(s.line, order, s.record, QStringLiteral("U1"), true);
-        f.unitOn(s.line, order, s.record, QStringLiteral("U2"), true);
+        f.unitOn(s.line, order, s.record, QStringLiteral("U1"), true, {{"Sales_Price", "100.00"}});
+        f.unitOn(s.line, order, s.record, QStringLiteral("U2"), true, {{"Sales_Price", "100.00"}});
         return s;
     },
     [](Database& db, const Staged& s, const QString&) {

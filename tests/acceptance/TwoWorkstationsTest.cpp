@@ -199,7 +199,8 @@ const Race kComplete{
         s.mine[0] = f.order(s.key, QStringLiteral("240.00"));
         s.record = f.despatchOf(s.mine[0], s.key, {{"Despatcher", kWorkstation[0]}});
         for (int u = 1; u <= 2; ++u)
-            f.unitOn(s.line, s.mine[0], s.record, QStringLiteral("%1-%2").arg(s.key).arg(u), true);
+            f.unitOn(s.line, s.mine[0], s.record, QStringLiteral("%1-%2").arg(s.key).arg(u), true,
+                     {{"Sales_Price", "100.00"}});  // the invoice bills the order's 240.00
         return s;
     },
     [](Database& db, const Stage& s, int side) {

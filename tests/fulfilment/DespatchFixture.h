@@ -16,7 +16,10 @@ class DespatchFixture {
 public:
     explicit DespatchFixture(Database& db) : m_db(db), m_rows(db)
     {
-        m_rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+        // A tax code is listed once: a second fixture on the same database finds it there.
+        auto listed = m_db.selectRaw(QStringLiteral("SELECT COUNT(*) FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'"));
+        if (listed && listed->rows.value(0).value(0).toLongLong() == 0)
+            m_rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
     }
 
     static const QDateTime& now()
