@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Runs the two-workstation races many rounds (ORVANTA_RACE_ROUNDS, 200 unless set) and the
-# writes killed in their middle several times over (ORVANTA_CRASH_REPEAT, 5 unless set), first on
+# Runs the two-workstation races many rounds (ORVANTA_RACE_ROUNDS, 200 unless set), the writes
+# killed in their middle several times over (ORVANTA_CRASH_REPEAT, 5 unless set) and a long
+# randomised day of orders, despatches and payments (ORVANTA_SEQUENCE_STEPS, 5000 unless set, from
+# a new seed each run unless ORVANTA_SEQUENCE_SEED names one), first on
 # SQLite, then on a throwaway PostgreSQL server that is started here and always stopped (on the
 # first free port from ORVANTA_PG_PORT, 55433 unless set).
 set -euo pipefail
@@ -11,10 +13,14 @@ ROOT=$PWD
 export QT_QPA_PLATFORM=offscreen
 export ORVANTA_RACE_ROUNDS=${ORVANTA_RACE_ROUNDS:-200}
 REPEAT=${ORVANTA_CRASH_REPEAT:-5}
+export ORVANTA_SEQUENCE_STEPS=${ORVANTA_SEQUENCE_STEPS:-5000}
+export ORVANTA_SEQUENCE_SEED=${ORVANTA_SEQUENCE_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
 
 run() {
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Races/*'
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Roads/CrashRuns.*' --gtest_repeat="$REPEAT"
+  echo "   a day of $ORVANTA_SEQUENCE_STEPS steps, seed $ORVANTA_SEQUENCE_SEED"
+  ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='InvoiceSequence.*'
 }
 
 echo "== Races ($ORVANTA_RACE_ROUNDS rounds) and crash runs ($REPEAT times) on SQLite"

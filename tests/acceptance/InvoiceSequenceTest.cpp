@@ -188,6 +188,9 @@ protected:
         const int quantity = 1 + int(random.bounded(4u));
         auto r = goodsin::addLineToOrder(t.db(), user, directLine ? direct : multi, e, quantity, *order, kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        // The order window names the supplier who sends a direct item.
+        if (r && directLine)
+            EXPECT_TRUE(sales::setItemSupplier(t.db(), user, *order, r->unitId, kSupplier).ok());
         return QStringLiteral("%1 x%2 onto order %3").arg(directLine ? "direct" : "cables").arg(quantity).arg(*order);
     }
 
@@ -219,7 +222,7 @@ protected:
         in.defaultTaxCode = QStringLiteral("T1");
         auto r = sales::handOver(t.db(), user, *order, in, taxes, kNow);
         EXPECT_TRUE(r.ok() || r.error().kind == DbError::Kind::Refused) << r.error().description.toStdString();
-        return QStringLiteral("hand-over of order %1%2").arg(*order).arg(r ? QString() : QStringLiteral(" refused"));
+        return QStringLiteral("hand-over of order %1%2").arg(*order).arg(r ? QString() : QStringLiteral(" refused: ") + r.error().description);
     }
 
     QString cancel()
@@ -415,7 +418,8 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
             << faults.join(QStringLiteral("; ")).toStdString() << "\nsteps:" << trail.right(4000).toStdString();
     }
     // The day did what it is meant to exercise.
-    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0), 0) << "seed " << s;
+    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0), 0)
+        << "seed " << s << "\nsteps:" << trail.right(4000).toStdString();
 }
 
 }  // namespace

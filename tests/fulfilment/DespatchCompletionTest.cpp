@@ -1,5 +1,6 @@
 #include "fulfilment/rules/DespatchClaim.h"
 #include "fulfilment/rules/DespatchCompletion.h"
+#include "fulfilment/rules/InvoiceActions.h"
 #include "DespatchFixture.h"
 
 #include <QThread>
@@ -298,6 +299,65 @@ TEST_F(Completion, TwoWorkstationsCompletingOneDespatchGetOneWinner)
     EXPECT_EQ(count("released_items"), 2);
     EXPECT_EQ(f.balance("C001").toString2(), "640.00");
 }
+
+// One workstation marks the invoice paid while another's completion adds a unit to it: whichever
+// commits first, the other waits for it and works from what it committed. The invoice was raised
+// at the hand-over for a direct item (50.00, billed 60.00); the despatch adds 180.00; the order
+// row's gross says 500.00, which neither of them takes.
+struct PaymentRace {
+    const char* name;
+    bool paymentFirst;
+    const char* balance;  // the customer's balance once both are done
+};
+class PaymentBesideCompletion : public Completion, public ::testing::WithParamInterface<PaymentRace> {};
+
+TEST_P(PaymentBesideCompletion, EachWorksFromWhatTheOtherCommitted)
+{
+    const qint64 invoice = f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
+                                                       {"Customer_No", "C001"}, {"Despatch_No", despatchNo},
+                                                       {"Billed", "60.00"}});
+    f.rows().insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", "D1"}, {"Sales_Price", "50.00"},
+                                      {"Quantity", 1}, {"Value", "50.00"}});
+    t->selectRaw("UPDATE contacts SET Balance = 940 WHERE Account_No = 'C001'");
+    t->selectRaw("UPDATE sales_order SET Gross = 500 WHERE Sales_Order_No = ?", {order});
+    f.unitOn(line, order, despatchNo, "U1", true);
+
+    auto completion = [&](Database& db) { return complete(despatchNo, CompletionMode::AllPicked, anna, &db).ok(); };
+    auto payment = [&](Database& db) {
+        auto r = invoices::markPaid(db, invoice, QDate(2026, 3, 20));
+        return r.ok() && *r == invoices::Payment::Marked;
+    };
+    const bool paymentFirst = GetParam().paymentFirst;
+
+    Transaction held(t.db());
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE(paymentFirst ? payment(t.db()) : completion(t.db()));
+    std::atomic<bool> started{false};
+    bool secondDone = false;
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            secondDone = paymentFirst ? completion(*db) : payment(*db);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(held.commit().ok());
+    other.join();
+
+    EXPECT_TRUE(secondDone);
+    EXPECT_EQ(f.value("SELECT Paid FROM invoice WHERE Invoice_No = ?", {invoice}).toString(), "TRUE");
+    EXPECT_EQ(Money::fromVariant(f.value("SELECT Billed FROM invoice WHERE Invoice_No = ?", {invoice})).toString2(), "240.00");
+    EXPECT_EQ(f.balance("C001").toString2(), GetParam().balance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, PaymentBesideCompletion,
+                         ::testing::Values(PaymentRace{"CompletionFirstPaymentGivesBackTheWhole", false, "1000.00"},
+                                           PaymentRace{"PaymentFirstTheDespatchIsStillOwed", true, "820.00"}),
+                         [](const ::testing::TestParamInfo<PaymentRace>& i) { return std::string(i.param.name); });
 
 // A return sent back: the units attached to its despatch leave stock without invoice or debit,
 // and the return's picked units are recorded as sent back.
