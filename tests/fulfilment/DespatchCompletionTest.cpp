@@ -265,6 +265,34 @@ TEST_F(Completion, AnInvoiceNamingAnEmptiedDespatchFollowsItsRemainder)
     EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {direct}), first->remainderDespatchNo);
 }
 
+// The remainder of a part despatch is cancelled back onto the order (its mark lifted by an
+// administrator) and goes out later on another despatch: its units were put on the invoice when
+// it was split off, and are not put there again, so the cables are billed once.
+TEST_F(Completion, ARemainderCancelledBackOntoTheOrderIsInvoicedOnceWhenItGoesOut)
+{
+    const qint64 multi = f.rows().stockLine({{"Multi_Item", "TRUE"}, {"Allocated", 5}});
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(multi, order, despatchNo, "M1", false, {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Sales_Price", "2.00"}});
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    // 150.00 + 5 x 2.00 at 20 %.
+    EXPECT_EQ(f.balance("C001").toString2(), "808.00");
+
+    const qint64 remainder = first->remainderDespatchNo;
+    ASSERT_TRUE(despatch::releaseClaim(t.db(), DespatchFixture::user("BOSS", true), remainder).ok());
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), remainder).ok());
+    const qint64 again = f.despatchOf(order, "C001", {{"Despatcher", "ANNA"}});
+    t->selectRaw("UPDATE stock_items SET Despatch_No = ?, Status = 'Picked' WHERE Sales_Order_No = ?", {again, order});
+    auto second = complete(again, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
+
+    EXPECT_EQ(second->invoiceNo, first->invoiceNo);
+    EXPECT_EQ(f.number("SELECT Quantity FROM invoice_items WHERE Barcode_No = 'M1'"), 5);
+    EXPECT_TRUE(second->debited.isZero());
+    EXPECT_EQ(f.balance("C001").toString2(), "808.00");
+    EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {first->invoiceNo}), despatchNo);
+}
+
 // Two workstations complete the same despatch at once (an administrator beside the claimant):
 // one completion, one invoice, one debit; the other is told it is complete already.
 TEST_F(Completion, TwoWorkstationsCompletingOneDespatchGetOneWinner)

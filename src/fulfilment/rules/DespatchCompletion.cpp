@@ -7,6 +7,7 @@
 #include "stock/rules/StockCounters.h"
 
 #include <QList>
+#include <QSet>
 
 namespace despatch {
 
@@ -36,6 +37,12 @@ const NamedQuery MoveUnpicked{"PartDespatch", "move",
                               "UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
                               "AND (Direct IS NULL OR Direct <> 'TRUE') AND (Status IS NULL OR TRIM(Status) <> 'Picked')"};
 const NamedQuery UnitsOnRemainder{"PartDespatch", "units", "SELECT id FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
+// The units of the despatch whose rows are on their order's invoice already: those of a part
+// despatch's remainder, put there when it was split off, also after a Cancel Order put them back
+// on the order and a later hand-over on another despatch.
+const NamedQuery UnitsInvoicedAhead{"PartDespatch", "invoiced ahead",
+                                    "SELECT s.id FROM stock_items s WHERE s.Despatch_No = ? AND EXISTS (SELECT 1 FROM "
+                                    "invoice_items i WHERE i.Sales_Order_No = s.Sales_Order_No AND i.Barcode_No = s.Barcode_No)"};
 
 const NamedQuery DeleteDespatch{"DespatchCmd", "delete empty", "DELETE FROM despatch WHERE Despatch_No = ?"};
 const NamedQuery LinkInvoice{"DespatchCmd", "invoice", "UPDATE despatch SET Invoice_No = ? WHERE Despatch_No = ?"};
@@ -74,13 +81,23 @@ Result<QList<Unit>> unitsOn(Database& db, qint64 despatchNo)
     return out;
 }
 
-// The units as sold: they leave stock the way every sale of an order's units does.
-QList<sales::SoldUnit> sold(const QList<Unit>& units)
+// The units leave stock the way every sale of an order's units does, each put on the order's
+// invoice unless it is there already: a multi-item line put there twice would bill its quantity
+// twice.
+Status sell(Database& db, qint64 despatchNo, const QList<Unit>& units, const movements::Clock& clock)
 {
-    QList<sales::SoldUnit> out;
+    auto ahead = db.select(UnitsInvoicedAhead, {despatchNo});
+    if (!ahead)
+        return ahead.error();
+    QSet<qint64> invoiced;
+    for (const auto& r : ahead->rows)
+        invoiced.insert(r.value(0).toLongLong());
+    QList<sales::SoldUnit> fresh, onInvoice;
     for (const Unit& u : units)
-        out << sales::SoldUnit{u.id, u.barcode, u.multiItem, u.batchCode, u.quantity};
-    return out;
+        (invoiced.contains(u.id) ? onInvoice : fresh) << sales::SoldUnit{u.id, u.barcode, u.multiItem, u.batchCode, u.quantity};
+    if (auto s = sales::sellUnits(db, fresh, sales::SaleKind::Despatched, true, clock); !s)
+        return s;
+    return sales::sellUnits(db, onInvoice, sales::SaleKind::Despatched, false, clock);
 }
 
 // The part despatch: a new pending despatch of the order takes the units not picked, each
@@ -122,9 +139,6 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
     const qint64 despatchNo = request.despatchNo;
     const qint64 orderNo = text::num(row.value(0, QStringLiteral("Sales_Order_No")));
     const QString customerNo = row.text(0, QStringLiteral("Customer_No")).trimmed();
-    // A remainder's units were put on the invoice when it was split off.
-    const bool invoicedAhead = text::num(row.value(0, QStringLiteral("Invoice_No"))) > 0;
-
     auto units = unitsOn(db, despatchNo);
     if (!units)
         return units.error();
@@ -143,7 +157,7 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
             return units.error();
     }
 
-    if (auto s = sales::sellUnits(db, sold(*units), sales::SaleKind::Despatched, !invoicedAhead, request.clock); !s)
+    if (auto s = sell(db, despatchNo, *units, request.clock); !s)
         return s.error();
     out.unitsSent = int(units->size());
     // A despatch left without units goes; the invoice that named it follows its remainder.

@@ -48,9 +48,8 @@ struct CompletionOutcome {
 // (and the remainder of a part despatch) carries its number; the invoice's customer is debited
 // what this completion adds to what the invoice bills. A despatch left without any unit is
 // deleted (an invoice that named it names the remainder, or no despatch) and still invoices and
-// debits as above. A return despatch sends the
-// units attached to it, without invoice or debit, and the returned units picked on it become
-// 'Returned to Customer'.
+// debits as above. A return despatch sends the units attached to it, without invoice or debit,
+// and the returned units picked on it become 'Returned to Customer'.
 // Refused (Kind::Refused, the text says why) when the despatch is complete already or gone,
 // when another user holds it and this one is no administrator, for an override by a user who
 // is no administrator, and for AllPicked while a unit is not picked.
