@@ -3,6 +3,7 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
+#include "sales/rules/CardVault.h"
 #include "core/db/Values.h"
 #include "support/AppFixture.h"
 #include "support/PdfText.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QPrinter>
 #include <QTimer>
@@ -192,6 +194,37 @@ TEST_F(InvoiceWindowTest, AnInvoiceShownAfterAnotherShowsNothingOfTheFirst)
     EXPECT_EQ(statusOf(a.invoiceNo), "Uploaded");
     EXPECT_EQ(statusOf(b.invoiceNo), "Complete");
 }
+
+// A card number is stored sealed under the database's card key: the view opens it with this
+// workstation's copy of the key, and shows nothing of it where the key is not installed.
+struct SealedCardCase {
+    const char* name;
+    bool keyHere;
+    const char* lastGroup;
+};
+
+class SealedCardNumber : public InvoiceWindowTest, public ::testing::WithParamInterface<SealedCardCase> {};
+
+TEST_P(SealedCardNumber, ShowsItsLastFourDigitsOnlyWhereTheKeyIs)
+{
+    QTemporaryDir elsewhere;
+    const QString keyFile = GetParam().keyHere ? sales::CardVault::keyFilePath(ctx.paths.roaming)
+                                               : elsewhere.filePath(QStringLiteral("card.key"));
+    auto vault = sales::CardVault::open(t.db(), keyFile);
+    ASSERT_TRUE(vault.ok() && vault->ready());
+    const auto s = inv.sale("C1", at(5), {{"Payment_Type", "Credit Card"}, {"Card_Details", vault->seal("4111111111119876")}});
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    EXPECT_EQ(box(w, "txtCardNo_0"), "****");
+    EXPECT_EQ(box(w, "txtCardNo_2"), "****");
+    EXPECT_EQ(box(w, "txtCardNo_3"), GetParam().lastGroup);
+    EXPECT_EQ(rows.count("settings"), 1);  // showing the card made no key
+}
+
+INSTANTIATE_TEST_SUITE_P(Key, SealedCardNumber,
+                         ::testing::Values(SealedCardCase{"InstalledHere", true, "9876"},
+                                           SealedCardCase{"NotInstalledHere", false, "****"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- payment
 

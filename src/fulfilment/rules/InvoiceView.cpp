@@ -50,10 +50,11 @@ QString plainAmount(Money amount)
     return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
-std::array<QString, 4> maskedCardNumber(const QString& stored)
+std::array<QString, 4> maskedCardNumber(const QString& stored, const sales::CardVault* vault)
 {
     static const QRegularExpression digits(QStringLiteral("^[0-9]{4,19}$"));
-    const QString plain = QString(stored).remove(QLatin1Char(' '));
+    const std::optional<QString> opened = vault ? vault->unseal(stored) : std::nullopt;
+    const QString plain = QString(opened.value_or(stored)).remove(QLatin1Char(' '));
     const QString stars = QStringLiteral("****");
     return {stars, stars, stars, digits.match(plain).hasMatch() ? plain.right(4) : stars};
 }
@@ -61,7 +62,8 @@ std::array<QString, 4> maskedCardNumber(const QString& stored)
 Result<RowSet> invoiceItems(Database& db, qint64 orderNo) { return db.select(q::InvoiceItemsOfOrder, {orderNo}); }
 
 Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 orderNo,
-                                                         const QVector<std::array<QVariant, 2>>& taxCodes)
+                                                         const QVector<std::array<QVariant, 2>>& taxCodes,
+                                                         const sales::CardVault* vault)
 {
     auto order = db.select(q::InvoiceOrderRow, {orderNo});
     if (!order)
@@ -85,7 +87,7 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
         d.validFrom = str("Valid_Date");
         d.expires = str("Expire_Date");
         d.issuingBank = str("Issuing_Bank");
-        d.cardNumber = maskedCardNumber(str("Card_Details").trimmed());
+        d.cardNumber = maskedCardNumber(str("Card_Details").trimmed(), vault);
     }
     d.carriageNet = groupedOrZero(col("Carriage_Net"));
     d.carriageTax = groupedOrZero(col("Carriage_Tax"));

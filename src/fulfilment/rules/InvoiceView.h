@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "sales/rules/CardVault.h"
 
 #include <QString>
 #include <array>
@@ -24,9 +25,10 @@ SurchargeParts splitSurcharge(Money surcharge);
 QString plainAmount(Money amount);
 
 // The four card-number boxes: never the number in clear. The first three read "****"; the
-// fourth the last four digits when the stored number is a plain run of digits, else "****"
-// (a number stored enciphered is not read on this workstation).
-std::array<QString, 4> maskedCardNumber(const QString& stored);
+// fourth the last four digits of the number: a sealed number opened with this workstation's card
+// key, or one stored as a plain run of digits. "****" when the number cannot be read here (no
+// vault, or a key that is not this database's).
+std::array<QString, 4> maskedCardNumber(const QString& stored, const sales::CardVault* vault = nullptr);
 
 struct InvoiceDetails {
     // ---- the order
@@ -58,8 +60,10 @@ struct InvoiceDetails {
 };
 
 // The invoice of an order as the detail tabs show it; nullopt when the order is not there.
+// A sealed card number is opened with `vault` when one is given.
 Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 orderNo,
-                                                         const QVector<std::array<QVariant, 2>>& taxCodes);
+                                                         const QVector<std::array<QVariant, 2>>& taxCodes,
+                                                         const sales::CardVault* vault = nullptr);
 // The invoiced lines of an order, as the items grid lists them.
 Result<RowSet> invoiceItems(Database& db, qint64 orderNo);
 

@@ -88,6 +88,7 @@ private:
     void uploadBoxClicked(bool ticked);
     void changeDate();
     void openReturn();
+    const sales::CardVault& cardVault();
     void emailClicked();
     std::optional<QString> createEmail();
     void printClicked();
@@ -105,6 +106,8 @@ private:
     // The recipient of the shown invoice's e-mail: its customer's address, or what was typed for it.
     QString m_emailAddress;
     std::optional<invoices::InvoiceDetails> m_shown;
+    // This workstation's card key, read once when the first invoice is shown.
+    std::optional<sales::CardVault> m_cardVault;
 
     // The batch of selected invoices: printed one a tick on the printer chosen at its start.
     struct BatchItem {

@@ -71,7 +71,7 @@ void InvoiceWindow::InvoiceView(qint64 invNum, qint64 soNum)
         m_currentInvoiceNum = invNum;
     ui::BusyCursor busy;
     clearInvoiceView();
-    auto r = loadInvoiceDetails(*m_ctx.db, m_currentOrderNum, m_ctx.cache->taxCodeList);
+    auto r = loadInvoiceDetails(*m_ctx.db, m_currentOrderNum, m_ctx.cache->taxCodeList, &cardVault());
     if (!r) {
         reportError(kModule, QStringLiteral("InvoiceView"), r.error(), this);
         return;
@@ -85,6 +85,19 @@ void InvoiceWindow::InvoiceView(qint64 invNum, qint64 soNum)
         return;
     }
     showDetails(**r);
+}
+
+// Without the key (or with another database's) the card boxes show "****"; the view reads the
+// key and never makes one.
+const sales::CardVault& InvoiceWindow::cardVault()
+{
+    if (!m_cardVault) {
+        auto v = sales::CardVault::openToRead(*m_ctx.db, sales::CardVault::keyFilePath(m_ctx.paths.roaming));
+        if (!v)
+            reportError(kModule, QStringLiteral("CardKey"), v.error(), this);
+        m_cardVault = v ? *v : sales::CardVault();
+    }
+    return *m_cardVault;
 }
 
 void InvoiceWindow::showDetails(const InvoiceDetails& d)

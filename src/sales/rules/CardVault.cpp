@@ -95,6 +95,28 @@ Result<CardVault> CardVault::open(Database& db, const QString& keyFile)
     return v;
 }
 
+Result<CardVault> CardVault::openToRead(Database& db, const QString& keyFile)
+{
+    CardVault v;
+    if (!sodiumReady()) {
+        v.m_problem = QStringLiteral("The cryptographic library could not be started.");
+        return v;
+    }
+    auto rows = db.select(q::SettingsByType, {kType});
+    if (!rows)
+        return rows.error();
+    QByteArray key;
+    if (QFile f(keyFile); f.open(QIODevice::ReadOnly))
+        key = f.readAll();
+    if (rows->isEmpty() || key.size() != crypto_secretbox_KEYBYTES
+        || fingerprintOf(key) != rows->text(0, QStringLiteral("Value"))) {
+        v.m_problem = installMessage(keyFile);
+        return v;
+    }
+    v.m_key = key;
+    return v;
+}
+
 QString CardVault::seal(const QString& number) const
 {
     if (!ready())

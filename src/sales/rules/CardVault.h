@@ -23,6 +23,9 @@ public:
     // Reads the key file, or makes the key when the database records none. A vault that cannot
     // seal or open says why in problem().
     static Result<CardVault> open(Database& db, const QString& keyFile);
+    // Reads the key file for opening stored numbers only: never makes a key and writes nothing,
+    // so a database that records no key gives a vault that opens nothing.
+    static Result<CardVault> openToRead(Database& db, const QString& keyFile);
 
     bool ready() const { return !m_key.isEmpty(); }
     const QString& problem() const { return m_problem; }
