@@ -291,6 +291,29 @@ TEST_F(InvoiceWindowTest, UploadMarksTheInvoiceCompleteAndUntickingMarksItUpload
     EXPECT_EQ(InvoiceWindowTest::box(w, "txtInvoiceStatus"), "Uploaded");
 }
 
+TEST_F(InvoiceWindowTest, TheUploadBoxOfAWaitingInvoiceCanBeUntickedAtOnceAndOnceDisabledOnlyUploadEnablesIt)
+{
+    as(true);
+    const auto a = inv.sale("C1", at(5));
+    const auto c = inv.sale("C1", at(6));
+    auto* w = open();
+    auto* box = child<QCheckBox>(w, "chkUpload");
+    openInvoice(w, a.invoiceNo);
+    EXPECT_TRUE(box->isChecked());
+    ASSERT_TRUE(box->isEnabled());
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_EQ(statusOf(a.invoiceNo), "Uploaded");
+    EXPECT_FALSE(box->isEnabled());
+
+    click(w, "cbtClose_0");
+    openInvoice(w, c.invoiceNo);
+    EXPECT_TRUE(box->isChecked());
+    EXPECT_FALSE(box->isEnabled());
+    click(w, "cbtUpload");
+    EXPECT_TRUE(box->isChecked() && box->isEnabled());
+    EXPECT_EQ(statusOf(c.invoiceNo), "Complete");
+}
+
 struct DateCase {
     const char* name;
     std::optional<QString> typed;

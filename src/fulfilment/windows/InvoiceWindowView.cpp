@@ -50,8 +50,9 @@ void InvoiceWindow::clearInvoiceView()
         const QSignalBlocker paid(m_chkPaid), upload(m_chkUpload);
         m_chkPaid->setChecked(false);
         m_chkPaid->setEnabled(false);
+        // Whether the Upload box may be unticked outlives the shown invoice: only the view of an
+        // invoice not waiting for upload disables it, and only the Upload button enables it.
         m_chkUpload->setChecked(false);
-        m_chkUpload->setEnabled(false);
     }
     m_cbtUpload->setEnabled(false);
     m_cbtPrint->setEnabled(false);
@@ -147,8 +148,12 @@ void InvoiceWindow::showDetails(const InvoiceDetails& d)
         const QSignalBlocker paid(m_chkPaid), upload(m_chkUpload);
         m_chkPaid->setChecked(d.paid);
         m_chkPaid->setEnabled(!d.paid);
-        m_chkUpload->setChecked(d.status == QLatin1String("Complete"));
-        m_chkUpload->setEnabled(false);
+        if (d.status == QLatin1String("Complete")) {
+            m_chkUpload->setChecked(true);
+        } else {
+            m_chkUpload->setChecked(false);
+            m_chkUpload->setEnabled(false);
+        }
         m_cbtUpload->setEnabled(true);
         m_txtInvoiceStatus->setText(d.status);
         m_txtInvoiceNo->setText(QString::number(m_currentInvoiceNum));
