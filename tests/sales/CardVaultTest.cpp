@@ -49,6 +49,20 @@ TEST_F(CardKey, AWorkstationWithoutTheKeyIsToldHowToInstallItAndOneWithACopyRead
     EXPECT_EQ(copied->unseal(sealed), QString("4929123412341234"));
 }
 
+TEST_F(CardKey, AVaultOpenedOnlyToReadNeverMakesAKey)
+{
+    auto none = CardVault::openToRead(t.db(), keyFile("one"));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->ready());
+    EXPECT_FALSE(QFile::exists(keyFile("one")));
+    EXPECT_EQ(Rows(t.db()).count("settings"), 0);
+
+    const QString sealed = CardVault::open(t.db(), keyFile("one"))->seal("4929123412341234");
+    auto reader = CardVault::openToRead(t.db(), keyFile("one"));
+    ASSERT_TRUE(reader.ok());
+    EXPECT_EQ(reader->unseal(sealed), QString("4929123412341234"));
+}
+
 TEST(CardNumber, IsMaskedToItsLastFourDigits)
 {
     EXPECT_EQ(CardVault::masked("4929123412341234"), "************1234");
