@@ -6,7 +6,6 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnDetailsWindow.h"
-#include "returns/windows/CreditListWindow.h"
 #include "returns/windows/CreditNoteWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "shell/windows/AdminPrompt.h"
@@ -411,12 +410,6 @@ void AppNavigator::openNewCredit()
         WindowRegistry::placeTopLeft(w);
         w->reset();
     }
-}
-
-void AppNavigator::refreshCreditsList()
-{
-    if (auto* list = m_ctx.windows->find<CreditListWindow>(kCreditListName))
-        list->refreshList();
 }
 
 void AppNavigator::printCreditNote(QWidget* parent, qint64 creditNo, bool withItems)

@@ -59,7 +59,6 @@ public:
     void openCredits() override;
     void openCreditNote(qint64 creditNo) override;
     void openNewCredit() override;
-    void refreshCreditsList() override;
     void printCreditNote(QWidget* parent, qint64 creditNo, bool withItems) override;
     void printReturnDetails(QWidget* parent, qint64 returnNo) override;
 

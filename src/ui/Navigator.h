@@ -126,8 +126,6 @@ public:
     virtual void openCreditNote(qint64 creditNo) = 0;
     // The entry of a new miscellaneous credit note.
     virtual void openNewCredit() = 0;
-    // The credit list shows again what is stored (when loaded).
-    virtual void refreshCreditsList() = 0;
     // The printed credit note, with its item lines or without; the printed details of a return.
     // Whatever stops the print is said to the user.
     virtual void printCreditNote(QWidget* parent, qint64 creditNo, bool withItems) = 0;

@@ -1,6 +1,7 @@
 // The credit list and the credit note window as a user works them.
 #include "returns/windows/CreditListWindow.h"
 #include "returns/windows/CreditNoteWindow.h"
+#include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
@@ -112,6 +113,30 @@ TEST_F(CreditWindows, TheListShowsEachTabsNotesAndNewGoesToTheEntry)
     click(w, "cbtNew");
     EXPECT_EQ(recording.newCredits, 1);
     EXPECT_EQ(rows.count("credits"), 3);  // the entry writes the note when it is added
+}
+
+TEST_F(CreditWindows, AddingAMiscellaneousNoteBringsTheListBackToPendingWithTheNewNote)
+{
+    const qint64 complete = misc("Complete");
+    CreditListWindow* w = list();
+    ASSERT_NE(w, nullptr);
+    auto* tabs = child<QTabBar>(w, "TabStrip1");
+    tabs->setCurrentIndex(1);
+    recording.AppNavigator::openNewCredit();
+    auto* entry = windows.find<NewCreditWindow>(kNewCreditName);
+    ASSERT_NE(entry, nullptr);
+    child<QComboBox>(entry, "cboCust")->setEditText("C1");
+    child<QLineEdit>(entry, "txtAmount")->setText("40");
+    child<QLineEdit>(entry, "txtDescrip")->setText("Late delivery");
+    click(entry, "cbtAdd");
+
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    auto* grid = child<DataGrid>(w, "creditsListGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 1);
+    const qint64 added = grid->rows()->value(0, 0).toLongLong();
+    EXPECT_NE(added, complete);
+    EXPECT_EQ(stored(added, "Status"), "Pending");
+    EXPECT_EQ(stored(added, "Description"), "Late delivery");
 }
 
 TEST_F(CreditWindows, OpeningAMiscellaneousNoteShowsItsDescriptionItsOwnCurrencyAndWritesNothing)

@@ -27,7 +27,6 @@ public:
     QStringList calls;
     void openReturnedUnit(qint64 n, const QString& barcode) override { calls << QStringLiteral("unit %1 %2").arg(n).arg(barcode); }
     void refreshReturnsList() override { calls << QStringLiteral("returns list"); }
-    void refreshCreditsList() override { calls << QStringLiteral("credits list"); }
     void printCreditNote(QWidget*, qint64 n, bool withItems) override
     {
         calls << QStringLiteral("credit note %1%2").arg(n).arg(withItems ? " with items" : "");
@@ -279,7 +278,6 @@ TEST_F(ReturnWindows, TheMiscellaneousCreditIsWrittenOnlyByAdd)
     auto credit = t->selectRaw("SELECT Gross, Status FROM credits");
     ASSERT_EQ(credit->size(), 1);
     EXPECT_EQ(Money::fromVariant(credit->value(0, "Gross")).toString2(), "117.50");
-    EXPECT_EQ(nav.calls, QStringList{"credits list"});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(windows.find(kNewCreditName), nullptr);
 

@@ -2,10 +2,11 @@
 
 #include "core/LookupCache.h"
 #include "returns/rules/MiscCredit.h"
+#include "returns/windows/CreditListWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
-#include "ui/Navigator.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -109,7 +110,9 @@ void NewCreditWindow::addClicked()
         return;
     }
     m_lblCreditNo->setText(QString::number(added->creditNo));
-    m_ctx.navigator->refreshCreditsList();
+    // The new note is 'Pending': the credit list turns to that tab, which lists it.
+    if (auto* list = m_ctx.windows ? m_ctx.windows->find<CreditListWindow>(kCreditListName) : nullptr)
+        list->selectTab(0);
     if (m_ctx.windows)
         m_ctx.windows->unload(this);
     else
