@@ -254,12 +254,12 @@ TEST_F(BookIn, AUnitForTheOpenOrderIsAllocatedToItAndNeedsTheOrderToExist)
     EXPECT_EQ(lineValue(r->batchCode, "Allocated").toLongLong(), 1);
 }
 
-TEST_F(BookIn, OnlyUsersWhoMayBookStockInBook)
+TEST_F(BookIn, AUserWithoutTheBookingInRightBooksToo)
 {
     auto r = goodsin::bookInUnit(t.db(), seller, goodEntry(), 0, now, realRecount);
     ASSERT_TRUE(r.ok());
-    EXPECT_EQ(int(r->outcome), int(BookInOutcome::NotPermitted));
-    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(int(r->outcome), int(BookInOutcome::Booked));
+    EXPECT_EQ(rows.count("stock_items"), 1);
 }
 
 // Two workstations book the first unit of one model at the same moment: the second waits for the

@@ -175,6 +175,29 @@ TEST_F(BookInWindowTest, ASalesUserSeesNoPricesNorMultipleAdd)
     EXPECT_FALSE(child<QPushButton>("cbtMultiAdd")->isVisible());
 }
 
+// A sales user books a unit straight onto the order being picked, with the price boxes shut.
+TEST_F(BookInWindowTest, ASalesUserBooksAUnitForTheOpenOrderWithThePricesShut)
+{
+    ctx.session.adminUser = false;
+    ctx.session.bookingInRight = false;
+    ctx.session.salesRight = true;
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    ctx.pick.singleItemMode = true;
+    ctx.pick.currentSONum = order;
+    open();
+    choosePo("31");
+    ASSERT_FALSE(child<QLineEdit>("sellTxt")->isEnabled());
+    fillUnit("sn-7");
+    ui.answerInput(QString());
+    click("finCbt");
+    auto unit = t->selectRaw("SELECT Sales_Order_No, Allocated FROM stock_items");
+    ASSERT_EQ(unit->size(), 1) << ui.messages().join(" | ").toStdString();
+    EXPECT_EQ(unit->rows[0][0].toLongLong(), order);
+    EXPECT_EQ(unit->rows[0][1].toString(), "TRUE");
+    EXPECT_FALSE(windows.isLoaded(kBookInWindowName));
+    EXPECT_TRUE(windows.isLoaded(kUnitCardName));
+}
+
 // Print Barcodes opens the label designer for the unit being booked in: its fields print the
 // unit's texts, and a user who is no administrator prints from it but saves no template.
 TEST_F(BookInWindowTest, PrintBarcodesOpensTheDesignerForTheItemWithoutItsSave)

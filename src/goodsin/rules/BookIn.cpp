@@ -116,14 +116,10 @@ QString bookedReport(const QString& typed)
     return typed;
 }
 
-Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& e, qint64 salesOrderNo,
+Result<BookInResult> bookInUnit(Database& db, const Session&, const BookInEntry& e, qint64 salesOrderNo,
                                 const QDateTime& now, const stock::RecountFn& recount)
 {
     BookInResult result;
-    if (!stock::mayChangeUnits(user)) {
-        result.outcome = BookInOutcome::NotPermitted;
-        return result;
-    }
     auto po = purchaseOrderOf(e.poNo);
     if (!po)
         return po.error();

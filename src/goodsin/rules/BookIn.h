@@ -45,7 +45,7 @@ bool bookInCheckIsInformation(BookInCheck check);
 // A report of exactly "None", "none" or "NONE" means no report.
 QString bookedReport(const QString& typed);
 
-enum class BookInOutcome { Booked, NotPermitted, DuplicateSerial, DuplicateBarcode, NoOrder };
+enum class BookInOutcome { Booked, DuplicateSerial, DuplicateBarcode, NoOrder };
 struct BookInResult {
     BookInOutcome outcome = BookInOutcome::Booked;
     qint64 batchCode = 0;
@@ -61,8 +61,8 @@ struct BookInResult {
 // model make one line. The serial number must be new among the units in stock of the
 // manufacturer and model, and a given barcode new among the units in stock; without one the unit
 // gets the automatic barcode, which the counter table records. With `salesOrderNo` (not 0) the
-// unit goes onto that order, which must exist. The line is recounted. Only users who may book
-// stock in book.
+// unit goes onto that order, which must exist. The line is recounted. Booking needs no right:
+// a sales user books for the order being picked, the prices as the window let them be typed.
 Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& entry, qint64 salesOrderNo,
                                 const QDateTime& now, const stock::RecountFn& recount);
 

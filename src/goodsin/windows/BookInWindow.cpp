@@ -576,10 +576,6 @@ void BookInWindow::finish()
     }
     using goodsin::BookInOutcome;
     switch (booked->outcome) {
-    case BookInOutcome::NotPermitted:
-        ui::message(this, QStringLiteral("You do not have permission to make changes to items"), ui::Buttons::Ok,
-                    ui::Icon::Exclamation, QStringLiteral("Invalid Access"));
-        return;
     case BookInOutcome::DuplicateSerial:
         ui::message(this, stock::duplicateSerialMessage(), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));
