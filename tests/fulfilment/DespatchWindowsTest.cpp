@@ -6,6 +6,7 @@
 #include "fulfilment/windows/DespatchListWindow.h"
 #include "fulfilment/windows/DespatchScanDialog.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
 
@@ -101,6 +102,28 @@ TEST_F(DespatchWindows, OpeningAPendingDespatchClaimsItAndShowsItsUnits)
 
     click(items, "cbtClose");
     EXPECT_TRUE(despatcher(despatchNo).isNull()) << "closing gives the claim back";
+}
+
+
+// A line without a barcode: the look-up asks for the code and opens what the answer names.
+TEST_F(DespatchWindows, ADoubleClickOnALineWithoutABarcodeHasTheLookUpAskForTheCode)
+{
+    registerStockWindows(ctx);
+    f.unitOn(line, order, despatchNo, "", false);
+    f.unitOn(line, order, despatchNo, "U2", false);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    auto* grid = child<DataGrid>(items, "DesBatchItemsGrd");
+    const int row = int(column(grid, 0).indexOf(""));
+    ASSERT_GE(row, 0);
+    ui.answerInput(QStringLiteral("U2"));
+    const QRect r = grid->visualRect(grid->rows()->index(row, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    ASSERT_EQ(ui.count("input"), 1);
+    EXPECT_EQ(ui.asked.last().text, "Scan the Unit's Barcode or Type in the Serial Number");
+    EXPECT_EQ(ui.asked.last().title, "Lookup Item");
+    EXPECT_TRUE(windows.isLoaded(kUnitCardName));
 }
 
 TEST_F(DespatchWindows, AnotherUsersClaimIsRefusedWithItsName)

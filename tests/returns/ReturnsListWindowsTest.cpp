@@ -304,6 +304,23 @@ TEST_F(ReturnsListWindows, UnitRepairedSaysSoAndARefusalLeavesTheWindowOpen)
     EXPECT_FALSE(windows.isLoaded(kReturnedUnitName));
 }
 
+// A unit returned without a barcode: the program's look-up asks for the code, as it does for
+// every window that calls it with none.
+TEST_F(ReturnsListWindows, OpenItemOnAUnitWithoutABarcodeHasTheLookUpAskForTheCode)
+{
+    const qint64 ret = newReturn();
+    soldUnit(ret, "");
+    auto* w = openUnit(ret, "");
+    ASSERT_NE(w, nullptr);
+    ctx.navigator = &navigator;
+    ui.answerInput(std::nullopt);
+    click(w, "cbtOpen");
+    ASSERT_EQ(ui.count("input"), 1);
+    EXPECT_EQ(ui.asked.last().text, "Scan the Unit's Barcode or Type in the Serial Number");
+    EXPECT_EQ(ui.asked.last().title, "Lookup Item");
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
 TEST_F(ReturnsListWindows, OpenItemLooksTheBarcodeUp)
 {
     const qint64 ret = newReturn();

@@ -344,7 +344,8 @@ TEST_F(ShellTest, BookingInClearsTheSalesPickMode)
     main->popup(QStringLiteral("mnuBookStockPop"))->hide();
 }
 
-TEST_F(ShellTest, ItemCheckAsksForTheCodeAndHandsItOn)
+// The look-up itself asks for a code it is not given (see the item look-up's tests).
+TEST_F(ShellTest, ItemCheckHandsItsCodeToTheLookUp)
 {
     struct LookUp : AppNavigator {
         using AppNavigator::AppNavigator;
@@ -352,14 +353,10 @@ TEST_F(ShellTest, ItemCheckAsksForTheCodeAndHandsItOn)
         void lookUpItem(const QString& code) override { looked << code; }
     } lookUp{ctx};
     ctx.navigator = &lookUp;
-    ui.answerInput(QString()).answerInput(QStringLiteral("12-3F"));
-    main->ItemCheck(QString());
     main->dispatch(QStringLiteral("Item Check"));
     main->ItemCheck(QStringLiteral("99-1"));
-    ASSERT_EQ(ui.count(QStringLiteral("input")), 2);
-    EXPECT_EQ(ui.asked[0].text, QStringLiteral("Scan the Unit's Barcode or Type in the Serial Number"));
-    EXPECT_EQ(ui.asked[0].title, QStringLiteral("Lookup Item"));
-    EXPECT_EQ(lookUp.looked, (QStringList{"12-3F", "99-1"}));
+    EXPECT_EQ(lookUp.looked, (QStringList{"", "99-1"}));
+    EXPECT_EQ(ui.count(QStringLiteral("input")), 0);
 }
 
 TEST_F(ShellTest, OpenManualOpensTheGuideOnlyWhenItIsThere)

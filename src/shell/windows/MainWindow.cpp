@@ -362,18 +362,7 @@ void MainWindow::showPopupUnder(QMenu* menu, QAction* button)
     menu->popup(at);
 }
 
-void MainWindow::ItemCheck(const QString& barcode)
-{
-    QString code = barcode;
-    if (code.isEmpty()) {
-        const auto answer = ui::services().input(this, QStringLiteral("Scan the Unit's Barcode or Type in the Serial Number"),
-                                                 QStringLiteral("Lookup Item"));
-        if (!answer || answer->isEmpty())
-            return;
-        code = *answer;
-    }
-    m_ctx.navigator->lookUpItem(code);
-}
+void MainWindow::ItemCheck(const QString& barcode) { m_ctx.navigator->lookUpItem(barcode); }
 
 void MainWindow::setUserOffline()
 {

@@ -7,8 +7,15 @@
 #include "ui/Navigator.h"
 #include "ui/UiServices.h"
 
-void runItemCheck(AppContext& ctx, QWidget* parent, const QString& code)
+void runItemCheck(AppContext& ctx, QWidget* parent, const QString& given)
 {
+    // Whichever window looks up an empty code, the user is asked for one.
+    QString code = given;
+    if (code.isEmpty())
+        code = ui::services()
+                   .input(parent, QStringLiteral("Scan the Unit's Barcode or Type in the Serial Number"),
+                          QStringLiteral("Lookup Item"))
+                   .value_or(QString());
     if (!stock::lookupWanted(code) || !ctx.db)
         return;
     std::optional<ui::BusyCursor> busy(std::in_place);

@@ -7,5 +7,6 @@ struct AppContext;
 
 // The item look-up of one scanned or typed code: the unit card of the unit it names (in stock or
 // released), the stock-line window of the line it names, or the message "This Item cannot be found
-// either by Barcode or Serial Number". An empty code and "0" do nothing. It only reads.
+// either by Barcode or Serial Number". An empty code is asked for ("Lookup Item"); an empty answer,
+// Cancel and "0" do nothing. It only reads.
 void runItemCheck(AppContext& ctx, QWidget* parent, const QString& code);
