@@ -92,6 +92,11 @@ Status AppNavigator::openUnitCard(const QString& barcode, bool released)
     return ::openUnitCard(m_ctx, barcode, released);
 }
 
+Status AppNavigator::openCreditedUnitCard(const QString& barcode)
+{
+    return ::openUnitCard(m_ctx, barcode, false, CardOpener::CreditNote);
+}
+
 void AppNavigator::openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare)
 {
     auto* w = m_ctx.windows->window<StockLineWindow>(kStockLineWindowName);

@@ -23,6 +23,7 @@ public:
 
     void openStockCategory(int index) override;
     Status openUnitCard(const QString& barcode, bool released) override;
+    Status openCreditedUnitCard(const QString& barcode) override;
     void openStockLine(qint64 batchCode) override;
     void showBundle(qint64 bundleNo) override;
     bool addUnitToLine(const QVariantMap& labels) override;

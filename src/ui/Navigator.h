@@ -52,6 +52,9 @@ public:
     // The unit card of a unit in stock, or with `released` of one that has left stock; nothing
     // when there is no such unit. A failure is returned for the caller to report.
     virtual Status openUnitCard(const QString& barcode, bool released) = 0;
+    // The unit card of a credited unit in stock, as the credit note window opens it: no Release
+    // and the prices shut, for an administrator too.
+    virtual Status openCreditedUnitCard(const QString& barcode) = 0;
     // The window that adds one unit to a line, its labels filled (by label name: "lblBatch", ...);
     // false when that window is not there.
     virtual bool addUnitToLine(const QVariantMap& labels) = 0;

@@ -3,6 +3,7 @@
 #include "returns/windows/CreditNoteWindow.h"
 #include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnWindows.h"
+#include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
 
@@ -329,6 +330,32 @@ TEST_F(CreditWindows, ANoteFromAReturnListsItsUnitsPrintsWithThemAndPutsThemBack
     grid->selectRowIndex(0);
     toStock->trigger();
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
+}
+
+// A credited unit back in stock opens on its card from the note's items, where even an
+// administrator neither releases it nor changes its prices.
+TEST_F(CreditWindows, ACreditedUnitOpensOnItsCardWithoutReleaseAndWithThePricesShut)
+{
+    ctx.session.adminUser = true;
+    registerStockWindows(ctx);
+    const qint64 line = rows.stockLine();
+    const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Customer_No", "C1"}});
+    rows.unit(line, {{"Barcode_No", "U1"}});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "U1"}, {"manufacturer", "DELL"},
+                                 {"sales_price", "150"}, {"quantity", 1}, {"value", "150"}});
+    CreditNoteWindow* w = note(n);
+    ASSERT_NE(w, nullptr);
+    auto* grid = child<DataGrid>(w, "ItemsGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 1);
+    const QRect r = grid->visualRect(grid->rows()->index(0, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    QWidget* card = windows.find(kUnitCardName);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(child<QLineEdit>(card, "barcodeTxt")->text(), "U1");
+    EXPECT_FALSE(child<QPushButton>(card, "cbtRelease")->isVisibleTo(card));
+    EXPECT_FALSE(child<QLineEdit>(card, "costTxt")->isEnabled());
+    EXPECT_FALSE(child<QLineEdit>(card, "sellTxt")->isEnabled());
 }
 
 TEST_F(CreditWindows, AMiscellaneousNotePrintsWithoutItems)

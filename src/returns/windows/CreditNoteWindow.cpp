@@ -530,7 +530,7 @@ void CreditNoteWindow::openUnitOf(int row)
     if (row < 0 || row >= m_grid->rows()->rowCount())
         return;
     const QString barcode = m_grid->rows()->value(row, ItemBarcode).toString();
-    if (auto s = m_ctx.navigator->openUnitCard(barcode, false); !s)
+    if (auto s = m_ctx.navigator->openCreditedUnitCard(barcode); !s)
         reportError(kWindow, QStringLiteral("ItemsGrd"), s.error(), this);
 }
 

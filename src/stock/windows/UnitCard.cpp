@@ -334,12 +334,13 @@ namespace {
 
 // Fills the card with a unit and its purchase order's delivery; no card when the registry gives
 // none.
-Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder)
+Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder,
+                           CardOpener opener = CardOpener::Stock)
 {
     auto* card = ctx.windows ? ctx.windows->window<UnitCard>(kUnitCardName) : nullptr;
     if (!card)
         return static_cast<UnitCard*>(nullptr);
-    card->fill(unit);
+    card->fill(unit, opener == CardOpener::CreditNote);
     auto po = loadPurchaseOrder(*ctx.db, unit.value(QStringLiteral("PO_No")));
     if (!po)
         return po.error();
@@ -352,14 +353,14 @@ Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMis
 
 }  // namespace
 
-Status openUnitCard(AppContext& ctx, const QString& barcode, bool released)
+Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, CardOpener opener)
 {
     auto unit = loadUnit(*ctx.db, barcode, released);
     if (!unit)
         return unit.error();
     if (!*unit)
         return okStatus();
-    auto card = fillCard(ctx, **unit, true);
+    auto card = fillCard(ctx, **unit, true, opener);
     if (!card)
         return card.error();
     if (!*card)

@@ -110,10 +110,13 @@ private:
     QPushButton* m_cbtAddOrder;
 };
 
+// Who opens the card: the credit note window's card offers no Release and keeps the prices shut.
+enum class CardOpener { Stock, CreditNote };
+
 // Opens the unit card on a unit in stock, or with `released` on one that has left stock, with
 // its purchase order's delivery ("Purchase Order could not located." when it has none). Nothing
 // opens when there is no such unit; a failure is returned for the opener to report.
-Status openUnitCard(AppContext& ctx, const QString& barcode, bool released);
+Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, CardOpener opener = CardOpener::Stock);
 
 // Shows a unit on the unit card: filled from its row, with its purchase order's delivery when the
 // order is there (with `warnMissingOrder`, "Purchase Order could not located." when it is not).
