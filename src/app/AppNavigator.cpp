@@ -9,6 +9,7 @@
 #include "returns/windows/CreditNoteWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "shell/windows/AdminPrompt.h"
+#include "shell/windows/OptionsWindow.h"
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
@@ -49,6 +50,12 @@ void AppNavigator::notAvailable(const QString& window)
 void AppNavigator::openLogin() { m_ctx.windows->open(kLoginName); }
 
 void AppNavigator::openOptions() { m_ctx.windows->open(kOptionsName); }
+
+void AppNavigator::openCompanyDetails()
+{
+    if (auto* options = qobject_cast<OptionsWindow*>(m_ctx.windows->open(kOptionsName)))
+        options->ClickToolbar(2);
+}
 
 void AppNavigator::openChangePassword()
 {

@@ -16,6 +16,7 @@ public:
 
     void openLogin() override;
     void openOptions() override;
+    void openCompanyDetails() override;
     void openChangePassword() override;
     void showAbout() override;
     Result<bool> adminLogin(QWidget* caller) override;

@@ -32,6 +32,9 @@ public:
     virtual void openLogin() = 0;
     // The options window; the window registry checks who may open it.
     virtual void openOptions() = 0;
+    // The options window on its Company page, the page loaded afresh (where a document that
+    // needs the company's details sends an administrator).
+    virtual void openCompanyDetails() = 0;
     virtual void openChangePassword() = 0;
     // The splash window as the About window.
     virtual void showAbout() = 0;

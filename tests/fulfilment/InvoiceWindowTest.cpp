@@ -4,6 +4,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "sales/rules/CardVault.h"
+#include "shell/windows/ShellWindows.h"
 #include "core/db/Values.h"
 #include "support/AppFixture.h"
 #include "support/PdfText.h"
@@ -442,6 +443,29 @@ TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWrit
     EXPECT_EQ(ui.lastMessage()->title, "Email");
     EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
     EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+}
+
+// Without company details an administrator is taken to the options window's Company page,
+// loaded afresh; anyone else is only told.
+TEST_F(InvoiceWindowTest, AnEmailWithoutCompanyDetailsTakesAnAdministratorToTheCompanyPage)
+{
+    as(true);
+    registerShellWindows(ctx);
+    rows.contact("C1", "Customer", {{"Email", "buyer@example.com"}});
+    const auto s = inv.sale("C1", at(5));
+    navigator.openOptions();
+    QWidget* options = windows.find(kOptionsName);
+    ASSERT_NE(options, nullptr);
+    auto* name = child<QLineEdit>(options, "txtName");
+    name->setText("Half typed");
+    ASSERT_FALSE(name->isVisibleTo(options));  // the window opens on the Logo page
+
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    click(w, "cbtEmail");
+    EXPECT_EQ(ui.messages().value(0), "Please fill in your Company Details");
+    EXPECT_TRUE(name->isVisibleTo(options));
+    EXPECT_EQ(name->text(), "");
 }
 
 TEST_F(InvoiceEmailTest, NothingIsSentWhenNoDocumentWasWritten)

@@ -4,6 +4,7 @@
 #include "purchasing/windows/PurchaseOrderLineWindow.h"
 #include "purchasing/windows/PurchaseOrderList.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "shell/windows/ShellWindows.h"
 #include "support/AppFixture.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
@@ -276,6 +277,22 @@ TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten
     ASSERT_NE(ui.lastMessage(), nullptr);
     EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
     EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+}
+
+TEST_F(PurchaseOrderWindows, EmailWithoutCompanyDetailsTakesAnAdministratorToTheCompanyPage)
+{
+    ctx.session.adminUser = true;
+    registerShellWindows(ctx);
+    ASSERT_TRUE(t.db().execRaw("DELETE FROM company_details").ok());
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "1", "10");
+    click(e, "cmdEmail");
+    EXPECT_EQ(ui.lastMessage()->text, "Please fill in your Company Details");
+    QWidget* options = windows.find(kOptionsName);
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(child<QLineEdit>(options, "txtName")->isVisibleTo(options));
+    EXPECT_EQ(ui.count("save"), 0);
 }
 
 TEST_F(PurchaseOrderWindows, EmailStopsWhenNoPageWasWritten)

@@ -191,7 +191,7 @@ std::optional<QString> InvoiceWindow::createEmail()
         ui::message(this, QStringLiteral("Please fill in your Company Details"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid"));
         if (m_ctx.session.adminUser)
-            m_ctx.navigator->openOptions();
+            m_ctx.navigator->openCompanyDetails();
         return std::nullopt;
     }
     if (rows->customer.isEmpty()) {

@@ -311,7 +311,7 @@ void PurchaseOrderEditor::email()
     if (const auto* refusal = std::get_if<DocumentRefusal>(&*built)) {
         ui::message(this, refusal->message, ui::Buttons::Ok, ui::Icon::Exclamation, refusal->title);
         if (refusal->companyMissing && m_ctx.session.adminUser && m_ctx.navigator)
-            m_ctx.navigator->openOptions();
+            m_ctx.navigator->openCompanyDetails();
         return;
     }
     const Document& doc = std::get<Document>(*built);
