@@ -7,6 +7,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "report/Output.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
@@ -67,7 +68,7 @@ TEST_F(DespatchNotes, ASalesNoteListsTheOrdersUnitsNotYetDespatchedWithItsHeader
     EXPECT_FALSE(text.contains(QLatin1String("Facsimile:")));
     const QString png = pdfPagePng(path, 1, folder.filePath("sale"));
     EXPECT_TRUE(decodedBarcodes(png).contains("CODE-39:U1"));
-    QFile::copy(png, QStringLiteral("%1/despatch-note.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+    keptPictures::keepFile(png, QStringLiteral("despatch-note"));
 }
 
 TEST_F(DespatchNotes, AnOrderWithoutReferenceOrNotesPrintsNeither)

@@ -8,6 +8,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
 #include <QApplication>
@@ -98,7 +99,7 @@ TEST_F(DespatchWindows, OpeningAPendingDespatchClaimsItAndShowsItsUnits)
     EXPECT_FALSE(child<QLineEdit>(items, "txtDespatchDate")->text().isEmpty());
     EXPECT_TRUE(child<QPushButton>(items, "cbtOverride")->isHidden());
     EXPECT_EQ(column(child<DataGrid>(items, "DesBatchItemsGrd"), 0), QStringList({"U1", "U2"}));
-    items->grab().save(QStringLiteral("%1/despatch-items.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+    keptPictures::keep(items, QStringLiteral("despatch-items"));
 
     click(items, "cbtClose");
     EXPECT_TRUE(despatcher(despatchNo).isNull()) << "closing gives the claim back";
@@ -158,7 +159,7 @@ TEST_F(DespatchWindows, ScanningListsEachUnitOnceAndCompleteMarksThemPicked)
         QTest::keyClicks(list, "2");
         QTest::keyClick(list, Qt::Key_Return);
         listed = dialog->listed();
-        dialog->grab().save(QStringLiteral("%1/despatch-scan.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+        keptPictures::keep(dialog, QStringLiteral("despatch-scan"));
         click(dialog, "cbtComplete");
     });
     click(items, "cbtScanItems");
@@ -212,7 +213,7 @@ TEST_F(DespatchWindows, CompletingRaisesTheInvoiceWithItsReferenceAndShowsTheCom
     auto* list = windows.find<DespatchListWindow>(kDespatchListName);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(child<QTabBar>(list, "DespatchTab")->currentIndex(), 1);
-    list->grab().save(QStringLiteral("%1/despatch-list.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp")));
+    keptPictures::keep(list, QStringLiteral("despatch-list"));
 }
 
 TEST_F(DespatchWindows, UnpickedUnitsOfferAPartDespatchAndNoChangesNothing)

@@ -4,6 +4,7 @@
 #include "goodsin/windows/StockLineWindow.h"
 #include "labels/rules/LabelTemplates.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 
 #include <QApplication>
@@ -220,8 +221,7 @@ TEST_P(PrintedSheet, EveryLabelCarriesTheChosenBarcode)
             ASSERT_TRUE(page.copy(label).save(cell));
             EXPECT_EQ(decodedBarcodes(cell), QStringList{expected}) << r << "," << c;
         }
-    if (qEnvironmentVariableIsSet("ORVANTA_KEEP_PICTURES"))
-        page.save(qEnvironmentVariable("ORVANTA_KEEP_PICTURES") + QStringLiteral("/stock-line-labels.png"));
+    keptPictures::keep(page, QStringLiteral("stock-line-labels"));
 }
 
 INSTANTIATE_TEST_SUITE_P(StockLineLabels, PrintedSheet,

@@ -2,6 +2,7 @@
 #include "labels/windows/LabelDesigner.h"
 #include "labels/windows/ReportBuilder.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 
 #include <QComboBox>
@@ -18,8 +19,7 @@ class LabelWindows : public AppFixture {
 protected:
     void keepPicture(QWidget* w, const char* name)
     {
-        if (qEnvironmentVariableIsSet("ORVANTA_KEEP_PICTURES"))
-            w->grab().save(qEnvironmentVariable("ORVANTA_KEEP_PICTURES") + QLatin1Char('/') + QLatin1String(name));
+        keptPictures::keep(w, QString::fromLatin1(name));
     }
 };
 
@@ -41,7 +41,7 @@ TEST_F(LabelWindows, ADesignedTemplateIsSavedPrintedAndLoadedAgain)
     d.findChild<QLineEdit*>("txtDown")->setText(QStringLiteral("2"));
     ui.answerInput(QStringLiteral("Shelf"));
     d.findChild<QPushButton*>("cbtSave")->click();
-    keepPicture(&d, "label-designer.png");
+    keepPicture(&d, "label-designer");
 
     auto saved = LabelTemplateStore(t.db()).load(QStringLiteral("Shelf"));
     ASSERT_TRUE(saved->has_value());
@@ -104,7 +104,7 @@ TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
     w.findChild<QComboBox*>("cboField2")->setCurrentText(QStringLiteral("Status"));
     w.findChild<QComboBox*>("cboOperator2")->setCurrentText(QStringLiteral("="));
     w.findChild<QLineEdit*>("txtCondition2")->setText(QStringLiteral("Complete"));
-    keepPicture(&w, "report-builder.png");
+    keepPicture(&w, "report-builder");
     const QString csv = folder.filePath(QStringLiteral("invoices"));
     ui.answerFile(csv);
     w.findChild<QPushButton*>("cbtGenerate")->click();

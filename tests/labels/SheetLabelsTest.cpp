@@ -2,6 +2,7 @@
 #include "labels/rules/SheetLabels.h"
 #include "labels/windows/SheetPrint.h"
 #include "support/PdfText.h"
+#include "support/KeptPictures.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -103,6 +104,5 @@ TEST(SheetLabels, EveryBarcodeOfAPrintedSheetReadsBack)
             ASSERT_TRUE(page.copy(label).save(cell));
             EXPECT_EQ(decodedBarcodes(cell), QStringList{QStringLiteral("CODE-39:SN12345")}) << r << "," << c;
         }
-    if (qEnvironmentVariableIsSet("ORVANTA_KEEP_PICTURES"))
-        page.save(qEnvironmentVariable("ORVANTA_KEEP_PICTURES") + QStringLiteral("/label-sheet.png"));
+    keptPictures::keep(page, QStringLiteral("label-sheet"));
 }

@@ -5,6 +5,7 @@
 #include "returns/windows/ReturnWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
@@ -84,7 +85,7 @@ protected:
     }
     void save(QWidget* w, const QString& name)
     {
-        w->grab().save(QStringLiteral("/tmp/credits-%1.png").arg(name));
+        keptPictures::keep(w, QStringLiteral("credits-") + name);
     }
 };
 

@@ -1,6 +1,7 @@
 // The printed credit notes and return details, as the navigator prints them: the text of the PDF
 // the printer received, and the first page as a picture.
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 
 #include <QBuffer>
@@ -47,12 +48,7 @@ QStringList pagesOf(const QString& pdf)
 }
 QString textOf(const QString& pdf) { return pagesOf(pdf).join(QLatin1Char('\f')); }
 
-void keepPicture(const QString& png, const QString& name)
-{
-    const QString target = QStringLiteral("%1/%2.png").arg(qEnvironmentVariable("ORVANTA_SHOTS", "/tmp"), name);
-    QFile::remove(target);
-    QFile::copy(png, target);
-}
+void keepPicture(const QString& png, const QString& name) { keptPictures::keepFile(png, name); }
 
 // A customer with an address whose second street line is empty, the order the goods came from,
 // their return and its credit note: two units, 100.00 x 1 and 50.00 x 2, credited with 10.00

@@ -4,6 +4,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
 #include <QApplication>
@@ -96,7 +97,7 @@ protected:
                 return;
             }
             box->findChild<QPlainTextEdit*>("txtFaultReport")->setPlainText(*fault);
-            box->grab().save(QStringLiteral("/tmp/records-fault.png"));
+            keptPictures::keep(box, QStringLiteral("records-fault"));
             box->findChild<QPushButton*>("OKButton")->click();
         });
         timer->start();
@@ -107,7 +108,7 @@ protected:
         answerFault(fault);
         click(w, "cbtScan");
     }
-    void picture(QWidget* w, const QString& name) { w->grab().save(QStringLiteral("/tmp/records-%1.png").arg(name)); }
+    void picture(QWidget* w, const QString& name) { keptPictures::keep(w, QStringLiteral("records-") + name); }
 };
 
 TEST_F(ReturnWindows, ANewReturnOpensNumberedWithItsRmaAndAnEmptyGrid)
