@@ -13,6 +13,13 @@ ScriptedUi& ScriptedUi::installDefault()
     return *g_default;
 }
 
+ScriptedUi& ScriptedUi::resetDefault()
+{
+    delete g_default;
+    g_default = nullptr;
+    return installDefault();
+}
+
 ScriptedUi& ScriptedUi::current() { return static_cast<ScriptedUi&>(ui::services()); }
 
 ScriptedUi::Scope::Scope() : m_ui(new ScriptedUi), m_previous(&ui::services()) { ui::setServices(m_ui); }

@@ -60,6 +60,8 @@ public:
 
     // The services the test program starts with; a test may install its own.
     static ScriptedUi& installDefault();
+    // A fresh default in place of the one the last test used (its script, its record), installed.
+    static ScriptedUi& resetDefault();
     static ScriptedUi& current();
     // Installs a fresh one for the lifetime of the guard.
     class Scope {
