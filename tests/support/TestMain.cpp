@@ -41,7 +41,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Whatever the tests (and the programs they start) put in the temporary folder lands in
     // this program's own, which goes when the program ends.
-    QTemporaryDir temporary;
+    QTemporaryDir temporary(QDir::tempPath() + QStringLiteral("/orvanta-tests-XXXXXX"));
     if (!temporary.isValid())
         return 1;
     qputenv("TMPDIR", QFile::encodeName(temporary.path()));
