@@ -4,7 +4,8 @@
 #include <QProcessEnvironment>
 #include <gtest/gtest.h>
 
-// The demo program's tests: First, Dies (in the way asked), FailsAfter, Last.
+// The demo program's tests: Demo.First, Demo.Dies (in the way asked), Demo.FailsAfter, Demo.Last;
+// Isolation.LeavesAWindowALocaleAndAVariable, Isolation.FindsNoneOfThem.
 namespace {
 
 struct DemoRun {
@@ -12,7 +13,7 @@ struct DemoRun {
     QString out;
 };
 
-DemoRun runDemo(const QString& death, const QStringList& extra = {})
+DemoRun runDemo(const QString& death, const QStringList& extra = {}, const QString& filter = QStringLiteral("Demo.*"))
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -25,7 +26,7 @@ DemoRun runDemo(const QString& death, const QStringList& extra = {})
         env.insert(kv.section(QLatin1Char('='), 0, 0), kv.section(QLatin1Char('='), 1));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(SUPERVISED_DEMO), {});
+    p.start(QStringLiteral(SUPERVISED_DEMO), {QStringLiteral("--gtest_filter=") + filter});
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
@@ -75,6 +76,14 @@ TEST(Supervisor, TheRestAfterACrashIsTheShardsOwnRest)
     EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Demo.Last"))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Demo.First"))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("Demo.FailsAfter"))) << r.out.toStdString();
+}
+
+TEST(Isolation, WhatATestLeavesInTheProcessIsGoneForTheNextAndAVariableFailsTheRun)
+{
+    const DemoRun r = runDemo(QString(), {QStringLiteral("HARNESS_DEMO_LEAVE=1")}, QStringLiteral("Isolation.*"));
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Isolation.FindsNoneOfThem"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("left the variable HARNESS_DEMO_LEFT set"))) << r.out.toStdString();
+    EXPECT_NE(r.exitCode, 0);
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
-// A test program whose second test dies in the way HARNESS_DEMO_DEATH names (segv, abort, exit,
-// hang) and whose third fails, for the harness tests to run under the supervisor. Without the
-// variable every test passes.
+// A test program for the harness tests. Demo: its second test dies in the way HARNESS_DEMO_DEATH
+// names (segv, abort, exit, hang) and its third fails. Isolation: with HARNESS_DEMO_LEAVE set,
+// the first test leaves a window, a locale and a variable behind and the second looks for them.
+// Without the variables every test passes.
+#include <QApplication>
+#include <QLocale>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -35,5 +39,27 @@ TEST(Demo, FailsAfter)
 }
 
 TEST(Demo, Last) { SUCCEED(); }
+
+bool leaving() { return std::getenv("HARNESS_DEMO_LEAVE") != nullptr; }
+
+TEST(Isolation, LeavesAWindowALocaleAndAVariable)
+{
+    if (!leaving())
+        return;
+    auto* w = new QWidget;
+    w->setObjectName(QStringLiteral("leftOpen"));
+    w->show();
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ::setenv("HARNESS_DEMO_LEFT", "1", 1);
+}
+
+TEST(Isolation, FindsNoneOfThem)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_NE(w->objectName(), QStringLiteral("leftOpen"));
+    EXPECT_NE(QLocale().language(), QLocale::German);
+    EXPECT_EQ(std::getenv("HARNESS_DEMO_LEFT"), nullptr);
+}
 
 }  // namespace
