@@ -3,7 +3,8 @@
 // credited, credit notes written. After every step the books must still add up: each customer's
 // balance is the opening balance less what the invoices bill, plus what was paid and what was
 // credited; every stock line's counters equal a count of its stock; no invoice lacks its rows or
-// names a despatch that is gone.
+// names a despatch that is gone; every unit an invoice bills was sent, is still on the order or
+// came back on a return.
 //
 // The steps are drawn from a seed, printed with every failure: ORVANTA_SEQUENCE_SEED replays
 // one, ORVANTA_SEQUENCE_STEPS plays longer days (scripts/races.sh plays many); CI plays a short
@@ -202,9 +203,13 @@ protected:
         const auto item = any(QStringLiteral("SELECT id FROM stock_items WHERE Sales_Order_No = ?"), {*order});
         if (!item)
             return {};
+        const QString barcode = rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *item,
+                                             QStringLiteral("Barcode_No")).toString();
         auto r = sales::removeItems(t.db(), user, *order, {*item});
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        return QStringLiteral("item %1 off order %2").arg(*item).arg(*order);
+        // An item its order's invoice bills stays on the order.
+        EXPECT_TRUE(r.ok() || r.error().description == sales::invoicedItemMessage(barcode))
+            << r.error().description.toStdString();
+        return QStringLiteral("item %1 off order %2%3").arg(*item).arg(*order).arg(r ? QString() : QStringLiteral(" refused: invoiced"));
     }
 
     QString handOver()
@@ -380,6 +385,20 @@ protected:
         for (qint64 invoice : numbers(QStringLiteral("SELECT Invoice_No FROM invoice i WHERE COALESCE(i.Despatch_No, 0) <> 0 "
                                                      "AND NOT EXISTS (SELECT 1 FROM despatch d WHERE d.Despatch_No = i.Despatch_No)")))
             faults << QStringLiteral("invoice %1 names a despatch that is gone").arg(invoice);
+        // What an invoice bills goes out: each of its rows is a unit sold or released on its
+        // order, one still on the order, or one that came back on a return.
+        auto adrift = t->selectRaw(QStringLiteral(
+            "SELECT i.Sales_Order_No, i.Barcode_No FROM invoice_items i WHERE "
+            "NOT EXISTS (SELECT 1 FROM released_items r WHERE r.Barcode_No = i.Barcode_No AND r.Sales_Order_No = i.Sales_Order_No) "
+            "AND NOT EXISTS (SELECT 1 FROM stock_items s WHERE s.Barcode_No = i.Barcode_No AND s.Sales_Order_No = i.Sales_Order_No) "
+            "AND NOT EXISTS (SELECT 1 FROM returned_items x WHERE x.Barcode_No = i.Barcode_No)"));
+        if (!adrift)
+            faults << QStringLiteral("the invoice rows cannot be read");
+        else
+            for (const auto& row : adrift->rows)
+                faults << QStringLiteral("the invoice of order %1 bills %2, which is on no order and was not sent")
+                              .arg(row.value(0).toLongLong())
+                              .arg(row.value(1).toString());
         for (int i = 0; i < kCustomers.size(); ++i) {
             const QString& c = kCustomers[i];
             qint64 expected = pence(QString::fromLatin1(kOpening[i])) + paid.value(c);

@@ -72,6 +72,52 @@ INSTANTIATE_TEST_SUITE_P(Remove, TakeBack,
                                            TakeBackCase{"AllocatedNeverBelowZero", false, 2, {15, 0}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An item whose row is on its order's invoice has been billed to the customer: taking it off the
+// order would leave the invoice billing what never goes out. The whole removal is refused, the
+// item that is not invoiced included; a row on another order's invoice does not count.
+struct InvoicedCase {
+    const char* name;
+    bool multiItem;
+    bool rowOnThisOrder;
+};
+class InvoicedItem : public OrderItems, public ::testing::WithParamInterface<InvoicedCase> {};
+
+TEST_P(InvoicedItem, StaysOnTheOrderUnlessItsRowIsOnAnotherOrdersInvoice)
+{
+    const InvoicedCase& c = GetParam();
+    const qint64 no = order(), other = order();
+    const qint64 line = c.multiItem ? multiLine() : rows.stockLine();
+    const qint64 item = c.multiItem ? multiRow(no, line, 5, {{"Barcode_No", "M-1"}}) : unitOn(no, line, {{"Barcode_No", "U-1"}});
+    const qint64 plain = unitOn(no, rows.stockLine(), {{"Barcode_No", "U-2"}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    const auto before = countersOf(line);
+    rows.insert("invoice_items", {{"Sales_Order_No", c.rowOnThisOrder ? no : other}, {"Barcode_No", barcodeOf(item)},
+                                  {"Quantity", c.multiItem ? 5 : 1}, {"Value", "50.00"}});
+
+    const Status s = removeItems(t.db(), ann, no, {plain, item});
+    if (!c.rowOnThisOrder) {
+        ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+        EXPECT_TRUE(unitValue(plain, "Sales_Order_No").isNull());
+        EXPECT_NE(countersOf(line), before);
+        return;
+    }
+    ASSERT_FALSE(s.ok());
+    EXPECT_TRUE(isRefusal(s.error()));
+    EXPECT_EQ(s.error().description.toStdString(),
+              "Item " + barcodeOf(item).toStdString()
+                  + " has been invoiced already and cannot be removed from the Sales Order. It must come back "
+                    "through a return and a credit note.");
+    EXPECT_EQ(unitValue(item, "Sales_Order_No").toLongLong(), no);
+    EXPECT_EQ(unitValue(plain, "Sales_Order_No").toLongLong(), no);
+    EXPECT_EQ(countersOf(line), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Remove, InvoicedItem,
+                         ::testing::Values(InvoicedCase{"Unit", false, true}, InvoicedCase{"MultiItemLine", true, true},
+                                           InvoicedCase{"UnitInvoicedOnAnotherOrder", false, false},
+                                           InvoicedCase{"LineInvoicedOnAnotherOrder", true, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OrderItems, DeletingAnOrderFreesEverythingAndThenDeletesIt)
 {
     const qint64 no = order();

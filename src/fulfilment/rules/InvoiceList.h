@@ -6,7 +6,7 @@
 
 #include <QStringList>
 
-// The invoice window's list: every invoice with its order's gross, or one customer's.
+// The invoice window's list: every invoice with what it bills (its Gross column), or one customer's.
 namespace invoices {
 
 // Columns of the list, in the order shown.

@@ -58,7 +58,6 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
         + MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Carriage_Tax"))));
     p.vat = roundCurrency(vat, 2).value_or(Money()).toGrouped();
     p.carriage = grouped(o.value(0, QStringLiteral("Carriage_Net")), false);
-    p.total = grouped(o.value(0, QStringLiteral("Gross")), false);
     // The surcharge line shows whenever the order carries a surcharge, so the totals add up.
     if (!Money::fromVariant(o.value(0, QStringLiteral("Surcharge"))).isZero())
         p.surcharge = generalNumber(o.value(0, QStringLiteral("Surcharge")));
@@ -76,6 +75,8 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
     const QDateTime date = sqlvalue::toDateTime(invoice->value(0, QStringLiteral("Invoice_Date")));
     p.invoiceDate = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     p.deliveryReference = invoice->text(0, QStringLiteral("Delivery_Reference"));
+    // The total is what the invoice bills, which the customer was debited, not the order's gross.
+    p.total = grouped(invoice->value(0, QStringLiteral("Billed")), false);
 
     auto company = sales::companyLines(db, QStringLiteral("Telephone: "), QStringLiteral("Facsimile: "));
     if (!company)

@@ -25,7 +25,8 @@ struct PrintedInvoice {
     QString attention, customerName, street, street1Customer, townCustomer, countyCustomer, postCodeCustomer,
         countryCustomer;
     QString invoiceNo, invoiceDate, accountNo, customerReference, deliveryReference;
-    QString officeNote, currency, net, carriage, vat, total;
+    QString officeNote, currency, net, carriage, vat;
+    QString total;  // what the invoice bills
     std::optional<QString> surcharge;  // printed only when the order carries one
     QVector<PrintedLine> lines;
 };

@@ -4,8 +4,10 @@ namespace q {
 
 // ---- the list
 
+// The Gross column is what the invoice bills, which its customer was debited: after a cancelled
+// despatch and a second hand-over the order's own gross no longer counts what was invoiced before.
 #define ORV_INVOICE_LIST                                                                                       \
-    "SELECT invoice.Invoice_No, sales_order.Gross, invoice.Sales_Order_No, invoice.Company_Name, "            \
+    "SELECT invoice.Invoice_No, invoice.Billed AS Gross, invoice.Sales_Order_No, invoice.Company_Name, "      \
     "invoice.Customer_No, invoice.Invoice_Date, invoice.Status FROM invoice INNER JOIN sales_order "           \
     "ON invoice.Sales_Order_No = sales_order.Sales_Order_No"
 
@@ -31,8 +33,8 @@ const NamedQuery InvoiceOrderRow{
     "Issue_No, Valid_Date, Expire_Date, Issuing_Bank, Surcharge, Gross, Net, Tax, Carriage_Net, Carriage_Tax, "
     "Delivery_Address, Notes, Tax_Code, CarrTax_Code, Currency FROM sales_order WHERE (Sales_Order_No = ?)"};
 const NamedQuery InvoiceRowOfOrder{"GetSOInvCmd", "view",
-                                   "SELECT Invoice_No, Status, Invoice_Date, Despatch_No, Delivery_Reference, Paid "
-                                   "FROM invoice WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
+                                   "SELECT Invoice_No, Status, Invoice_Date, Despatch_No, Delivery_Reference, Paid, "
+                                   "Billed FROM invoice WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
 const NamedQuery InvoiceItemsOfOrder{"InvItemsListCmd", "view",
                                      "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Sales_Price, Quantity "
                                      "FROM invoice_items WHERE (Sales_Order_No = ?) ORDER BY id"};
@@ -71,7 +73,7 @@ const NamedQuery InvoiceDocumentOrder{"SOCmd", "invoice",
                                       "SELECT Customer_No, Net, Tax, Carriage_Tax, Carriage_Net, Gross, Payment_Type, "
                                       "Surcharge, Notes, Currency, Ref_No FROM sales_order WHERE (Sales_Order_No = ?)"};
 const NamedQuery InvoiceDocumentInvoice{"GetInvoiceNumCmd", "invoice",
-                                        "SELECT Invoice_No, Invoice_Date, Delivery_Reference FROM invoice "
+                                        "SELECT Invoice_No, Invoice_Date, Delivery_Reference, Billed FROM invoice "
                                         "WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
 
 }  // namespace q

@@ -119,6 +119,11 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
         d.despatchNo = inv->text(0, QStringLiteral("Despatch_No"));
         d.deliveryReference = inv->text(0, QStringLiteral("Delivery_Reference")).trimmed();
         d.paid = inv->text(0, QStringLiteral("Paid")).trimmed() == QLatin1String("TRUE");
+        // The total is what the invoice bills, as its customer was debited, not the order's
+        // gross: a second hand-over after a cancelled despatch leaves out what was invoiced.
+        const QVariant billed = inv->value(0, QStringLiteral("Billed"));
+        d.grossAmount = amountOf(billed);
+        d.gross = billed.isNull() ? QString() : plainAmount(d.grossAmount);
     }
 
     auto items = invoiceItems(db, orderNo);

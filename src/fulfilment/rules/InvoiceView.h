@@ -42,7 +42,9 @@ struct InvoiceDetails {
     QString net, tax, carriageNet, carriageTax;  // "#,###,##0.00"; "0.00" for Null
     QString surchargeNet, surchargeVat;          // "0.00"
     QString totalTax;    // goods VAT + carriage VAT + the surcharge's VAT, "#,###,##0.00"
-    QString gross;       // rounded to two places, plain (1234.5); empty when Null
+    // What the invoice bills (the order's gross while the order has no invoice), rounded to two
+    // places, plain (1234.5); empty when Null.
+    QString gross;
     Money grossAmount;
     QString deliveryAddress, notes;  // trimmed
     QString taxCode, carrTaxCode;

@@ -47,6 +47,25 @@ Status takeOff(Database& db, const QVector<QVariant>& row, const RowSet& items)
     return okStatus();
 }
 
+// Refuses an item of the order whose row is on the order's invoice. The item's row is locked
+// first: a workstation selling it holds that row until it commits, and the look-up then sees
+// the invoice row it wrote.
+Status refuseInvoiced(Database& db, qint64 orderNo, qint64 itemId)
+{
+    auto item = db.select(sq::OrderItem, {itemId, orderNo});
+    if (!item)
+        return item.error();
+    if (item->isEmpty())
+        return okStatus();
+    const QString barcode = item->text(0, QStringLiteral("Barcode_No"));
+    auto invoiced = db.scalar(sq::ItemInvoiced, {orderNo, barcode});
+    if (!invoiced)
+        return invoiced.error();
+    if (invoiced->toLongLong() > 0)
+        return refusal(invoicedItemMessage(barcode));
+    return okStatus();
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- removing
@@ -61,10 +80,14 @@ Status removeItems(Database& db, const Session& user, qint64 orderNo, const QLis
             return items.error();
         const QSet<qint64> wanted(itemIds.begin(), itemIds.end());
         const int idColumn = items->column(QStringLiteral("id"));
-        for (const auto& row : items->rows)
-            if (wanted.contains(row[idColumn].toLongLong()))
-                if (auto s = takeOff(db, row, *items); !s)
-                    return s;
+        for (const auto& row : items->rows) {
+            if (!wanted.contains(row[idColumn].toLongLong()))
+                continue;
+            if (auto s = refuseInvoiced(db, orderNo, row[idColumn].toLongLong()); !s)
+                return s;
+            if (auto s = takeOff(db, row, *items); !s)
+                return s;
+        }
         return okStatus();
     });
 }

@@ -27,6 +27,13 @@ inline const QString kOwnerMessage =
 inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
 inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
 inline const QString kNoItemsMessage = QStringLiteral("There are no items in the Sales Order!");
+// An item billed on the order's invoice comes back only through a return and a credit note.
+inline QString invoicedItemMessage(const QString& barcode)
+{
+    return QStringLiteral("Item %1 has been invoiced already and cannot be removed from the Sales Order. It must "
+                          "come back through a return and a credit note.")
+        .arg(barcode.trimmed());
+}
 
 DbError refusal(const QString& message);
 bool isRefusal(const DbError& e);
@@ -162,6 +169,8 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
 
 // Takes the items (by stock_items id) off the order: a unit back to free stock and its line
 // recounted, a multi-item line's quantity back to its stock line and the order line deleted.
+// Refused whole (invoicedItemMessage) when one of them has a row on the order's invoice: the
+// invoice bills it, so the customer would pay for what never leaves.
 Status removeItems(Database& db, const Session& user, qint64 orderNo, const QList<qint64>& itemIds);
 // Frees every item of the order and deletes it. Only a 'Pending' order without despatch,
 // invoice or purchase order rows is deleted.

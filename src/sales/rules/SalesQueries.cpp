@@ -111,6 +111,10 @@ const NamedQuery ItemFree{
     "StockItemCheckCmd", "free",
     "UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL, Despatch_No = NULL WHERE id = ?"};
 const NamedQuery ItemDelete{"StockItemCheckCmd", "delete order line", "DELETE FROM stock_items WHERE id = ? AND Multi_Item = 'TRUE'"};
+// An item whose row stands on its order's invoice has been billed: it stays on the order. Read
+// after the item's row is locked, so a sale of it committed meanwhile is seen.
+const NamedQuery ItemInvoiced{"SoldItemsCmd", "item invoiced",
+                              "SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"};
 const NamedQuery LineDirectLock{"StockBatchCheckCmd", "direct",
                                 "SELECT Direct FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 const NamedQuery LineTakeBack{

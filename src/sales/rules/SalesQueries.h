@@ -45,6 +45,7 @@ extern const NamedQuery ItemNotesUpdate;
 extern const NamedQuery ItemSupplierUpdate;
 extern const NamedQuery ItemFree;
 extern const NamedQuery ItemDelete;
+extern const NamedQuery ItemInvoiced;
 extern const NamedQuery LineDirectLock;
 extern const NamedQuery LineTakeBack;
 extern const NamedQuery LineTakeBackDirect;
