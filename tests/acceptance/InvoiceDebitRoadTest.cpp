@@ -8,10 +8,13 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "sales/rules/SalesOrders.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 
 namespace {
 
@@ -169,6 +172,88 @@ TEST_F(InvoiceDebitRoad, ADirectItemAddedAfterCancelIsDebitedAtItsHandOver)
 
     markPaid();
     EXPECT_EQ(balance(), "0.00");
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+// The order taken again after a cancel: the lead (100.00) is invoiced at the first hand-over, five
+// cables at 10.00 go at the second one's despatch. The order's gross then counts the cables alone
+// (60.00); the invoice bills 180.00, and every place that shows the invoice shows that.
+TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel)
+{
+    value("UPDATE stock_batch SET Sales_Price = 10 WHERE Batch_Code = ?", {stock.cables});
+    QWidget* w = handedOverAndCancelled();
+    ASSERT_NE(w, nullptr);
+    handOver(w);
+    completeDespatch();
+    ASSERT_EQ(money("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?", {order}), "60.00");
+    EXPECT_EQ(balance(), "-180.00");
+
+    toolbar(QStringLiteral("Invoices"));
+    QWidget* inv = windows().find(kInvoiceWindowName);
+    ASSERT_NE(inv, nullptr);
+    click(inv, "cbtRefresh");
+    RowSetModel* list = child<DataGrid>(inv, "InvoiceGrd")->rows();
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(Money::fromVariant(list->value(0, QStringLiteral("Gross"))).toString2(), "180.00");
+
+    doubleClickRow(child<DataGrid>(inv, "InvoiceGrd"), 0, QString::number(invoice()));
+    EXPECT_EQ(text(inv, "txtGross"), "180");
+
+    ui.clear();
+    ui.answerPrint(true);
+    click(inv, "cbtPrint");
+    ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
+    const QString printed = pdfText(ui.pdfFiles[0]);
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Total\\s+180\\.00")))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("60.00"))) << printed.toStdString();
+}
+
+// A part despatch's remainder is invoiced when it is split off; once an administrator has
+// lifted its mark, Cancel Order puts its cables back on the order. Delete Item then refuses
+// them: the invoice bills them, and they come back only through a return and a credit note.
+TEST_F(InvoiceDebitRoad, CablesInvoicedWithARemainderCannotBeDeletedFromTheOrder)
+{
+    QWidget* w = newOrder();
+    ASSERT_NE(w, nullptr);
+    order = text(w, "txtSalesOrderNo").toLongLong();
+    QWidget* s = addItem(w);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), 1);
+    pickQuantity(s, QStringLiteral("CABLES"), stock.cables, QStringLiteral("5"));
+    closeStockWindows();
+    handOver(w);
+
+    // Only the laptop is scanned: the cables go on to a remainder, invoiced with the laptop.
+    QWidget* items = openDespatchOf(order);
+    ASSERT_NE(items, nullptr);
+    scanInDialog(items, {QStringLiteral("LAP-0001")});
+    ui.clear();
+    ui.answer(ui::Answer::Yes).answer(ui::Answer::Ok).answerInput(QString());
+    click(items, "cbtComplete");
+    ASSERT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+    const QString billed = balance();
+    const qint64 remainder = number("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ? AND Status = 'Pending'", {order});
+    ASSERT_GT(remainder, 0);
+    ASSERT_EQ(number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 2);
+
+    // The administrator opens and closes the remainder, which lifts its mark, then cancels it.
+    QWidget* again = openDespatch(remainder);
+    ASSERT_NE(again, nullptr);
+    click(again, "cbtClose");
+    cancelDespatch();
+
+    QWidget* o = reopen();
+    DataGrid* grid = child<DataGrid>(o, "salesItemsGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 1);
+    grid->selectRowIndex(0);
+    ui.clear();
+    click(o, "cbtDelItem");
+    const QString code = value("SELECT Barcode_No FROM stock_items WHERE Sales_Order_No = ?", {order}).toString();
+    EXPECT_TRUE(ui.saw(sales::invoicedItemMessage(code))) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(grid->rows()->rowCount(), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {order}), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 2);
+    EXPECT_EQ(balance(), billed);
     EXPECT_EQ(integrityFaults(), QStringList());
 }
 

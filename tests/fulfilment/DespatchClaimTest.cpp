@@ -1,5 +1,6 @@
 #include "core/TextHelpers.h"
 #include "fulfilment/rules/DespatchClaim.h"
+#include "sales/rules/SalesOrders.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "DespatchFixture.h"
@@ -203,6 +204,42 @@ TEST_F(Claim, CancelOrderRefusesTheRemainderOfAPartDespatch)
     EXPECT_EQ(s.error().description, "This Despatch record cannot be deleted as it is part despatched already");
     EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 1);
     EXPECT_EQ(f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "In Despatch");
+}
+
+// One workstation cancels a remainder whose cables are on the invoice already while another
+// deletes them from the order: the deletion waits for the cancel, then finds them invoiced and
+// refuses, so the invoice never bills cables that are on no order.
+TEST_F(Claim, DeleteItemBesideCancelOrderLeavesAnInvoicedRemainderOnItsOrder)
+{
+    const qint64 line = f.rows().stockLine({{"Multi_Item", "TRUE"}, {"Allocated", 5}});
+    const qint64 cables = f.unitOn(line, order, despatchNo, "C-1", false, {{"Multi_Item", "TRUE"}, {"Quantity", 5}});
+    f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"}, {"Customer_No", "C001"},
+                                {"Despatch_No", despatchNo}, {"Billed", "60.00"}});
+    f.rows().insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", "C-1"}, {"Quantity", 5}, {"Value", "50.00"}});
+
+    Transaction held(t.db());
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+    std::atomic<bool> started{false};
+    Status removal = okStatus();
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        removal = db ? sales::removeItems(*db, DespatchFixture::user("SALLY", true), order, {cables}) : Status(err);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(held.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(removal.ok());
+    EXPECT_EQ(removal.error().description, sales::invoicedItemMessage("C-1"));
+    EXPECT_EQ(f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "Pending");
+    EXPECT_EQ(f.number("SELECT Sales_Order_No FROM stock_items WHERE id = ?", {cables}), order);
+    EXPECT_EQ(f.number("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?", {line}), 5);
 }
 
 }  // namespace
