@@ -14,6 +14,8 @@
 #include "ui/RowSetModel.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -206,6 +208,17 @@ TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel
     const QString printed = pdfText(ui.pdfFiles[0]);
     EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Total\\s+180\\.00")))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("60.00"))) << printed.toStdString();
+
+    // The e-mail document's Total is the window's (the document needs the business's own name).
+    value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("invoice.html"));
+    ui.clear();
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(inv, "cbtEmail");
+    QFile html(path);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(html.readAll().contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "180</FONT>"));
 }
 
 // A part despatch's remainder is invoiced when it is split off; once an administrator has
