@@ -81,7 +81,7 @@ void programMovement(benchmark::State& state)
         auto out = movements::releaseStockItem(db, unitId, false);
         bool ok = tx.ok() && out.ok() && counters::recountLockedLine(db, out.batchCode).ok();
         if (ok) {
-            auto back = movements::returnItem(db, out.storedBarcode);
+            auto back = movements::returnItem(db, out.rowId);
             ok = back.ok() && counters::recountLockedLine(db, back.batchCode).ok();
         }
         tx.rollback();
@@ -201,7 +201,11 @@ bool programScan(Database& db, const QString& barcode)
 bool putBack(Database& db, const QString& barcode, qint64 line)
 {
     Transaction tx(db);
-    auto back = movements::returnItem(db, barcode);
+    auto released = db.selectRaw(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ? ORDER BY id DESC"),
+                                 {barcode});
+    if (!released || released->isEmpty())
+        return false;
+    auto back = movements::returnItem(db, released->rows[0][0].toLongLong());
     if (!back.ok())
         return false;
     db.selectRaw(QStringLiteral("UPDATE stock_items SET Allocated = 'TRUE' WHERE Barcode_No = ?"), {barcode});

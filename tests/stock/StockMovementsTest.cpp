@@ -17,9 +17,9 @@ movements::Outcome releaseNow(Database& db, qint64 stockItemId, bool invoiceRow)
 {
     return movements::releaseStockItem(db, stockItemId, invoiceRow, [] { return kNow; });
 }
-movements::Outcome returnNow(Database& db, const QString& barcode)
+movements::Outcome returnNow(Database& db, qint64 releasedItemId)
 {
-    return movements::returnItem(db, barcode, [] { return kNow; });
+    return movements::returnItem(db, releasedItemId, [] { return kNow; });
 }
 
 class Movements : public ::testing::Test {
@@ -41,6 +41,12 @@ protected:
     qint64 stockId(const QString& barcode)
     {
         auto r = t->selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
+        return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : 0;
+    }
+    // The id of the unit's row among the released units (0 for none).
+    qint64 releasedId(const QString& barcode)
+    {
+        auto r = t->selectRaw(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ?"), {barcode});
         return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : 0;
     }
     qint64 countWhere(const QString& table, const QString& barcode)
@@ -86,7 +92,7 @@ TEST_P(MovementColumns, TravelOutAndBackByTheirRules)
     ASSERT_TRUE(out.ok()) << movements::releaseMessage(out, "U1").toStdString();
     EXPECT_EQ(shown(c.column, released("U1", c.column)), QString::fromUtf8(c.released).replace("%1", QString::number(line)));
 
-    const auto back = returnNow(t.db(), "U1");
+    const auto back = returnNow(t.db(), releasedId("U1"));
     ASSERT_TRUE(back.ok()) << movements::returnMessage(back, "U1").toStdString();
     EXPECT_EQ(shown(c.column, inStock("U1", c.column)), QString::fromUtf8(c.returned).replace("%1", QString::number(line)));
 }
@@ -150,7 +156,7 @@ TEST_F(Movements, MovedUnitLivesInExactlyOneTable)
     EXPECT_EQ(countWhere("released_items", "U1"), 1);
     EXPECT_EQ(countWhere("stock_items", "U2"), 1);  // its neighbour stays
 
-    ASSERT_TRUE(returnNow(t.db(), "U1").ok());
+    ASSERT_TRUE(returnNow(t.db(), releasedId("U1")).ok());
     EXPECT_EQ(countWhere("stock_items", "U1"), 1);
     EXPECT_EQ(countWhere("released_items", "U1"), 0);
 }
@@ -168,7 +174,7 @@ TEST_F(Movements, UnknownUnitWritesNothingInEitherDirection)
 
     // A released unit is not released again, and a unit in stock is not returned.
     EXPECT_EQ(releaseNow(t.db(), gone, true).kind, movements::Outcome::Kind::NotFound);
-    const auto back = returnNow(t.db(), "U1");
+    const auto back = returnNow(t.db(), releasedId("U1"));
     EXPECT_EQ(back.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(movements::returnMessage(back, "U1"), "U1 : this item could not be found!");
 
@@ -198,7 +204,7 @@ TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
     EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.38");  // 30.375 rounded
 
     // Back and sold again on the same order: the unit is on the invoice once, as it was.
-    ASSERT_TRUE(returnNow(t.db(), "S1").ok());
+    ASSERT_TRUE(returnNow(t.db(), releasedId("S1")).ok());
     ASSERT_TRUE(releaseNow(t.db(), stockId("S1"), true).ok());
     r = t->selectRaw("SELECT Quantity, Value FROM invoice_items");
     ASSERT_EQ(r->size(), 1);
@@ -239,6 +245,23 @@ TEST_F(Movements, ReleaseMovesTheRowOfTheGivenOrder)
     ASSERT_EQ(r->size(), 1);
     EXPECT_EQ(r->value(0, "Sales_Order_No").toLongLong(), 200);
     EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 5);
+}
+
+// A unit sold, bought back and sold again has a released row for each sale: the row named comes
+// back, the other sale's stays where it is.
+TEST_F(Movements, ReturnMovesTheReleasedRowItIsGiven)
+{
+    const qint64 line = rows.stockLine();
+    const qint64 first = rows.releasedUnit(line, {{"Barcode_No", "TWICE"}, {"Sales_Order_No", 100}, {"Status", "Sold"}});
+    const qint64 second = rows.releasedUnit(line, {{"Barcode_No", "TWICE"}, {"Sales_Order_No", 200}, {"Status", "In Stock"}});
+
+    ASSERT_TRUE(returnNow(t.db(), second).ok());
+
+    EXPECT_EQ(inStock("TWICE", "Sales_Order_No").toLongLong(), 200);
+    EXPECT_EQ(inStock("TWICE", "Status").toString(), "In Stock");
+    EXPECT_FALSE(rows.valueOf("released_items", "id", second, "id").isValid());
+    EXPECT_EQ(rows.valueOf("released_items", "id", first, "Sales_Order_No").toLongLong(), 100);
+    EXPECT_EQ(countWhere("released_items", "TWICE"), 1);
 }
 
 // Every Add to Order writes an order line of its own, so one order may hold two lines of one
@@ -302,7 +325,7 @@ TEST_F(Movements, ReleasesInOneSecondStayDistinct)
     }
     EXPECT_EQ(stored, QStringList({"ML-1", "ML-1@140509", "ML-1@140510"}));
     // Each can be taken back on its own.
-    ASSERT_TRUE(returnNow(t.db(), "ML-1@140509").ok());
+    ASSERT_TRUE(returnNow(t.db(), releasedId("ML-1@140509")).ok());
     EXPECT_EQ(countWhere("released_items", "ML-1"), 1);
     EXPECT_EQ(countWhere("released_items", "ML-1@140510"), 1);
 }
@@ -332,7 +355,7 @@ TEST_P(RequiredColumns, EmptyStopsTheMove)
     const qint64 unit = c.release ? rows.unit(line, {{"Barcode_No", "X1"}, {"Sales_Order_No", 5}, {c.column, kNull}})
                                   : rows.releasedUnit(line, {{"Barcode_No", "X1"}, {c.column, kNull}});
 
-    const auto o = c.release ? releaseNow(t.db(), unit, true) : returnNow(t.db(), "X1");
+    const auto o = c.release ? releaseNow(t.db(), unit, true) : returnNow(t.db(), unit);
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(o.error.number, 94);
     const QString msg = c.release ? movements::releaseMessage(o, "X1") : movements::returnMessage(o, "X1");
@@ -356,7 +379,7 @@ TEST_F(Movements, ReturnRefusedWhileTheBarcodeIsInStock)
     const qint64 line = rows.stockLine();
     rows.unit(line, {{"Barcode_No", "DUP"}});
     rows.releasedUnit(line, {{"Barcode_No", "DUP"}});
-    const auto o = returnNow(t.db(), "DUP");
+    const auto o = returnNow(t.db(), releasedId("DUP"));
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_EQ(countWhere("released_items", "DUP"), 1);
     EXPECT_EQ(countWhere("stock_items", "DUP"), 1);
@@ -401,7 +424,7 @@ TEST_F(Movements, ReturnFailingAtItsLastStepLeavesNothingHalfMoved)
     rows.releasedUnit(line, {{"Barcode_No", "H2"}, {"Status", "In Stock"}});
     failDeletesOn(t, "released_items");
 
-    const auto o = returnNow(t.db(), "H2");
+    const auto o = returnNow(t.db(), releasedId("H2"));
     EXPECT_EQ(o.kind, movements::Outcome::Kind::Failed);
     EXPECT_TRUE(movements::returnMessage(o, "H2").contains("forced failure"));
     EXPECT_EQ(countWhere("released_items", "H2"), 1);
@@ -482,13 +505,13 @@ TEST_F(Movements, TwoUsersReleasingOneUnitGetOneWinnerAndOneRefusal)
 TEST_F(Movements, SecondUserReturningAReturnedUnitIsRefused)
 {
     const qint64 line = rows.stockLine();
-    rows.releasedUnit(line, {{"Barcode_No", "BACK"}, {"Status", "In Stock"}});
+    const qint64 unit = rows.releasedUnit(line, {{"Barcode_No", "BACK"}, {"Status", "In Stock"}});
 
     auto second = t.openAnother();
     Transaction first(t.db());
-    ASSERT_TRUE(returnNow(t.db(), "BACK").ok());
+    ASSERT_TRUE(returnNow(t.db(), unit).ok());
     ASSERT_TRUE(first.commit().ok());
-    const auto o = returnNow(*second, "BACK");
+    const auto o = returnNow(*second, unit);
     EXPECT_EQ(o.kind, movements::Outcome::Kind::NotFound);
     EXPECT_EQ(countWhere("stock_items", "BACK"), 1);
     EXPECT_EQ(rows.count("released_items"), 0);

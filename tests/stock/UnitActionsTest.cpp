@@ -262,7 +262,9 @@ TEST_F(UnitActions, ReleaseAndRestockRoundTripKeepsTheCountersInStep)
     EXPECT_EQ(released->rows[0][3].toString(), "FAULTY");
     EXPECT_EQ(rows.count("invoice_items"), 0);
 
-    r = stock::restockUnit(t.db(), admin, "GO-1", recount);
+    const qint64 releasedRow =
+        t->selectRaw("SELECT id FROM released_items WHERE Barcode_No = 'GO-1'")->rows.value(0).value(0).toLongLong();
+    r = stock::restockUnit(t.db(), admin, releasedRow, recount);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(r->batchCode, line);
@@ -326,12 +328,12 @@ TEST_F(UnitActions, OnlyAdministratorsReleaseAndRestock)
 {
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Barcode_No", "A-1"}});
-    rows.releasedUnit(line, {{"Barcode_No", "R-1"}});
+    const qint64 released = rows.releasedUnit(line, {{"Barcode_No", "R-1"}});
     Session booking{3, "BOB", "BO", false};
     booking.bookingInRight = true;
     EXPECT_EQ(int(stock::releaseUnit(t.db(), booking, unit, "x", "GOOD", false, recount)->outcome),
               int(UnitChange::NotPermitted));
-    EXPECT_EQ(int(stock::restockUnit(t.db(), booking, "R-1", recount)->outcome), int(UnitChange::NotPermitted));
+    EXPECT_EQ(int(stock::restockUnit(t.db(), booking, released, recount)->outcome), int(UnitChange::NotPermitted));
     EXPECT_EQ(countWhere("stock_items", "A-1"), 1);
     EXPECT_EQ(countWhere("released_items", "R-1"), 1);
 }
@@ -339,13 +341,13 @@ TEST_F(UnitActions, OnlyAdministratorsReleaseAndRestock)
 TEST_F(UnitActions, RestockOfAnOrderLineOrOfAUnitNoLongerReleasedIsRefused)
 {
     const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}});
-    rows.releasedUnit(line, {{"Barcode_No", "ML-1"}, {"Multi_Item", "TRUE"}, {"Quantity", 5}});
-    auto r = stock::restockUnit(t.db(), admin, "ML-1", recount);
+    const qint64 orderLine = rows.releasedUnit(line, {{"Barcode_No", "ML-1"}, {"Multi_Item", "TRUE"}, {"Quantity", 5}});
+    auto r = stock::restockUnit(t.db(), admin, orderLine, recount);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::OrderLine));
     EXPECT_EQ(countWhere("released_items", "ML-1"), 1);
 
-    r = stock::restockUnit(t.db(), admin, "NOT-THERE", recount);
+    r = stock::restockUnit(t.db(), admin, orderLine + 1000, recount);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::Gone));
     EXPECT_TRUE(recounted.isEmpty());

@@ -2,6 +2,7 @@
 // Order, Goods Out, Add Same Model and Print Label, with what the user is asked and told.
 #include "StockUiTest.h"
 
+#include "stock/windows/ItemCheck.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -262,6 +263,30 @@ TEST_F(CardActions, RestockPutsAReleasedUnitBackWithoutAWord)
     EXPECT_EQ(inStock("R-9"), 1);
     EXPECT_EQ(recounted, QVector<qint64>{line});
     EXPECT_TRUE(cardClosed());
+}
+
+// A unit sold, bought back and sold again: the look-up opens it on its last sale, and Restock
+// puts back that sale's row, leaving the first customer's where it is.
+TEST_F(CardActions, RestockPutsBackTheReleasedRowTheCardShows)
+{
+    const qint64 first = rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Sold"}, {"Sales_Order_No", 11}});
+    const qint64 last = rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Released"}, {"Sales_Order_No", 22}});
+    asAdmin();
+    runItemCheck(ctx, nullptr, "R-2");
+    UnitCard* card = unitCard();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->unitId(), last);
+    ui.answer(ui::Answer::Yes);
+    click(card, "cbtRelease");
+    EXPECT_TRUE(cardClosed());
+
+    EXPECT_FALSE(rows.valueOf("released_items", "id", last, "id").isValid());
+    EXPECT_EQ(rows.valueOf("released_items", "id", first, "Sales_Order_No").toLongLong(), 11);
+    EXPECT_EQ(rows.valueOf("released_items", "id", first, "Status").toString(), "Sold");
+    auto back = t->selectRaw("SELECT Status, Sales_Order_No FROM stock_items WHERE Barcode_No = 'R-2'");
+    ASSERT_EQ(back->size(), 1);
+    EXPECT_EQ(back->text(0, "Status"), "In Stock");
+    EXPECT_TRUE(back->value(0, "Sales_Order_No").isNull());
 }
 
 // ---------------------------------------------------------------- Add to Order

@@ -56,9 +56,14 @@ const NamedQuery CompleteNote{"CreditDetailsCmd", "complete",
 
 // ---- stock actions
 const NamedQuery CreditReturn{"CreditDetailsCmd", "return", "SELECT Return_No FROM credits WHERE Credit_No = ?"};
+// The credited unit is the released row its return marked: the same barcode sold to another
+// customer has a released row of its own.
 const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "credit item",
-                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
-                                  "WHERE Barcode_No = ? AND Return_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                                  "SELECT id FROM released_items WHERE Barcode_No = ? AND Return_No = ? "
+                                  "ORDER BY id LIMIT 1"};
+const NamedQuery ReleasedOfReturnLocked{"ReleasedItemCheckCmd", "credit item locked",
+                                        "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
+                                        "WHERE id = ? AND Barcode_No = ? AND Return_No = ?{FOR_UPDATE}"};
 const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
                                     "UPDATE released_items SET Condition = 'FAULTY' WHERE id = ?"};
 const NamedQuery CreditedQuantity{"ItemCreditListCmd", "quantity",
@@ -356,15 +361,21 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         const qint64 returnNo = text::num(*ret);
         if (returnNo <= 0)
             return answer(StockAction::NotReleased);
-        // The line before the unit, as every move of a unit takes them.
-        if (auto l = db.select(q::ReturnLockLine, {barcode}); !l)
+        auto released = db.scalar(ReleasedOfReturn, {barcode, returnNo});
+        if (!released)
+            return released.error();
+        if (!released->isValid())
+            return answer(StockAction::NotReleased);
+        const qint64 id = text::num(*released);
+        // The line before the unit, as every move of a unit takes them; the row is read again
+        // under its lock, in case another workstation put it back meanwhile.
+        if (auto l = db.select(q::ReturnLockLine, {id}); !l)
             return l.error();
-        auto found = db.select(ReleasedOfReturn, {barcode, returnNo});
+        auto found = db.select(ReleasedOfReturnLocked, {id, barcode, returnNo});
         if (!found)
             return found.error();
         if (found->isEmpty())
             return answer(StockAction::NotReleased);
-        const qint64 id = text::num(found->value(0, QStringLiteral("id")));
         const qint64 line = text::num(found->value(0, QStringLiteral("Batch_Code")));
         auto lineRow = db.select(q::StockLineLock, {line});
         if (!lineRow)
@@ -380,7 +391,7 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
             if (auto n = db.exec(q::ReleasedMarkInStock, {id}); !n)
                 return n.error();
-            const movements::Outcome moved = movements::returnItem(db, barcode);
+            const movements::Outcome moved = movements::returnItem(db, id);
             if (moved.kind == movements::Outcome::Kind::NotFound)
                 return undo(answer(StockAction::NotReleased));
             if (!moved.ok())

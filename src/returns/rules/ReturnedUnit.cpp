@@ -20,7 +20,7 @@ const NamedQuery UnitOfReturn{"ReturnedItemsCheckCmd", "returned unit window",
 // Every outcome takes the return's row first: two workstations acting on units of one return,
 // or deleting it, happen one after the other.
 const NamedQuery LockReturn{"ReturnsCmd", "lock for an outcome",
-                            "SELECT Status, Customer_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+                            "SELECT Status, Customer_No, Sales_Order_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
 const NamedQuery ReturnedRow{"RetItemsCmd", "",
                              "SELECT id, Status, Quantity, Length_Of_Time, Cost_Of_Time, Warranty, Parts_Used, "
                              "Cost_Of_Parts, Labour FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
@@ -33,13 +33,19 @@ const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
                              "UPDATE returned_items SET Status = 'Returned to Customer', Despatch_No = ? WHERE id = ?"};
 
 // The unit's own row: in stock (a unit back in stock, an order line not despatched) or among
-// the units that left stock.
+// the units that left stock. A barcode sold, bought back and sold again has a released row for
+// each sale: the return's own is the one its booking marked, else (a repair takes the mark off)
+// the one of the return's sale, else one of no sale; never one on another return, nor one of
+// another sale while the return names its own.
 const NamedQuery StockUnit{"StockItemCheckCmd", "returned unit",
                            "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated "
                            "FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
 const NamedQuery ReleasedUnit{"ReleasedItemCheckCmd", "returned unit",
                               "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
-                              "WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+                              "WHERE Barcode_No = ? AND (Return_No = ? OR (Return_No IS NULL AND "
+                              "(Sales_Order_No = ? OR Sales_Order_No IS NULL OR ? = 0))) "
+                              "ORDER BY CASE WHEN Return_No = ? THEN 0 WHEN Sales_Order_No = ? THEN 1 ELSE 2 END, "
+                              "id DESC LIMIT 1"};
 
 const NamedQuery StockRepaired{"StockItemCheckCmd", "repaired",
                                "UPDATE stock_items SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', "
@@ -92,7 +98,13 @@ struct UnitRow {
     QVariant allocated;
 };
 
-Result<UnitRow> findUnit(Database& db, const QString& barcode)
+// The sale a return is of: 0 when its header names none yet.
+struct ReturnOf {
+    qint64 returnNo = 0;
+    qint64 salesOrderNo = 0;
+};
+
+Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& of)
 {
     UnitRow u;
     auto rows = db.select(StockUnit, {barcode});
@@ -100,7 +112,8 @@ Result<UnitRow> findUnit(Database& db, const QString& barcode)
         return rows.error();
     u.where = UnitRow::Where::Stock;
     if (rows->isEmpty()) {
-        rows = db.select(ReleasedUnit, {barcode});
+        rows = db.select(ReleasedUnit,
+                         {barcode, of.returnNo, of.salesOrderNo, of.salesOrderNo, of.returnNo, of.salesOrderNo});
         if (!rows)
             return rows.error();
         if (rows->isEmpty())
@@ -145,6 +158,9 @@ struct Context {
     QString customerNo;
     RowSet returned;  // the returned unit's row
     qint64 returnedId = 0;
+    qint64 salesOrderNo = 0;  // the return's sale
+
+    Result<UnitRow> unit() { return findUnit(db, request.barcode.trimmed(), {request.returnNo, salesOrderNo}); }
 };
 
 Status writeLog(Context& c)
@@ -173,9 +189,9 @@ Status writeValidLog(Context& c)
 }
 
 // Moves a released unit back into stock after its row was made ready.
-Status bringBack(Context& c)
+Status bringBack(Context& c, const UnitRow& u)
 {
-    const movements::Outcome moved = movements::returnItem(c.db, c.request.barcode.trimmed(), c.request.clock);
+    const movements::Outcome moved = movements::returnItem(c.db, u.id, c.request.clock);
     if (moved.kind == movements::Outcome::Kind::NotFound)
         return refused(kRestockNotFound);
     if (!moved.ok())
@@ -192,8 +208,7 @@ Status recount(Context& c, const UnitRow& u)
 
 Status repaired(Context& c)
 {
-    const QString barcode = c.request.barcode.trimmed();
-    auto u = findUnit(c.db, barcode);
+    auto u = c.unit();
     if (!u)
         return u.error();
     if (u->where == UnitRow::Where::None)
@@ -219,7 +234,7 @@ Status repaired(Context& c)
 
 Status restocked(Context& c)
 {
-    auto u = findUnit(c.db, c.request.barcode.trimmed());
+    auto u = c.unit();
     if (!u)
         return u.error();
     if (u->where == UnitRow::Where::None)
@@ -237,7 +252,7 @@ Status restocked(Context& c)
         if (auto s = c.db.exec(u->where == UnitRow::Where::Stock ? StockBackIn : ReleasedBackIn, values); !s)
             return s.error();
         if (u->where == UnitRow::Where::Released)
-            if (auto s = bringBack(c); !s)
+            if (auto s = bringBack(c, *u); !s)
                 return s;
         c.db.notices().stockLineChanged(u->batchCode);
         if (auto s = recount(c, *u); !s)
@@ -248,7 +263,7 @@ Status restocked(Context& c)
 
 Status toSupplier(Context& c)
 {
-    auto u = findUnit(c.db, c.request.barcode.trimmed());
+    auto u = c.unit();
     if (!u)
         return u.error();
     if (u->where == UnitRow::Where::None)
@@ -261,7 +276,7 @@ Status toSupplier(Context& c)
     if (auto s = c.db.exec(inStock ? StockBackIn : ReleasedBackIn, values); !s)
         return s.error();
     if (!inStock)
-        if (auto s = bringBack(c); !s)
+        if (auto s = bringBack(c, *u); !s)
             return s;
     c.db.notices().stockLineChanged(u->batchCode);
     return recount(c, *u);
@@ -289,7 +304,7 @@ Result<OutcomeResult> pendingDespatch(Context& c)
 
 Result<OutcomeResult> toCustomer(Context& c)
 {
-    auto u = findUnit(c.db, c.request.barcode.trimmed());
+    auto u = c.unit();
     if (!u)
         return u.error();
     if (u->where == UnitRow::Where::None)
@@ -337,6 +352,7 @@ Result<OutcomeResult> apply(Context& c)
     if (ret->text(0, QStringLiteral("Status")).trimmed() == QLatin1String("Complete"))
         return refused(QStringLiteral("Return No %1 is complete.").arg(r.returnNo));
     c.customerNo = ret->text(0, QStringLiteral("Customer_No")).trimmed();
+    c.salesOrderNo = text::num(ret->value(0, QStringLiteral("Sales_Order_No")));
 
     auto returned = c.db.select(ReturnedRow, {r.returnNo, r.barcode.trimmed()});
     if (!returned)

@@ -56,13 +56,13 @@ const NamedQuery StockItemDeleteById{"ReleaseStockItem", "stock delete", "DELETE
 const NamedQuery ReleasedMove{"ReleaseStockItem", "move", QStringLiteral("SELECT NULL, 0 -- released move"),
                               ORV_MOVE("released_items", "stock_items")};
 
+// A barcode sold, bought back and sold again has a released row for each sale: the way back
+// names the row by its id, as the way out does.
 const NamedQuery ReturnLockLine{"ReleasedItemCheckCmd", "ReturnItem lock line",
                                 "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
-                                "(SELECT Batch_Code FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1)"
-                                "{FOR_UPDATE}"};
+                                "(SELECT Batch_Code FROM released_items WHERE id = ?){FOR_UPDATE}"};
 const NamedQuery ReturnFindUnit{"ReleasedItemCheckCmd", "ReturnItem",
-                                "SELECT id, " + kUnitColumns
-                                    + " FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                                "SELECT id, " + kUnitColumns + " FROM released_items WHERE id = ?{FOR_UPDATE}"};
 const NamedQuery StockItemInsert{"ReturnItem", "stock insert",
                                  "INSERT INTO stock_items (" + kUnitColumns + ") VALUES (" + kUnitMarks
                                      + ") RETURNING id"};

@@ -17,8 +17,8 @@ extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released 
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;
 extern const NamedQuery ReleasedMove;           // ReleaseStockItem: insert and delete in one (PostgreSQL)
-extern const NamedQuery ReturnLockLine;         // ReleasedItemCheckCmd: the line of the unit, locked
-extern const NamedQuery ReturnFindUnit;         // ReleasedItemCheckCmd: the released unit, locked
+extern const NamedQuery ReturnLockLine;         // ReleasedItemCheckCmd: the line of the released row, locked
+extern const NamedQuery ReturnFindUnit;         // ReleasedItemCheckCmd: the released row by id, locked
 extern const NamedQuery StockItemInsert;
 extern const NamedQuery ReleasedDeleteById;
 extern const NamedQuery ReturnMove;             // ReturnItem: insert and delete in one (PostgreSQL)

@@ -323,10 +323,11 @@ Outcome notFound()
     return o;
 }
 
-Outcome moved(const QVariantList& values)
+Outcome moved(const QVariantList& values, qint64 rowId)
 {
     Outcome o;
     o.kind = Outcome::Kind::Moved;
+    o.rowId = rowId;
     o.storedBarcode = values.value(cBarcode).toString();
     o.batchCode = values.value(cBatchCode).toLongLong();
     return o;
@@ -479,10 +480,14 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
 }
 
 // Writes the unit's values into the other table and takes its row `id` from the one it was in.
-// Answers the rows taken: 1, or 0 when another user moved the unit first (the caller then rolls
-// back what was written).
-Result<qint64> moveRow(Database& db, const NamedQuery& move, const NamedQuery& insert, const NamedQuery& remove,
-                       const QVariantList& values, qint64 id)
+// Answers the new row's id and the rows taken: 1, or 0 when another user moved the unit first
+// (the caller then rolls back what was written).
+struct MovedRow {
+    qint64 newId = 0;
+    qint64 taken = 0;
+};
+Result<MovedRow> moveRow(Database& db, const NamedQuery& move, const NamedQuery& insert, const NamedQuery& remove,
+                         const QVariantList& values, qint64 id)
 {
     if (db.dialect().isPostgres()) {
         QVariantList params = values;
@@ -490,11 +495,15 @@ Result<qint64> moveRow(Database& db, const NamedQuery& move, const NamedQuery& i
         auto r = db.select(move, params);
         if (!r)
             return r.error();
-        return r->rows.value(0).value(1).toLongLong();
+        return MovedRow{r->rows.value(0).value(0).toLongLong(), r->rows.value(0).value(1).toLongLong()};
     }
-    if (auto ins = db.insert(insert, values); !ins)
+    auto ins = db.insert(insert, values);
+    if (!ins)
         return ins.error();
-    return db.exec(remove, {id});
+    auto del = db.exec(remove, {id});
+    if (!del)
+        return del.error();
+    return MovedRow{*ins, *del};
 }
 
 }  // namespace
@@ -544,23 +553,23 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     auto del = moveRow(db, q::ReleasedMove, q::ReleasedInsert, q::StockItemDeleteById, values, id);
     if (!del)
         return failed(del.error());
-    if (*del != 1)
+    if (del->taken != 1)
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),
             DbError::Kind::Refused));
     db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());
-    return moved(values);
+    return moved(values, del->newId);
 }
 
-Outcome returnItem(Database& db, const QString& barcode, const Clock& clock)
+Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
 {
     Transaction tx(db);
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = lockLineAndFindUnit(db, q::ReturnLockLine, q::ReturnFindUnit, barcode, false, clock);
+    FoundUnit unit = lockLineAndFindUnit(db, q::ReturnLockLine, q::ReturnFindUnit, releasedItemId, false, clock);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
@@ -574,13 +583,14 @@ Outcome returnItem(Database& db, const QString& barcode, const Clock& clock)
                                 .arg(values.value(cBarcode).toString());
         return failed(e);
     }
-    if (*del != 1)
-        return failed(DbError::make(0, QStringLiteral("%1 was moved by another user.").arg(barcode),
-                                    DbError::Kind::Refused));
+    if (del->taken != 1)
+        return failed(DbError::make(
+            0, QStringLiteral("%1 was moved by another user.").arg(values.value(cBarcode).toString()),
+            DbError::Kind::Refused));
     db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());
-    return moved(values);
+    return moved(values, del->newId);
 }
 
 static QString notFoundText(const QString& barcode) { return barcode + QStringLiteral(" : this item could not be found!"); }

@@ -26,6 +26,9 @@ struct Outcome {
     // transaction is counters::recountLockedLine.
     QString storedBarcode;
     qint64 batchCode = 0;
+    // When Moved: the id of the row the unit now is in (released_items after a release,
+    // stock_items after a return), for a caller that moves it on.
+    qint64 rowId = 0;
 };
 
 // The moment a move takes as "now" (the suffix below, an empty Entry_Date): the system clock
@@ -43,8 +46,10 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
 // Puts a unit still in stock on its order's invoice items as releaseStockItem would, without
 // moving it: for an order whose invoice lists units before they go out (a part despatch).
 Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock = systemClock);
-// Moves the unit (barcode as stored in released_items) back into stock, unallocated.
-Outcome returnItem(Database& db, const QString& barcode, const Clock& clock = systemClock);
+// Moves the released_items row `releasedItemId` back into stock, unallocated: the caller names
+// the row, since a unit sold, bought back and sold again has a released row for each sale.
+// NotFound when the row is no longer among the released units.
+Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock = systemClock);
 
 // The message a window shows for an outcome that is not Moved ("" for Moved), with an OK
 // button under the application title.

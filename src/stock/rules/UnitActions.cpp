@@ -151,6 +151,14 @@ Result<bool> unitInStock(Database& db, qint64 unitId)
     return !r->isEmpty();
 }
 
+Result<bool> unitReleased(Database& db, qint64 releasedItemId)
+{
+    auto r = db.scalar(q::ReleasedRowExists, {releasedItemId});
+    if (!r)
+        return r.error();
+    return r->isValid();
+}
+
 Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 unitId, const QString& cause,
                                      const QString& condition, bool sold, const RecountFn& recount)
 {
@@ -186,15 +194,15 @@ Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 u
     });
 }
 
-Result<UnitChangeResult> restockUnit(Database& db, const Session& user, const QString& barcode,
+Result<UnitChangeResult> restockUnit(Database& db, const Session& user, qint64 releasedItemId,
                                      const RecountFn& recount)
 {
     if (!user.adminUser)
         return outcome(UnitChange::NotPermitted);
     return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
-        if (auto l = db.select(q::ReturnLockLine, {barcode}); !l)
+        if (auto l = db.select(q::ReturnLockLine, {releasedItemId}); !l)
             return l.error();
-        auto found = db.select(q::ReleasedFirstByBarcode, {barcode});
+        auto found = db.select(q::ReleasedRowById, {releasedItemId});
         if (!found)
             return found.error();
         if (found->isEmpty())
@@ -205,7 +213,7 @@ Result<UnitChangeResult> restockUnit(Database& db, const Session& user, const QS
 
         if (auto n = db.exec(q::ReleasedMarkInStock, {row[0]}); !n)
             return n.error();
-        const movements::Outcome moved = movements::returnItem(db, barcode);
+        const movements::Outcome moved = movements::returnItem(db, releasedItemId);
         if (moved.kind == movements::Outcome::Kind::NotFound)
             return undo(outcome(UnitChange::Gone));
         if (!moved.ok())

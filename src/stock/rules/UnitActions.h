@@ -60,6 +60,8 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
 
 // Whether the unit is still in stock_items.
 Result<bool> unitInStock(Database& db, qint64 unitId);
+// Whether the released_items row is still among the released units.
+Result<bool> unitReleased(Database& db, qint64 releasedItemId);
 // Releases the unit from stock: marks it 'Released' with the releasing user as its picker, the
 // condition shown on the card and " - RELEASED - " and the cause after its report, moves it to
 // the released units (with `sold`, also onto its order's invoice) and recounts its line.
@@ -67,11 +69,12 @@ Result<bool> unitInStock(Database& db, qint64 unitId);
 // (OnSalesOrder): the order would lose it. Gone when another user released or sold it first.
 Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 unitId, const QString& cause,
                                      const QString& condition, bool sold, const RecountFn& recount);
-// Puts the released unit of this barcode back into stock as 'In Stock', free of the order,
-// despatch and invoice it left with, and recounts its line. Administrators only. Gone when it
-// is no longer among the released units; OrderLine for an order line of a multi-item line, which
-// the card does not restock (its quantity belongs back on its line).
-Result<UnitChangeResult> restockUnit(Database& db, const Session& user, const QString& barcode,
+// Puts the released_items row `releasedItemId` (the one the card shows) back into stock as
+// 'In Stock', free of the order, despatch and invoice it left with, and recounts its line.
+// Administrators only. Gone when it is no longer among the released units; OrderLine for an
+// order line of a multi-item line, which the card does not restock (its quantity belongs back on
+// its line).
+Result<UnitChangeResult> restockUnit(Database& db, const Session& user, qint64 releasedItemId,
                                      const RecountFn& recount);
 
 // ---------------------------------------------------------------- Add to Order

@@ -3,8 +3,10 @@
 namespace q {
 
 // ---- the look-up
-// Each search takes the first row by key, so the same code always opens the same row. Text is
-// compared as the columns compare it, without regard to case; the code is never trimmed.
+// Each search takes the first row by key, so the same code always opens the same row; among the
+// released units, the latest: a unit sold, bought back and sold again opens on its last sale, as
+// the unit card shows a released unit. Text is compared as the columns compare it, without
+// regard to case; the code is never trimmed.
 
 const NamedQuery LookupUnitBarcode{"StockItemCheckCmd", "look-up barcode",
                                    "SELECT * FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
@@ -19,9 +21,9 @@ const NamedQuery LookupLineStockCode{"StockBatchCheckCmd", "look-up stock code",
 const NamedQuery LookupLineSerial{"StockBatchCheckCmd", "look-up serial",
                                   "SELECT * FROM stock_batch WHERE Serial_No = ? ORDER BY id LIMIT 1"};
 const NamedQuery LookupReleasedBarcode{"ReleasedItemCheckCmd", "look-up barcode",
-                                       "SELECT * FROM released_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+                                       "SELECT * FROM released_items WHERE Barcode_No = ? ORDER BY id DESC LIMIT 1"};
 const NamedQuery LookupReleasedSerial{"ReleasedListCmd", "look-up serial",
-                                      "SELECT * FROM released_items WHERE Serial_No = ? ORDER BY id LIMIT 1"};
+                                      "SELECT * FROM released_items WHERE Serial_No = ? ORDER BY id DESC LIMIT 1"};
 
 // ---- one unit
 // A change to a unit takes its line's lock before the unit's row, as the movements and the
@@ -50,10 +52,10 @@ const NamedQuery LinePartNumberWhenNone{"StockBatchCheckCmd", "part number when 
 const NamedQuery UnitMarkReleased{"StockItemCheckCmd", "mark released",
                                   "UPDATE stock_items SET Status = 'Released', Fault_Report = ?, Item_Picker = ?, "
                                   "Condition = ? WHERE id = ?"};
-// The released row the restock movement moves: the first of its barcode.
-const NamedQuery ReleasedFirstByBarcode{"ReleasedItemCheckCmd", "restock",
-                                        "SELECT id, Batch_Code, Multi_Item FROM released_items WHERE Barcode_No = ? "
-                                        "ORDER BY id LIMIT 1{FOR_UPDATE}"};
+const NamedQuery ReleasedRowExists{"ReleasedItemCheckCmd", "still released", "SELECT id FROM released_items WHERE id = ?"};
+// The released row the restock moves: the one the card shows.
+const NamedQuery ReleasedRowById{"ReleasedItemCheckCmd", "restock",
+                                 "SELECT id, Batch_Code, Multi_Item FROM released_items WHERE id = ?{FOR_UPDATE}"};
 const NamedQuery ReleasedMarkInStock{"ReleasedItemCheckCmd", "mark in stock",
                                      "UPDATE released_items SET Status = 'In Stock' WHERE id = ?"};
 const NamedQuery UnitClearOrderLinks{"StockItemCheckCmd", "clear order links",

@@ -21,7 +21,8 @@ extern const NamedQuery UnitStateById;           // the unit's line, order state
 extern const NamedQuery UnitUpdate;
 extern const NamedQuery LinePartNumberWhenNone;  // StockBatchCheckCmd
 extern const NamedQuery UnitMarkReleased;
-extern const NamedQuery ReleasedFirstByBarcode;  // the released row the restock moves
+extern const NamedQuery ReleasedRowExists;
+extern const NamedQuery ReleasedRowById;         // the released row the restock moves
 extern const NamedQuery ReleasedMarkInStock;
 extern const NamedQuery UnitClearOrderLinks;
 extern const NamedQuery SalesOrderExists;        // GetInvSOCmd

@@ -236,8 +236,9 @@ void UnitCard::release()
 
 void UnitCard::restock()
 {
-    const QString barcode = m_barcodeTxt->text();
-    auto released = loadUnit(*m_ctx.db, barcode, true);
+    // The row the card shows: a unit sold, bought back and sold again has a released row for each
+    // sale, and the one shown is the one that comes back.
+    auto released = unitReleased(*m_ctx.db, m_unitId);
     if (!released) {
         reportError(kWindow, QStringLiteral("cbtRelease"), released.error(), this);
         closeCard();
@@ -254,7 +255,7 @@ void UnitCard::restock()
         return;
 
     std::optional<ui::BusyCursor> busy(std::in_place);
-    auto r = restockUnit(*m_ctx.db, m_ctx.session, barcode, m_recount);
+    auto r = restockUnit(*m_ctx.db, m_ctx.session, m_unitId, m_recount);
     busy.reset();
     if (!r) {
         reportError(kWindow, QStringLiteral("cbtRelease"), r.error(), this);

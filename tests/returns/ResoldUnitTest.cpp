@@ -1,0 +1,315 @@
+// One barcode sold to two customers in turn: sold to A, returned and credited (the unit stays
+// among the released units, as a credit from a return leaves it), bought back, sold to B,
+// returned and credited. Every way back takes the released row of its own return and sale, and
+// the other sale's row stays where it is.
+#include "returns/ReturnRows.h"
+#include "returns/rules/Credits.h"
+#include "returns/rules/ReturnBooking.h"
+#include "returns/rules/ReturnCredit.h"
+#include "returns/rules/ReturnedUnit.h"
+#include "returns/windows/CreditNoteWindow.h"
+#include "returns/windows/ReturnWindows.h"
+#include "returns/windows/ReturnedUnitWindow.h"
+#include "stock/rules/StockMovements.h"
+#include "support/AppFixture.h"
+#include "ui/RowSetModel.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace {
+
+const QString kBarcode = QStringLiteral("TWICE-1");
+
+// What a released row holds, to tell which one moved: "<none>" once it has left.
+QString releasedRow(TestDatabase& t, qint64 id)
+{
+    auto r = t->selectRaw("SELECT Sales_Order_No, Return_No, Status, Fault_Report FROM released_items WHERE id = ?", {id});
+    if (!r || r->isEmpty())
+        return QStringLiteral("<none>");
+    const auto& row = r->rows[0];
+    return QStringLiteral("order %1, return %2, %3, %4")
+        .arg(row[0].toString(), row[1].isNull() ? QStringLiteral("-") : row[1].toString(), row[2].toString(),
+             row[3].toString().trimmed());
+}
+
+// The unit's row in stock: "<none>" when it is not there.
+QString stockRow(TestDatabase& t)
+{
+    auto r = t->selectRaw("SELECT Sales_Order_No, Return_No, Status, Location FROM stock_items WHERE Barcode_No = ?",
+                          {kBarcode});
+    if (!r || r->isEmpty())
+        return QStringLiteral("<none>");
+    const auto& row = r->rows[0];
+    return QStringLiteral("order %1, return %2, %3, %4")
+        .arg(row[0].isNull() ? QStringLiteral("-") : row[0].toString(),
+             row[1].isNull() ? QStringLiteral("-") : row[1].toString(), row[2].toString(), row[3].toString());
+}
+
+// ---------------------------------------------------------------- the rules
+
+class ResoldUnit : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    ReturnRows r{rows};
+    Session admin{1, "BOSS", "BO", true};
+    sales::TaxTable taxes{{"T1", *Money::fromUnits(200000)}};
+    qint64 line = 0;
+
+    struct SaleOf {
+        ReturnRows::Sale sale;
+        qint64 released = 0;  // the sale's released row
+        qint64 ret = 0;
+        qint64 credit = 0;
+    };
+    SaleOf a, b;
+
+    void SetUp() override
+    {
+        rows.contact("CA");
+        rows.contact("CB");
+        line = rows.stockLine();
+        rows.insert("return_s", {{"Status", "Complete"}});  // return numbers apart from order numbers
+    }
+
+    // The unit booked in (again) and sold on a new order of the customer: allocated, then
+    // released onto the order's invoice as the despatch's completion does.
+    SaleOf sell(const QString& customer)
+    {
+        SaleOf s;
+        s.sale = r.sale(customer);
+        const qint64 unit = rows.unit(line, {{"Barcode_No", kBarcode}, {"Status", "Sold"}, {"Allocated", "TRUE"},
+                                             {"Sales_Order_No", s.sale.order}, {"Despatch_No", s.sale.despatch},
+                                             {"Sales_Price", "100.00"}, {"Fault_Report", "OK"}});
+        const movements::Outcome out = movements::releaseStockItem(t.db(), unit, true);
+        EXPECT_TRUE(out.ok()) << movements::releaseMessage(out, kBarcode).toStdString();
+        auto released = t->selectRaw("SELECT MAX(id) FROM released_items WHERE Barcode_No = ?", {kBarcode});
+        s.released = released && !released->isEmpty() ? released->rows[0][0].toLongLong() : 0;
+        return s;
+    }
+    // The unit scanned onto a new return of the customer.
+    void bookReturn(SaleOf& s, const QString& customer)
+    {
+        s.ret = r.pendingReturn({{"Customer_No", customer}});
+        returns::BookingRequest req;
+        req.returnNo = s.ret;
+        req.barcode = kBarcode;
+        auto booked = returns::bookUnit(t.db(), req);
+        ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+        ASSERT_TRUE(booked->ok()) << int(booked->refusal);
+    }
+    void creditReturn(SaleOf& s)
+    {
+        auto c = returns::creditReturn(t.db(), admin, taxes, s.ret, std::nullopt, QDate(2026, 3, 20));
+        ASSERT_TRUE(c.ok()) << c.error().description.toStdString();
+        ASSERT_TRUE(c->ok()) << int(c->refusal);
+        s.credit = c->creditNo;
+    }
+    returns::OutcomeRequest outcome(const SaleOf& s, returns::Outcome o)
+    {
+        returns::OutcomeRequest req;
+        req.returnNo = s.ret;
+        req.barcode = kBarcode;
+        req.outcome = o;
+        req.despatchNote = false;
+        req.location = QStringLiteral("BAY 4");
+        return req;
+    }
+    QString saleRow(const SaleOf& s, const char* status, const QString& report, bool onReturn = true)
+    {
+        return QStringLiteral("order %1, return %2, %3, %4")
+            .arg(s.sale.order)
+            .arg(onReturn ? QString::number(s.ret) : QStringLiteral("-"), QLatin1String(status), report);
+    }
+
+    // A sold to and credited, the unit bought back and sold to B, who returns it.
+    void upToTheSecondReturn()
+    {
+        a = sell("CA");
+        bookReturn(a, "CA");
+        creditReturn(a);
+        b = sell("CB");
+        bookReturn(b, "CB");
+    }
+};
+
+TEST_F(ResoldUnit, EachSaleIsReturnedAndCreditedOnItsOwnRow)
+{
+    a = sell("CA");
+    EXPECT_EQ(stockRow(t), "<none>");
+    bookReturn(a, "CA");
+    creditReturn(a);
+    const QString aCredited = saleRow(a, "Sold", "OK");
+    EXPECT_EQ(releasedRow(t, a.released), aCredited);
+
+    b = sell("CB");
+    EXPECT_EQ(releasedRow(t, a.released), aCredited) << "selling the unit again leaves the first sale alone";
+    EXPECT_EQ(releasedRow(t, b.released), QStringLiteral("order %1, return -, Sold, OK").arg(b.sale.order));
+
+    bookReturn(b, "CB");
+    EXPECT_EQ(releasedRow(t, b.released), saleRow(b, "Sold", "OK"));
+    EXPECT_EQ(releasedRow(t, a.released), aCredited);
+    creditReturn(b);
+
+    auto back = credit::returnCreditItem(t.db(), b.credit, kBarcode, false);
+    ASSERT_TRUE(back.ok()) << back.error().description.toStdString();
+    EXPECT_EQ(int(back->outcome), int(credit::StockAction::Done));
+    EXPECT_EQ(releasedRow(t, b.released), "<none>");
+    EXPECT_EQ(stockRow(t), QStringLiteral("order -, return %1, In Stock, SHELF 1").arg(b.ret));
+    EXPECT_EQ(releasedRow(t, a.released), aCredited);
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
+}
+
+// Each way back of B's unit, from the returned-unit window's outcomes and the credit note's
+// stock actions (after the return is credited).
+struct WayBack {
+    const char* name;
+    std::optional<returns::Outcome> outcome;  // none: the credit note's Return to Stock
+    bool asFaulty;                            // the credit note's Return as Faulty
+    const char* bRow;                         // B's released row afterwards, "<none>" once it moved
+    const char* inStock;                      // the unit in stock afterwards
+};
+
+class ResoldUnitWayBack : public ResoldUnit, public ::testing::WithParamInterface<WayBack> {};
+
+TEST_P(ResoldUnitWayBack, TakesOnlyTheSecondSalesRow)
+{
+    const WayBack& w = GetParam();
+    upToTheSecondReturn();
+    if (!w.outcome)
+        creditReturn(b);
+    const QString aBefore = releasedRow(t, a.released);
+
+    if (w.outcome) {
+        auto done = returns::recordOutcome(t.db(), admin, outcome(b, *w.outcome));
+        ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    } else {
+        auto done = credit::returnCreditItem(t.db(), b.credit, kBarcode, w.asFaulty);
+        ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+        EXPECT_EQ(int(done->outcome), int(credit::StockAction::Done));
+    }
+
+    const auto filled = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QLatin1String("{order}"), QString::number(b.sale.order))
+            .replace(QLatin1String("{return}"), QString::number(b.ret));
+    };
+    EXPECT_EQ(releasedRow(t, b.released), filled(w.bRow));
+    EXPECT_EQ(stockRow(t), filled(w.inStock));
+    EXPECT_EQ(releasedRow(t, a.released), aBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, ResoldUnitWayBack,
+    ::testing::Values(
+        WayBack{"Restocked", returns::Outcome::Restocked, false, "<none>", "order -, return {return}, In Stock, SHELF 1"},
+        WayBack{"ToSupplier", returns::Outcome::ToSupplier, false, "<none>", "order -, return {return}, In Stock, SUPPLIER"},
+        WayBack{"Repaired", returns::Outcome::Repaired, false, "order {order}, return -, Sold, OK - UNIT REPAIRED",
+                "<none>"},
+        WayBack{"ToCustomer", returns::Outcome::ToCustomer, false,
+                "order {order}, return {return}, Sold, OK - ITEM RETURNED TO CUSTOMER", "<none>"},
+        WayBack{"CreditReturnToStock", std::nullopt, false, "<none>", "order -, return {return}, In Stock, SHELF 1"},
+        WayBack{"CreditReturnAsFaulty", std::nullopt, true, "<none>", "order -, return {return}, In Stock, SHELF 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A repair takes the return's mark off the unit: what follows still finds the unit of the
+// return's own sale.
+TEST_F(ResoldUnit, ARepairedUnitIsRestockedFromItsOwnSale)
+{
+    upToTheSecondReturn();
+    ASSERT_TRUE(returns::recordOutcome(t.db(), admin, outcome(b, returns::Outcome::Repaired)).ok());
+    // A's unit repaired on its return too: neither released row carries a return any more.
+    ASSERT_TRUE(t->selectRaw("UPDATE released_items SET Return_No = NULL WHERE id = ?", {a.released}).ok());
+    const QString aBefore = releasedRow(t, a.released);
+
+    auto done = returns::recordOutcome(t.db(), admin, outcome(b, returns::Outcome::Restocked));
+    ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    EXPECT_EQ(releasedRow(t, b.released), "<none>");
+    EXPECT_EQ(stockRow(t), QStringLiteral("order -, return %1, In Stock, SHELF 1").arg(b.ret));
+    EXPECT_EQ(releasedRow(t, a.released), aBefore);
+}
+
+// ---------------------------------------------------------------- through the windows
+
+// The state the rules above leave before B's unit comes back: A's sale credited, B's return
+// booked and, for the credit note, credited.
+class ResoldUnitWindows : public AppFixture {
+protected:
+    qint64 line = 0;
+    qint64 retA = 0, retB = 0;
+    qint64 rowA = 0, rowB = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerReturnWindows(ctx);
+        ctx.session.currentUser = QStringLiteral("BOSS");
+        ctx.session.adminUser = true;
+        ctx.session.heldRights = int(Right::Returns) | int(Right::Credits);
+        rows.contact("CA");
+        rows.contact("CB");
+        line = rows.stockLine();
+        retA = rows.insert("return_s", {{"Status", "Complete"}, {"Customer_No", "CA"}, {"Sales_Order_No", 11}});
+        retB = rows.insert("return_s", {{"Status", "Pending"}, {"Customer_No", "CB"}, {"Sales_Order_No", 22}});
+        rowA = rows.releasedUnit(line, {{"Barcode_No", kBarcode}, {"Status", "Sold"}, {"Sales_Order_No", 11},
+                                        {"Return_No", retA}, {"Fault_Report", "OK"}});
+        rowB = rows.releasedUnit(line, {{"Barcode_No", kBarcode}, {"Status", "Sold"}, {"Sales_Order_No", 22},
+                                        {"Return_No", retB}, {"Fault_Report", "OK"}});
+        for (qint64 ret : {retA, retB})
+            rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", kBarcode}, {"Quantity", 1},
+                                           {"Cost_Of_Time", "0"}, {"Cost_Of_Parts", "0"}});
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <class T = QWidget>
+    T* child(QWidget* in, const char* name)
+    {
+        T* c = in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+};
+
+TEST_F(ResoldUnitWindows, RepairAndRestockBringsBackTheUnitOfItsOwnReturn)
+{
+    ctx.navigator->openReturnedUnit(retB, kBarcode);
+    auto* w = windows.find<ReturnedUnitWindow>(kReturnedUnitName);
+    ASSERT_NE(w, nullptr);
+    ui.answer(ui::Answer::Yes);
+    QTest::mouseClick(child<QPushButton>(w, "cbtRestock"), Qt::LeftButton);
+    EXPECT_FALSE(windows.isLoaded(kReturnedUnitName)) << ui.messages().join('\n').toStdString();
+
+    EXPECT_EQ(releasedRow(t, rowB), "<none>");
+    EXPECT_EQ(stockRow(t), QStringLiteral("order -, return %1, In Stock, SHELF 1").arg(retB));
+    EXPECT_EQ(releasedRow(t, rowA), QStringLiteral("order 11, return %1, Sold, OK").arg(retA));
+}
+
+TEST_F(ResoldUnitWindows, TheCreditNotesReturnToStockBringsBackTheUnitOfItsOwnReturn)
+{
+    ASSERT_TRUE(t->selectRaw("UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?", {retB}).ok());
+    const qint64 creditB = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", retB}, {"Customer_No", "CB"}});
+    rows.insert("credit_items", {{"credit_no", creditB}, {"barcode_no", kBarcode}, {"manufacturer", "DELL"},
+                                 {"sales_price", "100"}, {"quantity", 1}, {"value", "100"}});
+    ctx.navigator->openCreditNote(creditB);
+    auto* w = windows.find<CreditNoteWindow>(kCreditNoteName);
+    ASSERT_NE(w, nullptr);
+    child<DataGrid>(w, "ItemsGrd")->selectRowIndex(0);
+    child<QMenu>(w, "mnuCreditsPop")->findChild<QAction*>("mnuReturnStock")->trigger();
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+
+    EXPECT_EQ(releasedRow(t, rowB), "<none>");
+    EXPECT_EQ(stockRow(t), QStringLiteral("order -, return %1, In Stock, SHELF 1").arg(retB));
+    EXPECT_EQ(releasedRow(t, rowA), QStringLiteral("order 11, return %1, Sold, OK").arg(retA));
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
+}
+
+}  // namespace
