@@ -19,8 +19,11 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -29,7 +32,8 @@ const QString kBarcode = QStringLiteral("TWICE-1");
 // What a released row holds, to tell which one moved: "<none>" once it has left.
 QString releasedRow(TestDatabase& t, qint64 id)
 {
-    auto r = t->selectRaw("SELECT Sales_Order_No, Return_No, Status, Fault_Report FROM released_items WHERE id = ?", {id});
+    auto r = t->selectRaw("SELECT Sales_Order_No, Return_No, Status, Fault_Report FROM released_items WHERE id = ?",
+                          {id});
     if (!r || r->isEmpty())
         return QStringLiteral("<none>");
     const auto& row = r->rows[0];
@@ -166,6 +170,48 @@ TEST_F(ResoldUnit, EachSaleIsReturnedAndCreditedOnItsOwnRow)
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
 }
 
+// Two workstations put B's credited unit back at the same moment: the second waits for the
+// first, finds the row gone and is told so; the unit is in stock once and A's row stays.
+TEST_F(ResoldUnit, TwoWorkstationsPuttingBackOneCreditedUnitGetOneWinner)
+{
+    upToTheSecondReturn();
+    creditReturn(b);
+    const QString aBefore = releasedRow(t, a.released);
+
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    auto won = credit::returnCreditItem(t.db(), b.credit, kBarcode, false);
+    ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
+    ASSERT_EQ(int(won->outcome), int(credit::StockAction::Done));
+
+    std::atomic<bool> started{false};
+    std::optional<Result<credit::StockActionResult>> lost;
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (!db) {
+            lost = Result<credit::StockActionResult>(err);
+            return;
+        }
+        lost = credit::returnCreditItem(*db, b.credit, kBarcode, false);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);  // the second is waiting on the first by now
+    ASSERT_TRUE(mine.commit().ok());
+    other.join();
+
+    ASSERT_TRUE(lost.has_value());
+    ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();
+    EXPECT_EQ(int((*lost)->outcome), int(credit::StockAction::NotReleased));
+    EXPECT_EQ(releasedRow(t, b.released), "<none>");
+    EXPECT_EQ(stockRow(t), QStringLiteral("order -, return %1, In Stock, SHELF 1").arg(b.ret));
+    EXPECT_EQ(releasedRow(t, a.released), aBefore);
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
+}
+
 // Each way back of B's unit, from the returned-unit window's outcomes and the credit note's
 // stock actions (after the return is credited).
 struct WayBack {
@@ -208,8 +254,10 @@ TEST_P(ResoldUnitWayBack, TakesOnlyTheSecondSalesRow)
 INSTANTIATE_TEST_SUITE_P(
     Returns, ResoldUnitWayBack,
     ::testing::Values(
-        WayBack{"Restocked", returns::Outcome::Restocked, false, "<none>", "order -, return {return}, In Stock, SHELF 1"},
-        WayBack{"ToSupplier", returns::Outcome::ToSupplier, false, "<none>", "order -, return {return}, In Stock, SUPPLIER"},
+        WayBack{"Restocked", returns::Outcome::Restocked, false, "<none>",
+                "order -, return {return}, In Stock, SHELF 1"},
+        WayBack{"ToSupplier", returns::Outcome::ToSupplier, false, "<none>",
+                "order -, return {return}, In Stock, SUPPLIER"},
         WayBack{"Repaired", returns::Outcome::Repaired, false, "order {order}, return -, Sold, OK - UNIT REPAIRED",
                 "<none>"},
         WayBack{"ToCustomer", returns::Outcome::ToCustomer, false,

@@ -252,8 +252,10 @@ TEST_F(Movements, ReleaseMovesTheRowOfTheGivenOrder)
 TEST_F(Movements, ReturnMovesTheReleasedRowItIsGiven)
 {
     const qint64 line = rows.stockLine();
-    const qint64 first = rows.releasedUnit(line, {{"Barcode_No", "TWICE"}, {"Sales_Order_No", 100}, {"Status", "Sold"}});
-    const qint64 second = rows.releasedUnit(line, {{"Barcode_No", "TWICE"}, {"Sales_Order_No", 200}, {"Status", "In Stock"}});
+    const qint64 first =
+        rows.releasedUnit(line, {{"Barcode_No", "TWICE"}, {"Sales_Order_No", 100}, {"Status", "Sold"}});
+    const qint64 second =
+        rows.releasedUnit(line, {{"Barcode_No", "TWICE"}, {"Sales_Order_No", 200}, {"Status", "In Stock"}});
 
     ASSERT_TRUE(returnNow(t.db(), second).ok());
 

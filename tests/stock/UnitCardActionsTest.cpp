@@ -269,8 +269,10 @@ TEST_F(CardActions, RestockPutsAReleasedUnitBackWithoutAWord)
 // puts back that sale's row, leaving the first customer's where it is.
 TEST_F(CardActions, RestockPutsBackTheReleasedRowTheCardShows)
 {
-    const qint64 first = rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Sold"}, {"Sales_Order_No", 11}});
-    const qint64 last = rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Released"}, {"Sales_Order_No", 22}});
+    const qint64 first =
+        rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Sold"}, {"Sales_Order_No", 11}});
+    const qint64 last =
+        rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Released"}, {"Sales_Order_No", 22}});
     asAdmin();
     runItemCheck(ctx, nullptr, "R-2");
     UnitCard* card = unitCard();

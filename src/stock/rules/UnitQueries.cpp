@@ -52,7 +52,8 @@ const NamedQuery LinePartNumberWhenNone{"StockBatchCheckCmd", "part number when 
 const NamedQuery UnitMarkReleased{"StockItemCheckCmd", "mark released",
                                   "UPDATE stock_items SET Status = 'Released', Fault_Report = ?, Item_Picker = ?, "
                                   "Condition = ? WHERE id = ?"};
-const NamedQuery ReleasedRowExists{"ReleasedItemCheckCmd", "still released", "SELECT id FROM released_items WHERE id = ?"};
+const NamedQuery ReleasedRowExists{"ReleasedItemCheckCmd", "still released",
+                                   "SELECT id FROM released_items WHERE id = ?"};
 // The released row the restock moves: the one the card shows.
 const NamedQuery ReleasedRowById{"ReleasedItemCheckCmd", "restock",
                                  "SELECT id, Batch_Code, Multi_Item FROM released_items WHERE id = ?{FOR_UPDATE}"};
