@@ -125,11 +125,10 @@ protected:
         req.location = QStringLiteral("BAY 4");
         return req;
     }
-    QString saleRow(const SaleOf& s, const char* status, const QString& report, bool onReturn = true)
+    // The sale's released row as its return left it.
+    QString saleRow(const SaleOf& s, const char* status, const QString& report)
     {
-        return QStringLiteral("order %1, return %2, %3, %4")
-            .arg(s.sale.order)
-            .arg(onReturn ? QString::number(s.ret) : QStringLiteral("-"), QLatin1String(status), report);
+        return QStringLiteral("order %1, return %2, %3, %4").arg(s.sale.order).arg(s.ret).arg(QLatin1String(status), report);
     }
 
     // A sold to and credited, the unit bought back and sold to B, who returns it.
