@@ -152,11 +152,14 @@ TEST_F(Movements, MovedUnitLivesInExactlyOneTable)
     ASSERT_TRUE(out.ok());
     EXPECT_EQ(out.storedBarcode, "U1");
     EXPECT_EQ(out.batchCode, line);
+    EXPECT_EQ(out.rowId, releasedId("U1"));
     EXPECT_EQ(countWhere("stock_items", "U1"), 0);
     EXPECT_EQ(countWhere("released_items", "U1"), 1);
     EXPECT_EQ(countWhere("stock_items", "U2"), 1);  // its neighbour stays
 
-    ASSERT_TRUE(returnNow(t.db(), releasedId("U1")).ok());
+    const auto back = returnNow(t.db(), out.rowId);
+    ASSERT_TRUE(back.ok());
+    EXPECT_EQ(back.rowId, stockId("U1"));
     EXPECT_EQ(countWhere("stock_items", "U1"), 1);
     EXPECT_EQ(countWhere("released_items", "U1"), 0);
 }
