@@ -194,11 +194,16 @@ TEST_F(CreditWindows, APendingNoteTakesItsChoicesAndRecalculatesWithCarriage)
     EXPECT_EQ(storedMoney(n, "Carriage_Tax"), "1.75");
     EXPECT_EQ(storedMoney(n, "Gross"), "129.25");
 
-    // Enter in the net box is the same recalculation.
+    // Enter in the net box taxes the net alone and leaves the carriage as it stands.
     child<QLineEdit>(w, "txtNet")->setText("200");
     QTest::keyClick(child<QLineEdit>(w, "txtNet"), Qt::Key_Return);
-    EXPECT_EQ(box(w, "txtGross"), "246.75");
+    EXPECT_EQ(box(w, "txtTax"), "35.00");
+    EXPECT_EQ(box(w, "txtGross"), "235.00");
+    EXPECT_EQ(box(w, "txtCarriage"), "10.00");
     EXPECT_EQ(storedMoney(n, "Net"), "200.00");
+    EXPECT_EQ(storedMoney(n, "Gross"), "235.00");
+    EXPECT_EQ(storedMoney(n, "Carriage_Net"), "10.00");
+    EXPECT_EQ(storedMoney(n, "Carriage_Tax"), "1.75");
 
     auto* descrip = child<QPlainTextEdit>(w, "txtDescrip");
     descrip->setPlainText("RETURNED SHORT");
@@ -206,6 +211,48 @@ TEST_F(CreditWindows, APendingNoteTakesItsChoicesAndRecalculatesWithCarriage)
     EXPECT_EQ(stored(n, "Description"), "RETURNED SHORT");
     EXPECT_TRUE(ui.messages().isEmpty());
 }
+
+// The net box and the Recalculate button on a note with item lines worth 60.00, carriage typed 10.
+struct NetEntryCase {
+    const char* name;
+    bool enter;  // Enter in the net box, else Recalculate
+    const char* typed;
+    const char *net, *tax, *gross, *carriageTax;
+};
+
+class NetOfANoteWithItems : public CreditWindows, public ::testing::WithParamInterface<NetEntryCase> {};
+
+TEST_P(NetOfANoteWithItems, FollowsTheBoxOrTheButton)
+{
+    const NetEntryCase& c = GetParam();
+    const qint64 n = misc();
+    t->selectRaw("UPDATE credits SET Carriage_Net = 4, Carriage_Tax = 0.70 WHERE Credit_No = ?", {n});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "U1"}, {"manufacturer", "DELL"},
+                                 {"sales_price", "30"}, {"quantity", 2}, {"value", "60"}});
+    CreditNoteWindow* w = note(n);
+    ASSERT_NE(w, nullptr);
+    child<QLineEdit>(w, "txtNet")->setText(c.typed);
+    child<QLineEdit>(w, "txtCarriage")->setText("10");
+    if (c.enter)
+        QTest::keyClick(child<QLineEdit>(w, "txtNet"), Qt::Key_Return);
+    else
+        click(w, "cbtRecalculate");
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(box(w, "txtNet"), c.net);
+    EXPECT_EQ(box(w, "txtTax"), c.tax);
+    EXPECT_EQ(box(w, "txtGross"), c.gross);
+    EXPECT_EQ(storedMoney(n, "Net"), c.net);
+    EXPECT_EQ(storedMoney(n, "Tax"), c.tax);
+    EXPECT_EQ(storedMoney(n, "Gross"), c.gross);
+    EXPECT_EQ(storedMoney(n, "Carriage_Tax"), c.carriageTax);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, NetOfANoteWithItems,
+    ::testing::Values(NetEntryCase{"EnterTakesTheItemsNet", true, "100", "60.00", "10.50", "70.50", "0.70"},
+                      NetEntryCase{"EnterOnAnEmptyBoxTakesTheItemsNet", true, "", "60.00", "10.50", "70.50", "0.70"},
+                      NetEntryCase{"RecalculateTakesTheTypedNet", false, "100", "100.00", "19.25", "129.25", "1.75"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct RecalcCase {
     const char* name;

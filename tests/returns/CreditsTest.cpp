@@ -115,7 +115,7 @@ TEST_P(OnlyPendingChanges, WritesAndDeletesFollowTheStatus)
         EXPECT_EQ(text("credits", "Credit_No", n, "Currency"), "EUR");
         EXPECT_EQ(text("credits", "Credit_No", n, "Description"), "NEW TEXT");
         EXPECT_EQ(text("credits", "Credit_No", n, "Tax_Code"), "T3");
-        EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "1.20");  // its own item, not the typed 50
+        EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "60.00");  // the typed 50, not its own item
     } else {
         EXPECT_EQ(text("credits", "Credit_No", n, "Currency"), "USD");
         EXPECT_EQ(text("credits", "Credit_No", n, "Description"), "GOODWILL");
@@ -187,14 +187,29 @@ TEST_F(CreditsTest, ItemsNetIsOfTheNotesOwnLinesEachToThePenny)
     auto net = itemsNet(t.db(), n);
     ASSERT_TRUE(net.ok() && net->has_value());
     EXPECT_EQ((*net)->toString2(), "71.23");  // 59.97 + 10.26 + 1.00
-    auto rec = recalculate(t.db(), n, Money(), *Money::parse("10"), "T1", *Money::parse("17.5"));
-    ASSERT_TRUE(rec.ok());
-    EXPECT_EQ(money("credits", "Credit_No", n, "Net"), "71.23");
-    EXPECT_EQ(money("credits", "Credit_No", n, "Carriage_Net"), "10.00");
-    EXPECT_EQ(money("credits", "Credit_No", n, "Tax"), "14.22");  // 81.23 x 17.5 % = 14.21525
-    EXPECT_EQ(money("credits", "Credit_No", n, "Carriage_Tax"), "1.75");
-    EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "95.45");
     EXPECT_FALSE(itemsNet(t.db(), misc())->has_value());
+}
+
+TEST_F(CreditsTest, EnterInTheNetBoxTakesTheItemsNetAndTaxesNoCarriage)
+{
+    const qint64 n = misc();
+    t->selectRaw("UPDATE credits SET Carriage_Net = 10, Carriage_Tax = 1.75 WHERE Credit_No = ?", {n});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "19.99"}, {"quantity", 3}});
+    auto entered = enterNet(t.db(), n, Money::fromInt(100), *Money::parse("17.5"));
+    ASSERT_TRUE(entered.ok() && entered->totals);
+    EXPECT_EQ(entered->totals->gross.toString2(), "70.46");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Net"), "59.97");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Tax"), "10.49");  // 59.97 x 17.5 % = 10.49475
+    EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "70.46");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Carriage_Net"), "10.00");
+    EXPECT_EQ(money("credits", "Credit_No", n, "Carriage_Tax"), "1.75");
+
+    // A note without item lines and an empty net box stores nothing.
+    const qint64 bare = misc();
+    entered = enterNet(t.db(), bare, std::nullopt, *Money::parse("17.5"));
+    ASSERT_TRUE(entered.ok());
+    EXPECT_FALSE(entered->totals);
+    EXPECT_EQ(money("credits", "Credit_No", bare, "Gross"), "117.50");
 }
 
 struct NetCase {

@@ -47,6 +47,8 @@ const NamedQuery SetDescriptionOf{"CreditsCmd", "description",
 const NamedQuery SetTotalsOf{"CreditsCmd", "totals",
                              "UPDATE credits SET Net = ?, Tax = ?, Gross = ?, Carriage_Net = ?, Carriage_Tax = ?, "
                              "Tax_Code = ? WHERE Credit_No = ? AND Status = 'Pending'"};
+const NamedQuery SetNetTaxGrossOf{"CreditsCmd", "net entered",
+                                  "UPDATE credits SET Net = ?, Tax = ?, Gross = ? WHERE Credit_No = ? AND Status = 'Pending'"};
 const NamedQuery ItemPrices{"ItemCreditListCmd", "prices",
                             "SELECT Sales_Price, Quantity FROM credit_items WHERE Credit_No = ? ORDER BY id"};
 const NamedQuery DeleteItems{"CreditsCmd", "delete items", "DELETE FROM credit_items WHERE Credit_No = ?"};
@@ -280,11 +282,7 @@ Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, 
             return may.error();
         if (*may != Change::Done)
             return Recalculated{*may, {}};
-        auto fromItems = itemsNet(db, creditNo);
-        if (!fromItems)
-            return fromItems.error();
-        const Money net = (*fromItems && Money() < **fromItems) ? **fromItems : typedNet;
-        const std::optional<Totals> t = computeTotals(net, carriage, ratePercent);
+        const std::optional<Totals> t = computeTotals(typedNet, carriage, ratePercent);
         if (!t)
             return DbError::make(6, QStringLiteral("Overflow: a total is beyond %1.").arg(Money::rangeText()));
         auto n = db.exec(SetTotalsOf, {t->net.toSql(), t->tax.toSql(), t->gross.toSql(), t->carriage.toSql(),
@@ -292,6 +290,38 @@ Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, 
         if (!n)
             return n.error();
         return Recalculated{Change::Done, *t};
+    });
+}
+
+Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> typedNet, Money ratePercent)
+{
+    return inTransaction(db, [&]() -> Result<NetEntered> {
+        auto may = lockPending(db, creditNo);
+        if (!may)
+            return may.error();
+        if (*may != Change::Done)
+            return NetEntered{*may, std::nullopt};
+        auto fromItems = itemsNet(db, creditNo);
+        if (!fromItems)
+            return fromItems.error();
+        std::optional<Money> net = typedNet;
+        if (*fromItems && Money() < **fromItems)
+            net = **fromItems;
+        if (!net)
+            return NetEntered{Change::Done, std::nullopt};
+        const MaybeMoney n = roundCurrency(*net, 2);
+        const MaybeMoney tax = n ? sales::moneyAtRate(*n, ratePercent) : MaybeMoney();
+        const MaybeMoney gross = roundCurrency(n + tax, 2);
+        if (!n || !tax || !gross)
+            return DbError::make(6, QStringLiteral("Overflow: a total is beyond %1.").arg(Money::rangeText()));
+        auto w = db.exec(SetNetTaxGrossOf, {n->toSql(), tax->toSql(), gross->toSql(), creditNo});
+        if (!w)
+            return w.error();
+        Totals t;
+        t.net = *n;
+        t.tax = *tax;
+        t.gross = *gross;
+        return NetEntered{Change::Done, t};
     });
 }
 

@@ -77,14 +77,24 @@ std::optional<Totals> computeTotals(Money net, Money carriage, Money ratePercent
 // to two places, each product to two places. nullopt for a note without item lines.
 Result<std::optional<Money>> itemsNet(Database& db, qint64 creditNo);
 
-// Recalculates a 'Pending' note and stores its totals and tax code: from its own item lines
-// when their net is above 0, else from `typedNet`. The stored totals are handed back.
+// Recalculates a 'Pending' note from the typed net and carriage and stores its totals and tax
+// code: the tax is on the goods and the carriage together. The stored totals are handed back.
 struct Recalculated {
     Change outcome = Change::Done;
     Totals totals;
 };
 Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, Money carriage,
                                  const QString& taxCode, Money ratePercent);
+
+// Enter in the net box of a 'Pending' note: its own item lines, when their net is above 0, take
+// the place of the typed net (nullopt when the box is empty or 0). The tax is on that net alone
+// and the gross is net plus tax; the carriage is neither taxed nor added, and the note's carriage
+// columns keep what they hold. `totals` is nullopt when neither gives a net: nothing is stored.
+struct NetEntered {
+    Change outcome = Change::Done;
+    std::optional<Totals> totals;  // net, tax and gross; the carriage fields stay 0
+};
+Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> typedNet, Money ratePercent);
 
 // ---------------------------------------------------------------- completion
 

@@ -184,8 +184,8 @@ QWidget* CreditNoteWindow::buildTotals()
     group(QStringLiteral("Tax:"), {m_txtTax, m_cboTax});
     group(QStringLiteral("Gross"), {m_txtGross, m_cboCurrency});
 
-    // Enter in the net box recalculates as the button does.
-    connect(m_txtNet, &QLineEdit::returnPressed, this, &CreditNoteWindow::recalculate);
+    // Enter in the net box takes the net alone: the carriage is left to Recalculate.
+    connect(m_txtNet, &QLineEdit::returnPressed, this, &CreditNoteWindow::enterNet);
     connect(m_cboCurrency, &QComboBox::activated, this, &CreditNoteWindow::chooseCurrency);
     connect(m_cboTax, &QComboBox::activated, this, &CreditNoteWindow::chooseTaxCode);
     return box;
@@ -437,6 +437,51 @@ void CreditNoteWindow::recalculate()
     m_txtCarriage->setText(r->totals.carriage.toString2(locale));
     m_txtTax->setText(r->totals.tax.toString2(locale));
     m_txtGross->setText(r->totals.gross.toString2(locale));
+}
+
+void CreditNoteWindow::enterNet()
+{
+    auto refuse = [this](const QString& text, const QString& title, ui::Icon icon = ui::Icon::None) {
+        ui::message(this, text, ui::Buttons::Ok, icon, title);
+        m_txtNet->setFocus();
+    };
+    std::optional<Money> typed;
+    switch (credit::checkNet(m_txtNet->text())) {
+    case credit::NetCheck::Nothing: break;
+    case credit::NetCheck::NotNumeric:
+        return refuse(QStringLiteral("Net amount is not numeric"), QStringLiteral("Net Amount"), ui::Icon::Critical);
+    case credit::NetCheck::TooLong:
+        return refuse(QStringLiteral("Net is too large"), QStringLiteral("Net Amount"), ui::Icon::Critical);
+    case credit::NetCheck::Ok:
+        typed = Money::parse(m_txtNet->text());
+        if (!typed)
+            return refuse(QStringLiteral("Net amount is too large"), QStringLiteral("Net amount too high"));
+        break;
+    }
+    const int i = m_cboTax->currentIndex();
+    MaybeMoney rate;
+    if (m_ctx.cache && i >= 0 && i < m_ctx.cache->taxCodeList.size())
+        rate = Money::parse(text::str(m_ctx.cache->taxCodeList[i][1]), QLocale::c());
+    if (!rate) {
+        ui::message(this, QStringLiteral("VAT rate calulation error"), ui::Buttons::Ok, ui::Icon::None,
+                    QStringLiteral("VAT error"));
+        return;
+    }
+
+    ui::BusyCursor busy;
+    auto r = credit::enterNet(*m_ctx.db, m_creditNo, typed, *rate);
+    if (!r) {
+        if (r.error().number == 6)
+            return refuse(QStringLiteral("Net amount is too large"), QStringLiteral("Net amount too high"));
+        reportError(kWindow, QStringLiteral("txtNet"), r.error(), this);
+        return;
+    }
+    if (!changed(r->outcome, "txtNet") || !r->totals)
+        return;
+    const QLocale locale;
+    m_txtNet->setText(r->totals->net.toString2(locale));
+    m_txtTax->setText(r->totals->tax.toString2(locale));
+    m_txtGross->setText(r->totals->gross.toString2(locale));
 }
 
 void CreditNoteWindow::deleteNote()

@@ -28,6 +28,7 @@ public:
 
     // The buttons and the item grid's popup entries.
     void recalculate();
+    void enterNet();
     void complete();
     void deleteNote();
     void print();
