@@ -1,14 +1,20 @@
 // The printed credit notes and return details, as the navigator prints them: the text of the PDF
 // the printer received, and the first page as a picture.
+#include "returns/windows/CreditNoteWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
 #include "support/PdfText.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <functional>
 
@@ -142,6 +148,10 @@ TEST_P(WhatACreditNotePrints, ItsNumbersCustomerLinesAndTotalsToThePenny)
     expectAll(text, {"05/03/2026", "C001", "Sally Smith", "Northby Supplies", "1 High Street", "Towncaster",
                      "Westshire", "United Kingdom", "TC1 1AA", "Goods Total", "200.00", "VAT Total", "35.00",
                      "246.75"});
+    // The carriage and its tax, which the gross holds beyond goods and VAT, print on their own line.
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Goods Total\\s+200\\.00\\s+Carriage\\s+11\\.75\\s+"
+                                                                "VAT Total\\s+35\\.00"))))
+        << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Credit Note Number\\s+%1\\b").arg(creditNo))));
     expectAll(text, c.shows);
     for (const char* s : c.hides)
@@ -173,6 +183,41 @@ INSTANTIATE_TEST_SUITE_P(
                         "R-50", "HP", "ELITEBOOK", "50.00", "100.00", "Credit Note Total", "GBP"},
                        {"TOM", "EUR"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// From the credit note window: Recalculate puts the carriage into the gross and the print shows
+// it on its own line; Enter in the net box takes it out again, and the line goes.
+TEST_F(PrintedDocuments, TheWindowsPrintShowsTheCarriageRecalculateAddedAndNoneAfterEnter)
+{
+    rows.setting("Tax_Code", "T1", "17.5");
+    ASSERT_TRUE(cache.getTaxCodes().ok());
+    registerReturnWindows(ctx);
+    t->selectRaw("UPDATE credits SET Status = 'Pending' WHERE Credit_No = ?", {creditNo});
+    navigator.openCreditNote(creditNo);
+    auto* w = windows.find<CreditNoteWindow>(kCreditNoteName);
+    ASSERT_NE(w, nullptr);
+    auto* net = w->findChild<QLineEdit*>(QStringLiteral("txtNet"));
+    auto* print = w->findChild<QPushButton*>(QStringLiteral("cbtPrint"));
+    ASSERT_TRUE(net && print);
+    auto printedText = [&] {
+        ui.pdfFiles.clear();
+        const QString pdf = printed([&] { QTest::mouseClick(print, Qt::LeftButton); });
+        return textOf(pdf).simplified();
+    };
+
+    net->setText(QStringLiteral("100"));
+    w->findChild<QLineEdit*>(QStringLiteral("txtCarriage"))->setText(QStringLiteral("10"));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cbtRecalculate")), Qt::LeftButton);
+    EXPECT_TRUE(printedText().contains(
+        QStringLiteral("Goods Total 100.00 Carriage 10.00 VAT Total 19.25 Credit Note Total 129.25")));
+
+    QTest::keyClick(net, Qt::Key_Return);  // the item lines' 200.00, taxed alone
+    const QString after = printedText();
+    EXPECT_TRUE(after.contains(QStringLiteral("Goods Total 200.00 VAT Total 35.00 Credit Note Total 235.00")))
+        << after.toStdString();
+    EXPECT_FALSE(after.contains(QLatin1String("Carriage")));
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 TEST_F(PrintedDocuments, TheDescriptionPrintsOneLinePerReturnedModelWithItsPrice)
 {

@@ -91,6 +91,9 @@ Result<std::optional<PrintedCreditNote>> printedCreditNote(Database& db, qint64 
     p.net = amount(c, 0, "Net");
     p.tax = amount(c, 0, "Tax");
     p.gross = amount(c, 0, "Gross");
+    auto money = [&](const char* column) { return MaybeMoney(Money::fromVariant(c.value(0, QLatin1String(column)))); };
+    if (const MaybeMoney carriage = money("Gross") - money("Net") - money("Tax"); carriage && !carriage->isZero())
+        p.carriage = carriage->toGrouped();
     p.description = c.text(0, QStringLiteral("Description"));
 
     if (withItems) {

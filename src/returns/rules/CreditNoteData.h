@@ -23,6 +23,9 @@ struct PrintedCreditLine {
 struct PrintedCreditNote {
     QString creditNo, creditDate, rmaNo, customerNo, salesPerson, currency;
     QString net, tax, gross;  // "#,###,##0.00"
+    // What the gross holds beyond the net and the tax (the carriage with its tax, put on by
+    // Recalculate), so the printed totals add up; nullopt when that is 0.
+    std::optional<QString> carriage;
     QString description;      // the body of a note printed without item lines
     PrintedAddress address;
     QVector<PrintedCreditLine> lines;  // read only for a note printed with its item lines

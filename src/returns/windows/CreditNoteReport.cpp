@@ -70,12 +70,18 @@ report::Report creditNoteReport(const PrintedCreditNote& n, const QByteArray& lo
     foot.defaultFont = tahoma();
     foot.line(30, 60, 10710, 60);
     foot.text({9600, 795, 1095, 225}, n.currency).font(tahoma(true)).align(Qt::AlignRight);
+    // A carriage line goes under the goods and moves the lines below it down one.
+    const int down = n.carriage ? 345 : 0;
+    captioned(foot, {{"Goods Total", {7290, 1080, 1740, 240}, n.net, {9570, 1080, 1140, 255}}}, tahoma(true), tahoma(),
+              Qt::AlignRight);
+    if (n.carriage)
+        captioned(foot, {{"Carriage", {7290, 1425, 1740, 240}, *n.carriage, {9570, 1440, 1140, 240}}}, tahoma(true),
+                  tahoma(), Qt::AlignRight);
     captioned(foot,
-              {{"Goods Total", {7290, 1080, 1740, 240}, n.net, {9570, 1080, 1140, 255}},
-               {"VAT Total", {7290, 1425, 1740, 240}, n.tax, {9570, 1440, 1140, 240}},
-               {"Credit Note Total:", {7305, 1785, 1755, 240}, n.gross, {9570, 1800, 1140, 240}}},
+              {{"VAT Total", {7290, 1425 + down, 1740, 240}, n.tax, {9570, 1440 + down, 1140, 240}},
+               {"Credit Note Total:", {7305, 1785 + down, 1755, 240}, n.gross, {9570, 1800 + down, 1140, 240}}},
               tahoma(true), tahoma(), Qt::AlignRight);
-    foot.text({9330, 1800, 240, 255}, QStringLiteral("-")).font(tahoma(true));
+    foot.text({9330, 1800 + down, 240, 255}, QStringLiteral("-")).font(tahoma(true));
     return r;
 }
 
@@ -132,10 +138,15 @@ report::Report itemisedCreditNoteReport(const PrintedCreditNote& n, const QByteA
     foot.defaultFont = arial(true);
     foot.line(30, 0, 10740, 0);
     foot.text({9630, 180, 1095, 225}, n.currency).align(Qt::AlignRight);
+    const int down = n.carriage ? 345 : 0;
+    captioned(foot, {{"Goods Total", {7620, 480, 1710, 240}, n.net, {9615, 480, 1140, 255}}}, arial(true), arial(true),
+              Qt::AlignRight);
+    if (n.carriage)
+        captioned(foot, {{"Carriage", {7605, 825, 1740, 240}, *n.carriage, {9615, 840, 1140, 240}}}, arial(true),
+                  arial(true), Qt::AlignRight);
     captioned(foot,
-              {{"Goods Total", {7620, 480, 1710, 240}, n.net, {9615, 480, 1140, 255}},
-               {"VAT Total", {7605, 825, 1740, 240}, n.tax, {9615, 840, 1140, 240}},
-               {"Credit Note Total", {7605, 1185, 1725, 240}, n.gross, {9615, 1200, 1140, 240}}},
+              {{"VAT Total", {7605, 825 + down, 1740, 240}, n.tax, {9615, 840 + down, 1140, 240}},
+               {"Credit Note Total", {7605, 1185 + down, 1725, 240}, n.gross, {9615, 1200 + down, 1140, 240}}},
               arial(true), arial(true), Qt::AlignRight);
     return r;
 }
