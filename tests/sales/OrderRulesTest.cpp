@@ -164,6 +164,93 @@ TEST_F(OrderRules, SavingIsOneTransaction)
     EXPECT_TRUE(orderValue(no, "Ref_No").isNull());
 }
 
+TEST_F(OrderRules, AnEmptySurchargeBoxSavesTheHeaderAndLeavesTotalsAndSurchargeAsStored)
+{
+    const qint64 no = order({{"Net", "5"}, {"Gross", "6"}, {"Surcharge", "3.95"}, {"Surcharge_Percent", "2"}});
+    unitOn(no, rows.stockLine(), {{"Sales_Price", "50"}});
+    SaveInput in = saveInput(pricing("CREDIT CARD"));
+    in.pricing.surchargePercent.reset();
+    in.notes = "leave at the gate";
+    auto r = saveOrder(t.db(), ann, no, in, taxes);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_FALSE(r->has_value());
+    EXPECT_EQ(orderValue(no, "Notes").toString(), "leave at the gate");
+    EXPECT_EQ(orderValue(no, "Payment_Type").toString(), "CREDIT CARD");
+    EXPECT_EQ(money(orderValue(no, "Surcharge")), "3.95");
+    EXPECT_EQ(money(orderValue(no, "Surcharge_Percent")), "2.00");
+    EXPECT_EQ(money(orderValue(no, "Net")), "5.00");
+    EXPECT_EQ(money(orderValue(no, "Gross")), "6.00");
+}
+
+TEST_F(OrderRules, SavingAnOrderInDespatchStoresTheHeaderAndLeavesItsStatusAndItems)
+{
+    const qint64 no = order({{"Status", "In Despatch"}, {"Customer_No", "C001"}});
+    const qint64 unit = unitOn(no, rows.stockLine(), {{"Sales_Price", "50"}, {"Status", "In Despatch"}});
+    SaveInput in = saveInput(pricing("CASH", "10"));
+    in.notes = "ring first";
+    auto r = saveOrder(t.db(), ann, no, in, taxes);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(orderValue(no, "Notes").toString(), "ring first");
+    EXPECT_EQ(money(orderValue(no, "Carriage_Net")), "10.00");
+    EXPECT_EQ(money(orderValue(no, "Gross")), "72.00");
+    EXPECT_EQ(orderValue(no, "Status").toString(), "In Despatch");
+    EXPECT_EQ(unitValue(unit, "Sales_Order_No").toLongLong(), no);
+    EXPECT_EQ(unitValue(unit, "Status").toString(), "In Despatch");
+    EXPECT_EQ(unitValue(unit, "Allocated").toString(), "TRUE");
+}
+
+// An order in despatch whose invoice is raised, paid by credit card with a 2 % surcharge.
+struct InvoicedSaveCase {
+    const char* name;
+    const char* customer;
+    const char* payment;
+    std::optional<const char*> percent;
+    bool saved;
+};
+class InvoicedOrderSave : public OrderRules, public ::testing::WithParamInterface<InvoicedSaveCase> {};
+
+TEST_P(InvoicedOrderSave, KeepsTheCustomerPaymentAndSurchargeItWasInvoicedWith)
+{
+    const InvoicedSaveCase& c = GetParam();
+    const qint64 no = order({{"Customer_No", "C001"}, {"Payment_Type", "CREDIT CARD"}});
+    unitOn(no, rows.stockLine(), {{"Sales_Price", "100"}});
+    ASSERT_TRUE(storeTotals(t.db(), ann, no, pricing("CREDIT CARD", "0", "2"), taxes).ok());
+    ASSERT_TRUE(t->execRaw(QStringLiteral("UPDATE sales_order SET Status = 'In Despatch' WHERE Sales_Order_No = %1")
+                               .arg(no))
+                    .ok());
+    rows.insert("invoice", {{"Sales_Order_No", no}, {"Customer_No", "C001"}, {"Status", "Pending"}});
+    const QString gross = money(orderValue(no, "Gross"));
+
+    SaveInput in = saveInput(pricing(c.payment, "0", c.percent.value_or("0")));
+    if (!c.percent)
+        in.pricing.surchargePercent.reset();
+    in.customerNo = c.customer;
+    in.notes = "ring first";
+    auto r = saveOrder(t.db(), ann, no, in, taxes);
+    if (c.saved) {
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        EXPECT_EQ(orderValue(no, "Notes").toString(), "ring first");
+    } else {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().description, kInvoicedMessage);
+        EXPECT_TRUE(orderValue(no, "Notes").isNull());
+        EXPECT_EQ(orderValue(no, "Customer_No").toString(), "C001");
+        EXPECT_EQ(orderValue(no, "Payment_Type").toString(), "CREDIT CARD");
+    }
+    EXPECT_EQ(money(orderValue(no, "Surcharge")), "2.82");  // (100 + 20) x 2 % = 2.40, with its VAT
+    EXPECT_EQ(money(orderValue(no, "Gross")), gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, InvoicedOrderSave,
+    ::testing::Values(InvoicedSaveCase{"NothingInvoicedChanges", "C001", "CREDIT CARD", "2", true},
+                      InvoicedSaveCase{"TheSameCustomerSpeltOtherwise", " c001 ", "credit card", "2", true},
+                      InvoicedSaveCase{"AnEmptySurchargeBox", "C001", "CREDIT CARD", std::nullopt, true},
+                      InvoicedSaveCase{"AnotherCustomer", "C002", "CREDIT CARD", "2", false},
+                      InvoicedSaveCase{"AnotherPaymentType", "C001", "CASH", "2", false},
+                      InvoicedSaveCase{"AnotherSurcharge", "C001", "CREDIT CARD", "5", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct CardBoxesCase {
     const char* name;
     QStringList boxes;

@@ -291,6 +291,84 @@ INSTANTIATE_TEST_SUITE_P(
                       SaveCheckCase{"CardNumberWithAMinus", true, "CREDIT CARD", "Invalid Card Number!"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SalesWindow, AnEmptySurchargeBoxSavesTheHeaderWithoutTheSurcharge)
+{
+    const qint64 unit = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
+    click("cbtNewSO");
+    pickCustomer();
+    navigator.addToSalesOrder(line, {unitBarcode(unit)});
+    choose("cboPaymentType", "CREDIT CARD");
+    EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), "2.82");
+    child<QLineEdit>("txtSurchargePercent")->clear();
+    child<QPlainTextEdit>("txtNotes")->setPlainText("Leave at the gate");
+    ui.clear();
+    click("cbtSave");
+    EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+    EXPECT_EQ(orderValue("Notes").toString(), "Leave at the gate");
+    EXPECT_EQ(orderValue("Payment_Type").toString(), "CREDIT CARD");
+    EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), "2.82");
+    EXPECT_EQ(Money::fromVariant(orderValue("Surcharge_Percent")).toString2(), "2.00");
+}
+
+// An order handed over and opened again (as another window opens it), then saved with a change.
+struct InDespatchSaveCase {
+    const char* name;
+    bool invoiced;
+    const char* payment;  // chosen before saving
+    const char* percent;  // typed into the surcharge box
+    bool saved;
+};
+class SaveInDespatch : public SalesWindow, public ::testing::WithParamInterface<InDespatchSaveCase> {};
+
+TEST_P(SaveInDespatch, StoresTheHeaderUnlessTheInvoiceStandsOnWhatChanged)
+{
+    const InDespatchSaveCase& c = GetParam();
+    const qint64 unit = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
+    click("cbtNewSO");
+    pickCustomer();
+    navigator.addToSalesOrder(line, {unitBarcode(unit)});
+    choose("cboPaymentType", "CREDIT CARD");
+    click("cbtSave");
+    const qint64 no = ctx.pick.currentSONum;
+    click("cbtDespatch");
+    ASSERT_EQ(rows.valueOf("sales_order", "Sales_Order_No", no, "Status").toString(), "In Despatch");
+    if (c.invoiced)
+        rows.insert("invoice", {{"Sales_Order_No", no}, {"Customer_No", "C001"}, {"Status", "Pending"}});
+    const QVariant despatch = rows.valueOf("stock_items", "id", unit, "Despatch_No");
+
+    navigator.showSalesOrder(no);
+    ASSERT_EQ(ctx.pick.currentSONum, no);
+    if (QLatin1String(c.payment) != QLatin1String("CREDIT CARD"))
+        choose("cboPaymentType", c.payment);
+    child<QLineEdit>("txtSurchargePercent")->setText(c.percent);
+    child<QPlainTextEdit>("txtNotes")->setPlainText("Ring before delivery");
+    ui.clear();
+    click("cbtSave");
+
+    if (c.saved) {
+        EXPECT_EQ(ui.lastMessage()->text, "Sales Order saved");
+        EXPECT_EQ(orderValue("Notes").toString(), "Ring before delivery");
+        EXPECT_EQ(orderValue("Payment_Type").toString(), c.payment);
+    } else {
+        EXPECT_EQ(ui.lastMessage()->text, sales::kInvoicedMessage);
+        EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+        EXPECT_TRUE(orderValue("Notes").isNull());
+        EXPECT_EQ(orderValue("Payment_Type").toString(), "CREDIT CARD");
+        EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), "2.82");
+    }
+    EXPECT_EQ(orderValue("Status").toString(), "In Despatch");
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), no);
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Despatch_No"), despatch);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Save, SaveInDespatch,
+    ::testing::Values(InDespatchSaveCase{"NotInvoicedTakesAnotherPaymentType", false, "CASH", "2", true},
+                      InDespatchSaveCase{"InvoicedTakesTheNotes", true, "CREDIT CARD", "2", true},
+                      InDespatchSaveCase{"InvoicedRefusesAnotherPaymentType", true, "CASH", "2", false},
+                      InDespatchSaveCase{"InvoicedRefusesAnotherSurcharge", true, "CREDIT CARD", "5", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(SalesWindow, AnotherUsersOrderIsNotOpenedFromTheList)
 {
     rows.insert("sales_order", {{"Sales_Person", "bob"}, {"Status", "Pending"}, {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}});

@@ -17,7 +17,9 @@ bool mayChange(const Session& user, const QString& salesPerson)
     return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-Status lockForChange(Database& db, const Session& user, qint64 orderNo)
+namespace {
+
+Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
 {
     auto r = db.select(sq::OrderLock, {orderNo});
     if (!r)
@@ -26,9 +28,22 @@ Status lockForChange(Database& db, const Session& user, qint64 orderNo)
         return refusal(kNoOrderMessage);
     if (!mayChange(user, r->text(0, QStringLiteral("Sales_Person"))))
         return refusal(kOwnerMessage);
-    if (r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+    if (pendingOnly &&
+        r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
         return refusal(kNotPendingMessage);
     return okStatus();
+}
+
+}  // namespace
+
+Status lockForChange(Database& db, const Session& user, qint64 orderNo)
+{
+    return lockOrder(db, user, orderNo, true);
+}
+
+Status lockAnyStatus(Database& db, const Session& user, qint64 orderNo)
+{
+    return lockOrder(db, user, orderNo, false);
 }
 
 namespace {
@@ -36,7 +51,8 @@ namespace {
 QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
 // The totals of the order's items, computed and written inside the caller's transaction.
-Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes)
+Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
+                                const NamedQuery& statement = sq::OrderTotalsUpdate)
 {
     const auto salesRate = rateOf(taxes, p.taxCode);
     if (!salesRate)
@@ -59,7 +75,7 @@ Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, 
     const auto t = computeTotals(in);
     if (!t)
         return DbError::make(6, QStringLiteral("Overflow (an order total is beyond %1)").arg(Money::rangeText()));
-    auto w = db.exec(sq::OrderTotalsUpdate,
+    auto w = db.exec(statement,
                      {p.taxCode.trimmed(), p.carriageTaxCode.trimmed(), t->net.toSql(), t->salesVat.toSql(),
                       t->carriage.toSql(), t->carriageVat.toSql(), t->gross.toSql(), t->margin.toSql(),
                       t->surchargeTotal.toSql(), t->surchargePercent.toSql(), orderNo});
@@ -229,18 +245,48 @@ CardBoxCheck checkCardBoxes(const QStringList& boxes)
     return c;
 }
 
-Result<OrderTotals> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
-                              const TaxTable& taxes)
+namespace {
+
+bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+
+// An invoiced order keeps the customer, payment type and surcharge its invoice was raised with.
+Status keepsWhatWasInvoiced(Database& db, qint64 orderNo, const RowSet& stored, const SaveInput& in,
+                            const std::optional<OrderTotals>& totals)
 {
-    return inTransaction(db, [&]() -> Result<OrderTotals> {
-        if (auto s = lockForChange(db, user, orderNo); !s)
+    auto invoices = db.scalar(sq::OrderInvoiceCount, {orderNo});
+    if (!invoices)
+        return invoices.error();
+    if (invoices->toLongLong() == 0)
+        return okStatus();
+    const bool surchargeChanged =
+        totals && totals->surchargeTotal != Money::fromVariant(stored.value(0, QStringLiteral("Surcharge")));
+    if (!sameText(in.customerNo, stored.text(0, QStringLiteral("Customer_No"))) ||
+        !sameText(in.pricing.paymentType, stored.text(0, QStringLiteral("Payment_Type"))) || surchargeChanged)
+        return refusal(kInvoicedMessage);
+    return okStatus();
+}
+
+}  // namespace
+
+Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
+                                             const TaxTable& taxes)
+{
+    return inTransaction(db, [&]() -> Result<std::optional<OrderTotals>> {
+        if (auto s = lockAnyStatus(db, user, orderNo); !s)
             return s.error();
-        auto totals = writeTotals(db, orderNo, in.pricing, taxes);
-        if (!totals)
-            return totals;
         auto stored = db.select(sq::OrderRow, {orderNo});
         if (!stored)
             return stored.error();
+        // An empty surcharge percentage is no figure to total with: the stored totals stand.
+        std::optional<OrderTotals> totals;
+        if (in.pricing.surchargePercent) {
+            auto t = writeTotals(db, orderNo, in.pricing, taxes, sq::OrderTotalsSave);
+            if (!t)
+                return t.error();
+            totals = *t;
+        }
+        if (auto s = keepsWhatWasInvoiced(db, orderNo, *stored, in, totals); !s)
+            return s.error();
         // The date box holds a date; the order keeps the time of day it was made at.
         const QDateTime before = sqlvalue::toDateTime(stored->value(0, QStringLiteral("Order_Date")));
         const QDateTime date(in.orderDate.isValid() ? in.orderDate : before.date(),

@@ -34,6 +34,9 @@ inline QString invoicedItemMessage(const QString& barcode)
                           "come back through a return and a credit note.")
         .arg(barcode.trimmed());
 }
+inline const QString kInvoicedMessage = QStringLiteral(
+    "This Sales Order has been invoiced, so its customer, payment type and surcharge cannot be changed.\r\n"
+    "The invoice and the customer's balance stand on them.");
 
 DbError refusal(const QString& message);
 bool isRefusal(const DbError& e);
@@ -44,6 +47,8 @@ bool mayChange(const Session& user, const QString& salesPerson);
 // Inside a transaction: locks the order's row to its end and checks that the order is there,
 // 'Pending' and the user's to change.
 Status lockForChange(Database& db, const Session& user, qint64 orderNo);
+// The same lock and checks, whatever the order's status.
+Status lockAnyStatus(Database& db, const Session& user, qint64 orderNo);
 
 // ---- tax codes
 
@@ -136,9 +141,13 @@ struct SaveInput {
     CardEntry card;
 };
 // Stores the header, the card data and the totals of the order, and the customer's notes, in one
-// transaction. The time of day of the stored order date is kept.
-Result<OrderTotals> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
-                              const TaxTable& taxes);
+// transaction, whatever the order's status; its items and stock are not touched. The time of day
+// of the stored order date is kept. An empty surcharge percentage leaves the totals and both
+// surcharge columns as stored (nullopt totals). An order with an invoice keeps the customer,
+// payment type and surcharge it was invoiced with: a change to any of them refuses the whole save
+// with kInvoicedMessage.
+Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
+                                             const TaxTable& taxes);
 
 // ---- hand-over
 

@@ -19,6 +19,12 @@ const NamedQuery OrderTotalsUpdate{
     "GetSalesOrderCmd", "totals",
     "UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "
     "Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+// Save stores the totals whatever the order's status: its items no longer change once it is
+// handed over, but carriage, tax codes and surcharge still may.
+const NamedQuery OrderTotalsSave{
+    "GetSalesOrderCmd", "saved totals",
+    "UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "
+    "Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? WHERE Sales_Order_No = ?"};
 const NamedQuery OrderCustomerUpdate{
     "GetSalesOrderCmd", "customer",
     "UPDATE sales_order SET Customer_No = ?, Delivery_Address = ?, Notes = ? "
@@ -27,7 +33,9 @@ const NamedQuery OrderHeaderSave{
     "GetSalesOrderCmd", "save",
     "UPDATE sales_order SET Delivery_Address = COALESCE(?, Delivery_Address), Notes = ?, Currency = ?, "
     "Sales_Person = ?, Order_Date = ?, Customer_No = ?, Payment_Type = ?, Ref_No = ? "
-    "WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+    "WHERE Sales_Order_No = ?"};
+const NamedQuery OrderInvoiceCount{"GetSalesOrderCmd", "invoiced",
+                                   "SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?"};
 const NamedQuery OrderCardSave{
     "GetSalesOrderCmd", "card",
     "UPDATE sales_order SET Card_Type = COALESCE(?, Card_Type), Card_Holder = COALESCE(?, Card_Holder), "

@@ -114,7 +114,8 @@ void SalesOrderWindow::save()
         showRefusal(t.error(), QStringLiteral("cbtSave"), kInvalidEntry);
         return;
     }
-    showTotals(*t);
+    if (*t)
+        showTotals(**t);
     if (in.card.storedNumber)
         m_cardNumberLoaded = typed;
     m_orderOwner = in.salesPerson.trimmed();
