@@ -1,4 +1,9 @@
 #include "SalesFixture.h"
+#include "sales/rules/OrderInvoice.h"
+
+#include <QThread>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -250,6 +255,44 @@ INSTANTIATE_TEST_SUITE_P(
                       InvoicedSaveCase{"AnotherPaymentType", "C001", "CASH", "2", false},
                       InvoicedSaveCase{"AnotherSurcharge", "C001", "CREDIT CARD", "5", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The invoice is being raised on one workstation while the order is saved with another payment
+// type on a second: the Save waits for the invoice and then keeps what it was raised on.
+TEST_F(OrderRules, ASaveWhileTheInvoiceIsRaisedWaitsAndKeepsWhatItStandsOn)
+{
+    const qint64 no = order({{"Status", "In Despatch"}, {"Customer_No", "C001"}, {"Payment_Type", "CREDIT CARD"}});
+    unitOn(no, rows.stockLine(), {{"Sales_Price", "100"}});
+    Transaction first(t.db());
+    ASSERT_TRUE(first.ok());
+    bool raised = false;
+    ASSERT_TRUE(orderInvoice(t.db(), {no, "C001", 0, QDateTime::currentDateTime(), ""}, &raised).ok());
+    ASSERT_TRUE(raised);
+
+    std::atomic<bool> started{false};
+    Result<std::optional<OrderTotals>> theirs(DbError::make(0, "not run"));
+    const ConnectionTarget target = t.target();
+    const TaxTable tx = taxes;
+    const Session who = ann;
+    SaveInput in = saveInput(pricing("CASH"));
+    in.customerNo = "C001";
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = saveOrder(*db, who, no, in, tx);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(first.commit().ok());
+    other.join();
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().description, kInvoicedMessage);
+    EXPECT_EQ(orderValue(no, "Payment_Type").toString(), "CREDIT CARD");
+    EXPECT_EQ(rows.count("invoice"), 1);
+}
 
 struct CardBoxesCase {
     const char* name;

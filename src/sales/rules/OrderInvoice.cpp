@@ -15,6 +15,10 @@ const NamedQuery MarkSoldDirect{"StockItemCheckCmd", "sold direct", "UPDATE stoc
 const NamedQuery LowerAllocated{"StockBatchCheckCmd", "despatched",
                                 "UPDATE stock_batch SET Allocated = CASE WHEN COALESCE(Allocated, 0) - ? > 0 "
                                 "THEN COALESCE(Allocated, 0) - ? ELSE 0 END WHERE Batch_Code = ?"};
+// The order's row is held while its invoice is raised: a Save on another workstation then either
+// finishes before the invoice reads the order, or finds the invoice and keeps what it stands on.
+const NamedQuery InvoicedOrderLock{"GetSalesOrderCmd", "invoice lock",
+                                   "SELECT Sales_Order_No FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
 const NamedQuery OrderInvoice{"GetInvoiceCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ? ORDER BY Invoice_No"};
 const NamedQuery RaiseInvoice{"GetInvoiceCmd", "raise",
                               "INSERT INTO invoice (Sales_Order_No, Status, Invoice_Date, Customer_No, Despatch_No, "
@@ -111,6 +115,8 @@ Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool
 
 Result<qint64> orderInvoice(Database& db, const InvoiceRequest& request, bool* raised)
 {
+    if (auto lock = db.select(InvoicedOrderLock, {request.orderNo}); !lock)
+        return lock.error();
     auto found = db.scalar(OrderInvoice, {request.orderNo});
     if (!found)
         return found.error();
