@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace credit;
@@ -315,6 +319,38 @@ TEST_F(CreditsTest, TwoWorkstationsCompletingOneNoteGetOneWinner)
     auto there = completeCreditNote(*other, n);
     ASSERT_TRUE(here.ok() && there.ok());
     EXPECT_EQ(QList<Completion>({*here, *there}), QList<Completion>({Completion::Completed, Completion::AlreadyComplete}));
+    EXPECT_EQ(balanceOf("C1"), "117.50");
+}
+
+// One workstation completes the note while another presses Enter in its net box: the net waits
+// for the completion and is refused; the completed note keeps the gross its customer was given.
+TEST_F(CreditsTest, EnterInTheNetBoxWhileTheNoteIsCompletedElsewhereIsRefused)
+{
+    rows.contact("C1", "Customer", {{"Balance", "0"}});
+    const qint64 n = misc();
+    Transaction first(t.db());
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+
+    std::atomic<bool> started{false};
+    Result<NetEntered> theirs(DbError::make(0, "not run"));
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        if (db)
+            theirs = enterNet(*db, n, Money::fromInt(500), *Money::parse("17.5"));
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);
+    ASSERT_TRUE(first.commit().ok());
+    other.join();
+
+    ASSERT_TRUE(theirs.ok()) << theirs.error().description.toStdString();
+    EXPECT_EQ(theirs->outcome, Change::NotPending);
+    EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "117.50");
     EXPECT_EQ(balanceOf("C1"), "117.50");
 }
 
