@@ -388,6 +388,16 @@ void CreditNoteWindow::chooseTaxCode()
         m_cboTax->setCurrentIndex(m_shownTax);
 }
 
+MaybeMoney CreditNoteWindow::chosenRate(QString* code) const
+{
+    const int i = m_cboTax->currentIndex();
+    if (!m_ctx.cache || i < 0 || i >= m_ctx.cache->taxCodeList.size())
+        return std::nullopt;
+    if (code)
+        *code = text::str(m_ctx.cache->taxCodeList[i][0]);
+    return Money::parse(text::str(m_ctx.cache->taxCodeList[i][1]), QLocale::c());
+}
+
 void CreditNoteWindow::recalculate()
 {
     if (m_txtCarriage->text().trimmed().isEmpty())
@@ -413,13 +423,8 @@ void CreditNoteWindow::recalculate()
     if (!carriage)
         return refuse(QStringLiteral("Carriage amount is too large"), QStringLiteral("Carriage amount too high"),
                       m_txtCarriage);
-    const int i = m_cboTax->currentIndex();
-    MaybeMoney rate;
     QString code;
-    if (m_ctx.cache && i >= 0 && i < m_ctx.cache->taxCodeList.size()) {
-        code = text::str(m_ctx.cache->taxCodeList[i][0]);
-        rate = Money::parse(text::str(m_ctx.cache->taxCodeList[i][1]), QLocale::c());
-    }
+    const MaybeMoney rate = chosenRate(&code);
     if (!rate)
         return refuse(QStringLiteral("VAT rate calulation error"), QStringLiteral("VAT error"), nullptr);
 
@@ -458,10 +463,7 @@ void CreditNoteWindow::enterNet()
             return refuse(QStringLiteral("Net amount is too large"), QStringLiteral("Net amount too high"));
         break;
     }
-    const int i = m_cboTax->currentIndex();
-    MaybeMoney rate;
-    if (m_ctx.cache && i >= 0 && i < m_ctx.cache->taxCodeList.size())
-        rate = Money::parse(text::str(m_ctx.cache->taxCodeList[i][1]), QLocale::c());
+    const MaybeMoney rate = chosenRate();
     if (!rate) {
         ui::message(this, QStringLiteral("VAT rate calulation error"), ui::Buttons::Ok, ui::Icon::None,
                     QStringLiteral("VAT error"));

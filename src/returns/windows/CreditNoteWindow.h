@@ -29,6 +29,8 @@ public:
     // The buttons and the item grid's popup entries.
     void recalculate();
     void enterNet();
+    // The rate of the chosen tax entry as a percentage, with its code; nullopt when none is chosen.
+    MaybeMoney chosenRate(QString* code = nullptr) const;
     void complete();
     void deleteNote();
     void print();
