@@ -39,11 +39,15 @@
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
 
-void AppNavigator::notAvailable(const QString& window)
+namespace {
+
+void sayNoOpenOrder(QWidget* parent)
 {
-    ui::message(m_ctx.windows ? m_ctx.windows->mainWindow() : nullptr,
-                QStringLiteral("%1 is not available yet.").arg(window), ui::Buttons::Ok, ui::Icon::Information);
+    ui::message(parent, QStringLiteral("There is no open Pending sales order to add stock to."), ui::Buttons::Ok,
+                ui::Icon::Exclamation, QStringLiteral("Invalid"));
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------- the shell
 
@@ -206,30 +210,19 @@ std::optional<QString> AppNavigator::buildSpecification(QWidget* owner, const QS
 
 void AppNavigator::addToSalesOrder(qint64 batchCode, const QStringList& barcodes)
 {
-    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
-        notAvailable(QStringLiteral("Adding to a sales order"));
-        return;
-    }
     // Units go onto the order open in the sales order window; without the window there is none.
     if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
         w->addUnits(batchCode, barcodes);
     else
-        ui::message(m_ctx.windows->mainWindow(), QStringLiteral("There is no open Pending sales order to add stock to."),
-                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid"));
+        sayNoOpenOrder(m_ctx.windows->mainWindow());
 }
 
 bool AppNavigator::salesOrderTakesItems()
 {
-    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
-        notAvailable(QStringLiteral("Adding to a sales order"));
-        return false;
-    }
     auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName);
     if (w && w->takesItems())
         return true;
-    ui::message(w ? static_cast<QWidget*>(w) : m_ctx.windows->mainWindow(),
-                QStringLiteral("There is no open Pending sales order to add stock to."), ui::Buttons::Ok,
-                ui::Icon::Exclamation, QStringLiteral("Invalid"));
+    sayNoOpenOrder(w ? static_cast<QWidget*>(w) : m_ctx.windows->mainWindow());
     return false;
 }
 
@@ -241,10 +234,6 @@ void AppNavigator::salesOrderItemsChanged()
 
 void AppNavigator::openSalesOrders()
 {
-    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
-        notAvailable(QStringLiteral("The sales order window"));
-        return;
-    }
     ui::BusyCursor busy;
     if (QWidget* w = m_ctx.windows->open(kSalesOrderName))
         WindowRegistry::placeTopLeft(w);
@@ -262,10 +251,6 @@ void AppNavigator::showSalesOrder(qint64 salesOrderNo)
 
 void AppNavigator::setSalesOrderCustomer(const QString& accountNo)
 {
-    if (!m_ctx.windows->isRegistered(kSalesOrderName)) {
-        notAvailable(QStringLiteral("The sales order window"));
-        return;
-    }
     if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
         w->setCustomerFromCard(accountNo);
 }
@@ -339,20 +324,14 @@ void AppNavigator::openReturnRecord(qint64 returnNo)
     // Opened on a return of a record the caller shows (the returns list, an invoice): the
     // opener's right covers it.
     auto* w = qobject_cast<ReturnDetailsWindow*>(m_ctx.windows->open(kReturnRecordName, false));
-    if (!w) {
-        notAvailable(QStringLiteral("The return record window"));
+    if (!w)
         return;
-    }
     WindowRegistry::placeTopLeft(w);
     w->showReturn(returnNo);
 }
 
 void AppNavigator::openNewReturn()
 {
-    if (!m_ctx.windows->isRegistered(kReturnRecordName)) {
-        notAvailable(QStringLiteral("The return record window"));
-        return;
-    }
     if (auto* w = qobject_cast<ReturnDetailsWindow*>(m_ctx.windows->open(kReturnRecordName))) {
         WindowRegistry::placeTopLeft(w);
         w->SetNewReturn();
@@ -414,10 +393,6 @@ void AppNavigator::openCreditNote(qint64 creditNo)
 
 void AppNavigator::openNewCredit()
 {
-    if (!m_ctx.windows->isRegistered(kNewCreditName)) {
-        notAvailable(QStringLiteral("The credit note entry"));
-        return;
-    }
     if (auto* w = qobject_cast<NewCreditWindow*>(m_ctx.windows->open(kNewCreditName))) {
         WindowRegistry::placeTopLeft(w);
         w->reset();

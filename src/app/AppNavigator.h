@@ -9,7 +9,6 @@ class BundleWindow;
 class StockLineWindow;
 
 // The program's navigator: every crossing between windows, on the windows the program registers.
-// A window of a subsystem the program does not have yet answers "<window> is not available yet.".
 class AppNavigator : public ui::Navigator {
 public:
     explicit AppNavigator(AppContext& ctx) : m_ctx(ctx) {}
@@ -71,7 +70,6 @@ public:
     void runInterchange(Interchange what) override;
 
 private:
-    void notAvailable(const QString& window);
     void openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare);
     // The bundle window, loaded when it is not; from the Booking In menu it may make bundles.
     BundleWindow* openBundleWindow(bool fromBookIn);

@@ -11,8 +11,7 @@ class QWidget;
 
 // How a window reaches a window of another subsystem (or the shell's own windows): by a typed
 // call, never by the other window's name or its controls. The program implements it once,
-// where every window is registered; a window whose subsystem the program does not have yet
-// answers with "... is not available yet." instead of doing nothing.
+// where every window is registered.
 namespace ui {
 
 // What a window that opens the SpecBuilder dialog keeps of its last Done: the category and

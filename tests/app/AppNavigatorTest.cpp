@@ -28,36 +28,38 @@
 
 namespace {
 
-struct StillToComeCase {
+struct NoOpenOrderCase {
     const char* name;
     std::function<void(ui::Navigator&)> cross;
-    const char* window;
 };
 
-class StillToCome : public AppFixture, public ::testing::WithParamInterface<StillToComeCase> {};
+class NoOpenOrder : public AppFixture, public ::testing::WithParamInterface<NoOpenOrderCase> {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerAllWindows(ctx);
+        ctx.session.currentUser = QStringLiteral("TESTER");
+        ctx.session.adminUser = true;
+    }
+};
 
-// A crossing to a window of a subsystem the program does not have yet says so, once, and opens
-// nothing.
-TEST_P(StillToCome, SaysTheWindowIsNotAvailableYet)
+// Stock put on the sales order while no order is open in the sales order window is refused,
+// once, and nothing opens.
+TEST_P(NoOpenOrder, SaysThereIsNoOrderToAddStockTo)
 {
-    const StillToComeCase& c = GetParam();
-    c.cross(navigator);
-    ASSERT_EQ(ui.messages().size(), 1);
-    EXPECT_EQ(ui.lastMessage()->text, QStringLiteral("%1 is not available yet.").arg(QString::fromUtf8(c.window)));
-    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+    GetParam().cross(navigator);
+    ASSERT_EQ(ui.messages(), QStringList{"There is no open Pending sales order to add stock to."});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid"));
     EXPECT_TRUE(windows.loadedNames().isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Crossings, StillToCome,
+    Crossings, NoOpenOrder,
     ::testing::Values(
-        StillToComeCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}); },
-                        "Adding to a sales order"},
-        StillToComeCase{"SalesOrderTakesItems", [](ui::Navigator& n) { EXPECT_FALSE(n.salesOrderTakesItems()); },
-                        "Adding to a sales order"},
-        StillToComeCase{"SalesOrders", [](ui::Navigator& n) { n.openSalesOrders(); }, "The sales order window"},
-        StillToComeCase{"SalesOrderCustomer", [](ui::Navigator& n) { n.setSalesOrderCustomer("NEWSHOP"); },
-                        "The sales order window"}),
+        NoOpenOrderCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}); }},
+        NoOpenOrderCase{"SalesOrderTakesItems", [](ui::Navigator& n) { EXPECT_FALSE(n.salesOrderTakesItems()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The crossings of the stock units and goods-in reach their windows.

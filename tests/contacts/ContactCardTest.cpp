@@ -386,8 +386,7 @@ TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)
     type(c, "txtAccountName", QStringLiteral("New Shop"));
     type(c, "txtAccountNumber", QStringLiteral("NEWSHOP"));
     click(c, "finishCbt");
-    EXPECT_EQ(ui.messages(), (QStringList{"This Customer has been successfully entered into database",
-                                          "The sales order window is not available yet."}));
+    EXPECT_EQ(ui.messages(), QStringList{"This Customer has been successfully entered into database"});
     EXPECT_FALSE(column(QStringLiteral("NEWSHOPCUSTOMER"), QStringLiteral("IDREF")).isNull());
     // The supplier list was not touched.
     EXPECT_TRUE(listed(l).isEmpty());

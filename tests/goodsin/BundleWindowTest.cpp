@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "goodsin/windows/BundleWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
+#include "sales/windows/SalesWindows.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
 
@@ -234,9 +235,10 @@ TEST_F(BundleWindowTest, WhilePickingNothingIsChanged)
     EXPECT_EQ(rows.count("stock_batch"), 1);
 }
 
-// Without a sales order to take it the bundle stays where it is.
-TEST_F(BundleWindowTest, AddToOrderNeedsTheSalesOrderWindow)
+// Without an open sales order to take it the bundle stays where it is.
+TEST_F(BundleWindowTest, AddToOrderNeedsAnOpenSalesOrder)
 {
+    registerSalesWindows(ctx);
     const qint64 head = rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 4}, {"Model_Name", "KIT"},
                                         {"Manufacturer", "ACME TRADING"}, {"Model_Specification", "PC AND CABLE"}});
     rows.insert("bundle", {{"DataName", "Bundle4"}, {"DataValue", QString::number(cable)}, {"Misc", "BELKIN USB\t1"}});
@@ -245,7 +247,7 @@ TEST_F(BundleWindowTest, AddToOrderNeedsTheSalesOrderWindow)
     w->chooseBundle(4);
     shoot("bundle-window");
     click("CmdAdd2Order");
-    EXPECT_EQ(lastMessage(), "Adding to a sales order is not available yet.");
+    EXPECT_EQ(lastMessage(), "There is no open Pending sales order to add stock to.");
     EXPECT_EQ(lineValue(cable, "Quantity_available").toLongLong(), 6);
     EXPECT_EQ(lineValue(head, "Allocated").toLongLong(), 0);
 

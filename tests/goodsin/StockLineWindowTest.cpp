@@ -6,6 +6,7 @@
 #include "goodsin/windows/LockableCombo.h"
 #include "goodsin/windows/SpecBuilder.h"
 #include "goodsin/windows/StockLineWindow.h"
+#include "sales/windows/SalesWindows.h"
 #include "support/AppFixture.h"
 
 #include <QApplication>
@@ -432,9 +433,11 @@ TEST_F(StockLineWindowTest, RemoveMarksTheLineDeletedUnlessItHasUnitsOnAnOrder)
     EXPECT_FALSE(windows.isLoaded(kStockLineWindowName));
 }
 
-// Putting a quantity on the sales order crosses into the sales-order window, which is not there yet.
-TEST_F(StockLineWindowTest, AddToOrderSaysTheSalesOrderIsNotThereYetAndTakesNothing)
+// Putting a quantity on the sales order crosses into the sales order window; with no order open
+// there the line keeps its stock.
+TEST_F(StockLineWindowTest, AddToOrderWithoutAnOpenOrderSaysSoAndTakesNothing)
 {
+    registerSalesWindows(ctx);
     ctx.pick.singleItemMode = true;
     const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 3}});
     openLine(code);
@@ -443,7 +446,7 @@ TEST_F(StockLineWindowTest, AddToOrderSaysTheSalesOrderIsNotThereYetAndTakesNoth
     EXPECT_EQ(ui.messages(), QStringList{"Not enough available stock"});
     child<QLineEdit>("txtOrderQty")->setText("2");
     QTest::mouseClick(child<QPushButton>("cbtOrderAdd"), Qt::LeftButton);
-    EXPECT_EQ(ui.lastMessage()->text, "Adding to a sales order is not available yet.");
+    EXPECT_EQ(ui.lastMessage()->text, "There is no open Pending sales order to add stock to.");
     EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
 }
 

@@ -4,6 +4,7 @@
 
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/ShellWindows.h"
+#include "sales/windows/SalesWindows.h"
 
 #include <QAction>
 #include <QFile>
@@ -118,10 +119,11 @@ TEST_F(StockInProgram, PrintListWritesTheCategoryShownOrEveryCategoryWithShowAll
     EXPECT_TRUE(all.contains("DESKMAKER"));
 }
 
-TEST_F(StockInProgram, AddToSalesOrderSaysTheSalesOrdersAreNotThereYet)
+TEST_F(StockInProgram, AddToSalesOrderWithoutAnOpenOrderSaysSo)
 {
+    registerSalesWindows(ctx);
     const qint64 line = rows.stockLine({{"Quantity_available", 1}});
-    rows.unit(line, {{"Barcode_No", "U1"}});
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "U1"}});
     asAdmin();
     ctx.pick.singleItemMode = true;
     StockMainWindow* w = openStock();
@@ -135,7 +137,8 @@ TEST_F(StockInProgram, AddToSalesOrderSaysTheSalesOrdersAreNotThereYet)
     EXPECT_TRUE(popup->isVisible());
     child<QAction>(popup, QStringLiteral("mnuAdd"))->trigger();
     popup->hide();
-    EXPECT_EQ(ui.messages(), QStringList{"Adding to a sales order is not available yet."});
+    EXPECT_EQ(ui.messages(), QStringList{"There is no open Pending sales order to add stock to."});
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Allocated").toString(), "FALSE");
 }
 
 TEST_F(StockInProgram, ClosingTheUnitCardBringsBackTheUnitListItWasOpenedFrom)

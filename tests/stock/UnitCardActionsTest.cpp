@@ -1,6 +1,7 @@
 // The unit card's buttons as the user presses them: Unlock and Update, Release and Restock, Add to
 // Order, Goods Out, Add Same Model and Print Label, with what the user is asked and told.
 #include "StockUiTest.h"
+#include "sales/windows/SalesWindows.h"
 
 #include "stock/windows/ItemCheck.h"
 
@@ -293,13 +294,14 @@ TEST_F(CardActions, RestockPutsBackTheReleasedRowTheCardShows)
 
 // ---------------------------------------------------------------- Add to Order
 
-TEST_F(CardActions, AddToOrderWithoutASalesOrderWindowSaysSo)
+TEST_F(CardActions, AddToOrderWithoutAnOpenOrderSaysSo)
 {
+    registerSalesWindows(ctx);
     asAdmin();
     ctx.pick.singleItemMode = true;
     UnitCard* card = open();
     click(card, "cbtAddOrder");
-    EXPECT_EQ(ui.messages(), QStringList{"Adding to a sales order is not available yet."});
+    EXPECT_EQ(ui.messages(), QStringList{"There is no open Pending sales order to add stock to."});
     EXPECT_EQ(unitValue("Allocated").toString(), "FALSE");
 }
 
