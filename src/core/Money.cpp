@@ -174,7 +174,7 @@ MaybeMoney fromDecimal(const Decimal& d)
 
 // ---- writing
 
-QString fixed(qint64 units, int places, bool grouped, const QString& point, const QString& minus)
+QString fixed(qint64 units, int places, const QString& group, const QString& point, const QString& minus)
 {
     const double rounded = roundedUnits(units, places);
     const bool negative = rounded < 0;
@@ -184,9 +184,9 @@ QString fixed(qint64 units, int places, bool grouped, const QString& point, cons
     for (int i = places; i < 4; ++i)
         frac /= 10;
     QString w = QString::number(whole);
-    if (grouped) {
+    if (!group.isEmpty()) {
         for (qsizetype pos = w.size() - 3; pos > 0; pos -= 3)
-            w.insert(pos, QLatin1Char(','));
+            w.insert(pos, group);
     }
     QString result = negative ? minus + w : w;
     if (places > 0)
@@ -232,23 +232,59 @@ Money Money::fromVariant(const QVariant& value)
     }
 }
 
-QString Money::toString2() const { return fixed(m_units, 2, false, QStringLiteral("."), QStringLiteral("-")); }
-QString Money::toString2(const QLocale& locale) const
+QString Money::toString2() const { return fixed(m_units, 2, QString(), QStringLiteral("."), QStringLiteral("-")); }
+QString Money::toString2(const QLocale& locale) const { return numbox::text(*this, numbox::Form::TwoPlaces, locale); }
+QString Money::toGrouped() const
 {
-    return fixed(m_units, 2, false, locale.decimalPoint(), locale.negativeSign());
+    return fixed(m_units, 2, QStringLiteral(","), QStringLiteral("."), QStringLiteral("-"));
 }
-QString Money::toGrouped() const { return fixed(m_units, 2, true, QStringLiteral("."), QStringLiteral("-")); }
-QString Money::toSqlText() const { return fixed(m_units, 4, false, QStringLiteral("."), QStringLiteral("-")); }
+QString Money::toSqlText() const { return fixed(m_units, 4, QString(), QStringLiteral("."), QStringLiteral("-")); }
 
-QString Money::toPlainText() const
+namespace {
+
+// Four places without the zeros at the end, and without the point when nothing follows it.
+QString shortest(qint64 units, const QString& point, const QString& minus)
 {
-    QString t = toSqlText();
+    QString t = fixed(units, 4, QString(), point, minus);
     while (t.endsWith(QLatin1Char('0')))
         t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
+    if (t.endsWith(point))
+        t.chop(point.size());
     return t;
 }
+
+}  // namespace
+
+QString Money::toPlainText() const { return shortest(m_units, QStringLiteral("."), QStringLiteral("-")); }
+
+namespace numbox {
+
+QString text(Money m, Form form, const QLocale& locale)
+{
+    switch (form) {
+    case Form::TwoPlaces: return fixed(m.units(), 2, QString(), locale.decimalPoint(), locale.negativeSign());
+    case Form::Grouped:
+        return fixed(m.units(), 2, locale.groupSeparator(), locale.decimalPoint(), locale.negativeSign());
+    case Form::Plain: return shortest(m.units(), locale.decimalPoint(), locale.negativeSign());
+    }
+    return {};
+}
+
+MaybeMoney read(const QString& text, const QLocale& locale) { return Money::parse(text, locale); }
+
+QString fromStored(const QString& stored, const QLocale& locale)
+{
+    const MaybeMoney m = Money::parse(stored, QLocale::c());
+    return m ? text(*m, Form::Plain, locale) : stored;
+}
+
+QString toStored(const QString& typed, const QLocale& locale)
+{
+    const MaybeMoney m = read(typed, locale);
+    return m ? m->toPlainText() : QString();
+}
+
+}  // namespace numbox
 
 MaybeMoney operator+(MaybeMoney a, MaybeMoney b)
 {

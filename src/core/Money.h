@@ -99,3 +99,31 @@ double roundCurrencyDouble(double value, int places);
 // "#,###,##0.00" of a cell text (a value as the database gave it); text that is not a number
 // comes back unchanged.
 QString formatGridMoney(const QString& cellText);
+
+// ---- numbers in boxes
+// Every box that shows an amount, a rate or a percentage is filled by numbox::text and read back by
+// numbox::read, both in the user's locale: what the program writes into a box is always what its
+// parser reads back, so a box saved untouched keeps its value on every workstation (a German one
+// shows and reads "1.234,50", an English one "1,234.50"). Files, documents and stored texts keep
+// the decimal point (toString2, toGrouped, toPlainText, toSqlText).
+namespace numbox {
+
+enum class Form {
+    TwoPlaces,  // "1234,50": the "0.00" of the boxes
+    Grouped,    // "1.234,50": the "#,###,##0.00" of the totals boxes
+    Plain,      // "23,5": the shortest exact form, no grouping, no trailing zeros
+};
+QString text(Money m, Form form = Form::TwoPlaces, const QLocale& locale = QLocale());
+// The strict reading of a box: the locale's decimal separator, its grouping separator only where
+// the program puts it (between groups of three) or not at all, a sign, an exponent; nullopt for
+// anything else, an empty box and amounts out of range.
+MaybeMoney read(const QString& text, const QLocale& locale = QLocale());
+// A number kept as decimal text with a point (a tax rate or a surcharge percentage of the
+// settings, as every workstation stores it), as a box shows it; text that is no number comes back
+// unchanged, so the box's check still refuses it.
+QString fromStored(const QString& stored, const QLocale& locale = QLocale());
+// A box's number as the decimal text with a point that the settings keep ("2,5" gives "2.5"); an
+// empty text when the box holds no number.
+QString toStored(const QString& typed, const QLocale& locale = QLocale());
+
+}  // namespace numbox

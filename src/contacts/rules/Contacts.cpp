@@ -20,7 +20,7 @@ constexpr const char* kCardColumns[] = {
     "Notes",       "Last_Payment", "Credit_Terms", "Credit_Limit", "Account_Ref_Name", "Tax_Code"};
 
 // An amount box that passes the card's check: numeric text within the range of amounts.
-MaybeMoney amountOf(const QString& text) { return Money::parse(text); }
+MaybeMoney amountOf(const QString& text) { return numbox::read(text); }
 
 // A text bound as Null when empty.
 QVariant orNull(const QString& stored) { return stored.isEmpty() ? QVariant() : QVariant(stored); }
@@ -241,8 +241,14 @@ Result<qint64> salesOrderOfInvoice(Database& db, qint64 invoiceNo)
 
 // ---------------------------------------------------------------- texts of the card
 
-QString balanceText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toGrouped(); }
+QString balanceText(const QVariant& v, const QLocale& locale)
+{
+    return v.isNull() ? QString() : numbox::text(Money::fromVariant(v), numbox::Form::Grouped, locale);
+}
 
-QString amountText(const QVariant& v) { return v.isNull() ? QString() : Money::fromVariant(v).toString2(); }
+QString amountText(const QVariant& v, const QLocale& locale)
+{
+    return v.isNull() ? QString() : numbox::text(Money::fromVariant(v), numbox::Form::TwoPlaces, locale);
+}
 
 }  // namespace contacts

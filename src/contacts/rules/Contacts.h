@@ -4,6 +4,7 @@
 #include "core/Money.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -98,9 +99,10 @@ Result<qint64> salesOrderOfInvoice(Database& db, qint64 invoiceNo);
 
 // ---------------------------------------------------------------- texts of the card
 
-// An amount as the card's boxes show it: "1,234.50"; "" for Null.
-QString balanceText(const QVariant& v);
-// The credit limit as the card shows it: "0.00" form; "" for Null.
-QString amountText(const QVariant& v);
+// The balance as the card shows it, grouped in the user's locale ("1,234.50", "1.234,50"); "" for
+// Null.
+QString balanceText(const QVariant& v, const QLocale& locale = QLocale());
+// The credit limit as the card shows it: two places in the user's locale; "" for Null.
+QString amountText(const QVariant& v, const QLocale& locale = QLocale());
 
 }  // namespace contacts

@@ -4,6 +4,7 @@
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
+#include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -81,8 +82,9 @@ void ContactCard::reset(bool newContact)
     clearFields();
     if (newContact) {
         m_txtVATNumber->setText(QStringLiteral("none"));
-        m_txtCreditLimit->setText(QStringLiteral("0.00"));
-        m_txtOutstandingBalance->setText(QStringLiteral("0.00"));
+        // The card's "0.00" in the form its save reads back on this workstation.
+        m_txtCreditLimit->setText(numbox::text(Money()));
+        m_txtOutstandingBalance->setText(numbox::text(Money()));
     }
     m_loadedBalance = m_txtOutstandingBalance->text();
 

@@ -135,9 +135,9 @@ QGroupBox* BookInWindow::buildModelDetails()
     m_txtStockCode = namedBox(f, "txtStockCode");
     m_txtPartNumber = namedBox(f, "txtPartNumber");
     m_costTxt = namedBox(f, "costTxt");
-    m_costTxt->setText(QStringLiteral("0.00"));
+    m_costTxt->setText(numbox::text(Money()));
     m_sellTxt = namedBox(f, "sellTxt");
-    m_sellTxt->setText(QStringLiteral("0.00"));
+    m_sellTxt->setText(numbox::text(Money()));
     m_txtInterface = namedBox(f, "txtInterface");
     m_chkDirect = new QCheckBox(QStringLiteral("Direct from Supplier"), f);
     m_chkDirect->setObjectName(QStringLiteral("chkDirect"));

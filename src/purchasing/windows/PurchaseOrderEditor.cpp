@@ -51,8 +51,14 @@ QLineEdit* moneyBox(QWidget* parent, const char* name, bool readOnly = true)
     return b;
 }
 
-// The rate of a VAT combo entry in percent (its text is the rate, e.g. "17.5").
-double rateOf(const QComboBox* c) { return c->currentIndex() < 0 ? 0.0 : c->currentText().toDouble(); }
+// The rate of a VAT combo entry in percent (its text is the rate as a box shows it, e.g. "17.5").
+double rateOf(const QComboBox* c)
+{
+    if (c->currentIndex() < 0)
+        return 0.0;
+    const MaybeMoney rate = numbox::read(c->currentText());
+    return rate ? rate->toDouble() : 0.0;
+}
 
 }  // namespace
 
@@ -259,7 +265,7 @@ void PurchaseOrderEditor::populateCombos()
         tax->clear();
         for (const auto& row : c.taxCodeList)
             if (!row[0].toString().trimmed().isEmpty())
-                tax->addItem(row[1].toString().trimmed(), row[0].toString().trimmed());
+                tax->addItem(numbox::fromStored(row[1].toString().trimmed()), row[0].toString().trimmed());
     }
     auto fill = [](QComboBox* box, const QVariantList& list) {
         const QSignalBlocker block(box);
@@ -282,7 +288,7 @@ void PurchaseOrderEditor::reset()
     for (QLineEdit* b : {m_poNoBox, m_salesOrder, m_supplier, m_delivery, m_buyer, m_surchargePercent})
         b->clear();
     for (QLineEdit* b : {m_net, m_tax, m_carriageNet, m_carriageTax, m_surchargeAmount, m_gross})
-        b->setText(QStringLiteral("0.00"));
+        b->setText(numbox::text(Money()));
     m_notes->clear();
     {
         const QSignalBlocker b1(m_paymentType), b2(m_paymentTerm), b3(m_currency), b4(m_salesTax), b5(m_carrTax);
@@ -360,11 +366,11 @@ void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
         m_delivery->setText(QLocale().toString(h.deliveryDate, QLocale::ShortFormat));
     }
     m_supplier->setText(h.supplierNo);
-    m_net->setText(h.net.toGrouped());
-    m_tax->setText(h.tax.toGrouped());
-    m_carriageNet->setText(h.carriageNet.toGrouped());
-    m_carriageTax->setText(h.carriageTax.toGrouped());
-    m_gross->setText(h.gross.toGrouped());
+    m_net->setText(numbox::text(h.net, numbox::Form::Grouped));
+    m_tax->setText(numbox::text(h.tax, numbox::Form::Grouped));
+    m_carriageNet->setText(numbox::text(h.carriageNet, numbox::Form::Grouped));
+    m_carriageTax->setText(numbox::text(h.carriageTax, numbox::Form::Grouped));
+    m_gross->setText(numbox::text(h.gross, numbox::Form::Grouped));
     selectTaxCode(m_salesTax, h.taxCode);
     selectTaxCode(m_carrTax, h.carrTaxCode);
     if (!h.currency.isEmpty()) {
@@ -384,8 +390,8 @@ void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
     m_buyer->setText(h.orderedBy.isEmpty() ? m_ctx.session.currentUser : h.orderedBy);
     if (h.surcharge && m_surcharge->isEnabled()) {
         m_surcharge->setChecked(true);
-        m_surchargePercent->setText(QString::number(h.surchargePercent, 'g', 15));
-        m_surchargeAmount->setText(h.surchargeAmount.toGrouped());
+        m_surchargePercent->setText(numbox::text(Money::fromDouble(h.surchargePercent).value_or(Money()), numbox::Form::Plain));
+        m_surchargeAmount->setText(numbox::text(h.surchargeAmount, numbox::Form::Grouped));
     }
     applyStatus();
 }
@@ -456,7 +462,7 @@ OrderForm PurchaseOrderEditor::form() const
     f.salesRatePercent = rateOf(m_salesTax);
     f.carriageRatePercent = rateOf(m_carrTax);
     f.surcharge = m_surcharge->isChecked();
-    const MaybeMoney pct = Money::parse(m_surchargePercent->text());
+    const MaybeMoney pct = numbox::read(m_surchargePercent->text());
     f.surchargePercent = pct ? pct->toDouble() : 0.0;
     return f;
 }
@@ -478,12 +484,12 @@ bool PurchaseOrderEditor::AddItemValues()
         reportError(objectName(), QStringLiteral("AddItemValues"), t.error(), this);
         return false;
     }
-    m_net->setText(t->net.toGrouped());
-    m_tax->setText(t->tax.toGrouped());
-    m_carriageNet->setText(t->carriageNet.toGrouped());
-    m_carriageTax->setText(t->carriageTax.toGrouped());
-    m_surchargeAmount->setText(t->surcharge.toGrouped());
-    m_gross->setText(t->gross.toGrouped());
+    m_net->setText(numbox::text(t->net, numbox::Form::Grouped));
+    m_tax->setText(numbox::text(t->tax, numbox::Form::Grouped));
+    m_carriageNet->setText(numbox::text(t->carriageNet, numbox::Form::Grouped));
+    m_carriageTax->setText(numbox::text(t->carriageTax, numbox::Form::Grouped));
+    m_surchargeAmount->setText(numbox::text(t->surcharge, numbox::Form::Grouped));
+    m_gross->setText(numbox::text(t->gross, numbox::Form::Grouped));
     return true;
 }
 
@@ -512,7 +518,7 @@ void PurchaseOrderEditor::surchargeClicked(bool ticked)
             QStringLiteral("Please enter Surcharge as a percentage number: i.e. 2.5\nOnly use numbers, do not add the % symbol"),
             QStringLiteral("Surcharge"));
         if (answer) {
-            const MaybeMoney pct = Money::parse(*answer);
+            const MaybeMoney pct = numbox::read(*answer);
             if (!pct)
                 ui::message(this, QStringLiteral("Was not a Numeric Value!"));
             else if (pct->isZero())

@@ -120,12 +120,12 @@ bool PurchaseOrderEditor::save(bool confirm)
     }
     m_newUnsaved = false;
     const Totals& t = r->totals;
-    m_net->setText(t.net.toGrouped());
-    m_tax->setText(t.tax.toGrouped());
-    m_carriageNet->setText(t.carriageNet.toGrouped());
-    m_carriageTax->setText(t.carriageTax.toGrouped());
-    m_surchargeAmount->setText(t.surcharge.toGrouped());
-    m_gross->setText(t.gross.toGrouped());
+    m_net->setText(numbox::text(t.net, numbox::Form::Grouped));
+    m_tax->setText(numbox::text(t.tax, numbox::Form::Grouped));
+    m_carriageNet->setText(numbox::text(t.carriageNet, numbox::Form::Grouped));
+    m_carriageTax->setText(numbox::text(t.carriageTax, numbox::Form::Grouped));
+    m_surchargeAmount->setText(numbox::text(t.surcharge, numbox::Form::Grouped));
+    m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
     m_ctx.cache->getPONums();
     refreshOrderList(false);
     if (confirm)

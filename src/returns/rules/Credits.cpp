@@ -221,15 +221,16 @@ Result<Change> deleteCreditNote(Database& db, qint64 creditNo)
 NetCheck checkNet(const QString& typed)
 {
     const QString t = typed.trimmed();
-    // The leading number as the old screens read it: digits with at most one point, after a sign.
-    static const QRegularExpression leading(QStringLiteral("^[+-]?[0-9]*(\\.[0-9]*)?"));
+    const QLocale locale;
+    const QString point = QRegularExpression::escape(locale.decimalPoint());
+    const QString group = QRegularExpression::escape(locale.groupSeparator());
+    // The leading number as the old screens read it: digits with at most one decimal separator
+    // (the user's), after a sign.
+    const QRegularExpression leading(QStringLiteral("^[+-]?[0-9]*(%1[0-9]*)?").arg(point));
     const QString lead = leading.match(t).captured(0);
     if (t.isEmpty() || !lead.contains(QRegularExpression(QStringLiteral("[1-9]"))))
         return NetCheck::Nothing;
     // Numeric by its look, whatever its size: the size is the next check's.
-    const QLocale locale;
-    const QString point = QRegularExpression::escape(locale.decimalPoint());
-    const QString group = QRegularExpression::escape(locale.groupSeparator());
     const QRegularExpression numeric(QStringLiteral("^[+-]?([0-9]|%1)*(%2[0-9]*)?([eE][+-]?[0-9]+)?$").arg(group, point));
     if (!numeric.match(t).hasMatch())
         return NetCheck::NotNumeric;

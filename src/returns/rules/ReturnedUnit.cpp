@@ -414,7 +414,7 @@ Result<std::optional<ReturnedUnit>> loadReturnedUnit(Database& db, qint64 return
     u.returnComplete = r->text(0, QStringLiteral("Return_Status")).trimmed() == QLatin1String("Complete");
     const auto money = [&](const char* column) {
         const QVariant v = r->value(0, QLatin1String(column));
-        return v.isNull() ? QString() : Money::fromVariant(v).toString2();
+        return v.isNull() ? QString() : numbox::text(Money::fromVariant(v));  // as the repair log's boxes read it back
     };
     u.log.lengthOfTime = r->text(0, QStringLiteral("Length_Of_Time"));
     u.log.costOfTime = money("Cost_Of_Time");

@@ -47,7 +47,7 @@ QString boxText(const QVariant& v)
 
 QString moneyBox(const QVariant& v)
 {
-    return v.isValid() && !v.isNull() ? Money::fromVariant(v).toString2(QLocale()) : QString();
+    return v.isValid() && !v.isNull() ? numbox::text(Money::fromVariant(v)) : QString();
 }
 
 QLabel* totalLabel(QWidget* parent, const QString& caption)
@@ -156,7 +156,7 @@ QWidget* CreditNoteWindow::buildTotals()
     box->setFixedWidth(grid::twipsToPixels(2400));
     m_txtNet = namedBox(box, "txtNet");
     m_txtCarriage = namedBox(box, "txtCarriage");
-    m_txtCarriage->setText(QStringLiteral("0.00"));
+    m_txtCarriage->setText(numbox::text(Money()));
     m_txtTax = namedBox(box, "txtTax");
     m_txtGross = namedBox(box, "txtGross");
     m_cboTax = new QComboBox(box);
@@ -166,7 +166,7 @@ QWidget* CreditNoteWindow::buildTotals()
     m_cboCurrency->addItems({QStringLiteral("GBP"), QStringLiteral("USD"), QStringLiteral("EUR")});
     if (m_ctx.cache)
         for (const auto& row : m_ctx.cache->taxCodeList)
-            m_cboTax->addItem(text::str(row[1]));
+            m_cboTax->addItem(numbox::fromStored(text::str(row[1])));
 
     // Each caption sits on its box; the groups stand a little apart.
     auto* v = new QVBoxLayout(box);
@@ -249,7 +249,7 @@ void CreditNoteWindow::clearBoxes()
 {
     for (QLineEdit* e : findChildren<QLineEdit*>())
         e->clear();
-    m_txtCarriage->setText(QStringLiteral("0.00"));
+    m_txtCarriage->setText(numbox::text(Money()));
     m_txtDescrip->clear();
     m_txtFault->clear();
     m_grid->rows()->clear();
@@ -401,7 +401,7 @@ MaybeMoney CreditNoteWindow::chosenRate(QString* code) const
 void CreditNoteWindow::recalculate()
 {
     if (m_txtCarriage->text().trimmed().isEmpty())
-        m_txtCarriage->setText(QStringLiteral("0.00"));
+        m_txtCarriage->setText(numbox::text(Money()));
     auto refuse = [this](const QString& text, const QString& title, QWidget* focus, ui::Icon icon = ui::Icon::None) {
         ui::message(this, text, ui::Buttons::Ok, icon, title);
         if (focus)
@@ -416,10 +416,10 @@ void CreditNoteWindow::recalculate()
         return refuse(QStringLiteral("Net is too large"), QStringLiteral("Net Amount"), m_txtNet, ui::Icon::Critical);
     case credit::NetCheck::Ok: break;
     }
-    const MaybeMoney net = Money::parse(m_txtNet->text());
+    const MaybeMoney net = numbox::read(m_txtNet->text());
     if (!net)
         return refuse(QStringLiteral("Net amount is too large"), QStringLiteral("Net amount too high"), m_txtNet);
-    const MaybeMoney carriage = Money::parse(m_txtCarriage->text());
+    const MaybeMoney carriage = numbox::read(m_txtCarriage->text());
     if (!carriage)
         return refuse(QStringLiteral("Carriage amount is too large"), QStringLiteral("Carriage amount too high"),
                       m_txtCarriage);
@@ -437,11 +437,10 @@ void CreditNoteWindow::recalculate()
     }
     if (!changed(r->outcome, "cbtRecalculate"))
         return;
-    const QLocale locale;
-    m_txtNet->setText(r->totals.net.toString2(locale));
-    m_txtCarriage->setText(r->totals.carriage.toString2(locale));
-    m_txtTax->setText(r->totals.tax.toString2(locale));
-    m_txtGross->setText(r->totals.gross.toString2(locale));
+    m_txtNet->setText(numbox::text(r->totals.net));
+    m_txtCarriage->setText(numbox::text(r->totals.carriage));
+    m_txtTax->setText(numbox::text(r->totals.tax));
+    m_txtGross->setText(numbox::text(r->totals.gross));
 }
 
 void CreditNoteWindow::enterNet()

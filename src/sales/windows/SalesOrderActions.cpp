@@ -346,7 +346,7 @@ std::optional<Money> SalesOrderWindow::askPrice(bool severalListed, sales::Price
     for (;;) {
         const auto typed =
             ui::services().input(this, QStringLiteral("Sales Price is zero.\r\nPlease enter a Sales price for this Item"));
-        const auto price = typed ? Money::parse(*typed, QLocale()) : std::nullopt;
+        const auto price = typed ? numbox::read(*typed) : std::nullopt;
         if (price && *price >= Money()) {
             state.last = *price;
             if (severalListed &&

@@ -112,7 +112,10 @@ void SalesOrderWindow::openEditor(QLineEdit* editor, int row, const char* column
         return;
     const QModelIndex cell = model->index(row, model->columnIndex(QLatin1String(column)));
     editor->setGeometry(m_itemGrid->visualRect(cell).adjusted(0, 0, -1, -1));
-    editor->setText(model->data(cell).toString());
+    // The price editor is a box like any other: it shows the price as it reads it back.
+    editor->setText(editor == m_txtCell ? numbox::text(Money::fromVariant(model->value(row, QString::fromLatin1(column))))
+                                        : model->data(cell).toString());
+    editor->setProperty("shown", editor->text());
     editor->setProperty("itemId", model->value(row, QStringLiteral("id")));
     editor->setProperty("column", QLatin1String(column));
     editor->show();
@@ -150,10 +153,9 @@ bool SalesOrderWindow::UpdateItemPrice()
     const int row = rowOfItem(model, id);
     if (row < 0)
         return false;
-    const QString shown = model->data(model->index(row, model->columnIndex(QStringLiteral("Sales_Price")))).toString();
-    if (m_txtCell->text() == shown)
+    if (m_txtCell->text() == m_txtCell->property("shown").toString())
         return false;
-    const auto price = Money::parse(m_txtCell->text(), QLocale());
+    const auto price = numbox::read(m_txtCell->text());
     if (!price)
         return false;
     const Status s = sales::setItemPrice(*m_ctx.db, m_ctx.session, currentSONum(), id.toLongLong(), *price);
@@ -251,23 +253,22 @@ sales::Pricing SalesOrderWindow::pricingFromBoxes() const
     p.taxCode = m_cboSalesTax->currentIndex() >= 0 ? m_cboSalesTax->currentText() : salesTaxCode;
     p.carriageTaxCode = m_cboCarrTax->currentIndex() >= 0 ? m_cboCarrTax->currentText() : carrTaxCode;
     p.paymentType = m_cboPaymentType->currentText();
-    p.carriage = Money::parse(m_txtCarriageNet->text(), QLocale()).value_or(Money());
-    p.surchargePercent = Money::parse(m_txtSurchargePercent->text(), QLocale());
+    p.carriage = numbox::read(m_txtCarriageNet->text()).value_or(Money());
+    p.surchargePercent = numbox::read(m_txtSurchargePercent->text());
     return p;
 }
 
 void SalesOrderWindow::showTotals(const sales::OrderTotals& t)
 {
-    const QLocale loc;
-    m_txtTotalsNet->setText(t.net.toString2(loc));
-    m_txtTotalsVAT->setText(t.salesVat.toString2(loc));
-    m_txtCarriageNet->setText(t.carriage.toString2(loc));
-    m_txtCarriageVAT->setText(t.carriageVat.toString2(loc));
-    m_txtSurcharge->setText(t.surchargeNet.toString2(loc));
-    m_txtSurVat->setText(t.surchargeVat.toString2(loc));
-    m_txtTotalTax->setText(t.totalVat.toString2(loc));
-    m_txtTotalGross->setText(t.gross.toString2(loc));
-    m_txtGross->setText(t.gross.toString2(loc));
+    m_txtTotalsNet->setText(numbox::text(t.net));
+    m_txtTotalsVAT->setText(numbox::text(t.salesVat));
+    m_txtCarriageNet->setText(numbox::text(t.carriage));
+    m_txtCarriageVAT->setText(numbox::text(t.carriageVat));
+    m_txtSurcharge->setText(numbox::text(t.surchargeNet));
+    m_txtSurVat->setText(numbox::text(t.surchargeVat));
+    m_txtTotalTax->setText(numbox::text(t.totalVat));
+    m_txtTotalGross->setText(numbox::text(t.gross));
+    m_txtGross->setText(numbox::text(t.gross));
 }
 
 void SalesOrderWindow::AddItemValues()
@@ -340,7 +341,7 @@ void SalesOrderWindow::paymentTypeChosen()
 void SalesOrderWindow::surchargePercentEdited()
 {
     const QString text = m_txtSurchargePercent->text();
-    if (text.isEmpty() || Money::parse(text, QLocale()))
+    if (text.isEmpty() || numbox::read(text))
         return;
     ui::message(this,
                 QStringLiteral("Please enter a numerical value as a percentage.\r\nDo not enter the % symbol, only use numbers"),

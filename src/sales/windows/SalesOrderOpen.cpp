@@ -88,7 +88,8 @@ QString SalesOrderWindow::GetSurchargePercent()
     auto r = m_ctx.db->select(q::SettingsByType, {QStringLiteral("SURCHARGE")});
     if (!r || r->isEmpty())
         return QStringLiteral("0");
-    return r->text(0, QStringLiteral("Value")).trimmed();
+    // Kept with a decimal point; the box shows it as it reads it back.
+    return numbox::fromStored(r->text(0, QStringLiteral("Value")).trimmed());
 }
 
 bool SalesOrderWindow::SalesOrderView()
@@ -106,17 +107,14 @@ bool SalesOrderWindow::SalesOrderView()
         return false;
     }
     const sales::OrderRecord& o = **loaded;
-    const QLocale loc;
-    auto amountText = [&](const char* column) {
-        return o.isNull(column) ? QStringLiteral("0.00") : o.amount(column).toString2(loc);
-    };
+    auto amountText = [&](const char* column) { return numbox::text(o.isNull(column) ? Money() : o.amount(column)); };
     if (const QDateTime d = sqlvalue::toDateTime(o.value("Order_Date")); d.isValid())
         m_txtSODate->setDate(d.date());
     if (!o.isNull("Surcharge")) {
         m_txtSurcharge->setText(amountText("Surcharge"));
         m_txtSurchargePercent->setText(o.isNull("Surcharge_Percent")
                                            ? QString()
-                                           : QLocale().toString(o.amount("Surcharge_Percent").toDouble()));
+                                           : numbox::text(o.amount("Surcharge_Percent"), numbox::Form::Plain));
     }
     m_txtCarriageNet->setText(amountText("Carriage_Net"));
     m_txtCarriageVAT->setText(amountText("Carriage_Tax"));
@@ -152,7 +150,7 @@ bool SalesOrderWindow::SalesOrderView()
         m_txtExpires->setText(o.text("Expire_Date"));
         m_txtIssuingBank->setText(o.text("Issuing_Bank"));
         showCardNumber(o.text("Card_Details").trimmed());
-        const auto percent = Money::parse(m_txtSurchargePercent->text(), QLocale());
+        const auto percent = numbox::read(m_txtSurchargePercent->text());
         if (payment.contains(QLatin1String("CREDIT")) && (!percent || percent->isZero()))
             m_txtSurchargePercent->setText(GetSurchargePercent());
     } else {

@@ -462,7 +462,7 @@ void SalesOrderWindow::ClearSalesOrderTxtbox()
 {
     for (QLineEdit* e : {m_txtCarriageNet, m_txtCarriageVAT, m_txtGross, m_txtTotalsNet, m_txtTotalsVAT, m_txtTotalTax,
                          m_txtTotalGross, m_txtSurcharge, m_txtSurVat, m_txtSurchargePercent})
-        e->setText(QStringLiteral("0.00"));
+        e->setText(numbox::text(Money()));
     for (QLineEdit* e : {m_txtCustomerNo[0], m_txtCustomerNo[1], m_txtSalesOrderNo, m_txtSalesPerson, m_txtContactName,
                          m_txtCustPhoneNo, m_txtSalesOrderNo2, m_txtCustomer, m_txtFaxNo})
         e->clear();

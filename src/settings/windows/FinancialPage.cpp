@@ -1,6 +1,7 @@
 #include "settings/windows/FinancialPage.h"
 
 #include "core/LookupCache.h"
+#include "core/Money.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "ui/AppContext.h"
@@ -191,7 +192,7 @@ void FinancialPage::FinancialInit()
             continue;
         codes << row[0].toString();
         m_taxCodes->addItem(row[0].toString());
-        m_taxPercents->addItem(row[1].toString());
+        m_taxPercents->addItem(numbox::fromStored(row[1].toString()));
     }
     m_taxCode->setText(proposeTaxCode(codes));
 
@@ -210,7 +211,7 @@ void FinancialPage::FinancialInit()
         return;
     }
     if (!r->isEmpty())
-        m_surcharge->setText(r->rows[0][2].toString());
+        m_surcharge->setText(numbox::fromStored(r->rows[0][2].toString()));
 }
 
 bool FinancialPage::reload(List list)

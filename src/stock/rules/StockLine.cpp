@@ -297,8 +297,7 @@ QString plainAmountText(const QVariant& v)
 
 QString plainAmountText(const QVariant& v, const QLocale& locale)
 {
-    QString t = plainAmountText(v);
-    return t.replace(QLatin1Char('.'), locale.decimalPoint());
+    return v.isNull() ? QString() : numbox::text(Money::fromVariant(v), numbox::Form::Plain, locale);
 }
 
 }  // namespace stock
