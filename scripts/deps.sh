@@ -7,18 +7,32 @@ PACKAGES=(
   libgl-dev libzint-dev libsodium-dev libgtest-dev libbenchmark-dev libsqlite3-dev libpq-dev
   cmake ninja-build pkg-config ccache g++
   xvfb xauth poppler-utils zbar-tools unixodbc libsqliteodbc
-  postgresql-15 postgresql-contrib fonts-dejavu-core
+  postgresql-15 postgresql-contrib fonts-dejavu-core locales
 )
+# The number boxes are tested under a decimal-comma locale as well as an English one.
+LOCALES=(de_DE.UTF-8 fr_FR.UTF-8 en_GB.UTF-8)
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+# "locale -a" names de_DE.UTF-8 as de_DE.utf8.
+have_locale() { locale -a 2>/dev/null | grep -qix "$(echo "$1" | sed 's/UTF-8$/utf8/')"; }
+absent=()
+for l in "${LOCALES[@]}"; do have_locale "$l" || absent+=("$l"); done
+[ ${#absent[@]} -eq 0 ] && exit 0
+echo "Generating locales: ${absent[*]}"
+for l in "${absent[@]}"; do
+  $SUDO sed -i "s/^# *\(${l//./\\.} UTF-8\)/\1/" /etc/locale.gen
+done
+$SUDO locale-gen

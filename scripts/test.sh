@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Orvanta and runs every test: first on SQLite, then again
-# on a throwaway PostgreSQL server that is started here and always stopped.
+# on a throwaway PostgreSQL server that is started here and always stopped. The second pass
+# runs under a German locale, so every window's number boxes are also tested with a decimal
+# comma (deps.sh generates the locale).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -12,11 +14,11 @@ JOBS=${ORVANTA_JOBS:-$(( $(nproc) * 2 ))}
 echo "== Tests on SQLite"
 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600
 
-echo "== Tests on PostgreSQL"
+echo "== Tests on PostgreSQL, under de_DE.UTF-8"
 PGROOT=$(mktemp -d /tmp/orvanta-pg.XXXXXX)
 trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
 PORT=55433
 while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
 ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
 export ORVANTA_TEST_PG
-ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600 -LE sqlite-only
+LC_ALL=de_DE.UTF-8 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600 -LE sqlite-only
