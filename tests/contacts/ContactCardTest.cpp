@@ -6,6 +6,7 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 
 #include "core/Money.h"
+#include "support/LocaleText.h"
 
 #include <QCalendarWidget>
 #include <QDateTime>
@@ -32,8 +33,8 @@ TEST_F(ContactCardTest, ANewSupplierCardStartsAsTheSuppliersList)
     EXPECT_EQ(entries, (QStringList{"Wire", "TT", "COD", "30 days", "Agreed"}));
     EXPECT_EQ(terms->currentIndex(), -1);
     EXPECT_EQ(boxText(c, "txtVATNumber"), QStringLiteral("none"));
-    EXPECT_EQ(boxText(c, "txtCreditLimit"), QStringLiteral("0.00"));
-    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("0.00"));
+    EXPECT_EQ(boxText(c, "txtCreditLimit"), inLocale("0.00"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("0.00"));
     EXPECT_EQ(child<QAbstractButton>(c, "finishCbt")->text(), QStringLiteral("Finish"));
     EXPECT_TRUE(box(c, "txtAccountName")->isVisibleTo(c));
     EXPECT_FALSE(combo(c, "cboAccountName")->isVisibleTo(c));
@@ -168,8 +169,8 @@ TEST_F(ContactCardTest, AnEditCardShowsTheContactAndSavesItsBoxes)
     EXPECT_EQ(picker->currentText(), QStringLiteral("ACME TRADING"));
     EXPECT_EQ(boxText(c, "txtAccountNumber"), QStringLiteral("ACME01"));
     EXPECT_EQ(boxText(c, "txtTown"), QStringLiteral("Leeds"));
-    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("1,234.50"));
-    EXPECT_EQ(boxText(c, "txtCreditLimit"), QStringLiteral("500.00"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("1,234.50"));
+    EXPECT_EQ(boxText(c, "txtCreditLimit"), inLocale("500.00"));
     EXPECT_EQ(boxText(c, "txtDateLastPayment"), QStringLiteral("05/06/2024"));
     EXPECT_EQ(boxText(c, "txtVATNumber"), QString());
     EXPECT_EQ(combo(c, "cboTaxCode")->currentText(), QStringLiteral("T1"));
@@ -183,7 +184,7 @@ TEST_F(ContactCardTest, AnEditCardShowsTheContactAndSavesItsBoxes)
     EXPECT_EQ(boxText(c, "txtMobile"), QString());
     EXPECT_EQ(combo(c, "cboTaxCode")->currentIndex(), -1);
     EXPECT_EQ(combo(c, "cmbCreditTerms")->currentIndex(), -1);
-    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("0.00"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("0.00"));
 
     choose(picker, QStringLiteral("ACME TRADING"));
     type(c, "txtTown", QStringLiteral("York"));
@@ -235,8 +236,8 @@ TEST_F(ContactCardTest, AnUpdateKeepsABalanceChangedElsewhereUnlessTheUserChange
               QStringLiteral("40.00"));
 
     c = openFromList(list(), QStringLiteral("ACME01"));
-    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), QStringLiteral("40.00"));
-    type(c, "txtOutstandingBalance", QStringLiteral("-15.5"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("40.00"));
+    type(c, "txtOutstandingBalance", inLocale("-15.5"));
     click(c, "finishCbt");
     EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
               QStringLiteral("-15.50"));

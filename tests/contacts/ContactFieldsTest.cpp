@@ -1,6 +1,7 @@
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
 #include "support/GtestQt.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -233,7 +234,7 @@ struct InvoiceNumberCase {
     qint64 number;
 };
 
-class InvoiceNumber : public ::testing::TestWithParam<InvoiceNumberCase> {};
+class InvoiceNumber : public ::testing::TestWithParam<InvoiceNumberCase>, public EnglishUser {};
 
 TEST_P(InvoiceNumber, IsReadFromTheBox)
 {

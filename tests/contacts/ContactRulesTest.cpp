@@ -2,6 +2,7 @@
 #include "contacts/rules/Contacts.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,7 @@ struct CheckCase {
     const char* message;
 };
 
-class CardCheck : public ::testing::TestWithParam<CheckCase> {};
+class CardCheck : public ::testing::TestWithParam<CheckCase>, public EnglishUser {};
 
 TEST_P(CardCheck, StopsAtTheFirstFailureInTheCardsOrder)
 {
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---------------------------------------------------------------- saving and deleting
 
-class ContactRules : public ::testing::Test {
+class ContactRules : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};

@@ -6,6 +6,7 @@
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <QThread>
 #include <atomic>
@@ -38,7 +39,7 @@ goodsin::BookInEntry goodEntry()
     return e;
 }
 
-class BookIn : public ::testing::Test {
+class BookIn : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
@@ -87,7 +88,7 @@ struct CheckCase {
     const char* message;
 };
 
-class FinishChecks : public ::testing::TestWithParam<CheckCase> {};
+class FinishChecks : public ::testing::TestWithParam<CheckCase>, public EnglishUser {};
 
 TEST_P(FinishChecks, TheFirstFailingCheckIsAnswered)
 {

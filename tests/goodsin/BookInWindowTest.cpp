@@ -8,6 +8,7 @@
 #include "labels/windows/LabelWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/LocaleText.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -96,7 +97,7 @@ TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecTextAndStockCode)
     EXPECT_EQ(combo("categoryCbo"), "LAPTOP");
     EXPECT_EQ(combo("manufacturerTxt"), "DELL");
     EXPECT_EQ(combo("modelTxt"), "E6410");
-    EXPECT_EQ(box("costTxt"), "120.5");
+    EXPECT_EQ(box("costTxt"), inLocale("120.5"));
     EXPECT_EQ(child<QPlainTextEdit>("specTxt")->toPlainText(), "I5, 4GB");
     EXPECT_EQ(box("txtStockCode"), "SC-9");
     EXPECT_TRUE(ui.messages().isEmpty());

@@ -7,6 +7,7 @@
 #include "sales/windows/SalesWindows.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -131,7 +132,7 @@ TEST_F(BundleWindowTest, NewMakesABundleAndADoubleClickedLineBecomesAComponent)
     EXPECT_EQ(box("txtManu"), "ACME TRADING");
     EXPECT_EQ(box("txtModel"), "STARTER KIT");
     EXPECT_EQ(child<QPlainTextEdit>("txtBundleDes")->toPlainText(), "TWO CABLES");
-    EXPECT_EQ(box("txtBundlePrice"), "0.00");
+    EXPECT_EQ(box("txtBundlePrice"), inLocale("0.00"));
     EXPECT_EQ(box("txtBundleQty"), "0");
     EXPECT_EQ(grid()->rows()->rowCount(), 1);  // the list of bundles
     const QStringList prompts{ui.asked[0].text, ui.asked[1].text, ui.asked[2].text};
@@ -177,7 +178,7 @@ TEST_F(BundleWindowTest, SaveChecksTheBundleAndThePriceAndStoresTheBoxes)
     click("CmdConfirm");
     EXPECT_EQ(lastMessage(), "Please input a valid price!");
     EXPECT_EQ(ui.lastMessage()->title, "Info");
-    child<QLineEdit>("txtBundlePrice")->setText("12.5");
+    child<QLineEdit>("txtBundlePrice")->setText(inLocale("12.5"));
     child<QLineEdit>("txtModel")->setText("O'NEILL KIT");
     click("CmdConfirm");
     EXPECT_EQ(lineValue(head, "Model_Name").toString(), "O'NEILL KIT");

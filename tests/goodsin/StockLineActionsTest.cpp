@@ -6,6 +6,7 @@
 #include "stock/rules/AddUnits.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <QThread>
 #include <atomic>
@@ -36,7 +37,7 @@ goodsin::NewLineEntry goodLine()
     return e;
 }
 
-class LineActions : public ::testing::Test {
+class LineActions : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
@@ -81,7 +82,7 @@ struct NewLineCase {
     const char* title;
 };
 
-class NewLineChecks : public ::testing::TestWithParam<NewLineCase> {};
+class NewLineChecks : public ::testing::TestWithParam<NewLineCase>, public EnglishUser {};
 
 TEST_P(NewLineChecks, TheFirstFailingCheckIsAnswered)
 {

@@ -8,6 +8,7 @@
 #include "goodsin/windows/StockLineWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "support/AppFixture.h"
+#include "support/LocaleText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -184,8 +185,8 @@ TEST_F(StockLineWindowTest, AStoredLineFillsItsBoxesLocksItsIdentityAndWritesNot
     EXPECT_EQ(box("txtBatchCode"), QString::number(code));
     EXPECT_EQ(box("txtPartNumber"), "P-9");
     EXPECT_EQ(box("txtInterface"), "LS-9");
-    EXPECT_EQ(box("txtCostPrice"), "5.00");
-    EXPECT_EQ(box("txtSellPrice"), "0.00");
+    EXPECT_EQ(box("txtCostPrice"), inLocale("5.00"));
+    EXPECT_EQ(box("txtSellPrice"), inLocale("0.00"));
     EXPECT_EQ(box("txtLocation"), "BAY 1");
     EXPECT_EQ(combo("cboStockCode"), "SC-9");
     EXPECT_EQ(combo("cboCondition"), "NEW");
@@ -265,7 +266,7 @@ TEST_F(StockLineWindowTest, APurchaseOrderFillsCategoryManufacturerModelAndItsPr
     EXPECT_EQ(combo("cboCategory"), "CABLES");
     EXPECT_EQ(combo("cboManufacturer"), "BELKIN");
     EXPECT_EQ(combo("cboModelName"), "H2");
-    EXPECT_EQ(box("txtCostPrice"), "4.5");
+    EXPECT_EQ(box("txtCostPrice"), inLocale("4.5"));
     EXPECT_EQ(child<QPlainTextEdit>("specTxt")->toPlainText(), "2M");
     EXPECT_EQ(box("txtAddQty"), "25");
     EXPECT_EQ(combo("cboStockCode"), "SC-31");
@@ -288,7 +289,7 @@ TEST_F(StockLineWindowTest, ACategoryWithoutPurchaseOrderListsTheManufacturersOf
         listed << m->itemText(i);
     EXPECT_EQ(listed, (QStringList{"ALPHA", "ZETA"}));
     EXPECT_EQ(m->currentText(), "ALPHA");
-    EXPECT_EQ(box("txtCostPrice"), "0.00");
+    EXPECT_EQ(box("txtCostPrice"), inLocale("0.00"));
     EXPECT_EQ(box("txtAddQty"), "0");
     EXPECT_EQ(child<QComboBox>("cboSubCategory")->count(), 2);
 }
@@ -307,9 +308,9 @@ TEST_P(StockLinePrices, APriceThatIsNoNumberIsSaid)
     openNew();
     auto* e = child<QLineEdit>(GetParam().box);
     e->clear();
-    QTest::keyClicks(e, QString::fromUtf8(GetParam().typed));
+    QTest::keyClicks(e, inLocale(GetParam().typed));
     EXPECT_EQ(ui.messages().join('|'), QString::fromUtf8(GetParam().message));
-    EXPECT_EQ(e->text(), QString::fromUtf8(GetParam().typed));
+    EXPECT_EQ(e->text(), inLocale(GetParam().typed));
 }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, StockLinePrices,

@@ -2,6 +2,7 @@
 #include "purchasing/rules/PurchaseOrder.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace {
 using namespace purchasing;
 
 // An order with lines, and a form that passes every check.
-class PurchaseOrderRules : public ::testing::Test {
+class PurchaseOrderRules : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};

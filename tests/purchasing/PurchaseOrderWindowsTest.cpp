@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -79,8 +80,8 @@ protected:
         ASSERT_NE(line, nullptr);
         child<QComboBox>(line, "cboCategory")->setCurrentText("LAPTOP");
         QTest::keyClicks(child<QLineEdit>(line, "txtManu"), "dell");
-        child<QLineEdit>(line, "txtQty")->setText(qty);
-        child<QLineEdit>(line, "txtUnitPrice")->setText(price);
+        child<QLineEdit>(line, "txtQty")->setText(inLocale(qty));
+        child<QLineEdit>(line, "txtUnitPrice")->setText(inLocale(price));
         click(line, "cbtAdd");
     }
     void fillHeader(PurchaseOrderEditor* e)
@@ -108,7 +109,7 @@ TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndComp
     const qint64 po = e->currentPONum();
     ASSERT_GT(po, 0);
     EXPECT_EQ(child<QLineEdit>(e, "txtBuyer")->text(), "ANNA");
-    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), "17.5");
+    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), inLocale("17.5"));
 
     // Save before there is anything to save says what is missing first.
     ui.answer(ui::Answer::Ok);
@@ -124,8 +125,8 @@ TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndComp
     auto* grid = child<QTableWidget>(e, "POItemsGrd");
     ASSERT_EQ(grid->rowCount(), 3);
     EXPECT_EQ(grid->item(0, 1)->text(), "DELL");
-    EXPECT_EQ(child<QLineEdit>(e, "txtNet")->text(), "1,059.98");
-    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), "1,245.48");
+    EXPECT_EQ(child<QLineEdit>(e, "txtNet")->text(), inLocale("1,059.98"));
+    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), inLocale("1,245.48"));
 
     ui.clear();
     click(e, "finishCbt");
@@ -197,7 +198,7 @@ TEST_F(PurchaseOrderWindows, ViewingAnotherOrderLeavesNothingOfTheFirst)
     EXPECT_EQ(child<QLineEdit>(e, "txtSalesOrder")->text(), "");
     EXPECT_EQ(child<QLineEdit>(e, "txtDeliveryDate")->text(), "");
     EXPECT_FALSE(child<QCheckBox>(e, "chkSurcharge")->isChecked());
-    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), "17.5");
+    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), inLocale("17.5"));
     EXPECT_EQ(child<QTableWidget>(e, "POItemsGrd")->rowCount(), 0);
 }
 
@@ -211,12 +212,12 @@ TEST_F(PurchaseOrderWindows, ACashPaymentTakesTheSurchargeOff)
     ASSERT_TRUE(tick->isEnabled());
     ui.answerInput(QStringLiteral("2"));
     tick->click();
-    EXPECT_EQ(child<QLineEdit>(e, "txtSurchargeAmount")->text(), "23.50");
-    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), "1,198.50");
+    EXPECT_EQ(child<QLineEdit>(e, "txtSurchargeAmount")->text(), inLocale("23.50"));
+    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), inLocale("1,198.50"));
     payment->setCurrentText("Cash");
     EXPECT_FALSE(tick->isEnabled());
     EXPECT_FALSE(tick->isChecked());
-    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), "1,175.00");
+    EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), inLocale("1,175.00"));
 }
 
 TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNothing)
@@ -226,12 +227,12 @@ TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNoth
     auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
     EXPECT_EQ(child<QLabel>(line, "lblPONo")->text(), QString::number(e->currentPONum()));
     child<QComboBox>(line, "cboCategory")->setCurrentText("LAPTOP");
-    child<QLineEdit>(line, "txtQty")->setText("2.5");
+    child<QLineEdit>(line, "txtQty")->setText(inLocale("2.5"));
     child<QLineEdit>(line, "txtUnitPrice")->setText("10");
     click(line, "cbtAdd");
     EXPECT_EQ(ui.lastMessage()->text, "The quantity must be a whole number of 1 or more!");
     EXPECT_EQ(loadLines(t.db(), e->currentPONum())->size(), 0);
-    child<QLineEdit>(line, "txtQty")->setText("1,000");
+    child<QLineEdit>(line, "txtQty")->setText(inLocale("1,000"));
     click(line, "cbtAdd");
     ASSERT_EQ(loadLines(t.db(), e->currentPONum())->size(), 1);
     EXPECT_EQ(loadLines(t.db(), e->currentPONum())->first().quantity, 1000);
@@ -364,7 +365,7 @@ TEST_F(PurchaseOrderWindows, DeletingALineRefreshesTheGridAndTheTotals)
     ui.answer(ui::Answer::Yes);
     click(line, "cbtDelete");
     EXPECT_EQ(grid->rowCount(), 1);
-    EXPECT_EQ(child<QLineEdit>(e, "txtNet")->text(), "10.00");
+    EXPECT_EQ(child<QLineEdit>(e, "txtNet")->text(), inLocale("10.00"));
     EXPECT_EQ(windows.find(kOrderLineName), nullptr);
 }
 

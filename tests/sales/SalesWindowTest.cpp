@@ -7,6 +7,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 #include "support/PdfText.h"
+#include "support/LocaleText.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -138,15 +139,15 @@ TEST_F(SalesWindow, AnOrderIsTakenPricedSavedAndHandedOver)
     navigator.addToSalesOrder(0, {unitBarcode(unpriced)});
     EXPECT_TRUE(ui.scriptUsedUp());
     EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 2");
-    EXPECT_EQ(text("txtTotalsNet"), "130.00");
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("130.00"));
 
     child<QLineEdit>("txtCarriageNet")->setText("10");
     choose("cboPaymentType", "CREDIT CARD");
     EXPECT_EQ(text("txtSurchargePercent"), "2");
-    EXPECT_EQ(text("txtSurcharge"), "3.36");
-    EXPECT_EQ(text("txtSurVat"), "0.59");
-    EXPECT_EQ(text("txtTotalTax"), "28.59");
-    EXPECT_EQ(text("txtTotalGross"), "171.95");
+    EXPECT_EQ(text("txtSurcharge"), inLocale("3.36"));
+    EXPECT_EQ(text("txtSurVat"), inLocale("0.59"));
+    EXPECT_EQ(text("txtTotalTax"), inLocale("28.59"));
+    EXPECT_EQ(text("txtTotalGross"), inLocale("171.95"));
     shoot("order-details");
     child<QTabWidget>("salesOrderTab")->setCurrentIndex(2);
     shoot("order-customer");
@@ -252,7 +253,7 @@ TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrato
     emit grid->rowDoubleClicked(0);
     auto* cell = child<QLineEdit>("txtCell");
     ASSERT_TRUE(cell->isVisible());
-    cell->setText("49.99");
+    cell->setText(inLocale("49.99"));
     QTest::keyClick(cell, Qt::Key_Return);
     EXPECT_TRUE(ui.saw("Sales Price cannot be less than set minimum: 50"));
     EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_items", "id", u, "Sales_Price")).toString2(), "80.00");
@@ -504,13 +505,13 @@ TEST_F(SalesWindow, DeleteItemTakesTheSelectedUnitsOffAndRecomputesTheTotals)
     const qint64 a = rows.unit(line, {{"Sales_Price", "60"}});
     const qint64 b = rows.unit(line, {{"Sales_Price", "40"}});
     navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)});
-    EXPECT_EQ(text("txtTotalsNet"), "100.00");
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("100.00"));
     auto* grid = child<DataGrid>("salesItemsGrd");
     grid->selectRowIndex(1);
     click("cbtDelItem");
     EXPECT_EQ(rows.valueOf("stock_items", "id", b, "Allocated").toString(), "FALSE");
     EXPECT_EQ(rows.valueOf("stock_items", "id", a, "Allocated").toString(), "TRUE");
-    EXPECT_EQ(text("txtTotalsNet"), "60.00");
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("60.00"));
     EXPECT_EQ(Money::fromVariant(orderValue("Net")).toString2(), "60.00");
 }
 
@@ -557,7 +558,7 @@ TEST_F(SalesWindow, UnitsPickedInTheUnitListGoOntoTheOpenOrder)
     EXPECT_EQ(rows.valueOf("stock_items", "id", a, "Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
     EXPECT_EQ(rows.valueOf("stock_items", "id", b, "Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
     EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 2");
-    EXPECT_EQ(text("txtTotalsNet"), "100.00");
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("100.00"));
     EXPECT_EQ(list->findChild<QLineEdit*>("txtAllocated")->text(), "2");
 }
 
@@ -580,7 +581,7 @@ TEST_F(SalesWindow, OtherWindowsAddToTheOpenOrderOnlyWhileItIsPending)
                       {"Sales_Order_No", ctx.pick.currentSONum}, {"Allocated", "TRUE"}, {"Barcode_No", "M1"}});
     navigator.salesOrderItemsChanged();
     EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 1");
-    EXPECT_EQ(text("txtTotalsNet"), "30.00");
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("30.00"));
     EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), "36.00");
     EXPECT_EQ(Money::fromVariant(orderValue("Margin")).toString2(), "18.00");
 

@@ -39,3 +39,10 @@ public:
 private:
     QLocale m_before;
 };
+
+// For rule tests whose box texts are written as an English user types them ("12.50"): the user's
+// locale is English for the test, whatever the machine's. Window tests write their texts with
+// inLocale instead, so that they run under the machine's locale.
+struct EnglishUser {
+    LocaleScope englishUser{QLocale(QLocale::English, QLocale::UnitedKingdom)};
+};
