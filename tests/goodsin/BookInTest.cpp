@@ -137,7 +137,7 @@ TEST_F(BookIn, TheFirstUnitOfAModelMakesItsLineAndTheSecondJoinsIt)
     EXPECT_EQ(lineValue(line, "Supplier").toString(), "SUPPLIER01");
     EXPECT_EQ(lineValue(line, "Multi_Item").toString(), "FALSE");
     EXPECT_EQ(lineValue(line, "Direct").toString(), "FALSE");
-    EXPECT_EQ(Money::fromVariant(lineValue(line, "Sales_Price")), *Money::parse("12.5"));
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Sales_Price")), *Money::parse("12.5", QLocale::c()));
     EXPECT_EQ(first->barcode, stock::automaticBarcode(line, first->unitId));
 
     goodsin::BookInEntry second = goodEntry();
@@ -325,7 +325,7 @@ TEST_F(BookIn, MultipleAddRaisesAnExistingLineAndNumbersTheUnitsAfterIt)
                               "WHERE Batch_Code = ? ORDER BY id",
                               {line});
     ASSERT_EQ(units->size(), 3);
-    EXPECT_EQ(Money::fromVariant(units->rows[0][0]), *Money::parse("12.5"));
+    EXPECT_EQ(Money::fromVariant(units->rows[0][0]), *Money::parse("12.5", QLocale::c()));
     EXPECT_TRUE(units->rows[0][1].isNull());
     EXPECT_EQ(units->rows[1][2].toString(), r->barcodes[1]);
     EXPECT_EQ(units->rows[2][3].toString(), "FALSE");

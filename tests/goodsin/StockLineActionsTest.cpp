@@ -144,7 +144,7 @@ TEST_F(LineActions, ANewLineIsSavedCompleteAsAMultiItemLine)
     EXPECT_EQ(lineValue(line, "Multi_Item").toString(), "TRUE");
     EXPECT_EQ(lineValue(line, "Direct").toString(), "FALSE");
     EXPECT_EQ(lineValue(line, "Reorder").toString(), "FALSE");
-    EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("1.25"));
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("1.25", QLocale::c()));
     EXPECT_TRUE(Money::fromVariant(lineValue(line, "Sales_Price")).isZero());
 }
 
@@ -292,8 +292,8 @@ TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
     EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e), LineChange::Done);
     EXPECT_EQ(lineValue(line, "Model_Specification").toString(), "long cable");
     EXPECT_EQ(lineValue(line, "Manufacturer").toString(), "Acme");
-    EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("2.5"));
-    EXPECT_EQ(Money::fromVariant(lineValue(line, "Sales_Price")), *Money::parse("150"));
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("2.5", QLocale::c()));
+    EXPECT_EQ(Money::fromVariant(lineValue(line, "Sales_Price")), *Money::parse("150", QLocale::c()));
     EXPECT_EQ(lineValue(line, "Part_Number").toString(), "PN1");
     EXPECT_EQ(lineValue(line, "Stock_Code").toString(), "SC1");
     EXPECT_EQ(lineValue(line, "Reorder_Level").toLongLong(), 4);

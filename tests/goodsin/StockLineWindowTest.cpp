@@ -399,7 +399,7 @@ TEST_F(StockLineWindowTest, UnlockThenUpdateSavesTheLineAndLocksItAgain)
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_EQ(ui.lastMessage()->text, "Update successful");
     EXPECT_EQ(lineValue(code, "Location").toString(), "BIN 7");
-    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), *Money::parse("99"));
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), *Money::parse("99", QLocale::c()));
     EXPECT_EQ(update->text(), "Unlock");
     EXPECT_TRUE(readOnly("txtLocation"));
 }

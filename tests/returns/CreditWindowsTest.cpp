@@ -7,6 +7,7 @@
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -152,8 +153,8 @@ TEST_F(CreditWindows, OpeningAMiscellaneousNoteShowsItsDescriptionItsOwnCurrency
     EXPECT_EQ(box(w, "txtReturnNo"), "0");
     EXPECT_EQ(box(w, "txtCustomerName"), "C1 LTD");
     EXPECT_EQ(box(w, "txtCreditDate"), "02/03/2026");
-    EXPECT_EQ(box(w, "txtNet"), "50.00");
-    EXPECT_EQ(box(w, "txtCarriage"), "0.00");
+    EXPECT_EQ(box(w, "txtNet"), inLocale("50.00"));
+    EXPECT_EQ(box(w, "txtCarriage"), inLocale("0.00"));
     EXPECT_EQ(child<QComboBox>(w, "cboCurrency")->currentText(), "USD");
     EXPECT_EQ(child<QComboBox>(w, "cboTax")->currentText(), "0");
     EXPECT_FALSE(child<DataGrid>(w, "ItemsGrd")->isVisible());
@@ -189,17 +190,17 @@ TEST_F(CreditWindows, APendingNoteTakesItsChoicesAndRecalculatesWithCarriage)
     child<QLineEdit>(w, "txtNet")->setText("100");
     child<QLineEdit>(w, "txtCarriage")->setText("10");
     click(w, "cbtRecalculate");
-    EXPECT_EQ(box(w, "txtTax"), "19.25");
-    EXPECT_EQ(box(w, "txtGross"), "129.25");
+    EXPECT_EQ(box(w, "txtTax"), inLocale("19.25"));
+    EXPECT_EQ(box(w, "txtGross"), inLocale("129.25"));
     EXPECT_EQ(storedMoney(n, "Carriage_Tax"), "1.75");
     EXPECT_EQ(storedMoney(n, "Gross"), "129.25");
 
     // Enter in the net box taxes the net alone and leaves the carriage as it stands.
     child<QLineEdit>(w, "txtNet")->setText("200");
     QTest::keyClick(child<QLineEdit>(w, "txtNet"), Qt::Key_Return);
-    EXPECT_EQ(box(w, "txtTax"), "35.00");
-    EXPECT_EQ(box(w, "txtGross"), "235.00");
-    EXPECT_EQ(box(w, "txtCarriage"), "10.00");
+    EXPECT_EQ(box(w, "txtTax"), inLocale("35.00"));
+    EXPECT_EQ(box(w, "txtGross"), inLocale("235.00"));
+    EXPECT_EQ(box(w, "txtCarriage"), inLocale("10.00"));
     EXPECT_EQ(storedMoney(n, "Net"), "200.00");
     EXPECT_EQ(storedMoney(n, "Gross"), "235.00");
     EXPECT_EQ(storedMoney(n, "Carriage_Net"), "10.00");

@@ -4,6 +4,7 @@
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -156,7 +157,7 @@ class TotalsToThePenny : public ::testing::TestWithParam<TotalsCase> {};
 TEST_P(TotalsToThePenny, TaxOnNetAndCarriageAndTheGrossOfAll)
 {
     const TotalsCase& c = GetParam();
-    const auto t = computeTotals(*Money::parse(c.net), *Money::parse(c.carriage), *Money::parse(c.rate));
+    const auto t = computeTotals(*Money::parse(c.net, QLocale::c()), *Money::parse(c.carriage, QLocale::c()), *Money::parse(c.rate, QLocale::c()));
     ASSERT_TRUE(t.has_value());
     EXPECT_EQ(t->tax.toString2(), c.tax);
     EXPECT_EQ(t->carriageTax.toString2(), c.carriageTax);
@@ -175,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CreditTotals, AnAmountBeyondTheRangeIsNoTotal)
 {
-    EXPECT_FALSE(computeTotals(*Money::parse("99999999999"), *Money::parse("99999999999"), *Money::fromInt(20)));
+    EXPECT_FALSE(computeTotals(*Money::parse("99999999999", QLocale::c()), *Money::parse("99999999999", QLocale::c()), *Money::fromInt(20)));
 }
 
 TEST_F(CreditsTest, ItemsNetIsOfTheNotesOwnLinesEachToThePenny)
@@ -221,7 +222,7 @@ struct NetCase {
     NetCheck check;
 };
 
-class NetBox : public ::testing::TestWithParam<NetCase> {};
+class NetBox : public ::testing::TestWithParam<NetCase>, public EnglishUser {};
 
 TEST_P(NetBox, IsCheckedInTheRecalculationsOrder) { EXPECT_EQ(checkNet(GetParam().typed), GetParam().check); }
 
@@ -233,6 +234,15 @@ INSTANTIATE_TEST_SUITE_P(Typed, NetBox,
                                            NetCase{"12345678901234567890", NetCheck::Ok},
                                            NetCase{" 1,234.5 ", NetCheck::Ok}, NetCase{"-5", NetCheck::Ok}),
                          [](const auto& info) { return "Case" + std::to_string(info.index); });
+
+TEST(NetBoxWithADecimalComma, ReadsItsLeadingNumberWithTheUsersSeparator)
+{
+    LocaleScope german(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(checkNet("0,50"), NetCheck::Ok);
+    EXPECT_EQ(checkNet(" 1.234,5 "), NetCheck::Ok);
+    EXPECT_EQ(checkNet("0,00"), NetCheck::Nothing);
+    EXPECT_EQ(checkNet("1,2,3"), NetCheck::NotNumeric);
+}
 
 // ---------------------------------------------------------------- completion
 

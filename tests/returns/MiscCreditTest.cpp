@@ -75,7 +75,7 @@ TEST_P(MiscCreditAmount, WritesTheWholePendingCreditNoteInOneRow)
     ASSERT_TRUE(added.ok() && added->ok()) << added.error().description.toStdString();
     auto row = t->selectRaw("SELECT * FROM credits WHERE Credit_No = ?", {added->creditNo});
     ASSERT_EQ(row->size(), 1);
-    EXPECT_EQ(Money::fromVariant(row->value(0, "Net")).toString2(), Money::parse(c.amount)->toString2());
+    EXPECT_EQ(Money::fromVariant(row->value(0, "Net")).toString2(), Money::parse(c.amount, QLocale::c())->toString2());
     EXPECT_EQ(Money::fromVariant(row->value(0, "Tax")).toString2(), c.tax);
     EXPECT_EQ(Money::fromVariant(row->value(0, "Gross")).toString2(), c.gross);
     EXPECT_EQ(row->text(0, "Status"), "Pending");

@@ -68,7 +68,7 @@ TEST_P(CreditExample, CreditsTheReturnToThePennyAndRaisesTheBalanceByTheGross)
     const ExampleCase& c = GetParam();
     std::optional<Money> carriage;
     if (c.carriage)
-        carriage = *Money::parse(*c.carriage);
+        carriage = *Money::parse(*c.carriage, QLocale::c());
     auto done = returns::creditReturn(t.db(), admin, taxes, ret, carriage, kToday);
     ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
     ASSERT_EQ(done->refusal, CreditRefusal::None);

@@ -5,6 +5,7 @@
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -16,7 +17,7 @@
 // A return of customer C1 as the return record window leaves it: 'Pending', its units booked on
 // it (no status yet), the sold units among the released units marked with the return's number.
 // Beside them a line with one unit of its own in stock, so that its counters are not all 0.
-class ReturnFixture : public ::testing::Test {
+class ReturnFixture : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};

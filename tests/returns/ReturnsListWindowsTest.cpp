@@ -3,6 +3,7 @@
 #include "returns/windows/ReturnsListWindow.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -232,7 +233,7 @@ TEST_F(ReturnsListWindows, ACostThatIsNoNumberIsSaidAndNothingIsSaved)
     EXPECT_EQ(ui.lastMessage()->title, "Info");
     EXPECT_TRUE(value("SELECT Warranty FROM returned_items").isNull());
 
-    child<QLineEdit>(w, "txtCostofParts")->setText("12.5");
+    child<QLineEdit>(w, "txtCostofParts")->setText(inLocale("12.5"));
     click(w, "cmdUpdate");
     EXPECT_EQ(value("SELECT Warranty FROM returned_items").toString(), "3 MONTHS");
     EXPECT_TRUE(w->isVisible()) << "Save keeps the window open";

@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "settings/windows/FinancialPage.h"
 #include "support/AppFixture.h"
+#include "support/LocaleText.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,12 +61,12 @@ TEST_F(FinancialPageTest, ShowsTheCachedListsAndProposesTheNextCode)
     rows.setting("SURCHARGE", "SURCHARGE", "2.5");
     open();
     EXPECT_EQ(lines(list("lstTaxCode")), QStringList({"T0", "T1"}));
-    EXPECT_EQ(lines(list("lstTaxPercent")), QStringList({"0", "17.5"}));
+    EXPECT_EQ(lines(list("lstTaxPercent")), QStringList({"0", inLocale("17.5")}));
     EXPECT_EQ(lines(list("lstCardTypes")), QStringList({"VISA"}));
     EXPECT_EQ(list("lstPayment")->count(), 0);
     EXPECT_EQ(box("txtTaxCode")->text(), "T2");
     EXPECT_TRUE(box("txtTaxCode")->isReadOnly());
-    EXPECT_EQ(box("txtSurcharge")->text(), "2.5");
+    EXPECT_EQ(box("txtSurcharge")->text(), inLocale("2.5"));
     EXPECT_EQ(box("txtSalesPercent")->text(), "0");
     for (const char* name : {"cbtPayDefault", "cbtCardDefault", "cbtCurrencyDefault", "cbtCreditDefault"})
         EXPECT_FALSE(page->findChild<QPushButton*>(QLatin1String(name))->isEnabled()) << name;

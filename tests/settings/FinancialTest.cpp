@@ -2,6 +2,7 @@
 #include "settings/rules/Financial.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, Numbers,
                                            NumberCase{"TwoPoints", "1.2.3", nullptr}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-class FinancialRules : public ::testing::Test {
+class FinancialRules : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
@@ -168,17 +169,17 @@ TEST_F(PriceChange, CompleteLinesAndEveryUnitToFourPlaces)
     const qint64 allocated = rows.unit(open, {{"Sales_Price", "0.0001"}, {"Sales_Order_No", 7}});
 
     ASSERT_EQ(apply(t.db(), boss, "2.5", "10").value(), Outcome::Done);
-    EXPECT_EQ(price("stock_batch", "Batch_Code", complete), *Money::parse("13.5802"));  // 13.58016
-    EXPECT_EQ(price("stock_batch", "Batch_Code", open), *Money::parse("9.99"));
-    EXPECT_EQ(price("stock_items", "id", unit), *Money::parse("10.989"));  // not rounded to pence
-    EXPECT_EQ(price("stock_items", "id", allocated), *Money::parse("0.0001"));
+    EXPECT_EQ(price("stock_batch", "Batch_Code", complete), *Money::parse("13.5802", QLocale::c()));  // 13.58016
+    EXPECT_EQ(price("stock_batch", "Batch_Code", open), *Money::parse("9.99", QLocale::c()));
+    EXPECT_EQ(price("stock_items", "id", unit), *Money::parse("10.989", QLocale::c()));  // not rounded to pence
+    EXPECT_EQ(price("stock_items", "id", allocated), *Money::parse("0.0001", QLocale::c()));
     auto r = t->selectRaw("SELECT Name, Value FROM settings WHERE Type = 'SURCHARGE'");
     ASSERT_EQ(r->size(), 1);
     EXPECT_EQ(r->rows[0][1].toString(), "2.5");
 
     // A negative percentage lowers the prices.
     ASSERT_EQ(apply(t.db(), boss, "3", "-12.5").value(), Outcome::Done);
-    EXPECT_EQ(price("stock_items", "id", unit), *Money::parse("9.6154"));  // 9.615375
+    EXPECT_EQ(price("stock_items", "id", unit), *Money::parse("9.6154", QLocale::c()));  // 9.615375
     EXPECT_EQ(countOf("SURCHARGE"), 1);
 }
 
@@ -186,7 +187,7 @@ TEST_F(PriceChange, ZeroOnlyKeepsTheSurcharge)
 {
     const qint64 line = rows.stockLine({{"Sales_Price", "9.99"}});
     ASSERT_EQ(apply(t.db(), boss, "1.5", "0").value(), Outcome::Done);
-    EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99"));
+    EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99", QLocale::c()));
     EXPECT_EQ(countOf("SURCHARGE"), 1);
 }
 
@@ -196,7 +197,7 @@ TEST_F(PriceChange, TextThatIsNotANumberWritesNothing)
     EXPECT_EQ(apply(t.db(), boss, "2", "").value(), Outcome::SalesNotNumber);
     EXPECT_EQ(apply(t.db(), boss, "2", "10%").value(), Outcome::SalesNotNumber);
     EXPECT_EQ(apply(t.db(), boss, "two", "10").value(), Outcome::SurchargeNotNumber);
-    EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99"));
+    EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99", QLocale::c()));
     EXPECT_EQ(rows.count("settings"), 0);
 }
 
@@ -206,7 +207,7 @@ TEST_F(PriceChange, AFailureLeavesTheSurchargeAndPricesAsTheyWere)
     const qint64 line = rows.stockLine({{"Sales_Price", "9.99"}});
     t->execRaw("DROP TABLE stock_items");
     EXPECT_FALSE(apply(t.db(), boss, "4", "10").ok());
-    EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99"));
+    EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99", QLocale::c()));
     auto r = t->selectRaw("SELECT Value FROM settings WHERE Type = 'SURCHARGE'");
     ASSERT_EQ(r->size(), 1);
     EXPECT_EQ(r->rows[0][0].toString(), "1");

@@ -3,6 +3,7 @@
 #include "StockUiTest.h"
 
 #include "stock/windows/AddUnitWindow.h"
+#include "support/LocaleText.h"
 
 #include <QPlainTextEdit>
 
@@ -25,7 +26,7 @@ protected:
         add->setBatchLabels({{"lblBatch", QString::number(line)}, {"lblCategory", "LAPTOP"},
                              {"lblManufacturer", "ACME"}, {"lblModelName", "X200"}, {"lblSpec", "I5"},
                              {"lblPONo", "5"}, {"lblSupplier", "SUPP01"}, {"lblEngineer", "TESTER"},
-                             {"lblCost", "100.00"}, {"lblSales", "150.00"}});
+                             {"lblCost", inLocale("100.00")}, {"lblSales", inLocale("150.00")}});
         windows.open(kAddUnitWindowName);
     }
 

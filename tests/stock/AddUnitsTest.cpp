@@ -4,6 +4,7 @@
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ const QDateTime kNow(QDate(2026, 4, 1), QTime(14, 30, 5));
 Status realRecount(Database& db, qint64 code) { return counters::checkItemQty(db, code); }
 Status failingRecount(Database&, qint64) { return DbError::make(5, QStringLiteral("recount failed")); }
 
-class AddUnits : public ::testing::Test {
+class AddUnits : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};

@@ -7,6 +7,7 @@
 #include "goodsin/windows/StockLineWindow.h"
 #include "shell/windows/MainWindow.h"
 #include "stock/windows/ItemCheck.h"
+#include "support/LocaleText.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -100,7 +101,7 @@ TEST_F(ItemCheck, ASecondLineShowsNothingOfTheFirst)
     EXPECT_EQ(child<QComboBox>(w, "cboStockCode")->count(), 0);
     EXPECT_EQ(boxText(w, "txtPartNumber"), "");
     EXPECT_EQ(boxText(w, "txtLocation"), "");
-    EXPECT_EQ(boxText(w, "txtCostPrice"), "0.00");
+    EXPECT_EQ(boxText(w, "txtCostPrice"), inLocale("0.00"));
     EXPECT_TRUE(lineValue(second, "Multi_Item").isNull());
 }
 

@@ -3,6 +3,7 @@
 #include "StockUiTest.h"
 
 #include "goodsin/windows/GoodsInWindows.h"
+#include "support/LocaleText.h"
 
 #include <QPlainTextEdit>
 #include <QCheckBox>
@@ -216,7 +217,7 @@ TEST_F(OpenLine, EveryBoxIsResetSoNothingOfTheLineBeforeStays)
     EXPECT_TRUE(child<QCheckBox>(list, "chkReorder")->isChecked());
     EXPECT_EQ(boxText(list, "txtReorder"), "3");
     EXPECT_TRUE(child<QLineEdit>(list, "txtReorder")->isEnabled());
-    EXPECT_EQ(boxText(list, "txtCostPrice"), "12.50");
+    EXPECT_EQ(boxText(list, "txtCostPrice"), inLocale("12.50"));
     EXPECT_EQ(child<QLabel>(list, "lblPoNo")->text(), "4");
     EXPECT_EQ(child<QLabel>(list, "lblSupplier")->text(), "SUPP09");
     EXPECT_EQ(child<QPlainTextEdit>(list, "txtModelSpecification")->toPlainText(), "I7, 16GB");
@@ -227,7 +228,7 @@ TEST_F(OpenLine, EveryBoxIsResetSoNothingOfTheLineBeforeStays)
     EXPECT_EQ(boxText(list, "txtStockCode"), "");
     EXPECT_FALSE(child<QCheckBox>(list, "chkReorder")->isChecked());
     EXPECT_FALSE(child<QLineEdit>(list, "txtReorder")->isEnabled());
-    EXPECT_EQ(boxText(list, "txtCostPrice"), "0.00");
+    EXPECT_EQ(boxText(list, "txtCostPrice"), inLocale("0.00"));
     EXPECT_EQ(child<QLabel>(list, "lblSupplier")->text(), "");
     EXPECT_EQ(child<QPlainTextEdit>(list, "txtModelSpecification")->toPlainText(), "");
     // Filling the header wrote nothing.

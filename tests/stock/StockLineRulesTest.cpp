@@ -47,8 +47,8 @@ protected:
         e.partNumber = QStringLiteral(" PN-9 ");
         e.reorder = true;
         e.reorderLevel = 4;
-        e.costPrice = *Money::parse(QStringLiteral("120.50"));
-        e.salesPrice = *Money::parse(QStringLiteral("199.99"));
+        e.costPrice = *Money::parse(QStringLiteral("120.50"), QLocale::c());
+        e.salesPrice = *Money::parse(QStringLiteral("199.99"), QLocale::c());
         return e;
     }
 };

@@ -1,6 +1,7 @@
 // The stock window's searches: quick, filter and advanced, each with its values bound and its
 // columns taken from the fixed list.
 #include "StockUiTest.h"
+#include "support/LocaleText.h"
 
 namespace {
 
@@ -229,7 +230,9 @@ TEST_P(AdvancedSearchCases, ConditionsAreJoinedAndEveryValueIsBound)
     for (int i = 0; i < c.rows.size(); ++i) {
         if (i > 0)
             clickLabel(dlg, "lblMore");
-        setRow(dlg, i + 1, c.rows[i].field, c.rows[i].op, c.rows[i].value);
+        // An amount is typed as the user's locale writes it.
+        const bool amount = c.rows[i].field.endsWith(QLatin1String("_Price"));
+        setRow(dlg, i + 1, c.rows[i].field, c.rows[i].op, amount ? inLocale(c.rows[i].value) : c.rows[i].value);
     }
     click(dlg, "cbtGenerate");
 

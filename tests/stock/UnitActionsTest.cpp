@@ -5,6 +5,7 @@
 #include "stock/rules/UnitActions.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/LocaleText.h"
 
 #include <QDateTime>
 #include <QThread>
@@ -28,7 +29,7 @@ void PrintTo(const Counters& c, std::ostream* os)
 
 Status realRecount(Database& db, qint64 code) { return counters::checkItemQty(db, code); }
 
-class UnitActions : public ::testing::Test {
+class UnitActions : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
@@ -172,7 +173,7 @@ TEST_F(UnitActions, UpdateSavesTheBoxesAsTheRulesSay)
     EXPECT_EQ(unitValue(unit, "Grade").toString(), "b");
     EXPECT_EQ(unitValue(unit, "Condition").toString(), "Good ");
     EXPECT_EQ(Money::fromVariant(unitValue(unit, "Unit_Price")), Money());
-    EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), *Money::parse("1234.50"));
+    EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), *Money::parse("1234.50", QLocale::c()));
     // The line had no part number: it takes the unit's, trimmed, as typed.
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").toString(), "pn-2");
 }
@@ -365,13 +366,13 @@ TEST_F(UnitActions, AllocationPutsTheUnitOnTheOrderAndCountsItAllocated)
     EXPECT_TRUE((*state)->priceless);
     EXPECT_FALSE((*state)->allocated);
 
-    auto r = stock::allocateToOrder(t.db(), unit, so, Money::parse("99.95"), recount);
+    auto r = stock::allocateToOrder(t.db(), unit, so, Money::parse("99.95", QLocale::c()), recount);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "TRUE");
     EXPECT_EQ(unitValue(unit, "Sales_Order_No").toLongLong(), so);
     EXPECT_EQ(unitValue(unit, "Status").toString(), "In Stock");
-    EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), *Money::parse("99.95"));
+    EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), *Money::parse("99.95", QLocale::c()));
     EXPECT_EQ(countersOf(line), (Counters{0, 1, 0}));
 }
 
@@ -385,7 +386,7 @@ TEST_F(UnitActions, AStoredPriceIsNotReplacedAndAllocationNeedsAnOrderAndAFreeUn
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "FALSE");
 
     const qint64 so = order();
-    ASSERT_EQ(int(stock::allocateToOrder(t.db(), unit, so, Money::parse("5"), recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), unit, so, Money::parse("5", QLocale::c()), recount)->outcome), int(UnitChange::Done));
     EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), Money::fromInt(150));
 
     auto again = stock::allocateToOrder(t.db(), unit, order(), std::nullopt, recount);
@@ -445,7 +446,7 @@ struct PriceCase {
     std::optional<qint64> units;  // ten-thousandths
 };
 
-class TypedSalesPrice : public ::testing::TestWithParam<PriceCase> {};
+class TypedSalesPrice : public ::testing::TestWithParam<PriceCase>, public EnglishUser {};
 
 TEST_P(TypedSalesPrice, OnlyAnAmountAboveZeroIsTaken)
 {
@@ -499,6 +500,7 @@ TEST_F(UnitActions, GoodsOutOfASoldUnitTakesTheInvoiceCustomerAndDespatcher)
 
 TEST(UnitTexts, TwoPlacesFormatsAmountsAndLeavesOtherText)
 {
+    const EnglishUser english;
     EXPECT_EQ(stock::twoPlaces("12.5"), "12.50");
     EXPECT_EQ(stock::twoPlaces("5"), "5.00");
     EXPECT_EQ(stock::twoPlaces(""), "");

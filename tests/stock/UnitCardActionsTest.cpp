@@ -2,6 +2,7 @@
 // Order, Goods Out, Add Same Model and Print Label, with what the user is asked and told.
 #include "StockUiTest.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/LocaleText.h"
 
 #include "stock/windows/ItemCheck.h"
 
@@ -90,7 +91,7 @@ TEST_F(CardActions, UnlockOpensTheBoxesAndUpdateSavesThem)
     EXPECT_EQ(unitValue("Serial_No").toString(), "NEW-SN");
     EXPECT_EQ(unitValue("Fault_Report").toString(), "");
     EXPECT_EQ(Money::fromVariant(unitValue("Unit_Price")), Money());
-    EXPECT_EQ(boxText(card, "costTxt"), "0.00");
+    EXPECT_EQ(boxText(card, "costTxt"), inLocale("0.00"));
     EXPECT_EQ(child<QPlainTextEdit>(card, "faultTxt")->toPlainText(), "");
     EXPECT_EQ(recounted, QVector<qint64>{line});
     EXPECT_EQ(update->text(), "Update");
@@ -314,7 +315,7 @@ TEST_F(CardActions, AddToOrderAsksForAPriceUntilOneIsGivenOrZeroIsKept)
     asAdmin();
     UnitCard* card = open();
     ui.answerInput(QStringLiteral("0")).answer(ui::Answer::No).answerInput(QStringLiteral("-3"))
-        .answer(ui::Answer::No).answerInput(QStringLiteral("99.5"));
+        .answer(ui::Answer::No).answerInput(inLocale("99.5"));
     click(card, "cbtAddOrder");
     EXPECT_EQ(ui.count("input"), 3);
     EXPECT_EQ(ui.asked.first().text, "Sales Price is zero.\r\nPlease enter a Sales price for this Item");
@@ -322,7 +323,7 @@ TEST_F(CardActions, AddToOrderAsksForAPriceUntilOneIsGivenOrZeroIsKept)
     EXPECT_EQ(ui.messages().last(), "Unit added successfully");
     EXPECT_EQ(unitValue("Allocated").toString(), "TRUE");
     EXPECT_EQ(unitValue("Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
-    EXPECT_EQ(Money::fromVariant(unitValue("Sales_Price")), *Money::parse("99.50"));
+    EXPECT_EQ(Money::fromVariant(unitValue("Sales_Price")), *Money::parse("99.50", QLocale::c()));
     EXPECT_EQ(nav.asked, QStringList{"orderItemsChanged"});
     EXPECT_TRUE(cardClosed());
 }
@@ -379,8 +380,8 @@ TEST_F(CardActions, AddSameModelOpensTheAddWindowWithTheCardsModelAndClosesTheCa
     EXPECT_EQ(nav.asked, QStringList{"addUnit"});
     const QVariantMap& labels = nav.unitLabels;
     EXPECT_EQ(labels.value("lblBatch").toString(), QString::number(line));
-    EXPECT_EQ(labels.value("lblCost").toString(), "12.50");
-    EXPECT_EQ(labels.value("lblSales").toString(), "150.00");
+    EXPECT_EQ(labels.value("lblCost").toString(), inLocale("12.50"));
+    EXPECT_EQ(labels.value("lblSales").toString(), inLocale("150.00"));
     EXPECT_EQ(labels.value("lblEngineer").toString(), "TESTER");
     EXPECT_EQ(labels.value("lblPONo").toString(), "5");
     EXPECT_EQ(labels.value("lblSupplier").toString(), "SUPP07");

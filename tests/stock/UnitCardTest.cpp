@@ -1,6 +1,7 @@
 // Opening a unit from the unit list onto the unit card: every box, the purchase order, released
 // units, refilling an open card and the buttons the user's rights give.
 #include "StockUiTest.h"
+#include "support/LocaleText.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -81,7 +82,7 @@ TEST_F(UnitCardOpen, AUnitInStockFillsEveryBoxAndItsDelivery)
     EXPECT_EQ(boxText(card, "barcodeTxt"), "B-100");
     EXPECT_EQ(boxText(card, "locationTxt"), "SHELF 4");
     EXPECT_EQ(memo(card, "faultTxt"), "DENTED");
-    EXPECT_EQ(boxText(card, "costTxt"), "12.5");
+    EXPECT_EQ(boxText(card, "costTxt"), inLocale("12.5"));
     EXPECT_EQ(boxText(card, "sellTxt"), "150");
     EXPECT_EQ(comboText(card, "gradeCbo"), "B");
     EXPECT_EQ(comboText(card, "conditionCbo"), "GOOD");

@@ -4,6 +4,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "support/LocaleText.h"
 
 #include <QCheckBox>
 #include <cctype>
@@ -250,16 +251,6 @@ TEST_F(UnitList, OnlyAdministratorsMayUpdateAndEditPrices)
     EXPECT_TRUE(child<QLineEdit>(list, "txtBatchCode")->isReadOnly());
 }
 
-// The user's locale for one test.
-class LocaleScope {
-public:
-    explicit LocaleScope(const QLocale& l) { QLocale::setDefault(l); }
-    ~LocaleScope() { QLocale::setDefault(m_before); }
-
-private:
-    QLocale m_before;
-};
-
 struct PriceCase {
     const char* name;
     const char* cost;
@@ -280,7 +271,7 @@ TEST_P(UnitListPrices, AnEmptyOrNonNumericPriceStopsTheUpdate)
     type(list, "txtSalesPrice", c.sales);
     click(list, "cbtUpdate");
     EXPECT_EQ(ui.messages(), QStringList{QString::fromLatin1(c.reason) + "\nNo changes recorded"});
-    EXPECT_EQ(boxText(list, c.reset), "0.00");
+    EXPECT_EQ(boxText(list, c.reset), inLocale("0.00"));
     EXPECT_EQ(lineValue("Manufacturer").toString(), "DELL");
 }
 
@@ -303,8 +294,8 @@ TEST_F(UnitList, UpdateAnsweredNoSavesTheLineOnly)
     auto* spec = child<QPlainTextEdit>(list, "txtModelSpecification");
     spec->setPlainText("I7, O'NEIL EDITION ");
     type(list, "txtPartNo", " PN-9 ");
-    type(list, "txtCostPrice", "90");
-    type(list, "txtSalesPrice", "140.5");
+    type(list, "txtCostPrice", inLocale("90"));
+    type(list, "txtSalesPrice", inLocale("140.5"));
     type(list, "txtReorder", "7");  // Re-Order is not ticked: the level is not kept
     ui.answer(ui::Answer::No);
     click(list, "cbtUpdate");
@@ -315,7 +306,7 @@ TEST_F(UnitList, UpdateAnsweredNoSavesTheLineOnly)
     EXPECT_EQ(lineValue("Model_Specification").toString(), "I7, O'NEIL EDITION ");
     EXPECT_EQ(lineValue("Part_Number").toString(), "PN-9");
     EXPECT_EQ(Money::fromVariant(lineValue("Cost_Price")), Money::fromInt(90));
-    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), *Money::parse("140.5"));
+    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), *Money::parse("140.5", QLocale::c()));
     EXPECT_FALSE(text::isTrue(lineValue("Reorder")));
     EXPECT_EQ(lineValue("Reorder_Level").toLongLong(), 0);
     EXPECT_EQ(unitValue("stock_items", "U1", "Manufacturer").toString(), "DELL");
@@ -351,8 +342,8 @@ TEST_F(UnitList, UpdateAnsweredYesSavesEveryUnitButThePriceOfAUnitOnAnOrder)
     asAdmin();
     UnitListWindow* list = open(line);
     type(list, "txtModelName", "ASPIRE");
-    type(list, "txtCostPrice", "90");
-    type(list, "txtSalesPrice", "140.50");
+    type(list, "txtCostPrice", inLocale("90"));
+    type(list, "txtSalesPrice", inLocale("140.50"));
     QTest::mouseClick(child<QCheckBox>(list, "chkReorder"), Qt::LeftButton);
     type(list, "txtReorder", "4");
     ui.answer(ui::Answer::Yes);
@@ -362,7 +353,7 @@ TEST_F(UnitList, UpdateAnsweredYesSavesEveryUnitButThePriceOfAUnitOnAnOrder)
     EXPECT_EQ(lineValue("Reorder_Level").toLongLong(), 4);
     EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "ASPIRE");
     EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Unit_Price")), Money::fromInt(90));
-    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Sales_Price")), *Money::parse("140.5"));
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Sales_Price")), *Money::parse("140.5", QLocale::c()));
     EXPECT_EQ(unitValue("stock_items", "U2", "Model_Name").toString(), "ASPIRE");
     EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U2", "Unit_Price")), Money::fromInt(90));
     EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U2", "Sales_Price")), Money::fromInt(199));
@@ -580,7 +571,7 @@ TEST_F(UnitList, AddItemHandsTheLineToTheAddUnitWindow)
     EXPECT_EQ(labels.value("lblManufacturer").toString(), "DELL");
     EXPECT_EQ(labels.value("lblSubCategory").toString(), "ULTRA");
     EXPECT_FALSE(labels.contains("lblPartNumber"));
-    EXPECT_EQ(labels.value("lblCost").toString(), "100.00");
+    EXPECT_EQ(labels.value("lblCost").toString(), inLocale("100.00"));
     EXPECT_EQ(labels.value("lblEngineer").toString(), "TESTER");
     EXPECT_EQ(labels.value("lblstatus").toString(), "In Stock");
     EXPECT_EQ(labels.value("lblDate").toString(), QLocale().toString(QDate(2026, 3, 2), QLocale::ShortFormat));
