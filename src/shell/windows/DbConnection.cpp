@@ -11,6 +11,9 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <netdb.h>
+#include <sys/socket.h>
+
 bool fileExists(const QString& path)
 {
     if (path.isEmpty())
@@ -105,12 +108,35 @@ bool DbConnection::isDefaultDb(const QString& path) const
             && abs == QFileInfo(m_paths.local + QStringLiteral("Orvanta.db")).absoluteFilePath());
 }
 
+namespace {
+
+// The server's name is unknown to the name service. Asked again rather than read from the
+// failure's text, which the client library writes in the workstation's language.
+bool hostIsUnknown(const QString& host)
+{
+    if (host.isEmpty() || host.startsWith(QLatin1Char('/')))
+        return false;  // a socket folder names no host
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const int rc = getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found);
+    if (found)
+        freeaddrinfo(found);
+    return rc == EAI_NONAME || rc == EAI_FAIL
+#ifdef EAI_NODATA
+        || rc == EAI_NODATA
+#endif
+        ;
+}
+
+}  // namespace
+
 DbConnection::Outcome DbConnection::failed(const ConnectionTarget& target, const DbError& err)
 {
     dbPath.clear();
     const QString d = err.description;
     const bool unknownHost = d.contains(QLatin1String("could not translate host name"))
-        || d.contains(QLatin1String("Name or service not known"));
+        || d.contains(QLatin1String("Name or service not known")) || (!target.isFile() && hostIsUnknown(target.host));
     Outcome out;
     out.failure = err;
     out.unknownServer = !target.isFile() && unknownHost;
