@@ -9,6 +9,7 @@
 #include "sales/windows/SalesWindows.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QCheckBox>
 
@@ -45,11 +46,11 @@ TEST_F(BuyAndSellRoad, FromAnEmptyDatabaseToAPaidInvoice)
     QWidget* sales = windows().find(kSalesOrderName);
     // 2 x 249.99 + 5 x 9.99 = 549.93 net, 109.99 VAT at 20 %; the card's 2 % on 659.92 is 13.20
     // with 2.31 VAT on it.
-    EXPECT_EQ(text(sales, "txtTotalsNet"), "549.93");
-    EXPECT_EQ(text(sales, "txtSurcharge"), "13.20");
-    EXPECT_EQ(text(sales, "txtSurVat"), "2.31");
-    EXPECT_EQ(text(sales, "txtTotalTax"), "112.30");
-    EXPECT_EQ(text(sales, "txtTotalGross"), "675.43");
+    EXPECT_EQ(text(sales, "txtTotalsNet"), inLocale("549.93"));
+    EXPECT_EQ(text(sales, "txtSurcharge"), inLocale("13.20"));
+    EXPECT_EQ(text(sales, "txtSurVat"), inLocale("2.31"));
+    EXPECT_EQ(text(sales, "txtTotalTax"), inLocale("112.30"));
+    EXPECT_EQ(text(sales, "txtTotalGross"), inLocale("675.43"));
     ui.clear();
     click(sales, "cbtSave");
     EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});

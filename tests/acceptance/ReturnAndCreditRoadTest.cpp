@@ -10,6 +10,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -163,7 +164,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     ASSERT_NE(unit, nullptr);
     type(unit, "txtLenofTime", QStringLiteral("2H"));
     type(unit, "txtCostofTime", QStringLiteral("60"));
-    type(unit, "txtCostofParts", QStringLiteral("12.50"));
+    type(unit, "txtCostofParts", inLocale("12.50"));
     ui.clear();
     click(unit, "cbtRepair");
     EXPECT_EQ(ui.messages(), QStringList{"This Unit has been set as Repaired."});
@@ -226,7 +227,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     // The note as the credit list opens it, printed with its units.
     QWidget* note = openCreditNote(1, credit);
     ASSERT_NE(note, nullptr);
-    EXPECT_EQ(text(note, "txtGross"), "911.96");
+    EXPECT_EQ(text(note, "txtGross"), inLocale("911.96"));
     expectShows(printed(note, "cbtPrint"),
                 {QString::number(credit), "LAP-0001", "LAP-0002", "LAP-0003", "249.99", "749.97", "911.96"});
     windows().unloadAll();

@@ -7,6 +7,7 @@
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/LocaleText.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
@@ -112,8 +113,8 @@ qint64 RoadFixture::raisePurchaseOrder(const QVector<PoLine>& lines)
         type(line, "txtManu", QLatin1String(l.manufacturer));
         type(line, "txtModelNo", QLatin1String(l.model));
         child<QPlainTextEdit>(line, "SpecTxt")->setPlainText(QLatin1String(l.spec));
-        type(line, "txtQty", QLatin1String(l.quantity));
-        type(line, "txtUnitPrice", QLatin1String(l.price));
+        type(line, "txtQty", inLocale(l.quantity));
+        type(line, "txtUnitPrice", inLocale(l.price));
         click(line, "cbtAdd");
     }
     EXPECT_EQ(child<QTableWidget>(editor, "POItemsGrd")->rowCount(), lines.size());
@@ -141,7 +142,7 @@ void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& ba
     EXPECT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "E6410");
     type(w, "serialTxt", serial);
     type(w, "locationTxt", QStringLiteral("SHELF 2"));
-    type(w, "sellTxt", QStringLiteral("249.99"));
+    type(w, "sellTxt", inLocale("249.99"));
     choose(w, "gradeCbo", QStringLiteral("A"));
     choose(w, "conditionCbo", QStringLiteral("GOOD"));
     ui.answerInput(barcode);
@@ -161,7 +162,7 @@ void RoadFixture::bookInMultiItemLine(qint64 po)
     choose(w, "cboCategory", QStringLiteral("CABLES"));
     EXPECT_EQ(child<QComboBox>(w, "cboModelName")->currentText(), "H2");
     EXPECT_EQ(text(w, "txtAddQty"), "25");
-    type(w, "txtSellPrice", QStringLiteral("9.99"));
+    type(w, "txtSellPrice", inLocale("9.99"));
     type(w, "txtLocation", QStringLiteral("BIN 4"));
     ui.answer(ui::Answer::No);  // "Do you wish to continue adding Stock?"
     click(w, "cbtAdd");
@@ -177,7 +178,7 @@ void RoadFixture::bookInDirectLine(const QString& model, const QString& price)
     type(w, "cboManufacturer", QStringLiteral("ACME"));
     type(w, "cboModelName", model);
     child<QPlainTextEdit>(w, "specTxt")->setPlainText(QStringLiteral("1M"));
-    type(w, "txtSellPrice", price);
+    type(w, "txtSellPrice", inLocale(price));
     ui.answer(ui::Answer::No);
     click(w, "cbtAdd");
     EXPECT_FALSE(windows().isLoaded(kStockLineWindowName)) << ui.messages().join(QLatin1Char('\n')).toStdString();

@@ -9,6 +9,7 @@
 #include "sales/windows/SalesWindows.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -48,8 +49,8 @@ TEST_F(SalesRoads, DirectItemsOfTwoSuppliersMakeAPurchaseOrderEachAndTheInvoiceA
     choose(order, "CombSupplier_2", QStringLiteral("Cable Direct"));
     choose(order, "cboPaymentType", QStringLiteral("Account"));
     // 4 x 3.00 + 25.00 = 37.00 net, 7.40 VAT at 20 %.
-    EXPECT_EQ(text(order, "txtTotalsNet"), "37.00");
-    EXPECT_EQ(text(order, "txtTotalGross"), "44.40");
+    EXPECT_EQ(text(order, "txtTotalsNet"), inLocale("37.00"));
+    EXPECT_EQ(text(order, "txtTotalGross"), inLocale("44.40"));
     ui.clear();
     click(order, "cbtSave");
     EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
@@ -101,7 +102,7 @@ TEST_F(SalesRoads, ABundleIsSoldWithItsComponentsAndTheProFormaAddsUp)
     ui.answerInput(QStringLiteral("2"));
     doubleClickRow(child<DataGrid>(bundle, "batchGrid"), 0, QString::number(s.cables));
     ASSERT_EQ(child<QListWidget>(bundle, "lstBundle")->count(), 1);
-    type(bundle, "txtBundlePrice", QStringLiteral("30.00"));
+    type(bundle, "txtBundlePrice", inLocale("30.00"));
     click(bundle, "CmdConfirm");
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
     const qint64 kit = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'CABLE KIT'");
@@ -130,9 +131,9 @@ TEST_F(SalesRoads, ABundleIsSoldWithItsComponentsAndTheProFormaAddsUp)
     EXPECT_EQ(number("SELECT Allocated FROM stock_batch WHERE Batch_Code = ?", {kit}), 1);
     choose(order, "cboPaymentType", QStringLiteral("Account"));
     // 249.99 + 30.00 = 279.99 net, 56.00 VAT at 20 %.
-    EXPECT_EQ(text(order, "txtTotalsNet"), "279.99");
-    EXPECT_EQ(text(order, "txtTotalTax"), "56.00");
-    EXPECT_EQ(text(order, "txtTotalGross"), "335.99");
+    EXPECT_EQ(text(order, "txtTotalsNet"), inLocale("279.99"));
+    EXPECT_EQ(text(order, "txtTotalTax"), inLocale("56.00"));
+    EXPECT_EQ(text(order, "txtTotalGross"), inLocale("335.99"));
     ui.clear();
     click(order, "cbtSave");
     EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
