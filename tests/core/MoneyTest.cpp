@@ -151,6 +151,51 @@ TEST(Money, FormsOfText)
         EXPECT_EQ(Money::parse(m("-1234.5").toString2(*l), *l), m("-1234.5")) << l->name().toStdString();
 }
 
+// ---- the boxes
+
+struct BoxCase {
+    const char* name;
+    const QLocale* locale;
+    numbox::Form form;
+    const char* amount;  // as the database keeps it
+    QString shown;
+};
+class BoxText : public ::testing::TestWithParam<BoxCase> {};
+
+// Every form a box is filled in is read back to the same amount, in each locale.
+TEST_P(BoxText, IsShownInTheLocaleAndReadBackToTheSameAmount)
+{
+    const BoxCase& c = GetParam();
+    EXPECT_EQ(numbox::text(m(c.amount), c.form, *c.locale), c.shown);
+    EXPECT_EQ(numbox::read(c.shown, *c.locale), m(c.amount));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, BoxText,
+    ::testing::Values(BoxCase{"EnglishTwoPlaces", &kEnglish, numbox::Form::TwoPlaces, "0", "0.00"},
+                      BoxCase{"GermanTwoPlaces", &kGerman, numbox::Form::TwoPlaces, "0", "0,00"},
+                      BoxCase{"GermanNegative", &kGerman, numbox::Form::TwoPlaces, "-20.5", "-20,50"},
+                      BoxCase{"EnglishGrouped", &kEnglish, numbox::Form::Grouped, "-1234567.89", "-1,234,567.89"},
+                      BoxCase{"GermanGrouped", &kGerman, numbox::Form::Grouped, "1234567.89", "1.234.567,89"},
+                      BoxCase{"FrenchGrouped", &kFrench, numbox::Form::Grouped, "1234.5",
+                              QStringLiteral("1\u202F234,50")},
+                      BoxCase{"GermanPlain", &kGerman, numbox::Form::Plain, "23.50", "23,5"},
+                      BoxCase{"FrenchPlainWhole", &kFrench, numbox::Form::Plain, "1198", "1198"},
+                      BoxCase{"LargestAmount", &kGerman, numbox::Form::Grouped, "99999999999.99",
+                              "99.999.999.999,99"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BoxText, ANumberTheSettingsKeepWithAPointIsShownAndKeptAsTheBoxReadsIt)
+{
+    EXPECT_EQ(numbox::fromStored(QStringLiteral("2.5"), kGerman), QStringLiteral("2,5"));
+    EXPECT_EQ(numbox::fromStored(QStringLiteral("17.5"), kEnglish), QStringLiteral("17.5"));
+    EXPECT_EQ(numbox::fromStored(QStringLiteral("n/a"), kGerman), QStringLiteral("n/a"));
+    EXPECT_EQ(numbox::toStored(QStringLiteral("2,5"), kGerman), QStringLiteral("2.5"));
+    EXPECT_EQ(numbox::toStored(QStringLiteral("2,5"), kEnglish), QString());  // a comma groups thousands there
+    EXPECT_FALSE(numbox::read(QStringLiteral("0.00"), kGerman));  // a point groups thousands in German
+    EXPECT_FALSE(numbox::read(QStringLiteral("1e20"), kEnglish));  // beyond the range of amounts
+}
+
 TEST(Money, GridFormatLeavesTextThatIsNoNumber)
 {
     EXPECT_EQ(formatGridMoney(QStringLiteral("1234.5")), QStringLiteral("1,234.50"));
