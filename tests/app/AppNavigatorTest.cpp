@@ -7,6 +7,7 @@
 #include "labels/windows/LabelWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
+#include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
@@ -163,7 +164,7 @@ TEST_F(Crossings, ABundlePickedForTheOpenOrderIsSoldOnIt)
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", head, "Allocated").toLongLong(), 1);
     auto* so = windows.find<SalesOrderWindow>(kSalesOrderName);
     ASSERT_NE(so, nullptr);
-    EXPECT_EQ(so->findChild<QLineEdit*>("txtTotalsNet")->text(), "80.00");
+    EXPECT_EQ(so->findChild<QLineEdit*>("txtTotalsNet")->text(), inLocale("80.00"));
     EXPECT_EQ(Money::fromVariant(rows.valueOf("sales_order", "Sales_Order_No", order, "Net")).toString2(), "80.00");
 }
 
