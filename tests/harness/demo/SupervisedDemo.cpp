@@ -49,7 +49,8 @@ TEST(Isolation, LeavesAWindowALocaleAndAVariable)
     auto* w = new QWidget;
     w->setObjectName(QStringLiteral("leftOpen"));
     w->show();
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    // A locale no test run uses (the test command runs one pass under German).
+    QLocale::setDefault(QLocale(QLocale::Finnish, QLocale::Finland));
     ::setenv("HARNESS_DEMO_LEFT", "1", 1);
 }
 
@@ -58,7 +59,7 @@ TEST(Isolation, FindsNoneOfThem)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_NE(w->objectName(), QStringLiteral("leftOpen"));
-    EXPECT_NE(QLocale().language(), QLocale::German);
+    EXPECT_NE(QLocale().language(), QLocale::Finnish);
     EXPECT_EQ(std::getenv("HARNESS_DEMO_LEFT"), nullptr);
 }
 
