@@ -1,5 +1,8 @@
 #include "core/TextHelpers.h"
 
+#include <cmath>
+#include <limits>
+
 namespace text {
 
 QString quoteSql(const QString& s)
@@ -63,16 +66,44 @@ std::optional<bool> parseFlag(const QVariant& v)
     return std::nullopt;
 }
 
+namespace {
+
+// A double as a whole number: truncated toward zero, held to the 64-bit range at either end
+// (so a number too large for it still sorts after every other, and an id of it finds no row).
+// Not a number at all reads as 0.
+qint64 wholeOf(double d)
+{
+    // 2^63 is exact as a double; every double below it and at or above -2^63 fits.
+    constexpr double kTop = 9223372036854775808.0;
+    if (std::isnan(d))
+        return 0;
+    if (d >= kTop)
+        return std::numeric_limits<qint64>::max();
+    if (d < -kTop)
+        return std::numeric_limits<qint64>::min();
+    return qint64(d);
+}
+
+}  // namespace
+
 qint64 num(const QVariant& v)
 {
     if (v.isNull())
         return 0;
+    const int type = v.typeId();
+    if (type == QMetaType::Double || type == QMetaType::Float) {
+        // A stored number of one's own: rounded to the nearest whole, as it always was read.
+        return wholeOf(std::round(v.toDouble()));
+    }
     bool ok = false;
     const qint64 n = v.toLongLong(&ok);
     if (ok)
         return n;
     const double d = v.toString().trimmed().toDouble(&ok);
-    return ok ? qint64(d) : 0;
+    if (ok)
+        return wholeOf(d);
+    // A number written with more digits than a double holds reads as infinity, not as junk.
+    return std::isinf(d) ? wholeOf(d) : 0;
 }
 
 QString dateNumber(const QDateTime& moment)

@@ -28,7 +28,10 @@ bool isTrue(const QVariant& v);
 std::optional<bool> parseFlag(const QVariant& v);
 // A text column read with Null as "".
 inline QString str(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-// A whole number read with Null (or junk) as 0.
+// A whole number: Null, and text that is no number (junk, "nan"), read as 0; a text with a
+// fraction is cut toward zero ("12.7" is 12), a stored fraction rounded; a number beyond the
+// 64-bit range ("1e30", "-1e30", "inf") is held at the nearest end of it, so it keeps its place
+// among other numbers.
 qint64 num(const QVariant& v);
 // A moment as its date number in plain decimal text: the days since 30 December 1899, the time of
 // day as the fraction (noon on 31 December 1899 is 1.5). Windows write it into the status line

@@ -5,6 +5,8 @@
 #include "support/ScriptedUi.h"
 
 #include <QDateTime>
+#include <cmath>
+#include <limits>
 #include <gtest/gtest.h>
 
 TEST(ErrorBox, ShowsOneLineWithOkNoIconAndTheApplicationTitle)
@@ -60,6 +62,41 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"blanks_trimmed_line_end_kept", text::trimBlanks, "  spec \r\n ", "spec \r\n"},
                       TextCase{"blanks_only", text::trimBlanks, "   ", ""},
                       TextCase{"underscores", text::spaceToUnderscore, "Model Name", "Model_Name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NumCase {
+    const char* name;
+    QVariant in;
+    qint64 out;
+};
+
+class WholeNumber : public ::testing::TestWithParam<NumCase> {};
+
+TEST_P(WholeNumber, ReadsAsDefined)
+{
+    EXPECT_EQ(text::num(GetParam().in), GetParam().out);
+}
+
+constexpr qint64 kMost = std::numeric_limits<qint64>::max();
+constexpr qint64 kLeast = std::numeric_limits<qint64>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Text, WholeNumber,
+    ::testing::Values(NumCase{"null", QVariant(), 0},
+                      NumCase{"whole_text", QStringLiteral(" 42 "), 42},
+                      NumCase{"junk", QStringLiteral("12A"), 0},
+                      NumCase{"fraction_cut_toward_zero", QStringLiteral("-12.7"), -12},
+                      NumCase{"stored_fraction_rounded", QVariant(12.7), 13},
+                      NumCase{"exponent_beyond_range", QStringLiteral("1e30"), kMost},
+                      NumCase{"negative_exponent_beyond_range", QStringLiteral("-1e30"), kLeast},
+                      NumCase{"one_past_the_top", QStringLiteral("9223372036854775808"), kMost},
+                      NumCase{"the_bottom_itself", QStringLiteral("-9223372036854775808"), kLeast},
+                      NumCase{"too_many_digits_for_a_double", QStringLiteral("1e400"), kMost},
+                      NumCase{"infinity", QStringLiteral("-inf"), kLeast},
+                      NumCase{"not_a_number", QStringLiteral("nan"), 0},
+                      NumCase{"stored_number_beyond_range", QVariant(1e30), kMost},
+                      NumCase{"stored_negative_beyond_range", QVariant(-1e30), kLeast},
+                      NumCase{"stored_not_a_number", QVariant(std::nan("")), 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Flags, ReadWithoutRegardToCase)
