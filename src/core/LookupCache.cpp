@@ -3,6 +3,7 @@
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "core/ErrorReport.h"
+#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
 
 #include <algorithm>
@@ -327,7 +328,7 @@ Status LookupCache::getTaxCodes()
 {
     if (auto st = m_db.ensureOpen(); !st)
         return st;
-    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Tax_Code")});
+    auto r = m_db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
     if (!r)
         return r.error();
     QVector<std::array<QVariant, 2>> list;
@@ -340,9 +341,9 @@ Status LookupCache::getTaxCodes()
     return okStatus();
 }
 
-Status LookupCache::loadSettingsList(const char* type, QVariantList& list, List which)
+Status LookupCache::loadSettingsList(QLatin1String type, QVariantList& list, List which)
 {
-    auto r = m_db.select(q::SettingsByType, {QString::fromLatin1(type)});
+    auto r = m_db.select(q::SettingsByType, {QString(type)});
     if (!r)
         return r.error();
     QVariantList l;
@@ -355,16 +356,28 @@ Status LookupCache::loadSettingsList(const char* type, QVariantList& list, List 
     return okStatus();
 }
 
-Status LookupCache::getPaymentTypes() { return loadSettingsList("Payment", paymentTypeList, List::PaymentTypes); }
-Status LookupCache::getCardTypes() { return loadSettingsList("Card", cardTypeList, List::CardTypes); }
-Status LookupCache::getCurrencies() { return loadSettingsList("Currency", currencyList, List::Currencies); }
-Status LookupCache::getCreditTerms() { return loadSettingsList("Credit_Term", creditTermList, List::CreditTerms); }
+Status LookupCache::getPaymentTypes()
+{
+    return loadSettingsList(settingtypes::Payment, paymentTypeList, List::PaymentTypes);
+}
 
-bool LookupCache::readSetting(const char* type, const char* procedure, bool* ok, std::optional<QVariant>& value)
+Status LookupCache::getCardTypes() { return loadSettingsList(settingtypes::Card, cardTypeList, List::CardTypes); }
+
+Status LookupCache::getCurrencies()
+{
+    return loadSettingsList(settingtypes::Currency, currencyList, List::Currencies);
+}
+
+Status LookupCache::getCreditTerms()
+{
+    return loadSettingsList(settingtypes::CreditTerm, creditTermList, List::CreditTerms);
+}
+
+bool LookupCache::readSetting(QLatin1String type, const char* procedure, bool* ok, std::optional<QVariant>& value)
 {
     if (ok)
         *ok = false;
-    auto r = m_db.select(q::SettingsByType, {QLatin1String(type)});
+    auto r = m_db.select(q::SettingsByType, {QString(type)});
     if (!r) {
         errors::report(kModule, QLatin1String(procedure), r.error());
         return false;
@@ -379,7 +392,7 @@ bool LookupCache::readSetting(const char* type, const char* procedure, bool* ok,
 QString LookupCache::getDefaultTax(bool* ok)
 {
     std::optional<QVariant> v;
-    if (!readSetting("Default_Tax_Code", "GetDefaultTax", ok, v) || !v)
+    if (!readSetting(settingtypes::DefaultTaxCode, "GetDefaultTax", ok, v) || !v)
         return {};
     return blank(*v) ? QStringLiteral("T1") : v->toString();
 }
@@ -387,7 +400,7 @@ QString LookupCache::getDefaultTax(bool* ok)
 QString LookupCache::getDefaultPayment(bool* ok)
 {
     std::optional<QVariant> v;
-    if (!readSetting("Default_Payment", "GetDefaultPayment", ok, v) || !v)
+    if (!readSetting(settingtypes::DefaultPayment, "GetDefaultPayment", ok, v) || !v)
         return {};
     return blank(*v) ? QStringLiteral("Cash") : v->toString();
 }
@@ -395,7 +408,7 @@ QString LookupCache::getDefaultPayment(bool* ok)
 bool LookupCache::checkEPOS(bool* ok)
 {
     std::optional<QVariant> v;
-    if (!readSetting("EPOS", "CheckEPOS", ok, v) || !v || blank(*v))
+    if (!readSetting(settingtypes::EPOS, "CheckEPOS", ok, v) || !v || blank(*v))
         return false;
     const auto f = text::parseFlag(*v);
     if (!f) {

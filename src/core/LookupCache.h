@@ -96,7 +96,7 @@ private:
     Result<QStringList> readNames(const NamedQuery& query);
     // Reads the first setting of `type` into `value` (left unset when there is none). False when
     // the database could not be read: the error is reported under `procedure`.
-    bool readSetting(const char* type, const char* procedure, bool* ok, std::optional<QVariant>& value);
-    Status loadSettingsList(const char* type, QVariantList& list, List which);
+    bool readSetting(QLatin1String type, const char* procedure, bool* ok, std::optional<QVariant>& value);
+    Status loadSettingsList(QLatin1String type, QVariantList& list, List which);
     Database& m_db;
 };

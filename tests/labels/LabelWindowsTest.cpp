@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 using namespace labels;
 
@@ -79,6 +80,41 @@ TEST_F(LabelWindows, ForOneItemTheBoxesShowItsTextsAndOnlyAnAdministratorSaves)
     d.save();
     EXPECT_EQ(rows.count("settings"), 0);
 }
+
+// A template's name is the Type of its position rows: one named like a setting the program
+// reads (the card key's above all) would be read as that setting.
+struct ReservedName {
+    const char* label;
+    const char* name;
+};
+
+class ReservedTemplateName : public LabelWindows, public ::testing::WithParamInterface<ReservedName> {};
+
+TEST_P(ReservedTemplateName, IsRefusedWithAMessageAndWritesNothing)
+{
+    ctx.session.adminUser = true;
+    LabelDesigner d(ctx);
+    d.show();
+    d.chooseSize(0);
+    d.addField(QStringLiteral("Manufacturer"));
+    QTest::keyClicks(d.findChild<QComboBox*>("cboTemplate")->lineEdit(), QString::fromLatin1(GetParam().name));
+    d.findChild<QPushButton*>("cbtSave")->click();
+
+    ASSERT_EQ(ui.count("message"), 1);
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Template Name"));
+    EXPECT_EQ(ui.lastMessage()->text, QStringLiteral("'%1' is a name the program's settings use already. "
+                                                     "Please choose another name.")
+                                          .arg(QString::fromLatin1(GetParam().name)));
+    EXPECT_EQ(rows.count("settings"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, ReservedTemplateName,
+    ::testing::Values(ReservedName{"CardKeyAsStored", "CARD_KEY"}, ReservedName{"CardKeySmall", "card_key"},
+                      ReservedName{"CardKeyMixed", "Card_Key"}, ReservedName{"SurchargeMixed", "Surcharge"},
+                      ReservedName{"DefaultPaymentSmall", "default_payment"},
+                      ReservedName{"LabelSizeCapitals", "LABELSIZE"}),
+    [](const ::testing::TestParamInfo<ReservedName>& i) { return std::string(i.param.label); });
 
 TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
 {

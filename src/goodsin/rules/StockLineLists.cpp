@@ -1,6 +1,7 @@
 #include "goodsin/rules/StockLineLists.h"
 
 #include "core/Money.h"
+#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "goodsin/rules/GoodsInQueries.h"
@@ -34,7 +35,7 @@ bool numeric(const QString& text) { return text.trimmed().isEmpty() || Money::pa
 
 Result<QStringList> labelTemplates(Database& db)
 {
-    auto r = db.select(q::SettingsByType, {QStringLiteral("Template")});
+    auto r = db.select(q::SettingsByType, {QString(settingtypes::Template)});
     if (!r)
         return r.error();
     QStringList names;

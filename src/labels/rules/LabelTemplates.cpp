@@ -1,5 +1,6 @@
 #include "labels/rules/LabelTemplates.h"
 
+#include "core/SettingsTypes.h"
 #include "core/db/Database.h"
 
 #include <QHash>
@@ -27,19 +28,6 @@ const NamedQuery ClaimTemplate{"LabelsCmd", "claim",
                                "DO NOTHING"};
 const NamedQuery HoldTemplate{"LabelsCmd", "hold",
                               "SELECT id FROM settings WHERE Type = 'Template' AND Name = ?{FOR_UPDATE}"};
-
-// The settings Types the rest of the system reads; a template or size of that name would put
-// rows into their lists.
-const QStringList& reservedTypes()
-{
-    static const QStringList types = {
-        QStringLiteral("Template"),        QStringLiteral("LabelSize"),       QStringLiteral("BarcodeSize"),
-        QStringLiteral("LabelField"),      QStringLiteral("Tax_Code"),        QStringLiteral("Payment"),
-        QStringLiteral("Card"),            QStringLiteral("Currency"),        QStringLiteral("Credit_Term"),
-        QStringLiteral("Default_Tax_Code"), QStringLiteral("Default_Payment"), QStringLiteral("SURCHARGE"),
-        QStringLiteral("SageODBC"),        QStringLiteral("Intermec"),        QStringLiteral("EPOS")};
-    return types;
-}
 
 // The Value of the first (Type, Name) row; nullopt when there is none.
 Result<std::optional<QVariant>> firstValue(Database& db, const QString& type, const QString& name)
@@ -122,9 +110,9 @@ QString nameRefusal(const QString& name, const QStringList& sizeNames)
     for (const QChar c : name)
         if (c.category() == QChar::Other_Control)
             return QStringLiteral("A name cannot hold control characters.");
-    for (const QString& t : reservedTypes())
-        if (t.compare(name, Qt::CaseInsensitive) == 0)
-            return QStringLiteral("'%1' is a name the settings use already. Please choose another name.").arg(name);
+    if (settingtypes::isReserved(name))
+        return QStringLiteral("'%1' is a name the program's settings use already. Please choose another name.")
+            .arg(name.trimmed());
     for (const QString& s : sizeNames)
         if (s.compare(name, Qt::CaseInsensitive) == 0)
             return QStringLiteral("'%1' is the name of a label size. Please choose another name.").arg(name);
@@ -144,7 +132,7 @@ Result<QStringList> LabelTemplateStore::templateNames()
 
 Result<std::optional<LabelTemplate>> LabelTemplateStore::load(const QString& name)
 {
-    auto size = firstValue(m_db, QStringLiteral("LabelSize"), name);
+    auto size = firstValue(m_db, settingtypes::LabelSize, name);
     if (!size)
         return size.error();
     if (!size->has_value())
@@ -152,7 +140,7 @@ Result<std::optional<LabelTemplate>> LabelTemplateStore::load(const QString& nam
     LabelTemplate t;
     t.name = name;
     t.size = (*size)->toString();
-    auto bar = firstValue(m_db, QStringLiteral("BarcodeSize"), name);
+    auto bar = firstValue(m_db, settingtypes::BarcodeSize, name);
     if (!bar)
         return bar.error();
     if (bar->has_value())
@@ -210,9 +198,9 @@ Status LabelTemplateStore::save(const Session& user, const LabelTemplate& t, con
             return c.error();
         if (auto h = m_db.select(HoldTemplate, {t.name}); !h)
             return h.error();
-        if (auto s = writeRow(m_db, QStringLiteral("LabelSize"), t.name, t.size); !s)
+        if (auto s = writeRow(m_db, settingtypes::LabelSize, t.name, t.size); !s)
             return s;
-        if (auto s = writeRow(m_db, QStringLiteral("BarcodeSize"), t.name, t.barcodeSize); !s)
+        if (auto s = writeRow(m_db, settingtypes::BarcodeSize, t.name, t.barcodeSize); !s)
             return s;
 
         // Fields taken out of the template go with their places, so they are not printed again.
@@ -244,7 +232,7 @@ Status LabelTemplateStore::save(const Session& user, const LabelTemplate& t, con
         }
         for (const FieldPlace& f : t.fields) {
             if (!present.contains(f.caption.toLower())) {
-                if (auto ins = m_db.exec(InsertRow, {QStringLiteral("LabelField"), t.name, f.caption}); !ins)
+                if (auto ins = m_db.exec(InsertRow, {QString(settingtypes::LabelField), t.name, f.caption}); !ins)
                     return ins.error();
                 present.insert(f.caption.toLower());
             }

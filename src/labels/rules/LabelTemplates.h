@@ -64,7 +64,8 @@ QString mmToLengthText(double mm);   // "0.0"
 QString twipsTextToMm(const QString& twips);  // whole twips / 56.7, "0.0"; "" when not a number
 
 // Why a name cannot be a template's or a size's ("" when it can): empty, a control character,
-// or (ignoring case) one of the settings Types the system uses or a label size's name.
+// or (letter case aside) one of the settings Types the program reads (settingtypes::all()) or a
+// label size's name.
 QString nameRefusal(const QString& name, const QStringList& sizeNames);
 
 class LabelTemplateStore {

@@ -1,6 +1,7 @@
 #include "sales/rules/CardVault.h"
 
 #include "core/db/DataQueries.h"
+#include "core/SettingsTypes.h"
 #include "core/db/Database.h"
 
 #include <QDir>
@@ -13,7 +14,7 @@ namespace sales {
 
 namespace {
 
-const QString kType = QStringLiteral("CARD_KEY");
+const QString kType = settingtypes::CardKey;
 const QString kPrefix = QStringLiteral("v1:");
 
 bool sodiumReady()

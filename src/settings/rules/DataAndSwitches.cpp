@@ -1,5 +1,6 @@
 #include "settings/rules/DataAndSwitches.h"
 
+#include "core/SettingsTypes.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "settings/rules/SettingsStore.h"
@@ -30,7 +31,7 @@ bool validDataSourceName(const QString& name)
 
 Result<std::optional<QString>> dataSourceName(Database& db)
 {
-    auto v = firstOf(db, QStringLiteral("SageODBC"), 1);
+    auto v = firstOf(db, settingtypes::SageODBC, 1);
     if (!v)
         return v.error();
     if (!v->has_value())
@@ -52,9 +53,10 @@ Result<Outcome> saveDataSourceName(Database& db, const Session& user, const QStr
 Result<Stored> load(Database& db)
 {
     Stored s;
-    const std::pair<const char*, std::optional<bool>*> types[] = {{"Intermec", &s.intermec}, {"EPOS", &s.epos}};
+    const std::pair<QLatin1String, std::optional<bool>*> types[] = {{settingtypes::Intermec, &s.intermec},
+                                                                    {settingtypes::EPOS, &s.epos}};
     for (const auto& [type, value] : types) {
-        auto v = firstOf(db, QLatin1String(type), 2);
+        auto v = firstOf(db, type, 2);
         if (!v)
             return v.error();
         if (v->has_value())
@@ -71,9 +73,9 @@ Result<Outcome> save(Database& db, const Session& user, bool intermec, bool epos
     if (!tx.ok())
         return tx.error();
     SettingsStore store(db);
-    if (auto st = store.setSwitch(QStringLiteral("Intermec"), intermec); !st)
+    if (auto st = store.setSwitch(settingtypes::Intermec, intermec); !st)
         return st.error();
-    if (auto st = store.setSwitch(QStringLiteral("EPOS"), epos); !st)
+    if (auto st = store.setSwitch(settingtypes::EPOS, epos); !st)
         return st.error();
     if (auto c = tx.commit(); !c)
         return c.error();

@@ -1,6 +1,7 @@
 #include "settings/rules/Financial.h"
 
 #include "core/Money.h"
+#include "core/SettingsTypes.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "settings/rules/SettingsQueries.h"
@@ -13,11 +14,11 @@ namespace financial {
 QString typeOf(List list)
 {
     switch (list) {
-    case List::TaxCode: return QStringLiteral("Tax_Code");
-    case List::Payment: return QStringLiteral("Payment");
-    case List::Card: return QStringLiteral("Card");
-    case List::Currency: return QStringLiteral("Currency");
-    case List::CreditTerm: return QStringLiteral("Credit_Term");
+    case List::TaxCode: return settingtypes::TaxCode;
+    case List::Payment: return settingtypes::Payment;
+    case List::Card: return settingtypes::Card;
+    case List::Currency: return settingtypes::Currency;
+    case List::CreditTerm: return settingtypes::CreditTerm;
     }
     return {};
 }
@@ -103,7 +104,7 @@ Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QStri
         return Outcome::NotAdmin;
     if (code.trimmed().isEmpty())
         return Outcome::Empty;
-    if (auto st = SettingsStore(db).setDefault(QStringLiteral("Default_Tax_Code"), code.trimmed()); !st)
+    if (auto st = SettingsStore(db).setDefault(settingtypes::DefaultTaxCode, code.trimmed()); !st)
         return st.error();
     return Outcome::Done;
 }

@@ -2,6 +2,7 @@
 
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
+#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
 
 Result<bool> SettingsStore::addListEntry(const QString& type, const QString& name, const QString& value)
@@ -24,7 +25,7 @@ Status SettingsStore::removeListEntry(const QString& type, const QString& name)
 
 Status SettingsStore::setDefault(const QString& type, const QString& value)
 {
-    const QString name = type == QLatin1String("Default_Payment") ? QStringLiteral("Default Payment")
+    const QString name = type == settingtypes::DefaultPayment ? QStringLiteral("Default Payment")
                                                                     : QStringLiteral("Default Tax Code");
     auto r = m_db.exec(q::SettingsSetSingle, {type, name, value});
     if (!r)
@@ -38,7 +39,7 @@ Result<bool> SettingsStore::setSurcharge(const QString& percent)
     percent.trimmed().toDouble(&ok);
     if (!ok)
         return false;
-    auto r = m_db.exec(q::SettingsSetSingle, {QStringLiteral("SURCHARGE"), QStringLiteral("SURCHARGE"), percent.trimmed()});
+    auto r = m_db.exec(q::SettingsSetSingle, {QString(settingtypes::Surcharge), QStringLiteral("SURCHARGE"), percent.trimmed()});
     if (!r)
         return r.error();
     return true;
@@ -46,7 +47,7 @@ Result<bool> SettingsStore::setSurcharge(const QString& percent)
 
 Result<double> SettingsStore::surcharge()
 {
-    auto r = m_db.select(q::SettingsByType, {QStringLiteral("SURCHARGE")});
+    auto r = m_db.select(q::SettingsByType, {QString(settingtypes::Surcharge)});
     if (!r)
         return r.error();
     if (r->isEmpty())
@@ -58,7 +59,7 @@ Result<double> SettingsStore::surcharge()
 
 Status SettingsStore::setSageODBC(const QString& dataSourceName)
 {
-    auto r = m_db.exec(q::SettingsSetSingleName, {QStringLiteral("SageODBC"), dataSourceName, QVariant()});
+    auto r = m_db.exec(q::SettingsSetSingleName, {QString(settingtypes::SageODBC), dataSourceName, QVariant()});
     if (!r)
         return r.error();
     return okStatus();
@@ -74,7 +75,7 @@ Status SettingsStore::setSwitch(const QString& type, bool on)
 
 Result<bool> SettingsStore::intermec()
 {
-    auto r = m_db.select(q::SettingsByType, {QStringLiteral("Intermec")});
+    auto r = m_db.select(q::SettingsByType, {QString(settingtypes::Intermec)});
     if (!r)
         return r.error();
     if (r->isEmpty())
