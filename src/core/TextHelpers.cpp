@@ -49,6 +49,21 @@ QString spaceToUnderscore(const QString& s)
     return r;
 }
 
+QString guardFormula(const QString& s)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    if (!s.isEmpty() && formulaStarts.contains(s.front()))
+        return QLatin1Char('\'') + s;
+    return s;
+}
+
+QString csvQuoted(const QString& s)
+{
+    QString r = s;
+    r.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + r + QLatin1Char('"');
+}
+
 bool isTrue(const QVariant& v)
 {
     if (v.isNull())

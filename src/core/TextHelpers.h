@@ -21,6 +21,14 @@ QString trimBlanks(const QString& s);
 // Every blank replaced by "_".
 QString spaceToUnderscore(const QString& s);
 
+// ---- fields of the CSV files a spreadsheet opens
+// A text that begins with =, +, - or @ with an apostrophe in front: a spreadsheet would run it as
+// a formula (=HYPERLINK(...) opens a link), and with the apostrophe it stays text. Any other text
+// comes back as it is. Only for texts: amounts and counts keep their minus sign.
+QString guardFormula(const QString& s);
+// The field between double quotes, each double quote inside it doubled (RFC 4180).
+QString csvQuoted(const QString& s);
+
 // Flags are the texts 'TRUE' and 'FALSE'; readers compare without regard to case.
 inline QString flag(bool on) { return on ? QStringLiteral("TRUE") : QStringLiteral("FALSE"); }
 bool isTrue(const QVariant& v);

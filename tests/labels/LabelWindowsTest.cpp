@@ -1,3 +1,4 @@
+#include "core/Money.h"
 #include "labels/rules/LabelTemplates.h"
 #include "labels/windows/LabelDesigner.h"
 #include "labels/windows/ReportBuilder.h"
@@ -159,6 +160,79 @@ TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
     EXPECT_EQ(w.conditionCount(), 1);
     EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition1")->text(), QStringLiteral("o'n%"));
     EXPECT_GE(w.findChild<QComboBox*>("cboField1")->findText(QStringLiteral("RMA_No")), 0);
+}
+
+// ---- values a column cannot hold: the error box, then the window closes, on either engine
+
+struct Misfit {
+    const char* label;
+    const char* table;
+    const char* column;
+    const char* op;
+    QString value;
+};
+
+class MisfitCondition : public LabelWindows, public ::testing::WithParamInterface<Misfit> {};
+
+TEST_P(MisfitCondition, ShowsTheErrorBoxAndClosesTheWindow)
+{
+    rows.insert("contacts", {{"IDREF", "SMITHCUSTOMER"}, {"Account_No", "SMITH"}, {"Account_Name", "SMITH LTD"},
+                             {"Status", "Customer"}, {"Credit_Limit", Money::fromInt(500)->toSql()}});
+    rows.insert("invoice",
+                {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}, {"Paid", "FALSE"}});
+    ReportBuilder w(ctx);
+    w.show();
+    w.chooseTable(QString::fromLatin1(GetParam().table));
+    w.findChild<QListWidget*>("lstFields")->item(0)->setCheckState(Qt::Checked);
+    w.findChild<QComboBox*>("cboField1")->setCurrentText(QString::fromLatin1(GetParam().column));
+    w.findChild<QComboBox*>("cboOperator1")->setCurrentText(QString::fromLatin1(GetParam().op));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(GetParam().value);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    ASSERT_EQ(ui.count("message"), 1) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.lastMessage()->text.startsWith(QLatin1String("Error in ReportBuilderFrm.cbtGenerate : 13 : ")))
+        << ui.lastMessage()->text.left(200).toStdString();
+    EXPECT_EQ(ui.count("save"), 0);
+    EXPECT_FALSE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, MisfitCondition,
+    ::testing::Values(Misfit{"TextAgainstAnAmount", "CONTACTS", "Credit_Limit", ">", QStringLiteral("0 OR 1=1")},
+                      Misfit{"TextAgainstAWholeNumber", "INVOICE", "Sales_Order_No", "=", QStringLiteral("1 OR 1=1")},
+                      Misfit{"FractionAgainstAWholeNumber", "INVOICE", "Sales_Order_No", "<", QStringLiteral("1.5")},
+                      Misfit{"WholeNumberBeyondTheColumn", "INVOICE", "Sales_Order_No", ">",
+                             QStringLiteral("3000000000")},
+                      Misfit{"FlagNeitherTrueNorFalse", "INVOICE", "Paid", "=", QStringLiteral("yes")},
+                      Misfit{"LikeValueLongerThanAnyText", "CONTACTS", "Account_Name", "LIKE", QString(100000, 'x')}),
+    [](const ::testing::TestParamInfo<Misfit>& i) { return std::string(i.param.label); });
+
+// A text someone typed into a record is not run as a formula when the report opens in a
+// spreadsheet; amounts keep their minus sign.
+TEST_F(LabelWindows, AReportWritesAStoredFormulaAsTextAndAmountsAsNumbers)
+{
+    rows.insert("contacts", {{"IDREF", "SMITHCUSTOMER"}, {"Account_No", "SMITH"},
+                             {"Account_Name", "=HYPERLINK(\"http://example.com\",\"Pay here\")"},
+                             {"Street", "@SUM(A1)"}, {"Status", "Customer"}, {"Balance", Money::fromInt(-50)->toSql()}});
+    ReportBuilder w(ctx);
+    w.chooseTable(QStringLiteral("CONTACTS"));
+    auto* fields = w.findChild<QListWidget*>("lstFields");
+    for (int i = 0; i < fields->count(); ++i)
+        if (QStringList{"Account_Name", "Street", "Balance"}.contains(fields->item(i)->text()))
+            fields->item(i)->setCheckState(Qt::Checked);
+    w.findChild<QComboBox*>("cboField1")->setCurrentText(QStringLiteral("Account_No"));
+    w.findChild<QComboBox*>("cboOperator1")->setCurrentText(QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("smith"));
+    const QString csv = folder.filePath(QStringLiteral("contacts.csv"));
+    ui.answerFile(csv);
+    w.run();
+
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.messages().join('|').toStdString();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith("\"'=HYPERLINK(\"\"http://example.com\"\",\"\"Pay here\"\")\",\"'@SUM(A1)\",\"-50"))
+        << lines[1].toStdString();
 }
 
 TEST_F(LabelWindows, NoRowsFoundSaysSoAndWritesNoFile)

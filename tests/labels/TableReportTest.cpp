@@ -1,3 +1,4 @@
+#include "core/Money.h"
 #include "labels/rules/TableReport.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
@@ -15,7 +16,8 @@ void invoices(Database& db)
 {
     Rows r(db);
     r.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "O'NEILL"},
-                         {"Invoice_Date", QDateTime(QDate(2015, 4, 8), QTime(0, 0))}, {"Company_Name", "O'Neill, \"Bob\""}});
+                         {"Invoice_Date", QDateTime(QDate(2015, 4, 8), QTime(0, 0))}, {"Company_Name", "O'Neill, \"Bob\""},
+                         {"Paid", "TRUE"}});
     r.insert("invoice", {{"Sales_Order_No", 2}, {"Status", "Complete"}, {"Customer_No", "O'NEILL"},
                          {"Invoice_Date", QDateTime(QDate(2015, 4, 10), QTime(0, 0))}, {"Company_Name", QVariant()}});
     r.insert("invoice", {{"Sales_Order_No", 3}, {"Status", "Pending"}, {"Customer_No", "SMITH"},
@@ -128,7 +130,13 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCase{"QuoteDoubled", QStringLiteral("12\" monitor"), "\"12\"\" monitor\""},
                       CsvCase{"Comma", QStringLiteral("Smith, Bob"), "\"Smith, Bob\""},
                       CsvCase{"LineBreak", QStringLiteral("Unit 4\r\nLeeds"), "\"Unit 4\r\nLeeds\""},
-                      CsvCase{"Date", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), "\"2015-04-09\""}),
+                      CsvCase{"Date", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), "\"2015-04-09\""},
+                      CsvCase{"FormulaMadeText", QStringLiteral(" =1+2"), "\"'=1+2\""},
+                      CsvCase{"PlusMadeText", QStringLiteral("+44 113 496 0000"), "\"'+44 113 496 0000\""},
+                      CsvCase{"AtMadeText", QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)\""},
+                      CsvCase{"MinusTextMadeText", QStringLiteral("-2+3"), "\"'-2+3\""},
+                      CsvCase{"AmountKeepsItsSign", QStringLiteral("-12.5000"), "\"-12.5000\""},
+                      CsvCase{"CountKeepsItsSign", QVariant(qint64(-3)), "\"-3\""}),
     [](const ::testing::TestParamInfo<CsvCase>& i) { return std::string(i.param.label); });
 
 TEST(TableReport, TheFileHasAHeaderAndOneLinePerRow)
@@ -151,3 +159,41 @@ TEST(TableReport, TheFileHasAHeaderAndOneLinePerRow)
     EXPECT_TRUE(all.contains("\"O'NEILL\",\"O'Neill, \"\"Bob\"\"\"\r\n"));
     EXPECT_TRUE(all.contains("\"O'NEILL\",\"(empty)\"\r\n"));
 }
+
+// Values of a column's own kind are read as that kind and find their rows on either engine.
+struct Fitting {
+    const char* label;
+    const char* caption;
+    const char* column;
+    const char* op;
+    const char* value;
+};
+
+class FittingValue : public ::testing::TestWithParam<Fitting> {};
+
+TEST_P(FittingValue, FindsItsRow)
+{
+    TestDatabase t;
+    invoices(t.db());
+    Rows(t.db()).insert("contacts", {{"IDREF", "SMITHCUSTOMER"}, {"Account_No", "SMITH"}, {"Status", "Customer"},
+                                     {"Credit_Limit", Money::fromInt(500)->toSql()}});
+    const QString caption = QString::fromLatin1(GetParam().caption);
+    const QStringList offered = columns(t.db(), caption).value();
+    const Query q = build(t.db(), caption, offered, {offered.first()},
+                          {{GetParam().column, GetParam().op, GetParam().value}},
+                          QLocale(QLocale::English, QLocale::UnitedKingdom));
+    ASSERT_FALSE(q.misfit) << q.misfit.description.toStdString();
+    ASSERT_TRUE(q.refusal.isEmpty()) << q.refusal.toStdString();
+    auto rows = t->selectRaw(q.sql, q.params);
+    ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
+    EXPECT_EQ(rows->size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableReport, FittingValue,
+    ::testing::Values(Fitting{"AmountWithGrouping", "CONTACTS", "Credit_Limit", "<", "1,000.50"},
+                      Fitting{"AmountWithDecimals", "CONTACTS", "Credit_Limit", "=", "500.00"},
+                      Fitting{"PatternOnAnAmount", "CONTACTS", "Credit_Limit", "LIKE", "5*"},
+                      Fitting{"WholeNumberWithBlanks", "INVOICE", "Sales_Order_No", "=", " 3 "},
+                      Fitting{"FlagInSmallLetters", "INVOICE", "Paid", "=", "true"}),
+    [](const ::testing::TestParamInfo<Fitting>& i) { return std::string(i.param.label); });

@@ -40,6 +40,11 @@ const Table* table(const QString& name);
 // prefix takes 8 of them.
 constexpr int kUserNameWidth = 28;
 
+// The most characters of a value compared with a column. SQLite refuses a LIKE pattern of more
+// than 50,000 bytes, which this many characters of up to four bytes each never reach; no text a
+// user keeps in a record comes near it.
+constexpr int kLongestText = 12500;
+
 // The 38 columns a unit carries from stock (stock_items) to the released units
 // (released_items) and back, in the order the tables and the moving statements list them.
 const QVector<Column>& unitColumns();

@@ -1,9 +1,14 @@
 #include "labels/rules/TableReport.h"
 
+#include "core/Money.h"
+#include "core/TextHelpers.h"
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 
 #include <QDate>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include <limits>
 
 namespace tablereport {
 
@@ -31,6 +36,77 @@ QString offeredSpelling(const QStringList& offered, const QString& column)
         if (c.compare(column, Qt::CaseInsensitive) == 0)
             return c;
     return {};
+}
+
+schema::Kind kindOf(const QString& table, const QString& column)
+{
+    if (const schema::Table* t = schema::table(table))
+        for (const schema::Column& c : t->columns)
+            if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return c.kind;
+    return schema::Kind::Text;
+}
+
+DbError mismatch(const QString& value, const QString& what, const QString& column)
+{
+    const QString shown = value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
+    return DbError::make(13, QStringLiteral("Type mismatch: '%1' is not %2, which %3 holds").arg(shown, what, column),
+                         DbError::Kind::Refused);
+}
+
+// The value bound for a condition on a column of this kind, checked before any statement runs
+// so that both engines answer a value the column cannot hold alike. Without the check
+// PostgreSQL refuses the statement while SQLite compares the text with the numbers and finds
+// nothing. LIKE compares the column as text, so any kind takes a pattern there.
+Result<QVariant> fitted(schema::Kind kind, const QString& op, const QString& column, const QString& value,
+                        const QLocale& locale)
+{
+    if (value.size() > schema::kLongestText)
+        return DbError::make(13,
+                             QStringLiteral("The value for %1 is %2 characters long; a value is compared with at "
+                                            "most %3")
+                                 .arg(column)
+                                 .arg(value.size())
+                                 .arg(schema::kLongestText),
+                             DbError::Kind::Refused);
+    if (op == QLatin1String("LIKE"))
+        return QVariant(value);
+    switch (kind) {
+    case schema::Kind::AutoNumber:
+    case schema::Kind::Number: {
+        bool ok = false;
+        const qint64 n = value.trimmed().toLongLong(&ok);
+        // PostgreSQL's INTEGER, the narrower of the two engines', holds 32 bits.
+        if (!ok || n < std::numeric_limits<qint32>::min() || n > std::numeric_limits<qint32>::max())
+            return mismatch(value, QStringLiteral("a whole number"), column);
+        return QVariant(n);
+    }
+    case schema::Kind::Money:
+    case schema::Kind::Decimal: {
+        MaybeMoney m = Money::parse(value, locale);
+        if (!m && locale.decimalPoint() != QLatin1String("."))
+            m = Money::parse(value, QLocale::c());
+        if (!m)
+            return mismatch(value, QStringLiteral("an amount"), column);
+        return m->toSql();
+    }
+    case schema::Kind::Flag:
+        if (!text::parseFlag(value))
+            return mismatch(value, QStringLiteral("TRUE or FALSE"), column);
+        return QVariant(value.trimmed());
+    case schema::Kind::Binary:
+        return mismatch(value, QStringLiteral("a text"), column);
+    case schema::Kind::Text:
+    case schema::Kind::DateTime:
+        break;
+    }
+    return QVariant(value);
+}
+
+bool negativeNumber(const QString& s)
+{
+    static const QRegularExpression number(QStringLiteral(R"(^-\d+(\.\d+)?$)"));
+    return number.match(s).hasMatch();
 }
 
 QDate readDate(const QString& value, const QLocale& locale)
@@ -133,7 +209,10 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
         }
         QString value = c.value;
         value.replace(QLatin1Char('*'), QLatin1Char('%'));
-        if (known.contains(QLatin1String("Date"))) {
+        const schema::Kind kind = kindOf(t->name, known);
+        const bool dated = known.contains(QLatin1String("Date"))
+            || (kind == schema::Kind::DateTime && c.op != QLatin1String("LIKE"));
+        if (dated) {
             const QDate d = readDate(value, locale);
             if (!d.isValid()) {
                 q.refusal = QStringLiteral("'%1' is not a date. Please enter a date for %2.").arg(c.value, known);
@@ -146,7 +225,12 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
                                            "Use * symbol for wildcard characters");
                 return q;
             }
-            q.params << value;
+            auto bound = fitted(kind, c.op, known, value, locale);
+            if (!bound) {
+                q.misfit = bound.error();
+                return q;
+            }
+            q.params << *bound;
         }
         if (c.op == QLatin1String("LIKE"))  // any column, as text; letter case ignored as elsewhere
             where << QStringLiteral("(CAST(%1 AS TEXT) %2 ?)")
@@ -170,16 +254,20 @@ QString csvText(const QVariant& v)
     }
     if (v.typeId() == QMetaType::QDate)
         return v.toDate().toString(Qt::ISODate);
-    return v.toString().trimmed();
+    const QString s = v.toString().trimmed();
+    // A stored text is guarded as the stock list guards it, so that opening the report never
+    // runs a formula someone typed into a record. Amounts come from the engines as decimal text
+    // ("-12.5000"): a negative number stays a number.
+    if (v.typeId() == QMetaType::QString && !negativeNumber(s))
+        return text::guardFormula(s);
+    return s;
 }
 
 QByteArray csvLine(const QStringList& fields)
 {
     QStringList quoted;
-    for (QString f : fields) {
-        f.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        quoted << QLatin1Char('"') + f + QLatin1Char('"');
-    }
+    for (const QString& f : fields)
+        quoted << text::csvQuoted(f);
     return (quoted.join(QLatin1Char(',')) + QLatin1String("\r\n")).toUtf8();
 }
 

@@ -40,12 +40,18 @@ struct Query {
     QVariantList params;
     QString refusal;  // why no statement was made, for the user ("" when made)
     bool silent = false;  // nothing to say: the request is not complete yet
+    // A condition's value that its column cannot hold (a text against a number or an amount, a
+    // flag other than TRUE or FALSE, a text longer than any compared): an error as the
+    // database's own would be, taken before any statement runs.
+    DbError misfit;
 };
 
 // The statement for the ticked columns and the conditions (rows without a column or an
 // operator are passed over). A "*" in a value stands for any run of characters. A column whose
 // name holds "Date" takes the value as a date in `locale`'s short order (or yyyy-MM-dd).
-// `offered` are the table's columns as columns() read them.
+// `offered` are the table's columns as columns() read them. Other than with LIKE, a value is
+// read as its column's kind: whole numbers, amounts (in `locale` or with a decimal point) and
+// flags are bound as such.
 Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
             const QVector<Condition>& conditions, const QLocale& locale = QLocale());
 

@@ -7,6 +7,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/ReportViewer.h"
 #include "ui/UiServices.h"
+#include "ui/WindowRegistry.h"
 #include "ui/WindowHelpers.h"
 
 #include <QComboBox>
@@ -218,6 +219,10 @@ void ReportBuilder::run()
         tablereport::build(*m_ctx.db, m_current, m_columns, ticked, conditions, QLocale::system());
     if (q.silent)
         return;
+    if (q.misfit) {
+        failed(q.misfit);
+        return;
+    }
     // The user sees the wildcard the database is given.
     for (const Row& r : m_rows)
         if (!r.column->currentText().isEmpty() && !r.op->currentText().isEmpty())
@@ -234,7 +239,7 @@ void ReportBuilder::run()
         return m_ctx.db->selectRaw(q.sql, q.params);
     }();
     if (!rows) {
-        reportError(QString::fromLatin1(kModule), QStringLiteral("cbtGenerate"), rows.error(), this);
+        failed(rows.error());
         return;
     }
     if (rows->isEmpty()) {
@@ -251,9 +256,15 @@ void ReportBuilder::run()
     for (const QString& t : ticked)
         header << t;
     if (auto written = tablereport::writeCsv(*rows, header, path); !written) {
-        reportError(QString::fromLatin1(kModule), QStringLiteral("cbtGenerate"), written.error(), this);
+        failed(written.error());
         return;
     }
     m_ctx.exportFile = path;
     reports::openInReportViewer(m_ctx, path, this);
+}
+
+void ReportBuilder::failed(const DbError& error)
+{
+    reportError(QString::fromLatin1(kModule), QStringLiteral("cbtGenerate"), error, this);
+    m_ctx.windows ? m_ctx.windows->unload(this) : close();
 }

@@ -5,6 +5,7 @@
 #include <QWidget>
 
 struct AppContext;
+struct DbError;
 class QComboBox;
 class QGridLayout;
 class QLineEdit;
@@ -41,6 +42,8 @@ private:
     void fillRowColumns(Row& row);
     void showLinks();
     bool readColumns();
+    // A run that failed: the error box, then the window closes.
+    void failed(const DbError& error);
 
     AppContext& m_ctx;
     QComboBox* m_tables = nullptr;

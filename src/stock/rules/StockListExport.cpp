@@ -58,12 +58,8 @@ QString textField(const QVariant& v, const QString& whenNull = {})
     s.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    static const QString formulaStarts = QStringLiteral("=+-@");
-    if (!s.isEmpty() && formulaStarts.contains(s.front()))
-        s.prepend(QLatin1Char('\''));
-    if (s.contains(QLatin1Char('"')))
-        s = QLatin1Char('"') + s.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-    return s;
+    s = text::guardFormula(s);
+    return s.contains(QLatin1Char('"')) ? text::csvQuoted(s) : s;
 }
 
 // A whole number of the list from a value of another kind (Nulls are written by the caller).
