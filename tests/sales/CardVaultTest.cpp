@@ -63,6 +63,20 @@ TEST_F(CardKey, AVaultOpenedOnlyToReadNeverMakesAKey)
     EXPECT_EQ(reader->unseal(sealed), QString("4929123412341234"));
 }
 
+// A template saved as "card_key" before that name was refused left its position rows under the
+// card key's Type; they are not the key, and card numbers are still stored.
+TEST_F(CardKey, ATemplateOnceSavedUnderTheKeysNameDoesNotTurnCardStorageOff)
+{
+    Rows(t.db()).setting(QStringLiteral("card_key"), QStringLiteral("ManufacturerX"), QStringLiteral("1440"));
+    auto v = CardVault::open(t.db(), keyFile("one"));
+    ASSERT_TRUE(v.ok());
+    EXPECT_TRUE(v->ready()) << v->problem().toStdString();
+    auto again = CardVault::open(t.db(), keyFile("one"));
+    EXPECT_TRUE(again->ready()) << again->problem().toStdString();
+    auto reader = CardVault::openToRead(t.db(), keyFile("one"));
+    EXPECT_TRUE(reader->ready()) << reader->problem().toStdString();
+}
+
 TEST(CardNumber, IsMaskedToItsLastFourDigits)
 {
     EXPECT_EQ(CardVault::masked("4929123412341234"), "************1234");

@@ -15,6 +15,7 @@ namespace sales {
 namespace {
 
 const QString kType = settingtypes::CardKey;
+const QString kFingerprint = QStringLiteral("fingerprint");
 const QString kPrefix = QStringLiteral("v1:");
 
 bool sodiumReady()
@@ -66,7 +67,9 @@ Result<CardVault> CardVault::open(Database& db, const QString& keyFile)
         key.clear();
 
     auto made = inTransaction(db, [&]() -> Result<QString> {
-        auto rows = db.select(q::SettingsByType, {kType});
+        // Only the fingerprint row counts: a label template saved under this name before the name
+        // was reserved left position rows of the same Type, which are no key.
+        auto rows = db.select(q::SettingsFind, {kType, kFingerprint});
         if (!rows)
             return rows.error();
         if (!rows->isEmpty())
@@ -82,7 +85,7 @@ Result<CardVault> CardVault::open(Database& db, const QString& keyFile)
             QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner);
         }
         const QString print = fingerprintOf(key);
-        if (auto w = db.insert(q::SettingsInsert, {kType, QStringLiteral("fingerprint"), print}); !w)
+        if (auto w = db.insert(q::SettingsInsert, {kType, kFingerprint, print}); !w)
             return w.error();
         return print;
     });
@@ -103,7 +106,7 @@ Result<CardVault> CardVault::openToRead(Database& db, const QString& keyFile)
         v.m_problem = QStringLiteral("The cryptographic library could not be started.");
         return v;
     }
-    auto rows = db.select(q::SettingsByType, {kType});
+    auto rows = db.select(q::SettingsFind, {kType, kFingerprint});
     if (!rows)
         return rows.error();
     QByteArray key;
