@@ -238,6 +238,49 @@ TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNoth
     EXPECT_EQ(loadLines(t.db(), e->currentPONum())->first().quantity, 1000);
 }
 
+// The editor shows a pending order that another workstation deletes or completes before the
+// user adds a line to it: the line window says so and writes nothing.
+struct ClosedElsewhere {
+    const char* name;
+    std::function<void(Database&, qint64 po)> elsewhere;
+    const char* message;
+};
+void PrintTo(const ClosedElsewhere& c, std::ostream* os) { *os << c.name; }
+
+class AddingToAnOrderClosedElsewhere : public PurchaseOrderWindows,
+                                       public ::testing::WithParamInterface<ClosedElsewhere> {};
+
+TEST_P(AddingToAnOrderClosedElsewhere, IsRefusedWithWhatBecameOfTheOrder)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    addLine(e, "1", "10.00");
+    auto other = t.openAnother();
+    GetParam().elsewhere(*other, po);
+    const int linesBefore = int(loadLines(t.db(), po)->size());
+
+    ui.clear();
+    addLine(e, "2", "5.00");
+    ASSERT_EQ(ui.messages(), QStringList{GetParam().message});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(loadLines(t.db(), po)->size(), linesBefore);
+    EXPECT_NE(windows.find(kOrderLineName), nullptr);  // what was typed is still there
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, AddingToAnOrderClosedElsewhere,
+    ::testing::Values(ClosedElsewhere{"Deleted",
+                                      [](Database& db, qint64 po) { ASSERT_TRUE(*deleteOrder(db, po)); },
+                                      "This Purchase Order does not exist!"},
+                      ClosedElsewhere{"Completed",
+                                      [](Database& db, qint64 po) {
+                                          const qint64 line = loadLines(db, po)->first().id;
+                                          ASSERT_TRUE(setReceived(db, po, line, true).ok());
+                                          ASSERT_EQ(*completeOrder(db, po), CompleteOutcome::Completed);
+                                      },
+                                      "This Purchase Order is complete: no more items can be added to it."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
 {
     PurchaseOrderEditor* e = newOrder();

@@ -1,6 +1,7 @@
 #include "purchasing/rules/PoLines.h"
 
 #include "core/db/Values.h"
+#include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
 
 namespace purchasing {
@@ -85,9 +86,20 @@ std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLoc
 
 Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values)
 {
-    QVariantList params{poNo};
-    params.append(lineValues(form, values));
-    return db.insert(q::PoLineAdd, params);
+    return inTransaction(db, [&]() -> Result<qint64> {
+        // The order is held while the line goes in: a delete or a completion on another
+        // workstation either finishes first, and the line is refused, or waits and sees it.
+        auto order = db.select(q::PoLock, {poNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty())
+            return DbError::make(0, kOrderGone, DbError::Kind::Refused);
+        if (order->text(0, QStringLiteral("Status")).trimmed().compare(kPending, Qt::CaseInsensitive) != 0)
+            return DbError::make(0, kOrderClosedToLines, DbError::Kind::Refused);
+        QVariantList params{poNo};
+        params.append(lineValues(form, values));
+        return db.insert(q::PoLineAdd, params);
+    });
 }
 
 Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values)
@@ -115,7 +127,7 @@ Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received)
         if (!order)
             return order.error();
         if (order->isEmpty())
-            return DbError::make(0, QStringLiteral("This Purchase Order does not exist!"), DbError::Kind::Refused);
+            return DbError::make(0, kOrderGone, DbError::Kind::Refused);
         auto now = db.select(q::PoLineReceived, {poNo, lineId});
         if (!now)
             return now.error();

@@ -48,7 +48,15 @@ struct LineRefusal {
 // The total is quantity x unit price rounded to two places.
 std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLocale& locale = QLocale());
 
-// A new line of the order, not yet received: its id.
+// What a workstation is told when the order it adds a line to, or marks a line of, was deleted
+// on another one, and when the order has been completed: only a pending order takes new lines.
+inline const QString kOrderGone = QStringLiteral("This Purchase Order does not exist!");
+inline const QString kOrderClosedToLines =
+    QStringLiteral("This Purchase Order is complete: no more items can be added to it.");
+
+// A new line of the order, not yet received: its id. The order is held while the line is
+// written; an order that is gone or no longer pending is refused (Kind::Refused, with the texts
+// above) and nothing is written.
 Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values);
 // Writes every field of the line; false when the line is gone.
 Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values);

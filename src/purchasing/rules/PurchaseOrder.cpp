@@ -162,31 +162,38 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
 Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
 {
     return inTransaction(db, [&]() -> Result<CompleteOutcome> {
+        // The order is held before its lines are read, so a line marked, added or deleted on
+        // another workstation is either committed before the update below reads the lines or
+        // waits until the order is complete. The lock is a statement of its own: an update that
+        // waited for it would still judge the lines by what it saw before waiting.
         auto order = db.select(q::PoLock, {poNo});
         if (!order)
             return order.error();
         if (order->isEmpty())
             return CompleteOutcome::Missing;
-        if (order->text(0, QStringLiteral("Status")).trimmed() != kPending)
+        if (order->text(0, QStringLiteral("Status")).trimmed().compare(kPending, Qt::CaseInsensitive) != 0)
             return CompleteOutcome::AlreadyComplete;
+        // The update reads the lines it depends on; when it changes nothing, the lines say why.
+        auto done = db.exec(q::PoComplete, {poNo, poNo, poNo});
+        if (!done)
+            return done.error();
+        if (*done > 0)
+            return CompleteOutcome::Completed;
         auto lines = loadLines(db, poNo);
         if (!lines)
             return lines.error();
-        if (lines->isEmpty())
-            return CompleteOutcome::NoLines;
-        for (const LineRow& l : *lines)
-            if (!l.received)
-                return CompleteOutcome::NotReceived;
-        auto done = db.exec(q::PoComplete, {poNo});
-        if (!done)
-            return done.error();
-        return CompleteOutcome::Completed;
+        return lines->isEmpty() ? CompleteOutcome::NoLines : CompleteOutcome::NotReceived;
     });
 }
 
 Result<bool> deleteOrder(Database& db, qint64 poNo)
 {
     return inTransaction(db, [&]() -> Result<bool> {
+        // Held first, so that a line being added on another workstation is committed before the
+        // lines are deleted (and goes with them) or is refused once the order is gone.
+        auto order = db.select(q::PoLock, {poNo});
+        if (!order)
+            return order.error();
         if (auto lines = db.exec(q::PoDeleteLines, {poNo}); !lines)
             return lines.error();
         auto header = db.exec(q::PoDeleteHeader, {poNo});

@@ -79,9 +79,11 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
 
 enum class CompleteOutcome { Completed, NotReceived, NoLines, Missing, AlreadyComplete };
 // Sets a pending order whose every line is received to 'Complete' (Checked 'TRUE'), in one
-// transaction that holds the order against a line being marked meanwhile.
+// transaction that holds the order and judges the lines as they are once it holds it: a line
+// marked not received, or added, on another workstation before then refuses the completion.
 Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo);
-// Deletes the order and its lines in one transaction; false when there was no such order.
+// Deletes the order and its lines in one transaction that holds the order first, so no line
+// added at the same moment outlives it; false when there was no such order.
 Result<bool> deleteOrder(Database& db, qint64 poNo);
 
 // ---- the list

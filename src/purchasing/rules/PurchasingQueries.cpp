@@ -26,7 +26,10 @@ const NamedQuery PoSave{"SelPOrderCmd", "save",
                         "CarrTax_Code = COALESCE(?, CarrTax_Code) WHERE PO_No = ?"};
 const NamedQuery PoComplete{"POrderCmd", "complete",
                             "UPDATE purchase_order SET Status = 'Complete', Checked = 'TRUE' "
-                            "WHERE PO_No = ? AND Status = 'Pending'"};
+                            "WHERE PO_No = ? AND Status = 'Pending' "
+                            "AND EXISTS (SELECT 1 FROM purchase_order_items WHERE PO_No = ?) "
+                            "AND NOT EXISTS (SELECT 1 FROM purchase_order_items WHERE PO_No = ? "
+                            "AND (Received IS NULL OR UPPER(TRIM(Received)) <> 'TRUE'))"};
 const NamedQuery PoDeleteLines{"POItemsCmd", "delete order",
                                "DELETE FROM purchase_order_items WHERE PO_No = ?"};
 const NamedQuery PoDeleteHeader{"POrderCmd", "delete", "DELETE FROM purchase_order WHERE PO_No = ?"};

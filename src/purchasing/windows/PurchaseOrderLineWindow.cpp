@@ -200,7 +200,12 @@ void PurchaseOrderLineWindow::addOrUpdate()
             written = done.error();
     }
     if (!written) {
-        reportError(objectName(), QStringLiteral("cbtAdd"), written.error(), this);
+        // An order deleted or completed on another workstation takes no new line; the window
+        // stays open with what was typed.
+        if (written.error().kind == DbError::Kind::Refused)
+            ui::message(this, written.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(objectName(), QStringLiteral("cbtAdd"), written.error(), this);
         return;
     }
     linesChanged();

@@ -1,0 +1,250 @@
+// Two workstations on one purchase order: one deletes, completes, adds a line or marks a line
+// not received while the other does another of these. Each connection is a workstation.
+#include "purchasing/rules/PoLines.h"
+#include "purchasing/rules/PurchaseOrder.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QThread>
+#include <atomic>
+#include <barrier>
+#include <functional>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using namespace purchasing;
+
+const QDateTime kNow(QDate(2026, 12, 12), QTime(10, 30));
+
+// One step a workstation takes on order `po`, whose one line `line` is received; what the user
+// is told, empty when the step went through.
+using Step = std::function<QString(Database&, qint64 po, qint64 line)>;
+
+QString toldOf(const DbError& e) { return e.description.isEmpty() ? QStringLiteral("failure") : e.description; }
+
+const Step addALine = [](Database& db, qint64 po, qint64) -> QString {
+    const LineForm form{QStringLiteral("LAPTOP"), {}, {}, QStringLiteral("DELL"), {}, {}, QStringLiteral("2"),
+                        QStringLiteral("5.00")};
+    auto id = addLine(db, po, form, std::get<LineValues>(checkLine(form)));
+    return id ? QString() : toldOf(id.error());
+};
+const Step deleteTheOrder = [](Database& db, qint64 po, qint64) -> QString {
+    auto d = deleteOrder(db, po);
+    if (!d)
+        return toldOf(d.error());
+    return *d ? QString() : QStringLiteral("no order to delete");
+};
+const Step completeTheOrder = [](Database& db, qint64 po, qint64) -> QString {
+    auto c = completeOrder(db, po);
+    if (!c)
+        return toldOf(c.error());
+    switch (*c) {
+    case CompleteOutcome::Completed: return {};
+    case CompleteOutcome::NotReceived: return QStringLiteral("not received");
+    case CompleteOutcome::NoLines: return QStringLiteral("no lines");
+    case CompleteOutcome::Missing: return QStringLiteral("missing");
+    case CompleteOutcome::AlreadyComplete: return QStringLiteral("already complete");
+    }
+    return {};
+};
+const Step untickTheLine = [](Database& db, qint64 po, qint64 line) -> QString {
+    const Status s = setReceived(db, po, line, false);
+    return s ? QString() : toldOf(s.error());
+};
+
+// The order as the round left it.
+struct OrderState {
+    QString status;  // "" when the order is gone
+    qint64 lines = 0, unreceived = 0;
+};
+
+OrderState stateOf(Database& db, qint64 po)
+{
+    OrderState s;
+    if (auto h = loadOrder(db, po); h && *h)
+        s.status = (*h)->status;
+    if (auto lines = loadLines(db, po)) {
+        s.lines = lines->size();
+        for (const LineRow& l : *lines)
+            s.unreceived += l.received ? 0 : 1;
+    }
+    return s;
+}
+
+class PurchaseOrderRace : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+
+    // A pending order with one received line: the order and the line.
+    std::pair<qint64, qint64> stage()
+    {
+        const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), kNow);
+        const qint64 line = rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1},
+                                                                 {"Unit_Price", "10.00"}, {"Received", "TRUE"}});
+        return {po, line};
+    }
+};
+
+// ---------------------------------------------------------------- at fixed points
+
+// The first workstation's step is done but not yet committed when the second starts its own;
+// the second waits for it (SQLite's busy wait, PostgreSQL's row lock) and must then act on what
+// the first committed.
+struct Interleaving {
+    const char* name;
+    Step first, second;
+    const char* secondTold;
+    OrderState after;
+};
+
+void PrintTo(const Interleaving& c, std::ostream* os) { *os << c.name; }
+
+class Interleaved : public PurchaseOrderRace, public ::testing::WithParamInterface<Interleaving> {};
+
+TEST_P(Interleaved, TheSecondActsOnWhatTheFirstCommitted)
+{
+    const Interleaving& c = GetParam();
+    const auto [po, line] = stage();
+
+    Transaction first(t.db());
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(c.first(t.db(), po, line), QString());
+
+    std::atomic<bool> started{false};
+    QString secondTold = QStringLiteral("not run");
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        secondTold = db ? c.second(*db, po, line) : err.description;
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(250);
+    const bool committed = first.commit().ok();
+    other.join();
+    ASSERT_TRUE(committed);
+
+    EXPECT_EQ(secondTold, QString::fromUtf8(c.secondTold));
+    const OrderState s = stateOf(t.db(), po);
+    EXPECT_EQ(s.status, c.after.status);
+    EXPECT_EQ(s.lines, c.after.lines);
+    EXPECT_EQ(s.unreceived, c.after.unreceived);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TwoWorkstations, Interleaved,
+    ::testing::Values(
+        Interleaving{"DeleteThenAddLine", deleteTheOrder, addALine, "This Purchase Order does not exist!", {"", 0, 0}},
+        Interleaving{"AddLineThenDelete", addALine, deleteTheOrder, "", {"", 0, 0}},
+        Interleaving{"CompleteThenAddLine", completeTheOrder, addALine,
+                     "This Purchase Order is complete: no more items can be added to it.", {"Complete", 1, 0}},
+        Interleaving{"AddLineThenComplete", addALine, completeTheOrder, "not received", {"Pending", 2, 1}},
+        Interleaving{"UntickThenComplete", untickTheLine, completeTheOrder, "not received", {"Pending", 1, 1}},
+        // Lawful: a completed order's lines can still be marked either way.
+        Interleaving{"CompleteThenUntick", completeTheOrder, untickTheLine, "", {"Complete", 1, 1}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- round after round
+
+// Both workstations are set off together (or one a moment after the other), round after round.
+// ORVANTA_RACE_ROUNDS sets the rounds (scripts/races.sh runs many).
+int rounds()
+{
+    const int asked = qEnvironmentVariableIntValue("ORVANTA_RACE_ROUNDS");
+    return asked > 0 ? asked : 12;
+}
+
+void lag(int round, int side)
+{
+    static constexpr int kMillis[] = {0, 0, 1, 3};
+    if (side == (round / 4) % 2 && kMillis[round % 4] > 0)
+        QThread::msleep(kMillis[round % 4]);
+}
+
+struct Race {
+    const char* name;
+    Step side[2];
+    // The faults of one round: what each side was told and the order as it was left.
+    std::function<QStringList(const QString (&told)[2], const OrderState&)> check;
+};
+
+void PrintTo(const Race& r, std::ostream* os) { *os << r.name; }
+
+QStringList expect(bool holds, const QString& fault) { return holds ? QStringList() : QStringList{fault}; }
+
+class Rounds : public PurchaseOrderRace, public ::testing::WithParamInterface<Race> {};
+
+TEST_P(Rounds, EveryRoundEndsAsOneOrderOfTheTwoStepsWould)
+{
+    const Race& race = GetParam();
+    const int total = rounds();
+    std::barrier meet(3);
+    qint64 po = 0, line = 0;
+    QString told[2];
+    auto workstation = [&](int side) {
+        DbError err;
+        std::unique_ptr<Database> db = Database::open(t.target(), &err);
+        for (int round = 0; round < total; ++round) {
+            meet.arrive_and_wait();
+            lag(round, side);
+            told[side] = db ? race.side[side](*db, po, line) : err.description;
+            meet.arrive_and_wait();
+        }
+    };
+    std::thread first(workstation, 0), second(workstation, 1);
+    for (int round = 0; round < total; ++round) {
+        std::tie(po, line) = stage();
+        meet.arrive_and_wait();
+        meet.arrive_and_wait();
+        const OrderState s = stateOf(t.db(), po);
+        const QStringList faults = race.check(told, s);
+        EXPECT_TRUE(faults.isEmpty()) << "round " << round << ": " << faults.join(QStringLiteral("; ")).toStdString()
+                                      << " (told: '" << told[0].toStdString() << "', '" << told[1].toStdString()
+                                      << "'; status '" << s.status.toStdString() << "', " << s.lines << " lines, "
+                                      << s.unreceived << " not received)";
+    }
+    first.join();
+    second.join();
+}
+
+const Race kDeleteWhileAdding{
+    "DeleteTheOrderWhileALineIsAdded",
+    {deleteTheOrder, addALine},
+    [](const QString (&told)[2], const OrderState& s) {
+        return expect(told[0].isEmpty(), QStringLiteral("the delete was refused"))
+               + expect(told[1].isEmpty() || told[1] == kOrderGone, QStringLiteral("the line was refused wrongly"))
+               + expect(s.status.isEmpty() && s.lines == 0, QStringLiteral("something of the order outlived it"));
+    }};
+
+const Race kCompleteWhileAdding{
+    "CompleteTheOrderWhileALineIsAdded",
+    {completeTheOrder, addALine},
+    [](const QString (&told)[2], const OrderState& s) {
+        const bool completed = told[0].isEmpty(), added = told[1].isEmpty();
+        return expect(completed != added, QStringLiteral("not exactly one went through"))
+               + expect(completed || told[0] == QLatin1String("not received"), QStringLiteral("completion told wrongly"))
+               + expect(added || told[1] == kOrderClosedToLines, QStringLiteral("the line was refused wrongly"))
+               + expect(s.status == (completed ? kComplete : kPending), QStringLiteral("the status is not as told"))
+               + expect(s.unreceived == (added ? 1 : 0), QStringLiteral("a line not received on a completed order"));
+    }};
+
+const Race kCompleteWhileUnticking{
+    "CompleteTheOrderWhileItsLineIsMarkedNotReceived",
+    {completeTheOrder, untickTheLine},
+    [](const QString (&told)[2], const OrderState& s) {
+        const bool completed = told[0].isEmpty();
+        return expect(completed || told[0] == QLatin1String("not received"), QStringLiteral("completion told wrongly"))
+               + expect(told[1].isEmpty(), QStringLiteral("the line was not marked"))
+               + expect(s.status == (completed ? kComplete : kPending), QStringLiteral("the status is not as told"))
+               + expect(s.unreceived == 1, QStringLiteral("the mark was lost"));
+    }};
+
+INSTANTIATE_TEST_SUITE_P(Races, Rounds, ::testing::Values(kDeleteWhileAdding, kCompleteWhileAdding, kCompleteWhileUnticking),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
