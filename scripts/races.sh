@@ -18,6 +18,7 @@ export ORVANTA_SEQUENCE_SEED=${ORVANTA_SEQUENCE_SEED:-$(od -An -N4 -tu4 /dev/ura
 
 run() {
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Races/*'
+  ./build/tests/purchasing_tests --gtest_brief=1 --gtest_filter='Races/*'
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Roads/CrashRuns.*' --gtest_repeat="$REPEAT"
   echo "   a day of $ORVANTA_SEQUENCE_STEPS steps, seed $ORVANTA_SEQUENCE_SEED"
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='InvoiceSequence.*'
