@@ -281,6 +281,26 @@ INSTANTIATE_TEST_SUITE_P(
                                       "This Purchase Order is complete: no more items can be added to it."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The grid still shows the line ticked, but another workstation has unticked it since: Complete
+// goes by the stored line.
+TEST_F(PurchaseOrderWindows, CompleteRefusesALineUntickedElsewhereThoughTheGridShowsItTicked)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    fillHeader(e);
+    addLine(e, "1", "10.00");
+    clickReceived(e, 0);
+    ASSERT_EQ(child<QTableWidget>(e, "POItemsGrd")->item(0, 6)->checkState(), Qt::Checked);
+    ASSERT_TRUE(setReceived(*t.openAnother(), po, loadLines(t.db(), po)->first().id, false).ok());
+
+    ui.clear();
+    click(e, "cbtComplete");
+    EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved",
+                                          "Some items have not been received.\nPlease check Received tickboxes before completing"}));
+    EXPECT_EQ(rows.valueOf("purchase_order", "PO_No", po, "Status").toString(), "Pending");
+    EXPECT_EQ(editor(), e);
+}
+
 TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
 {
     PurchaseOrderEditor* e = newOrder();
