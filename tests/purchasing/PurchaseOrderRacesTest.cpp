@@ -27,7 +27,7 @@ QString toldOf(const DbError& e) { return e.description.isEmpty() ? QStringLiter
 const Step addALine = [](Database& db, qint64 po, qint64) -> QString {
     const LineForm form{QStringLiteral("LAPTOP"), {}, {}, QStringLiteral("DELL"), {}, {}, QStringLiteral("2"),
                         QStringLiteral("5.00")};
-    auto id = addLine(db, po, form, std::get<LineValues>(checkLine(form)));
+    auto id = addLine(db, po, form, std::get<LineValues>(checkLine(form, QLocale::c())));
     return id ? QString() : toldOf(id.error());
 };
 const Step deleteTheOrder = [](Database& db, qint64 po, qint64) -> QString {
