@@ -266,6 +266,7 @@ QString text(Money m, Form form, const QLocale& locale)
     case Form::Grouped:
         return fixed(m.units(), 2, locale.groupSeparator(), locale.decimalPoint(), locale.negativeSign());
     case Form::Plain: return shortest(m.units(), locale.decimalPoint(), locale.negativeSign());
+    case Form::OnePlace: return fixed(m.units(), 1, QString(), locale.decimalPoint(), locale.negativeSign());
     }
     return {};
 }

@@ -112,6 +112,7 @@ enum class Form {
     TwoPlaces,  // "1234,50": the "0.00" of the boxes
     Grouped,    // "1.234,50": the "#,###,##0.00" of the totals boxes
     Plain,      // "23,5": the shortest exact form, no grouping, no trailing zeros
+    OnePlace,   // "63,5": the "0.0" of the millimetre boxes
 };
 QString text(Money m, Form form = Form::TwoPlaces, const QLocale& locale = QLocale());
 // The strict reading of a box: the locale's decimal separator, its grouping separator only where

@@ -181,6 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
                               QStringLiteral("1\u202F234,50")},
                       BoxCase{"GermanPlain", &kGerman, numbox::Form::Plain, "23.50", "23,5"},
                       BoxCase{"FrenchPlainWhole", &kFrench, numbox::Form::Plain, "1198", "1198"},
+                      BoxCase{"GermanOnePlace", &kGerman, numbox::Form::OnePlace, "63.5", "63,5"},
+                      BoxCase{"EnglishOnePlaceZero", &kEnglish, numbox::Form::OnePlace, "0", "0.0"},
                       BoxCase{"LargestAmount", &kGerman, numbox::Form::Grouped, "99999999999.99",
                               "99.999.999.999,99"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -4,6 +4,7 @@
 #include "labels/windows/ReportBuilder.h"
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
+#include "support/LocaleText.h"
 #include "support/PdfText.h"
 
 #include <QComboBox>
@@ -33,7 +34,7 @@ TEST_F(LabelWindows, ADesignedTemplateIsSavedPrintedAndLoadedAgain)
     LabelDesigner d(ctx);
     d.show();
     d.chooseSize(0);
-    EXPECT_EQ(d.findChild<QLineEdit*>("txtLabelW")->text(), QStringLiteral("63.5"));
+    EXPECT_EQ(d.findChild<QLineEdit*>("txtLabelW")->text(), inLocale("63.5"));
     EXPECT_EQ(d.findChild<QLineEdit*>("txtAcross")->text(), QStringLiteral("3"));
     d.addField(QStringLiteral("Manufacturer"));
     d.addField(QStringLiteral("Manufacturer"));  // once only
@@ -65,6 +66,85 @@ TEST_F(LabelWindows, ADesignedTemplateIsSavedPrintedAndLoadedAgain)
     EXPECT_EQ(again.fieldCaptions(), (QStringList{"Manufacturer", "Barcode"}));
     EXPECT_EQ(again.findChild<QLineEdit*>("txtDown")->text(), QStringLiteral("2"));  // stored, not the default
     EXPECT_EQ(again.findChild<QLineEdit*>("txtText1")->pos(), QPoint(150 / 15, 600 / 15));
+}
+
+// ---- the millimetre boxes in the user's locale
+
+namespace {
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
+
+QLineEdit* boxOf(const LabelDesigner& d, const char* name) { return d.findChild<QLineEdit*>(name); }
+
+struct MmLocale {
+    const char* name;
+    const QLocale* locale;
+};
+
+class LabelDesignerInLocale : public LabelWindows, public ::testing::WithParamInterface<MmLocale> {
+protected:
+    // A template saved on an English workstation with a 2.5 mm left and a 1.5 mm top offset.
+    SizeSettings saveEnglishTemplate()
+    {
+        LocaleScope english(kEnglish);
+        ctx.session.adminUser = true;
+        LabelDesigner d(ctx);
+        d.chooseSize(0);
+        d.addField(QStringLiteral("Manufacturer"));
+        boxOf(d, "txtLeftBorder")->setText(QStringLiteral("2.5"));
+        boxOf(d, "txtTopBorder")->setText(QStringLiteral("1.5"));
+        ui.answerInput(QStringLiteral("Shelf"));
+        d.findChild<QPushButton*>("cbtSave")->click();
+        return *LabelTemplateStore(t.db()).loadSize(builtInSizes()[0].name);
+    }
+};
+
+}  // namespace
+
+// The boxes show the stored millimetres in the user's form, and a template saved again without
+// typing keeps every figure it had.
+TEST_P(LabelDesignerInLocale, ATemplateSavedWithoutTypingKeepsItsStoredFigures)
+{
+    const SizeSettings before = saveEnglishTemplate();
+    ASSERT_EQ(before.borderX, QStringLiteral("141.75"));
+
+    LocaleScope user(*GetParam().locale);
+    LabelDesigner d(ctx);
+    d.loadTemplate(QStringLiteral("Shelf"));
+    EXPECT_EQ(boxOf(d, "txtLeftBorder")->text(), inLocale("2.5"));
+    EXPECT_EQ(boxOf(d, "txtTopBorder")->text(), inLocale("1.5"));
+    EXPECT_EQ(boxOf(d, "txtLabelW")->text(), inLocale("63.5"));
+    EXPECT_EQ(boxOf(d, "txtLabelH")->text(), inLocale("33.9"));
+    d.findChild<QPushButton*>("cbtSave")->click();
+
+    const SizeSettings after = *LabelTemplateStore(t.db()).loadSize(builtInSizes()[0].name);
+    EXPECT_EQ(after.borderX, before.borderX);
+    EXPECT_EQ(after.borderY, before.borderY);
+    EXPECT_EQ(after.width, before.width);
+    EXPECT_EQ(after.height, before.height);
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LabelDesignerInLocale,
+                         ::testing::Values(MmLocale{"German", &kGerman}, MmLocale{"French", &kFrench},
+                                           MmLocale{"English", &kEnglish}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(LabelWindows, MillimetresTypedWithADecimalCommaAreStoredWithAPoint)
+{
+    LocaleScope german(kGerman);
+    ctx.session.adminUser = true;
+    LabelDesigner d(ctx);
+    d.chooseSize(0);
+    d.addField(QStringLiteral("Manufacturer"));
+    boxOf(d, "txtLeftBorder")->setText(QStringLiteral("2,5"));
+    ui.answerInput(QStringLiteral("Shelf"));
+    d.findChild<QPushButton*>("cbtSave")->click();
+
+    const SizeSettings stored = *LabelTemplateStore(t.db()).loadSize(builtInSizes()[0].name);
+    EXPECT_EQ(stored.borderX, QStringLiteral("141.75"));  // 2.5 mm
+    EXPECT_EQ(stored.width, QStringLiteral("3600.5"));    // the 63,5 the box shows
 }
 
 TEST_F(LabelWindows, ForOneItemTheBoxesShowItsTextsAndOnlyAnAdministratorSaves)

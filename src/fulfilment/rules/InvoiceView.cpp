@@ -25,8 +25,6 @@ Money scaledToCents(Money amount, qint64 numerator, qint64 denominator)
 
 Money amountOf(const QVariant& v) { return Money::fromVariant(v); }
 
-QString groupedOrZero(const QVariant& v) { return amountOf(v).toGrouped(); }
-
 Money roundedTwo(Money m) { return roundCurrency(m, 2).value_or(m); }
 
 QString rateOf(const QString& code, const QVector<std::array<QVariant, 2>>& taxCodes)
@@ -89,17 +87,21 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
         d.issuingBank = str("Issuing_Bank");
         d.cardNumber = maskedCardNumber(str("Card_Details").trimmed(), vault);
     }
-    d.carriageNet = groupedOrZero(col("Carriage_Net"));
-    d.carriageTax = groupedOrZero(col("Carriage_Tax"));
-    d.net = groupedOrZero(col("Net"));
-    d.tax = groupedOrZero(col("Tax"));
+    d.carriageNetAmount = amountOf(col("Carriage_Net"));
+    d.carriageTaxAmount = amountOf(col("Carriage_Tax"));
+    d.netAmount = amountOf(col("Net"));
+    d.taxAmount = amountOf(col("Tax"));
+    d.carriageNet = d.carriageNetAmount.toGrouped();
+    d.carriageTax = d.carriageTaxAmount.toGrouped();
+    d.net = d.netAmount.toGrouped();
+    d.tax = d.taxAmount.toGrouped();
     const SurchargeParts s = splitSurcharge(amountOf(col("Surcharge")));
+    d.surcharge = s;
     d.surchargeNet = s.net.toString2();
     d.surchargeVat = s.vat.toString2();
     // The VAT boxes as shown (two places each) added up.
-    const MaybeMoney vat = roundCurrency(amountOf(col("Tax")), 2) + roundCurrency(amountOf(col("Carriage_Tax")), 2)
-        + MaybeMoney(s.vat);
-    d.totalTax = vat ? vat->toGrouped() : QString();
+    d.totalTaxAmount = roundCurrency(d.taxAmount, 2) + roundCurrency(d.carriageTaxAmount, 2) + MaybeMoney(s.vat);
+    d.totalTax = d.totalTaxAmount ? d.totalTaxAmount->toGrouped() : QString();
     d.grossAmount = amountOf(col("Gross"));
     d.gross = col("Gross").isNull() ? QString() : plainAmount(d.grossAmount);
     d.deliveryAddress = str("Delivery_Address").trimmed();

@@ -39,13 +39,18 @@ struct InvoiceDetails {
     bool cardPayment = false;  // the payment type holds "CARD" in any letter case
     QString cardType, cardHolder, issueNo, validFrom, expires, issuingBank;
     std::array<QString, 4> cardNumber;  // masked (maskedCardNumber); empty when no card payment
+    // The totals as the invoice's documents write them, with a decimal point whatever the
+    // workstation's language; the boxes show the amounts below in the user's locale.
     QString net, tax, carriageNet, carriageTax;  // "#,###,##0.00"; "0.00" for Null
     QString surchargeNet, surchargeVat;          // "0.00"
     QString totalTax;    // goods VAT + carriage VAT + the surcharge's VAT, "#,###,##0.00"
     // What the invoice bills (the order's gross while the order has no invoice), rounded to two
     // places, plain (1234.5); empty when Null.
     QString gross;
-    Money grossAmount;
+    Money netAmount, taxAmount, carriageNetAmount, carriageTaxAmount;  // zero for Null
+    SurchargeParts surcharge;
+    MaybeMoney totalTaxAmount;
+    Money grossAmount;  // not rounded; zero when Null (then `gross` is empty)
     QString deliveryAddress, notes;  // trimmed
     QString taxCode, carrTaxCode;
     // The rate of the tax code from the tax-code list (first exact match), else the code itself.

@@ -260,7 +260,7 @@ QWidget* InvoiceWindow::buildTotals()
         auto* e = locked(w, name);
         e->setAlignment(Qt::AlignRight);
         e->setFixedWidth(100);
-        e->setText(QStringLiteral("0.00"));
+        e->setText(numbox::text(Money()));
         return e;
     };
     m_txtTotalsNet = amount("txtTotalsNet");

@@ -182,6 +182,8 @@ void InvoiceWindow::openReturn()
 std::optional<QString> InvoiceWindow::createEmail()
 {
     const QString procedure = QStringLiteral("CreateEmail");
+    if (!m_shown)
+        return std::nullopt;
     auto rows = loadDocumentRows(*m_ctx.db, m_txtCustomerNo1->text(), m_currentOrderNum);
     if (!rows) {
         reportError(kModule, procedure, rows.error(), this);
@@ -213,8 +215,11 @@ std::optional<QString> InvoiceWindow::createEmail()
     QUrl logo;
     if (logo::writeLogoFile(*m_ctx.db, m_ctx.paths) && QFileInfo::exists(logo::logoFilePath(m_ctx.paths)))
         logo = QUrl::fromLocalFile(logo::logoFilePath(m_ctx.paths));
-    const MailTotals totals{m_txtTotalsNet->text(), m_txtCarriageNet->text(), m_txtSurcharge->text(),
-                            m_invoiceTaxRate,       m_txtTotalTax->text(),    m_txtGross->text()};
+    // The document keeps the decimal point on every workstation: its figures come from the shown
+    // invoice's amounts, never from the boxes, which follow the user's locale.
+    const InvoiceDetails& shown = *m_shown;
+    const MailTotals totals{shown.net,      shown.carriageNet, shown.surchargeNet,
+                            m_invoiceTaxRate, shown.totalTax,  shown.gross};
     const QString html = invoiceHtml(*rows, documentNo, QDate::currentDate(), logo, totals);
 
     const QString proposed = proposedDocumentName(documentNo, QDateTime::currentDateTime());

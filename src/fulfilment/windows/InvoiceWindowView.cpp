@@ -29,7 +29,7 @@ void InvoiceWindow::clearInvoiceView()
 {
     for (QLineEdit* e : {m_txtCarriageNet, m_txtCarriageVAT, m_txtGross, m_txtTotalsNet, m_txtTotalsVAT, m_txtTotalTax,
                          m_txtSurcharge, m_txtSurVat})
-        e->setText(QStringLiteral("0.00"));
+        e->setText(numbox::text(Money()));
     for (QLineEdit* e : {m_txtCustomerNo1, m_txtSalesOrderNo, m_txtSalesOrderNo2, m_txtSalesPerson, m_txtSODate,
                          m_txtDueDate, m_txtInvoiceNo, m_txtInvoiceStatus, m_txtContactName, m_txtCustPhoneNo,
                          m_txtCustomerName, m_txtDelRef, m_txtDespatchStatus, m_txtCardHolder, m_txtSwitch,
@@ -104,19 +104,21 @@ const sales::CardVault& InvoiceWindow::cardVault()
 void InvoiceWindow::showDetails(const InvoiceDetails& d)
 {
     m_shown = d;
-    m_txtCarriageNet->setText(d.carriageNet);
-    m_txtCarriageVAT->setText(d.carriageTax);
+    m_txtCarriageNet->setText(numbox::text(d.carriageNetAmount, numbox::Form::Grouped));
+    m_txtCarriageVAT->setText(numbox::text(d.carriageTaxAmount, numbox::Form::Grouped));
     m_txtCustomerNo1->setText(d.customerNo);
     m_txtSalesOrderNo->setText(QString::number(d.orderNo));
     m_txtSalesOrderNo2->setText(QString::number(d.orderNo));
     m_txtSalesPerson->setText(d.salesPerson);
     m_lblPaymentType->setText(d.paymentType);
-    m_txtSurcharge->setText(d.surchargeNet);
-    m_txtSurVat->setText(d.surchargeVat);
-    m_txtGross->setText(d.gross);
-    m_txtTotalsNet->setText(d.net);
-    m_txtTotalsVAT->setText(d.tax);
-    m_txtTotalTax->setText(d.totalTax);
+    m_txtSurcharge->setText(numbox::text(d.surcharge.net));
+    m_txtSurVat->setText(numbox::text(d.surcharge.vat));
+    m_txtGross->setText(d.gross.isEmpty() ? QString()
+                                          : numbox::text(roundCurrency(d.grossAmount, 2).value_or(d.grossAmount),
+                                                         numbox::Form::Plain));
+    m_txtTotalsNet->setText(numbox::text(d.netAmount, numbox::Form::Grouped));
+    m_txtTotalsVAT->setText(numbox::text(d.taxAmount, numbox::Form::Grouped));
+    m_txtTotalTax->setText(d.totalTaxAmount ? numbox::text(*d.totalTaxAmount, numbox::Form::Grouped) : QString());
     m_txtAddress2->setPlainText(d.deliveryAddress);
     m_txtNotes->setPlainText(d.notes);
     m_lblTaxCode->setText(QStringLiteral("Tax Code: ") + d.taxCode);

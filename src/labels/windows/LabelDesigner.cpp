@@ -1,5 +1,6 @@
 #include "labels/windows/LabelDesigner.h"
 
+#include "core/Money.h"
 #include "core/db/Database.h"
 #include "labels/rules/LabelTemplates.h"
 #include "labels/rules/SheetNumbers.h"
@@ -30,12 +31,21 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmLabelDesigner");
 
-// A number typed into a box; nullopt when the box holds none.
+// A number typed into a box, read in the user's locale like every number box; nullopt when the
+// box holds none.
 std::optional<double> number(const QLineEdit* box)
 {
-    bool ok = false;
-    const double d = box->text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(d) : std::nullopt;
+    const MaybeMoney n = numbox::read(box->text().trimmed());
+    return n ? std::optional<double>(n->toDouble()) : std::nullopt;
+}
+
+// Millimetres as the boxes show them: one place, in the user's locale ("63,5" in German).
+QString mmBoxText(double mm) { return numbox::text(Money::fromDouble(mm).value_or(Money()), numbox::Form::OnePlace); }
+// A size's stored twips as millimetres in a box; "" when the stored text is no number.
+QString storedTwipsBoxText(const QString& twips)
+{
+    const MaybeMoney mm = Money::parse(twipsTextToMm(twips), QLocale::c());
+    return mm ? numbox::text(*mm, numbox::Form::OnePlace) : QString();
 }
 
 int wholeTwipsOf(const QLineEdit* box) { return roundHalfEven(number(box).value_or(0) * kTwipsPerMm); }
@@ -251,9 +261,9 @@ void LabelDesigner::showSizeSettings(const QString& sizeName, bool withDefaults)
     }
     // Stored counts stand over the defaults: they are the size's for every template of it.
     if (!stored->borderX.isEmpty())
-        m_left->setText(twipsTextToMm(stored->borderX));
+        m_left->setText(storedTwipsBoxText(stored->borderX));
     if (!stored->borderY.isEmpty())
-        m_top->setText(twipsTextToMm(stored->borderY));
+        m_top->setText(storedTwipsBoxText(stored->borderY));
     if (!stored->across.isEmpty())
         m_across->setText(stored->across);
     if (!stored->down.isEmpty())
@@ -271,8 +281,8 @@ void LabelDesigner::chooseSize(int index)
     m_label->setGeometry(0, 0, s.shapeWidth / kTwipsPerPixel, s.shapeHeight / kTwipsPerPixel);
     m_label->show();
     m_label->lower();
-    m_width->setText(QString::number(s.shapeWidth / kTwipsPerMm, 'f', 1));
-    m_height->setText(QString::number(s.shapeHeight / kTwipsPerMm, 'f', 1));
+    m_width->setText(mmBoxText(s.shapeWidth / kTwipsPerMm));
+    m_height->setText(mmBoxText(s.shapeHeight / kTwipsPerMm));
     m_barsize->setText(QString::number(s.barcodePoints));
     showSizeSettings(s.name, true);
     for (int i = 0; i < m_captions.size(); ++i)
