@@ -7,6 +7,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "core/db/Values.h"
 #include "support/AppFixture.h"
+#include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
@@ -152,10 +153,10 @@ TEST_F(InvoiceWindowTest, OpeningAnInvoiceFillsBothTabsAndCloseGoesBackToTheList
     EXPECT_EQ(box(w, "txtCustomerNo1"), "C1");
     EXPECT_EQ(box(w, "txtCustomerName"), "C1 LTD");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtAddress")->toPlainText(), "1 Road\n\nLeeds\n\n\n");
-    EXPECT_EQ(box(w, "txtTotalsNet"), "100.00");
-    EXPECT_EQ(box(w, "txtSurcharge"), "8.51");
-    EXPECT_EQ(box(w, "txtTotalTax"), "20.74");
-    EXPECT_EQ(box(w, "txtGross"), "129.25");
+    EXPECT_EQ(box(w, "txtTotalsNet"), inLocale("100.00"));
+    EXPECT_EQ(box(w, "txtSurcharge"), inLocale("8.51"));
+    EXPECT_EQ(box(w, "txtTotalTax"), inLocale("20.74"));
+    EXPECT_EQ(box(w, "txtGross"), inLocale("129.25"));
     EXPECT_EQ(child<QLabel>(w, "lblTaxCode")->text(), "Tax Code: T1");
     EXPECT_EQ(box(w, "txtContactName"), "Jo");
     EXPECT_EQ(box(w, "txtInvoiceStatus"), "Complete");
@@ -443,6 +444,79 @@ TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWrit
     EXPECT_EQ(ui.lastMessage()->title, "Email");
     EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
     EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+}
+
+// ---------------------------------------------------------------- amounts in the user's locale
+
+namespace {
+
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
+
+// An invoice whose totals run past a thousand, with a card surcharge.
+const QVariantMap kLargeOrder = {{"Net", "1234.50"},        {"Tax", "216.04"},      {"Carriage_Net", "1010.00"},
+                                 {"Carriage_Tax", "176.75"}, {"Surcharge", "10.00"}, {"Gross", "2647.30"}};
+
+struct AmountLocale {
+    const char* name;
+    const QLocale* locale;
+};
+
+class InvoiceAmountsInLocale : public InvoiceEmailTest, public ::testing::WithParamInterface<AmountLocale> {};
+
+}  // namespace
+
+TEST_P(InvoiceAmountsInLocale, TheAmountBoxesShowTheUsersForm)
+{
+    const QLocale& l = *GetParam().locale;
+    LocaleScope user(l);
+    const auto big = inv.sale("C1", at(6), kLargeOrder);
+    auto* w = open();
+    openInvoice(w, big.invoiceNo);
+    EXPECT_EQ(box(w, "txtTotalsNet"), inLocale("1,234.50", l));
+    EXPECT_EQ(box(w, "txtTotalsVAT"), inLocale("216.04", l));
+    EXPECT_EQ(box(w, "txtCarriageNet"), inLocale("1,010.00", l));
+    EXPECT_EQ(box(w, "txtCarriageVAT"), inLocale("176.75", l));
+    EXPECT_EQ(box(w, "txtSurcharge"), inLocale("8.51", l));
+    EXPECT_EQ(box(w, "txtSurVat"), inLocale("1.49", l));
+    EXPECT_EQ(box(w, "txtTotalTax"), inLocale("394.28", l));  // 216.04 + 176.75 + 1.49
+    EXPECT_EQ(box(w, "txtGross"), inLocale("2647.3", l));
+    // What a box shows is what the strict reading of a box takes back.
+    EXPECT_EQ(numbox::read(box(w, "txtTotalTax"), l), Money::parse(QStringLiteral("394.28"), QLocale::c()));
+
+    click(w, "cbtClose_0");
+    EXPECT_EQ(box(w, "txtTotalsNet"), inLocale("0.00", l));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, InvoiceAmountsInLocale,
+                         ::testing::Values(AmountLocale{"German", &kGerman}, AmountLocale{"French", &kFrench},
+                                           AmountLocale{"English", &kEnglish}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The e-mail document is a file with a decimal point: written on a German workstation it is the
+// one an English workstation writes.
+TEST_F(InvoiceEmailTest, TheDocumentWrittenUnderADecimalCommaIsTheEnglishOne)
+{
+    const auto big = inv.sale("C1", at(6), kLargeOrder);
+    ui.mailProgram = false;
+    auto write = [&](const QLocale& l, const QString& name) {
+        LocaleScope user(l);
+        const QString path = out.filePath(name);
+        auto* w = open();
+        openInvoice(w, big.invoiceNo);
+        ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+        click(w, "cbtEmail");
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
+        return f.readAll();
+    };
+    const QByteArray english = write(kEnglish, QStringLiteral("en.html"));
+    const QByteArray german = write(kGerman, QStringLiteral("de.html"));
+    ASSERT_FALSE(english.isEmpty());
+    EXPECT_TRUE(english.contains("1,234.50"));
+    EXPECT_TRUE(english.contains("2647.3"));
+    EXPECT_EQ(german, english);
 }
 
 // Without company details an administrator is taken to the options window's Company page,
