@@ -462,6 +462,7 @@ struct AmountLocale {
     const char* name;
     const QLocale* locale;
 };
+void PrintTo(const AmountLocale& c, std::ostream* os) { *os << c.name; }
 
 class InvoiceAmountsInLocale : public InvoiceEmailTest, public ::testing::WithParamInterface<AmountLocale> {};
 

@@ -82,6 +82,7 @@ struct MmLocale {
     const char* name;
     const QLocale* locale;
 };
+void PrintTo(const MmLocale& c, std::ostream* os) { *os << c.name; }
 
 class LabelDesignerInLocale : public LabelWindows, public ::testing::WithParamInterface<MmLocale> {
 protected:
