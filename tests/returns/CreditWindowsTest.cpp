@@ -232,16 +232,16 @@ TEST_P(NetOfANoteWithItems, FollowsTheBoxOrTheButton)
                                  {"sales_price", "30"}, {"quantity", 2}, {"value", "60"}});
     CreditNoteWindow* w = note(n);
     ASSERT_NE(w, nullptr);
-    child<QLineEdit>(w, "txtNet")->setText(c.typed);
-    child<QLineEdit>(w, "txtCarriage")->setText("10");
+    child<QLineEdit>(w, "txtNet")->setText(inLocale(c.typed));
+    child<QLineEdit>(w, "txtCarriage")->setText(inLocale("10"));
     if (c.enter)
         QTest::keyClick(child<QLineEdit>(w, "txtNet"), Qt::Key_Return);
     else
         click(w, "cbtRecalculate");
     EXPECT_TRUE(ui.messages().isEmpty());
-    EXPECT_EQ(box(w, "txtNet"), c.net);
-    EXPECT_EQ(box(w, "txtTax"), c.tax);
-    EXPECT_EQ(box(w, "txtGross"), c.gross);
+    EXPECT_EQ(box(w, "txtNet"), inLocale(c.net));
+    EXPECT_EQ(box(w, "txtTax"), inLocale(c.tax));
+    EXPECT_EQ(box(w, "txtGross"), inLocale(c.gross));
     EXPECT_EQ(storedMoney(n, "Net"), c.net);
     EXPECT_EQ(storedMoney(n, "Tax"), c.tax);
     EXPECT_EQ(storedMoney(n, "Gross"), c.gross);

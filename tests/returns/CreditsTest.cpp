@@ -200,7 +200,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxTakesTheItemsNetAndTaxesNoCarriage)
     const qint64 n = misc();
     t->selectRaw("UPDATE credits SET Carriage_Net = 10, Carriage_Tax = 1.75 WHERE Credit_No = ?", {n});
     rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "19.99"}, {"quantity", 3}});
-    auto entered = enterNet(t.db(), n, Money::fromInt(100), *Money::parse("17.5"));
+    auto entered = enterNet(t.db(), n, Money::fromInt(100), *Money::parse("17.5", QLocale::c()));
     ASSERT_TRUE(entered.ok() && entered->totals);
     EXPECT_EQ(entered->totals->gross.toString2(), "70.46");
     EXPECT_EQ(money("credits", "Credit_No", n, "Net"), "59.97");
@@ -211,7 +211,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxTakesTheItemsNetAndTaxesNoCarriage)
 
     // A note without item lines and an empty net box stores nothing.
     const qint64 bare = misc();
-    entered = enterNet(t.db(), bare, std::nullopt, *Money::parse("17.5"));
+    entered = enterNet(t.db(), bare, std::nullopt, *Money::parse("17.5", QLocale::c()));
     ASSERT_TRUE(entered.ok());
     EXPECT_FALSE(entered->totals);
     EXPECT_EQ(money("credits", "Credit_No", bare, "Gross"), "117.50");
@@ -350,7 +350,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxWhileTheNoteIsCompletedElsewhereIsRefused)
         auto db = Database::open(target, &err);
         started = true;
         if (db)
-            theirs = enterNet(*db, n, Money::fromInt(500), *Money::parse("17.5"));
+            theirs = enterNet(*db, n, Money::fromInt(500), *Money::parse("17.5", QLocale::c()));
     });
     while (!started)
         QThread::msleep(5);
