@@ -159,6 +159,21 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RowSetMode
 
 void DataGrid::sizeColumns(int col1, double frac1, int col2, double frac2, int hidden)
 {
+    m_columnRule = ColumnRule{col1, frac1, col2, frac2, hidden};
+    applyColumnRule();
+}
+
+bool DataGrid::viewportEvent(QEvent* event)
+{
+    const bool handled = QTableView::viewportEvent(event);
+    if (event->type() == QEvent::Resize && m_columnRule)
+        applyColumnRule();
+    return handled;
+}
+
+void DataGrid::applyColumnRule()
+{
+    const auto [col1, frac1, col2, frac2, hidden] = *m_columnRule;
     const int cols = m_model->columnCount();
     if (cols == 0)
         return;

@@ -71,7 +71,9 @@ public:
 
     RowSetModel* rows() const { return m_model; }
     // Column widths shared out as the list windows do it (see grid::sizeColumns); the hidden
-    // column (1-based, 0 for none) is hidden.
+    // column (1-based, 0 for none) is hidden. The grid keeps the rule and shares its width out
+    // again whenever it is resized: a window sizes its grid while it is still being built, and
+    // only once it is shown at its size is the grid's width the one the user sees.
     void sizeColumns(int col1, double frac1, int col2, double frac2, int hidden);
     // Every row this many twips high.
     void setRowHeightTwips(int twips);
@@ -83,7 +85,20 @@ public:
 signals:
     void rowDoubleClicked(int row);
 
+protected:
+    bool viewportEvent(QEvent* event) override;
+
 private:
+    struct ColumnRule {
+        int col1;
+        double frac1;
+        int col2;
+        double frac2;
+        int hidden;
+    };
+    void applyColumnRule();
+
     RowSetModel* m_model;
     int m_rowTwips = 0;
+    std::optional<ColumnRule> m_columnRule;
 };

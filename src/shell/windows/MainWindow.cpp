@@ -206,8 +206,14 @@ void MainWindow::installHost()
     m_ctx.windows->setHost([this](QWidget* w) {
         // A window that asks for a border of its own (hint flags set) gets just that frame.
         const Qt::WindowFlags hints = w->windowFlags() & ~Qt::WindowType_Mask;
+        // A window that gave itself a size keeps it; the frame would otherwise shrink it to what
+        // its layout asks for at the least (a list a few columns wide).
+        const bool sized = w->testAttribute(Qt::WA_Resized);
+        const QSize wanted = w->size();
         QMdiSubWindow* sub = hints.testFlag(Qt::CustomizeWindowHint) ? m_area->addSubWindow(w, Qt::SubWindow | hints)
                                                                      : m_area->addSubWindow(w);
+        if (sized)
+            sub->resize(wanted + (sub->sizeHint() - w->sizeHint()));
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(w->objectName() + QStringLiteral("_frame"));
         keepMenuShortcuts(sub);
