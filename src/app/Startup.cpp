@@ -6,6 +6,7 @@
 #include "ui/ErrorBox.h"
 #include "core/LookupCache.h"
 #include "ui/QtUiServices.h"
+#include "ui/WindowHelpers.h"
 #include "shell/windows/Icons.h"
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/OptionsWindow.h"
@@ -23,8 +24,9 @@ const QString kInvalidNetworkUser = QStringLiteral(
 
 }  // namespace
 
-OrvantaRun::OrvantaRun(const AppPaths& paths)
+OrvantaRun::OrvantaRun(const AppPaths& paths) : m_desktopFont(QApplication::font())
 {
+    QApplication::setFont(programFont());
     m_ctx.paths = paths;
     m_ctx.windows = &m_windows;
     m_ctx.navigator = &m_navigator;
@@ -40,6 +42,7 @@ OrvantaRun::~OrvantaRun()
     delete m_main.data();
     m_cache.reset();
     m_db.reset();
+    QApplication::setFont(m_desktopFont);
 }
 
 void OrvantaRun::endStart(int code)

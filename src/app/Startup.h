@@ -5,6 +5,7 @@
 #include "ui/WindowRegistry.h"
 #include "shell/windows/MainWindow.h"
 
+#include <QFont>
 #include <QPointer>
 #include <memory>
 
@@ -40,6 +41,8 @@ private:
     bool connect();
     void endStart(int code);
 
+    // The program's font replaces the desktop's while the program runs.
+    QFont m_desktopFont;
     AppContext m_ctx;
     WindowRegistry m_windows;
     AppNavigator m_navigator{m_ctx};

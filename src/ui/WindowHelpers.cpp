@@ -59,6 +59,13 @@ void caretToEnd(QLineEdit* edit)
         edit->setCursorPosition(int(edit->text().size()));
 }
 
+QFont programFont()
+{
+    QFont f(QStringLiteral("Tahoma"));
+    f.setPointSizeF(8.25);
+    return f;
+}
+
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, int minimumWidth)
 {
     auto* b = new QPushButton(caption, parent);

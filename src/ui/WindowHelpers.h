@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QWidget>
 
@@ -32,6 +33,10 @@ private:
     QPointer<QWidget> m_w;
     bool m_was;
 };
+
+// The one font of every window, set for the whole program when it starts: no window sets its
+// own, so a window's text is measured the same way in every window.
+QFont programFont();
 
 // The text box selects all its text when it gets the focus.
 void selectAllOnFocus(QLineEdit* edit);

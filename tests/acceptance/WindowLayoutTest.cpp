@@ -4,7 +4,9 @@
 #include "support/Rows.h"
 #include "ui/GridHelpers.h"
 #include "ui/RowSetModel.h"
+#include "ui/WindowHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
 #include <QTest>
@@ -61,5 +63,20 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"Supplier_No", "S001"}, {"Status", "Pending"}, {"Checked", 0}, {"Gross", 12}, {"Currency", "GBP"}},
                  8, 0.05, 9, 0.10, 11835}),
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.label); });
+
+class WindowText : public ProgramFixture {};
+
+// Every window draws its text in the program's one font, whichever font the desktop has.
+TEST_F(WindowText, EveryWindowTakesTheProgramsFont)
+{
+    EXPECT_EQ(QApplication::font(), programFont());
+    for (const char* name : {"frmNewCredit", "SalesOrderFrm", "POMainFrm", "frmOptions"}) {
+        QWidget* w = windows().open(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        EXPECT_EQ(w->font(), programFont()) << name;
+        for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            EXPECT_EQ(c->font().family(), programFont().family()) << name << " " << c->objectName().toStdString();
+    }
+}
 
 }  // namespace

@@ -26,9 +26,6 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
 {
     setWindowTitle(QStringLiteral("Credit Note"));
     setFixedSize(grid::twipsToPixels(6285), grid::twipsToPixels(3330));
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(8.25);
-    setFont(f);
 
     auto label = [this](const char* name, const QString& text) {
         auto* l = new QLabel(text, this);
