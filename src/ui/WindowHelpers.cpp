@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace {
@@ -82,6 +84,19 @@ QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly)
     e->setObjectName(QLatin1String(name));
     e->setReadOnly(readOnly);
     return e;
+}
+
+void keepTextWhole(QLineEdit* box, const QString& sample)
+{
+    // As the box measures itself: the text, its margins inside the frame, then the frame.
+    const QMargins text = box->textMargins() + box->contentsMargins();
+    const int inner = box->fontMetrics().horizontalAdvance(sample) + 2 * 2 + text.left() + text.right() + 1;
+    QStyleOptionFrame opt;
+    opt.initFrom(box);
+    opt.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, box) : 0;
+    const QSize outer = box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt,
+                                                      QSize(inner, box->sizeHint().height()), box);
+    box->setMinimumWidth(std::max(box->minimumWidth(), outer.width()));
 }
 
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly)

@@ -48,6 +48,10 @@ void caretToEnd(QLineEdit* edit);
 // A window's named controls (tests and other windows find them by these names).
 QPushButton* namedButton(QWidget* parent, const char* name, const QString& caption, int minimumWidth = 0);
 QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
+// The box is never narrower than it must be to show the sample whole in its own font (a date and
+// time box shows "00/00/0000 00:00:00" without scrolling its first digits away).
+void keepTextWhole(QLineEdit* box, const QString& sample);
+inline const QString kDateTimeSample = QStringLiteral("00/00/0000 00:00:00");
 // A multi-line text box with its scroll bar always shown; Tab moves on to the next control.
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly = false);
 // A sunken panel that shows a value the user does not type.

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QStyle>
 #include <QTest>
 
 namespace {
@@ -65,6 +66,27 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ListCase>& i) { return std::string(i.param.label); });
 
 class WindowText : public ProgramFixture {};
+
+// A date and time box shows its whole text, first digit to last second, in the program's font.
+TEST_F(WindowText, DateBoxesShowTheirWholeText)
+{
+    const QString when = QStringLiteral("13/03/2026 07:25:26");
+    for (const char* name : {"InvoiceFrm", "DespatchItemsFrm", "despatchDetailsFrm"}) {
+        QWidget* w = windows().open(QString::fromLatin1(name));
+        ASSERT_NE(w, nullptr) << name;
+        w->show();
+        QCoreApplication::processEvents();
+        auto* box = w->findChild<QLineEdit*>(QLatin1String(name == std::string("InvoiceFrm") ? "txtSODate" : "txtDespatchDate"));
+        ASSERT_NE(box, nullptr) << name;
+        box->setText(when);
+        // Room for the text inside the frame and the box's own margins of two pixels a side.
+        const int room = box->contentsRect().width() - box->textMargins().left() - box->textMargins().right() - 4 -
+                         2 * box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, box);
+        EXPECT_GE(room, box->fontMetrics().horizontalAdvance(when)) << name;
+        windows().unloadAll();
+    }
+}
+
 
 // Every window draws its text in the program's one font, whichever font the desktop has.
 TEST_F(WindowText, EveryWindowTakesTheProgramsFont)

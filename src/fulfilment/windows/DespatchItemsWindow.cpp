@@ -118,6 +118,7 @@ QGridLayout* DespatchItemsWindow::buildHeader()
     m_txtDelRef = namedBox(this, "txtDelRef");
     m_cbtSetDelRef = namedButton(this, "cbtSetDelRef", QStringLiteral("Set"), 40);
     m_txtDespatchDate = namedBox(this, "txtDespatchDate", true);
+    keepTextWhole(m_txtDespatchDate, kDateTimeSample);
     m_txtSalesOrderNo = namedBox(this, "txtSalesOrderNo", true);
     m_txtRetNum = namedBox(this, "txtRetNum", true);
     m_txtSalesPerson = namedBox(this, "txtSalesPerson");

@@ -150,6 +150,7 @@ QWidget* InvoiceWindow::buildDetailsTab()
     frame->setObjectName(QStringLiteral("SOFrames_1"));
     m_txtSODate = locked(frame, "txtSODate");
     m_txtSODate->installEventFilter(this);
+    keepTextWhole(m_txtSODate, kDateTimeSample);
     m_txtSalesPerson = locked(frame, "txtSalesPerson");
     m_txtInvoiceNo = namedBox(frame, "txtInvoiceNo");
     m_txtAddress = namedMemo(frame, "txtAddress", true);
