@@ -308,6 +308,9 @@ TEST_F(BookIn, MultipleAddRaisesAnExistingLineAndNumbersTheUnitsAfterIt)
     const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"},
                                         {"Model_Specification", "i5, 8GB"}, {"PO_No", 3},
                                         {"Quantity_available", 5}, {"Cost_Price", "12.50"}, {"Sales_Price", 0}});
+    qint64 lastUnit = 0;
+    for (int i = 0; i < 5; ++i)
+        lastUnit = rows.unit(line);
     goodsin::BookInEntry e = goodEntry();
     e.manufacturer = "dell";
     e.model = "latitude";
@@ -322,8 +325,8 @@ TEST_F(BookIn, MultipleAddRaisesAnExistingLineAndNumbersTheUnitsAfterIt)
                                              "LATITUDE" + code + "11"}));
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 8);
     auto units = t->selectRaw("SELECT Unit_Price, Sales_Price, Barcode_No, Multi_Item FROM stock_items "
-                              "WHERE Batch_Code = ? ORDER BY id",
-                              {line});
+                              "WHERE Batch_Code = ? AND id > ? ORDER BY id",
+                              {line, lastUnit});
     ASSERT_EQ(units->size(), 3);
     EXPECT_EQ(Money::fromVariant(units->rows[0][0]), *Money::parse("12.5", QLocale::c()));
     EXPECT_TRUE(units->rows[0][1].isNull());

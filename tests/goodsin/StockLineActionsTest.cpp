@@ -235,6 +235,23 @@ TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
+// A line whose units are tracked one by one gives no quantity: its units would stay free to sell.
+// The refusal is the line's, as stored, whatever the window showed.
+TEST_F(LineActions, ALineOfUnitsCountedOneByOneGivesNoQuantity)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 2}});
+    const qint64 a = rows.unit(line);
+    const qint64 b = rows.unit(line);
+    auto r = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 2, order(), now);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(int(r->outcome), int(LineChange::NotMultiItem));
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 2);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 0);
+    EXPECT_EQ(rows.count("stock_items"), 2);
+    EXPECT_EQ(unitValue(a, "Allocated").toString(), "FALSE");
+    EXPECT_EQ(unitValue(b, "Allocated").toString(), "FALSE");
+}
+
 // Two workstations take the last units of a line at the same moment: the second waits and is
 // refused; the line never goes below 0.
 TEST_F(LineActions, TwoUsersTakingTheLastUnitsGetOneWinner)

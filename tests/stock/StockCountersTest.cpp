@@ -163,6 +163,111 @@ TEST_F(StockCounters, PartNumbersComeFromTheFirstUnitOnly)
     EXPECT_TRUE(part(noUnits).isNull());
 }
 
+// ---- changes by a quantity
+
+using Outcome = counters::Change;
+using QuantityOp = Result<Outcome> (*)(Database&, qint64, qint64);
+
+Result<Outcome> done(const Status& s)
+{
+    if (!s)
+        return s.error();
+    return Outcome::Done;
+}
+Result<Outcome> allocateOp(Database& db, qint64 line, qint64 q) { return counters::allocate(db, line, q); }
+Result<Outcome> addAvailableOp(Database& db, qint64 line, qint64 q) { return counters::addAvailable(db, line, q); }
+Result<Outcome> giveBackOp(Database& db, qint64 line, qint64 q) { return done(counters::giveBack(db, line, q)); }
+Result<Outcome> sellOp(Database& db, qint64 line, qint64 q) { return done(counters::sell(db, line, q)); }
+Result<Outcome> restockOp(Database& db, qint64 line, qint64 q) { return done(counters::restock(db, line, q)); }
+Result<Outcome> markFaultyOp(Database& db, qint64 line, qint64 q) { return done(counters::markFaulty(db, line, q)); }
+Result<Outcome> bundleSoldOp(Database& db, qint64 line, qint64) { return done(counters::allocateBundle(db, line)); }
+
+// The kinds of line, with their stored counters (available, allocated, faulty).
+QVariantMap lineOf(QVariantMap kind, const QVariant& available, const QVariant& allocated, const QVariant& faulty)
+{
+    kind.insert("Quantity_available", available);
+    kind.insert("Allocated", allocated);
+    kind.insert("Faulty", faulty);
+    return kind;
+}
+QVariantMap multi(QVariant a, QVariant b, QVariant c) { return lineOf({{"Multi_Item", "TRUE"}}, a, b, c); }
+QVariantMap direct(QVariant a, QVariant b, QVariant c)
+{
+    return lineOf({{"Multi_Item", "TRUE"}, {"Direct", "True"}}, a, b, c);
+}
+QVariantMap bundleHead(QVariant a, QVariant b, QVariant c)
+{
+    return lineOf({{"Multi_Item", QVariant()}, {"Bundle_No", 7}, {"Category", "Bundle"}}, a, b, c);
+}
+// A line of units counted one by one, holding one free unit whatever its counters say.
+QVariantMap ofUnits(QVariant a, QVariant b, QVariant c) { return lineOf({{"Multi_Item", "FALSE"}}, a, b, c); }
+QVariantMap directOfUnits(QVariant a, QVariant b, QVariant c)
+{
+    return lineOf({{"Multi_Item", "FALSE"}, {"Direct", "TRUE"}}, a, b, c);
+}
+
+struct QuantityCase {
+    const char* name;
+    QVariantMap line;
+    QuantityOp op;
+    qint64 quantity;
+    Outcome outcome;
+    Counters expected;
+};
+
+class QuantityChanges : public StockCounters, public ::testing::WithParamInterface<QuantityCase> {};
+
+TEST_P(QuantityChanges, ChangeTheLineAsItsKindAllows)
+{
+    const QuantityCase& c = GetParam();
+    const qint64 line = rows.stockLine(c.line);
+    if (c.line.value("Multi_Item").toString() == "FALSE")
+        rows.unit(line);
+    auto r = c.op(t.db(), line, c.quantity);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(int(*r), int(c.outcome));
+    EXPECT_EQ(countersOf(line), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, QuantityChanges,
+    ::testing::Values(
+        QuantityCase{"AllocateTakesFromAvailable", multi(10, 0, 0), allocateOp, 3, Outcome::Done, {7, 3, 0}},
+        QuantityCase{"AllocateTheLastUnits", multi(3, 1, 0), allocateOp, 3, Outcome::Done, {0, 4, 0}},
+        QuantityCase{"AllocateMoreThanAvailable", multi(2, 0, 0), allocateOp, 3, Outcome::NotEnough, {2, 0, 0}},
+        QuantityCase{"AllocateEmptyCounters", multi(5, kNull, kNull), allocateOp, 2, Outcome::Done, {3, 2, 0}},
+        QuantityCase{"AllocateFromDirectLine", direct(999999, 1, 0), allocateOp, 5, Outcome::Done, {999999, 6, 0}},
+        QuantityCase{"AllocateFromBundleHead", bundleHead(4, 1, 0), allocateOp, 1, Outcome::Done, {3, 2, 0}},
+        QuantityCase{"AllocateFromLineOfUnits", ofUnits(2, 0, 0), allocateOp, 2, Outcome::TrackedUnits, {2, 0, 0}},
+        QuantityCase{"AllocateFromDirectLineOfUnits", directOfUnits(2, 0, 0), allocateOp, 1, Outcome::TrackedUnits,
+                     {2, 0, 0}},
+        QuantityCase{"AddAvailableToEmptyCount", multi(kNull, 0, 0), addAvailableOp, 5, Outcome::Done, {5, 0, 0}},
+        QuantityCase{"AddAvailableToLineOfUnits", ofUnits(2, 0, 0), addAvailableOp, 5, Outcome::TrackedUnits, {2, 0, 0}},
+        QuantityCase{"GiveBackToAvailable", multi(0, 5, 0), giveBackOp, 3, Outcome::Done, {3, 2, 0}},
+        QuantityCase{"GiveBackMoreThanAllocated", multi(0, 1, 0), giveBackOp, 3, Outcome::Done, {3, 0, 0}},
+        QuantityCase{"GiveBackEmptyAllocated", multi(0, kNull, 0), giveBackOp, 2, Outcome::Done, {2, 0, 0}},
+        QuantityCase{"GiveBackToDirectLine", direct(999999, 4, 0), giveBackOp, 3, Outcome::Done, {999999, 1, 0}},
+        QuantityCase{"GiveBackToLineOfUnitsRecountsIt", ofUnits(0, 2, 0), giveBackOp, 2, Outcome::Done, {1, 0, 0}},
+        QuantityCase{"SellLowersAllocated", multi(0, 5, 0), sellOp, 2, Outcome::Done, {0, 3, 0}},
+        QuantityCase{"SellMoreThanAllocated", multi(0, 1, 0), sellOp, 3, Outcome::Done, {0, 0, 0}},
+        QuantityCase{"SellFromLineOfUnitsRecountsIt", ofUnits(0, 3, 0), sellOp, 2, Outcome::Done, {1, 0, 0}},
+        QuantityCase{"RestockRaisesAvailable", multi(1, 0, 0), restockOp, 2, Outcome::Done, {3, 0, 0}},
+        QuantityCase{"RestockLineOfUnitsRecountsIt", ofUnits(0, 0, 0), restockOp, 2, Outcome::Done, {1, 0, 0}},
+        QuantityCase{"MarkFaultyRaisesFaulty", multi(1, 0, kNull), markFaultyOp, 2, Outcome::Done, {1, 0, 2}},
+        QuantityCase{"MarkFaultyOnLineOfUnitsRecountsIt", ofUnits(5, 5, 5), markFaultyOp, 2, Outcome::Done, {1, 0, 0}},
+        QuantityCase{"BundleSoldRaisesItsAllocated", bundleHead(4, 1, 0), bundleSoldOp, 1, Outcome::Done, {4, 2, 0}},
+        QuantityCase{"BundleSoldLeavesOtherLines", multi(4, 1, 0), bundleSoldOp, 1, Outcome::Done, {4, 1, 0}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StockCounters, AQuantityOfALineThatIsNotThereChangesNothing)
+{
+    EXPECT_EQ(*counters::allocate(t.db(), 4242, 1), Outcome::Gone);
+    EXPECT_EQ(*counters::addAvailable(t.db(), 4242, 1), Outcome::Gone);
+    EXPECT_TRUE(counters::giveBack(t.db(), 4242, 1).ok());
+    EXPECT_TRUE(counters::sell(t.db(), 4242, 1).ok());
+    EXPECT_EQ(rows.count("stock_batch"), 0);
+}
+
 // ---- two workstations at once
 
 // Two workstations each change one unit of the same line, recount the line and commit, at the

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "stock/rules/AddUnits.h"
+#include "stock/rules/StockCounters.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/rules/UnitQueries.h"
 
@@ -261,6 +262,7 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             return line.error();
         QVariant unitPrice, salesPrice;
         qint64 counter = 0;
+        bool faulty = false;
         if (!line->isEmpty()) {
             const QVector<QVariant>& row = line->rows[0];
             result.batchCode = row[0].toLongLong();
@@ -270,18 +272,13 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             unitPrice = priceOf(row[1]);
             salesPrice = priceOf(row[2]);
             const QString condition = e.condition.trimmed();
-            const bool faulty = condition == QLatin1String("FAULTY") || condition == QLatin1String("Faulty")
-                                || condition == QLatin1String("faulty");
-            if (auto n = db.exec(q::MultipleAddRaise, {faulty ? quantity : 0, faulty ? 0 : quantity,
-                                                        result.batchCode});
-                !n)
-                return n.error();
+            faulty = condition == QLatin1String("FAULTY") || condition == QLatin1String("Faulty")
+                     || condition == QLatin1String("faulty");
+            // The serial numbers go on from the count the new units join.
             counter = (faulty ? row[3] : row[4]).toLongLong() + quantity;
         } else {
-            const bool faulty = e.condition == QLatin1String("FAULTY");
-            auto id = db.insert(q::MultipleAddNewLine,
-                                {model, manufacturer, e.specification, e.category, faulty ? quantity : 0,
-                                 faulty ? 0 : quantity, amountOrNull(e.sell)});
+            auto id = db.insert(q::MultipleAddNewLine, {model, manufacturer, e.specification, e.category,
+                                                        amountOrNull(e.sell)});
             if (!id)
                 return id.error();
             if (auto n = db.exec(q::LineComplete, {*id}); !n)
@@ -311,6 +308,11 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             result.serialNumbers << serial;
             result.barcodes << barcode;
         }
+        // A line of units counted one by one is recounted from them; a new line is one.
+        if (auto s = faulty ? counters::markFaulty(db, result.batchCode, quantity)
+                            : counters::restock(db, result.batchCode, quantity);
+            !s)
+            return s.error();
         db.notices().stockLineChanged(result.batchCode);
         return result;
     });

@@ -65,8 +65,6 @@ const NamedQuery ComponentFreeUnit{
     "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND Status = 'In Stock' "
     "AND (Location IS NULL OR Location <> 'INTERNAL') AND (Condition IS NULL OR Condition <> 'FAULTY') "
     "ORDER BY id LIMIT 1"};
-const NamedQuery BundleHeadAllocate{"StockBatchCheckCmd", "bundle sold",
-                                    "UPDATE stock_batch SET Allocated = COALESCE(Allocated, 0) + 1 WHERE Batch_Code = ?"};
 const NamedQuery BundleOrderLine{
     "StockItemCmd", "bundle order line",
     "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Location, "
@@ -147,10 +145,10 @@ Status takeUnit(Database& db, qint64 batchCode, qint64 orderNo)
 Status takeQuantity(Database& db, const Session& user, qint64 batchCode, qint64 units, qint64 orderNo,
                     const QDateTime& now)
 {
-    auto taken = db.exec(q::OrderTakeFromLine, {units, units, batchCode, units});
+    auto taken = counters::allocate(db, batchCode, units);
     if (!taken)
         return taken.error();
-    if (*taken == 0)
+    if (*taken != counters::Change::Done)
         return refusal(QStringLiteral("Not enough items of Batch %1 available: the bundle takes %2.")
                            .arg(batchCode)
                            .arg(units) +
@@ -383,8 +381,8 @@ Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint
             if (!taken.contains(*code))
                 taken << *code;
         }
-        if (auto w = db.exec(BundleHeadAllocate, {headCode}); !w)
-            return w.error();
+        if (auto s = counters::allocateBundle(db, headCode); !s)
+            return s;
         if (auto s = insertOrderLine(db, user, headCode, true, 1, orderNo, now); !s)
             return s;
         for (qint64 code : taken) {

@@ -65,14 +65,11 @@ const NamedQuery MultipleAddLine{"StockBatchCmd", "multiple add line",
                                  "SELECT Batch_Code, Cost_Price, Sales_Price, Faulty, Quantity_available FROM stock_batch "
                                  "WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? "
                                  "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY id LIMIT 1{FOR_UPDATE}"};
-const NamedQuery MultipleAddRaise{"StockBatchCmd", "multiple add raise",
-                                  "UPDATE stock_batch SET Faulty = Faulty + ?, Quantity_available = Quantity_available + ? "
-                                  "WHERE Batch_Code = ?"};
 const NamedQuery MultipleAddNewLine{
     "StockBatchCmd", "multiple add new line",
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, Faulty, Quantity_available, "
     "Allocated, Sales_Price, Status, Multi_Item, Direct, Reorder, Reorder_Level) "
-    "VALUES (?, ?, ?, ?, ?, ?, 0, ?, 'Pending', 'FALSE', 'FALSE', 'FALSE', 0) RETURNING id"};
+    "VALUES (?, ?, ?, ?, 0, 0, 0, ?, 'Pending', 'FALSE', 'FALSE', 'FALSE', 0) RETURNING id"};
 const NamedQuery MultipleAddUnit{
     "StockItemCmd", "multiple add unit",
     "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Quantity, "
@@ -88,17 +85,7 @@ const NamedQuery SaveMultiLine{
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, Quantity_available, "
     "Allocated, Faulty, Supplier, PO_No, Location, Sub_Category, Part_Number, Serial_No, Sales_Price, Cost_Price, "
     "Stock_Code, Status, Multi_Item, Reorder, Reorder_Level, Condition, Direct) "
-    "VALUES (?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Pending', 'TRUE', ?, ?, ?, ?) RETURNING id"};
-// Only a counted line takes stock this way: the units of a tracked line are counted from its rows.
-const NamedQuery AddToMultiLine{"StockBatchCmd", "add to multi-item line",
-                                "UPDATE stock_batch SET Quantity_available = Quantity_available + ? "
-                                "WHERE Batch_Code = ? AND Multi_Item = 'TRUE'"};
-// Of two workstations taking the last units, the second changes no row.
-const NamedQuery OrderTakeFromLine{"StockBatchCheckCmd", "take from line",
-                                   "UPDATE stock_batch SET Quantity_available = Quantity_available - ?, "
-                                   "Allocated = Allocated + ? WHERE Batch_Code = ? AND Quantity_available >= ?"};
-const NamedQuery OrderTakeFromDirectLine{"StockBatchCheckCmd", "take from direct line",
-                                         "UPDATE stock_batch SET Allocated = Allocated + ? WHERE Batch_Code = ?"};
+    "VALUES (?, ?, ?, ?, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'Pending', 'TRUE', ?, ?, ?, ?) RETURNING id"};
 const NamedQuery OrderLineInsert{
     "StockItemCmd", "order line",
     "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Location, "

@@ -30,15 +30,11 @@ extern const NamedQuery BookInNewLine;
 extern const NamedQuery LineComplete;
 extern const NamedQuery BookInUnit;
 extern const NamedQuery MultipleAddLine;
-extern const NamedQuery MultipleAddRaise;
 extern const NamedQuery MultipleAddNewLine;
 extern const NamedQuery MultipleAddUnit;
 
 // The stock-line window (StockBatchCheckCmd, StockBatchCmd, StockItemCmd).
 extern const NamedQuery SaveMultiLine;
-extern const NamedQuery AddToMultiLine;
-extern const NamedQuery OrderTakeFromLine;
-extern const NamedQuery OrderTakeFromDirectLine;
 extern const NamedQuery OrderLineInsert;
 extern const NamedQuery LineUpdate;
 extern const NamedQuery LineUnitsOnOrder;

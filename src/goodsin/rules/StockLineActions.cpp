@@ -5,6 +5,7 @@
 #include "goodsin/rules/GoodsInQueries.h"
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/AddUnits.h"
+#include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/rules/UnitQueries.h"
@@ -129,7 +130,7 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
         auto id = db.insert(q::SaveMultiLine,
                             {e.model.trimmed().toUpper(), e.manufacturer.trimmed().toUpper(), e.specification.trimmed(),
-                             e.category.trimmed().toUpper(), *quantity, textOrNull(e.supplier.trimmed()), *po,
+                             e.category.trimmed().toUpper(), textOrNull(e.supplier.trimmed()), *po,
                              e.location.trimmed().toUpper(), upperOrNull(e.subCategory), upperOrNull(e.partNumber),
                              upperOrNull(e.serialNo), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
                              reorder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
@@ -139,6 +140,8 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
         if (!id)
             return id.error();
         if (auto n = db.exec(q::LineComplete, {*id}); !n)
+            return n.error();
+        if (auto n = counters::addAvailable(db, *id, *quantity); !n)
             return n.error();
         db.notices().stockLineChanged(*id);
         return std::optional<qint64>(*id);
@@ -154,10 +157,10 @@ Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCod
     if (quantity < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
     return inTransaction(db, [&]() -> Result<LineChange> {
-        auto n = db.exec(q::AddToMultiLine, {quantity, batchCode});
+        auto n = counters::addAvailable(db, batchCode, quantity);
         if (!n)
             return n.error();
-        if (*n == 0)
+        if (*n != counters::Change::Done)
             return LineChange::NotMultiItem;
         db.notices().stockLineChanged(batchCode);
         return LineChange::Done;
@@ -174,6 +177,12 @@ QString orderLineSpecification(const OrderLineEntry& e)
 }
 
 QString notEnoughMessage() { return QStringLiteral("Not enough available stock"); }
+
+QString unitsOneByOneMessage()
+{
+    return QStringLiteral("The units of this stock line are sold one by one.\r\n"
+                          "Add them to the order from the line's list of units.");
+}
 
 Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode, const OrderLineEntry& e,
                                        int quantity, qint64 salesOrderNo, const QDateTime& now)
@@ -200,12 +209,11 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
             return result;
         }
         const bool direct = text::isTrue(line->rows[0][0]);
-        auto taken = direct ? db.exec(q::OrderTakeFromDirectLine, {quantity, batchCode})
-                            : db.exec(q::OrderTakeFromLine, {quantity, quantity, batchCode, quantity});
+        auto taken = counters::allocate(db, batchCode, quantity);
         if (!taken)
             return taken.error();
-        if (*taken == 0) {
-            result.outcome = LineChange::NotEnough;
+        if (*taken != counters::Change::Done) {
+            result.outcome = *taken == counters::Change::TrackedUnits ? LineChange::NotMultiItem : LineChange::NotEnough;
             return result;
         }
         const QString supplier = direct ? QStringLiteral("DIRECT") : e.supplier.left(8);

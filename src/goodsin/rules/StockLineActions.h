@@ -77,8 +77,9 @@ struct OrderLineResult {
 };
 // Puts `quantity` (at least 1) of the line on sales order `salesOrderNo` as one order line: a
 // direct line (as stored) raises its allocated count only, any other moves the quantity from
-// available to allocated, refused (NotEnough) when fewer are available as stored. The order line
-// gets the automatic barcode; its serial number is the line's.
+// available to allocated, refused (NotEnough) when fewer are available as stored. A line whose
+// units are counted one by one takes nothing (NotMultiItem): its units go on the order one by one.
+// The order line gets the automatic barcode; its serial number is the line's.
 Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode,
                                        const OrderLineEntry& entry, int quantity, qint64 salesOrderNo,
                                        const QDateTime& now);
@@ -86,6 +87,8 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
 QString orderLineSpecification(const OrderLineEntry& entry);
 // "Not enough available stock".
 QString notEnoughMessage();
+// Add to Order refused on a line whose units are counted one by one: the user is sent to its units.
+QString unitsOneByOneMessage();
 
 // ---------------------------------------------------------------- update and removal
 

@@ -215,6 +215,9 @@ void StockLineWindow::orderAddClicked()
     }
     switch (added->outcome) {
     case goodsin::LineChange::NotEnough: ui::message(this, goodsin::notEnoughMessage()); return;
+    case goodsin::LineChange::NotMultiItem:
+        ui::message(this, goodsin::unitsOneByOneMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
     case goodsin::LineChange::Gone:
         ui::message(this, QStringLiteral("Stock Batch could not be found!"), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;

@@ -71,8 +71,6 @@ const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
 const NamedQuery CreditedQuantity{"ItemCreditListCmd", "quantity",
                                   "SELECT Quantity FROM credit_items WHERE Credit_No = ? AND Barcode_No = ? "
                                   "ORDER BY id LIMIT 1"};
-const NamedQuery LineGiveBackFaulty{"StockBatchCheckCmd", "credit faulty",
-                                    "UPDATE stock_batch SET Faulty = COALESCE(Faulty, 0) + ? WHERE Batch_Code = ?"};
 // What is left out with the customer of an order line never came back.
 const NamedQuery ReleasedKeepRest{"ReleasedItemCheckCmd", "credit rest",
                                   "UPDATE released_items SET Quantity = ?, Return_No = NULL WHERE id = ?"};
@@ -442,7 +440,7 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
             return credited.error();
         const qint64 wanted = credited->isValid() && !credited->isNull() ? text::num(*credited) : held;
         const qint64 back = (wanted <= 0 || wanted > held) ? held : wanted;
-        if (auto n = db.exec(faulty ? LineGiveBackFaulty : q::LineTakesBack, {back, line}); !n)
+        if (auto n = faulty ? counters::markFaulty(db, line, back) : counters::restock(db, line, back); !n)
             return n.error();
         auto rest = back < held ? db.exec(ReleasedKeepRest, {held - back, id}) : db.exec(ReleasedDeleteLine, {id});
         if (!rest)

@@ -243,8 +243,8 @@ Status restocked(Context& c)
         // The line takes back the quantity returned; the sold line stays among the released units.
         const QVariant qty = c.returned.value(0, QStringLiteral("Quantity"));
         const qint64 quantity = qty.isNull() ? 1 : text::num(qty);
-        if (auto s = c.db.exec(q::LineTakesBack, {quantity, u->batchCode}); !s)
-            return s.error();
+        if (auto s = counters::restock(c.db, u->batchCode, quantity); !s)
+            return s;
         c.db.notices().stockLineChanged(u->batchCode);
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));

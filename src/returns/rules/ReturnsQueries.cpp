@@ -15,8 +15,4 @@ const NamedQuery CreditMarginInStock{
     "SELECT Unit_Price, Sales_Price FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
 const NamedQuery CreditMarginUpdate{"CreditDetailsCmd", "margin", "UPDATE credits SET Margin = ? WHERE Credit_No = ?"};
 
-const NamedQuery LineTakesBack{"StockBatchCheckCmd", "returned quantity",
-                               "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? "
-                               "WHERE Batch_Code = ?"};
-
 }  // namespace q

@@ -12,7 +12,4 @@ extern const NamedQuery CreditMarginReleased;   // ReleasedItemCheckCmd
 extern const NamedQuery CreditMarginInStock;    // StockItemCheckCmd
 extern const NamedQuery CreditMarginUpdate;
 
-// A multi-item line takes back a returned quantity as available stock.
-extern const NamedQuery LineTakesBack;  // StockBatchCheckCmd
-
 }  // namespace q

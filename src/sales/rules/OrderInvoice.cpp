@@ -12,9 +12,6 @@ namespace {
 const NamedQuery MarkSold{"StockItemCheckCmd", "sold",
                           "UPDATE stock_items SET Status = 'Sold', Despatch_Status = 'TRUE' WHERE id = ?"};
 const NamedQuery MarkSoldDirect{"StockItemCheckCmd", "sold direct", "UPDATE stock_items SET Status = 'Sold' WHERE id = ?"};
-const NamedQuery LowerAllocated{"StockBatchCheckCmd", "despatched",
-                                "UPDATE stock_batch SET Allocated = CASE WHEN COALESCE(Allocated, 0) - ? > 0 "
-                                "THEN COALESCE(Allocated, 0) - ? ELSE 0 END WHERE Batch_Code = ?"};
 // The order's row is held while its invoice is raised: a Save on another workstation then either
 // finishes before the invoice reads the order, or finds the invoice and keeps what it stands on.
 const NamedQuery InvoicedOrderLock{"GetSalesOrderCmd", "invoice lock",
@@ -95,8 +92,8 @@ Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool
             return s.error();
         if (u.multiItem) {
             if (u.quantity > 0)
-                if (auto s = db.exec(LowerAllocated, {u.quantity, u.quantity, u.batchCode}); !s)
-                    return s.error();
+                if (auto s = counters::sell(db, u.batchCode, u.quantity); !s)
+                    return s;
         } else if (!recount.contains(u.batchCode)) {
             recount << u.batchCode;
         }

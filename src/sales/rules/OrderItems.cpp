@@ -27,17 +27,8 @@ Status takeOff(Database& db, const QVector<QVariant>& row, const RowSet& items)
             return s;
     } else {
         const qint64 q = row[items.column(QStringLiteral("Quantity"))].toLongLong();
-        auto direct = db.select(sq::LineDirectLock, {line});
-        if (!direct)
-            return direct.error();
-        if (!direct->isEmpty()) {
-            // A direct line's quantity was never taken from what is available.
-            auto w = isTrue(direct->value(0, QStringLiteral("Direct")))
-                         ? db.exec(sq::LineTakeBackDirect, {q, q, line})
-                         : db.exec(sq::LineTakeBack, {q, q, q, line});
-            if (!w)
-                return w.error();
-        }
+        if (auto s = counters::giveBack(db, line, q); !s)
+            return s;
         if (auto w = db.exec(sq::ItemDelete, {id}); !w)
             return w.error();
     }

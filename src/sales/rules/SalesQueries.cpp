@@ -125,14 +125,6 @@ const NamedQuery ItemInvoiced{"SoldItemsCmd", "item invoiced",
                               "SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"};
 const NamedQuery LineDirectLock{"StockBatchCheckCmd", "direct",
                                 "SELECT Direct FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
-const NamedQuery LineTakeBack{
-    "StockBatchCheckCmd", "take back",
-    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ?, "
-    "Allocated = CASE WHEN COALESCE(Allocated, 0) < ? THEN 0 ELSE Allocated - ? END WHERE Batch_Code = ?"};
-const NamedQuery LineTakeBackDirect{
-    "StockBatchCheckCmd", "take back direct",
-    "UPDATE stock_batch SET Allocated = CASE WHEN COALESCE(Allocated, 0) < ? THEN 0 ELSE Allocated - ? END "
-    "WHERE Batch_Code = ?"};
 
 // ---- adding stock
 

@@ -49,8 +49,6 @@ extern const NamedQuery ItemFree;
 extern const NamedQuery ItemDelete;
 extern const NamedQuery ItemInvoiced;
 extern const NamedQuery LineDirectLock;
-extern const NamedQuery LineTakeBack;
-extern const NamedQuery LineTakeBackDirect;
 
 // ---- adding stock
 extern const NamedQuery UnitForOrder;

@@ -91,4 +91,86 @@ Status checkBundleQty(Database& db, qint64 bundleNo)
     });
 }
 
+namespace {
+
+// Why a change by a quantity changed no row.
+Result<Change> whyUnchanged(Database& db, qint64 batchCode)
+{
+    auto kind = db.scalar(q::CounterLineKind, {batchCode});
+    if (!kind)
+        return kind.error();
+    if (!kind->isValid())
+        return Change::Gone;
+    return kind->toLongLong() == 1 ? Change::NotEnough : Change::TrackedUnits;
+}
+
+Result<Change> change(Database& db, const NamedQuery& statement, const QVariantList& params, qint64 batchCode)
+{
+    auto n = db.exec(statement, params);
+    if (!n)
+        return n.error();
+    if (*n > 0)
+        return Change::Done;
+    return whyUnchanged(db, batchCode);
+}
+
+// A line counted from its units takes no quantity back: its count comes from the units.
+Status changeOrRecount(Database& db, const NamedQuery& statement, const QVariantList& params, qint64 batchCode)
+{
+    auto n = db.exec(statement, params);
+    if (!n)
+        return n.error();
+    if (*n > 0)
+        return okStatus();
+    return checkItemQty(db, batchCode);
+}
+
+}  // namespace
+
+Result<Change> allocate(Database& db, qint64 batchCode, qint64 quantity)
+{
+    return change(db, q::CounterAllocate, {quantity, quantity, batchCode, quantity}, batchCode);
+}
+
+Result<Change> addAvailable(Database& db, qint64 batchCode, qint64 quantity)
+{
+    auto r = change(db, q::CounterAddAvailable, {quantity, batchCode}, batchCode);
+    if (r && *r == Change::NotEnough)  // a counted line always takes stock: the row was not there
+        return Change::Gone;
+    return r;
+}
+
+Status giveBack(Database& db, qint64 batchCode, qint64 quantity)
+{
+    return changeOrRecount(db, q::CounterGiveBack, {quantity, quantity, quantity, batchCode}, batchCode);
+}
+
+Status sell(Database& db, qint64 batchCode, qint64 quantity)
+{
+    return changeOrRecount(db, q::CounterSell, {quantity, quantity, batchCode}, batchCode);
+}
+
+Status restock(Database& db, qint64 batchCode, qint64 quantity)
+{
+    return changeOrRecount(db, q::CounterAddAvailable, {quantity, batchCode}, batchCode);
+}
+
+Status markFaulty(Database& db, qint64 batchCode, qint64 quantity)
+{
+    return changeOrRecount(db, q::CounterMarkFaulty, {quantity, batchCode}, batchCode);
+}
+
+Status allocateBundle(Database& db, qint64 headCode)
+{
+    if (auto n = db.exec(q::CounterAllocateBundle, {headCode}); !n)
+        return n.error();
+    return okStatus();
+}
+
+QueryList statements()
+{
+    return {&q::StockCounterRecount, &q::BundleQtyUpdate,   &q::CounterAllocate,   &q::CounterAddAvailable,
+            &q::CounterGiveBack,     &q::CounterSell,       &q::CounterMarkFaulty, &q::CounterAllocateBundle};
+}
+
 }  // namespace counters

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/DbError.h"
+#include "core/db/NamedQuery.h"
 
 class Database;
 
@@ -30,5 +31,43 @@ Status adjustBundleQty(Database& db, qint64 batchCode);
 // part, lowered by any later part that has less (parts whose line is gone are passed over);
 // 0 for a bundle without parts.
 Status checkBundleQty(Database& db, qint64 bundleNo);
+
+// ---- changes by a quantity
+// A line counts its units in quantities when it is a multi-item line (Multi_Item 'TRUE') or a
+// bundle head; every other line is counted from its units by checkItemQty, and only there: a
+// quantity taken from such a line would leave its units free to be sold a second time. Each
+// change is one statement that tests the line's kind as it changes it, inside the caller's
+// transaction. A counter that is empty (Null) counts as 0, and Allocated never falls below 0.
+
+enum class Change {
+    Done,
+    Gone,          // the line is not there
+    TrackedUnits,  // the line's units are counted one by one: nothing changed
+    NotEnough,     // fewer are available than asked: nothing changed
+};
+
+// Moves `quantity` from available to allocated; a direct line (Direct 'TRUE') only raises its
+// allocated count. Refused (NotEnough) when fewer are available as stored.
+Result<Change> allocate(Database& db, qint64 batchCode, qint64 quantity);
+// Raises the available count by `quantity` (negative lowers it, without a floor).
+Result<Change> addAvailable(Database& db, qint64 batchCode, qint64 quantity);
+// An allocated quantity that comes off its order unsold: back to available (a direct line only
+// lowers its allocated count).
+Status giveBack(Database& db, qint64 batchCode, qint64 quantity);
+// An allocated quantity that is sold: it leaves the allocated count.
+Status sell(Database& db, qint64 batchCode, qint64 quantity);
+// A quantity that comes into stock (booked in, or back from a customer): available, or faulty.
+Status restock(Database& db, qint64 batchCode, qint64 quantity);
+Status markFaulty(Database& db, qint64 batchCode, qint64 quantity);
+// The four calls above, met with a line counted from its units (units booked in by a quantity,
+// an order line split off it before such lines were refused), recount it instead: its count
+// comes from its units.
+
+// One bundle sold: its head's allocated count rises by 1. Its available count is the bundle
+// quantity, which checkBundleQty recomputes from the parts.
+Status allocateBundle(Database& db, qint64 headCode);
+
+// The statements that write the counters: nothing else may.
+QueryList statements();
 
 }  // namespace counters

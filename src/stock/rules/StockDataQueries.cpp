@@ -88,8 +88,39 @@ const NamedQuery StockCounterRecount{
     "COUNT(CASE WHEN u.Allocated = 'TRUE' THEN 1 END), "
     "COUNT(CASE WHEN u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 END) "
     "FROM stock_items u WHERE " ORV_COUNTED_UNIT ") "
-    "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
+    "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"};
 #undef ORV_COUNTED_UNIT
+
+// A line counted in quantities: a multi-item line or a bundle head. Each change tests it in its
+// own WHERE, so a line counted from its units never changes by a quantity. Null counts as 0.
+#define ORV_COUNTED_LINE "Batch_Code = ? AND (Multi_Item = 'TRUE' OR COALESCE(Bundle_No, 0) <> 0)"
+#define ORV_ALLOCATED_LESS "Allocated = CASE WHEN COALESCE(Allocated, 0) < ? THEN 0 ELSE COALESCE(Allocated, 0) - ? END"
+const NamedQuery CounterAllocate{
+    "StockCounterCmd", "allocate",
+    "UPDATE stock_batch SET Quantity_available = CASE WHEN Direct = 'TRUE' THEN Quantity_available "
+    "ELSE COALESCE(Quantity_available, 0) - ? END, Allocated = COALESCE(Allocated, 0) + ? "
+    "WHERE " ORV_COUNTED_LINE " AND (Direct = 'TRUE' OR COALESCE(Quantity_available, 0) >= ?)"};
+const NamedQuery CounterAddAvailable{
+    "StockCounterCmd", "add available",
+    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE " ORV_COUNTED_LINE};
+const NamedQuery CounterGiveBack{
+    "StockCounterCmd", "give back",
+    "UPDATE stock_batch SET Quantity_available = CASE WHEN Direct = 'TRUE' THEN Quantity_available "
+    "ELSE COALESCE(Quantity_available, 0) + ? END, " ORV_ALLOCATED_LESS " WHERE " ORV_COUNTED_LINE};
+const NamedQuery CounterSell{"StockCounterCmd", "sell",
+                             "UPDATE stock_batch SET " ORV_ALLOCATED_LESS " WHERE " ORV_COUNTED_LINE};
+const NamedQuery CounterMarkFaulty{
+    "StockCounterCmd", "mark faulty",
+    "UPDATE stock_batch SET Faulty = COALESCE(Faulty, 0) + ? WHERE " ORV_COUNTED_LINE};
+const NamedQuery CounterAllocateBundle{
+    "StockCounterCmd", "bundle sold",
+    "UPDATE stock_batch SET Allocated = COALESCE(Allocated, 0) + 1 WHERE Batch_Code = ? AND COALESCE(Bundle_No, 0) <> 0"};
+const NamedQuery CounterLineKind{
+    "StockCounterCmd", "kind",
+    "SELECT CASE WHEN Multi_Item = 'TRUE' OR COALESCE(Bundle_No, 0) <> 0 THEN 1 ELSE 0 END FROM stock_batch "
+    "WHERE Batch_Code = ?"};
+#undef ORV_ALLOCATED_LESS
+#undef ORV_COUNTED_LINE
 
 // Only the line's first unit is consulted: when it has no part number the line gets none.
 #define ORV_FIRST_UNIT_PART \

@@ -30,5 +30,12 @@ extern const NamedQuery BundlesUsingLine;       // BundleCmd
 extern const NamedQuery BundleParts;            // BundleCmd
 extern const NamedQuery BundlePartAvailable;    // StockBatchCheckCmd
 extern const NamedQuery BundleQtyUpdate;
+extern const NamedQuery CounterAllocate;        // StockCounterCmd: changes by a quantity
+extern const NamedQuery CounterAddAvailable;
+extern const NamedQuery CounterGiveBack;
+extern const NamedQuery CounterSell;
+extern const NamedQuery CounterMarkFaulty;
+extern const NamedQuery CounterAllocateBundle;
+extern const NamedQuery CounterLineKind;
 
 }  // namespace q
