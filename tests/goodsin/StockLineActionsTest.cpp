@@ -235,6 +235,17 @@ TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
+// A count left empty by an older program counts as 0, and the quantity taken is counted on it.
+TEST_F(LineActions, AnEmptyAllocatedCountCountsFromZero)
+{
+    const qint64 line = multiLine({{"Allocated", QVariant()}});
+    auto r = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 3, order(), now);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 7);
+    EXPECT_FALSE(lineValue(line, "Allocated").isNull());
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 3);
+}
+
 // A line whose units are tracked one by one gives no quantity: its units would stay free to sell.
 // The refusal is the line's, as stored, whatever the window showed.
 TEST_F(LineActions, ALineOfUnitsCountedOneByOneGivesNoQuantity)
