@@ -135,8 +135,8 @@ Result<Change> allocate(Database& db, qint64 batchCode, qint64 quantity)
 Result<Change> addAvailable(Database& db, qint64 batchCode, qint64 quantity)
 {
     auto r = change(db, q::CounterAddAvailable, {quantity, batchCode}, batchCode);
-    if (r && *r == Change::NotEnough)  // a counted line always takes stock: the row was not there
-        return Change::Gone;
+    if (r && *r == Change::NotEnough)  // a bundle head
+        return Change::TrackedUnits;
     return r;
 }
 
@@ -152,7 +152,7 @@ Status sell(Database& db, qint64 batchCode, qint64 quantity)
 
 Status restock(Database& db, qint64 batchCode, qint64 quantity)
 {
-    return changeOrRecount(db, q::CounterAddAvailable, {quantity, batchCode}, batchCode);
+    return changeOrRecount(db, q::CounterRestock, {quantity, batchCode}, batchCode);
 }
 
 Status markFaulty(Database& db, qint64 batchCode, qint64 quantity)
@@ -169,8 +169,9 @@ Status allocateBundle(Database& db, qint64 headCode)
 
 QueryList statements()
 {
-    return {&q::StockCounterRecount, &q::BundleQtyUpdate,   &q::CounterAllocate,   &q::CounterAddAvailable,
-            &q::CounterGiveBack,     &q::CounterSell,       &q::CounterMarkFaulty, &q::CounterAllocateBundle};
+    return {&q::StockCounterRecount, &q::BundleQtyUpdate, &q::CounterAllocate,   &q::CounterAddAvailable,
+            &q::CounterRestock,      &q::CounterGiveBack, &q::CounterSell,       &q::CounterMarkFaulty,
+            &q::CounterAllocateBundle};
 }
 
 }  // namespace counters

@@ -49,7 +49,8 @@ enum class Change {
 // Moves `quantity` from available to allocated; a direct line (Direct 'TRUE') only raises its
 // allocated count. Refused (NotEnough) when fewer are available as stored.
 Result<Change> allocate(Database& db, qint64 batchCode, qint64 quantity);
-// Raises the available count by `quantity` (negative lowers it, without a floor).
+// Raises the available count of a multi-item line by `quantity` (negative lowers it, without a
+// floor). A bundle head takes nothing either (TrackedUnits): its count comes from its parts.
 Result<Change> addAvailable(Database& db, qint64 batchCode, qint64 quantity);
 // An allocated quantity that comes off its order unsold: back to available (a direct line only
 // lowers its allocated count).

@@ -100,8 +100,14 @@ const NamedQuery CounterAllocate{
     "UPDATE stock_batch SET Quantity_available = CASE WHEN Direct = 'TRUE' THEN Quantity_available "
     "ELSE COALESCE(Quantity_available, 0) - ? END, Allocated = COALESCE(Allocated, 0) + ? "
     "WHERE " ORV_COUNTED_LINE " AND (Direct = 'TRUE' OR COALESCE(Quantity_available, 0) >= ?)"};
+// A bundle head's available count is its bundle quantity, worked out from its parts: stock is
+// added to a multi-item line only.
 const NamedQuery CounterAddAvailable{
     "StockCounterCmd", "add available",
+    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? "
+    "WHERE Batch_Code = ? AND Multi_Item = 'TRUE'"};
+const NamedQuery CounterRestock{
+    "StockCounterCmd", "restock",
     "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE " ORV_COUNTED_LINE};
 const NamedQuery CounterGiveBack{
     "StockCounterCmd", "give back",

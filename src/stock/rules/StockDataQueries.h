@@ -32,6 +32,7 @@ extern const NamedQuery BundlePartAvailable;    // StockBatchCheckCmd
 extern const NamedQuery BundleQtyUpdate;
 extern const NamedQuery CounterAllocate;        // StockCounterCmd: changes by a quantity
 extern const NamedQuery CounterAddAvailable;
+extern const NamedQuery CounterRestock;
 extern const NamedQuery CounterGiveBack;
 extern const NamedQuery CounterSell;
 extern const NamedQuery CounterMarkFaulty;
