@@ -114,6 +114,14 @@ TEST_F(StockCounters, MultiItemLinesKeepTheirCounters)
     }
 }
 
+// A bundle head counts bundles, worked out from its parts: it has no units to recount.
+TEST_F(StockCounters, ABundleHeadKeepsItsCounters)
+{
+    const qint64 head = staleLine({{"Multi_Item", QVariant()}, {"Bundle_No", 3}, {"Category", "Bundle"}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), head).ok());
+    EXPECT_EQ(countersOf(head), (Counters{9, 9, 9}));
+}
+
 TEST_F(StockCounters, MissingLineIsNoError)
 {
     EXPECT_TRUE(counters::checkItemQty(t.db(), 4242).ok());
