@@ -148,6 +148,9 @@ Status documents(Database& db, Made& made, const QDateTime& base, const QStringL
             "Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value, Batch_Code) SELECT Sales_Order_No, "
             "Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, Unit_Price, Sales_Price, NULL, 1, "
             "Sales_Price, Batch_Code FROM released_items WHERE Status = 'Sold' ORDER BY id")));
+        // Each invoice billed its order's gross when the order went out whole.
+        DOC_TRY(db.execRaw(QStringLiteral("UPDATE invoice SET Billed = (SELECT o.Gross FROM sales_order o "
+                                          "WHERE o.Sales_Order_No = invoice.Sales_Order_No)")));
         DOC_TRY(tx.commit());
         made.invoiceLines = made.sold;
     }
