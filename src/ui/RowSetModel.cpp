@@ -160,25 +160,28 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RowSetMode
 void DataGrid::sizeColumns(int col1, double frac1, int col2, double frac2, int hidden)
 {
     m_columnRule = ColumnRule{col1, frac1, col2, frac2, hidden};
-    applyColumnRule();
+    applyColumnRule(true);
 }
 
 bool DataGrid::viewportEvent(QEvent* event)
 {
     const bool handled = QTableView::viewportEvent(event);
     if (event->type() == QEvent::Resize && m_columnRule)
-        applyColumnRule();
+        applyColumnRule(false);
     return handled;
 }
 
-void DataGrid::applyColumnRule()
+void DataGrid::applyColumnRule(bool showColumns)
 {
     const auto [col1, frac1, col2, frac2, hidden] = *m_columnRule;
     const int cols = m_model->columnCount();
     if (cols == 0)
         return;
-    for (int c = 0; c < cols; ++c)
-        setColumnHidden(c, false);
+    // A resize shares out the width again and leaves hidden the columns the window has hidden
+    // since it sized them (the cost a booking-in user may not see, the stock's own flags).
+    if (showColumns)
+        for (int c = 0; c < cols; ++c)
+            setColumnHidden(c, false);
     const double widthTwips = viewport()->width() * grid::kTwipsPerPixel;
     const QVector<int> w = grid::sizeColumns(widthTwips, cols, col1, frac1, col2, frac2, hidden);
     for (int c = 0; c < cols; ++c) {

@@ -96,7 +96,7 @@ private:
         double frac2;
         int hidden;
     };
-    void applyColumnRule();
+    void applyColumnRule(bool showColumns);
 
     RowSetModel* m_model;
     int m_rowTwips = 0;
