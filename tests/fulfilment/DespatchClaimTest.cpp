@@ -1,4 +1,5 @@
 #include "core/TextHelpers.h"
+#include "support/SecondWorkstation.h"
 #include "fulfilment/rules/DespatchClaim.h"
 #include "sales/rules/SalesOrders.h"
 #include "support/Rows.h"
@@ -117,21 +118,10 @@ TEST_F(Claim, TwoWorkstationsClaimingOneDespatchGetOneWinner)
     ASSERT_TRUE(mine.ok());
     ASSERT_TRUE(mine->claimedByMe);
 
-    std::atomic<bool> started{false};
     Result<despatch::OpenedDespatch> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = openDespatch(*db, DespatchFixture::user("BOB"), despatchNo, DespatchFixture::now());
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
+        theirs = openDespatch(db, DespatchFixture::user("BOB"), despatchNo, DespatchFixture::now());
+    }));
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().description, "This Sales Order is being processed by ANNA");

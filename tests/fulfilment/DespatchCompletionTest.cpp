@@ -1,4 +1,5 @@
 #include "fulfilment/rules/DespatchClaim.h"
+#include "support/SecondWorkstation.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/InvoiceActions.h"
 #include "DespatchFixture.h"
@@ -305,21 +306,10 @@ TEST_F(Completion, TwoWorkstationsCompletingOneDespatchGetOneWinner)
     auto mine = complete(despatchNo, CompletionMode::AllPicked, anna);
     ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
 
-    std::atomic<bool> started{false};
     Result<despatch::CompletionOutcome> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = complete(despatchNo, CompletionMode::Override, DespatchFixture::user("BOSS", true), db.get());
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
+        theirs = complete(despatchNo, CompletionMode::Override, DespatchFixture::user("BOSS", true), &db);
+    }));
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().description, despatch::kAlreadyComplete);
@@ -360,21 +350,9 @@ TEST_P(PaymentBesideCompletion, EachWorksFromWhatTheOtherCommitted)
     Transaction held(t.db());
     ASSERT_TRUE(held.ok());
     ASSERT_TRUE(paymentFirst ? payment(t.db()) : completion(t.db()));
-    std::atomic<bool> started{false};
     bool secondDone = false;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            secondDone = paymentFirst ? completion(*db) : payment(*db);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(held.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), held,
+                             [&](Database& db) { secondDone = paymentFirst ? completion(db) : payment(db); }));
 
     EXPECT_TRUE(secondDone);
     EXPECT_EQ(f.value("SELECT Paid FROM invoice WHERE Invoice_No = ?", {invoice}).toString(), "TRUE");

@@ -1,4 +1,5 @@
 #include "returns/rules/Credits.h"
+#include "support/SecondWorkstation.h"
 #include "returns/rules/ReturnRecord.h"
 
 #include "stock/rules/StockCounters.h"
@@ -342,21 +343,10 @@ TEST_F(CreditsTest, EnterInTheNetBoxWhileTheNoteIsCompletedElsewhereIsRefused)
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
 
-    std::atomic<bool> started{false};
     Result<NetEntered> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = enterNet(*db, n, Money::fromInt(500), *Money::parse("17.5", QLocale::c()));
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
+        theirs = enterNet(db, n, Money::fromInt(500), *Money::parse("17.5", QLocale::c()));
+    }));
 
     ASSERT_TRUE(theirs.ok()) << theirs.error().description.toStdString();
     EXPECT_EQ(theirs->outcome, Change::NotPending);

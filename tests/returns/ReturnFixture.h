@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Session.h"
+#include "support/SecondWorkstation.h"
 #include "returns/rules/ReturnedUnit.h"
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
@@ -40,21 +41,7 @@ protected:
     // returns when the other has finished.
     void whileHolding(Transaction& mine, const std::function<void(Database&)>& theirs)
     {
-        std::atomic<bool> started{false};
-        const ConnectionTarget target = t.target();
-        std::thread other([&] {
-            DbError err;
-            auto db = Database::open(target, &err);
-            started = true;
-            if (db)
-                theirs(*db);
-        });
-        while (!started)
-            QThread::msleep(5);
-        QThread::msleep(300);
-        const bool committed = mine.commit().ok();
-        other.join();
-        EXPECT_TRUE(committed);
+        EXPECT_TRUE(::whileHolding(t.target(), mine, theirs));
     }
 
     qint64 newReturn(const QString& status = QStringLiteral("Pending"))

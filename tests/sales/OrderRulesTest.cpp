@@ -1,4 +1,5 @@
 #include "SalesFixture.h"
+#include "support/SecondWorkstation.h"
 #include "sales/rules/OrderInvoice.h"
 
 #include <QThread>
@@ -268,25 +269,12 @@ TEST_F(OrderRules, ASaveWhileTheInvoiceIsRaisedWaitsAndKeepsWhatItStandsOn)
     ASSERT_TRUE(orderInvoice(t.db(), {no, "C001", 0, QDateTime::currentDateTime(), ""}, &raised).ok());
     ASSERT_TRUE(raised);
 
-    std::atomic<bool> started{false};
     Result<std::optional<OrderTotals>> theirs(DbError::make(0, "not run"));
-    const ConnectionTarget target = t.target();
     const TaxTable tx = taxes;
     const Session who = ann;
     SaveInput in = saveInput(pricing("CASH"));
     in.customerNo = "C001";
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (db)
-            theirs = saveOrder(*db, who, no, in, tx);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) { theirs = saveOrder(db, who, no, in, tx); }));
 
     ASSERT_FALSE(theirs.ok());
     EXPECT_EQ(theirs.error().description, kInvoicedMessage);
