@@ -7,7 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 ./scripts/deps.sh
-./scripts/build.sh build Debug
+# CI (CI=true) builds with warnings as errors.
+WERROR=OFF
+if [ "${CI:-}" = true ]; then WERROR=ON; fi
+./scripts/build.sh build Debug -DORVANTA_WERROR=$WERROR
 export QT_QPA_PLATFORM=offscreen
 JOBS=${ORVANTA_JOBS:-$(( $(nproc) * 2 ))}
 

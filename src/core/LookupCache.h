@@ -15,8 +15,8 @@ struct NamedQuery;
 
 // One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
 struct ContactRow {
-    QString status, accountName, accountNo, street, street1, town, county, country, postCode, phoneNo,
-        contactName, fax, taxCode, mobile, email;
+    QString status{}, accountName{}, accountNo{}, street{}, street1{}, town{}, county{}, country{}, postCode{},
+        phoneNo{}, contactName{}, fax{}, taxCode{}, mobile{}, email{};
 };
 
 // The look-up lists every window reads instead of querying the reference tables each time.

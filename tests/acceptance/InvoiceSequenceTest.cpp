@@ -190,8 +190,9 @@ protected:
         auto r = goodsin::addLineToOrder(t.db(), user, directLine ? direct : multi, e, quantity, *order, kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         // The order window names the supplier who sends a direct item.
-        if (r && directLine)
+        if (r && directLine) {
             EXPECT_TRUE(sales::setItemSupplier(t.db(), user, *order, r->unitId, kSupplier).ok());
+        }
         return QStringLiteral("%1 x%2 onto order %3").arg(directLine ? "direct" : "cables").arg(quantity).arg(*order);
     }
 

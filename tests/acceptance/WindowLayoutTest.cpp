@@ -48,8 +48,9 @@ TEST_P(ListOpening, ColumnsShareTheGridsWidthOnScreen)
     for (int col = 0; col < cols; ++col)
         EXPECT_EQ(grid->columnWidth(col), std::max(8, grid::twipsToPixels(rule[col]))) << "column " << col;
     // The window keeps the width it was designed with, rather than what its layout needs at least.
-    if (c.designWidthTwips > 0)
+    if (c.designWidthTwips > 0) {
         EXPECT_NEAR(w->width(), grid::twipsToPixels(c.designWidthTwips), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

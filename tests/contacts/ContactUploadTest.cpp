@@ -28,8 +28,9 @@ protected:
     {
         auto* c = qobject_cast<ContactCard*>(windows.open(kContactCardName));
         EXPECT_NE(c, nullptr);
-        if (c)
+        if (c) {
             EXPECT_TRUE(c->openExisting(type, account));
+        }
         return c;
     }
     QString file() const { return folder.filePath(QStringLiteral("upload.csv")); }

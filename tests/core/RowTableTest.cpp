@@ -82,8 +82,9 @@ TEST(RowTable, ReadFromACursorHoldsWhatASelectGives)
     for (int r = 0; r < want->size(); ++r)
         for (int c = 0; c < want->columns.size(); ++c) {
             EXPECT_EQ(got->value(r, c).isNull(), want->rows[r][c].isNull());
-            if (!want->rows[r][c].isNull())
+            if (!want->rows[r][c].isNull()) {
                 EXPECT_EQ(got->value(r, c), want->rows[r][c]) << r << "," << c;
+            }
         }
 }
 

@@ -93,11 +93,11 @@ TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQ
     const auto kept = inv.sale("ONE", at(4));
     t->selectRaw("UPDATE invoice SET Company_Name = 'KEPT' WHERE Invoice_No = ?", {kept.invoiceNo});
     QVector<ContactRow> contacts;
-    contacts.append(ContactRow{"Supplier", "WRONG KIND", "ONE"});
-    contacts.append(ContactRow{"Customer", "One Ltd", "ONE"});
-    contacts.append(ContactRow{"Customer", "O'Neill & Sons", "TWO"});
-    contacts.append(ContactRow{"Customer", "Three in lower case", "three"});
-    contacts.append(ContactRow{"Customer", "A later contact of ONE", "ONE"});
+    contacts.append(ContactRow{.status = "Supplier", .accountName = "WRONG KIND", .accountNo = "ONE"});
+    contacts.append(ContactRow{.status = "Customer", .accountName = "One Ltd", .accountNo = "ONE"});
+    contacts.append(ContactRow{.status = "Customer", .accountName = "O'Neill & Sons", .accountNo = "TWO"});
+    contacts.append(ContactRow{.status = "Customer", .accountName = "Three in lower case", .accountNo = "three"});
+    contacts.append(ContactRow{.status = "Customer", .accountName = "A later contact of ONE", .accountNo = "ONE"});
 
     auto n = fillCompanyNames(t.db(), contacts);
     ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
@@ -241,10 +241,10 @@ TEST_F(InvoiceRulesTest, EmptyColumnsShowZeroesAndNoCardDataWithoutACardPayment)
 TEST(InvoiceCustomer, DetailsComeFromTheFirstCustomerOfThatExactAccount)
 {
     QVector<ContactRow> contacts;
-    contacts.append(ContactRow{"Supplier", "Supplier Ltd", "ACC1", "1 Road"});
+    contacts.append(ContactRow{.status = "Supplier", .accountName = "Supplier Ltd", .accountNo = "ACC1", .street = "1 Road"});
     contacts.append(ContactRow{"Customer", " Buyer Ltd ", "ACC1", "2 Street", "", "Leeds", "", "UK", "LS1", "0113",
-                               "Jo"});
-    contacts.append(ContactRow{"Customer", "Second", "ACC1"});
+                               "Jo", "", "", "", ""});
+    contacts.append(ContactRow{.status = "Customer", .accountName = "Second", .accountNo = "ACC1"});
     const auto d = customerDetails(contacts, " ACC1 ");
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->name, "Buyer Ltd");

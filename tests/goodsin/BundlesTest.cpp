@@ -206,16 +206,18 @@ TEST_P(BundleSale, TakesEachComponentOrNothing)
         lines << (part.multi ? multiLine(part.available) : unitLine(part.available, &free));
         firstFree << free.value(0);
         // The line is added while it has stock; what it holds at the sale is set afterwards.
-        if (part.available == 0)
+        if (part.available == 0) {
             ASSERT_TRUE(t->execRaw(QStringLiteral("UPDATE stock_batch SET Quantity_available = 1 WHERE Batch_Code = %1")
                                        .arg(lines.last()))
                             .ok());
+        }
         add(b, lines.last(), part.units);
-        if (part.available == 0)
+        if (part.available == 0) {
             ASSERT_TRUE((part.multi ? t->execRaw(QStringLiteral("UPDATE stock_batch SET Quantity_available = 0 "
                                                                 "WHERE Batch_Code = %1").arg(lines.last()))
                                     : counters::checkItemQty(t.db(), lines.last()))
                             .ok());
+        }
     }
     auto shown = goodsin::loadBundle(t.db(), b.bundleNo);
     ASSERT_TRUE(shown.ok() && shown->has_value());

@@ -229,8 +229,9 @@ TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
     EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition1")->text(), QStringLiteral("o'n%"));
     ASSERT_EQ(ui.count("save"), 1) << ui.messages().join('|').toStdString();
     for (const ScriptedUi::Asked& a : ui.asked)
-        if (a.kind == QLatin1String("save"))
+        if (a.kind == QLatin1String("save")) {
             EXPECT_TRUE(a.text.startsWith(QLatin1String("Report_INVOICE_"))) << a.text.toStdString();
+        }
     QFile f(csv + QStringLiteral(".csv"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\"Invoice_No\",\"Company_Name\"\r\n\"1\",\"O'Neill, \"\"Bob\"\"\"\r\n"));

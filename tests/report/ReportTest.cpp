@@ -137,9 +137,10 @@ TEST_P(BandedReport, PrintsEveryBandWhereItBelongs)
         ASSERT_TRUE(m.hasMatch()) << "line " << i + 1;
         at = int(m.capturedEnd());
     }
-    if (tc.newPagePerGroup)
+    if (tc.newPagePerGroup) {
         for (int p = 0; p < pages.size(); ++p)
             EXPECT_TRUE(pages[p].contains(tc.customers[p].first));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

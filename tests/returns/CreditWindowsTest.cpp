@@ -272,8 +272,9 @@ TEST_P(RecalculateRefuses, WithTheStepsMessage)
     child<QLineEdit>(w, "txtCarriage")->setText(GetParam().carriage);
     click(w, "cbtRecalculate");
     EXPECT_EQ(ui.messages(), GetParam().message[0] ? QStringList{GetParam().message} : QStringList());
-    if (GetParam().message[0])
+    if (GetParam().message[0]) {
         EXPECT_EQ(ui.lastMessage()->title, GetParam().title);
+    }
     EXPECT_EQ(storedMoney(n, "Gross"), "117.50");
 }
 

@@ -213,8 +213,9 @@ TEST_P(CarriageTyped, IsAnAmountOfAtMostTenCharacters)
 {
     const auto c = returns::parseCarriage(GetParam().typed, QLocale(QLocale::English, QLocale::UnitedKingdom));
     EXPECT_EQ(c.entry, GetParam().entry);
-    if (c.entry == returns::CarriageEntry::Ok)
+    if (c.entry == returns::CarriageEntry::Ok) {
         EXPECT_EQ(c.amount.toString2(), GetParam().amount);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

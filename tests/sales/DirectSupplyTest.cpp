@@ -235,8 +235,9 @@ TEST_P(DirectRefusals, RefuseTheWholeHandOverAndWriteNothing)
     unitOn(no, rows.stockLine());
     direct(no, "SUPA", "100");
     const qint64 bad = direct(no, GetParam().supplier.toString(), "10");
-    if (GetParam().supplier.isNull())
+    if (GetParam().supplier.isNull()) {
         ASSERT_TRUE(t->execRaw(QStringLiteral("UPDATE stock_items SET Supplier_No = NULL WHERE id = %1").arg(bad)).ok());
+    }
     auto r = handOverNow(no);
     ASSERT_FALSE(r.ok());
     EXPECT_TRUE(isRefusal(r.error()));

@@ -46,8 +46,9 @@ TEST_P(CaseBlindText, FindsAndRefusesTheSameOnEveryEngine)
     rows.category(stored);
     const auto again = t->selectRaw(QStringLiteral("INSERT INTO categories (category) VALUES (?)"), {typed});
     EXPECT_EQ(!again.ok(), c.same) << (again.ok() ? std::string("accepted") : again.error().description.toStdString());
-    if (!again.ok())
+    if (!again.ok()) {
         EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -220,8 +220,9 @@ TEST_P(UnitListAnnounced, ACommittedStockChangeReachesTheStockWindowAndTheUnitLi
 
     DataGrid* g = grid(stockWindow, "batchGrid");
     EXPECT_EQ(codes(g).contains(newLine), c.newLineListed);
-    if (c.lineShown)
+    if (c.lineShown) {
         EXPECT_EQ(cell(g, rowOf(g, line), g->rows()->columnIndex("Qty")), "2");
+    }
     if (c.unitListRefreshed) {
         EXPECT_EQ(barcodes(list), (QStringList{"U1", "U2", "U3"}));
         EXPECT_EQ(boxText(list, "txtQuantityavailable"), "2");

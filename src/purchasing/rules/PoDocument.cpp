@@ -145,18 +145,18 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
         if (!order)
             return order.error();
         if (order->isEmpty())
-            return Outcome(DocumentRefusal{QStringLiteral("The sales order of this Purchase Order cannot be found.")});
+            return Outcome(DocumentRefusal{QStringLiteral("The sales order of this Purchase Order cannot be found."), {}});
         const QString customerKey = order->text(0, QStringLiteral("Customer_No")).trimmed() + QStringLiteral("CUSTOMER");
         auto customer = db.select(q::PoContactByIdref, {customerKey});
         if (!customer)
             return customer.error();
         if (customer->isEmpty())
-            return Outcome(DocumentRefusal{QStringLiteral("The customer of the sales order cannot be found.")});
+            return Outcome(DocumentRefusal{QStringLiteral("The customer of the sales order cannot be found."), {}});
         auto invoice = db.scalar(q::PoInvoiceOfOrder, {in.salesOrderNo});
         if (!invoice)
             return invoice.error();
         if (!invoice->isValid() || invoice->isNull())
-            return Outcome(DocumentRefusal{QStringLiteral("The sales order of this Purchase Order has no invoice yet.")});
+            return Outcome(DocumentRefusal{QStringLiteral("The sales order of this Purchase Order has no invoice yet."), {}});
         const QVariant delivery = order->value(0, QStringLiteral("Delivery_Address"));
         p = {QStringLiteral("Invoice to:"), QStringLiteral("Delivery to: "), companyName, esc(*customer, "Contact_Name"),
              ownAddress,
@@ -181,7 +181,7 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
     if (!lines)
         return lines.error();
     if (lines->isEmpty())
-        return Outcome(DocumentRefusal{QStringLiteral("No Items found for this Purchase Order!,")});
+        return Outcome(DocumentRefusal{QStringLiteral("No Items found for this Purchase Order!,"), {}});
 
     return Outcome(Document{page(*company, p, *lines, in),
                             p.fileStart + QLatin1Char('_') + in.now.toString(QStringLiteral("ddMMyy_HH_mm")) +

@@ -36,9 +36,9 @@ Result<Outcome> printedOrder(Database& db, qint64 poNo)
     if (!lines)
         return lines.error();
     if (lines->isEmpty())
-        return Outcome(PrintRefusal{QStringLiteral("Items could not be found for this Purchase Order! Contact Brackwell")});
+        return Outcome(PrintRefusal{QStringLiteral("Items could not be found for this Purchase Order! Contact Brackwell"), {}});
     if (h.supplierNo.isEmpty())
-        return Outcome(PrintRefusal{QStringLiteral("There is no supplier entered!")});
+        return Outcome(PrintRefusal{QStringLiteral("There is no supplier entered!"), {}});
 
     PrintedOrder p;
     const QLocale locale;
