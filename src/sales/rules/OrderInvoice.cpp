@@ -1,9 +1,10 @@
 #include "sales/rules/OrderInvoice.h"
 
+#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
 #include "stock/rules/StockCounters.h"
 
-#include <QLocale>
 
 namespace sales {
 
@@ -25,7 +26,6 @@ const NamedQuery RelinkInvoice{"GetInvoiceCmd", "despatch",
                                "OR NOT EXISTS (SELECT 1 FROM despatch d WHERE d.Despatch_No = invoice.Despatch_No))"};
 const NamedQuery InvoiceDespatchGoing{"GetInvoiceCmd", "despatch going",
                                       "UPDATE invoice SET Despatch_No = ? WHERE Despatch_No = ?"};
-const NamedQuery StoredTaxCodes{"SettingsCmd", "tax codes", "SELECT Name, Value FROM settings WHERE Type = 'Tax_Code'"};
 // Taken first, and held to the end of the transaction: two workstations adding to one invoice
 // at once bill it one after the other, each from what the other committed.
 const NamedQuery InvoiceBilling{"GetInvoiceCmd", "billing",
@@ -134,16 +134,13 @@ Result<qint64> orderInvoice(Database& db, const InvoiceRequest& request, bool* r
 
 Result<TaxTable> storedTaxTable(Database& db)
 {
-    auto rows = db.select(StoredTaxCodes);
+    auto rows = db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
     if (!rows)
         return rows.error();
-    TaxTable out;
-    for (const auto& r : rows->rows) {
-        const QString code = text::str(r.value(0)).trimmed();
-        if (!code.isEmpty())
-            out.append({code, Money::parse(text::str(r.value(1)).trimmed(), QLocale::c()).value_or(Money())});
-    }
-    return out;
+    QVector<std::array<QVariant, 2>> codes;
+    for (const auto& r : rows->rows)
+        codes.append({r.value(1), r.value(2)});
+    return taxTableOf(codes);
 }
 
 Result<Money> billInvoice(Database& db, qint64 invoiceNo, const TaxTable& taxes)

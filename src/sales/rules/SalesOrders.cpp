@@ -88,14 +88,16 @@ Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, 
 
 // ---------------------------------------------------------------- tax codes
 
-TaxTable taxTableOf(const LookupCache& cache)
+TaxTable taxTableOf(const LookupCache& cache) { return taxTableOf(cache.taxCodeList); }
+
+TaxTable taxTableOf(const QVector<std::array<QVariant, 2>>& codes)
 {
     TaxTable out;
-    for (const auto& row : cache.taxCodeList) {
+    for (const auto& row : codes) {
         const QString code = row[0].toString().trimmed();
         if (code.isEmpty())
             continue;
-        out.append({code, Money::parse(row[1].toString(), QLocale::c()).value_or(Money())});
+        out.append({code, Money::parse(row[1].toString().trimmed(), QLocale::c()).value_or(Money())});
     }
     return out;
 }

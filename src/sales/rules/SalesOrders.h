@@ -59,6 +59,8 @@ struct TaxCode {
 using TaxTable = QVector<TaxCode>;
 // The cached tax codes with their rates read exactly from the stored text.
 TaxTable taxTableOf(const LookupCache& cache);
+// The same from (code, rate) pairs as the settings hold them.
+TaxTable taxTableOf(const QVector<std::array<QVariant, 2>>& codes);
 // The rate of a code (trimmed, exact); nullopt when the list does not hold it.
 std::optional<Money> rateOf(const TaxTable& taxes, const QString& code);
 // "The tax code X is not in the tax list."
