@@ -78,15 +78,18 @@ void getReportViewer(AppContext& ctx, bool& useStored, QWidget* parent)
     ctx.reportViewer = chosen;
 }
 
-bool openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent)
+bool startReportViewer(AppContext& ctx, const QString& csvPath)
 {
     if (ctx.reportViewer.isEmpty())
         ctx.reportViewer = storedReportViewer(ctx.paths);
-    bool started = false;
     if (!ctx.reportViewer.isEmpty())
-        started = startable(ctx.reportViewer) && ui::services().startProgram(ctx.reportViewer, {csvPath});
-    else
-        started = ui::services().openUrl(QUrl::fromLocalFile(csvPath));
+        return startable(ctx.reportViewer) && ui::services().startProgram(ctx.reportViewer, {csvPath});
+    return ui::services().openUrl(QUrl::fromLocalFile(csvPath));
+}
+
+bool openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent)
+{
+    const bool started = startReportViewer(ctx, csvPath);
     if (!started)
         ui::message(parent, QStringLiteral("Report Viewing program could not be found. Please open manually."));
     return started;

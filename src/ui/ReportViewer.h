@@ -21,6 +21,11 @@ QString storedReportViewer(const AppPaths& paths);
 // viewer there was; a file that cannot be written is reported in the error box.
 void getReportViewer(AppContext& ctx, bool& useStored, QWidget* parent = nullptr);
 
+// Starts the report viewer (this run's, else the one in Reports.ini) with the file as its one
+// argument and no shell; with no viewer set, the desktop's program for the file opens it. Says
+// nothing: false when nothing could be started, for the caller to tell the user.
+bool startReportViewer(AppContext& ctx, const QString& csvPath);
+
 // Opens a CSV file: with the report viewer when one is set (this run's, else the one in
 // Reports.ini), started with the file as its one argument and no shell; otherwise with the
 // desktop's program for the file. When that fails the user is told to open it by hand, and

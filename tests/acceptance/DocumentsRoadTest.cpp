@@ -155,10 +155,10 @@ TEST_F(DocumentsRoad, ATableReportIsWrittenAsCsvWithTheRightRows)
     child<QComboBox>(builder, "cboField1")->setCurrentText(QStringLiteral("Status"));
     child<QComboBox>(builder, "cboOperator1")->setCurrentText(QStringLiteral("="));
     type(builder, "txtCondition1", QStringLiteral("Customer"));
-    const QString csv = home.filePath(QStringLiteral("customers"));
+    const QString csv = home.filePath(QStringLiteral("customers.csv"));
     ui.answerFile(csv);
     click(builder, "cbtGenerate");
-    const QVector<QStringList> got = csvRows(csv + QStringLiteral(".csv"));
+    const QVector<QStringList> got = csvRows(csv);
     ASSERT_EQ(got.size(), 4) << ui.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(got[0], (QStringList{"Account_No", "Account_Name"}));
     QVector<QStringList> body = got.mid(1);

@@ -8,6 +8,7 @@
 #include "support/PdfText.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
@@ -223,7 +224,7 @@ TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
     w.findChild<QComboBox*>("cboOperator2")->setCurrentText(QStringLiteral("="));
     w.findChild<QLineEdit*>("txtCondition2")->setText(QStringLiteral("Complete"));
     keepPicture(&w, "report-builder");
-    const QString csv = folder.filePath(QStringLiteral("invoices"));
+    const QString csv = folder.filePath(QStringLiteral("invoices"));  // typed without an extension
     ui.answerFile(csv);
     w.findChild<QPushButton*>("cbtGenerate")->click();
     EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition1")->text(), QStringLiteral("o'n%"));
@@ -232,10 +233,13 @@ TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
         if (a.kind == QLatin1String("save")) {
             EXPECT_TRUE(a.text.startsWith(QLatin1String("Report_INVOICE_"))) << a.text.toStdString();
         }
-    QFile f(csv + QStringLiteral(".csv"));
+    QFile f(csv);  // the name as typed
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\"Invoice_No\",\"Company_Name\"\r\n\"1\",\"O'Neill, \"\"Bob\"\"\"\r\n"));
-    EXPECT_EQ(ctx.exportFile, csv + QStringLiteral(".csv"));
+    EXPECT_FALSE(QFile::exists(csv + QStringLiteral(".csv")));
+    EXPECT_EQ(ctx.exportFile, csv);
+    EXPECT_EQ(ui.openedUrls, QVector<QUrl>{QUrl::fromLocalFile(csv)});  // no viewer set: the desktop's program
+    EXPECT_TRUE(w.isVisible());
 
     // Another table leaves one row.
     w.chooseTable(QStringLiteral("RETURNS"));
@@ -329,3 +333,215 @@ TEST_F(LabelWindows, NoRowsFoundSaysSoAndWritesNoFile)
     EXPECT_EQ(ui.messages(), QStringList{"No Records were found matching your Criteria"});
     EXPECT_EQ(ui.count("save"), 0);
 }
+
+// ---- choosing a table, the links
+
+namespace {
+
+void chooseInBox(QWidget* w, const char* combo, const QString& entry)
+{
+    auto* c = w->findChild<QComboBox*>(combo);
+    ASSERT_NE(c, nullptr) << combo;
+    const int i = c->findText(entry);
+    ASSERT_GE(i, 0) << entry.toStdString();
+    c->setCurrentIndex(i);
+    emit c->activated(i);
+}
+
+QStringList ticked(const ReportBuilder& w)
+{
+    QStringList out;
+    const auto* fields = w.findChild<QListWidget*>("lstFields");
+    for (int i = 0; i < fields->count(); ++i)
+        if (fields->item(i)->checkState() == Qt::Checked)
+            out << fields->item(i)->text();
+    return out;
+}
+
+void tick(ReportBuilder& w, const QStringList& columns)
+{
+    auto* fields = w.findChild<QListWidget*>("lstFields");
+    for (int i = 0; i < fields->count(); ++i)
+        if (columns.contains(fields->item(i)->text()))
+            fields->item(i)->setCheckState(Qt::Checked);
+}
+
+}  // namespace
+
+TEST_F(LabelWindows, ChoosingTheChosenTableAgainKeepsTheTicksAndEmptiesTheRowsColumns)
+{
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Invoice_No", "Paid"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Customer_No"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("SM*"));
+    w.findChild<QPushButton*>("lblMore")->click();
+    ASSERT_EQ(w.conditionCount(), 2);
+    chooseInBox(&w, "cboField2", QStringLiteral("Status"));
+    chooseInBox(&w, "cboOperator2", QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition2")->setText(QStringLiteral("Complete"));
+
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    EXPECT_EQ(ticked(w), (QStringList{"Invoice_No", "Paid"}));
+    ASSERT_EQ(w.conditionCount(), 2);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboField1")->currentText(), QString());
+    EXPECT_EQ(w.findChild<QComboBox*>("cboField2")->currentText(), QString());
+    EXPECT_GE(w.findChild<QComboBox*>("cboField2")->findText(QStringLiteral("Status")), 0);
+    EXPECT_EQ(w.findChild<QComboBox*>("cboOperator1")->currentText(), QStringLiteral("LIKE"));
+    EXPECT_EQ(w.findChild<QComboBox*>("cboOperator2")->currentText(), QStringLiteral("="));
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition1")->text(), QStringLiteral("SM*"));
+    EXPECT_EQ(w.findChild<QLineEdit*>("txtCondition2")->text(), QStringLiteral("Complete"));
+
+    // Another table: its own boxes, none ticked, and one row.
+    chooseInBox(&w, "cboTables", QStringLiteral("CONTACTS"));
+    EXPECT_TRUE(ticked(w).isEmpty());
+    EXPECT_EQ(w.conditionCount(), 1);
+}
+
+TEST_F(LabelWindows, TheLinksTakeTheHighlightColourUnderThePointerAndLoseItOnTheFrame)
+{
+    ReportBuilder w(ctx);
+    w.resize(700, 300);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    chooseInBox(&w, "cboField1", QStringLiteral("Status"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("="));
+    auto* more = w.findChild<QPushButton*>("lblMore");
+    auto* less = w.findChild<QPushButton*>("lblLess");
+    more->click();
+    QCoreApplication::processEvents();  // the window lays out its new row
+    ASSERT_TRUE(less->isVisible());
+    const QColor highlight = w.palette().color(QPalette::Highlight);
+    const QColor plain = w.palette().color(QPalette::ButtonText);
+    ASSERT_NE(highlight, plain);
+    auto textColour = [](const QPushButton* link) { return link->palette().color(QPalette::ButtonText); };
+
+    QTest::mouseMove(more);
+    EXPECT_EQ(textColour(more), highlight);
+    EXPECT_EQ(textColour(less), plain);
+    QTest::mouseMove(less);
+    EXPECT_EQ(textColour(less), highlight);
+
+    ui.setStatusText(QStringLiteral("Loading Stock Names"));
+    auto* frame = w.findChild<QWidget*>("fraCondition");
+    QTest::mouseMove(frame, QPoint(frame->width() / 2, frame->height() - 4));
+    EXPECT_EQ(textColour(more), plain);
+    EXPECT_EQ(textColour(less), plain);
+    EXPECT_EQ(ui.statusText(), QString());
+}
+
+// ---- the report viewer cannot be started: the file stays, the user is told, the window closes
+
+namespace {
+
+struct Unstartable {
+    const char* label;
+    const char* viewer;  // "" for none set; a name in the test's folder otherwise
+    bool executable;
+    bool programsStart;
+    bool desktopOpens;
+};
+
+void PrintTo(const Unstartable& c, std::ostream* os) { *os << c.label; }
+
+class ViewerThatCannotStart : public LabelWindows, public ::testing::WithParamInterface<Unstartable> {};
+
+}  // namespace
+
+TEST_P(ViewerThatCannotStart, SaysWhichProgramAndFileAndClosesTheWindow)
+{
+    const Unstartable& c = GetParam();
+    QString viewer;
+    if (*c.viewer) {
+        viewer = folder.filePath(QString::fromLatin1(c.viewer));
+        QFile program(viewer);
+        ASSERT_TRUE(program.open(QIODevice::WriteOnly));
+        program.write("#!/bin/sh\n");
+        program.close();
+        if (c.executable)
+            program.setPermissions(program.permissions() | QFile::ExeOwner);
+    }
+    ctx.reportViewer = viewer;
+    ui.programsStart = c.programsStart;
+    ui.desktopOpens = c.desktopOpens;
+    rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}});
+
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Customer_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Status"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("*"));
+    const QString csv = folder.filePath(QStringLiteral("Report_INVOICE.csv"));
+    ui.answerFile(csv);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +
+                                         csv + QStringLiteral("'")});
+    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Orvanta"));
+    EXPECT_EQ(ui.lastMessage()->buttons, ui::Buttons::Ok);
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"Customer_No\"\r\n\"SMITH\"\r\n"));
+    EXPECT_FALSE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, ViewerThatCannotStart,
+    ::testing::Values(Unstartable{"ProgramThatDoesNotStart", "localc", true, false, true},
+                      Unstartable{"FileThatIsNoProgram", "notes.txt", false, true, true},
+                      Unstartable{"NoViewerAndTheDesktopCannotOpenIt", "", false, true, false}),
+    [](const ::testing::TestParamInfo<Unstartable>& i) { return std::string(i.param.label); });
+
+// ---- values in the user's form: a German or French user's spreadsheet reads the amounts
+
+namespace {
+
+struct ReportLocale {
+    const char* name;
+    const QLocale* locale;
+    const char* orderDate;  // 9 April 2015 at 14:05 in the user's short form
+};
+void PrintTo(const ReportLocale& c, std::ostream* os) { *os << c.name; }
+
+class ReportInLocale : public LabelWindows, public ::testing::WithParamInterface<ReportLocale> {};
+
+}  // namespace
+
+TEST_P(ReportInLocale, AmountsDatesAndRatesAreWrittenAsTheUserReadsThem)
+{
+    LocaleScope user(*GetParam().locale);
+    rows.insert("sales_order", {{"Customer_No", "SMITH"}, {"Status", "Pending"},
+                                {"Order_Date", QDateTime(QDate(2015, 4, 9), QTime(14, 5))},
+                                {"Gross", Money::parse(QStringLiteral("1234.5"), QLocale::c())->toSql()},
+                                {"Surcharge_Percent", QStringLiteral("2.5")}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("SALES_ORDER"));
+    tick(w, {"Order_Date", "Gross", "Surcharge_Percent"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Customer_No"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("SMITH"));
+    const QString csv = folder.filePath(QStringLiteral("orders.csv"));
+    ui.answerFile(csv);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.messages().join('|').toStdString();
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    const QString expected = QStringLiteral("\"%1\",\"%2\",\"%3\"\r")
+                                 .arg(QLatin1String(GetParam().orderDate), inLocale("1234.50"), inLocale("2.5"));
+    EXPECT_EQ(QString::fromUtf8(lines[1]), expected);
+    EXPECT_EQ(numbox::read(inLocale("1234.50")), Money::parse(QStringLiteral("1234.5"), QLocale::c()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ReportInLocale,
+                         ::testing::Values(ReportLocale{"German", &kGerman, "09.04.15 14:05:00"},
+                                           ReportLocale{"French", &kFrench, "09/04/2015 14:05:00"},
+                                           ReportLocale{"English", &kEnglish, "09/04/2015 14:05:00"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -130,7 +130,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCase{"QuoteDoubled", QStringLiteral("12\" monitor"), "\"12\"\" monitor\""},
                       CsvCase{"Comma", QStringLiteral("Smith, Bob"), "\"Smith, Bob\""},
                       CsvCase{"LineBreak", QStringLiteral("Unit 4\r\nLeeds"), "\"Unit 4\r\nLeeds\""},
-                      CsvCase{"Date", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), "\"2015-04-09\""},
                       CsvCase{"FormulaMadeText", QStringLiteral(" =1+2"), "\"'=1+2\""},
                       CsvCase{"PlusMadeText", QStringLiteral("+44 113 496 0000"), "\"'+44 113 496 0000\""},
                       CsvCase{"AtMadeText", QStringLiteral("@SUM(A1)"), "\"'@SUM(A1)\""},
@@ -138,6 +137,67 @@ INSTANTIATE_TEST_SUITE_P(
                       CsvCase{"AmountKeepsItsSign", QStringLiteral("-12.5000"), "\"-12.5000\""},
                       CsvCase{"CountKeepsItsSign", QVariant(qint64(-3)), "\"-3\""}),
     [](const ::testing::TestParamInfo<CsvCase>& i) { return std::string(i.param.label); });
+
+// ---- values in the user's form: what the file shows is what the program's boxes read back
+
+namespace {
+
+const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+
+struct FormCase {
+    const char* label;
+    QVariant value;  // as the engines give it
+    schema::Kind kind;
+    const QLocale* locale;
+    QString field;
+};
+
+class CsvValueForm : public ::testing::TestWithParam<FormCase> {};
+
+}  // namespace
+
+TEST_P(CsvValueForm, IsTheUsersForm)
+{
+    EXPECT_EQ(csvText(GetParam().value, GetParam().kind, *GetParam().locale), GetParam().field);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableReport, CsvValueForm,
+    ::testing::Values(
+        FormCase{"AmountEnglish", QStringLiteral("1234.5000"), schema::Kind::Money, &kEnglish, "1234.50"},
+        FormCase{"AmountGerman", QStringLiteral("1234.5000"), schema::Kind::Money, &kGerman, "1234,50"},
+        FormCase{"AmountFrench", QStringLiteral("1234.5000"), schema::Kind::Money, &kFrench, "1234,50"},
+        FormCase{"AmountHeldAsAWholeNumber", QVariant(qint64(12)), schema::Kind::Money, &kGerman, "12,00"},
+        FormCase{"AmountHeldAsAReal", QVariant(0.1), schema::Kind::Money, &kEnglish, "0.10"},
+        FormCase{"NegativeAmountGerman", QStringLiteral("-50.0000"), schema::Kind::Money, &kGerman, "-50,00"},
+        FormCase{"RateGerman", QStringLiteral("17.5000"), schema::Kind::Decimal, &kGerman, "17,5"},
+        FormCase{"WholeNumberUngrouped", QVariant(qint64(123456)), schema::Kind::Number, &kGerman, "123456"},
+        FormCase{"DateEnglish", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), schema::Kind::DateTime, &kEnglish,
+                 "09/04/2015"},
+        FormCase{"DateFrench", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), schema::Kind::DateTime, &kFrench,
+                 "09/04/2015"},
+        FormCase{"DateAndTimeGerman", QDateTime(QDate(2015, 4, 9), QTime(14, 5)), schema::Kind::DateTime, &kGerman,
+                 "09.04.15 14:05:00"},
+        FormCase{"DateStoredAsText", QStringLiteral("2015-04-09 14:05:00"), schema::Kind::DateTime, &kEnglish,
+                 "09/04/2015 14:05:00"},
+        FormCase{"FlagInSmallLetters", QStringLiteral("true"), schema::Kind::Flag, &kGerman, "TRUE"},
+        FormCase{"FlagMixedCase", QStringLiteral(" False"), schema::Kind::Flag, &kEnglish, "FALSE"},
+        FormCase{"FlagThatIsNone", QStringLiteral("=1+2"), schema::Kind::Flag, &kEnglish, "'=1+2"},
+        FormCase{"NullAmount", QVariant(), schema::Kind::Money, &kGerman, "(empty)"}),
+    [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.label); });
+
+// An amount the file shows is read back to the same amount in every locale.
+TEST(TableReport, AnAmountInTheFileReadsBackInTheUsersLocale)
+{
+    const Money amount = *Money::parse(QStringLiteral("-98765.4321"), QLocale::c());
+    for (const QLocale* l : {&kEnglish, &kGerman, &kFrench}) {
+        const MaybeMoney back = numbox::read(csvText(amount.toSql(), schema::Kind::Money, *l), *l);
+        ASSERT_TRUE(back.has_value()) << l->name().toStdString();
+        EXPECT_EQ(*back, *roundCurrency(amount, 2)) << l->name().toStdString();
+    }
+}
 
 TEST(TableReport, TheFileHasAHeaderAndOneLinePerRow)
 {
@@ -150,7 +210,7 @@ TEST(TableReport, TheFileHasAHeaderAndOneLinePerRow)
     QTemporaryDir dir;
     const QString path = dir.filePath(proposedFileName("INVOICE", QDateTime(QDate(2015, 4, 9), QTime(14, 5))));
     EXPECT_TRUE(path.endsWith(QLatin1String("Report_INVOICE_090415_14_05.csv")));
-    ASSERT_TRUE(writeCsv(*rows, {"Customer_No", "Company_Name"}, path).ok());
+    ASSERT_TRUE(writeCsv(*rows, "INVOICE", {"Customer_No", "Company_Name"}, path).ok());
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray all = f.readAll();

@@ -68,6 +68,8 @@ void ScriptedUi::clear()
     whileAsked = nullptr;
     openedUrls.clear();
     mailProgram = true;
+    programsStart = true;
+    desktopOpens = true;
     startedPrograms.clear();
     statusHistory.clear();
     pdfFiles.clear();
@@ -155,12 +157,16 @@ void ScriptedUi::preview(QWidget*, const QString& title, const std::function<voi
 
 bool ScriptedUi::openUrl(const QUrl& url)
 {
+    if (!desktopOpens)
+        return false;
     openedUrls.append(url);
     return true;
 }
 
 bool ScriptedUi::startProgram(const QString& program, const QStringList& arguments)
 {
+    if (!programsStart)
+        return false;
     startedPrograms.append({program, arguments});
     return true;
 }

@@ -41,6 +41,10 @@ public:
     QString previewPdf;
     // Whether the desktop has a mail program for mailto: links.
     bool mailProgram = true;
+    // Whether a program asked for starts (false: a viewer that cannot be started), and whether the
+    // desktop opens a file or link it is handed. What did not start or open is not recorded.
+    bool programsStart = true;
+    bool desktopOpens = true;
     // Every PDF file a confirmed print or a preview was sent to, in order (read them with pdfText).
     QStringList pdfFiles;
 

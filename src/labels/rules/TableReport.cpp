@@ -4,11 +4,13 @@
 #include "core/TextHelpers.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
+#include "core/db/Values.h"
 
 #include <QDate>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <limits>
+#include <optional>
 
 namespace tablereport {
 
@@ -119,6 +121,16 @@ QDate readDate(const QString& value, const QLocale& locale)
             return d;
     }
     return {};
+}
+
+// A moment as the user's short date, with the time of day unless it is midnight (the form the
+// printed documents give a date).
+QString dateText(const QDateTime& at, const QLocale& locale)
+{
+    QString out = locale.toString(at.date(), QLocale::ShortFormat);
+    if (at.time() != QTime(0, 0))
+        out += QLatin1Char(' ') + at.time().toString(QStringLiteral("HH:mm:ss"));
+    return out;
 }
 
 }  // namespace
@@ -243,21 +255,31 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
     return q;
 }
 
-QString csvText(const QVariant& v)
+QString csvText(const QVariant& v, schema::Kind kind, const QLocale& locale)
 {
     if (v.isNull() || !v.isValid())
         return QStringLiteral("(empty)");
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        return dt.time() == QTime(0, 0) ? dt.date().toString(Qt::ISODate)
-                                        : dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate)
+        return dateText(v.toDateTime(), locale);
+    switch (kind) {
+    case schema::Kind::Money:
+        return numbox::text(Money::fromVariant(v), numbox::Form::TwoPlaces, locale);
+    case schema::Kind::Decimal:
+        return numbox::text(Money::fromVariant(v), numbox::Form::Plain, locale);
+    case schema::Kind::Flag:
+        if (const std::optional<bool> on = text::parseFlag(v))
+            return text::flag(*on);
+        break;
+    case schema::Kind::DateTime:
+        if (const QDateTime at = sqlvalue::toDateTime(v); at.isValid())
+            return dateText(at, locale);
+        break;
+    default:
+        break;
     }
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().toString(Qt::ISODate);
     const QString s = v.toString().trimmed();
     // A stored text is guarded as the stock list guards it, so that opening the report never
-    // runs a formula someone typed into a record. Amounts come from the engines as decimal text
-    // ("-12.5000"): a negative number stays a number.
+    // runs a formula someone typed into a record. A negative number stays a number.
     if (v.typeId() == QMetaType::QString && !negativeNumber(s))
         return text::guardFormula(s);
     return s;
@@ -276,16 +298,21 @@ QString proposedFileName(const QString& caption, const QDateTime& now)
     return QStringLiteral("Report_%1_%2.csv").arg(caption, now.toString(QStringLiteral("ddMMyy_HH_mm")));
 }
 
-Status writeCsv(const RowSet& rows, const QStringList& columns, const QString& path)
+Status writeCsv(const RowSet& rows, const QString& caption, const QStringList& columns, const QString& path,
+                const QLocale& locale)
 {
+    const Table* t = table(caption);
+    QVector<schema::Kind> kinds;
+    for (const QString& c : columns)
+        kinds << (t ? kindOf(t->name, c) : schema::Kind::Text);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return DbError::make(0, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));
     file.write(csvLine(columns));
     for (int r = 0; r < rows.size(); ++r) {
         QStringList fields;
-        for (const QString& c : columns)
-            fields << csvText(rows.value(r, c));
+        for (int c = 0; c < columns.size(); ++c)
+            fields << csvText(rows.value(r, columns[c]), kinds[c], locale);
         file.write(csvLine(fields));
     }
     if (!file.commit())

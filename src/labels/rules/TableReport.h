@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/DbError.h"
+#include "core/db/Schema.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -55,17 +56,20 @@ struct Query {
 Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
             const QVector<Condition>& conditions, const QLocale& locale = QLocale());
 
-// A value as the file holds it: Null as "(empty)", others trimmed; dates as yyyy-MM-dd
-// (with the time when it is not midnight).
-QString csvText(const QVariant& v);
+// A value as the file holds it, in the user's form: Null as "(empty)"; an amount with two places
+// as a price box shows it (a German user reads "1234,50"), a rate or percentage in its shortest
+// form; a date in the short date form, with the time of day unless it is midnight; a flag as
+// TRUE or FALSE; other values trimmed. What the file shows is what the program's boxes read back.
+QString csvText(const QVariant& v, schema::Kind kind = schema::Kind::Text, const QLocale& locale = QLocale());
 // One line: every field between double quotes, a double quote inside a field doubled; CR LF.
 QByteArray csvLine(const QStringList& fields);
 
 // Report_<caption>_<ddMMyy_HH_mm>.csv
 QString proposedFileName(const QString& caption, const QDateTime& now);
 
-// Writes the rows (header of `columns`, then one line per row) to `path`, replacing it only
-// once it is complete.
-Status writeCsv(const RowSet& rows, const QStringList& columns, const QString& path);
+// Writes the rows of the listed table `caption` (header of `columns`, then one line per row, each
+// value in the form of its column's kind) to `path`, replacing it only once it is complete.
+Status writeCsv(const RowSet& rows, const QString& caption, const QStringList& columns, const QString& path,
+                const QLocale& locale = QLocale());
 
 }  // namespace tablereport

@@ -18,12 +18,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
+
 const char* kModule = "ReportBuilderFrm";
+
+// A move a control does not take on itself reaches its parents too: only the one whose own
+// background is under the pointer counts.
+bool onBackground(QObject* watched, QMouseEvent* event)
+{
+    auto* w = static_cast<QWidget*>(watched);
+    return w->childAt(event->position().toPoint()) == nullptr;
 }
+
+}  // namespace
 
 ReportBuilder::ReportBuilder(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
 {
@@ -41,6 +52,7 @@ ReportBuilder::ReportBuilder(AppContext& ctx, QWidget* parent) : QWidget(parent)
     appendRow();
     m_conditions->setEnabled(false);
     showLinks();
+    setMouseTracking(true);
 }
 
 QWidget* ReportBuilder::buildTableChoice()
@@ -75,6 +87,7 @@ QWidget* ReportBuilder::buildConditions()
 {
     auto* frame = new QGroupBox(QStringLiteral("Search Conditions"), this);
     frame->setObjectName("fraCondition");
+    m_conditionFrame = frame;
     auto* l = new QVBoxLayout(frame);
     m_conditions = new QWidget(frame);
     m_grid = new QGridLayout(m_conditions);
@@ -87,6 +100,13 @@ QWidget* ReportBuilder::buildConditions()
     m_less->setFlat(true);
     connect(m_more, &QPushButton::clicked, this, &ReportBuilder::addCondition);
     connect(m_less, &QPushButton::clicked, this, &ReportBuilder::removeCondition);
+    // The pointer on a link tints it; on the frame or the window around them, both links return
+    // to the button text's colour and the status line empties.
+    for (QWidget* w : {static_cast<QWidget*>(m_more), static_cast<QWidget*>(m_less), m_conditions,
+                       static_cast<QWidget*>(frame)}) {
+        w->setMouseTracking(true);
+        w->installEventFilter(this);
+    }
     links->addWidget(m_more);
     links->addStretch(1);
     links->addWidget(m_less);
@@ -173,14 +193,53 @@ void ReportBuilder::chooseTable(const QString& caption)
         removeCondition();
     for (Row& r : m_rows)
         fillRowColumns(r);
+    if (changed)
+        fillFields();
+    m_conditions->setEnabled(true);
+    showLinks();
+}
+
+void ReportBuilder::fillFields()
+{
     m_fields->clear();
     for (const QString& c : m_columns) {
         auto* item = new QListWidgetItem(c, m_fields);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(Qt::Unchecked);
     }
-    m_conditions->setEnabled(true);
-    showLinks();
+}
+
+void ReportBuilder::tintLink(QPushButton* link, bool highlighted)
+{
+    QPalette p = link->palette();
+    p.setColor(QPalette::ButtonText, palette().color(highlighted ? QPalette::Highlight : QPalette::ButtonText));
+    link->setPalette(p);
+}
+
+void ReportBuilder::untintLinks()
+{
+    tintLink(m_more, false);
+    tintLink(m_less, false);
+    ui::services().setStatusText(QString());
+}
+
+bool ReportBuilder::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseMove || event->type() == QEvent::Enter) {
+        if (watched == m_more || watched == m_less)
+            tintLink(static_cast<QPushButton*>(watched), true);
+        else if (event->type() == QEvent::MouseMove && (watched == m_conditionFrame || watched == m_conditions) &&
+                 onBackground(watched, static_cast<QMouseEvent*>(event)))
+            untintLinks();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReportBuilder::mouseMoveEvent(QMouseEvent* event)
+{
+    if (onBackground(this, event))
+        untintLinks();
+    QWidget::mouseMoveEvent(event);
 }
 
 void ReportBuilder::addCondition()
@@ -215,8 +274,7 @@ void ReportBuilder::run()
     QVector<tablereport::Condition> conditions;
     for (const Row& r : m_rows)
         conditions.append({r.column->currentText(), r.op->currentText(), r.value->text()});
-    const tablereport::Query q =
-        tablereport::build(*m_ctx.db, m_current, m_columns, ticked, conditions, QLocale::system());
+    const tablereport::Query q = tablereport::build(*m_ctx.db, m_current, m_columns, ticked, conditions, QLocale());
     if (q.silent)
         return;
     if (q.misfit) {
@@ -246,25 +304,32 @@ void ReportBuilder::run()
         ui::message(this, QStringLiteral("No Records were found matching your Criteria"));
         return;
     }
-    QString path = ui::services().saveFile(this, tablereport::proposedFileName(m_current, QDateTime::currentDateTime()),
-                                           QStringLiteral("Comma Separated Values (*.csv)"));
+    // The name is taken as the user gave it: one typed without an extension keeps none.
+    const QString path = ui::services().saveFile(
+        this, tablereport::proposedFileName(m_current, QDateTime::currentDateTime()),
+        QStringLiteral("Comma Separated Values (*.csv)"));
     if (path.isEmpty())
         return;
-    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))
-        path += QStringLiteral(".csv");
-    QStringList header;
-    for (const QString& t : ticked)
-        header << t;
-    if (auto written = tablereport::writeCsv(*rows, header, path); !written) {
+    if (auto written = tablereport::writeCsv(*rows, m_current, ticked, path, QLocale()); !written) {
         failed(written.error());
         return;
     }
     m_ctx.exportFile = path;
-    reports::openInReportViewer(m_ctx, path, this);
+    if (!reports::startReportViewer(m_ctx, path)) {
+        // The file stays written for the user to open by hand.
+        ui::message(this, QStringLiteral("Unable to call '") + m_ctx.reportViewer + QStringLiteral("' and open '") +
+                              path + QStringLiteral("'"));
+        closeWindow();
+    }
+}
+
+void ReportBuilder::closeWindow()
+{
+    m_ctx.windows ? m_ctx.windows->unload(this) : close();
 }
 
 void ReportBuilder::failed(const DbError& error)
 {
     reportError(QString::fromLatin1(kModule), QStringLiteral("cbtGenerate"), error, this);
-    m_ctx.windows ? m_ctx.windows->unload(this) : close();
+    closeWindow();
 }
