@@ -1,6 +1,7 @@
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "contacts/windows/ContactWindows.h"
+#include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "sales/rules/DirectSupply.h"
@@ -525,6 +526,53 @@ TEST_F(SalesWindow, ScanItemLooksTheCodeUp)
     ui.answerInput(QString("U1"));
     click("cbtScan");
     EXPECT_TRUE(windows.isLoaded(kUnitCardName));
+}
+
+// A scanned unit is added from the card the scan opens: the open order is picking stock, so the
+// card offers its Add to Order, and the unit lands on the order with its price in the totals.
+TEST_F(SalesWindow, AUnitScannedOnTheOrderIsAddedFromItsCard)
+{
+    click("cbtNewSO");
+    const qint64 so = ctx.pick.currentSONum;
+    const qint64 unit = rows.unit(line, {{"Barcode_No", "U1"}, {"Sales_Price", "75"}});
+    ui.answerInput(QString("U1"));
+    click("cbtScan");
+    QWidget* card = windows.find(kUnitCardName);
+    ASSERT_NE(card, nullptr);
+    auto* add = card->findChild<QPushButton*>("cbtAddOrder");
+    ASSERT_NE(add, nullptr);
+    ASSERT_TRUE(add->isVisibleTo(card));
+    QTest::mouseClick(add, Qt::LeftButton);
+
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Allocated").toString(), "TRUE");
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), so);
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("75.00"));
+    EXPECT_EQ(ui.messages(), QStringList{"Unit added successfully"});
+}
+
+// A counted line's code opens the stock-line window, whose own Add to Order takes a quantity.
+TEST_F(SalesWindow, ACountedLineScannedOnTheOrderIsAddedFromItsStockLineWindow)
+{
+    registerGoodsInWindows(ctx);
+    const qint64 cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 20}, {"Sales_Price", "4"}});
+    click("cbtNewSO");
+    const qint64 so = ctx.pick.currentSONum;
+    ui.answerInput(QString::number(cables));
+    click("cbtScan");
+    QWidget* stockLine = windows.find(kStockLineWindowName);
+    ASSERT_NE(stockLine, nullptr) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(stockLine->windowTitle(), "Stock Entry");
+    auto* qty = stockLine->findChild<QLineEdit*>("txtOrderQty");
+    ASSERT_NE(qty, nullptr);
+    qty->selectAll();
+    QTest::keyClicks(qty, QStringLiteral("5"));
+    QTest::mouseClick(stockLine->findChild<QPushButton*>("cbtOrderAdd"), Qt::LeftButton);
+
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", cables, "Allocated").toLongLong(), 5);
+    auto onOrder = t->selectRaw(QStringLiteral("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?"), {so});
+    ASSERT_TRUE(onOrder.ok());
+    EXPECT_EQ(onOrder->rows[0][0].toLongLong(), 1);
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("20.00"));
 }
 
 }  // namespace

@@ -308,6 +308,10 @@ void SalesOrderWindow::scanItem()
                                            QStringLiteral("Scan Item"), QStringLiteral("0"));
     if (!code || code->isEmpty() || *code == QLatin1String("0"))
         return;
+    // The unit card or stock-line window the code opens offers its Add to Order only while the
+    // open order is picking stock.
+    if (currentSONum() >= 1)
+        m_ctx.pick.singleItemMode = true;
     m_ctx.navigator->lookUpItem(*code);
     SetSOItems();
     AddItemValues();
