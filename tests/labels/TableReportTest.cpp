@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"AmountHeldAsAWholeNumber", QVariant(qint64(12)), schema::Kind::Money, &kGerman, "12,00"},
         FormCase{"AmountHeldAsAReal", QVariant(0.1), schema::Kind::Money, &kEnglish, "0.10"},
         FormCase{"NegativeAmountGerman", QStringLiteral("-50.0000"), schema::Kind::Money, &kGerman, "-50,00"},
+        FormCase{"AmountColumnHoldingNoNumber", QStringLiteral("n/a"), schema::Kind::Money, &kGerman, "n/a"},
         FormCase{"RateGerman", QStringLiteral("17.5000"), schema::Kind::Decimal, &kGerman, "17,5"},
         FormCase{"WholeNumberUngrouped", QVariant(qint64(123456)), schema::Kind::Number, &kGerman, "123456"},
         FormCase{"DateEnglish", QDateTime(QDate(2015, 4, 9), QTime(0, 0)), schema::Kind::DateTime, &kEnglish,

@@ -133,6 +133,15 @@ QString dateText(const QDateTime& at, const QLocale& locale)
     return out;
 }
 
+// An amount as the engines give it (decimal text, a whole number or a real); nullopt for a text
+// that is no number, which the file then shows as it is stored.
+MaybeMoney storedAmount(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString)
+        return Money::parse(v.toString(), QLocale::c());
+    return Money::fromVariant(v);
+}
+
 }  // namespace
 
 const QVector<Table>& tables()
@@ -263,9 +272,11 @@ QString csvText(const QVariant& v, schema::Kind kind, const QLocale& locale)
         return dateText(v.toDateTime(), locale);
     switch (kind) {
     case schema::Kind::Money:
-        return numbox::text(Money::fromVariant(v), numbox::Form::TwoPlaces, locale);
     case schema::Kind::Decimal:
-        return numbox::text(Money::fromVariant(v), numbox::Form::Plain, locale);
+        if (const MaybeMoney m = storedAmount(v))
+            return numbox::text(*m, kind == schema::Kind::Money ? numbox::Form::TwoPlaces : numbox::Form::Plain,
+                                locale);
+        break;
     case schema::Kind::Flag:
         if (const std::optional<bool> on = text::parseFlag(v))
             return text::flag(*on);
