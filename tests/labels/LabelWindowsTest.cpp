@@ -1,6 +1,7 @@
 #include "core/Money.h"
 #include "labels/rules/LabelTemplates.h"
 #include "labels/windows/LabelDesigner.h"
+#include "labels/windows/LabelWindows.h"
 #include "labels/windows/ReportBuilder.h"
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
@@ -398,6 +399,29 @@ TEST_F(LabelWindows, ChoosingTheChosenTableAgainKeepsTheTicksAndEmptiesTheRowsCo
     chooseInBox(&w, "cboTables", QStringLiteral("CONTACTS"));
     EXPECT_TRUE(ticked(w).isEmpty());
     EXPECT_EQ(w.conditionCount(), 1);
+}
+
+// The ticks belong to one opening of the window: closed and opened again, the same table starts
+// with its boxes unticked.
+TEST_F(LabelWindows, TheSameTableAfterTheWindowWasClosedStartsUnticked)
+{
+    registerLabelWindows(ctx);
+    auto* w = windows.window<ReportBuilder>(kReportBuilderName);
+    ASSERT_NE(w, nullptr);
+    windows.open(kReportBuilderName);
+    chooseInBox(w, "cboTables", QStringLiteral("INVOICE"));
+    tick(*w, {"Invoice_No"});
+    QTest::mouseClick(w->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(windows.isLoaded(kReportBuilderName));
+
+    auto* again = qobject_cast<ReportBuilder*>(windows.open(kReportBuilderName));
+    ASSERT_NE(again, nullptr);
+    chooseInBox(again, "cboTables", QStringLiteral("INVOICE"));
+    EXPECT_GT(again->findChild<QListWidget*>("lstFields")->count(), 3);
+    EXPECT_TRUE(ticked(*again).isEmpty());
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 TEST_F(LabelWindows, TheLinksTakeTheHighlightColourUnderThePointerAndLoseItOnTheFrame)
