@@ -145,7 +145,7 @@ void AppNavigator::showBundle(qint64 bundleNo)
         w->chooseBundle(bundleNo);
 }
 
-bool AppNavigator::addUnitToLine(const QVariantMap& labels)
+bool AppNavigator::addUnitToLine(const ui::AddUnitLabels& labels)
 {
     auto* w = m_ctx.windows->window<AddUnitWindow>(kAddUnitWindowName);
     if (!w)
@@ -167,7 +167,7 @@ void AppNavigator::bookIn(BookIn how)
     }
 }
 
-void AppNavigator::showDespatchDetails(const QVariantMap& boxes)
+void AppNavigator::showDespatchDetails(const ui::DespatchDetailsBoxes& boxes)
 {
     auto* w = m_ctx.windows->window<DespatchDetailsWindow>(kDespatchDetailsName);
     if (!w)
@@ -176,15 +176,14 @@ void AppNavigator::showDespatchDetails(const QVariantMap& boxes)
     m_ctx.windows->open(kDespatchDetailsName);
 }
 
-void AppNavigator::showLabelDesigner(const QVariantMap& item)
+void AppNavigator::showLabelDesigner(const ui::LabelItem& item)
 {
     // Opened for one item by any user who has the item in front of them; its Save stays for
     // administrators.
     auto* d = m_ctx.windows->window<LabelDesigner>(kLabelDesignerName);
     if (!d)
         return;
-    d->setItem(item.value(QStringLiteral("manufacturer")).toString(), item.value(QStringLiteral("model")).toString(),
-               item.value(QStringLiteral("spec")).toString(), item.value(QStringLiteral("stockCode")).toString());
+    d->setItem(item.manufacturerTxt, item.modelTxt, item.specTxt, item.txtStockCode);
     m_ctx.windows->open(kLabelDesignerName);
 }
 

@@ -26,11 +26,11 @@ public:
     Status openCreditedUnitCard(const QString& barcode) override;
     void openStockLine(qint64 batchCode) override;
     void showBundle(qint64 bundleNo) override;
-    bool addUnitToLine(const QVariantMap& labels) override;
+    bool addUnitToLine(const ui::AddUnitLabels& labels) override;
     void lookUpItem(const QString& code) override;
     void bookIn(BookIn how) override;
-    void showDespatchDetails(const QVariantMap& boxes) override;
-    void showLabelDesigner(const QVariantMap& item) override;
+    void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes) override;
+    void showLabelDesigner(const ui::LabelItem& item) override;
     bool printStockLineLabels(QWidget* parent, const QString& templateName, qint64 batchCode,
                               bool serialForBarcode) override;
 

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <optional>
 
 class QWidget;
@@ -21,6 +20,30 @@ struct SpecMemory {
     QString category;
     QStringList values;
     void clear() { *this = SpecMemory{}; }
+};
+
+// What the window that adds one unit to a line shows in its labels, each field named after the
+// label it fills. The window empties every label before it writes these, so a field left empty
+// shows nothing.
+struct AddUnitLabels {
+    QString lblManufacturer{}, lblModelName{}, lblSpec{}, lblCategory{}, lblBatch{}, lblSupplier{}, lblPONo{},
+        lblEngineer{}, lblDate{}, lblCost{}, lblSales{}, lblStockCode{}, lblSubCategory{}, lblPartNumber{},
+        lblInterface{};
+    // The unit the window was opened from, and its status: carried along, never shown.
+    QString lblSameBarcode{}, lblstatus{};
+};
+
+// Where one unit went, each field named after the despatch-details box it fills; a box whose
+// field is left out (nullopt) keeps what it shows.
+struct DespatchDetailsBoxes {
+    std::optional<QString> txtPicker{}, txtCustomer{}, txtInvoiceNo{}, txtDespatchNo{}, txtDespatchDate{},
+        txtSalesOrderNo{};
+};
+
+// The one item the label designer opens for, each field named after the box of the unit card
+// and of the book-in window it is read from; a new text field of the designer shows them.
+struct LabelItem {
+    QString manufacturerTxt{}, modelTxt{}, specTxt{}, txtStockCode{};
 };
 
 class Navigator {
@@ -57,21 +80,18 @@ public:
     // The unit card of a credited unit in stock, as the credit note window opens it: no Release
     // and the prices shut, for an administrator too.
     virtual Status openCreditedUnitCard(const QString& barcode) = 0;
-    // The window that adds one unit to a line, its labels filled (by label name: "lblBatch", ...);
-    // false when that window is not there.
-    virtual bool addUnitToLine(const QVariantMap& labels) = 0;
+    // The window that adds one unit to a line, its labels filled; false when that window is not there.
+    virtual bool addUnitToLine(const AddUnitLabels& labels) = 0;
     // The look-up of a scanned barcode or typed serial number (the unit card or the stock-line card).
     virtual void lookUpItem(const QString& code) = 0;
     // The book-in windows of the Booking In menu: Multiple Items and Direct Items open the
     // stock-line window on a new line of that kind.
     enum class BookIn { SingleItem, MultipleItems, DirectItems, Bundle };
     virtual void bookIn(BookIn how) = 0;
-    // The despatch details of one unit: where it went, by box name ("txtPicker", "txtCustomer",
-    // "txtInvoiceNo", "txtDespatchNo", "txtDespatchDate", "txtSalesOrderNo"; a box left out keeps
-    // what it shows).
-    virtual void showDespatchDetails(const QVariantMap& boxes) = 0;
-    // The label designer for one item: its "manufacturer", "model", "spec" and "stockCode".
-    virtual void showLabelDesigner(const QVariantMap& item) = 0;
+    // The despatch details of one unit: where it went.
+    virtual void showDespatchDetails(const DespatchDetailsBoxes& boxes) = 0;
+    // The label designer for one item.
+    virtual void showLabelDesigner(const LabelItem& item) = 0;
     // One sheet of a stock line's labels by a saved template, after the printer dialog, the
     // barcode carrying the line's serial number or its batch code. Whatever stops the print
     // (template, line or fields missing) is said to the user; false then or when cancelled.

@@ -4,6 +4,7 @@
 #include "app/Registration.h"
 #include "core/Money.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "labels/windows/LabelDesigner.h"
 #include "labels/windows/LabelWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
@@ -22,10 +23,14 @@
 #include "stock/windows/StockWindows.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <vector>
 
 namespace {
 
@@ -170,16 +175,16 @@ TEST_F(Crossings, ABundlePickedForTheOpenOrderIsSoldOnIt)
 
 TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)
 {
-    EXPECT_TRUE(navigator.addUnitToLine({{"lblBatch", "57"}}));
+    EXPECT_TRUE(navigator.addUnitToLine({.lblBatch = "57"}));
     auto* w = windows.find<AddUnitWindow>(kAddUnitWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->batchLabels().value("lblBatch").toString(), "57");
+    EXPECT_EQ(w->batchLabels().lblBatch, "57");
 }
 
 TEST_F(Crossings, GoodsOutShowsTheDespatchDetailsOfTheUnit)
 {
-    navigator.showDespatchDetails({{"txtInvoiceNo", "41"}, {"txtSalesOrderNo", "17"}});
+    navigator.showDespatchDetails({.txtInvoiceNo = "41", .txtSalesOrderNo = "17"});
     QWidget* w = windows.find(kDespatchDetailsName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -234,7 +239,7 @@ TEST_F(Crossings, TheDirectPurchaseOrdersOfASalesOrderOpenInTheEditorFromTheLowe
 
 TEST_F(Crossings, TheLabelDesignerOpensForOneItem)
 {
-    navigator.showLabelDesigner({{"manufacturer", "ACME"}, {"model", "X1"}, {"spec", "FAST"}, {"stockCode", "S9"}});
+    navigator.showLabelDesigner({.manufacturerTxt = "ACME", .modelTxt = "X1", .specTxt = "FAST", .txtStockCode = "S9"});
     QWidget* w = windows.find(kLabelDesignerName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -297,5 +302,143 @@ TEST_F(Crossings, AReturnedUnitOpensInTheReturnedUnitWindow)
     EXPECT_EQ(ui.messages(), QStringList{"Item could not be found in Returned Items database!"});
     EXPECT_EQ(w->findChild<QLineEdit*>("txtWarranty")->text(), "12 MONTHS");
 }
+
+TEST_F(Crossings, ADespatchDetailsBoxLeftOutKeepsWhatItShows)
+{
+    navigator.showDespatchDetails({.txtPicker = "ANN",
+                                   .txtCustomer = "SHOP1",
+                                   .txtInvoiceNo = "41",
+                                   .txtDespatchNo = "9",
+                                   .txtDespatchDate = "02/03/2026",
+                                   .txtSalesOrderNo = "17"});
+    navigator.showDespatchDetails({.txtInvoiceNo = "0", .txtDespatchNo = "0", .txtSalesOrderNo = "0"});
+    QWidget* w = windows.find(kDespatchDetailsName);
+    ASSERT_NE(w, nullptr);
+    auto box = [w](const char* name) { return w->findChild<QLineEdit*>(name)->text(); };
+    EXPECT_EQ(box("txtPicker"), "ANN");
+    EXPECT_EQ(box("txtCustomer"), "SHOP1");
+    EXPECT_EQ(box("txtDespatchDate"), "02/03/2026");
+    EXPECT_EQ(box("txtInvoiceNo"), "0");
+    EXPECT_EQ(box("txtDespatchNo"), "0");
+    EXPECT_EQ(box("txtSalesOrderNo"), "0");
+}
+
+// ---- what a crossing hands over reaches the control its field is named after
+
+// One field of what a crossing hands a window: the window it opens, the crossing with that field
+// alone given, and what the window then shows for the field.
+struct PayloadField {
+    const char* control;
+    const QString* window;
+    std::function<void(ui::Navigator&, const QString&)> cross;
+    std::function<QString(QWidget*)> shown;
+};
+
+void PrintTo(const PayloadField& f, std::ostream* os) { *os << f.window->toStdString() << '.' << f.control; }
+
+// The text of the window's control of that name; a control renamed on the window's side is not
+// found and shows this instead.
+template <class Control>
+QString textOf(QWidget* w, const char* name)
+{
+    auto* c = w->findChild<Control*>(QLatin1String(name));
+    return c ? c->text() : QStringLiteral("(no control %1)").arg(QLatin1String(name));
+}
+
+PayloadField addUnitLabel(const char* label, QString ui::AddUnitLabels::*field)
+{
+    return {label, &kAddUnitWindowName,
+            [field](ui::Navigator& n, const QString& value) {
+                ui::AddUnitLabels labels;
+                labels.*field = value;
+                EXPECT_TRUE(n.addUnitToLine(labels));
+            },
+            [label](QWidget* w) { return textOf<QLabel>(w, label); }};
+}
+
+PayloadField despatchBox(const char* box, std::optional<QString> ui::DespatchDetailsBoxes::*field)
+{
+    return {box, &kDespatchDetailsName,
+            [field](ui::Navigator& n, const QString& value) {
+                ui::DespatchDetailsBoxes boxes;
+                boxes.*field = value;
+                n.showDespatchDetails(boxes);
+            },
+            [box](QWidget* w) { return textOf<QLineEdit>(w, box); }};
+}
+
+// The designer shows an item's text in the box of a new text field of the text's caption.
+PayloadField labelItemText(const char* control, const char* caption, QString ui::LabelItem::*field)
+{
+    return {control, &kLabelDesignerName,
+            [field](ui::Navigator& n, const QString& value) {
+                ui::LabelItem item;
+                item.*field = value;
+                n.showLabelDesigner(item);
+            },
+            [caption](QWidget* w) {
+                auto* d = static_cast<LabelDesigner*>(w);
+                while (!d->fieldCaptions().isEmpty())
+                    d->removeField(0);
+                d->chooseSize(0);
+                d->addField(QString::fromLatin1(caption));
+                return textOf<QLineEdit>(d, "txtText0");
+            }};
+}
+
+const std::vector<PayloadField> kPayloadFields = {
+    addUnitLabel("lblManufacturer", &ui::AddUnitLabels::lblManufacturer),
+    addUnitLabel("lblModelName", &ui::AddUnitLabels::lblModelName),
+    addUnitLabel("lblSpec", &ui::AddUnitLabels::lblSpec),
+    addUnitLabel("lblCategory", &ui::AddUnitLabels::lblCategory),
+    addUnitLabel("lblBatch", &ui::AddUnitLabels::lblBatch),
+    addUnitLabel("lblSupplier", &ui::AddUnitLabels::lblSupplier),
+    addUnitLabel("lblPONo", &ui::AddUnitLabels::lblPONo),
+    addUnitLabel("lblEngineer", &ui::AddUnitLabels::lblEngineer),
+    addUnitLabel("lblDate", &ui::AddUnitLabels::lblDate),
+    addUnitLabel("lblCost", &ui::AddUnitLabels::lblCost),
+    addUnitLabel("lblSales", &ui::AddUnitLabels::lblSales),
+    addUnitLabel("lblStockCode", &ui::AddUnitLabels::lblStockCode),
+    addUnitLabel("lblSubCategory", &ui::AddUnitLabels::lblSubCategory),
+    addUnitLabel("lblPartNumber", &ui::AddUnitLabels::lblPartNumber),
+    addUnitLabel("lblInterface", &ui::AddUnitLabels::lblInterface),
+    addUnitLabel("lblSameBarcode", &ui::AddUnitLabels::lblSameBarcode),
+    addUnitLabel("lblstatus", &ui::AddUnitLabels::lblstatus),
+    despatchBox("txtPicker", &ui::DespatchDetailsBoxes::txtPicker),
+    despatchBox("txtCustomer", &ui::DespatchDetailsBoxes::txtCustomer),
+    despatchBox("txtInvoiceNo", &ui::DespatchDetailsBoxes::txtInvoiceNo),
+    despatchBox("txtDespatchNo", &ui::DespatchDetailsBoxes::txtDespatchNo),
+    despatchBox("txtDespatchDate", &ui::DespatchDetailsBoxes::txtDespatchDate),
+    despatchBox("txtSalesOrderNo", &ui::DespatchDetailsBoxes::txtSalesOrderNo),
+    labelItemText("manufacturerTxt", "Manufacturer", &ui::LabelItem::manufacturerTxt),
+    labelItemText("modelTxt", "Model Name", &ui::LabelItem::modelTxt),
+    labelItemText("specTxt", "Specification", &ui::LabelItem::specTxt),
+    labelItemText("txtStockCode", "Stock Code", &ui::LabelItem::txtStockCode),
+};
+
+class CrossingPayload : public Crossings, public ::testing::WithParamInterface<PayloadField> {};
+
+// A control renamed on one side only would leave its field shown nowhere: each field shows in
+// the control it is named after, and in no other control of the window.
+TEST_P(CrossingPayload, EachFieldShowsInTheControlNamedAfterIt)
+{
+    const PayloadField& f = GetParam();
+    const QString value = QStringLiteral("value of %1").arg(QLatin1String(f.control));
+    f.cross(navigator, value);
+    QWidget* w = windows.find(*f.window);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(f.shown(w), value);
+    for (const PayloadField& other : kPayloadFields) {
+        if (other.window == f.window && other.control != f.control) {
+            EXPECT_EQ(other.shown(w), QString()) << other.control;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Crossings, CrossingPayload, ::testing::ValuesIn(kPayloadFields),
+                         [](const auto& info) {
+                             return info.param.window->toStdString() + "_" + info.param.control;
+                         });
 
 }  // namespace

@@ -301,8 +301,10 @@ TEST_F(DespatchWindows, DespatchDetailsOfAUnitOnAPendingDespatch)
 {
     auto* details = qobject_cast<DespatchDetailsWindow*>(windows.open(kDespatchDetailsName));
     ASSERT_NE(details, nullptr);
-    details->fill({{"txtInvoiceNo", "0"}, {"txtDespatchNo", QString::number(despatchNo)},
-                   {"txtSalesOrderNo", QString::number(order)}, {"txtDespatchDate", ""}});
+    details->fill({.txtInvoiceNo = "0",
+                   .txtDespatchNo = QString::number(despatchNo),
+                   .txtDespatchDate = "",
+                   .txtSalesOrderNo = QString::number(order)});
 
     click(details, "cbtInvoice");
     ASSERT_NE(ui.lastMessage(), nullptr);
@@ -313,7 +315,7 @@ TEST_F(DespatchWindows, DespatchDetailsOfAUnitOnAPendingDespatch)
     click(details, "cbtSalesOrder");
     EXPECT_EQ(ui.count("message"), before) << "the order of a unit on a despatch is not opened from here";
 
-    details->fill({{"txtDespatchDate", "not a date"}});
+    details->fill({.txtDespatchDate = "not a date"});
     click(details, "cbtSalesOrder");
     EXPECT_EQ(ui.lastMessage()->text, "Dispatch Date must be a date format");
     EXPECT_EQ(ui.lastMessage()->title, "Dispatch date forma");
@@ -323,7 +325,7 @@ TEST_F(DespatchWindows, DespatchDetailsOfAUnitOnNoDespatch)
 {
     auto* details = qobject_cast<DespatchDetailsWindow*>(windows.open(kDespatchDetailsName));
     ASSERT_NE(details, nullptr);
-    details->fill({{"txtInvoiceNo", "0"}, {"txtDespatchNo", "0"}, {"txtSalesOrderNo", QString::number(order)}});
+    details->fill({.txtInvoiceNo = "0", .txtDespatchNo = "0", .txtSalesOrderNo = QString::number(order)});
     click(details, "cbtInvoice");
     EXPECT_EQ(ui.lastMessage()->text, "No dispatch number");
     click(details, "cbtSalesOrder");

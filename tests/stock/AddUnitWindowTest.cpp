@@ -23,10 +23,16 @@ protected:
         asBookingIn();
         line = rows.stockLine({{"Model_Name", "X200"}, {"Manufacturer", "ACME"}, {"PO_No", 5}});
         add = windows.window<AddUnitWindow>(kAddUnitWindowName);
-        add->setBatchLabels({{"lblBatch", QString::number(line)}, {"lblCategory", "LAPTOP"},
-                             {"lblManufacturer", "ACME"}, {"lblModelName", "X200"}, {"lblSpec", "I5"},
-                             {"lblPONo", "5"}, {"lblSupplier", "SUPP01"}, {"lblEngineer", "TESTER"},
-                             {"lblCost", inLocale("100.00")}, {"lblSales", inLocale("150.00")}});
+        add->setBatchLabels({.lblManufacturer = "ACME",
+                             .lblModelName = "X200",
+                             .lblSpec = "I5",
+                             .lblCategory = "LAPTOP",
+                             .lblBatch = QString::number(line),
+                             .lblSupplier = "SUPP01",
+                             .lblPONo = "5",
+                             .lblEngineer = "TESTER",
+                             .lblCost = inLocale("100.00"),
+                             .lblSales = inLocale("150.00")});
         windows.open(kAddUnitWindowName);
     }
 
@@ -183,10 +189,10 @@ TEST_F(AddUnitWindowTest, MultiAddChecksLocationGradeAndConditionInThatOrder)
 TEST_F(AddUnitWindowTest, AWindowOpenedAgainKeepsNothingOfTheLastOpening)
 {
     fill("SN-1", "S1", "GOOD", "A");
-    add->setBatchLabels({{"lblBatch", "99"}});
+    add->setBatchLabels({.lblBatch = "99"});
     EXPECT_EQ(boxText(add, "txtSerialNo"), "");
-    EXPECT_EQ(add->batchLabels().value("lblManufacturer").toString(), "");
-    EXPECT_EQ(add->batchLabels().value("lblBatch").toString(), "99");
+    EXPECT_EQ(add->batchLabels().lblManufacturer, "");
+    EXPECT_EQ(add->batchLabels().lblBatch, "99");
 }
 
 TEST_F(AddUnitWindowTest, TheUnitListsAddItemOpensItOnTheLine)
@@ -202,9 +208,9 @@ TEST_F(AddUnitWindowTest, TheUnitListsAddItemOpensItOnTheLine)
     auto* opened = windows.find<AddUnitWindow>(kAddUnitWindowName);
     ASSERT_NE(opened, nullptr);
     EXPECT_TRUE(opened->isVisible());
-    EXPECT_EQ(opened->batchLabels().value("lblBatch").toString(), QString::number(line));
-    EXPECT_EQ(opened->batchLabels().value("lblModelName").toString(), "X200");
-    EXPECT_EQ(opened->batchLabels().value("lblstatus").toString(), "In Stock");
+    EXPECT_EQ(opened->batchLabels().lblBatch, QString::number(line));
+    EXPECT_EQ(opened->batchLabels().lblModelName, "X200");
+    EXPECT_EQ(opened->batchLabels().lblstatus, "In Stock");
 }
 
 }  // namespace

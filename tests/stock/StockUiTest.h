@@ -34,13 +34,13 @@ class StockNavigator : public AppNavigator {
 public:
     using AppNavigator::AppNavigator;
     QStringList asked;        // "stockLine 12", "bundle 3", "addUnit", "salesOrder 12 U1,U2", "orderItemsChanged"
-    QVariantMap unitLabels;   // what the add-unit window was handed
+    ui::AddUnitLabels unitLabels;  // what the add-unit window was handed
     bool addUnitWindow = true;  // whether the add-unit window is there
     bool salesOrders = false;   // whether a sales-order window takes items
 
     void openStockLine(qint64 batchCode) override { asked << QStringLiteral("stockLine %1").arg(batchCode); }
     void showBundle(qint64 bundleNo) override { asked << QStringLiteral("bundle %1").arg(bundleNo); }
-    bool addUnitToLine(const QVariantMap& labels) override
+    bool addUnitToLine(const ui::AddUnitLabels& labels) override
     {
         asked << QStringLiteral("addUnit");
         unitLabels = labels;
@@ -52,17 +52,18 @@ public:
     }
     bool salesOrderTakesItems() override { return salesOrders || AppNavigator::salesOrderTakesItems(); }
     void salesOrderItemsChanged() override { asked << QStringLiteral("orderItemsChanged"); }
-    void showDespatchDetails(const QVariantMap& boxes) override
+    void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes) override
     {
         asked << QStringLiteral("despatchDetails");
-        handed = boxes;
+        despatchBoxes = boxes;
     }
-    void showLabelDesigner(const QVariantMap& item) override
+    void showLabelDesigner(const ui::LabelItem& item) override
     {
         asked << QStringLiteral("labelDesigner");
-        handed = item;
+        labelItem = item;
     }
-    QVariantMap handed;  // what the despatch details or the label designer were handed
+    ui::DespatchDetailsBoxes despatchBoxes;  // what the despatch details were handed
+    ui::LabelItem labelItem;                 // what the label designer was handed
 };
 
 class StockUiTest : public AppFixture {

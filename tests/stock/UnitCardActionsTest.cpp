@@ -365,8 +365,8 @@ TEST_F(CardActions, GoodsOutHandsTheUnitsSaleToTheDespatchDetails)
     click(card, "cbtDespatch");
     EXPECT_TRUE(ui.messages().isEmpty());
     EXPECT_EQ(nav.asked, QStringList{"despatchDetails"});
-    EXPECT_EQ(nav.handed.value("txtInvoiceNo").toString(), "0");
-    EXPECT_EQ(nav.handed.value("txtSalesOrderNo").toString(), "0");
+    EXPECT_EQ(nav.despatchBoxes.txtInvoiceNo, "0");
+    EXPECT_EQ(nav.despatchBoxes.txtSalesOrderNo, "0");
     EXPECT_FALSE(cardClosed());
 }
 
@@ -378,15 +378,15 @@ TEST_F(CardActions, AddSameModelOpensTheAddWindowWithTheCardsModelAndClosesTheCa
     UnitCard* card = open();
     click(card, "cbtAddSame");
     EXPECT_EQ(nav.asked, QStringList{"addUnit"});
-    const QVariantMap& labels = nav.unitLabels;
-    EXPECT_EQ(labels.value("lblBatch").toString(), QString::number(line));
-    EXPECT_EQ(labels.value("lblCost").toString(), inLocale("12.50"));
-    EXPECT_EQ(labels.value("lblSales").toString(), inLocale("150.00"));
-    EXPECT_EQ(labels.value("lblEngineer").toString(), "TESTER");
-    EXPECT_EQ(labels.value("lblPONo").toString(), "5");
-    EXPECT_EQ(labels.value("lblSupplier").toString(), "SUPP07");
-    EXPECT_EQ(labels.value("lblSameBarcode").toString(), "C-1");
-    EXPECT_FALSE(labels.contains("lblStockCode"));
+    const ui::AddUnitLabels& labels = nav.unitLabels;
+    EXPECT_EQ(labels.lblBatch, QString::number(line));
+    EXPECT_EQ(labels.lblCost, inLocale("12.50"));
+    EXPECT_EQ(labels.lblSales, inLocale("150.00"));
+    EXPECT_EQ(labels.lblEngineer, "TESTER");
+    EXPECT_EQ(labels.lblPONo, "5");
+    EXPECT_EQ(labels.lblSupplier, "SUPP07");
+    EXPECT_EQ(labels.lblSameBarcode, "C-1");
+    EXPECT_EQ(labels.lblStockCode, "");
     EXPECT_TRUE(cardClosed());
 }
 
@@ -409,7 +409,7 @@ TEST_F(CardActions, ThePrintLabelButtonIsHiddenAndPrintsNothingOnAnIntermecPrint
     EXPECT_FALSE(print->isVisible());
     print->click();
     EXPECT_EQ(nav.asked, QStringList{"labelDesigner"});
-    EXPECT_FALSE(nav.handed.value("model").toString().isEmpty());
+    EXPECT_FALSE(nav.labelItem.modelTxt.isEmpty());
     rows.setting("Intermec", "Intermec", "TRUE");
     nav.asked.clear();
     print->click();

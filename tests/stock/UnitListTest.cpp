@@ -567,15 +567,15 @@ TEST_F(UnitList, AddItemHandsTheLineToTheAddUnitWindow)
     UnitListWindow* list = open(line);
     click(list, "cbtAddItem");
     ASSERT_EQ(nav.asked, QStringList{"addUnit"});
-    const QVariantMap& labels = nav.unitLabels;
-    EXPECT_EQ(labels.value("lblBatch").toString(), QString::number(line));
-    EXPECT_EQ(labels.value("lblManufacturer").toString(), "DELL");
-    EXPECT_EQ(labels.value("lblSubCategory").toString(), "ULTRA");
-    EXPECT_FALSE(labels.contains("lblPartNumber"));
-    EXPECT_EQ(labels.value("lblCost").toString(), inLocale("100.00"));
-    EXPECT_EQ(labels.value("lblEngineer").toString(), "TESTER");
-    EXPECT_EQ(labels.value("lblstatus").toString(), "In Stock");
-    EXPECT_EQ(labels.value("lblDate").toString(), QLocale().toString(QDate(2026, 3, 2), QLocale::ShortFormat));
+    const ui::AddUnitLabels& labels = nav.unitLabels;
+    EXPECT_EQ(labels.lblBatch, QString::number(line));
+    EXPECT_EQ(labels.lblManufacturer, "DELL");
+    EXPECT_EQ(labels.lblSubCategory, "ULTRA");
+    EXPECT_EQ(labels.lblPartNumber, "");
+    EXPECT_EQ(labels.lblCost, inLocale("100.00"));
+    EXPECT_EQ(labels.lblEngineer, "TESTER");
+    EXPECT_EQ(labels.lblstatus, "In Stock");
+    EXPECT_EQ(labels.lblDate, QLocale().toString(QDate(2026, 3, 2), QLocale::ShortFormat));
     EXPECT_TRUE(closed());
 }
 

@@ -85,11 +85,15 @@ DespatchDetailsWindow::DespatchDetailsWindow(AppContext& ctx, QWidget* parent) :
     connect(cbtSalesOrder, &QPushButton::clicked, this, &DespatchDetailsWindow::openSalesOrder);
 }
 
-void DespatchDetailsWindow::fill(const QVariantMap& boxes)
+void DespatchDetailsWindow::fill(const ui::DespatchDetailsBoxes& boxes)
 {
-    for (auto it = boxes.begin(); it != boxes.end(); ++it)
-        if (auto* box = findChild<QLineEdit*>(it.key()))
-            box->setText(it.value().toString());
+    const std::pair<const std::optional<QString>&, QLineEdit*> fields[] = {
+        {boxes.txtPicker, m_txtPicker},         {boxes.txtCustomer, m_txtCustomer},
+        {boxes.txtInvoiceNo, m_txtInvoiceNo},   {boxes.txtDespatchNo, m_txtDespatchNo},
+        {boxes.txtDespatchDate, m_txtDespatchDate}, {boxes.txtSalesOrderNo, m_txtSalesOrderNo}};
+    for (const auto& [value, box] : fields)
+        if (value)
+            box->setText(*value);
 }
 
 bool DespatchDetailsWindow::dateIsValid(const QString& title)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QVariantMap>
+#include "ui/Navigator.h"
+
 #include <QWidget>
 
 class QLineEdit;
@@ -14,9 +15,8 @@ class DespatchDetailsWindow : public QWidget {
 public:
     explicit DespatchDetailsWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-    // Fills the boxes by name ("txtPicker", "txtCustomer", "txtInvoiceNo", "txtDespatchNo",
-    // "txtDespatchDate", "txtSalesOrderNo"); a box left out keeps its text.
-    void fill(const QVariantMap& boxes);
+    // Fills each box from its field; a box whose field is left out keeps its text.
+    void fill(const ui::DespatchDetailsBoxes& boxes);
 
 private:
     bool dateIsValid(const QString& title);

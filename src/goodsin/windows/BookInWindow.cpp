@@ -484,10 +484,10 @@ void BookInWindow::drawBarcode()
 
 void BookInWindow::printBarcodes()
 {
-    m_ctx.navigator->showLabelDesigner({{QStringLiteral("manufacturer"), m_manufacturerTxt->currentText()},
-                                        {QStringLiteral("model"), m_modelTxt->currentText()},
-                                        {QStringLiteral("spec"), m_specTxt->toPlainText()},
-                                        {QStringLiteral("stockCode"), m_txtStockCode->text()}});
+    m_ctx.navigator->showLabelDesigner({.manufacturerTxt = m_manufacturerTxt->currentText(),
+                                        .modelTxt = m_modelTxt->currentText(),
+                                        .specTxt = m_specTxt->toPlainText(),
+                                        .txtStockCode = m_txtStockCode->text()});
 }
 
 // ---------------------------------------------------------------- Finish and Multiple Add

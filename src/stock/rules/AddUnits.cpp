@@ -101,25 +101,40 @@ Result<AddUnitResult> giveBarcode(Database& db, qint64 unitId, qint64 batchCode,
 
 }  // namespace
 
-UnitTemplate UnitTemplate::fromLabels(const QVariantMap& labels)
+Result<std::optional<LineTemplate>> templateOfLine(Database& db, const Session& user, qint64 batchCode)
 {
-    auto l = [&](const char* name) { return labels.value(QLatin1String(name)).toString(); };
-    UnitTemplate t;
-    t.batch = l("lblBatch");
-    t.category = l("lblCategory");
-    t.manufacturer = l("lblManufacturer");
-    t.modelName = l("lblModelName");
-    t.specification = l("lblSpec");
-    t.supplier = l("lblSupplier");
-    t.poNo = l("lblPONo");
-    t.engineer = l("lblEngineer");
-    t.cost = l("lblCost");
-    t.sales = l("lblSales");
-    t.stockCode = l("lblStockCode");
-    t.subCategory = l("lblSubCategory");
-    t.partNumber = l("lblPartNumber");
-    t.interface = l("lblInterface");
-    return t;
+    auto line = loadLine(db, batchCode);
+    if (!line)
+        return line.error();
+    if (!*line)
+        return std::optional<LineTemplate>();
+    const LineRecord& l = **line;
+    auto textOf = [&](const char* column) { return l.value(QLatin1String(column)).toString(); };
+    auto amountOf = [&](const char* column) {
+        const QVariant v = l.value(QLatin1String(column));
+        return v.isNull() ? QString() : Money::fromVariant(v).toString2(QLocale());
+    };
+    LineTemplate t;
+    t.unit.batch = textOf("Batch_Code");
+    t.unit.specification = textOf("Model_Specification");
+    t.unit.category = textOf("Category");
+    t.unit.subCategory = textOf("Sub_Category");
+    t.unit.partNumber = textOf("Part_Number");
+    t.unit.cost = amountOf("Cost_Price");
+    t.unit.sales = amountOf("Sales_Price");
+    t.unit.engineer = user.currentUser;
+    t.unit.manufacturer = textOf("Manufacturer");
+    t.unit.modelName = textOf("Model_Name");
+    t.unit.poNo = textOf("PO_No");
+    t.unit.supplier = textOf("Supplier");
+    t.unit.stockCode = textOf("Stock_Code");
+
+    auto po = db.select(q::PurchaseOrderDate, {text::num(l.value(QStringLiteral("PO_No")))});
+    if (!po)
+        return po.error();
+    if (!po->isEmpty())
+        t.deliveryDate = systemDateText(po->rows[0][1]);
+    return std::optional<LineTemplate>(std::move(t));
 }
 
 // ---------------------------------------------------------------- one unit

@@ -3,7 +3,6 @@
 #include "stock/rules/StockLine.h"
 
 #include <QDateTime>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -12,13 +11,22 @@
 // barcodes. Each add is one unit of work with the line's recount; a failure leaves nothing.
 namespace stock {
 
-// What the add-unit window's labels carry (the line, the model and its delivery), by the labels'
-// texts as the opener wrote them.
+// What the add-unit window's labels carry (the line, the model and its delivery), as the texts the
+// opener wrote there.
 struct UnitTemplate {
     QString batch, category, manufacturer, modelName, specification, supplier, poNo, engineer, cost, sales,
         stockCode, subCategory, partNumber, interface;
-    static UnitTemplate fromLabels(const QVariantMap& labels);
 };
+
+// What the units list hands the add-unit window for one of its lines: the line and its model as
+// the window shows them (empty where the line's column is Null; a line has no interface), the
+// user as the engineer, and the delivery date of the line's purchase order (empty when that order
+// is not there or has no date). nullopt when the line is not there.
+struct LineTemplate {
+    UnitTemplate unit;
+    QString deliveryDate;
+};
+Result<std::optional<LineTemplate>> templateOfLine(Database& db, const Session& user, qint64 batchCode);
 
 // What the user typed for the unit.
 struct UnitEntry {

@@ -209,48 +209,6 @@ Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 ba
 
 bool mayAddStock(const Session& user) { return user.adminUser || user.bookingInRight; }
 
-Result<std::optional<QVariantMap>> addItemLabels(Database& db, const Session& user, qint64 batchCode)
-{
-    auto line = loadLine(db, batchCode);
-    if (!line)
-        return line.error();
-    if (!*line)
-        return std::optional<QVariantMap>();
-    const LineRecord& l = **line;
-    QVariantMap labels;
-    auto put = [&](const char* label, const char* column) {
-        const QVariant v = l.value(QLatin1String(column));
-        if (!v.isNull())
-            labels.insert(QLatin1String(label), v.toString());
-    };
-    auto putMoney = [&](const char* label, const char* column) {
-        const QVariant v = l.value(QLatin1String(column));
-        if (!v.isNull())
-            labels.insert(QLatin1String(label), Money::fromVariant(v).toString2(QLocale()));
-    };
-    put("lblBatch", "Batch_Code");
-    put("lblSpec", "Model_Specification");
-    put("lblCategory", "Category");
-    put("lblSubCategory", "Sub_Category");
-    put("lblPartNumber", "Part_Number");
-    putMoney("lblCost", "Cost_Price");
-    putMoney("lblSales", "Sales_Price");
-    labels.insert(QStringLiteral("lblEngineer"), user.currentUser);
-    put("lblManufacturer", "Manufacturer");
-    put("lblModelName", "Model_Name");
-    put("lblPONo", "PO_No");
-    put("lblSupplier", "Supplier");
-    labels.insert(QStringLiteral("lblstatus"), QStringLiteral("In Stock"));
-    put("lblStockCode", "Stock_Code");
-
-    auto po = db.select(q::PurchaseOrderDate, {text::num(l.value(QStringLiteral("PO_No")))});
-    if (!po)
-        return po.error();
-    if (!po->isEmpty())
-        labels.insert(QStringLiteral("lblDate"), systemDateText(po->rows[0][1]));
-    return std::optional<QVariantMap>(std::move(labels));
-}
-
 // ---------------------------------------------------------------- the unit card's record
 
 Result<std::optional<UnitRecord>> loadUnit(Database& db, const QString& barcode, bool released)

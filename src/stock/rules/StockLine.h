@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QString>
 #include <QVariant>
-#include <QVariantMap>
 #include <functional>
 #include <optional>
 
@@ -104,9 +103,6 @@ Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 ba
 
 // Whether the user may add units to a line.
 bool mayAddStock(const Session& user);
-// The labels of the add-unit window for a line, by label name (a Null column writes none);
-// nullopt when the line is not there.
-Result<std::optional<QVariantMap>> addItemLabels(Database& db, const Session& user, qint64 batchCode);
 
 // ---------------------------------------------------------------- the unit card's record
 

@@ -28,11 +28,23 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmAnotherModel");
 
-// The labels of "Batch Settings:", in the order the frame shows them; the last two are hidden.
-const char* const kLabelNames[] = {"lblManufacturer", "lblModelName", "lblSpec", "lblCategory", "lblBatch",
-                                   "lblSupplier", "lblPONo", "lblEngineer", "lblDate", "lblCost", "lblSales",
-                                   "lblStockCode", "lblSubCategory", "lblPartNumber", "lblInterface",
-                                   "lblSameBarcode", "lblstatus"};
+// The labels of "Batch Settings:", in the order the frame shows them, each with the field that
+// fills it; the last two are hidden.
+struct BatchLabel {
+    const char* name;
+    QString ui::AddUnitLabels::*field;
+};
+const BatchLabel kBatchLabels[] = {
+    {"lblManufacturer", &ui::AddUnitLabels::lblManufacturer}, {"lblModelName", &ui::AddUnitLabels::lblModelName},
+    {"lblSpec", &ui::AddUnitLabels::lblSpec},                 {"lblCategory", &ui::AddUnitLabels::lblCategory},
+    {"lblBatch", &ui::AddUnitLabels::lblBatch},               {"lblSupplier", &ui::AddUnitLabels::lblSupplier},
+    {"lblPONo", &ui::AddUnitLabels::lblPONo},                 {"lblEngineer", &ui::AddUnitLabels::lblEngineer},
+    {"lblDate", &ui::AddUnitLabels::lblDate},                 {"lblCost", &ui::AddUnitLabels::lblCost},
+    {"lblSales", &ui::AddUnitLabels::lblSales},               {"lblStockCode", &ui::AddUnitLabels::lblStockCode},
+    {"lblSubCategory", &ui::AddUnitLabels::lblSubCategory},   {"lblPartNumber", &ui::AddUnitLabels::lblPartNumber},
+    {"lblInterface", &ui::AddUnitLabels::lblInterface},       {"lblSameBarcode", &ui::AddUnitLabels::lblSameBarcode},
+    {"lblstatus", &ui::AddUnitLabels::lblstatus}};
+
 
 // The labels stand on white, five of them on the window's own background, as the window was drawn.
 QLabel* batchLabel(QWidget* parent, const char* name)
@@ -62,6 +74,46 @@ QComboBox* listBox(QWidget* parent, const char* name)
 }
 
 }  // namespace
+
+ui::AddUnitLabels labelsOf(const UnitTemplate& unit)
+{
+    ui::AddUnitLabels l;
+    l.lblBatch = unit.batch;
+    l.lblCategory = unit.category;
+    l.lblManufacturer = unit.manufacturer;
+    l.lblModelName = unit.modelName;
+    l.lblSpec = unit.specification;
+    l.lblSupplier = unit.supplier;
+    l.lblPONo = unit.poNo;
+    l.lblEngineer = unit.engineer;
+    l.lblCost = unit.cost;
+    l.lblSales = unit.sales;
+    l.lblStockCode = unit.stockCode;
+    l.lblSubCategory = unit.subCategory;
+    l.lblPartNumber = unit.partNumber;
+    l.lblInterface = unit.interface;
+    return l;
+}
+
+UnitTemplate templateOf(const ui::AddUnitLabels& l)
+{
+    UnitTemplate t;
+    t.batch = l.lblBatch;
+    t.category = l.lblCategory;
+    t.manufacturer = l.lblManufacturer;
+    t.modelName = l.lblModelName;
+    t.specification = l.lblSpec;
+    t.supplier = l.lblSupplier;
+    t.poNo = l.lblPONo;
+    t.engineer = l.lblEngineer;
+    t.cost = l.lblCost;
+    t.sales = l.lblSales;
+    t.stockCode = l.lblStockCode;
+    t.subCategory = l.lblSubCategory;
+    t.partNumber = l.lblPartNumber;
+    t.interface = l.lblInterface;
+    return t;
+}
 
 AddUnitWindow::AddUnitWindow(AppContext& ctx, RecountFn recount, QWidget* parent)
     : QWidget(parent), m_ctx(ctx), m_recount(std::move(recount))
@@ -104,8 +156,8 @@ AddUnitWindow::AddUnitWindow(AppContext& ctx, RecountFn recount, QWidget* parent
 QWidget* AddUnitWindow::buildBatchSettings()
 {
     auto* frame = new QGroupBox(QStringLiteral("Batch Settings:"), this);
-    for (const char* name : kLabelNames)
-        m_labels << batchLabel(frame, name);
+    for (const BatchLabel& b : kBatchLabels)
+        m_labels << batchLabel(frame, b.name);
     auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
     QLabel* spec = label("lblSpec");
     spec->setMinimumHeight(52);
@@ -183,19 +235,18 @@ void AddUnitWindow::reset()
     }
 }
 
-void AddUnitWindow::setBatchLabels(const QVariantMap& labels)
+void AddUnitWindow::setBatchLabels(const ui::AddUnitLabels& labels)
 {
     reset();
-    for (QLabel* l : m_labels)
-        if (labels.contains(l->objectName()))
-            l->setText(labels.value(l->objectName()).toString());
+    for (qsizetype i = 0; i < m_labels.size(); ++i)
+        m_labels[i]->setText(labels.*kBatchLabels[i].field);
 }
 
-QVariantMap AddUnitWindow::batchLabels() const
+ui::AddUnitLabels AddUnitWindow::batchLabels() const
 {
-    QVariantMap out;
-    for (QLabel* l : m_labels)
-        out.insert(l->objectName(), l->text());
+    ui::AddUnitLabels out;
+    for (qsizetype i = 0; i < m_labels.size(); ++i)
+        out.*kBatchLabels[i].field = m_labels[i]->text();
     return out;
 }
 
@@ -231,7 +282,7 @@ void AddUnitWindow::add()
         }
         return;
     }
-    const UnitTemplate tpl = UnitTemplate::fromLabels(batchLabels());
+    const UnitTemplate tpl = templateOf(batchLabels());
     bool codeOk = false;
     const qint64 line = tpl.batch.trimmed().toLongLong(&codeOk);
     if (!codeOk) {
@@ -316,7 +367,7 @@ void AddUnitWindow::multiAdd()
         return;
 
     std::optional<ui::BusyCursor> busy(std::in_place);
-    auto r = addSeveralUnits(*m_ctx.db, m_ctx.session, UnitTemplate::fromLabels(batchLabels()), e, **quantity,
+    auto r = addSeveralUnits(*m_ctx.db, m_ctx.session, templateOf(batchLabels()), e, **quantity,
                              QDateTime::currentDateTime(),
                              [](int k, int n) { ui::services().setProgress(k, n); }, m_recount);
     ui::services().setProgress(0, 0);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "stock/rules/StockLine.h"
+#include "ui/Navigator.h"
 
-#include <QVariantMap>
 #include <QWidget>
 
 class QComboBox;
@@ -14,7 +14,13 @@ struct AppContext;
 
 namespace stock {
 struct UnitEntry;
+struct UnitTemplate;
 }
+
+// The labels that show a unit template, and the template the labels carry: the same values, named
+// by the window's labels on one side and by the add rules on the other.
+ui::AddUnitLabels labelsOf(const stock::UnitTemplate& unit);
+stock::UnitTemplate templateOf(const ui::AddUnitLabels& labels);
 
 // The "Add Model" window "frmAnotherModel": books one more unit of a model into its stock line
 // (Add), or several at once with made-up serial numbers (Multi Add). Its "Batch Settings:" labels
@@ -26,10 +32,10 @@ public:
     // The window recounts the line with `recount` after adding units to it.
     AddUnitWindow(AppContext& ctx, stock::RecountFn recount, QWidget* parent = nullptr);
 
-    // Writes the labels by name ("lblBatch", "lblManufacturer", ..., "lblSameBarcode"); every label
-    // and box is emptied first, so nothing of an earlier opening stays.
-    Q_INVOKABLE void setBatchLabels(const QVariantMap& labels);
-    QVariantMap batchLabels() const;
+    // Writes each label from its field; every label and box is emptied first, so nothing of an
+    // earlier opening stays.
+    void setBatchLabels(const ui::AddUnitLabels& labels);
+    ui::AddUnitLabels batchLabels() const;
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -46,7 +52,7 @@ private:
     AppContext& m_ctx;
     stock::RecountFn m_recount;
     bool m_placed = false;
-    QList<QLabel*> m_labels;
+    QList<QLabel*> m_labels;  // the "Batch Settings:" labels, in the order of their table
     QLineEdit* m_txtSerialNo;
     QLineEdit* m_txtLocation;
     QPlainTextEdit* m_txtFault;

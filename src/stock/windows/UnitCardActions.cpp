@@ -351,15 +351,16 @@ void UnitCard::goodsOut()
         return;
     }
     const GoodsOut& g = *details;
-    QVariantMap boxes{{QStringLiteral("txtInvoiceNo"), QString::number(g.invoiceNo)},
-                      {QStringLiteral("txtDespatchNo"), QString::number(g.despatchNo)},
-                      {QStringLiteral("txtSalesOrderNo"), QString::number(g.salesOrderNo)}};
+    ui::DespatchDetailsBoxes boxes;
+    boxes.txtInvoiceNo = QString::number(g.invoiceNo);
+    boxes.txtDespatchNo = QString::number(g.despatchNo);
+    boxes.txtSalesOrderNo = QString::number(g.salesOrderNo);
     if (!g.picker.isEmpty())
-        boxes.insert(QStringLiteral("txtPicker"), g.picker);
+        boxes.txtPicker = g.picker;
     if (!g.customer.isEmpty())
-        boxes.insert(QStringLiteral("txtCustomer"), g.customer);
+        boxes.txtCustomer = g.customer;
     if (g.despatchDate.isValid())
-        boxes.insert(QStringLiteral("txtDespatchDate"), systemDateText(g.despatchDate));
+        boxes.txtDespatchDate = systemDateText(g.despatchDate);
     m_ctx.navigator->showDespatchDetails(boxes);
 }
 
@@ -370,21 +371,22 @@ void UnitCard::addSameModel()
                     ui::Icon::Information, QStringLiteral("Access Restricted"));
         return;
     }
-    const QVariantMap labels{
-        {QStringLiteral("lblBatch"), m_txtBatchCode->text().trimmed()},
-        {QStringLiteral("lblCategory"), m_categoryLbl->text().trimmed()},
-        {QStringLiteral("lblCost"), twoPlaces(m_costTxt->text())},
-        {QStringLiteral("lblSales"), twoPlaces(m_sellTxt->text())},
-        {QStringLiteral("lblEngineer"), m_ctx.session.currentUser},
-        {QStringLiteral("lblManufacturer"), m_manufacturerTxt->text()},
-        {QStringLiteral("lblModelName"), m_modelTxt->text()},
-        {QStringLiteral("lblPONo"), m_poNumTxt->text()},
-        {QStringLiteral("lblSpec"), m_specTxt->toPlainText()},
-        {QStringLiteral("lblSupplier"), m_supplierTxt->text()},
-        {QStringLiteral("lblDate"), m_dateTxt->text()},
-        {QStringLiteral("lblstatus"), m_lblStatus->text().trimmed()},
-        {QStringLiteral("lblSameBarcode"), m_barcodeTxt->text()},
-    };
+    // The card's line, model and delivery; the line's stock code, sub-category, part number and
+    // interface are not the card's to give.
+    ui::AddUnitLabels labels;
+    labels.lblBatch = m_txtBatchCode->text().trimmed();
+    labels.lblCategory = m_categoryLbl->text().trimmed();
+    labels.lblCost = twoPlaces(m_costTxt->text());
+    labels.lblSales = twoPlaces(m_sellTxt->text());
+    labels.lblEngineer = m_ctx.session.currentUser;
+    labels.lblManufacturer = m_manufacturerTxt->text();
+    labels.lblModelName = m_modelTxt->text();
+    labels.lblPONo = m_poNumTxt->text();
+    labels.lblSpec = m_specTxt->toPlainText();
+    labels.lblSupplier = m_supplierTxt->text();
+    labels.lblDate = m_dateTxt->text();
+    labels.lblstatus = m_lblStatus->text().trimmed();
+    labels.lblSameBarcode = m_barcodeTxt->text();
     if (m_ctx.navigator->addUnitToLine(labels))
         closeCard();
 }
@@ -399,9 +401,8 @@ void UnitCard::printLabel()
     }
     if (*intermec)
         return;
-    const QVariantMap unit{{QStringLiteral("manufacturer"), m_manufacturerTxt->text()},
-                           {QStringLiteral("model"), m_modelTxt->text()},
-                           {QStringLiteral("spec"), m_specTxt->toPlainText()},
-                           {QStringLiteral("stockCode"), m_txtStockCode->text()}};
-    m_ctx.navigator->showLabelDesigner(unit);
+    m_ctx.navigator->showLabelDesigner({.manufacturerTxt = m_manufacturerTxt->text(),
+                                        .modelTxt = m_modelTxt->text(),
+                                        .specTxt = m_specTxt->toPlainText(),
+                                        .txtStockCode = m_txtStockCode->text()});
 }

@@ -9,7 +9,9 @@
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
+#include "stock/rules/AddUnits.h"
 #include "stock/rules/StockLine.h"
+#include "stock/windows/AddUnitWindow.h"
 #include "stock/windows/StockWindows.h"
 
 #include <QApplication>
@@ -594,16 +596,19 @@ void UnitListWindow::addItem()
                     ui::Icon::Information, QStringLiteral("Access Restricted"));
         return;
     }
-    auto labels = addItemLabels(*m_ctx.db, m_ctx.session, m_batchCode);
-    if (!labels) {
-        reportError(kUnitListName, QStringLiteral("cbtAddItem"), labels.error(), this);
+    auto line = templateOfLine(*m_ctx.db, m_ctx.session, m_batchCode);
+    if (!line) {
+        reportError(kUnitListName, QStringLiteral("cbtAddItem"), line.error(), this);
         return;
     }
-    if (!*labels) {
+    if (!*line) {
         ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    if (m_ctx.navigator->addUnitToLine(**labels))
+    ui::AddUnitLabels labels = labelsOf((*line)->unit);
+    labels.lblDate = (*line)->deliveryDate;
+    labels.lblstatus = QStringLiteral("In Stock");  // the list holds units in stock
+    if (m_ctx.navigator->addUnitToLine(labels))
         closeWindow();
 }
 
