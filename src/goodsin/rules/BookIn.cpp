@@ -117,113 +117,168 @@ QString bookedReport(const QString& typed)
     return typed;
 }
 
-Result<BookInResult> bookInUnit(Database& db, const Session&, const BookInEntry& e, qint64 salesOrderNo,
-                                const QDateTime& now, const stock::RecountFn& recount)
+namespace {
+
+// A booking's texts as its unit and its line store them, and its purchase order (0 for none).
+struct Booking {
+    QString manufacturer, model, specification, serial, report, barcode;
+    qint64 poNo = 0;
+};
+
+Result<Booking> bookingOf(const BookInEntry& e)
 {
-    BookInResult result;
     auto po = purchaseOrderOf(e.poNo);
     if (!po)
         return po.error();
-    const QString manufacturer = e.manufacturer.trimmed().toUpper();
-    const QString model = e.model.trimmed().toUpper();
-    const QString specification = e.specification.trimmed();
-    const QString serial = e.serialNo.trimmed().toUpper();
-    const QString report = bookedReport(e.faultReport).trimmed().toUpper();
-    const QString barcode = e.barcode.trimmed();
+    Booking b;
+    b.manufacturer = e.manufacturer.trimmed().toUpper();
+    b.model = e.model.trimmed().toUpper();
+    b.specification = e.specification.trimmed();
+    b.serial = e.serialNo.trimmed().toUpper();
+    b.report = bookedReport(e.faultReport).trimmed().toUpper();
+    b.barcode = e.barcode.trimmed();
+    b.poNo = *po;
+    return b;
+}
+
+// What stands in the booking's way: the sales order it is for has gone, the model's serial number
+// is booked in already, or a unit in stock carries the scanned barcode. Booked when nothing does.
+Result<BookInResult> refusalOf(Database& db, const Booking& b, qint64 salesOrderNo)
+{
+    BookInResult result;
+    if (salesOrderNo != 0) {
+        auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+        if (!order)
+            return order.error();
+        if (order->isEmpty()) {
+            result.outcome = BookInOutcome::NoOrder;
+            return result;
+        }
+    }
+    if (!b.serial.isEmpty()) {
+        auto taken = db.select(q::BookInSerialTaken, {b.manufacturer, b.model, b.serial});
+        if (!taken)
+            return taken.error();
+        if (!taken->isEmpty()) {
+            result.outcome = BookInOutcome::DuplicateSerial;
+            return result;
+        }
+    }
+    if (!b.barcode.isEmpty()) {
+        auto holder = stock::barcodeHolder(db, b.barcode);
+        if (!holder)
+            return holder.error();
+        if (*holder) {
+            result.outcome = BookInOutcome::DuplicateBarcode;
+            result.barcode = b.barcode;
+            result.heldByLine = **holder;
+        }
+    }
+    return result;
+}
+
+// The line the unit goes on: the line of its model, specification and purchase order, or, when
+// there is none, a new 'Complete' line of the model with the booking's prices.
+Status placeOnLine(Database& db, const BookInEntry& e, const Booking& b, BookInResult& result)
+{
+    auto line = db.select(q::BookInLine, {b.specification, b.manufacturer, b.model, b.poNo});
+    if (!line)
+        return line.error();
+    if (!line->isEmpty()) {
+        result.batchCode = line->rows[0][0].toLongLong();
+        return okStatus();
+    }
+    auto id = db.insert(q::BookInNewLine,
+                        {e.category, textOrNull(b.model), textOrNull(b.manufacturer), textOrNull(b.specification),
+                         trimmedOrNull(e.supplier), trimmedOrNull(e.stockCode), trimmedOrNull(e.subCategory),
+                         trimmedOrNull(e.partNumber), e.interface.trimmed().isEmpty() ? QVariant() : e.interface,
+                         b.poNo, amountOrNull(e.sell), amountOrNull(e.cost)});
+    if (!id)
+        return id.error();
+    if (auto n = db.exec(q::LineComplete, {*id}); !n)
+        return n.error();
+    result.batchCode = *id;
+    result.newLine = true;
+    return okStatus();
+}
+
+// The unit's row on its line, in stock; allocated to the sales order it is booked in for.
+Result<qint64> insertUnit(Database& db, const BookInEntry& e, const Booking& b, qint64 batchCode,
+                          qint64 salesOrderNo, const QDateTime& now)
+{
+    const std::optional<Money> cost = Money::parse(e.cost);
+    const bool forOrder = salesOrderNo != 0;
+    QVariantList p{e.category,
+                   textOrNull(b.manufacturer),
+                   textOrNull(b.model),
+                   textOrNull(b.serial),
+                   textOrNull(b.specification),
+                   trimmedOrNull(e.stockCode),
+                   trimmedOrNull(e.location),
+                   trimmedOrNull(e.engineer),
+                   textOrNull(b.report),
+                   b.report.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"),
+                   b.poNo,
+                   e.supplier.trimmed().isEmpty() ? QVariant() : QVariant(e.supplier.left(8)),
+                   amountOrNull(e.sell),
+                   trimmedOrNull(e.subCategory),
+                   trimmedOrNull(e.partNumber),
+                   trimmedOrNull(e.interface),
+                   cost && *cost > Money() ? cost->toSql() : QVariant(),
+                   e.grade.trimmed(),
+                   e.condition.trimmed(),
+                   forOrder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
+                   batchCode,
+                   QVariant(now)};
+    for (const QString& extra : e.extras)
+        p << trimmedOrNull(extra);
+    p << (forOrder ? QVariant(salesOrderNo) : QVariant());
+    return db.insert(q::BookInUnit, p);
+}
+
+// The unit's barcode: the one scanned, or one made of its line and its row, which the counter
+// table records so that no drawn number repeats it.
+Result<QString> giveBarcode(Database& db, const Booking& b, qint64 batchCode, qint64 unitId)
+{
+    const QString barcode = b.barcode.isEmpty() ? stock::automaticBarcode(batchCode, unitId) : b.barcode;
+    if (auto n = db.exec(q::AddUnitSetBarcode, {barcode, unitId}); !n)
+        return n.error();
+    if (b.barcode.isEmpty())
+        if (auto s = recordBarcode(db, barcode); !s)
+            return s.error();
+    return barcode;
+}
+
+}  // namespace
+
+Result<BookInResult> bookInUnit(Database& db, const Session&, const BookInEntry& e, qint64 salesOrderNo,
+                                const QDateTime& now, const stock::RecountFn& recount)
+{
+    auto booking = bookingOf(e);
+    if (!booking)
+        return booking.error();
+    const Booking& b = *booking;
 
     // Every refusal comes before the first write, so a refused booking commits nothing.
     return inTransaction(db, [&]() -> Result<BookInResult> {
         if (auto g = db.select(q::LineMakeGuard); !g)
             return g.error();
-        if (salesOrderNo != 0) {
-            auto order = db.select(q::SalesOrderExists, {salesOrderNo});
-            if (!order)
-                return order.error();
-            if (order->isEmpty()) {
-                result.outcome = BookInOutcome::NoOrder;
-                return result;
-            }
-        }
-        if (!serial.isEmpty()) {
-            auto taken = db.select(q::BookInSerialTaken, {manufacturer, model, serial});
-            if (!taken)
-                return taken.error();
-            if (!taken->isEmpty()) {
-                result.outcome = BookInOutcome::DuplicateSerial;
-                return result;
-            }
-        }
-        if (!barcode.isEmpty()) {
-            auto holder = stock::barcodeHolder(db, barcode);
-            if (!holder)
-                return holder.error();
-            if (*holder) {
-                result.outcome = BookInOutcome::DuplicateBarcode;
-                result.barcode = barcode;
-                result.heldByLine = **holder;
-                return result;
-            }
-        }
-
-        auto line = db.select(q::BookInLine, {specification, manufacturer, model, *po});
-        if (!line)
-            return line.error();
-        if (!line->isEmpty()) {
-            result.batchCode = line->rows[0][0].toLongLong();
-        } else {
-            auto id = db.insert(q::BookInNewLine,
-                                {e.category, textOrNull(model), textOrNull(manufacturer), textOrNull(specification),
-                                 trimmedOrNull(e.supplier), trimmedOrNull(e.stockCode), trimmedOrNull(e.subCategory),
-                                 trimmedOrNull(e.partNumber), e.interface.trimmed().isEmpty() ? QVariant() : e.interface,
-                                 *po, amountOrNull(e.sell), amountOrNull(e.cost)});
-            if (!id)
-                return id.error();
-            if (auto n = db.exec(q::LineComplete, {*id}); !n)
-                return n.error();
-            result.batchCode = *id;
-            result.newLine = true;
-        }
-
-        const std::optional<Money> cost = Money::parse(e.cost);
-        const bool forOrder = salesOrderNo != 0;
-        QVariantList p{e.category,
-                       textOrNull(manufacturer),
-                       textOrNull(model),
-                       textOrNull(serial),
-                       textOrNull(specification),
-                       trimmedOrNull(e.stockCode),
-                       trimmedOrNull(e.location),
-                       trimmedOrNull(e.engineer),
-                       textOrNull(report),
-                       report.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"),
-                       *po,
-                       e.supplier.trimmed().isEmpty() ? QVariant() : QVariant(e.supplier.left(8)),
-                       amountOrNull(e.sell),
-                       trimmedOrNull(e.subCategory),
-                       trimmedOrNull(e.partNumber),
-                       trimmedOrNull(e.interface),
-                       cost && *cost > Money() ? cost->toSql() : QVariant(),
-                       e.grade.trimmed(),
-                       e.condition.trimmed(),
-                       forOrder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                       result.batchCode,
-                       QVariant(now)};
-        for (const QString& extra : e.extras)
-            p << trimmedOrNull(extra);
-        p << (forOrder ? QVariant(salesOrderNo) : QVariant());
-        auto unit = db.insert(q::BookInUnit, p);
+        auto result = refusalOf(db, b, salesOrderNo);
+        if (!result || result->outcome != BookInOutcome::Booked)
+            return result;
+        if (auto s = placeOnLine(db, e, b, *result); !s)
+            return s.error();
+        auto unit = insertUnit(db, e, b, result->batchCode, salesOrderNo, now);
         if (!unit)
             return unit.error();
-        result.unitId = *unit;
-        result.barcode = barcode.isEmpty() ? stock::automaticBarcode(result.batchCode, result.unitId) : barcode;
-        if (auto n = db.exec(q::AddUnitSetBarcode, {result.barcode, result.unitId}); !n)
-            return n.error();
-        if (barcode.isEmpty())
-            if (auto s = recordBarcode(db, result.barcode); !s)
-                return s.error();
-        if (auto s = recount(db, result.batchCode); !s)
+        result->unitId = *unit;
+        auto barcode = giveBarcode(db, b, result->batchCode, result->unitId);
+        if (!barcode)
+            return barcode.error();
+        result->barcode = *barcode;
+        if (auto s = recount(db, result->batchCode); !s)
             return s.error();
-        db.notices().stockLineChanged(result.batchCode);
+        db.notices().stockLineChanged(result->batchCode);
         return result;
     });
 }

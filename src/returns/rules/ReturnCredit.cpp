@@ -45,6 +45,133 @@ struct Line {
     qint64 quantity = 0;
 };
 
+// The credited units, each worth its sale price times its quantity to the penny; their sum is
+// the net, and the description lists each unit's model and sale price.
+struct CreditLines {
+    QVector<Line> lines;
+    MaybeMoney net = Money();
+    QString description;
+};
+
+// The sale a return came from: its sales person, its tax code, and the customer (the order's,
+// else the return's own).
+struct Sale {
+    QString salesPerson, taxCode, customerNo;
+};
+
+// Why the held return cannot be credited: it is not there, a credit note of it exists already
+// (`creditNo` names it), or it was completed without one. None when it can.
+Result<CreditRefusal> refusalOfReturn(Database& db, qint64 returnNo, const RowSet& ret, qint64& creditNo)
+{
+    if (ret.isEmpty())
+        return CreditRefusal::ReturnMissing;
+    auto existing = db.scalar(CreditOfReturn, {returnNo});
+    if (!existing)
+        return existing.error();
+    if (existing->isValid()) {
+        creditNo = text::num(*existing);
+        return CreditRefusal::AlreadyCredited;
+    }
+    if (ret.text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0)
+        return CreditRefusal::ReturnComplete;
+    return CreditRefusal::None;
+}
+
+Result<CreditLines> creditLines(Database& db, qint64 returnNo)
+{
+    auto units = db.select(CreditUnits, {returnNo});
+    if (!units)
+        return units.error();
+    CreditLines c;
+    for (int i = 0; i < units->size(); ++i) {
+        Line l;
+        l.barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
+        l.manufacturer = units->text(i, QStringLiteral("Manufacturer")).trimmed();
+        l.model = units->text(i, QStringLiteral("Model_Name")).trimmed();
+        l.unitPrice = Money::fromVariant(units->value(i, QStringLiteral("Unit_Price")));
+        l.salePrice = Money::fromVariant(units->value(i, QStringLiteral("Sales_Price")));
+        l.quantity = text::num(units->value(i, QStringLiteral("Quantity")));
+        const MaybeMoney value = roundCurrency(MaybeMoney(l.salePrice) * l.quantity, 2);
+        if (!value)
+            return overflow();
+        l.value = *value;
+        c.net = c.net + l.value;
+        c.description += l.model + QLatin1Char('\t') + l.salePrice.toPlainText() + QStringLiteral("\r\n");
+        c.lines.append(l);
+    }
+    return c;
+}
+
+Result<Sale> saleOf(Database& db, const RowSet& ret)
+{
+    Sale sale;
+    sale.customerNo = ret.text(0, QStringLiteral("Customer_No")).trimmed();
+    const QVariant orderNo = ret.value(0, QStringLiteral("Sales_Order_No"));
+    if (orderNo.isNull())
+        return sale;
+    auto order = db.select(CreditOrder, {orderNo});
+    if (!order)
+        return order.error();
+    if (!order->isEmpty()) {
+        sale.salesPerson = order->text(0, QStringLiteral("Sales_Person")).trimmed();
+        sale.taxCode = order->text(0, QStringLiteral("Tax_Code")).trimmed();
+        if (const QString c = order->text(0, QStringLiteral("Customer_No")).trimmed(); !c.isEmpty())
+            sale.customerNo = c;
+    }
+    return sale;
+}
+
+// The credit's amounts: VAT at `rate` on the net and on the carriage, and the gross of the four.
+Status priceCredit(const CreditLines& c, const Money& rate, std::optional<Money> carriage, CreditOutcome& out)
+{
+    out.carriageNet = carriage.value_or(Money());
+    const MaybeMoney tax = c.net ? sales::moneyAtRate(*c.net, rate) : std::nullopt;
+    const MaybeMoney carriageTax = sales::moneyAtRate(out.carriageNet, rate);
+    const MaybeMoney gross = c.net + tax + MaybeMoney(out.carriageNet) + carriageTax;
+    if (!gross)
+        return overflow();
+    out.net = *c.net;
+    out.tax = *tax;
+    out.carriageTax = *carriageTax;
+    out.gross = *gross;
+    return okStatus();
+}
+
+// The 'Complete' credit note of the return with an item for each credited unit, and the return
+// completed; the credit note's number.
+Result<qint64> writeCredit(Database& db, qint64 returnNo, const RowSet& ret, const Sale& sale, const CreditLines& c,
+                           const CreditOutcome& out, const QDate& today)
+{
+    auto credit = db.insert(CreditInsert,
+                            {returnNo, ret.value(0, QStringLiteral("RMA_No")), QDateTime(today, QTime(0, 0)),
+                             out.customerNo, sale.salesPerson, text::num(ret.value(0, QStringLiteral("Despatch_No"))),
+                             ret.value(0, QStringLiteral("Sales_Order_No")), textOrNull(sale.taxCode),
+                             out.net.toSql(), out.tax.toSql(), out.carriageNet.toSql(), out.carriageTax.toSql(),
+                             out.gross.toSql(), out.description});
+    if (!credit)
+        return credit.error();
+    for (const Line& l : c.lines) {
+        auto w = db.exec(CreditItemInsert, {*credit, l.barcode, l.manufacturer, l.model, l.unitPrice.toSql(),
+                                            l.salePrice.toSql(), l.quantity, l.value.toSql()});
+        if (!w)
+            return w.error();
+    }
+    if (auto completed = db.exec(CreditCompleteReturn, {returnNo}); !completed)
+        return completed.error();
+    return *credit;
+}
+
+// The customer's balance raised by the credit's gross; a credit of nothing leaves it alone.
+Status raiseBalance(Database& db, const CreditOutcome& out)
+{
+    if (out.gross.isZero())
+        return okStatus();
+    if (auto s = credit::raiseCustomerBalance(db, out.customerNo, out.gross); !s)
+        return s.error();
+    db.notices().contactChanged(QStringLiteral("Customer"));
+    return okStatus();
+}
+
 }  // namespace
 
 Carriage parseCarriage(const std::optional<QString>& typed, const QLocale& locale)
@@ -111,93 +238,35 @@ Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sale
         auto ret = db.select(CreditReturnRow, {returnNo});
         if (!ret)
             return ret.error();
-        if (ret->isEmpty())
-            return refuse(CreditRefusal::ReturnMissing);
-        auto existing = db.scalar(CreditOfReturn, {returnNo});
-        if (!existing)
-            return existing.error();
-        if (existing->isValid()) {
-            out.creditNo = text::num(*existing);
-            return refuse(CreditRefusal::AlreadyCredited);
-        }
-        if (ret->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Complete"), Qt::CaseInsensitive) == 0)
-            return refuse(CreditRefusal::ReturnComplete);
+        auto closed = refusalOfReturn(db, returnNo, *ret, out.creditNo);
+        if (!closed)
+            return closed.error();
+        if (*closed != CreditRefusal::None)
+            return refuse(*closed);
 
-        auto units = db.select(CreditUnits, {returnNo});
-        if (!units)
-            return units.error();
-        if (units->isEmpty())
+        auto lines = creditLines(db, returnNo);
+        if (!lines)
+            return lines.error();
+        if (lines->lines.isEmpty())
             return refuse(CreditRefusal::NoUnits);
-        QVector<Line> lines;
-        MaybeMoney net = Money();
-        for (int i = 0; i < units->size(); ++i) {
-            Line l;
-            l.barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
-            l.manufacturer = units->text(i, QStringLiteral("Manufacturer")).trimmed();
-            l.model = units->text(i, QStringLiteral("Model_Name")).trimmed();
-            l.unitPrice = Money::fromVariant(units->value(i, QStringLiteral("Unit_Price")));
-            l.salePrice = Money::fromVariant(units->value(i, QStringLiteral("Sales_Price")));
-            l.quantity = text::num(units->value(i, QStringLiteral("Quantity")));
-            const MaybeMoney value = roundCurrency(MaybeMoney(l.salePrice) * l.quantity, 2);
-            if (!value)
-                return overflow();
-            l.value = *value;
-            net = net + l.value;
-            out.description += l.model + QLatin1Char('\t') + l.salePrice.toPlainText() + QStringLiteral("\r\n");
-            lines.append(l);
-        }
+        out.description = lines->description;
 
-        const QVariant orderNo = ret->value(0, QStringLiteral("Sales_Order_No"));
-        QString salesPerson, taxCode;
-        out.customerNo = ret->text(0, QStringLiteral("Customer_No")).trimmed();
-        if (!orderNo.isNull()) {
-            auto order = db.select(CreditOrder, {orderNo});
-            if (!order)
-                return order.error();
-            if (!order->isEmpty()) {
-                salesPerson = order->text(0, QStringLiteral("Sales_Person")).trimmed();
-                taxCode = order->text(0, QStringLiteral("Tax_Code")).trimmed();
-                if (const QString c = order->text(0, QStringLiteral("Customer_No")).trimmed(); !c.isEmpty())
-                    out.customerNo = c;
-            }
-        }
+        auto sale = saleOf(db, *ret);
+        if (!sale)
+            return sale.error();
+        out.customerNo = sale->customerNo;
         if (out.customerNo.isEmpty())
             return refuse(CreditRefusal::NoCustomer);
 
-        const Money rate = sales::rateOf(taxes, taxCode).value_or(Money());
-        out.carriageNet = carriage.value_or(Money());
-        const MaybeMoney tax = net ? sales::moneyAtRate(*net, rate) : std::nullopt;
-        const MaybeMoney carriageTax = sales::moneyAtRate(out.carriageNet, rate);
-        const MaybeMoney gross = net + tax + MaybeMoney(out.carriageNet) + carriageTax;
-        if (!gross)
-            return overflow();
-        out.net = *net;
-        out.tax = *tax;
-        out.carriageTax = *carriageTax;
-        out.gross = *gross;
-
-        auto credit = db.insert(CreditInsert,
-                                {returnNo, ret->value(0, QStringLiteral("RMA_No")), QDateTime(today, QTime(0, 0)),
-                                 out.customerNo, salesPerson, text::num(ret->value(0, QStringLiteral("Despatch_No"))),
-                                 orderNo, textOrNull(taxCode), out.net.toSql(), out.tax.toSql(), out.carriageNet.toSql(),
-                                 out.carriageTax.toSql(), out.gross.toSql(), out.description});
+        const Money rate = sales::rateOf(taxes, sale->taxCode).value_or(Money());
+        if (auto s = priceCredit(*lines, rate, carriage, out); !s)
+            return s.error();
+        auto credit = writeCredit(db, returnNo, *ret, *sale, *lines, out, today);
         if (!credit)
             return credit.error();
         out.creditNo = *credit;
-        for (const Line& l : lines) {
-            auto w = db.exec(CreditItemInsert, {out.creditNo, l.barcode, l.manufacturer, l.model, l.unitPrice.toSql(),
-                                                l.salePrice.toSql(), l.quantity, l.value.toSql()});
-            if (!w)
-                return w.error();
-        }
-        auto completed = db.exec(CreditCompleteReturn, {returnNo});
-        if (!completed)
-            return completed.error();
-        if (!out.gross.isZero()) {
-            if (auto s = credit::raiseCustomerBalance(db, out.customerNo, out.gross); !s)
-                return s.error();
-            db.notices().contactChanged(QStringLiteral("Customer"));
-        }
+        if (auto s = raiseBalance(db, out); !s)
+            return s.error();
         if (auto s = credit::creditMargin(db, out.creditNo); !s)
             return s.error();
         return out;
