@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <algorithm>
 
 namespace report {
 
@@ -47,6 +48,36 @@ Outcome print(QWidget* parent, const Printable& document)
         return out;
     }
     return printOn(printer, document);
+}
+
+Shown show(QWidget* parent, std::shared_ptr<const Printable> document, ui::ReportState state)
+{
+    auto last = std::make_shared<Outcome>();
+    last->error = QStringLiteral("The report window was not drawn.");
+    Shown shown;
+    shown.window = ui::services().showReport(parent, document->documentTitle(), state, [document, last](QPrinter* printer) {
+        if (printer)
+            *last = printOn(*printer, *document);
+    });
+    shown.outcome = *last;
+    if (!shown.outcome.ok && shown.window) {
+        shown.window->close();
+        shown.window = nullptr;
+    }
+    return shown;
+}
+
+Shown showAndPrint(QWidget* parent, const Report& document, ui::ReportState state, QPrinter& printer, int copies)
+{
+    auto onScreen = std::make_shared<Report>(document);
+    onScreen->copies = 1;
+    Shown shown = show(parent, onScreen, state);
+    if (!shown.outcome.ok)
+        return shown;
+    Report job = document;
+    job.copies = std::max(1, copies);
+    shown.outcome = printOn(printer, job);
+    return shown;
 }
 
 Outcome preview(QWidget* parent, const Printable& document)

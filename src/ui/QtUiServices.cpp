@@ -1,5 +1,7 @@
 #include "ui/QtUiServices.h"
 
+#include "ui/ReportWindow.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -112,6 +114,11 @@ void QtServices::preview(QWidget* parent, const QString& title, const std::funct
     dlg.setWindowTitle(titleOr(title));
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) { paint(p); });
     dlg.exec();
+}
+
+QWidget* QtServices::showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint)
+{
+    return openReportWindow(parent, title, state, std::move(paint));
 }
 
 bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }

@@ -20,6 +20,7 @@ public:
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool pageSetup(QWidget* parent, QPrinter* printer) override;
     void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool hasMailProgram() override;

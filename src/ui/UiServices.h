@@ -18,6 +18,10 @@ enum class Icon { None, Information, Exclamation, Critical, Question };
 // YesNoDefaultNo: Yes and No with No as the default button (Enter answers No).
 enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No, Retry };
+// How a report window opens.
+enum class ReportState { Normal, Maximised };
+// Draws the whole document on the printer it is given: a report window's pages, or a print job.
+using ReportPaint = std::function<void(QPrinter*)>;
 
 class Services {
 public:
@@ -42,6 +46,11 @@ public:
     virtual bool pageSetup(QWidget* parent, QPrinter* printer) = 0;
     // A print preview that paints with `paint` on the printer it is given.
     virtual void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) = 0;
+    // Shows a document in a report window (ui/ReportWindow.h): modeless, so it stays open when
+    // the call returns until the user closes it, or the caller closes the window handed back
+    // (keep it in a QPointer: the window deletes itself when closed). Its pages are drawn
+    // before the call returns, and the user prints from it.
+    virtual QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) = 0;
     // Opens a file or a mailto: link with the desktop's program for it.
     virtual bool openUrl(const QUrl& url) = 0;
     // Starts a program with an argument list (never through a shell).

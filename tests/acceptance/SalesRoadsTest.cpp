@@ -1,6 +1,6 @@
 // Two roads of the sales order window beyond the plain sale: items supplied direct by two
 // suppliers, invoiced at hand-over with a purchase order for each supplier; and a bundle made in
-// the bundle window, sold with its components, the order's pro-forma previewed and read back.
+// the bundle window, sold with its components, the order's pro-forma shown and read back.
 #include "RoadFixture.h"
 
 #include "core/Money.h"
@@ -139,11 +139,10 @@ TEST_F(SalesRoads, ABundleIsSoldWithItsComponentsAndTheProFormaAddsUp)
     EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
     EXPECT_EQ(integrityFaults(), QStringList());
 
-    // The pro-forma previewed as a PDF: the lines and the totals as stored.
-    ui.previewPdf = home.filePath(QStringLiteral("proforma.pdf"));
+    // The pro-forma shown in its report window: the lines and the totals as stored.
     click(order, "cbtPrint");
-    ASSERT_EQ(ui.count("preview"), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
-    const QString proforma = pdfText(ui.previewPdf);
+    ASSERT_EQ(ui.count("report"), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    const QString proforma = pdfText(ui.reports[0].pdf);
     for (const char* shown : {"Proforma Invoice", "O'BRIEN & SONS", "LAP-0001", "CABLE KIT", "249.99", "30.00",
                               "279.99", "56.00", "335.99", "Account"})
         EXPECT_TRUE(proforma.contains(QLatin1String(shown), Qt::CaseInsensitive)) << shown << "\n" << proforma.toStdString();

@@ -11,6 +11,9 @@
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
+#include <QFileInfo>
+#include <QImage>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -132,6 +135,114 @@ TEST_F(DespatchNotes, PrintoutOfAPendingSaleGoesToThePrinterChosen)
     ASSERT_EQ(ui.pdfFiles.size(), 1);
     EXPECT_TRUE(pdfText(ui.pdfFiles[0]).contains(QLatin1String("Despatch Note")));
 }
+
+// ---- the note in its report window
+
+struct NoteWindowCase {
+    const char* name;
+    bool isReturn;
+    const char* title;       // what the note's text starts with
+    bool printedAtOnce;      // a sale's note goes to the printer as it is shown
+    bool landscape;
+};
+
+class DespatchNoteWindow : public DespatchNotes, public ::testing::WithParamInterface<NoteWindowCase> {
+protected:
+    // The despatch items window of the case's despatch, opened from the list as the user does.
+    DespatchItemsWindow* openItems()
+    {
+        qint64 number = despatchNo;
+        if (GetParam().isReturn) {
+            const qint64 ret = f.rows().insert("return_s", {{"Customer_No", "C001"}, {"Status", "Pending"}});
+            number = f.rows().insert("despatch", {{"Return_No", ret}, {"Return", "TRUE"}, {"Customer_No", "C001"},
+                                                  {"Status", "Pending"}});
+            f.rows().insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "R1"}, {"Manufacturer", "HP"},
+                                               {"Model_Name", "ELITEBOOK"}, {"Quantity", 1}, {"Despatch_No", number}});
+        } else {
+            f.unitOn(line, order, despatchNo, "U1", true);
+        }
+        auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return nullptr;
+        DataGrid* grid = list->findChild<DataGrid*>("DespatchListGrd");
+        for (int r = 0; grid && r < grid->rows()->rowCount(); ++r)
+            if (grid->rows()->value(r, "Despatch_No").toLongLong() == number)
+                list->openRow(r);
+        return windows.find<DespatchItemsWindow>(kDespatchItemsName);
+    }
+    void printout(DespatchItemsWindow* items)
+    {
+        QTest::mouseClick(items->findChild<QPushButton*>("cbtPrint"), Qt::LeftButton);
+    }
+};
+
+// The printer dialog comes first: cancelled, no note is shown and nothing is printed.
+TEST_P(DespatchNoteWindow, ACancelledPrinterDialogShowsNothingAndPrintsNothing)
+{
+    DespatchItemsWindow* items = openItems();
+    ASSERT_NE(items, nullptr);
+    printout(items);
+    EXPECT_EQ(ui.count("print"), 1);
+    EXPECT_EQ(ui.count("report"), 0);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// Confirmed, the note opens maximised in a report window that stays open; a sale's note is
+// printed at once, a return's is left for the user to print from the window.
+TEST_P(DespatchNoteWindow, TheNoteIsShownMaximisedAfterThePrinterIsChosen)
+{
+    const NoteWindowCase& c = GetParam();
+    DespatchItemsWindow* items = openItems();
+    ASSERT_NE(items, nullptr);
+    ui.answerPrint(true);
+    printout(items);
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    ASSERT_EQ(ui.reports.size(), 1);
+    const ScriptedUi::ShownReport& shown = ui.reports[0];
+    QStringList order;
+    for (const auto& a : ui.asked)
+        order << a.kind;
+    EXPECT_EQ(order, QStringList({"print", "report"}));
+    EXPECT_EQ(shown.state, ui::ReportState::Maximised);
+    ASSERT_TRUE(shown.window);
+    EXPECT_TRUE(shown.window->isVisible());
+    EXPECT_FALSE(shown.window->isModal());
+    EXPECT_TRUE(shown.window->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_TRUE(pdfText(shown.pdf).contains(QLatin1String(c.title))) << pdfText(shown.pdf).toStdString();
+    const QImage page(pdfPagePng(shown.pdf, 1, folder.filePath(c.name), 30));
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(page.width() > page.height(), c.landscape);
+
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    EXPECT_EQ(QFileInfo::exists(ui.pdfFiles[0]), c.printedAtOnce);
+    if (c.printedAtOnce)
+        EXPECT_TRUE(pdfText(ui.pdfFiles[0]).contains(QLatin1String(c.title)));
+
+    keptPictures::keep(shown.window, QStringLiteral("despatch-note-window-%1").arg(QLatin1String(c.name)));
+}
+
+// The next Printout closes the note shown before.
+TEST_P(DespatchNoteWindow, TheNextPrintoutClosesTheNoteShownBefore)
+{
+    DespatchItemsWindow* items = openItems();
+    ASSERT_NE(items, nullptr);
+    ui.answerPrint(true).answerPrint(true);
+    printout(items);
+    ASSERT_EQ(ui.reports.size(), 1);
+    const QPointer<QWidget> first = ui.reports[0].window;
+    printout(items);
+    ASSERT_EQ(ui.reports.size(), 2);
+    EXPECT_TRUE(!first || !first->isVisible());
+    ASSERT_TRUE(ui.reports[1].window);
+    EXPECT_TRUE(ui.reports[1].window->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Despatches, DespatchNoteWindow,
+                         ::testing::Values(NoteWindowCase{"Sale", false, "Despatch Note", true, false},
+                                           NoteWindowCase{"Return", true, "D E S P A T C H", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DespatchNotes, PrintoutWithoutUnitsSaysSo)
 {

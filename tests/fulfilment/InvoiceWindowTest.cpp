@@ -8,6 +8,7 @@
 #include "core/db/Values.h"
 #include "support/AppFixture.h"
 #include "support/LocaleText.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 
@@ -24,6 +25,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QPrinter>
+#include <QPointer>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -633,6 +635,71 @@ TEST_F(InvoicePrintWindowTest, AnInvoiceWithoutLinesIsNotPrinted)
     click(w, "cbtPrint");
     EXPECT_EQ(ui.messages(), QStringList{"Cannot find items!"});
     EXPECT_EQ(ui.count("print"), 0);
+    EXPECT_EQ(ui.count("report"), 0);
+}
+
+// Print shows the invoice in a report window of its normal size that stays open beside the
+// invoice window, and prints the copies chosen in the printer dialog, each whole.
+TEST_F(InvoicePrintWindowTest, PrintShowsTheInvoiceAndPrintsTheCopiesChosen)
+{
+    const auto s = inv.sale("C1", at(5));
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.answerPrint(true, 3);
+    click(w, "cbtPrint");
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    ASSERT_EQ(ui.reports.size(), 1);
+    const ScriptedUi::ShownReport& shown = ui.reports[0];
+    EXPECT_EQ(shown.state, ui::ReportState::Normal);
+    ASSERT_TRUE(shown.window);
+    EXPECT_TRUE(shown.window->isVisible());
+    EXPECT_FALSE(shown.window->isModal());
+    EXPECT_FALSE(shown.window->windowState().testFlag(Qt::WindowMaximized));
+    const QStringList onScreen = pdfPages(shown.pdf);
+    ASSERT_EQ(onScreen.size(), 1) << "the window shows one copy";
+    EXPECT_TRUE(onScreen[0].contains(QString::number(s.invoiceNo)));
+
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    const QStringList printed = pdfPages(ui.pdfFiles[0]);
+    ASSERT_EQ(printed.size(), 3);
+    for (const QString& copy : printed)
+        EXPECT_TRUE(copy.contains(QString::number(s.invoiceNo)) && copy.contains(QLatin1String("ACME Trading")));
+    keptPictures::keep(shown.window, QStringLiteral("invoice-report-window"));
+}
+
+// One report window at a time: the next Print closes the last one before it looks at the
+// invoice, also when the dialog is then cancelled; closing the invoice window closes it too.
+TEST_F(InvoicePrintWindowTest, TheNextPrintClosesTheReportWindowOfTheLast)
+{
+    const auto a = inv.sale("C1", at(5));
+    const auto b = inv.sale("C1", at(6));
+    auto* w = open();
+    openInvoice(w, a.invoiceNo);
+    ui.answerPrint(true).answerPrint(true);
+    click(w, "cbtPrint");
+    ASSERT_EQ(ui.reports.size(), 1);
+    const QPointer<QWidget> first = ui.reports[0].window;
+    ASSERT_TRUE(first);
+
+    openInvoice(w, b.invoiceNo);
+    click(w, "cbtPrint");
+    ASSERT_EQ(ui.reports.size(), 2);
+    EXPECT_TRUE(!first || !first->isVisible());
+    const QPointer<QWidget> second = ui.reports[1].window;
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(pdfText(ui.reports[1].pdf).contains(QString::number(b.invoiceNo)));
+
+    click(w, "cbtPrint");  // the printer dialog cancelled
+    EXPECT_EQ(ui.reports.size(), 2);
+    EXPECT_TRUE(!second || !second->isVisible());
+
+    ui.answerPrint(true);
+    click(w, "cbtPrint");
+    ASSERT_EQ(ui.reports.size(), 3);
+    const QPointer<QWidget> third = ui.reports[2].window;
+    w->close();
+    EXPECT_TRUE(!third || !third->isVisible());
 }
 
 TEST_F(InvoicePrintWindowTest, TheSelectedInvoicesPrintOneATickAndTheEndIsSaid)

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -256,6 +257,69 @@ TEST_F(PrintedDocuments, ManyItemLinesRepeatTheHeadingsAndTheWholeNotesTotalsOnE
     EXPECT_TRUE(pages.last().contains(QLatin1String("X-39")));
 }
 
+// ---- the credit note's report window
+
+struct CreditWindowCase {
+    const char* name;
+    bool withItems;
+    ui::ReportState state;
+};
+
+class ACreditNotePrintedFromItsWindow : public PrintedDocuments, public ::testing::WithParamInterface<CreditWindowCase> {};
+
+// Print in the credit note window asks for the printer, then shows the note in a report window
+// that stays open (maximised for a note with item lines) and prints it at once. A second print
+// shows the note afresh in a window of its own.
+TEST_P(ACreditNotePrintedFromItsWindow, IsShownAndPrintedAtOnce)
+{
+    const CreditWindowCase& c = GetParam();
+    rows.setting("Tax_Code", "T1", "17.5");
+    ASSERT_TRUE(cache.getTaxCodes().ok());
+    registerReturnWindows(ctx);
+    if (!c.withItems)
+        t->selectRaw("DELETE FROM credit_items WHERE Credit_No = ?", {creditNo});
+    navigator.openCreditNote(creditNo);
+    auto* w = windows.find<CreditNoteWindow>(kCreditNoteName);
+    ASSERT_NE(w, nullptr);
+    auto* print = w->findChild<QPushButton*>(QStringLiteral("cbtPrint"));
+    ASSERT_NE(print, nullptr);
+
+    ui.answerPrint(true).answerPrint(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    QStringList order;
+    for (const auto& a : ui.asked)
+        order << a.kind;
+    EXPECT_EQ(order, QStringList({"print", "report"}));
+    ASSERT_EQ(ui.reports.size(), 1);
+    const ScriptedUi::ShownReport& shown = ui.reports[0];
+    EXPECT_EQ(shown.title, QStringLiteral("Credit Note"));
+    EXPECT_EQ(shown.state, c.state);
+    const QPointer<QWidget> first = shown.window;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_EQ(first->windowState().testFlag(Qt::WindowMaximized), c.state == ui::ReportState::Maximised);
+    const QRegularExpression number(QStringLiteral("Credit Note Number\\s+%1\\b").arg(creditNo));
+    EXPECT_TRUE(textOf(shown.pdf).contains(number)) << textOf(shown.pdf).toStdString();
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    EXPECT_TRUE(textOf(ui.pdfFiles[0]).contains(number));
+    keptPictures::keep(first, QStringLiteral("credit-note-window-%1").arg(QLatin1String(c.name)));
+
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(ui.reports.size(), 2);
+    EXPECT_EQ(ui.pdfFiles.size(), 2);
+    EXPECT_TRUE(first && first->isVisible());
+    EXPECT_TRUE(ui.reports[1].window && ui.reports[1].window->isVisible());
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, ACreditNotePrintedFromItsWindow,
+                         ::testing::Values(CreditWindowCase{"WithItemLines", true, ui::ReportState::Maximised},
+                                           CreditWindowCase{"Miscellaneous", false, ui::ReportState::Normal}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- what stops a print
 
 struct DocumentCase {
@@ -281,6 +345,7 @@ TEST_P(EveryPrintedDocument, ACancelledPrinterChoicePrintsNothingAndSaysNothing)
     EXPECT_EQ(ui.count(QStringLiteral("print")), 1);
     EXPECT_TRUE(ui.pdfFiles.isEmpty());
     EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ui.count(QStringLiteral("report")), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,6 +7,7 @@
 #include "sales/rules/DirectSupply.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 #include "support/LocaleText.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -205,8 +207,8 @@ TEST_F(SalesWindow, HandingOverDirectItemsOpensTheirPurchaseOrders)
 }
 
 // "Pro Forma" checks in order (an open order, saved, with a customer, with items) and then
-// previews the order as stored.
-TEST_F(SalesWindow, TheProFormaChecksTheOrderAndPreviewsItAsStored)
+// shows the order as stored in a report window.
+TEST_F(SalesWindow, TheProFormaChecksTheOrderAndShowsItAsStored)
 {
     click("cbtPrint");
     EXPECT_TRUE(ui.messages().isEmpty());
@@ -221,7 +223,7 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndPreviewsItAsStored)
     pickCustomer();
     click("cbtPrint");
     EXPECT_EQ(ui.lastMessage()->text, "Cannot find items!");
-    EXPECT_EQ(ui.count("preview"), 0);
+    EXPECT_EQ(ui.count("report"), 0);
 
     rows.insert("company_details", {{"Name", "BRACKWELL TRADING"}, {"Street_1", "2 Mill Lane"}, {"Tel", "0113 496 0000"},
                                     {"Invoice_Disclaimer", "Goods remain ours until paid."}});
@@ -229,10 +231,9 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndPreviewsItAsStored)
     choose("cboPaymentType", "CREDIT CARD");
     click("cbtSave");
     ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
-    ui.previewPdf = QDir(folder.path()).filePath("proforma.pdf");
     click("cbtPrint");
-    ASSERT_EQ(ui.count("preview"), 1);
-    const QString text = pdfText(ui.previewPdf);
+    ASSERT_EQ(ui.count("report"), 1);
+    const QString text = pdfText(ui.reports[0].pdf);
     for (const char* shown : {"Proforma Invoice", "BRACKWELL TRADING", "TEL: 0113 496 0000", "ATTN: Jo", "ACME LTD",
                               "1 High St", "Customer No:", "C001", "SN-77", "1,234.50", "Net:", "Tax:", "Surcharge:",
                               "Gross:", "CREDIT CARD", "Goods remain ours until paid."})
@@ -242,7 +243,46 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndPreviewsItAsStored)
     EXPECT_TRUE(text.contains(gross.toGrouped())) << gross.toGrouped().toStdString();
     const QString shots = qEnvironmentVariable("ORVANTA_SCREENSHOTS");
     if (!shots.isEmpty())
-        pdfPagePng(ui.previewPdf, 1, QDir(shots).filePath("proforma"), 60);
+        pdfPagePng(ui.reports[0].pdf, 1, QDir(shots).filePath("proforma"), 60);
+}
+
+// The pro-forma is left open, maximised, beside the order; the next "Pro Forma" closes it before
+// it looks at the order, so an order that has nothing to show leaves no pro-forma open.
+TEST_F(SalesWindow, TheProFormaStaysOpenUntilTheNextPressReplacesIt)
+{
+    click("cbtNewSO");
+    const qint64 no = ctx.pick.currentSONum;
+    w->CallSOView(no);
+    pickCustomer();
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line))});
+    choose("cboPaymentType", "CASH");
+    click("cbtSave");
+    ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
+
+    click("cbtPrint");
+    ASSERT_EQ(ui.reports.size(), 1);
+    const QPointer<QWidget> first = ui.reports[0].window;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_EQ(ui.reports[0].state, ui::ReportState::Maximised);
+    EXPECT_TRUE(first->windowState().testFlag(Qt::WindowMaximized));
+    EXPECT_EQ(ui.count("print"), 0) << "the user prints the pro-forma from its window";
+    keptPictures::keep(first, QStringLiteral("proforma-window"));
+
+    click("cbtPrint");
+    ASSERT_EQ(ui.reports.size(), 2);
+    EXPECT_TRUE(!first || !first->isVisible()) << "the earlier pro-forma closed";
+    ASSERT_TRUE(ui.reports[1].window);
+    EXPECT_TRUE(ui.reports[1].window->isVisible());
+
+    t->selectRaw("UPDATE stock_items SET Sales_Order_No = NULL WHERE Sales_Order_No = ?", {no});
+    const QPointer<QWidget> second = ui.reports[1].window;
+    click("cbtPrint");
+    EXPECT_EQ(ui.lastMessage()->text, "Cannot find items!");
+    EXPECT_TRUE(!second || !second->isVisible());
+    EXPECT_EQ(ui.reports.size(), 2);
 }
 
 TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrator)

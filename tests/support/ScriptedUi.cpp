@@ -1,5 +1,8 @@
 #include "support/ScriptedUi.h"
 
+#include "ui/ReportWindow.h"
+
+#include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
 
@@ -18,6 +21,13 @@ ScriptedUi& ScriptedUi::resetDefault()
     delete g_default;
     g_default = nullptr;
     return installDefault();
+}
+
+ScriptedUi::~ScriptedUi()
+{
+    for (const ShownReport& r : reports)
+        if (r.window)
+            delete r.window.data();
 }
 
 ScriptedUi& ScriptedUi::current() { return static_cast<ScriptedUi&>(ui::services()); }
@@ -126,12 +136,17 @@ QString ScriptedUi::saveFile(QWidget*, const QString& proposed, const QString& f
 bool ScriptedUi::printDialog(QWidget*, QPrinter* printer)
 {
     asked.append({QStringLiteral("print"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}});
-    const bool ok = m_prints.isEmpty() ? false : m_prints.dequeue();
+    const auto [ok, copies] = m_prints.isEmpty() ? qMakePair(false, 1) : m_prints.dequeue();
+    if (ok && printer)
+        printer->setCopyCount(copies);
     if (ok && printer && printer->outputFileName().isEmpty()) {
         // Tests never reach a real printer: a confirmed print goes to a PDF.
         static QTemporaryDir dir;
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(dir.filePath(QStringLiteral("printed-%1.pdf").arg(count(QStringLiteral("print")))));
+        // A file of that name left by an earlier test goes, so the file is there only once printed on.
+        const QString file = dir.filePath(QStringLiteral("printed-%1.pdf").arg(count(QStringLiteral("print"))));
+        QFile::remove(file);
+        printer->setOutputFileName(file);
     }
     if (ok && printer)
         pdfFiles << printer->outputFileName();
@@ -141,7 +156,7 @@ bool ScriptedUi::printDialog(QWidget*, QPrinter* printer)
 bool ScriptedUi::pageSetup(QWidget*, QPrinter*)
 {
     asked.append({QStringLiteral("pageSetup"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}});
-    return m_prints.isEmpty() ? false : m_prints.dequeue();
+    return m_prints.isEmpty() ? false : m_prints.dequeue().first;
 }
 
 void ScriptedUi::preview(QWidget*, const QString& title, const std::function<void(QPrinter*)>& paint)
@@ -153,6 +168,22 @@ void ScriptedUi::preview(QWidget*, const QString& title, const std::function<voi
     printer.setOutputFileName(previewPdf.isEmpty() ? dir.filePath(QStringLiteral("preview.pdf")) : previewPdf);
     pdfFiles << printer.outputFileName();
     paint(&printer);
+}
+
+QWidget* ScriptedUi::showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint)
+{
+    asked.append({QStringLiteral("report"), {}, title, ui::Icon::None, ui::Buttons::Ok, {}});
+    static QTemporaryDir dir;
+    ShownReport shown{title, state, nullptr, dir.filePath(QStringLiteral("report-%1.pdf").arg(count(QStringLiteral("report"))))};
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(shown.pdf);
+        paint(&printer);
+    }
+    shown.window = ui::openReportWindow(parent, title, state, std::move(paint));
+    reports.append(shown);
+    return shown.window;
 }
 
 bool ScriptedUi::openUrl(const QUrl& url)

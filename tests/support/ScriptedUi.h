@@ -19,8 +19,14 @@
 // unscripted dialog is cancelled.
 class ScriptedUi : public ui::Services {
 public:
+    ScriptedUi() = default;
+    // Closes the report windows it left open, so that none outlives its test.
+    ~ScriptedUi() override;
+    ScriptedUi(const ScriptedUi&) = delete;
+    ScriptedUi& operator=(const ScriptedUi&) = delete;
+
     struct Asked {
-        QString kind;  // "message", "input", "password", "open", "save", "print", "pageSetup", "preview"
+        QString kind;  // "message", "input", "password", "open", "save", "print", "pageSetup", "preview", "report"
         QString text;  // the message or prompt (for file dialogs: the proposed name)
         QString title;
         ui::Icon icon = ui::Icon::None;
@@ -33,7 +39,8 @@ public:
     ScriptedUi& answerInput(std::optional<QString> t) { m_inputs.enqueue(std::move(t)); return *this; }
     ScriptedUi& answerPassword(std::optional<QString> t) { m_passwords.enqueue(std::move(t)); return *this; }
     ScriptedUi& answerFile(const QString& path) { m_files.enqueue(path); return *this; }
-    ScriptedUi& answerPrint(bool ok) { m_prints.enqueue(ok); return *this; }
+    // A printer dialog (or page setup) confirmed or cancelled; confirmed with the copies chosen in it.
+    ScriptedUi& answerPrint(bool ok, int copies = 1) { m_prints.enqueue({ok, copies}); return *this; }
     // Runs while a message box is up, before it is answered: what another workstation does in
     // that moment.
     std::function<void(const Asked&)> whileAsked;
@@ -48,8 +55,18 @@ public:
     // Every PDF file a confirmed print or a preview was sent to, in order (read them with pdfText).
     QStringList pdfFiles;
 
+    // A document shown in a report window: the real window (null once it closed), how it opened,
+    // and the PDF its pages were also drawn into, for pdfText.
+    struct ShownReport {
+        QString title;
+        ui::ReportState state = ui::ReportState::Normal;
+        QPointer<QWidget> window;
+        QString pdf;
+    };
+
     // What happened.
     QVector<Asked> asked;
+    QVector<ShownReport> reports;
     QVector<QUrl> openedUrls;
     QVector<QPair<QString, QStringList>> startedPrograms;
     QStringList statusHistory;
@@ -90,6 +107,9 @@ public:
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool pageSetup(QWidget* parent, QPrinter* printer) override;
     void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
+    // Opens the program's own report window (offscreen in tests), so a test can see it stay open,
+    // close and look at it, and draws the same pages into a PDF of their own.
+    QWidget* showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;
     bool hasMailProgram() override { return mailProgram; }
@@ -109,7 +129,7 @@ private:
     QQueue<std::optional<QString>> m_inputs;
     QQueue<std::optional<QString>> m_passwords;
     QQueue<QString> m_files;
-    QQueue<bool> m_prints;
+    QQueue<QPair<bool, int>> m_prints;
     QString m_status;
     int m_busy = 0;
     ProgressDisplay m_progressDisplay;

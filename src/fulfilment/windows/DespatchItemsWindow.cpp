@@ -360,7 +360,7 @@ void DespatchItemsWindow::scanItems()
 
 void DespatchItemsWindow::printout()
 {
-    printDespatchNote(m_ctx, m_d, m_txtStatus->text().trimmed(), this);
+    printDespatchNote(m_ctx, m_d, m_txtStatus->text().trimmed(), this, m_noteWindow);
 }
 
 void DespatchItemsWindow::setDeliveryReference()

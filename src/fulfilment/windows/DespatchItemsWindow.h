@@ -4,6 +4,7 @@
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/DespatchItems.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class DataGrid;
@@ -60,6 +61,7 @@ private:
 
     AppContext& m_ctx;
     despatch::OpenedDespatch m_d;
+    QPointer<QWidget> m_noteWindow;  // the despatch note's report window while it is open
     // The column of the units' status in the list shown (-1: none); the barcode cell of a unit
     // not picked is painted red.
     int m_statusColumn = -1;

@@ -8,11 +8,13 @@
 #include "ui/UiServices.h"
 
 #include <QDate>
+#include <QPrinter>
 
-// A sale's note goes to the printer the user picks; a return's note is shown, and printed from
-// the preview.
-void printDespatchNote(AppContext& ctx, const despatch::OpenedDespatch& d, const QString& status, QWidget* parent)
+void printDespatchNote(AppContext& ctx, const despatch::OpenedDespatch& d, const QString& status, QWidget* parent,
+                       QPointer<QWidget>& noteWindow)
 {
+    if (noteWindow)
+        noteWindow->close();
     auto data = despatch::despatchNoteData(*ctx.db, d.isReturn, status, d.salesOrderNo, d.returnNo, d.despatchNo);
     if (!data) {
         reportError(QStringLiteral("DespatchItemsFrm"), QStringLiteral("cbtPrint"), data.error(), parent);
@@ -25,8 +27,17 @@ void printDespatchNote(AppContext& ctx, const despatch::OpenedDespatch& d, const
         ui::message(parent, QStringLiteral("Cannot find items!"));
         return;
     }
-    const report::Outcome done = note.isReturn ? report::preview(parent, returnDespatchNote(note, QDate::currentDate()))
-                                               : report::print(parent, saleDespatchNote(note));
-    if (!done.ok && !done.cancelled)
-        ui::message(parent, done.error, ui::Buttons::Ok, ui::Icon::Critical);
+    const report::Report document =
+        note.isReturn ? returnDespatchNote(note, QDate::currentDate()) : saleDespatchNote(note);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.documentTitle());
+    printer.setPageLayout(document.pageLayout());
+    if (!ui::services().printDialog(parent, &printer))
+        return;
+    const report::Shown shown =
+        note.isReturn ? report::show(parent, std::make_shared<report::Report>(document), ui::ReportState::Maximised)
+                      : report::showAndPrint(parent, document, ui::ReportState::Maximised, printer);
+    noteWindow = shown.window;
+    if (!shown.outcome.ok)
+        ui::message(parent, shown.outcome.error, ui::Buttons::Ok, ui::Icon::Critical);
 }

@@ -499,6 +499,9 @@ void InvoiceWindow::closeEvent(QCloseEvent* event)
         ui::services().setProgress(0, 0);
         ui::services().setBusy(false);
     }
+    // The last printed invoice is shown only as long as the window that printed it.
+    if (m_reportWindow)
+        m_reportWindow->close();
     m_currentOrderNum = 0;
     QWidget::closeEvent(event);
 }

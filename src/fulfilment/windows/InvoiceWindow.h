@@ -3,6 +3,7 @@
 #include "core/db/RowTable.h"
 #include "fulfilment/rules/InvoiceView.h"
 
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <memory>
@@ -119,6 +120,7 @@ private:
     int m_batchPrinted = 0;
     QStringList m_batchSkipped;
     std::unique_ptr<QPrinter> m_batchPrinter;
+    QPointer<QWidget> m_reportWindow;  // the report window of the last Print while it is open
     QString m_batchPdfBase;
     QTimer* m_printSelTimer;
 

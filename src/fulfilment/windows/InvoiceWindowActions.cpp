@@ -300,6 +300,9 @@ void InvoiceWindow::printClicked()
     if (m_currentOrderNum == 0)
         return;
     ui::BusyCursor busy;
+    // One report window for the invoice window: the last print's goes before anything else.
+    if (m_reportWindow)
+        m_reportWindow->close();
     QString gap;
     auto doc = invoiceOf(this, *m_ctx.db, m_currentOrderNum, &gap);
     if (!doc) {
@@ -313,11 +316,12 @@ void InvoiceWindow::printClicked()
     if (!ui::services().printDialog(this, &printer))
         return;
     // The copies are printed as one job here, so the printer is not asked for copies again.
-    doc->copies = std::max(1, printer.copyCount());
+    const int copies = std::max(1, printer.copyCount());
     printer.setCopyCount(1);
-    const report::Outcome done = report::printOn(printer, *doc);
-    if (!done.ok)
-        reportError(kModule, QStringLiteral("cbtPrint"), 0, done.error, this);
+    const report::Shown shown = report::showAndPrint(this, *doc, ui::ReportState::Normal, printer, copies);
+    m_reportWindow = shown.window;
+    if (!shown.outcome.ok)
+        reportError(kModule, QStringLiteral("cbtPrint"), 0, shown.outcome.error, this);
 }
 
 void InvoiceWindow::printSelected()

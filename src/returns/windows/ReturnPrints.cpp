@@ -7,6 +7,8 @@
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
 
+#include <QPrinter>
+
 namespace {
 
 void recordMissing(QWidget* parent)
@@ -44,7 +46,18 @@ void printCreditNote(Database& db, QWidget* parent, qint64 creditNo, bool withIt
         reportError(module, QStringLiteral("Initialize"), logo.error(), parent);
         return;
     }
-    finish(parent, withItems ? itemisedCreditNoteReport(**note, *logo) : creditNoteReport(**note, *logo));
+    const report::Report document = withItems ? itemisedCreditNoteReport(**note, *logo) : creditNoteReport(**note, *logo);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.documentTitle());
+    printer.setPageLayout(document.pageLayout());
+    if (!ui::services().printDialog(parent, &printer))
+        return;
+    // Each print shows the credit note it printed in a window of its own; one with item lines
+    // opens maximised. Earlier ones stay open until the user closes them.
+    const report::Shown shown = report::showAndPrint(
+        parent, document, withItems ? ui::ReportState::Maximised : ui::ReportState::Normal, printer);
+    if (!shown.outcome.ok)
+        ui::message(parent, shown.outcome.error, ui::Buttons::Ok, ui::Icon::Critical);
 }
 
 void printReturnDetails(Database& db, QWidget* parent, qint64 returnNo)

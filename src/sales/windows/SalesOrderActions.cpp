@@ -194,6 +194,10 @@ void SalesOrderWindow::printProForma()
         ui::message(this, QStringLiteral("Please select a Customer first"));
         return;
     }
+    // The pro-forma shown is always filled afresh: the one still open goes first, also when
+    // this order turns out to have nothing to show.
+    if (m_proFormaWindow)
+        m_proFormaWindow->close();
     std::optional<sales::ProForma> proForma;
     {
         ui::BusyCursor busy;
@@ -208,9 +212,12 @@ void SalesOrderWindow::printProForma()
         ui::message(this, sales::kProFormaNoItems);
         return;
     }
-    const report::Outcome shown = report::preview(this, proFormaReport(*proForma));
-    if (!shown.ok && !shown.cancelled)
-        ui::message(this, shown.error, ui::Buttons::Ok, ui::Icon::Critical);
+    // Left open beside the order, maximised: the user prints it from there, or not at all.
+    const report::Shown shown = report::show(this, std::make_shared<report::Report>(proFormaReport(*proForma)),
+                                             ui::ReportState::Maximised);
+    m_proFormaWindow = shown.window;
+    if (!shown.outcome.ok)
+        ui::message(this, shown.outcome.error, ui::Buttons::Ok, ui::Icon::Critical);
 }
 
 // ---------------------------------------------------------------- removing

@@ -134,6 +134,7 @@ private:
     QString m_cardNumberLoaded;  // the card number as the boxes showed it after loading
     std::optional<sales::CardVault> m_vault;
     qint64 m_notesItem = 0;  // the item whose notes the notes box shows
+    QPointer<QWidget> m_proFormaWindow;  // the pro-forma's report window while it is open
 
     QTabWidget* m_tab = nullptr;
     // All Orders

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "ui/UiServices.h"
+
+#include <QString>
+#include <QWidget>
+
+class QPrintPreviewWidget;
+
+// The report window: a printed document on screen, page by page, with its own Print button.
+// It is modeless and deletes itself when closed, so a caller that wants to close it later keeps
+// a QPointer to it.
+namespace ui {
+
+class ReportWindow : public QWidget {
+    Q_OBJECT
+public:
+    ReportWindow(QWidget* parent, const QString& title, ReportPaint paint);
+
+    // The printer dialog of the UI services, then the whole document on the printer chosen.
+    void printDocument();
+
+private:
+    QPrintPreviewWidget* m_pages;
+    ReportPaint m_paint;
+};
+
+// Opens a report window on `paint`, shown modeless in the state asked for, its pages drawn
+// before it returns. The window is a window of its own that `parent` owns: it closes when
+// the user closes it, when a caller closes it, or when its parent goes.
+ReportWindow* openReportWindow(QWidget* parent, const QString& title, ReportState state, ReportPaint paint);
+
+}  // namespace ui
