@@ -217,8 +217,9 @@ TEST_P(DespatchNoteWindow, TheNoteIsShownMaximisedAfterThePrinterIsChosen)
 
     ASSERT_EQ(ui.pdfFiles.size(), 1);
     EXPECT_EQ(QFileInfo::exists(ui.pdfFiles[0]), c.printedAtOnce);
-    if (c.printedAtOnce)
+    if (c.printedAtOnce) {
         EXPECT_TRUE(pdfText(ui.pdfFiles[0]).contains(QLatin1String(c.title)));
+    }
 
     keptPictures::keep(shown.window, QStringLiteral("despatch-note-window-%1").arg(QLatin1String(c.name)));
 }
