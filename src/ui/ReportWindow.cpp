@@ -3,6 +3,7 @@
 #include "ui/UiServices.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolBar>
@@ -54,7 +55,7 @@ void ReportWindow::printDocument()
 
 ReportWindow* openReportWindow(QWidget* parent, const QString& title, ReportState state, ReportPaint paint)
 {
-    auto* window = new ReportWindow(parent, title, std::move(paint));
+    auto* window = new ReportWindow(parent ? parent->window() : nullptr, title, std::move(paint));
     // Showing it draws the pages there and then, so that a document that cannot be drawn is
     // known to the caller at once.
     if (state == ReportState::Maximised)
@@ -64,6 +65,13 @@ ReportWindow* openReportWindow(QWidget* parent, const QString& title, ReportStat
     window->raise();
     window->activateWindow();
     return window;
+}
+
+void closeReportWindows()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* report = qobject_cast<ReportWindow*>(w))
+            report->close();
 }
 
 }  // namespace ui

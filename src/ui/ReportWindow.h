@@ -26,8 +26,13 @@ private:
 };
 
 // Opens a report window on `paint`, shown modeless in the state asked for, its pages drawn
-// before it returns. The window is a window of its own that `parent` owns: it closes when
-// the user closes it, when a caller closes it, or when its parent goes.
+// before it returns. It belongs to the top-level window of `parent` (the main window), not to
+// the window that printed: it stays open when that window closes, until the user closes it, a
+// caller closes it, or closeReportWindows() runs.
 ReportWindow* openReportWindow(QWidget* parent, const QString& title, ReportState state, ReportPaint paint);
+
+// Closes every report window still open: the documents on screen go with the user who printed
+// them at logout, and with the program at exit.
+void closeReportWindows();
 
 }  // namespace ui

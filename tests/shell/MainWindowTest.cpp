@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
+#include <QPrinter>
 #include <QProgressBar>
 
 namespace {
@@ -194,6 +196,40 @@ INSTANTIATE_TEST_SUITE_P(Exit, CloseWithChild,
                                            CloseCase{"ExitYes", true, ui::Answer::Yes, false},
                                            CloseCase{"ExitNo", true, ui::Answer::No, false},
                                            CloseCase{"HiddenWindowCounts", false, ui::Answer::No, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct ReportEndCase {
+    const char* name;
+    bool logout;  // else the program is closed
+};
+
+class ReportWindowsEnd : public ShellTest, public ::testing::WithParamInterface<ReportEndCase> {};
+
+// A document shown in a report window outlives the window that printed it, and goes with the
+// user at logout and with the program at exit.
+TEST_P(ReportWindowsEnd, WithTheUserOrTheProgramNotWithThePrintingWindow)
+{
+    sessionOf(addUser(QStringLiteral("ANN"), QStringLiteral("pw")));
+    QWidget* order = windows.open(QStringLiteral("SalesOrderFrm"));
+    ASSERT_NE(order, nullptr);
+    const QPointer<QWidget> shown = ui::services().showReport(order, QStringLiteral("Proforma Invoice"),
+                                                              ui::ReportState::Maximised, [](QPrinter*) {});
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(windows.unload(order));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("SalesOrderFrm")));
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->isVisible());
+
+    if (GetParam().logout)
+        main->MainLogOut();
+    else
+        main->close();
+    EXPECT_TRUE(!shown || !shown->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, ReportWindowsEnd,
+                         ::testing::Values(ReportEndCase{"Logout", true}, ReportEndCase{"Exit", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class CloseWithRefusingChild : public ShellTest, public ::testing::WithParamInterface<bool> {};

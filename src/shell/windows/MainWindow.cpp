@@ -1,6 +1,7 @@
 #include "shell/windows/MainWindow.h"
 
 #include "ui/ReportViewer.h"
+#include "ui/ReportWindow.h"
 #include "ui/AppContext.h"
 #include "shell/windows/DbConnection.h"
 #include "ui/ErrorBox.h"
@@ -384,6 +385,7 @@ void MainWindow::MainLogOut()
     // A window that refuses to close (its own question answered Cancel) keeps the user logged in.
     if (!m_ctx.windows->unloadAll())
         return;
+    ui::closeReportWindows();
     setUserOffline();
     m_ctx.session.clear();
     SetMenus();
@@ -472,6 +474,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
             event->ignore();
             return;
         }
+        ui::closeReportWindows();
         setUserOffline();
     }
     event->accept();
@@ -484,6 +487,7 @@ void MainWindow::endProgram(int code)
         return;
     m_ended = true;
     m_ctx.windows->unloadAll();
+    ui::closeReportWindows();
     setUserOffline();
     close();
     QCoreApplication::exit(code);
