@@ -1,5 +1,6 @@
 #include "core/Money.h"
 #include "core/db/Schema.h"
+#include "support/Catalogue.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -94,6 +95,20 @@ QMap<QString, QString> columnsOf(TestDatabase& t, const QString& table)
         for (const auto& row : r->rows)
             out.insert(row[0].toString().toLower(), row[1].toString());
     }
+    return out;
+}
+
+// Column name (lower case) and declared type, in the table's order.
+QVector<std::pair<QString, QString>> columnsInOrder(TestDatabase& t, const QString& table)
+{
+    QVector<std::pair<QString, QString>> out;
+    auto r = t.isPostgres()
+                 ? t->selectRaw(QStringLiteral("SELECT column_name, data_type || '/' || udt_name FROM information_schema.columns "
+                                               "WHERE table_schema = current_schema() AND table_name = ? ORDER BY ordinal_position"),
+                                {table})
+                 : t->selectRaw(QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid"), {table});
+    for (const auto& row : r->rows)
+        out.append({row[0].toString().toLower(), row[1].toString()});
     return out;
 }
 
@@ -454,7 +469,6 @@ TEST(Schema, AnUpgradedInvoiceHasBilledWhatTheEarlierRulesDebited)
     TestDatabase t(false);
     // The layout before invoices kept what they billed.
     ASSERT_TRUE(schema::migrateTo(t.db(), 11).ok());
-    ASSERT_TRUE(t->execRaw(QStringLiteral("ALTER TABLE invoice DROP COLUMN Billed")).ok());
     Rows rows(t.db());
     auto sale = [&](const char* gross, const char* despatchStatus) {
         const qint64 order = rows.insert("sales_order", {{"Gross", gross}, {"Status", "In Despatch"}});
@@ -472,4 +486,69 @@ TEST(Schema, AnUpgradedInvoiceHasBilledWhatTheEarlierRulesDebited)
     EXPECT_EQ(billed(despatched).toString2(), "60.00");
     EXPECT_EQ(billed(waiting).toString2(), "0.00");
     EXPECT_FALSE(rows.valueOf("invoice", "Invoice_No", waiting, "Billed").isNull());
+}
+
+TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)
+{
+    TestDatabase fresh;
+    TestDatabase stepped(false);
+    {
+        // A program of the first version made the database and closed it.
+        auto first = stepped.openAnother();
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(schema::migrateTo(*first, 1).ok());
+    }
+    // This version opens it and takes it through every later step.
+    auto later = stepped.openAnother();
+    ASSERT_TRUE(later);
+    ASSERT_TRUE(schema::migrate(*later).ok());
+    ASSERT_EQ(schema::currentVersion(*later).value(), schema::latestVersion());
+
+    const QStringList made = catalogue(fresh.db());
+    const QStringList upgraded = catalogue(*later);
+    for (const schema::Table& t : schema::tables())
+        EXPECT_TRUE(made.contains(QStringLiteral("table ") + QLatin1String(t.name), Qt::CaseInsensitive)) << t.name;
+    EXPECT_EQ(catalogueDifferences(made, QStringLiteral("the fresh database"), upgraded,
+                                   QStringLiteral("the database brought up from step 1")),
+              QStringList());
+}
+
+TEST(Schema, TheTableListNamesEveryColumnOfTheDatabaseWithItsKind)
+{
+    // The report builder, the stock search and the unit moves read the layout from the list;
+    // the steps build it on their own, so the two must agree.
+    TestDatabase t;
+    const bool pg = t.isPostgres();
+    // The kinds each declared type may hold (a flag is text, a key a whole number).
+    using K = schema::Kind;
+    const struct {
+        const char* sqlite;
+        const char* postgres;
+        QList<K> kinds;
+    } types[] = {
+        {"INTEGER", "integer/int4", {K::Number, K::AutoNumber}},
+        {"NUMERIC(19,4)", "numeric/numeric", {K::Money, K::Decimal}},
+        {"TEXT", "USER-DEFINED/citext", {K::Text, K::Flag}},
+        {"TEXT", "text/text", {K::Text}},  // the user name, compared exactly
+        {"TIMESTAMP", "timestamp without time zone/timestamp", {K::DateTime}},
+        {"BLOB", "bytea/bytea", {K::Binary}},
+    };
+    auto holds = [&](const QString& type, K kind) {
+        for (const auto& declared : types)
+            if (type == QLatin1String(pg ? declared.postgres : declared.sqlite) && declared.kinds.contains(kind))
+                return true;
+        return false;
+    };
+    for (const schema::Table& table : schema::tables()) {
+        QStringList listed, found;
+        for (const schema::Column& c : table.columns)
+            listed << QString::fromLatin1(c.name).toLower();
+        const auto columns = columnsInOrder(t, table.name);
+        for (const auto& [name, type] : columns)
+            found << name;
+        ASSERT_EQ(found, listed) << table.name;
+        for (qsizetype i = 0; i < columns.size(); ++i)
+            EXPECT_TRUE(holds(columns[i].second, table.columns[i].kind))
+                << table.name << "." << table.columns[i].name << " is " << columns[i].second.toStdString();
+    }
 }

@@ -1,6 +1,7 @@
 #include "core/db/Schema.h"
 
 #include "core/db/Database.h"
+#include "core/db/SchemaFirstStep.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -175,112 +176,24 @@ QVector<Table> buildTables()
     return t;
 }
 
-QString typeFor(const Dialect& d, Kind k)
-{
-    switch (k) {
-    case K::AutoNumber: return d.idType();
-    case K::Number: return d.intType();
-    case K::Money:
-    case K::Decimal: return d.moneyType();
-    case K::Text:
-    case K::Flag: return d.textType();
-    case K::DateTime: return d.dateTimeType();
-    case K::Binary: return d.blobType();
-    }
-    return d.textType();
-}
-
-QStringList createTables(const Dialect& d)
-{
-    QStringList out;
-    for (const Table& t : tables()) {
-        QStringList cols;
-        for (const Column& c : t.columns)
-            cols << QStringLiteral("%1 %2").arg(QLatin1String(c.name), typeFor(d, c.kind));
-        out << QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(t.name), cols.join(QStringLiteral(", ")));
-    }
-    return out;
-}
-
-// Uniqueness the data must keep, and the indexes the look-ups need.
-const char* const kIndexes[] = {
-    "CREATE UNIQUE INDEX ux_stock_batch_code ON stock_batch (Batch_Code)",
-    "CREATE INDEX ix_stock_batch_category ON stock_batch (Category)",
-    "CREATE INDEX ix_stock_batch_bundle ON stock_batch (Bundle_No)",
-    "CREATE UNIQUE INDEX ux_stock_items_barcode ON stock_items (Barcode_No)",
-    "CREATE INDEX ix_stock_items_batch ON stock_items (Batch_Code)",
-    "CREATE INDEX ix_stock_items_order ON stock_items (Sales_Order_No)",
-    "CREATE INDEX ix_stock_items_despatch ON stock_items (Despatch_No)",
-    "CREATE INDEX ix_stock_items_serial ON stock_items (Serial_No)",
-    "CREATE INDEX ix_released_items_barcode ON released_items (Barcode_No)",
-    "CREATE INDEX ix_released_items_batch ON released_items (Batch_Code)",
-    "CREATE INDEX ix_released_items_order ON released_items (Sales_Order_No)",
-    "CREATE INDEX ix_released_items_serial ON released_items (Serial_No)",
-    "CREATE INDEX ix_released_items_return ON released_items (Return_No)",
-    "CREATE UNIQUE INDEX ux_invoice_items_unit ON invoice_items (Barcode_No, Sales_Order_No)",
-    "CREATE INDEX ix_invoice_items_order ON invoice_items (Sales_Order_No)",
-    "CREATE INDEX ix_bundle_name ON bundle (DataName)",
-    "CREATE INDEX ix_bundle_value ON bundle (DataValue)",
-    "CREATE INDEX ix_barcode_barcode ON barcode (Barcode)",
-    "CREATE INDEX ix_sales_order_customer ON sales_order (Customer_No)",
-    "CREATE INDEX ix_despatch_order ON despatch (Sales_Order_No)",
-    "CREATE INDEX ix_despatch_return ON despatch (Return_No)",
-    "CREATE UNIQUE INDEX ux_invoice_order ON invoice (Sales_Order_No)",
-    "CREATE INDEX ix_returned_items_return ON returned_items (Return_No, Barcode_No)",
-    "CREATE INDEX ix_credits_return ON credits (Return_No)",
-    "CREATE INDEX ix_credit_items_credit ON credit_items (credit_no)",
-    "CREATE INDEX ix_purchase_order_items_po ON purchase_order_items (PO_No)",
-    "CREATE INDEX ix_purchase_order_order ON purchase_order (Sales_Order_No)",
-    "CREATE UNIQUE INDEX ux_contacts_idref ON contacts (IDREF)",
-    "CREATE INDEX ix_contacts_account ON contacts (Account_No)",
-    "CREATE UNIQUE INDEX ux_users_name ON users (User_Name)",
-    "CREATE INDEX ix_settings_type ON settings (Type, Name)",
-    "CREATE UNIQUE INDEX ux_settings_list ON settings (Type, Name) "
-    "WHERE Type IN ('Tax_Code', 'Payment', 'Card', 'Currency', 'Credit_Term')",
-    "CREATE UNIQUE INDEX ux_settings_single ON settings (Type) "
-    "WHERE Type IN ('Default_Tax_Code', 'Default_Payment', 'SURCHARGE', 'SageODBC', 'Intermec', 'EPOS')",
-    "CREATE UNIQUE INDEX ux_categories ON categories (category)",
-    "CREATE UNIQUE INDEX ux_grade ON grade (grade)",
-    "CREATE UNIQUE INDEX ux_condition ON condition (condition)",
-    "CREATE INDEX ix_sub_cat ON sub_cat (Category)",
-    "CREATE INDEX ix_stock_attributes ON stock_attributes (category)",
-    "CREATE INDEX ix_category_attributes ON category_attributes (category, attribute)",
-};
-
-// Step 1: every table of the stored layout with its indexes.
-Status step1(Database& db)
-{
-    if (db.dialect().isPostgres()) {
-        // citext is a trusted extension: the database's owner may create it.
-        if (auto s = db.execRaw(QStringLiteral("CREATE EXTENSION IF NOT EXISTS citext")); !s)
-            return s;
-    }
-    for (const QString& sql : createTables(db.dialect()))
-        if (auto s = db.execRaw(sql); !s)
-            return s;
-    for (const char* sql : kIndexes)
-        if (auto s = db.execRaw(QString::fromLatin1(sql)); !s)
-            return s;
-    return okStatus();
-}
+// Step 1: every table of the stored layout with its indexes (SchemaFirstStep.cpp).
+Status step1(Database& db) { return firstStep(db); }
 
 // Step 2: user names are compared byte for byte. They hold enciphered text, in which two
 // different names may differ only in the case of a letter; compared without regard to case
 // they would collide. Only users.User_Name changes; every other text column stays as it is.
 Status step2(Database& db)
 {
-    const Dialect& d = db.dialect();
-    if (d.isPostgres())
+    if (db.dialect().isPostgres())
         return db.execRaw(QStringLiteral("ALTER TABLE users ALTER COLUMN User_Name TYPE TEXT"));
 
     // SQLite cannot change a column's collation: the table is made again with the same
     // columns, rows and keys, and its sequence carried over so that no key is given twice.
-    const QString text = d.textType();
     const QString columns = QStringLiteral("id, User_Name, Password, Initials, admin, toolbar_value, Online, ComputerName");
     const QStringList sql{
-        QStringLiteral("CREATE TABLE users_exact (id %1, User_Name TEXT, Password %2, Initials %2, admin %2, "
-                       "toolbar_value %3, Online %2, ComputerName %2)")
-            .arg(d.idType(), text, d.intType()),
+        QStringLiteral("CREATE TABLE users_exact (id INTEGER PRIMARY KEY AUTOINCREMENT, User_Name TEXT, "
+                       "Password TEXT COLLATE UNOCASE, Initials TEXT COLLATE UNOCASE, admin TEXT COLLATE UNOCASE, "
+                       "toolbar_value INTEGER, Online TEXT COLLATE UNOCASE, ComputerName TEXT COLLATE UNOCASE)"),
         QStringLiteral("INSERT INTO users_exact (%1) SELECT %1 FROM users ORDER BY id").arg(columns),
         QStringLiteral("INSERT INTO sqlite_sequence (name, seq) SELECT 'users_exact', seq FROM sqlite_sequence "
                        "WHERE name = 'users' AND NOT EXISTS (SELECT 1 FROM sqlite_sequence WHERE name = 'users_exact')"),
@@ -431,24 +344,17 @@ Status step7(Database& db)
 }
 
 // Step 8: a returned unit sent back to the customer names the return despatch it travels on, so
-// each despatch of a return lists, picks and completes its own units only. A database made at
-// step 1 of this version has the column already.
+// each despatch of a return lists, picks and completes its own units only.
 Status step8(Database& db)
 {
-    auto present = db.selectRaw(db.dialect().isPostgres()
-                                    ? QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
-                                                     "current_schema() AND table_name = 'returned_items' AND column_name = "
-                                                     "'despatch_no'")
-                                    : QStringLiteral("SELECT count(*) FROM pragma_table_info('returned_items') "
-                                                     "WHERE name = 'Despatch_No'"));
-    if (!present)
-        return present.error();
-    if (present->rows.value(0).value(0).toLongLong() == 0)
-        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE returned_items ADD COLUMN Despatch_No %1")
-                                    .arg(db.dialect().intType()));
-            !s)
+    const char* const sql[] = {
+        "ALTER TABLE returned_items ADD COLUMN Despatch_No INTEGER",
+        "CREATE INDEX ix_returned_items_despatch ON returned_items (Despatch_No)",
+    };
+    for (const char* statement : sql)
+        if (auto s = db.execRaw(QString::fromLatin1(statement)); !s)
             return s;
-    return db.execRaw(QStringLiteral("CREATE INDEX ix_returned_items_despatch ON returned_items (Despatch_No)"));
+    return okStatus();
 }
 
 // Step 9: a bundle number belongs to one bundle head, so two workstations making a bundle at
@@ -491,17 +397,8 @@ Status step11(Database& db)
 // sale despatch), and nothing otherwise, so its next completion debits the whole of it.
 Status step12(Database& db)
 {
-    auto present = db.selectRaw(db.dialect().isPostgres()
-                                    ? QStringLiteral("SELECT count(*) FROM information_schema.columns WHERE table_schema = "
-                                                     "current_schema() AND table_name = 'invoice' AND column_name = 'billed'")
-                                    : QStringLiteral("SELECT count(*) FROM pragma_table_info('invoice') WHERE name = 'Billed'"));
-    if (!present)
-        return present.error();
-    if (present->rows.value(0).value(0).toLongLong() == 0)
-        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice ADD COLUMN Billed %1").arg(db.dialect().moneyType()));
-            !s)
-            return s;
     const char* const sql[] = {
+        "ALTER TABLE invoice ADD COLUMN Billed NUMERIC(19,4)",
         "UPDATE invoice SET Billed = COALESCE((SELECT o.Gross FROM sales_order o WHERE o.Sales_Order_No = "
         "invoice.Sales_Order_No), 0) WHERE Billed IS NULL AND (COALESCE(Despatch_No, 0) = 0 OR EXISTS "
         "(SELECT 1 FROM despatch d WHERE d.Sales_Order_No = invoice.Sales_Order_No AND d.Status = 'Complete' "

@@ -32,7 +32,8 @@ struct Table {
     QVector<Column> columns;
 };
 
-// Every table of the database, in the order they are created.
+// Every table of the database as the latest step leaves it, with the kind of each column, in the
+// tables' order. The steps do not read it: a change of the layout is a new step and a change here.
 const QVector<Table>& tables();
 const Table* table(const QString& name);
 
