@@ -225,12 +225,6 @@ bool AppNavigator::salesOrderTakesItems()
     return false;
 }
 
-void AppNavigator::salesOrderItemsChanged()
-{
-    if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
-        w->itemsChangedElsewhere();
-}
-
 void AppNavigator::openSalesOrders()
 {
     ui::BusyCursor busy;
@@ -357,12 +351,6 @@ void AppNavigator::refreshReturnsList()
 {
     if (auto* w = m_ctx.windows->find<ReturnsListWindow>(kReturnsListName))
         w->RefreshList();
-}
-
-void AppNavigator::refreshReturnRecord(qint64 returnNo)
-{
-    if (auto* w = m_ctx.windows->find<ReturnDetailsWindow>(kReturnRecordName); w && w->currentReturnNum() == returnNo)
-        w->RefreshLists();
 }
 
 void AppNavigator::openCredits()

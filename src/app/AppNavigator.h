@@ -38,7 +38,6 @@ public:
 
     void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override;
     bool salesOrderTakesItems() override;
-    void salesOrderItemsChanged() override;
     void openSalesOrders() override;
     void showSalesOrder(qint64 salesOrderNo) override;
     void setSalesOrderCustomer(const QString& accountNo) override;
@@ -56,7 +55,6 @@ public:
     void openNewReturn() override;
     void openReturnedUnit(qint64 returnNo, const QString& barcode) override;
     void refreshReturnsList() override;
-    void refreshReturnRecord(qint64 returnNo) override;
     void openCredits() override;
     void openCreditNote(qint64 creditNo) override;
     void openNewCredit() override;

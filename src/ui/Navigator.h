@@ -110,8 +110,6 @@ public:
     // Whether units and quantities can go onto the sales order open for picking (its number is
     // the sales-pick state's); false, after saying so, while there is no sales-order window.
     virtual bool salesOrderTakesItems() = 0;
-    // The sales order open for picking lists what was just put on it and recomputes its totals.
-    virtual void salesOrderItemsChanged() = 0;
     virtual void openSalesOrders() = 0;
     // The sales order window on one order's details.
     virtual void showSalesOrder(qint64 salesOrderNo) = 0;
@@ -143,9 +141,8 @@ public:
     virtual void openNewReturn() = 0;
     // The returned-unit window on one unit of a return.
     virtual void openReturnedUnit(qint64 returnNo, const QString& barcode) = 0;
-    // The returns list and the return record window show again what is stored (when loaded).
+    // The returns list shows again what is stored, its sort forgotten (when loaded).
     virtual void refreshReturnsList() = 0;
-    virtual void refreshReturnRecord(qint64 returnNo) = 0;
     virtual void openCredits() = 0;
     // The credit note window on one credit note.
     virtual void openCreditNote(qint64 creditNo) = 0;

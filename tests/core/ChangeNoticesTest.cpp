@@ -116,3 +116,96 @@ TEST_F(Notices, AChangeOutsideAnyTransactionIsAnnouncedAtOnce)
 }
 
 }  // namespace
+
+namespace {
+
+using Doc = ChangeNotices::Document;
+
+// The documents one connection announced, kind by kind, with the window named as their author.
+class DocumentNotices : public ::testing::Test {
+protected:
+    TestDatabase t;
+    QList<std::pair<Doc, QList<qint64>>> heard;
+    QList<const QObject*> authors;
+
+    void SetUp() override
+    {
+        QObject::connect(&t->notices(), &ChangeNotices::documentsChanged, [this](Doc kind, const QList<qint64>& numbers) {
+            heard << std::pair{kind, numbers};
+            authors << t->notices().author();
+        });
+    }
+};
+
+TEST_F(DocumentNotices, EachKindIsAnnouncedOnceAfterTheCommitWithItsNumbersAscending)
+{
+    Transaction tx(t.db());
+    t->notices().documentChanged(Doc::Return, 12);
+    t->notices().documentChanged(Doc::SalesOrder, 7);
+    t->notices().documentChanged(Doc::Return, 3);
+    t->notices().documentChanged(Doc::PurchaseOrder, 7);
+    t->notices().documentChanged(Doc::Return, 12);
+    t->notices().stockLineChanged(7);
+    EXPECT_TRUE(heard.isEmpty());
+    ASSERT_TRUE(tx.commit().ok());
+    // A sales order and a purchase order of one number are two documents.
+    EXPECT_EQ(heard, (QList<std::pair<Doc, QList<qint64>>>{
+                         {Doc::SalesOrder, {7}}, {Doc::Return, {3, 12}}, {Doc::PurchaseOrder, {7}}}));
+}
+
+TEST_F(DocumentNotices, WorkRolledBackOrFailingToCommitAnnouncesNoDocument)
+{
+    {
+        Transaction dropped(t.db());
+        t->notices().documentChanged(Doc::Despatch, 4);
+    }
+    {
+        Transaction outer(t.db());
+        Transaction inner(t.db());
+        t->notices().documentChanged(Doc::Invoice, 5);
+        ASSERT_TRUE(inner.commit().ok());
+        outer.rollback();
+    }
+    {
+        Transaction failing(t.db());
+        t->notices().documentChanged(Doc::Credit, 6);
+        EXPECT_FALSE(t->execRaw("INSERT INTO no_such_table VALUES (1)").ok());
+        EXPECT_FALSE(failing.commit().ok());
+    }
+    EXPECT_TRUE(heard.isEmpty());
+    Transaction kept(t.db());
+    {
+        Transaction part(t.db());
+        t->notices().documentChanged(Doc::Credit, 8);
+    }
+    t->notices().documentChanged(Doc::Credit, 9);
+    ASSERT_TRUE(kept.commit().ok());
+    EXPECT_EQ(heard, (QList<std::pair<Doc, QList<qint64>>>{{Doc::Credit, {9}}}));
+}
+
+TEST_F(DocumentNotices, TheWorkOfAWindowIsAnnouncedWithThatWindowAsItsAuthor)
+{
+    QObject window, dialog;
+    {
+        const auto mine = t->notices().authoredBy(&window);
+        Transaction tx(t.db());
+        t->notices().documentChanged(Doc::SalesOrder, 1);
+        {
+            // A window that acts for another while the first is at work names itself.
+            const auto theirs = t->notices().authoredBy(&dialog);
+            t->notices().documentChanged(Doc::Return, 2);
+        }
+        ASSERT_TRUE(tx.commit().ok());
+        t->notices().documentChanged(Doc::Invoice, 3);  // outside any transaction: at once
+    }
+    {
+        const auto theirs = t->notices().authoredBy(&dialog);
+        t->notices().documentChanged(Doc::Despatch, 4);
+    }
+    t->notices().documentChanged(Doc::Credit, 5);
+    EXPECT_EQ(heard.size(), 5);
+    EXPECT_EQ(authors, (QList<const QObject*>{&window, &window, &window, &dialog, nullptr}));
+    EXPECT_EQ(t->notices().author(), nullptr);
+}
+
+}  // namespace

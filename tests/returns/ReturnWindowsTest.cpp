@@ -165,8 +165,7 @@ TEST_F(ReturnWindows, UnitsAreBookedByScanningAndTheReturnIsCreditedInOneAction)
     auto credit = t->selectRaw("SELECT Credit_No, Gross FROM credits WHERE Return_No = ?", {n});
     ASSERT_EQ(credit->size(), 1);
     EXPECT_EQ(Money::fromVariant(credit->value(0, "Gross")).toString2(), "246.75");
-    EXPECT_EQ(nav.calls.mid(1), (QStringList{QStringLiteral("credit note %1").arg(credit->value(0, "Credit_No").toLongLong()),
-                                             "returns list"}));
+    EXPECT_EQ(nav.calls.mid(1), QStringList{QStringLiteral("credit note %1").arg(credit->value(0, "Credit_No").toLongLong())});
     EXPECT_EQ(rows.valueOf("return_s", "Return_No", n, "Status").toString(), "Complete");
     auto balance = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = 'C1'");
     EXPECT_EQ(Money::fromVariant(balance->value(0, "Balance")).toString2(), "-253.25");
@@ -252,9 +251,9 @@ TEST_F(ReturnWindows, TheHeaderIsSavedTheRmaSetTheDateCorrectedAndTheReturnCompl
     click(w, "cbtComplete");
     EXPECT_EQ(rows.valueOf("return_s", "Return_No", n, "Status").toString(), "Complete");
     EXPECT_FALSE(child<QPushButton>(w, "cbtScan")->isVisible());
-    EXPECT_EQ(nav.calls, QStringList{"returns list"});
+    EXPECT_TRUE(nav.calls.isEmpty()) << "the returns list hears of it from the work that completed it";
     click(w, "cbtClose");
-    EXPECT_EQ(nav.calls, (QStringList{"returns list", "returns list"}));
+    EXPECT_EQ(nav.calls, QStringList{"returns list"});
 }
 
 TEST_F(ReturnWindows, TheMiscellaneousCreditIsWrittenOnlyByAdd)

@@ -3,6 +3,7 @@
 #include "returns/windows/ReturnsListWindow.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
+#include "support/HeardDocuments.h"
 #include "support/LocaleText.h"
 
 #include <QApplication>
@@ -24,7 +25,6 @@ public:
 
     void openReturnRecord(qint64 returnNo) override { asked << QStringLiteral("record %1").arg(returnNo); }
     void openNewReturn() override { asked << QStringLiteral("new return"); }
-    void refreshReturnRecord(qint64 returnNo) override { asked << QStringLiteral("refresh %1").arg(returnNo); }
     void lookUpItem(const QString& code) override { asked << QStringLiteral("look up ") + code; }
 };
 
@@ -245,12 +245,14 @@ TEST_F(ReturnsListWindows, RestockAsksThenPutsTheUnitInStockAndClosesTheWindow)
     soldUnit(ret, "U1");
     auto* list = openList();
     auto* w = openUnit(ret, "U1");
+    HeardDocuments heard(t.db());
     ui.answer(ui::Answer::Yes);
     click(w, "cbtRestock");
     EXPECT_EQ(ui.asked[0].text, "This item will be returned into Stock.\r\nDo you wish to continue?");
     EXPECT_EQ(ui.asked[0].title, "Confirm Restock");
     EXPECT_EQ(value("SELECT Status FROM stock_items WHERE Barcode_No = 'U1'").toString(), "In Stock");
-    EXPECT_EQ(nav.asked, QStringList{QStringLiteral("refresh %1").arg(ret)});
+    // The return's record hears of it from the work that restocked the unit.
+    EXPECT_EQ(heard.of(ChangeNotices::Document::Return), QList<QList<qint64>>{{ret}});
     EXPECT_FALSE(windows.isLoaded(kReturnedUnitName));
     EXPECT_EQ(listed(list), QList<qint64>{ret});
 }

@@ -662,12 +662,16 @@ TEST_F(SalesWindow, OtherWindowsAddToTheOpenOrderOnlyWhileItIsPending)
     click("cbtNewSO");
     EXPECT_TRUE(navigator.salesOrderTakesItems());
 
-    // A quantity of a multi-item line put on the order elsewhere: listed and priced with the
-    // order's pricing as stored.
+    // A quantity of a multi-item line put on the order elsewhere, and the work that put it there
+    // committed: listed and priced with the order's pricing as stored.
     const qint64 multi = rows.stockLine({{"Multi_Item", "TRUE"}});
-    rows.unit(multi, {{"Multi_Item", "TRUE"}, {"Quantity", 3}, {"Sales_Price", "10"}, {"Unit_Price", "4"},
-                      {"Sales_Order_No", ctx.pick.currentSONum}, {"Allocated", "TRUE"}, {"Barcode_No", "M1"}});
-    navigator.salesOrderItemsChanged();
+    {
+        Transaction elsewhere(t.db());
+        rows.unit(multi, {{"Multi_Item", "TRUE"}, {"Quantity", 3}, {"Sales_Price", "10"}, {"Unit_Price", "4"},
+                          {"Sales_Order_No", ctx.pick.currentSONum}, {"Allocated", "TRUE"}, {"Barcode_No", "M1"}});
+        t->notices().documentChanged(ChangeNotices::Document::SalesOrder, ctx.pick.currentSONum);
+        ASSERT_TRUE(elsewhere.commit().ok());
+    }
     EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 1");
     EXPECT_EQ(text("txtTotalsNet"), inLocale("30.00"));
     EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), "36.00");

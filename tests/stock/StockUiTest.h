@@ -33,7 +33,7 @@
 class StockNavigator : public AppNavigator {
 public:
     using AppNavigator::AppNavigator;
-    QStringList asked;        // "stockLine 12", "bundle 3", "addUnit", "salesOrder 12 U1,U2", "orderItemsChanged"
+    QStringList asked;        // "stockLine 12", "bundle 3", "addUnit", "salesOrder 12 U1,U2"
     ui::AddUnitLabels unitLabels;  // what the add-unit window was handed
     bool addUnitWindow = true;  // whether the add-unit window is there
     bool salesOrders = false;   // whether a sales-order window takes items
@@ -51,7 +51,6 @@ public:
         asked << QStringLiteral("salesOrder %1 %2").arg(batchCode).arg(barcodes.join(QLatin1Char(',')));
     }
     bool salesOrderTakesItems() override { return salesOrders || AppNavigator::salesOrderTakesItems(); }
-    void salesOrderItemsChanged() override { asked << QStringLiteral("orderItemsChanged"); }
     void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes) override
     {
         asked << QStringLiteral("despatchDetails");

@@ -2,6 +2,7 @@
 // Order, Goods Out, Add Same Model and Print Label, with what the user is asked and told.
 #include "StockUiTest.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/HeardDocuments.h"
 #include "support/LocaleText.h"
 
 #include "stock/windows/ItemCheck.h"
@@ -314,6 +315,7 @@ TEST_F(CardActions, AddToOrderAsksForAPriceUntilOneIsGivenOrZeroIsKept)
     ctx.pick.currentSONum = rows.insert("sales_order", {{"Status", "Pending"}});
     asAdmin();
     UnitCard* card = open();
+    HeardDocuments heard(t.db());
     ui.answerInput(QStringLiteral("0")).answer(ui::Answer::No).answerInput(QStringLiteral("-3"))
         .answer(ui::Answer::No).answerInput(inLocale("99.5"));
     click(card, "cbtAddOrder");
@@ -324,7 +326,9 @@ TEST_F(CardActions, AddToOrderAsksForAPriceUntilOneIsGivenOrZeroIsKept)
     EXPECT_EQ(unitValue("Allocated").toString(), "TRUE");
     EXPECT_EQ(unitValue("Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
     EXPECT_EQ(Money::fromVariant(unitValue("Sales_Price")), *Money::parse("99.50", QLocale::c()));
-    EXPECT_EQ(nav.asked, QStringList{"orderItemsChanged"});
+    // The open order hears of it from the work that put the unit on it.
+    EXPECT_EQ(heard.of(ChangeNotices::Document::SalesOrder), QList<QList<qint64>>{{ctx.pick.currentSONum}});
+    EXPECT_TRUE(nav.asked.isEmpty());
     EXPECT_TRUE(cardClosed());
 }
 

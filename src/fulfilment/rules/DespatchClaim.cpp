@@ -102,12 +102,15 @@ Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64
             return refused(QStringLiteral("This despatch is no longer there."));
         OpenedDespatch d = readOpened(*row);
         d.claimedByMe = *claim > 0;
+        if (d.claimedByMe)
+            db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
         // Another name on a pending despatch: only an administrator goes on, and leaves it there.
         if (d.status == QLatin1String("Pending") && !d.claimedByMe && !session.adminUser)
             return refused(QStringLiteral("This Sales Order is being processed by ") + d.despatcher);
         if (!d.despatchDate.isValid()) {
             if (auto s = db.exec(StampDate, {now, despatchNo}); !s)
                 return s.error();
+            db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
             d.despatchDate = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
         }
         return d;
@@ -146,6 +149,8 @@ Status releaseClaim(Database& db, const Session& session, qint64 despatchNo)
     auto r = db.exec(Release, {despatchNo, session.currentUser, text::flag(session.adminUser)});
     if (!r)
         return r.error();
+    if (*r > 0)
+        db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
     return okStatus();
 }
 
@@ -175,6 +180,8 @@ Status cancelOrder(Database& db, qint64 despatchNo)
             return del.error();
         if (*del != 1)
             return refused(QStringLiteral("This despatch has been completed: it cannot be cancelled."));
+        db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, d.salesOrderNo);
         return okStatus();
     });
 }
@@ -186,6 +193,7 @@ Status setDeliveryReference(Database& db, qint64 invoiceNo, const QString& refer
     auto r = db.exec(SetReference, {reference, invoiceNo});
     if (!r)
         return r.error();
+    db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
     return okStatus();
 }
 

@@ -114,6 +114,7 @@ Result<qint64> splitOffRemainder(Database& db, const RowSet& row, const Completi
         return remainder.error();
     if (auto m = db.exec(MoveUnpicked, {*remainder, despatchNo}); !m)
         return m.error();
+    db.notices().documentChanged(ChangeNotices::Document::Despatch, *remainder);
     auto moved = db.select(UnitsOnRemainder, {*remainder});
     if (!moved)
         return moved.error();
@@ -239,8 +240,14 @@ Result<CompletionOutcome> completeDespatch(Database& db, const Session& session,
             return refused(QStringLiteral("This Sales Order is being processed by ")
                            + row->text(0, QStringLiteral("Despatcher")).trimmed());
         }
-        if (text::isTrue(row->value(0, QStringLiteral("Return"))))
+        db.notices().documentChanged(ChangeNotices::Document::Despatch, request.despatchNo);
+        if (text::isTrue(row->value(0, QStringLiteral("Return")))) {
+            if (const qint64 returnNo = text::num(row->value(0, QStringLiteral("Return_No"))); returnNo > 0)
+                db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
             return completeReturn(db, *row, request);
+        }
+        if (const qint64 orderNo = text::num(row->value(0, QStringLiteral("Sales_Order_No"))); orderNo > 0)
+            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
         return completeSale(db, *row, request);
     });
 }

@@ -121,6 +121,11 @@ Result<int> markPicked(Database& db, const Session& session, bool isReturn, qint
                 return r.error();
             marked += int(*r);
         }
+        if (marked > 0) {
+            db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
+            if (isReturn)
+                db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
+        }
         return marked;
     });
 }

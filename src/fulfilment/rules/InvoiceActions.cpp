@@ -28,6 +28,7 @@ Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today)
         auto credited = db.exec(q::InvoicePaymentCredit, {QDateTime(today, QTime(0, 0)), gross.toSql(), customer});
         if (!credited)
             return credited.error();
+        db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
         return Payment::Marked;
     });
 }
@@ -47,6 +48,7 @@ Result<StatusChange> setStatus(Database& db, const Session& user, qint64 invoice
             return row.error();
         if (row->isEmpty())
             return StatusChange{Marking::NoInvoice, {}};
+        db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
         return StatusChange{Marking::Done, row->text(0, QStringLiteral("Status")).trimmed()};
     });
 }
@@ -70,6 +72,8 @@ Result<Marking> changeInvoiceDate(Database& db, const Session& user, qint64 invo
     auto w = db.exec(q::InvoiceDateUpdate, {date, invoiceNo});
     if (!w)
         return w.error();
+    if (*w > 0)
+        db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
     return *w == 0 ? Marking::NoInvoice : Marking::Done;
 }
 

@@ -39,6 +39,16 @@ DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidg
 
     selectTab(0);
     fillCustomers();
+    // A despatch raised, claimed, released, completed or cancelled by another window: the list
+    // is read again as it was last asked for (the tab, or the tab and the customer picked).
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
+        if (kind != ChangeNotices::Document::Despatch || m_ctx.db->notices().author() == this)
+            return;
+        if (m_byCustomer)
+            searchCustomer();
+        else
+            listStatus();
+    });
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -119,6 +129,7 @@ void DespatchListWindow::selectTab(int index)
 
 void DespatchListWindow::listStatus()
 {
+    m_byCustomer = false;
     auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab());
     m_grid->rows()->sortState() = {};
     if (!rows) {
@@ -151,6 +162,7 @@ void DespatchListWindow::sizeColumnsOnce()
 
 void DespatchListWindow::searchCustomer()
 {
+    m_byCustomer = true;
     m_grid->rows()->sortState() = {};
     auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_cboCustomer->currentText());
     if (!rows) {
@@ -181,6 +193,7 @@ void DespatchListWindow::openRow(int row)
     if (row < 0 || row >= model->rowCount())
         return;
     const QString caption = statusOfTab();
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     ui::BusyCursor busy;
     const qint64 despatchNo = text::num(model->value(row, QStringLiteral("Despatch_No")));
     auto opened = despatch::openDespatch(*m_ctx.db, m_ctx.session, despatchNo, QDateTime::currentDateTime());

@@ -40,6 +40,7 @@ private:
 
     AppContext& m_ctx;
     bool m_sized = false;
+    bool m_byCustomer = false;  // the list shows the customer pick's despatches
     QTabBar* m_tab;
     QComboBox* m_cboCustomer;
     DataGrid* m_grid;

@@ -95,6 +95,17 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
         m_chkUpload->setVisible(true);
     }
     popCustomerCombo();
+    // An invoice raised or changed by another window (a despatch completed, an order handed over
+    // with direct items, a delivery reference set): the list is read again as it was last asked
+    // for. The invoice shown in the details keeps what it shows.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
+        if (kind != ChangeNotices::Document::Invoice || m_ctx.db->notices().author() == this)
+            return;
+        if (m_byCustomer)
+            searcher();
+        else
+            SetInvList();
+    });
 }
 
 InvoiceWindow::~InvoiceWindow() = default;
@@ -394,6 +405,7 @@ void InvoiceWindow::showList(RowTable rows)
 
 void InvoiceWindow::SetInvList()
 {
+    m_byCustomer = false;
     auto r = allInvoices(*m_ctx.db);
     if (!r) {
         m_invoiceGrd->rows()->clear();
@@ -405,6 +417,7 @@ void InvoiceWindow::SetInvList()
 
 void InvoiceWindow::searcher()
 {
+    m_byCustomer = true;
     ui::BusyCursor busy;
     auto r = invoicesOf(*m_ctx.db, m_cboCustomer->currentText());
     if (!r) {

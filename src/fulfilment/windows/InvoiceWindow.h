@@ -103,6 +103,7 @@ private:
     QString m_invoiceStatus;
     bool m_invoicePaid = false;
     bool m_hasInvoiceRow = false;
+    bool m_byCustomer = false;  // the list shows the customer pick's invoices
     QString m_invoiceTaxRate;
     // The recipient of the shown invoice's e-mail: its customer's address, or what was typed for it.
     QString m_emailAddress;

@@ -38,6 +38,7 @@ const QString kNoInvoice = QStringLiteral("This Invoice cannot be found. It may 
 
 void InvoiceWindow::paidClicked(bool ticked)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_currentInvoiceNum == 0 || !m_hasInvoiceRow) {
         m_chkPaid->setChecked(false);
         return;
@@ -74,6 +75,7 @@ void InvoiceWindow::paidClicked(bool ticked)
 
 void InvoiceWindow::uploadClicked()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     ui::BusyCursor busy;
     auto r = markForUpload(*m_ctx.db, m_ctx.session, m_currentInvoiceNum);
     if (!r || r->outcome == Marking::NoInvoice) {
@@ -99,6 +101,7 @@ void InvoiceWindow::uploadClicked()
 
 void InvoiceWindow::uploadBoxClicked(bool ticked)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (ticked)
         return;
     m_chkUpload->setEnabled(false);
@@ -129,6 +132,7 @@ bool InvoiceWindow::eventFilter(QObject* watched, QEvent* event)
 
 void InvoiceWindow::changeDate()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!m_ctx.session.adminUser || !m_hasInvoiceRow)
         return;
     const QString shown = m_txtSODate->text().trimmed();

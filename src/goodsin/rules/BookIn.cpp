@@ -279,6 +279,8 @@ Result<BookInResult> bookInUnit(Database& db, const Session&, const BookInEntry&
         if (auto s = recount(db, result->batchCode); !s)
             return s.error();
         db.notices().stockLineChanged(result->batchCode);
+        if (salesOrderNo != 0)
+            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, salesOrderNo);
         return result;
     });
 }

@@ -391,6 +391,7 @@ Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint
             db.notices().stockLineChanged(code);
         }
         db.notices().stockLineChanged(headCode);
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
         return okStatus();
     });
 }

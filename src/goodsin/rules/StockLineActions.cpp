@@ -229,6 +229,7 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
         if (auto n = db.exec(q::AddUnitSetBarcode, {result.barcode, *id}); !n)
             return n.error();
         db.notices().stockLineChanged(batchCode);
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, salesOrderNo);
         return result;
     });
 }

@@ -594,8 +594,6 @@ void BookInWindow::finish()
     ui::message(this, goodsin::bookedMessage(booked->barcode), ui::Buttons::Ok, ui::Icon::Information);
     if (auto s = m_ctx.navigator->openUnitCard(booked->barcode, false); !s)
         reportError(kWindow, QStringLiteral("finCbt"), s.error(), this);
-    if (m_salesOrderNo)
-        m_ctx.navigator->salesOrderItemsChanged();
     closeWindow();
 }
 

@@ -526,6 +526,5 @@ void BundleWindow::addToOrderClicked()
         tell(s.error(), QStringLiteral("CmdAdd2Order"), ui::Icon::Exclamation, QString());
         return;
     }
-    m_ctx.navigator->salesOrderItemsChanged();
     close();
 }

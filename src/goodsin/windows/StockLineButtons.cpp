@@ -227,7 +227,6 @@ void StockLineWindow::orderAddClicked()
         return;
     default: break;
     }
-    m_ctx.navigator->salesOrderItemsChanged();
     closeWindow();
 }
 

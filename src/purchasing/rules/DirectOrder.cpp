@@ -29,6 +29,7 @@ Result<qint64> createDirectOrder(Database& db, const DirectOrder& o)
         if (!w)
             return w.error();
     }
+    db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
     return *po;
 }
 

@@ -4,6 +4,8 @@
 #include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
 
+#include <functional>
+
 namespace purchasing {
 
 namespace {
@@ -98,26 +100,43 @@ Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const Li
             return DbError::make(0, kOrderClosedToLines, DbError::Kind::Refused);
         QVariantList params{poNo};
         params.append(lineValues(form, values));
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return db.insert(q::PoLineAdd, params);
     });
 }
+
+namespace {
+
+// Runs one statement on a line, in one piece of work with the mark of the line's order.
+Result<bool> changeLine(Database& db, qint64 lineId, const std::function<Result<qint64>()>& write)
+{
+    return inTransaction(db, [&]() -> Result<bool> {
+        auto order = db.scalar(q::PoOfLine, {lineId});
+        if (!order)
+            return order.error();
+        auto r = write();
+        if (!r)
+            return r.error();
+        if (*r > 0 && order->isValid() && !order->isNull())
+            db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, order->toLongLong());
+        return *r > 0;
+    });
+}
+
+}  // namespace
 
 Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values)
 {
     const QVariantList v = lineValues(form, values);
     // Category, SubCategory, Stock_Code, Manufacturer, Model_No, Specification, Quantity, Unit_Price, Total_Price.
-    auto r = db.exec(q::PoLineUpdate, {v[0], v[2], v[1], v[4], v[3], v[5], v[6], v[7], v[8], lineId});
-    if (!r)
-        return r.error();
-    return *r > 0;
+    return changeLine(db, lineId, [&] {
+        return db.exec(q::PoLineUpdate, {v[0], v[2], v[1], v[4], v[3], v[5], v[6], v[7], v[8], lineId});
+    });
 }
 
 Result<bool> deleteLine(Database& db, qint64 lineId)
 {
-    auto r = db.exec(q::PoLineDelete, {lineId});
-    if (!r)
-        return r.error();
-    return *r > 0;
+    return changeLine(db, lineId, [&] { return db.exec(q::PoLineDelete, {lineId}); });
 }
 
 Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received)
@@ -143,6 +162,7 @@ Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received)
         auto w = db.exec(q::PoLineSetReceived, {received, poNo, lineId});
         if (!w)
             return w.error();
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return okStatus();
     });
 }

@@ -67,7 +67,10 @@ DbError tooLarge()
 
 Result<qint64> createOrder(Database& db, const QString& user, const QDateTime& now)
 {
-    return db.insert(q::PoCreate, {user, now});
+    auto po = db.insert(q::PoCreate, {user, now});
+    if (po)
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
+    return po;
 }
 
 Result<std::optional<OrderHeader>> loadOrder(Database& db, qint64 poNo)
@@ -153,6 +156,7 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
                                          poNo});
         if (!saved)
             return saved.error();
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return SaveOutcome{std::nullopt, *t};
     });
 }
@@ -177,8 +181,10 @@ Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
         auto done = db.exec(q::PoComplete, {poNo, poNo, poNo});
         if (!done)
             return done.error();
-        if (*done > 0)
+        if (*done > 0) {
+            db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
             return CompleteOutcome::Completed;
+        }
         auto lines = loadLines(db, poNo);
         if (!lines)
             return lines.error();
@@ -199,6 +205,7 @@ Result<bool> deleteOrder(Database& db, qint64 poNo)
         auto header = db.exec(q::PoDeleteHeader, {poNo});
         if (!header)
             return header.error();
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return *header > 0;
     });
 }

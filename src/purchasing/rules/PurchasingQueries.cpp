@@ -43,6 +43,7 @@ const NamedQuery PoOfSalesOrder{"POItemsCmd", "sales order",
 const NamedQuery PoLines{"POItemsListCmd", "",
                          "SELECT " + kLineColumns + " FROM purchase_order_items WHERE PO_No = ? ORDER BY id"};
 const NamedQuery PoLine{"GetPOItemCmd", "", "SELECT " + kLineColumns + " FROM purchase_order_items WHERE id = ?"};
+const NamedQuery PoOfLine{"GetPOItemCmd", "order", "SELECT PO_No FROM purchase_order_items WHERE id = ?"};
 const NamedQuery PoLineAdd{"POItemsCmd", "add",
                            "INSERT INTO purchase_order_items (PO_No, Category, Stock_Code, SubCategory, Model_No, "
                            "Manufacturer, Specification, Quantity, Unit_Price, Total_Price, Received) "

@@ -19,6 +19,7 @@ extern const NamedQuery PoOfSalesOrder;
 // ---- the order's lines
 extern const NamedQuery PoLines;           // POItemsListCmd
 extern const NamedQuery PoLine;            // GetPOItemCmd
+extern const NamedQuery PoOfLine;          // GetPOItemCmd: the order a line is on
 extern const NamedQuery PoLineAdd;         // POItemsCmd
 extern const NamedQuery PoLineUpdate;
 extern const NamedQuery PoLineDelete;

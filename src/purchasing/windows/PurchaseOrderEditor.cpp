@@ -77,6 +77,16 @@ PurchaseOrderEditor::PurchaseOrderEditor(AppContext& ctx, QWidget* parent) : QWi
 
     populateCombos();
     reset();
+    // Lines of the order shown, added, changed or deleted in the line window: listed again and
+    // totalled with what the boxes hold, so the header, edits not yet saved included, stays.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind == ChangeNotices::Document::PurchaseOrder && m_ctx.db->notices().author() != this
+                    && m_poNo > 0 && numbers.contains(m_poNo)) {
+                    RefreshList();
+                    AddItemValues();
+                }
+            });
 }
 
 // ---------------------------------------------------------------- layout
@@ -331,7 +341,6 @@ void PurchaseOrderEditor::newOrder()
     m_newUnsaved = true;
     // The date of a new order may be changed until it is saved.
     m_poDate->setReadOnly(false);
-    refreshOrderList(false);
 }
 
 void PurchaseOrderEditor::POView(qint64 poNo)

@@ -79,7 +79,7 @@ private:
     void deleteOrder();
     void print();
     void email();
-    void refreshOrderList(bool open);
+    void showOrderList();
     void closeWindow();
     void focusField(purchasing::FormField field);
 

@@ -34,6 +34,7 @@ constexpr int kReceivedColumn = 6;
 
 void PurchaseOrderEditor::lineClicked(int row, int column)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (column != kReceivedColumn || row < 0 || m_poNo == 0)
         return;
     QTableWidgetItem* item = m_lines->item(row, column);
@@ -101,6 +102,7 @@ void PurchaseOrderEditor::focusField(FormField field)
 
 bool PurchaseOrderEditor::save(bool confirm)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_poNo == 0)
         return false;
     auto r = [&] {
@@ -127,7 +129,6 @@ bool PurchaseOrderEditor::save(bool confirm)
     m_surchargeAmount->setText(numbox::text(t.surcharge, numbox::Form::Grouped));
     m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
     m_ctx.cache->getPONums();
-    refreshOrderList(false);
     if (confirm)
         ui::message(this, QStringLiteral("Purchase Order Saved"), ui::Buttons::Ok, ui::Icon::Information,
                     QStringLiteral("Save Confirm"));
@@ -136,6 +137,7 @@ bool PurchaseOrderEditor::save(bool confirm)
 
 void PurchaseOrderEditor::complete()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!save(true))
         return;
     auto r = [&] {
@@ -164,7 +166,6 @@ void PurchaseOrderEditor::complete()
                     QStringLiteral("Invalid Number"));
         return;
     case CompleteOutcome::Completed:
-        refreshOrderList(false);
         m_ctx.windows->unload(this);
         return;
     }
@@ -187,6 +188,7 @@ void PurchaseOrderEditor::showDirectOrders(qint64 salesOrderNo)
 
 bool PurchaseOrderEditor::closeOrder()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!m_walk.isEmpty()) {
         // The count is of the sales order's other orders, wherever the order shown stands.
         int count = int(m_walk.size());
@@ -213,7 +215,7 @@ bool PurchaseOrderEditor::closeOrder()
     }
     m_newUnsaved = false;
     m_ctx.cache->getPONums();
-    refreshOrderList(true);
+    showOrderList();
     m_ctx.windows->unload(this);
     return true;
 }
@@ -222,6 +224,7 @@ void PurchaseOrderEditor::closeWindow() { closeOrder(); }
 
 void PurchaseOrderEditor::deleteOrder()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_poNo == 0)
         return;
     if (ui::message(this, QStringLiteral("Do you wish to delete this order?"), ui::Buttons::YesNo, ui::Icon::Question,
@@ -236,15 +239,14 @@ void PurchaseOrderEditor::deleteOrder()
     m_newUnsaved = false;
     m_walk.clear();
     m_ctx.cache->getPONums();
-    refreshOrderList(true);
+    showOrderList();
     m_ctx.windows->unload(this);
 }
 
-void PurchaseOrderEditor::refreshOrderList(bool open)
+// Closing or deleting the order leaves the list open on what is stored.
+void PurchaseOrderEditor::showOrderList()
 {
-    auto* list = open ? qobject_cast<PurchaseOrderList*>(m_ctx.windows->open(kOrderListName))
-                      : m_ctx.windows->find<PurchaseOrderList>(kOrderListName);
-    if (list)
+    if (auto* list = qobject_cast<PurchaseOrderList*>(m_ctx.windows->open(kOrderListName)))
         list->RefreshList();
 }
 

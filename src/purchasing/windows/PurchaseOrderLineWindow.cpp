@@ -208,7 +208,6 @@ void PurchaseOrderLineWindow::addOrUpdate()
             reportError(objectName(), QStringLiteral("cbtAdd"), written.error(), this);
         return;
     }
-    linesChanged();
     m_ctx.windows->unload(this);
 }
 
@@ -226,19 +225,7 @@ void PurchaseOrderLineWindow::deleteLine()
         reportError(objectName(), QStringLiteral("cbtDelete"), d.error(), this);
         return;
     }
-    linesChanged();
     m_ctx.windows->unload(this);
-}
-
-// The editor lists the lines again and works out its totals; the header it shows, edits not yet
-// saved included, stays as it is.
-void PurchaseOrderLineWindow::linesChanged()
-{
-    auto* editor = m_ctx.windows->find<PurchaseOrderEditor>(kOrderEditorName);
-    if (editor && editor->currentPONum() == m_poNo) {
-        editor->RefreshList();
-        editor->AddItemValues();
-    }
 }
 
 void PurchaseOrderLineWindow::specificationBuilder()

@@ -38,7 +38,6 @@ private:
     void addOrUpdate();
     void deleteLine();
     void specificationBuilder();
-    void linesChanged();
     static void keepCapitals(QLineEdit* box);
 
     AppContext& m_ctx;

@@ -81,6 +81,12 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     resize(790, 384);
 
     RefreshList();
+    // An order raised, saved, completed or deleted elsewhere (the editor, a sales order's
+    // direct items): the tab is listed again.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
+        if (kind == ChangeNotices::Document::PurchaseOrder)
+            RefreshList();
+    });
 }
 
 QString PurchaseOrderList::selectedStatus() const { return m_tabs->tabText(m_tabs->currentIndex()); }

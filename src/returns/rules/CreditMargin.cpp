@@ -49,6 +49,7 @@ Status creditMargin(Database& db, qint64 creditNo)
     }
     if (auto w = db.exec(q::CreditMarginUpdate, {total.toSql(), creditNo}); !w)
         return w.error();
+    db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
     return tx.commit();
 }
 

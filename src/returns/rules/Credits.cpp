@@ -99,6 +99,7 @@ Result<Change> setColumn(Database& db, const NamedQuery& q, qint64 creditNo, con
         return n.error();
     if (*n == 0)
         return whyUnchanged(db, creditNo);
+    db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
     return Change::Done;
 }
 
@@ -210,6 +211,7 @@ Result<Change> deleteCreditNote(Database& db, qint64 creditNo)
             return n.error();
         if (*n != 1)
             return DbError::make(0, notPendingMessage(), DbError::Kind::Refused);
+        db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
         return Change::Done;
     });
 }
@@ -288,6 +290,7 @@ Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, 
                                        t->carriageTax.toSql(), taxCode, creditNo});
         if (!n)
             return n.error();
+        db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
         return Recalculated{Change::Done, *t};
     });
 }
@@ -316,6 +319,7 @@ Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> 
         auto w = db.exec(SetNetTaxGrossOf, {n->toSql(), tax->toSql(), gross->toSql(), creditNo});
         if (!w)
             return w.error();
+        db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
         Totals t;
         t.net = *n;
         t.tax = *tax;
@@ -350,6 +354,7 @@ Result<Completion> completeCreditNote(Database& db, qint64 creditNo)
             return marked.error();
         if (*marked != 1)
             return Completion::AlreadyComplete;
+        db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
         const Money gross = Money::fromVariant(row->value(0, QStringLiteral("Gross")));
         if (!gross.isZero()) {
             const QString customer = row->text(0, QStringLiteral("Customer_No"));

@@ -72,6 +72,7 @@ Result<MiscCreditOutcome> addMiscCredit(Database& db, const MiscCreditInput& in,
     if (!n)
         return n.error();
     out.creditNo = *n;
+    db.notices().documentChanged(ChangeNotices::Document::Credit, out.creditNo);
     return out;
 }
 

@@ -219,6 +219,7 @@ Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
                               unit.value(0, QStringLiteral("Batch_Code"))});
         if (!row)
             return row.error();
+        db.notices().documentChanged(ChangeNotices::Document::Return, request.returnNo);
         return f->check;
     });
 }

@@ -158,6 +158,8 @@ Result<qint64> writeCredit(Database& db, qint64 returnNo, const RowSet& ret, con
     }
     if (auto completed = db.exec(CreditCompleteReturn, {returnNo}); !completed)
         return completed.error();
+    db.notices().documentChanged(ChangeNotices::Document::Credit, *credit);
+    db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
     return *credit;
 }
 

@@ -56,6 +56,7 @@ Result<qint64> createReturn(Database& db, const Session& user, const QDateTime& 
             return n;
         if (auto w = db.exec(NewReturnRma, {*n}); !w)
             return w.error();
+        db.notices().documentChanged(ChangeNotices::Document::Return, *n);
         return n;
     });
 }
@@ -134,6 +135,8 @@ Result<bool> saveHeader(Database& db, qint64 returnNo, const HeaderInput& in)
                                   returnNo});
     if (!w)
         return w.error();
+    if (*w > 0)
+        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
     return *w > 0;
 }
 
@@ -151,6 +154,8 @@ Result<bool> setRma(Database& db, qint64 returnNo, qint64 rmaNo)
     auto w = db.exec(SetRma, {rmaNo, returnNo});
     if (!w)
         return w.error();
+    if (*w > 0)
+        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
     return *w > 0;
 }
 
@@ -183,6 +188,8 @@ Result<bool> correctReturnDate(Database& db, qint64 returnNo, const QDateTime& d
     auto w = db.exec(SetDate, {date, returnNo});
     if (!w)
         return w.error();
+    if (*w > 0)
+        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
     return *w > 0;
 }
 
@@ -191,6 +198,8 @@ Result<Completion> completeReturn(Database& db, qint64 returnNo, std::optional<q
     auto w = db.exec(Complete, {optional(salesOrderNo), returnNo});
     if (!w)
         return w.error();
+    if (*w > 0)
+        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
     return *w > 0 ? Completion::Completed : Completion::Missing;
 }
 

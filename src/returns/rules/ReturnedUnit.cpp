@@ -298,6 +298,7 @@ Result<OutcomeResult> pendingDespatch(Context& c)
     if (!made)
         return made.error();
     out.despatchNo = *made;
+    c.db.notices().documentChanged(ChangeNotices::Document::Despatch, out.despatchNo);
     out.despatchMade = true;
     return out;
 }
@@ -452,6 +453,7 @@ Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, cons
         request.log = log;
         Context c{db, nobody, request, ret->text(0, QStringLiteral("Customer_No")).trimmed(), *returned,
                   text::num(returned->value(0, QStringLiteral("id")))};
+        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
         return writeLog(c);
     });
 }
@@ -460,6 +462,7 @@ Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const 
 {
     return inTransaction(db, [&]() -> Result<OutcomeResult> {
         Context c{db, session, request, {}, {}, 0};
+        db.notices().documentChanged(ChangeNotices::Document::Return, request.returnNo);
         return apply(c);
     });
 }

@@ -70,6 +70,9 @@ Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
         if (!despatches)
             return despatches.error();
         for (int i = 0; i < despatches->size(); ++i)
+            db.notices().documentChanged(ChangeNotices::Document::Despatch,
+                                         text::num(despatches->value(i, QStringLiteral("Despatch_No"))));
+        for (int i = 0; i < despatches->size(); ++i)
             if (despatches->text(i, QStringLiteral("Status")).trimmed() != QLatin1String("Pending")
                 || !despatches->text(i, QStringLiteral("Despatcher")).trimmed().isEmpty())
                 return refused(
@@ -85,6 +88,7 @@ Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
         for (const NamedQuery* q : {&DeleteReturnDespatches, &DeleteReturnedUnits, &ClearReleasedReturn, &DeleteReturnRow})
             if (auto s = db.exec(*q, {returnNo}); !s)
                 return s.error();
+        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
         return okStatus();
     });
 }

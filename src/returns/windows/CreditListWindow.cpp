@@ -32,6 +32,11 @@ CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     outer->addWidget(m_grid, 1);
 
     selectTab(0);
+    // A credit note raised, changed, completed or deleted elsewhere: the tab is listed again.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
+        if (kind == ChangeNotices::Document::Credit)
+            refreshList();
+    });
 }
 
 // ---------------------------------------------------------------- the window's parts

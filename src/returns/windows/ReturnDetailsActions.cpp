@@ -38,6 +38,7 @@ void reportFailure(const QString& procedure, const DbError& e, QWidget* parent)
 
 void ReturnDetailsWindow::saveClicked()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_currentReturnNum == 0)
         return;
     returns::HeaderInput in;
@@ -54,6 +55,7 @@ void ReturnDetailsWindow::saveClicked()
 
 void ReturnDetailsWindow::setRmaClicked()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     const auto rma = returns::wholeNumber(m_txtRMA->text());
     if (!rma) {
         ui::message(this, QStringLiteral("The RMA number must be a whole number."), ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -66,6 +68,7 @@ void ReturnDetailsWindow::setRmaClicked()
 
 void ReturnDetailsWindow::correctDate()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_currentReturnNum == 0)
         return;
     const auto typed = ui::services().input(this, QStringLiteral("Enter the corrected date"), QStringLiteral("Return Date"));
@@ -89,6 +92,7 @@ void ReturnDetailsWindow::correctDate()
 
 void ReturnDetailsWindow::completeClicked()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     auto done = returns::completeReturn(*m_ctx.db, m_currentReturnNum, m_returnSONum);
     if (!done) {
         reportError(kModule, QStringLiteral("cbtComplete"), done.error(), this);
@@ -100,11 +104,11 @@ void ReturnDetailsWindow::completeClicked()
         return;
     }
     applyStatus(true);
-    m_ctx.navigator->refreshReturnsList();
 }
 
 void ReturnDetailsWindow::closeClicked()
 {
+    // Close shows the returns list afresh, its sort forgotten, whatever changed on the way.
     m_ctx.navigator->refreshReturnsList();
     if (m_ctx.windows)
         m_ctx.windows->unload(this);
@@ -132,6 +136,7 @@ std::optional<qint64> ReturnDetailsWindow::askQuantity()
 
 void ReturnDetailsWindow::scanClicked()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     const qint64 returnNo = m_currentReturnNum;
     const auto typed = ui::services().input(this, QStringLiteral("Scan Unit's Barcode now:"), QStringLiteral("Barcode Entry"));
     if (!typed || typed->trimmed().isEmpty() || typed->trimmed() == QLatin1String("0"))
@@ -199,6 +204,7 @@ void ReturnDetailsWindow::scanClicked()
 
 void ReturnDetailsWindow::creditClicked()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     const QString invalid = QStringLiteral("Invalid Request");
     if (m_itemsGrd->rows()->rowCount() == 0) {
         ui::message(this, QStringLiteral("There are no Items returned to Credit against!"), ui::Buttons::Ok,
@@ -242,7 +248,6 @@ void ReturnDetailsWindow::creditClicked()
     }
     // The credit is committed: whatever becomes of the printing, it stays.
     m_ctx.navigator->printCreditNote(this, credited->creditNo, false);
-    m_ctx.navigator->refreshReturnsList();
     if (m_ctx.windows)
         m_ctx.windows->unload(this);
     else

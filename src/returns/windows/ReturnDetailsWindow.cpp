@@ -59,6 +59,16 @@ ReturnDetailsWindow::ReturnDetailsWindow(AppContext& ctx, QWidget* parent) : QWi
     fillCustomerCombo();
     clearBoxes();
     applyStatus(false);
+
+    // The return shown, changed by another window (a returned unit's outcome, its units sent back
+    // on a despatch): its units are listed again, the sort forgotten as every listing forgets it.
+    // The header boxes keep what they show, typing not yet saved included.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind == ChangeNotices::Document::Return && m_ctx.db->notices().author() != this
+                    && m_currentReturnNum > 0 && numbers.contains(m_currentReturnNum))
+                    RefreshLists();
+            });
 }
 
 QWidget* ReturnDetailsWindow::buildHeader()
@@ -237,6 +247,7 @@ void ReturnDetailsWindow::applyStatus(bool complete)
 
 void ReturnDetailsWindow::SetNewReturn()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     ui::BusyCursor busy;
     clearBoxes();
     fillCustomerCombo();

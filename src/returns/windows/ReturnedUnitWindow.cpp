@@ -175,8 +175,6 @@ bool ReturnedUnitWindow::apply(returns::OutcomeRequest request, const QString& b
             reportError(kWindow, button, out.error(), this);
         return false;
     }
-    m_ctx.navigator->refreshReturnRecord(m_returnNo);
-    m_ctx.navigator->refreshReturnsList();
     return true;
 }
 

@@ -37,6 +37,11 @@ ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(m_grid, 1);
 
     selectTab(0);
+    // A return added, changed or deleted by another window: the tab is listed again.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
+        if (kind == ChangeNotices::Document::Return && m_ctx.db->notices().author() != this)
+            RefreshList();
+    });
 }
 
 // ---------------------------------------------------------------- the window's parts

@@ -219,6 +219,8 @@ Status markUploaded(Database& db, const TransactionBatch& batch)
                 return r.error();
             if (*r == 0)
                 return taken(QStringLiteral("Invoice"), batch.invoices[i]);
+            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, batch.orders[i]);
+            db.notices().documentChanged(ChangeNotices::Document::Invoice, batch.invoices[i]);
         }
         for (qint64 credit : batch.credits) {
             auto r = db.exec(CreditUploaded, {credit});
@@ -226,6 +228,7 @@ Status markUploaded(Database& db, const TransactionBatch& batch)
                 return r.error();
             if (*r == 0)
                 return taken(QStringLiteral("Credit note"), credit);
+            db.notices().documentChanged(ChangeNotices::Document::Credit, credit);
         }
         return okStatus();
     });

@@ -120,6 +120,7 @@ Result<qint64> orderInvoice(Database& db, const InvoiceRequest& request, bool* r
     if (found->isValid() && !found->isNull()) {
         if (auto l = linkDespatch(db, request.orderNo, request.despatchNo); !l)
             return l.error();
+        db.notices().documentChanged(ChangeNotices::Document::Invoice, found->toLongLong());
         return found->toLongLong();
     }
     const QString& ref = request.deliveryReference;
@@ -129,6 +130,7 @@ Result<qint64> orderInvoice(Database& db, const InvoiceRequest& request, bool* r
         return inv.error();
     if (raised)
         *raised = true;
+    db.notices().documentChanged(ChangeNotices::Document::Invoice, *inv);
     return *inv;
 }
 
@@ -160,6 +162,7 @@ Result<Money> billInvoice(Database& db, qint64 invoiceNo, const TaxTable& taxes)
         return Money();
     if (auto s = db.exec(StoreBilled, {gross->toSql(), invoiceNo}); !s)
         return s.error();
+    db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
     const QString customer = inv->text(0, QStringLiteral("Customer_No")).trimmed();
     if (auto s = db.exec(DebitCustomer, {difference->toSql(), customer}); !s)
         return s.error();

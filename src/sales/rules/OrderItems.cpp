@@ -292,6 +292,7 @@ Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& bar
         if (auto p = db.exec(sq::LinePriceWhenNone, {price.toSql(), u.batchCode}); !p)
             return p.error();
         db.notices().stockLineChanged(u.batchCode);
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
         return Allocation::Allocated;
     });
 }

@@ -31,6 +31,8 @@ Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pending
     if (pendingOnly &&
         r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
         return refusal(kNotPendingMessage);
+    // The order is locked to be changed: the work that commits the change announces it.
+    db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
     return okStatus();
 }
 
@@ -120,7 +122,10 @@ QString unknownTaxCodeMessage(const QString& code)
 
 Result<qint64> createOrder(Database& db, const Session& user, const QString& defaultTaxCode, const QDateTime& now)
 {
-    return db.insert(sq::OrderInsert, {now, user.currentUser, defaultTaxCode, defaultTaxCode});
+    auto no = db.insert(sq::OrderInsert, {now, user.currentUser, defaultTaxCode, defaultTaxCode});
+    if (no)
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, *no);
+    return no;
 }
 
 Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const QString& defaultTaxCode)
@@ -357,6 +362,7 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
             if (!d)
                 return d.error();
             out.despatchNo = *d;
+            db.notices().documentChanged(ChangeNotices::Document::Despatch, out.despatchNo);
             if (auto s = db.exec(sq::DespatchStamp, {out.despatchNo, orderNo}); !s)
                 return s.error();
             // An order handed over again after its despatch was cancelled has its invoice already.

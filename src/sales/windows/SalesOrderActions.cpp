@@ -48,6 +48,7 @@ bool SalesOrderWindow::showRefusal(const DbError& e, const QString& procedure, c
 
 void SalesOrderWindow::save()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_txtCustomerNo[0]->text().isEmpty()) {
         ui::message(this, QStringLiteral("Customer No has not been filled!"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     kInvalidEntry);
@@ -131,6 +132,7 @@ void SalesOrderWindow::save()
 
 void SalesOrderWindow::handOver()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!ownsOrder())
         return;
     if (m_txtSalesPerson->text().trimmed().isEmpty())
@@ -224,6 +226,7 @@ void SalesOrderWindow::printProForma()
 
 void SalesOrderWindow::deleteItems()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (currentSONum() < 1)
         return;
     if (!ownsOrder()) {
@@ -249,6 +252,7 @@ void SalesOrderWindow::deleteItems()
 
 void SalesOrderWindow::cancelOrder()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!ownsOrder() || currentSONum() < 1)
         return;
     if (ui::message(this, QStringLiteral("This order will be permanently deleted\r\nAre you sure?"), ui::Buttons::YesNo,
@@ -267,6 +271,7 @@ void SalesOrderWindow::cancelOrder()
 
 void SalesOrderWindow::deleteListedOrder()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     RowSetModel* model = m_orderGrid->rows();
     if (model->rowCount() == 0) {
         ui::message(this, QStringLiteral("No sales orders exist to delete"), ui::Buttons::Ok, ui::Icon::Information,
@@ -376,6 +381,7 @@ std::optional<Money> SalesOrderWindow::askPrice(bool severalListed, sales::Price
 
 void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     Q_UNUSED(batchCode);
     if (barcodes.isEmpty())
         return;

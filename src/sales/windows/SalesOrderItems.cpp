@@ -93,6 +93,7 @@ void SalesOrderWindow::ComboPosition()
 
 void SalesOrderWindow::supplierChosen(QComboBox* combo)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     const Status s = sales::setItemSupplier(*m_ctx.db, m_ctx.session, currentSONum(),
                                             combo->property("itemId").toLongLong(), combo->currentData().toString());
     if (!s)
@@ -148,6 +149,7 @@ int rowOfItem(RowSetModel* model, const QVariant& id)
 
 bool SalesOrderWindow::UpdateItemPrice()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     RowSetModel* model = m_itemGrid->rows();
     const QVariant id = m_txtCell->property("itemId");
     const int row = rowOfItem(model, id);
@@ -171,6 +173,7 @@ bool SalesOrderWindow::UpdateItemPrice()
 
 bool SalesOrderWindow::UpdateItemSpec()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     RowSetModel* model = m_itemGrid->rows();
     const QVariant id = m_txtSpecCell->property("itemId");
     const int row = rowOfItem(model, id);
@@ -207,6 +210,7 @@ void SalesOrderWindow::itemClicked(int row, Qt::KeyboardModifiers mods)
 
 void SalesOrderWindow::updateNotes()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     // The notes go to the unit they were shown for, and only while it is listed on this order.
     if (m_notesItem == 0 || rowOfItem(m_itemGrid->rows(), m_notesItem) < 0)
         return;
@@ -273,6 +277,7 @@ void SalesOrderWindow::showTotals(const sales::OrderTotals& t)
 
 void SalesOrderWindow::AddItemValues()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!ownsOrder() || currentSONum() < 1)
         return;
     ui::BusyCursor busy;
@@ -307,6 +312,7 @@ void SalesOrderWindow::showTotalsOnLoad()
 
 void SalesOrderWindow::itemsChangedElsewhere()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     SetSOItems();
     if (!ownsOrder() || currentSONum() < 1)
         return;
@@ -318,6 +324,15 @@ void SalesOrderWindow::itemsChangedElsewhere()
         showTotals(*t);
     else
         showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
+}
+
+void SalesOrderWindow::orderChangedElsewhere()
+{
+    // An order handed over keeps the totals it was handed over with.
+    if (takesItems())
+        itemsChangedElsewhere();
+    else
+        SetSOItems();
 }
 
 bool SalesOrderWindow::takesItems() const

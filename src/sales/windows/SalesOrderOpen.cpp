@@ -26,6 +26,7 @@ const QString kModule = QStringLiteral("SalesOrderFrm");
 
 void SalesOrderWindow::newOrder()
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     const LookupCache& c = *m_ctx.cache;
     if (c.taxCodeList.isEmpty()) {
         ui::message(this, QStringLiteral("Tax settings are empty. Please open the Options menu and complete financial settings."),
@@ -266,6 +267,7 @@ void SalesOrderWindow::toggleCustomerList(int index)
 
 void SalesOrderWindow::pickCustomer(int index)
 {
+    const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!ownsOrder())
         return;
     QListWidgetItem* item = m_custLst[index]->currentItem();

@@ -90,6 +90,7 @@ private:
     void openListedOrder(int row);
     void HighlightCurrentSO();
     void showTotalsOnLoad();
+    void orderChangedElsewhere();
     QString GetSurchargePercent();
 
     // ---- the items and the totals (SalesOrderItems.cpp)

@@ -275,6 +275,7 @@ Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 sal
         if (auto s = recount(db, batchCode); !s)
             return s.error();
         db.notices().stockLineChanged(batchCode);
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, salesOrderNo);
         return outcome(UnitChange::Done, batchCode);
     });
 }

@@ -334,7 +334,6 @@ void UnitCard::addToOrder()
     default:
         return;  // the unit has left stock
     }
-    m_ctx.navigator->salesOrderItemsChanged();
     ui::message(this, QStringLiteral("Unit added successfully"), ui::Buttons::Ok, ui::Icon::Information);
     closeCard();
 }
