@@ -9,7 +9,9 @@
 #include "fulfilment/rules/InvoiceActions.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchaseOrder.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnRecord.h"
@@ -23,22 +25,14 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QTest>
 
 namespace {
 
 using Doc = ChangeNotices::Document;
 
-class DocumentLists;
-
-struct ListCase {
-    const char* name;
-    void (*prepare)(DocumentLists&);    // the rows there before the window opens
-    QWidget* (*open)(DocumentLists&);   // the window as the user opens it
-    const char* grid;
-    void (*change)(DocumentLists&);     // another window's work, committed
-};
-
-class DocumentLists : public AppFixture, public ::testing::WithParamInterface<ListCase> {
+// The program's windows on a database with a customer, a stock line and an administrator.
+class DocumentWindows : public AppFixture {
 public:
     using AppFixture::navigator;
     using AppFixture::rows;
@@ -70,14 +64,15 @@ public:
         windows.unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
-    QStringList shown(QWidget* w)
+    // The rows a grid of the window shows, cell by cell.
+    static QStringList shown(QWidget* w, const char* grid)
     {
         QStringList out;
-        auto* g = w ? w->findChild<DataGrid*>(QLatin1String(GetParam().grid)) : nullptr;
-        EXPECT_NE(g, nullptr) << GetParam().grid;
+        auto* g = w ? w->findChild<QAbstractItemView*>(QLatin1String(grid)) : nullptr;
+        EXPECT_NE(g, nullptr) << grid;
         if (!g)
             return out;
-        const RowSetModel* m = g->rows();
+        const QAbstractItemModel* m = g->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;
             for (int c = 0; c < m->columnCount(); ++c)
@@ -88,18 +83,29 @@ public:
     }
 };
 
+struct ListCase {
+    const char* name;
+    void (*prepare)(DocumentWindows&);    // the rows there before the window opens
+    QWidget* (*open)(DocumentWindows&);   // the window as the user opens it
+    const char* grid;
+    void (*change)(DocumentWindows&);     // another window's work, committed
+};
+
+class DocumentLists : public DocumentWindows, public ::testing::WithParamInterface<ListCase> {};
+
 // The open window shows what committed elsewhere as a fresh opening would show it.
 TEST_P(DocumentLists, WorkCommittedElsewhereIsShownByTheOpenWindowAsAFreshOpeningShowsIt)
 {
     GetParam().prepare(*this);
     QWidget* w = GetParam().open(*this);
     ASSERT_NE(w, nullptr);
-    const QStringList before = shown(w);
+    const char* grid = GetParam().grid;
+    const QStringList before = shown(w, grid);
     GetParam().change(*this);
-    const QStringList heard = shown(w);
+    const QStringList heard = shown(w, grid);
     EXPECT_NE(heard, before) << "the change is one the list shows";
     closeAll();
-    EXPECT_EQ(heard, shown(GetParam().open(*this)));
+    EXPECT_EQ(heard, shown(GetParam().open(*this), grid));
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
 }
 
@@ -108,70 +114,143 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Stock put on the order open in the sales order window, by the unit card.
         ListCase{"SalesOrder",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) {
                      f.order = f.rows.insert("sales_order", {{"Sales_Person", "BOSS"}, {"Status", "Pending"},
                                                              {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"},
                                                              {"Customer_No", "C001"}, {"Payment_Type", "CASH"}});
                      f.unit = f.rows.unit(f.line, {{"Barcode_No", "U1"}, {"Sales_Price", "50"}});
                  },
-                 [](DocumentLists& f) -> QWidget* {
+                 [](DocumentWindows& f) -> QWidget* {
                      f.navigator.showSalesOrder(f.order);
                      return f.windows.find(kSalesOrderName);
                  },
                  "salesItemsGrd",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) {
                      auto r = stock::allocateToOrder(f.t.db(), f.unit, f.order, Money::fromInt(50), stock::recountLine);
                      ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
                  }},
         // A claim given back when the items window of another despatcher closes.
         ListCase{"Despatch",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) {
                      f.order = f.f.order("C001");
                      f.number = f.f.despatchOf(f.order, "C001", {{"Despatcher", "ANNA"}});
                  },
-                 [](DocumentLists& f) { return f.windows.open(kDespatchListName); }, "DespatchListGrd",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) { return f.windows.open(kDespatchListName); }, "DespatchListGrd",
+                 [](DocumentWindows& f) {
                      ASSERT_TRUE(despatch::releaseClaim(f.t.db(), DespatchFixture::user("ANNA"), f.number).ok());
                  }},
         // An invoice's date corrected in the invoice window of the order's details.
         ListCase{"Invoice",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) {
                      f.order = f.f.order("C001");
                      f.number = f.rows.insert("invoice", {{"Sales_Order_No", f.order}, {"Customer_No", "C001"},
                                                           {"Status", "Complete"},
                                                           {"Invoice_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))}});
                  },
-                 [](DocumentLists& f) { return f.windows.open(kInvoiceWindowName); }, "InvoiceGrd",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) { return f.windows.open(kInvoiceWindowName); }, "InvoiceGrd",
+                 [](DocumentWindows& f) {
                      auto r = invoices::changeInvoiceDate(f.t.db(), f.boss, f.number,
                                                           QDateTime(QDate(2026, 4, 9), QTime(0, 0)));
                      ASSERT_TRUE(r && *r == invoices::Marking::Done);
                  }},
         // A new return opened in the return record window.
-        ListCase{"Return", [](DocumentLists&) {},
-                 [](DocumentLists& f) { return f.windows.open(kReturnsListName); }, "returnsListGrd",
-                 [](DocumentLists& f) {
+        ListCase{"Return", [](DocumentWindows&) {},
+                 [](DocumentWindows& f) { return f.windows.open(kReturnsListName); }, "returnsListGrd",
+                 [](DocumentWindows& f) {
                      ASSERT_TRUE(returns::createReturn(f.t.db(), f.boss, QDateTime(QDate(2026, 3, 3), QTime(9, 0))));
                  }},
         // A pending credit note deleted in the credit note window.
         ListCase{"Credit",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) {
                      f.number = f.rows.insert("credits", {{"Status", "Pending"}, {"Customer_No", "C001"},
                                                           {"Credit_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))},
                                                           {"Net", "10.00"}, {"Tax", "2.00"}, {"Gross", "12.00"}});
                  },
-                 [](DocumentLists& f) { return f.windows.open(kCreditListName); }, "creditsListGrd",
-                 [](DocumentLists& f) {
+                 [](DocumentWindows& f) { return f.windows.open(kCreditListName); }, "creditsListGrd",
+                 [](DocumentWindows& f) {
                      auto r = credit::deleteCreditNote(f.t.db(), f.number);
                      ASSERT_TRUE(r && *r == credit::Change::Done);
                  }},
         // A purchase order raised by the editor's New.
-        ListCase{"PurchaseOrder", [](DocumentLists&) {},
-                 [](DocumentLists& f) { return f.windows.open(kOrderListName); }, "POGrd",
-                 [](DocumentLists& f) {
+        ListCase{"PurchaseOrder", [](DocumentWindows&) {},
+                 [](DocumentWindows& f) { return f.windows.open(kOrderListName); }, "POGrd",
+                 [](DocumentWindows& f) {
                      ASSERT_TRUE(purchasing::createOrder(f.t.db(), "BOSS", QDateTime(QDate(2026, 3, 3), QTime(9, 0))));
                  }}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- typing not yet saved
+
+struct TypingCase {
+    const char* name;
+    void (*prepare)(DocumentWindows&);
+    QWidget* (*open)(DocumentWindows&);
+    const char* grid;
+    void (*change)(DocumentWindows&);  // another window's work on the document shown
+};
+
+class UnsavedTyping : public DocumentWindows, public ::testing::WithParamInterface<TypingCase> {};
+
+// The carriage typed and not yet entered stays as typed while the items it is priced with are
+// listed again from another window's work.
+TEST_P(UnsavedTyping, IsKeptWhenTheDocumentShownIsChangedElsewhere)
+{
+    const TypingCase& c = GetParam();
+    c.prepare(*this);
+    QWidget* w = c.open(*this);
+    ASSERT_NE(w, nullptr);
+    auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtCarriageNet"));
+    ASSERT_NE(box, nullptr);
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("12"));
+    ASSERT_EQ(box->text(), QStringLiteral("12"));
+    const QStringList before = shown(w, c.grid);
+    c.change(*this);
+    EXPECT_NE(shown(w, c.grid), before) << "the window heard of the change";
+    EXPECT_EQ(box->text(), QStringLiteral("12"));
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+}
+
+const TypingCase kSalesOrderTyping{
+    "SalesOrder",
+    [](DocumentWindows& f) {
+        f.order = f.rows.insert("sales_order", {{"Sales_Person", "BOSS"}, {"Status", "Pending"}, {"Tax_Code", "T1"},
+                                                {"CarrTax_Code", "T1"}, {"Customer_No", "C001"}, {"Payment_Type", "CASH"}});
+        f.unit = f.rows.unit(f.line, {{"Barcode_No", "U1"}, {"Sales_Price", "50"}});
+    },
+    [](DocumentWindows& f) -> QWidget* {
+        f.navigator.showSalesOrder(f.order);
+        return f.windows.find(kSalesOrderName);
+    },
+    "salesItemsGrd",
+    [](DocumentWindows& f) {
+        auto r = stock::allocateToOrder(f.t.db(), f.unit, f.order, Money::fromInt(50), stock::recountLine);
+        ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
+    }};
+
+const TypingCase kPurchaseOrderTyping{
+    "PurchaseOrder",
+    [](DocumentWindows& f) {
+        f.order = f.rows.insert("purchase_order", {{"Status", "Pending"}, {"Ordered_By", "BOSS"}, {"Tax_Code", "T1"},
+                                                   {"CarrTax_Code", "T1"}, {"PO_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))}});
+        f.rows.insert("purchase_order_items", {{"PO_No", f.order}, {"Quantity", 1}, {"Unit_Price", "5"}, {"Total_Price", "5"}});
+        f.number = f.rows.insert("purchase_order_items",
+                                 {{"PO_No", f.order}, {"Quantity", 2}, {"Unit_Price", "7"}, {"Total_Price", "14"}});
+    },
+    [](DocumentWindows& f) -> QWidget* {
+        auto* editor = qobject_cast<PurchaseOrderEditor*>(f.windows.open(kOrderEditorName));
+        if (editor)
+            editor->POView(f.order);
+        return editor;
+    },
+    "POItemsGrd",
+    [](DocumentWindows& f) {
+        auto r = purchasing::deleteLine(f.t.db(), f.number);
+        ASSERT_TRUE(r && *r);
+    }};
+
+INSTANTIATE_TEST_SUITE_P(Windows, UnsavedTyping, ::testing::Values(kSalesOrderTyping, kPurchaseOrderTyping),
+                         [](const ::testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- work that does not commit
 

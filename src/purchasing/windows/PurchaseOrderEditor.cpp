@@ -78,14 +78,12 @@ PurchaseOrderEditor::PurchaseOrderEditor(AppContext& ctx, QWidget* parent) : QWi
     populateCombos();
     reset();
     // Lines of the order shown, added, changed or deleted in the line window: listed again and
-    // totalled with what the boxes hold, so the header, edits not yet saved included, stays.
+    // totalled; the header, edits not yet saved included, stays.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind == ChangeNotices::Document::PurchaseOrder && m_ctx.db->notices().author() != this
-                    && m_poNo > 0 && numbers.contains(m_poNo)) {
-                    RefreshList();
-                    AddItemValues();
-                }
+                    && m_poNo > 0 && numbers.contains(m_poNo))
+                    linesChangedElsewhere();
             });
 }
 
@@ -493,13 +491,33 @@ bool PurchaseOrderEditor::AddItemValues()
         reportError(objectName(), QStringLiteral("AddItemValues"), t.error(), this);
         return false;
     }
-    m_net->setText(numbox::text(t->net, numbox::Form::Grouped));
-    m_tax->setText(numbox::text(t->tax, numbox::Form::Grouped));
     m_carriageNet->setText(numbox::text(t->carriageNet, numbox::Form::Grouped));
-    m_carriageTax->setText(numbox::text(t->carriageTax, numbox::Form::Grouped));
-    m_surchargeAmount->setText(numbox::text(t->surcharge, numbox::Form::Grouped));
-    m_gross->setText(numbox::text(t->gross, numbox::Form::Grouped));
+    showTotals(*t);
     return true;
+}
+
+void PurchaseOrderEditor::showTotals(const Totals& t)
+{
+    m_net->setText(numbox::text(t.net, numbox::Form::Grouped));
+    m_tax->setText(numbox::text(t.tax, numbox::Form::Grouped));
+    m_carriageTax->setText(numbox::text(t.carriageTax, numbox::Form::Grouped));
+    m_surchargeAmount->setText(numbox::text(t.surcharge, numbox::Form::Grouped));
+    m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
+}
+
+// The lines listed again and totalled with what the boxes hold; the boxes the user types in keep
+// what was typed, and a carriage not yet a number leaves the totals for the user's own Calc.
+void PurchaseOrderEditor::linesChangedElsewhere()
+{
+    RefreshList();
+    if (m_poNo == 0 || !parseCarriage(m_carriageNet->text()))
+        return;
+    auto t = totalsOf(*m_ctx.db, m_poNo, form());
+    if (!t) {
+        reportError(objectName(), QStringLiteral("AddItemValues"), t.error(), this);
+        return;
+    }
+    showTotals(*t);
 }
 
 void PurchaseOrderEditor::paymentTypeChanged()

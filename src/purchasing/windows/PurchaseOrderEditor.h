@@ -80,6 +80,8 @@ private:
     void print();
     void email();
     void showOrderList();
+    void showTotals(const purchasing::Totals& t);
+    void linesChangedElsewhere();
     void closeWindow();
     void focusField(purchasing::FormField field);
 

@@ -262,11 +262,12 @@ sales::Pricing SalesOrderWindow::pricingFromBoxes() const
     return p;
 }
 
-void SalesOrderWindow::showTotals(const sales::OrderTotals& t)
+void SalesOrderWindow::showTotals(const sales::OrderTotals& t, bool carriageToo)
 {
     m_txtTotalsNet->setText(numbox::text(t.net));
     m_txtTotalsVAT->setText(numbox::text(t.salesVat));
-    m_txtCarriageNet->setText(numbox::text(t.carriage));
+    if (carriageToo)
+        m_txtCarriageNet->setText(numbox::text(t.carriage));
     m_txtCarriageVAT->setText(numbox::text(t.carriageVat));
     m_txtSurcharge->setText(numbox::text(t.surchargeNet));
     m_txtSurVat->setText(numbox::text(t.surchargeVat));
@@ -321,7 +322,7 @@ void SalesOrderWindow::itemsChangedElsewhere()
         return;
     auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), *p, sales::taxTableOf(*m_ctx.cache));
     if (t)
-        showTotals(*t);
+        showTotals(*t, false);
     else
         showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
 }

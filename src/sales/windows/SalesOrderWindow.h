@@ -44,7 +44,7 @@ public:
     // Recomputes and stores the totals from the items and the pricing boxes.
     void AddItemValues();
     // Items were put on the open order elsewhere: the grid refilled and the totals recomputed with
-    // the order's pricing as stored.
+    // the order's pricing as stored, the carriage box keeping what the user typed.
     void itemsChangedElsewhere();
     // Whether there is an open 'Pending' order to take items.
     bool takesItems() const;
@@ -103,7 +103,8 @@ private:
     void updateNotes();
     void supplierChosen(QComboBox* combo);
     sales::Pricing pricingFromBoxes() const;
-    void showTotals(const sales::OrderTotals& t);
+    // The totals in their boxes; the carriage box, which the user types in, only when asked.
+    void showTotals(const sales::OrderTotals& t, bool carriageToo = true);
     void paymentTypeChosen();
     void surchargePercentEdited();
 
