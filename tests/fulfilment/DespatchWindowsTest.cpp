@@ -282,6 +282,28 @@ TEST_F(DespatchWindows, CancelOrderSendsTheOrderBackToPending)
     EXPECT_EQ(f.rows().count("despatch"), 0);
 }
 
+// The list was turned to its Complete tab while the despatch was open: Cancel Order brings it
+// back to Pending, which lists what is left to despatch.
+TEST_F(DespatchWindows, CancelOrderTurnsTheListToItsPendingTab)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    const qint64 other = f.despatchOf(f.order("C001"), "C001");
+    f.despatchOf(f.order("C001"), "C001", {{"Status", "Complete"}});
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    DespatchListWindow* list = windows.find<DespatchListWindow>(kDespatchListName);
+    ASSERT_NE(list, nullptr);
+    auto* tabs = child<QTabBar>(list, "DespatchTab");
+    tabs->setCurrentIndex(1);
+    auto* grid = child<DataGrid>(list, "DespatchListGrd");
+    ASSERT_EQ(column(grid, 4), QStringList{"Complete"});
+
+    click(items, "cbtCancel");
+    EXPECT_EQ(tabs->currentIndex(), 0);
+    EXPECT_EQ(column(grid, 1), QStringList{QString::number(other)});
+    EXPECT_FALSE(windows.isLoaded(kDespatchItemsName));
+}
+
 TEST_F(DespatchWindows, AReturnDespatchShowsItsReturnNumberAndCannotBeCancelled)
 {
     const qint64 back = f.rows().insert("despatch", {{"Return_No", 31}, {"Return", "TRUE"}, {"Customer_No", "C001"},
