@@ -1,3 +1,4 @@
+#include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "returns/windows/ReturnedUnitWindow.h"
 #include "returns/windows/ReturnsListWindow.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
@@ -255,6 +257,34 @@ TEST_F(ReturnsListWindows, RestockAsksThenPutsTheUnitInStockAndClosesTheWindow)
     EXPECT_EQ(heard.of(ChangeNotices::Document::Return), QList<QList<qint64>>{{ret}});
     EXPECT_FALSE(windows.isLoaded(kReturnedUnitName));
     EXPECT_EQ(listed(list), QList<qint64>{ret});
+}
+
+// The return record open beside the returned-unit window: a unit restocked there has the record
+// list its units again, its sort forgotten, while the notes being typed in it stay as typed.
+TEST_F(ReturnsListWindows, ARestockHasTheOpenRecordListItsUnitsAgainAndKeepsItsTyping)
+{
+    const qint64 ret = newReturn();
+    soldUnit(ret, "U1");
+    soldUnit(ret, "U2");
+    auto* record = qobject_cast<ReturnDetailsWindow*>(windows.open(kReturnRecordName));
+    ASSERT_NE(record, nullptr);
+    record->showReturn(ret);
+    auto* notes = child<QPlainTextEdit>(record, "txtNotes");
+    notes->clear();
+    QTest::keyClicks(notes, QStringLiteral("CALL BACK"));
+    RowSetModel* units = child<DataGrid>(record, "ItemsGrd")->rows();
+    const int barcode = units->columnIndex(QStringLiteral("Barcode_No"));
+    units->headerClicked(barcode);
+    units->headerClicked(barcode);
+    ASSERT_EQ(units->value(0, barcode).toString(), "U2");
+
+    auto* w = openUnit(ret, "U1");
+    ui.answer(ui::Answer::Yes);
+    click(w, "cbtRestock");
+    EXPECT_EQ(units->sortState().column, -1);
+    EXPECT_EQ(units->value(0, barcode).toString(), "U1");
+    EXPECT_EQ(notes->toPlainText(), "CALL BACK");
+    EXPECT_TRUE(value("SELECT Notes FROM return_s").isNull()) << "the notes are not saved by it";
 }
 
 // A unit as booking leaves it, without costs: Repair and Restock puts it back, then says the log
