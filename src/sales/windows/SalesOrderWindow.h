@@ -43,9 +43,6 @@ public:
     void SetSOItems();
     // Recomputes and stores the totals from the items and the pricing boxes.
     void AddItemValues();
-    // Items were put on the open order elsewhere: the grid refilled and the totals recomputed with
-    // the order's pricing as stored, the carriage box keeping what the user typed.
-    void itemsChangedElsewhere();
     // Whether there is an open 'Pending' order to take items.
     bool takesItems() const;
     // The units of a line (by barcode) go onto the open order: "Add to Sales Order".
@@ -90,7 +87,11 @@ private:
     void openListedOrder(int row);
     void HighlightCurrentSO();
     void showTotalsOnLoad();
+    // Work committed elsewhere on the open order: its items listed again and, while it is pending,
+    // its totals recomputed with the order's pricing as stored, the carriage box keeping what the
+    // user typed.
     void orderChangedElsewhere();
+    void itemsChangedElsewhere();
     QString GetSurchargePercent();
 
     // ---- the items and the totals (SalesOrderItems.cpp)
