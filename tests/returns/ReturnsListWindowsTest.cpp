@@ -287,6 +287,26 @@ TEST_F(ReturnsListWindows, ARestockHasTheOpenRecordListItsUnitsAgainAndKeepsItsT
     EXPECT_TRUE(value("SELECT Notes FROM return_s").isNull()) << "the notes are not saved by it";
 }
 
+// Save writes the record's own header: its units stay as the user sorted them.
+TEST_F(ReturnsListWindows, SavingTheRecordKeepsTheSortOfItsUnits)
+{
+    const qint64 ret = newReturn();
+    soldUnit(ret, "U1");
+    soldUnit(ret, "U2");
+    auto* record = qobject_cast<ReturnDetailsWindow*>(windows.open(kReturnRecordName));
+    ASSERT_NE(record, nullptr);
+    record->showReturn(ret);
+    RowSetModel* units = child<DataGrid>(record, "ItemsGrd")->rows();
+    const int barcode = units->columnIndex(QStringLiteral("Barcode_No"));
+    units->headerClicked(barcode);
+    units->headerClicked(barcode);
+    child<QPlainTextEdit>(record, "txtNotes")->setPlainText("CALL BACK");
+    click(record, "cbtSave");
+    EXPECT_EQ(value("SELECT Notes FROM return_s").toString(), "CALL BACK");
+    EXPECT_EQ(units->sortState().column, barcode);
+    EXPECT_EQ(units->value(0, barcode).toString(), "U2");
+}
+
 // A unit as booking leaves it, without costs: Repair and Restock puts it back, then says the log
 // was not saved.
 TEST_F(ReturnsListWindows, AUnitWithoutCostsIsRestockedAndTheCostsAreSaid)

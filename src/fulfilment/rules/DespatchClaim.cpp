@@ -182,6 +182,8 @@ Status cancelOrder(Database& db, qint64 despatchNo)
             return refused(QStringLiteral("This despatch has been completed: it cannot be cancelled."));
         db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
         db.notices().documentChanged(ChangeNotices::Document::SalesOrder, d.salesOrderNo);
+        if (d.invoiceNo > 0)  // an order handed over again names its invoice, which loses this despatch
+            db.notices().documentChanged(ChangeNotices::Document::Invoice, d.invoiceNo);
         return okStatus();
     });
 }
