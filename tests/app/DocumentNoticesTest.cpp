@@ -129,6 +129,15 @@ INSTANTIATE_TEST_SUITE_P(
                      auto r = stock::allocateToOrder(f.t.db(), f.unit, f.order, Money::fromInt(50), stock::recountLine);
                      ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
                  }},
+        // An order's despatch cancelled in the despatch items window: the order is pending again.
+        ListCase{"SalesOrderList",
+                 [](DocumentWindows& f) {
+                     f.order = f.f.order("C001");
+                     f.number = f.f.despatchOf(f.order, "C001");
+                     f.f.unitOn(f.line, f.order, f.number, "U1", false);
+                 },
+                 [](DocumentWindows& f) { return f.windows.open(kSalesOrderName); }, "SalesOrderGrd",
+                 [](DocumentWindows& f) { ASSERT_TRUE(despatch::cancelOrder(f.t.db(), f.number).ok()); }},
         // A claim given back when the items window of another despatcher closes.
         ListCase{"Despatch",
                  [](DocumentWindows& f) {

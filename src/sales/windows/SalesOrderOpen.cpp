@@ -347,6 +347,7 @@ void SalesOrderWindow::CustDetailsInit()
 
 void SalesOrderWindow::SetSOList()
 {
+    m_listFromSearch = false;
     auto rows = sales::orderList(*m_ctx.db, m_ctx.session, m_cboSalesPerson->currentText());
     if (!rows) {
         ui::message(this, QStringLiteral("Error in SetSOList : %1 : %2").arg(rows.error().number).arg(rows.error().description));
@@ -367,6 +368,7 @@ void SalesOrderWindow::SetSOList()
 
 void SalesOrderWindow::search()
 {
+    m_listFromSearch = true;
     const sales::SearchField field =
         m_cboFieldName->currentIndex() == 1 ? sales::SearchField::Email : sales::SearchField::CustomerNo;
     const int op = std::max(0, m_cboOperator->currentIndex());

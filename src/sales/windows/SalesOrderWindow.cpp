@@ -61,14 +61,17 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
 
     SetSOList();
     SetCombos();
-    // Work committed by another window on the open order (stock put on it from the stock,
-    // book-in and bundle windows, its despatch cancelled or completed): its items are listed
-    // again, and while it is pending its totals follow them. What this window does itself it
-    // shows as each of its actions says.
+    // Work committed by another window on orders (stock put on the open order from the stock,
+    // book-in and bundle windows, a despatch cancelled or completed): the order list is read
+    // again unless it shows a search's results, and the open order's items are listed again, its
+    // totals following them while it is pending. What this window does itself it shows as each
+    // of its actions says.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind != ChangeNotices::Document::SalesOrder || m_ctx.db->notices().author() == this)
                     return;
+                if (!m_listFromSearch)
+                    SetSOList();
                 if (currentSONum() > 0 && numbers.contains(currentSONum()))
                     orderChangedElsewhere();
             });

@@ -138,6 +138,7 @@ private:
     std::optional<sales::CardVault> m_vault;
     qint64 m_notesItem = 0;  // the item whose notes the notes box shows
     QPointer<QWidget> m_proFormaWindow;  // the pro-forma's report window while it is open
+    bool m_listFromSearch = false;  // the order list shows a search's results
 
     QTabWidget* m_tab = nullptr;
     // All Orders
