@@ -50,6 +50,9 @@ QPlainTextEdit* namedText(QWidget* parent, const char* name)
     e->setObjectName(QLatin1String(name));
     e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     e->setTabChangesFocus(true);
+    // Six lines each: the two disclaimers stand beside the address columns, and a taller page
+    // would push the window off a small screen. Longer texts scroll.
+    e->setFixedHeight(6 * e->fontMetrics().lineSpacing() + 2 * e->frameWidth() + 8);
     return e;
 }
 
@@ -89,17 +92,13 @@ CompanyPage::CompanyPage(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     columns->addLayout(column(kSecondColumn), 1);
     columns->addLayout(disclaimers, 1);
 
-    auto* apply = namedButton(this, "cbtOK", QStringLiteral("Apply"));
-    connect(apply, &QPushButton::clicked, this, &CompanyPage::applyDetails);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(apply);
+    m_apply = namedButton(this, "cbtOK", QStringLiteral("Apply"));
+    connect(m_apply, &QPushButton::clicked, this, &CompanyPage::applyDetails);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(nameRow);
     layout->addLayout(columns);
-    layout->addLayout(buttons);
 }
 
 QString CompanyPage::textOf(int field) const

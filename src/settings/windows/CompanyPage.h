@@ -8,6 +8,8 @@ struct AppContext;
 class QLineEdit;
 class QPlainTextEdit;
 
+class QPushButton;
+
 namespace company {
 
 // The Company page of the options window: the business's name, address, numbers and the two
@@ -19,6 +21,8 @@ public:
 
     // Shows the stored values, trimmed; every box is emptied first.
     void DetailsInit();
+    // "Apply", for the window to place beside the page's "Close" at the bottom right.
+    QPushButton* applyButton() const { return m_apply; }
 
 private:
     void applyDetails();
@@ -29,6 +33,7 @@ private:
     std::array<QLineEdit*, kFieldCount> m_boxes{};
     QPlainTextEdit* m_disclaimer = nullptr;
     QPlainTextEdit* m_purchaseDisclaimer = nullptr;
+    QPushButton* m_apply = nullptr;
 };
 
 }  // namespace company

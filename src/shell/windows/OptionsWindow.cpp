@@ -39,12 +39,17 @@ constexpr QSize kPageTwips[] = {{5535, 4935}, {11535, 5895}, {6495, 6855}, {6600
 const char* const kCloseButtons[] = {"cbtCancel_1", "cbtCancel_0", "cbtCancel_3", "closeCmd",
                                      "cbtCancel_2", "cbtCancel_4", "cbtCancel_5"};
 
-// A page that asks for at least its design size, so that the window takes the size of the page
-// shown.
+// A page that asks for at least its design width and for the height its controls take, so that
+// the window takes the size of the page shown. The design heights were drawn for another font:
+// a page held to them stood taller than a small screen's main window.
 class PageFrame : public QWidget {
 public:
     PageFrame(const QSize& design, QWidget* parent) : QWidget(parent), m_design(design) {}
-    QSize sizeHint() const override { return QWidget::sizeHint().expandedTo(m_design); }
+    QSize sizeHint() const override
+    {
+        const QSize wanted = QWidget::sizeHint();
+        return {qMax(wanted.width(), m_design.width()), wanted.height()};
+    }
 
 private:
     QSize m_design;
@@ -126,11 +131,12 @@ QWidget* OptionsWindow::buildPage(int index)
     auto* page = new PageFrame(
         QSize(grid::twipsToPixels(kPageTwips[index].width()), grid::twipsToPixels(kPageTwips[index].height())), m_stack);
     auto* layout = new QVBoxLayout(page);
+    company::CompanyPage* details = nullptr;
     if (index == 0) {
         m_logoPage = new logo::LogoPage(m_ctx, page);
         layout->addWidget(m_logoPage);
     } else if (index == 1) {
-        auto* details = new company::CompanyPage(m_ctx, page);
+        details = new company::CompanyPage(m_ctx, page);
         layout->addWidget(details);
         setPageLoader(index, [details] { details->DetailsInit(); });
     } else if (index == 2) {
@@ -153,6 +159,9 @@ QWidget* OptionsWindow::buildPage(int index)
     layout->addStretch();
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
+    // The Company page's Apply stands beside its Close.
+    if (details)
+        buttons->addWidget(details->applyButton());
     buttons->addWidget(namedButton(page, kCloseButtons[index], QStringLiteral("Close")));
     layout->addLayout(buttons);
     return page;

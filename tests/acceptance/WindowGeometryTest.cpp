@@ -1,0 +1,212 @@
+// Every registered window as it opens inside the main window on a database with rows in it: each
+// control whole, apart from the others and wide enough for its caption, each grid column as wide
+// as its heading, and the window inside the main window. The cases come from the window registry,
+// so a window added later is measured without anyone listing it here.
+#include "ProgramFixture.h"
+#include "WindowGeometry.h"
+
+#include "app/Registration.h"
+#include "bench/Seed.h"
+#include "bench/SeedFile.h"
+#include "core/db/Schema.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/ShellWindows.h"
+#include "support/KeptPictures.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTemporaryDir>
+#include <QToolBar>
+
+namespace {
+
+// ---- what the windows themselves ask for
+
+struct Exemption {
+    bool ownWindow = false;          // a window of its own, not inside the main window
+    bool largerThanScreen = false;   // made larger than the main window, and scrolled there
+    QStringList laidOver;            // controls drawn over others while they are in use
+};
+
+// Each window that may break a rule of the measure, and why.
+const QHash<QString, Exemption>& exemptions()
+{
+    static const QHash<QString, Exemption> e = {
+        // The label designer stands beside the main window, centred on the screen, so that a
+        // label can be laid out next to the window it is printed from.
+        {QStringLiteral("frmLabelDesigner"), {true, false, {}}},
+        // The splash and the advanced stock search are windows of their own as well: the first
+        // shows before the main window exists, the second is a dialog of the stock window.
+        {QStringLiteral("frmSplash"), {true, false, {}}},
+        {QStringLiteral("stockSearchfrm"), {true, false, {}}},
+        // The booking-in window's list of purchase orders drops over the supplier box, from
+        // which the user chose it.
+        {QStringLiteral("BookInFrm"), {false, false, {QStringLiteral("lstPO")}}},
+    };
+    return e;
+}
+
+// The screen the program is measured on, and what a maximised main window leaves of it: a task
+// bar along the bottom and the window's own title bar.
+constexpr QSize kScreen{1280, 800};
+constexpr int kTaskbarAndTitle = 70;
+
+// ---- the cases: every registered window but the main window around them
+
+std::vector<std::string> registeredWindows()
+{
+    AppContext ctx;
+    WindowRegistry registry;
+    ctx.windows = &registry;
+    registerAllWindows(ctx);
+    std::vector<std::string> names;
+    for (const QString& name : registry.registeredNames())
+        if (name != kMainWindowName)
+            names.push_back(name.toStdString());
+    return names;
+}
+
+// A small trading business: enough rows that every list has some, made once for the process on
+// SQLite, and afresh in each test's own database on a server.
+const seed::Scale kBusiness{60, 6, 400, 30, 60, 11};
+
+Status fillBusiness(Database& db)
+{
+    if (auto s = schema::migrate(db); !s)
+        return s;
+    auto made = seed::generate(db, kBusiness);
+    if (!made)
+        return made.error();
+    return okStatus();
+}
+
+QString seededFile()
+{
+    static QTemporaryDir folder;
+    static const QString path = [] {
+        const QString file = folder.filePath(QStringLiteral("business.db"));
+        auto built = seed::buildFile(file, true, fillBusiness);
+        if (!built)
+            ADD_FAILURE() << built.error().description.toStdString();
+        return file;
+    }();
+    return path;
+}
+
+// The program started on a database of that business.
+class SeededProgram : public ProgramFixture {
+protected:
+    void prepareHome(const AppPaths& paths) override
+    {
+        if (server) {
+            DbError err;
+            auto target = ConnectionTarget::parse(server->iniLine());
+            ASSERT_TRUE(target);
+            auto db = Database::open(*target, &err);
+            ASSERT_TRUE(db) << err.description.toStdString();
+            auto filled = fillBusiness(*db);
+            ASSERT_TRUE(filled) << filled.error().description.toStdString();
+            return;
+        }
+        QDir().mkpath(paths.roaming);
+        ASSERT_TRUE(QFile::copy(seededFile(), paths.roaming + QStringLiteral("Orvanta.db")));
+    }
+
+    // The main window as a maximised window of a screen of this size.
+    void maximiseOn(QSize screen)
+    {
+        main()->setWindowState(Qt::WindowNoState);
+        main()->setGeometry(QRect(QPoint(0, 0), screen - QSize(0, kTaskbarAndTitle)));
+        QCoreApplication::processEvents();
+    }
+
+    QRect area() { return main()->mdiArea()->viewport()->rect(); }
+};
+
+class WindowGeometry : public SeededProgram, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
+{
+    const QString name = QString::fromStdString(GetParam());
+    const Exemption exempt = exemptions().value(name);
+    maximiseOn(kScreen);
+    QWidget* w = windows().open(name);
+    ASSERT_NE(w, nullptr) << "the window does not open";
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(w->isVisible());
+
+    QStringList faults;
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        faults << geometry::placementFaults(QStringLiteral("the window"), w->geometry(), frame->rect());
+        if (!exempt.largerThanScreen)
+            faults << geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
+    } else {
+        EXPECT_TRUE(exempt.ownWindow) << "a window of its own that nobody says should stand outside the main window";
+        if (!exempt.largerThanScreen)
+            faults << geometry::placementFaults(QStringLiteral("the window"), QRect(QPoint(0, 0), w->frameGeometry().size()),
+                                                QRect(QPoint(0, 0), kScreen));
+    }
+    geometry::Allowances allowances;
+    for (const QString& control : exempt.laidOver)
+        allowances.laidOver.insert(control);
+    faults << geometry::controlFaults(w, allowances);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, WindowGeometry, ::testing::ValuesIn(registeredWindows()),
+                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+
+// ---- the options window, whose size follows the page shown
+
+// A workstation with a smaller screen than the one the windows are measured on.
+constexpr QSize kSmallScreen{1024, 768};
+
+struct PageCase {
+    const char* label;
+    std::vector<int> pages;  // toolbar buttons clicked in turn, the last one's page measured
+};
+
+class OptionsPages : public SeededProgram, public ::testing::WithParamInterface<PageCase> {};
+
+// Whichever page the user went through before, the window is as tall as the page shown needs
+// and lies, with every control of that page, inside the main window of a small screen.
+TEST_P(OptionsPages, TheWindowFitsThePageShown)
+{
+    const PageCase c = GetParam();
+    maximiseOn(kSmallScreen);
+    menu("mnuMainOptions");
+    auto* options = windows().find<OptionsWindow>(kOptionsName);
+    ASSERT_NE(options, nullptr);
+    auto* toolbar = child<QToolBar>(options, "Toolbar1");
+    ASSERT_NE(toolbar, nullptr);
+    for (int page : c.pages) {
+        auto* button = options->findChild<QAction*>(QStringLiteral("Toolbar1_%1").arg(page));
+        ASSERT_NE(button, nullptr) << page;
+        button->trigger();
+        QCoreApplication::processEvents();
+    }
+    QWidget* page = options->pageFrame(c.pages.back() - 1);
+    ASSERT_TRUE(page->isVisible());
+
+    keptPictures::keep(main(), QStringLiteral("options-%1").arg(QLatin1String(c.label)));
+    auto* frame = qobject_cast<QMdiSubWindow*>(options->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QStringList faults = geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
+    faults << geometry::controlFaults(options);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    EXPECT_LE(options->height(), toolbar->height() + page->sizeHint().height() + 2)
+        << "the page needs " << page->sizeHint().height() << " pixels below the toolbar";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, OptionsPages,
+    ::testing::Values(PageCase{"Logo", {1}}, PageCase{"Company", {2}}, PageCase{"Financial", {3}},
+                      PageCase{"Product", {4}}, PageCase{"User", {5}}, PageCase{"ProductAfterCompany", {2, 4}},
+                      PageCase{"LogoAfterProduct", {4, 1}}, PageCase{"CompanyAfterUser", {5, 2}}),
+    [](const ::testing::TestParamInfo<PageCase>& i) { return std::string(i.param.label); });
+
+}  // namespace
