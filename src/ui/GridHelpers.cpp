@@ -167,4 +167,39 @@ QVector<int> sizeColumns(double W, int columnCount, int col1, double frac1, int 
     return widths;
 }
 
+void keepHeadingsWhole(QVector<int>& widths, const QVector<int>& least, double gridWidth)
+{
+    const int n = std::min(widths.size(), least.size());
+    int needed = 0;
+    for (int i = 0; i < n; ++i)
+        if (widths[i] > 0)
+            needed += least[i];
+    if (needed > gridWidth)
+        return;
+    int owed = 0;
+    for (int i = 0; i < n; ++i)
+        if (widths[i] > 0 && widths[i] < least[i]) {
+            owed += least[i] - widths[i];
+            widths[i] = least[i];
+        }
+    // Round after round each column with width to spare gives an even share, so that the
+    // columns shared out alike stay alike.
+    while (owed > 0) {
+        QVector<int> givers;
+        for (int i = 0; i < n; ++i)
+            if (widths[i] > least[i])
+                givers << i;
+        if (givers.isEmpty())
+            return;
+        const int share = std::max(1, owed / int(givers.size()));
+        for (int i : givers) {
+            const int given = std::min({share, widths[i] - least[i], owed});
+            widths[i] -= given;
+            owed -= given;
+            if (owed == 0)
+                break;
+        }
+    }
+}
+
 }  // namespace grid

@@ -33,6 +33,10 @@ bool looksNumeric(const QString& text);
 // column (when > 0) gets width 0 and is not counted.
 QVector<int> sizeColumns(double gridWidth, int columnCount, int col1, double frac1, int col2, double frac2,
                          int hidden);
+// Raises each column of `widths` (twips, as sizeColumns gives them) that is narrower than it
+// needs at `least` to that width, taking the difference evenly from the columns that can spare
+// it. Nothing changes when the columns together need more than `gridWidth`: some must stay narrow.
+void keepHeadingsWhole(QVector<int>& widths, const QVector<int>& least, double gridWidth);
 
 constexpr double kTwipsPerPixel = 15.0;
 inline int twipsToPixels(double twips) { return int(twips / kTwipsPerPixel + 0.5); }

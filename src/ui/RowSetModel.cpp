@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QPalette>
+#include <QStyle>
 
 RowSetModel::RowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -183,7 +184,8 @@ void DataGrid::applyColumnRule(bool showColumns)
         for (int c = 0; c < cols; ++c)
             setColumnHidden(c, false);
     const double widthTwips = viewport()->width() * grid::kTwipsPerPixel;
-    const QVector<int> w = grid::sizeColumns(widthTwips, cols, col1, frac1, col2, frac2, hidden);
+    QVector<int> w = grid::sizeColumns(widthTwips, cols, col1, frac1, col2, frac2, hidden);
+    grid::keepHeadingsWhole(w, headingTwips(), widthTwips);
     for (int c = 0; c < cols; ++c) {
         if (hidden > 0 && c == hidden - 1) {
             setColumnHidden(c, true);
@@ -192,6 +194,18 @@ void DataGrid::applyColumnRule(bool showColumns)
         if (w[c] >= 0)
             setColumnWidth(c, std::max(8, grid::twipsToPixels(w[c])));
     }
+}
+
+QVector<int> DataGrid::headingTwips() const
+{
+    const QHeaderView* header = horizontalHeader();
+    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QVector<int> least;
+    for (int c = 0; c < m_model->columnCount(); ++c) {
+        const QString heading = m_model->headerData(c, Qt::Horizontal).toString();
+        least << int((header->fontMetrics().horizontalAdvance(heading) + margins) * grid::kTwipsPerPixel);
+    }
+    return least;
 }
 
 void DataGrid::setRowHeightTwips(int twips)

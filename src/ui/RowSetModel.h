@@ -75,6 +75,9 @@ public:
     // again whenever it is resized: a window sizes its grid while it is still being built, and
     // only once it is shown at its size is the grid's width the one the user sees.
     void sizeColumns(int col1, double frac1, int col2, double frac2, int hidden);
+    // What each column needs to show its heading whole, in twips. The shared-out widths are
+    // raised to these where the grid has the room (see grid::keepHeadingsWhole).
+    QVector<int> headingTwips() const;
     // Every row this many twips high.
     void setRowHeightTwips(int twips);
     // The row selected (the current row), -1 for none.

@@ -43,8 +43,9 @@ TEST_P(ListOpening, ColumnsShareTheGridsWidthOnScreen)
     ASSERT_NE(grid, nullptr);
     const int cols = grid->rows()->columnCount();
     ASSERT_GT(cols, 1);
-    const QVector<int> rule = grid::sizeColumns(grid->viewport()->width() * grid::kTwipsPerPixel, cols, c.col1, c.frac1,
-                                                c.col2, c.frac2, 0);
+    const double width = grid->viewport()->width() * grid::kTwipsPerPixel;
+    QVector<int> rule = grid::sizeColumns(width, cols, c.col1, c.frac1, c.col2, c.frac2, 0);
+    grid::keepHeadingsWhole(rule, grid->headingTwips(), width);
     for (int col = 0; col < cols; ++col)
         EXPECT_EQ(grid->columnWidth(col), std::max(8, grid::twipsToPixels(rule[col]))) << "column " << col;
     // The window keeps the width it was designed with, rather than what its layout needs at least.

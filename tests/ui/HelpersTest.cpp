@@ -172,6 +172,43 @@ TEST(SizeGridColumns, SharesTheWidth)
     EXPECT_EQ(two, (QVector<int>{2970, 1970, 2480, 2480}));
 }
 
+namespace {
+
+struct HeadingCase {
+    const char* label;
+    QVector<int> shared;  // as the rule shared the width out
+    QVector<int> least;   // what each heading needs
+    double width;
+    QVector<int> expected;
+};
+
+class HeadingsWhole : public ::testing::TestWithParam<HeadingCase> {};
+
+// A column narrower than its heading takes the difference from the columns that can spare it.
+TEST_P(HeadingsWhole, NarrowColumnsBorrowFromTheOthers)
+{
+    const HeadingCase c = GetParam();
+    QVector<int> widths = c.shared;
+    grid::keepHeadingsWhole(widths, c.least, c.width);
+    EXPECT_EQ(widths, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Grids, HeadingsWhole,
+    ::testing::Values(
+        HeadingCase{"EveryHeadingFits", {1000, 1000, 1000}, {500, 600, 700}, 3000, {1000, 1000, 1000}},
+        // The narrow one is raised, the two that can spare width give half of it each.
+        HeadingCase{"OneNarrowColumn", {400, 1300, 1300}, {800, 500, 500}, 3000, {800, 1100, 1100}},
+        // A column that only just fits its own heading gives nothing.
+        HeadingCase{"AGiverAtItsHeading", {400, 500, 2100}, {800, 500, 500}, 3000, {800, 500, 1700}},
+        // The headings together need more than the grid: the shared-out widths stand.
+        HeadingCase{"NoRoomForEveryHeading", {400, 500, 500}, {800, 600, 600}, 1400, {400, 500, 500}},
+        // Hidden and untouched columns neither borrow nor give.
+        HeadingCase{"HiddenAndUntouchedColumns", {300, 0, -1, 1700}, {600, 900, 900, 600}, 2000, {600, 0, -1, 1400}}),
+    [](const ::testing::TestParamInfo<HeadingCase>& i) { return std::string(i.param.label); });
+
+}  // namespace
+
 // ---- the compact table sorts exactly as the rows do
 
 namespace {

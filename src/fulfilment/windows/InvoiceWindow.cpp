@@ -85,7 +85,8 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     outer->setSpacing(0);
     outer->addWidget(m_tab);
     outer->addWidget(m_frames, 1);
-    resize(1000, 640);
+    // As tall as it was designed: taller, it ran past the bottom of a maximised main window.
+    resize(1000, 575);
 
     ui::BusyCursor busy;
     fillCompanyNames();

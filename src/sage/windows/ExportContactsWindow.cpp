@@ -92,7 +92,8 @@ QWidget* ExportContactsWindow::buildMoveButtons()
         bold.setBold(true);
         bold.setPointSizeF(9.75);
         b->setFont(bold);
-        b->setFixedSize(49, 17);
+        // As narrow as designed, as tall as the bold arrow needs.
+        b->setFixedSize(49, qMax(17, b->sizeHint().height()));
     }
     v->addStretch(1);
     v->addWidget(m_cbtOut);

@@ -213,8 +213,12 @@ void MainWindow::installHost()
         const QSize wanted = w->size();
         QMdiSubWindow* sub = hints.testFlag(Qt::CustomizeWindowHint) ? m_area->addSubWindow(w, Qt::SubWindow | hints)
                                                                      : m_area->addSubWindow(w);
-        if (sized)
-            sub->resize(wanted + (sub->sizeHint() - w->sizeHint()));
+        if (sized) {
+            // The frame's wish is the window's wish within the window's own bounds, plus the
+            // frame's title and borders: only those are added to the window's size.
+            const QSize bounded = w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+            sub->resize(wanted + (sub->sizeHint() - bounded));
+        }
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(w->objectName() + QStringLiteral("_frame"));
         keepMenuShortcuts(sub);

@@ -56,7 +56,8 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     version->setFont(vf);
     version->setStyleSheet(QStringLiteral("color: rgb(90, 118, 160);"));
     version->adjustSize();
-    version->move(371 - version->width(), 96);
+    // Above the picture beneath it, however tall the font draws the number.
+    version->move(371 - version->width(), qMin(96, 120 - version->height()));
 
     auto* image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
@@ -65,8 +66,9 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 
     const QString product = QCoreApplication::applicationName();
     const QString company = QCoreApplication::organizationName();
-    greyLabel(this, "lblProductName", product)->setGeometry(16, 184, 225, 17);
-    greyLabel(this, "lblCompany", QStringLiteral("Published by ") + company)->setGeometry(16, 200, 233, 17);
+    // Three lines 16 pixels apart, each label a line high, so that none covers the next.
+    greyLabel(this, "lblProductName", product)->setGeometry(16, 184, 225, 16);
+    greyLabel(this, "lblCompany", QStringLiteral("Published by ") + company)->setGeometry(16, 200, 233, 16);
     auto* copyright = greyLabel(this, "lblCopyright", QStringLiteral("Copyright of ") + company);
     copyright->setGeometry(16, 216, 297, 20);
     copyright->setWordWrap(true);
