@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTemporaryDir>
@@ -45,7 +46,7 @@ const QHash<QString, Exemption>& exemptions()
         {QStringLiteral("stockSearchfrm"), {true, false, {}}},
         // The booking-in window's list of purchase orders drops over the supplier box, from
         // which the user chose it.
-        {QStringLiteral("BookInFrm"), {false, false, {QStringLiteral("lstPO")}}},
+        {QStringLiteral("BookInFrm"), {false, false, {QStringLiteral("lstPONum")}}},
     };
     return e;
 }
@@ -142,6 +143,16 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
     QStringList faults;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         faults << geometry::placementFaults(QStringLiteral("the window"), w->geometry(), frame->rect());
+        // A frame larger than its window shows bands of nothing around it.
+        QMargins borders = frame->contentsMargins();
+        if (frame->layout())
+            borders += frame->layout()->contentsMargins();
+        if (frame->size().shrunkBy(borders) != w->size())
+            faults << QStringLiteral("the frame holds %1x%2 for a window of %3x%4")
+                          .arg(frame->width() - borders.left() - borders.right())
+                          .arg(frame->height() - borders.top() - borders.bottom())
+                          .arg(w->width())
+                          .arg(w->height());
         if (!exempt.largerThanScreen)
             faults << geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
     } else {

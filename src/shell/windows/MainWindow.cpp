@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
+#include <QLayout>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPrinter>
@@ -214,10 +215,11 @@ void MainWindow::installHost()
         QMdiSubWindow* sub = hints.testFlag(Qt::CustomizeWindowHint) ? m_area->addSubWindow(w, Qt::SubWindow | hints)
                                                                      : m_area->addSubWindow(w);
         if (sized) {
-            // The frame's wish is the window's wish within the window's own bounds, plus the
-            // frame's title and borders: only those are added to the window's size.
-            const QSize bounded = w->sizeHint().expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
-            sub->resize(wanted + (sub->sizeHint() - bounded));
+            // The frame adds its title bar and borders to the window's own size, nothing more.
+            QMargins frame = sub->contentsMargins();
+            if (sub->layout())
+                frame += sub->layout()->contentsMargins();
+            sub->resize(wanted.grownBy(frame));
         }
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(w->objectName() + QStringLiteral("_frame"));
