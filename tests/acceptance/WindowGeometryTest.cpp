@@ -171,6 +171,28 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
 INSTANTIATE_TEST_SUITE_P(Registered, WindowGeometry, ::testing::ValuesIn(registeredWindows()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
 
+// ---- the label designer: the picture of a label above, the buttons at the foot
+
+TEST_F(SeededProgram, LabelDesignerHasItsPictureAtTheTopAndItsButtonsAtTheFoot)
+{
+    QWidget* designer = windows().open(QStringLiteral("frmLabelDesigner"));
+    ASSERT_NE(designer, nullptr);
+    QCoreApplication::processEvents();
+    auto* preview = child<QWidget>(designer, "fraContainer");
+    auto* templates = child<QWidget>(designer, "cboTemplate");
+    ASSERT_TRUE(preview && templates);
+    const auto placed = [designer](const char* name) {
+        QWidget* w = designer->findChild<QWidget*>(QLatin1String(name));
+        return w ? QRect(w->mapTo(designer, QPoint(0, 0)), w->size()) : QRect();
+    };
+    EXPECT_LE(placed("fraContainer").top(), placed("cboTemplate").top());
+    for (const char* button : {"cbtSave", "cbtTestPrint", "cbtClose"}) {
+        EXPECT_GT(placed(button).top(), placed("fraContainer").bottom()) << button;
+        // No more below it than the window's margin.
+        EXPECT_LE(designer->height() - placed(button).bottom(), 16) << button;
+    }
+}
+
 // ---- the options window, whose size follows the page shown
 
 // A workstation with a smaller screen than the one the windows are measured on.

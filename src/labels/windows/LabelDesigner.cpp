@@ -17,6 +17,7 @@
 #include <QEvent>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,8 +64,10 @@ LabelDesigner::LabelDesigner(AppContext& ctx, QWidget* parent) : QDialog(parent)
     left->addWidget(buildFields());
     left->addWidget(buildDimensions());
     left->addStretch(1);
+    // The picture of a label at the top, the buttons at the foot of the window.
     auto* right = new QVBoxLayout;
-    right->addWidget(buildPreview(), 1);
+    right->addWidget(buildPreview(), 0, Qt::AlignTop);
+    right->addStretch(1);
     right->addWidget(buildButtons());
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left);
@@ -116,20 +119,25 @@ QWidget* LabelDesigner::buildFields()
 QWidget* LabelDesigner::buildDimensions()
 {
     auto* frame = new QGroupBox(QStringLiteral("Dimensions in millimeters:"), this);
-    auto* l = new QFormLayout(frame);
-    auto box = [&](const char* name, const QString& caption) {
+    auto* l = new QGridLayout(frame);
+    // Two to a row where they go together (left and top, width and height, across and down).
+    auto box = [&](const char* name, const QString& caption, int row, int column) {
         QLineEdit* e = namedBox(frame, name);
         e->setMaxLength(5);
-        l->addRow(caption, e);
+        l->addWidget(new QLabel(caption, frame), row, column);
+        l->addWidget(e, row, column + 1);
         return e;
     };
-    m_left = box("txtLeftBorder", QStringLiteral("Left Offset:"));
-    m_top = box("txtTopBorder", QStringLiteral("Top Offset:"));
-    m_width = box("txtLabelW", QStringLiteral("Width:"));
-    m_height = box("txtLabelH", QStringLiteral("Height:"));
-    m_across = box("txtAcross", QStringLiteral("No. Across:"));
-    m_down = box("txtDown", QStringLiteral("No. Down:"));
-    m_barsize = box("txtBarsize", QStringLiteral("Barcode Fontsize in Points:"));
+    m_left = box("txtLeftBorder", QStringLiteral("Left Offset:"), 0, 0);
+    m_top = box("txtTopBorder", QStringLiteral("Top Offset:"), 0, 2);
+    m_width = box("txtLabelW", QStringLiteral("Width:"), 1, 0);
+    m_height = box("txtLabelH", QStringLiteral("Height:"), 1, 2);
+    m_across = box("txtAcross", QStringLiteral("No. Across:"), 2, 0);
+    m_down = box("txtDown", QStringLiteral("No. Down:"), 2, 2);
+    m_barsize = namedBox(frame, "txtBarsize");
+    m_barsize->setMaxLength(5);
+    l->addWidget(new QLabel(QStringLiteral("Barcode Fontsize in Points:"), frame), 3, 0, 1, 3);
+    l->addWidget(m_barsize, 3, 3);
     m_left->setText(QStringLiteral("0"));
     m_top->setText(QStringLiteral("0"));
     return frame;
