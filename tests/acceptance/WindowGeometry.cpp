@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -119,6 +120,29 @@ void captionFaults(QWidget* w, QStringList& faults)
     }
 }
 
+// A box drawn with a border shows it on each of its four sides: a side drawn in the colour
+// of the box's inside is no border.
+void borderFaults(QLabel* label, QStringList& faults)
+{
+    const int frame = label->frameWidth();
+    if (label->frameShape() == QFrame::NoFrame || frame == 0 || label->width() < 2 * frame + 4 ||
+        label->height() < 2 * frame + 4)
+        return;
+    const QImage picture = label->grab().toImage();
+    const int w = picture.width(), h = picture.height();
+    const QRgb inside = picture.pixel(frame + 1, frame + 1);
+    const struct {
+        const char* side;
+        QPoint at;
+    } sides[] = {{"top", {w / 2, 0}}, {"bottom", {w / 2, h - 1}}, {"left", {0, h / 2}}, {"right", {w - 1, h / 2}}};
+    QStringList missing;
+    for (const auto& s : sides)
+        if (picture.pixel(s.at) == inside)
+            missing << QLatin1String(s.side);
+    if (!missing.isEmpty())
+        faults << QStringLiteral("%1: its border does not show at the %2").arg(nameOf(label), missing.join(QStringLiteral(", ")));
+}
+
 // Every column at least as wide as its heading, unless the headings together need more than
 // the grid has.
 void gridFaults(QTableView* grid, QStringList& faults)
@@ -158,6 +182,8 @@ void walk(QWidget* parent, const Allowances& allowances, QStringList& faults)
         captionFaults(w, faults);
         if (auto* grid = qobject_cast<QTableView*>(w))
             gridFaults(grid, faults);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            borderFaults(label, faults);
         if (!isWholeControl(w))
             walk(w, allowances, faults);
     }

@@ -120,10 +120,12 @@ QWidget* LabelDesigner::buildDimensions()
 {
     auto* frame = new QGroupBox(QStringLiteral("Dimensions in millimeters:"), this);
     auto* l = new QGridLayout(frame);
-    // Two to a row where they go together (left and top, width and height, across and down).
+    // Two to a row where they go together (left and top, width and height, across and down),
+    // each as wide as its five characters.
     auto box = [&](const char* name, const QString& caption, int row, int column) {
         QLineEdit* e = namedBox(frame, name);
         e->setMaxLength(5);
+        e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
         l->addWidget(new QLabel(caption, frame), row, column);
         l->addWidget(e, row, column + 1);
         return e;
@@ -136,6 +138,7 @@ QWidget* LabelDesigner::buildDimensions()
     m_down = box("txtDown", QStringLiteral("No. Down:"), 2, 2);
     m_barsize = namedBox(frame, "txtBarsize");
     m_barsize->setMaxLength(5);
+    m_barsize->setFixedWidth(m_left->width());
     l->addWidget(new QLabel(QStringLiteral("Barcode Fontsize in Points:"), frame), 3, 0, 1, 3);
     l->addWidget(m_barsize, 3, 3);
     m_left->setText(QStringLiteral("0"));

@@ -33,7 +33,9 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
         return l;
     };
     m_lblCreditNo = namedValueLabel(this, "lblCreditNo");
-    // White inside its sunken border: a style sheet would draw over the border.
+    // White inside a border drawn as the text boxes' is: a sunken panel draws two of its sides
+    // in white, which vanish against the white inside; a style sheet would draw over the border.
+    m_lblCreditNo->setFrameShape(QFrame::StyledPanel);
     QPalette white = m_lblCreditNo->palette();
     white.setColor(QPalette::Window, Qt::white);
     m_lblCreditNo->setPalette(white);

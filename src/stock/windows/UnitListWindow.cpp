@@ -72,6 +72,9 @@ QPlainTextEdit* memo(QWidget* parent, const char* name)
 QLabel* valueLabel(QWidget* parent, const char* name)
 {
     auto* l = namedValueLabel(parent, name);
+    // Bordered as the text boxes beside it: a sunken panel draws two of its sides in white,
+    // which vanish against the white inside.
+    l->setFrameShape(QFrame::StyledPanel);
     l->setAutoFillBackground(true);
     QPalette p = l->palette();
     p.setColor(QPalette::Window, Qt::white);
