@@ -20,6 +20,7 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -165,6 +166,22 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
     for (const QString& control : exempt.laidOver)
         allowances.laidOver.insert(control);
     faults << geometry::controlFaults(w, allowances);
+
+    // Each tab the user can choose shows its page as whole as the first.
+    for (QTabBar* tabs : w->findChildren<QTabBar*>()) {
+        if (!tabs->isVisible())
+            continue;
+        const int first = tabs->currentIndex();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (i == first || !tabs->isTabEnabled(i) || !tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            keptPictures::keep(w, QStringLiteral("%1-%2").arg(name, tabs->tabText(i)));
+            for (const QString& fault : geometry::controlFaults(w, allowances))
+                faults << QStringLiteral("on the tab %1: %2").arg(tabs->tabText(i), fault);
+        }
+    }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
