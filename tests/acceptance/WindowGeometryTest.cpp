@@ -29,25 +29,25 @@ namespace {
 // ---- what the windows themselves ask for
 
 struct Exemption {
-    bool ownWindow = false;          // a window of its own, not inside the main window
-    bool largerThanScreen = false;   // made larger than the main window, and scrolled there
-    QStringList laidOver;            // controls drawn over others while they are in use
+    bool ownWindow = false;  // a window of its own, not inside the main window
+    QStringList laidOver;    // controls drawn over others while they are in use
 };
 
-// Each window that may break a rule of the measure, and why.
+// Each window that may break a rule of the measure, and why. Controls that live inside a grid
+// (the supplier combos of the sales order's lines) belong to the grid and are not measured.
 const QHash<QString, Exemption>& exemptions()
 {
     static const QHash<QString, Exemption> e = {
         // The label designer stands beside the main window, centred on the screen, so that a
         // label can be laid out next to the window it is printed from.
-        {QStringLiteral("frmLabelDesigner"), {true, false, {}}},
+        {QStringLiteral("frmLabelDesigner"), {true, {}}},
         // The splash and the advanced stock search are windows of their own as well: the first
         // shows before the main window exists, the second is a dialog of the stock window.
-        {QStringLiteral("frmSplash"), {true, false, {}}},
-        {QStringLiteral("stockSearchfrm"), {true, false, {}}},
+        {QStringLiteral("frmSplash"), {true, {}}},
+        {QStringLiteral("stockSearchfrm"), {true, {}}},
         // The booking-in window's list of purchase orders drops over the supplier box, from
         // which the user chose it.
-        {QStringLiteral("BookInFrm"), {false, false, {QStringLiteral("lstPONum")}}},
+        {QStringLiteral("BookInFrm"), {false, {QStringLiteral("lstPONum")}}},
     };
     return e;
 }
@@ -154,13 +154,11 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
                           .arg(frame->height() - borders.top() - borders.bottom())
                           .arg(w->width())
                           .arg(w->height());
-        if (!exempt.largerThanScreen)
-            faults << geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
+        faults << geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
     } else {
         EXPECT_TRUE(exempt.ownWindow) << "a window of its own that nobody says should stand outside the main window";
-        if (!exempt.largerThanScreen)
-            faults << geometry::placementFaults(QStringLiteral("the window"), QRect(QPoint(0, 0), w->frameGeometry().size()),
-                                                QRect(QPoint(0, 0), kScreen));
+        faults << geometry::placementFaults(QStringLiteral("the window"), QRect(QPoint(0, 0), w->frameGeometry().size()),
+                                            QRect(QPoint(0, 0), kScreen));
     }
     geometry::Allowances allowances;
     for (const QString& control : exempt.laidOver)
