@@ -7,7 +7,6 @@
 struct AppContext;
 class QLineEdit;
 class QPlainTextEdit;
-
 class QPushButton;
 
 namespace company {
