@@ -17,6 +17,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -106,6 +107,17 @@ void captionFaults(QWidget* w, QStringList& faults)
                       .arg(need.height())
                       .arg(w->width())
                       .arg(w->height());
+    if (auto* combo = qobject_cast<QComboBox*>(w); combo && !combo->isEditable() && combo->count() > 0) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        const QRect text = combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+        QStringList cut;
+        for (int i = 0; i < combo->count(); ++i)
+            if (combo->fontMetrics().horizontalAdvance(combo->itemText(i)) > text.width())
+                cut << combo->itemText(i);
+        if (!cut.isEmpty())
+            faults << QStringLiteral("%1: entries wider than the box: %2").arg(nameOf(w), cut.join(QStringLiteral(", ")));
+    }
     if (auto* tabs = qobject_cast<QTabBar*>(w)) {
         // A bar's wish is every tab at its own width: less, and it scrolls or shortens captions.
         const int needed = tabs->sizeHint().width();
