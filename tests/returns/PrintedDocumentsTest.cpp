@@ -359,6 +359,49 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the return details
 
+// Print in the return window asks for the printer, then shows the return in a maximised report
+// window and prints it there and then. The window stays open, and a second print opens one of
+// its own beside it.
+TEST_F(PrintedDocuments, ReturnDetailsPrintedFromTheReturnWindowAreShownMaximisedAndPrintedAtOnce)
+{
+    registerReturnWindows(ctx);
+    navigator.openReturnRecord(ret);
+    QWidget* w = windows.find(kReturnRecordName);
+    ASSERT_NE(w, nullptr);
+    auto* print = w->findChild<QPushButton*>(QStringLiteral("cmdPrint"));
+    ASSERT_NE(print, nullptr);
+
+    ui.answerPrint(true).answerPrint(true);
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join(" | ").toStdString();
+    QStringList order;
+    for (const auto& a : ui.asked)
+        order << a.kind;
+    EXPECT_EQ(order, QStringList({"print", "report"}));
+    ASSERT_EQ(ui.reports.size(), 1);
+    EXPECT_EQ(ui.reports[0].title, QStringLiteral("Return Details Report"));
+    EXPECT_EQ(ui.reports[0].state, ui::ReportState::Maximised);
+    const QPointer<QWidget> first = ui.reports[0].window;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_FALSE(first->isModal());
+    EXPECT_TRUE(first->windowState().testFlag(Qt::WindowMaximized));
+    const QRegularExpression header(QStringLiteral("\\b%1\\s+C001").arg(ret));
+    EXPECT_TRUE(textOf(ui.reports[0].pdf).contains(header)) << textOf(ui.reports[0].pdf).toStdString();
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    EXPECT_TRUE(textOf(ui.pdfFiles[0]).contains(header));
+    EXPECT_TRUE(textOf(ui.pdfFiles[0]).contains(QLatin1String("Keyboard misses keys")));
+    keptPictures::keep(first, QStringLiteral("return-details-window"));
+
+    QTest::mouseClick(print, Qt::LeftButton);
+    ASSERT_EQ(ui.reports.size(), 2);
+    EXPECT_EQ(ui.pdfFiles.size(), 2);
+    EXPECT_TRUE(first && first->isVisible());
+    EXPECT_TRUE(ui.reports[1].window && ui.reports[1].window->isVisible());
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 TEST_F(PrintedDocuments, ReturnDetailsPrintTheReturnAndEveryUnitWithItsFault)
 {
     const QString pdf = returnDetails();

@@ -17,11 +17,18 @@ void recordMissing(QWidget* parent)
                 ui::Buttons::Ok, ui::Icon::Critical, QStringLiteral("Invalid Record"));
 }
 
-void finish(QWidget* parent, const report::Report& document)
+// The printer dialog, then the document in a report window and on the printer chosen, at once.
+// A cancelled dialog shows and prints nothing.
+void printInReportWindow(QWidget* parent, const report::Report& document, ui::ReportState state)
 {
-    const report::Outcome done = report::print(parent, document);
-    if (!done.ok && !done.cancelled)
-        ui::message(parent, done.error, ui::Buttons::Ok, ui::Icon::Critical);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.documentTitle());
+    printer.setPageLayout(document.pageLayout());
+    if (!ui::services().printDialog(parent, &printer))
+        return;
+    const report::Shown shown = report::showAndPrint(parent, document, state, printer);
+    if (!shown.outcome.ok)
+        ui::message(parent, shown.outcome.error, ui::Buttons::Ok, ui::Icon::Critical);
 }
 
 }  // namespace
@@ -46,18 +53,10 @@ void printCreditNote(Database& db, QWidget* parent, qint64 creditNo, bool withIt
         reportError(module, QStringLiteral("Initialize"), logo.error(), parent);
         return;
     }
-    const report::Report document = withItems ? itemisedCreditNoteReport(**note, *logo) : creditNoteReport(**note, *logo);
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(document.documentTitle());
-    printer.setPageLayout(document.pageLayout());
-    if (!ui::services().printDialog(parent, &printer))
-        return;
     // Each print shows the credit note it printed in a window of its own; one with item lines
     // opens maximised. Earlier ones stay open until the user closes them.
-    const report::Shown shown = report::showAndPrint(
-        parent, document, withItems ? ui::ReportState::Maximised : ui::ReportState::Normal, printer);
-    if (!shown.outcome.ok)
-        ui::message(parent, shown.outcome.error, ui::Buttons::Ok, ui::Icon::Critical);
+    const report::Report document = withItems ? itemisedCreditNoteReport(**note, *logo) : creditNoteReport(**note, *logo);
+    printInReportWindow(parent, document, withItems ? ui::ReportState::Maximised : ui::ReportState::Normal);
 }
 
 void printReturnDetails(Database& db, QWidget* parent, qint64 returnNo)
@@ -74,5 +73,7 @@ void printReturnDetails(Database& db, QWidget* parent, qint64 returnNo)
         recordMissing(parent);
         return;
     }
-    finish(parent, returnDetailsReport(**ret));
+    // Like the credit note, every print opens a window of its own, maximised, and leaves the
+    // earlier ones open.
+    printInReportWindow(parent, returnDetailsReport(**ret), ui::ReportState::Maximised);
 }
