@@ -6,6 +6,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
@@ -17,6 +18,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableWidget>
@@ -485,6 +488,100 @@ TEST_F(PurchaseOrderWindows, PrintStopsWhenTheSaveIsRefused)
     EXPECT_EQ(ui.lastMessage()->text, "Enter a Supplier No.");
     EXPECT_TRUE(ui.pdfFiles.isEmpty());
     EXPECT_EQ(ui.count("print"), 0);
+}
+
+// ---- the printed order on screen
+
+// The editor inside a main window, as the program holds it: the printed order's report window
+// belongs to the main window, so it outlives the editor.
+class PurchaseOrderPrints : public PurchaseOrderWindows {
+protected:
+    QWidget mainWindow;
+    QMdiArea* area = new QMdiArea(&mainWindow);
+
+    void SetUp() override
+    {
+        PurchaseOrderWindows::SetUp();
+        windows.setHost([this](QWidget* w) { area->addSubWindow(w); });
+    }
+    PurchaseOrderEditor* orderWithALine()
+    {
+        PurchaseOrderEditor* e = newOrder();
+        fillHeader(e);
+        addLine(e, "2", "12.50");
+        return e;
+    }
+    // Print with the printer dialog answered; the messages it showed.
+    QStringList print(PurchaseOrderEditor* e, bool printerChosen)
+    {
+        const qsizetype before = ui.messages().size();
+        ui.answerPrint(printerChosen);
+        click(e, "cbtPrint");
+        return ui.messages().mid(before);
+    }
+};
+
+// After the printer dialog the order is shown in a maximised report window, modeless, and
+// printed there and then: the window and the printer get the same order.
+TEST_F(PurchaseOrderPrints, PrintShowsTheStoredOrderMaximisedAndPrintsItAtOnce)
+{
+    PurchaseOrderEditor* e = orderWithALine();
+    const QString poNo = QString::number(e->currentPONum());
+    EXPECT_EQ(print(e, true), QStringList{"Purchase Order Saved"});
+    QStringList kinds;
+    for (const auto& a : ui.asked)
+        kinds << a.kind;
+    EXPECT_EQ(kinds.mid(kinds.size() - 2), QStringList({"print", "report"}));
+    ASSERT_EQ(ui.reports.size(), 1);
+    const ScriptedUi::ShownReport& shown = ui.reports[0];
+    EXPECT_EQ(shown.title, "Purchase Order");
+    EXPECT_EQ(shown.state, ui::ReportState::Maximised);
+    ASSERT_TRUE(shown.window);
+    EXPECT_TRUE(shown.window->isVisible());
+    EXPECT_FALSE(shown.window->isModal());
+    EXPECT_TRUE(shown.window->windowState().testFlag(Qt::WindowMaximized));
+    ASSERT_EQ(ui.pdfFiles.size(), 1);
+    for (const QString& pdf : {shown.pdf, ui.pdfFiles[0]}) {
+        const QString text = pdfText(pdf).simplified();
+        EXPECT_TRUE(text.contains("PURCHASE ORDER NO: " + poNo)) << text.toStdString();
+        EXPECT_TRUE(text.contains("Parts Ltd"));
+        EXPECT_TRUE(text.contains("25.00"));
+    }
+    keptPictures::keep(shown.window, "purchase-order-window");
+}
+
+// A cancelled printer choice prints nothing, says nothing and leaves the order shown last on
+// screen, even when the editor was closed and opened again since; the next print replaces it.
+TEST_F(PurchaseOrderPrints, OneOrderStaysOnScreenUntilTheNextPrintReplacesIt)
+{
+    PurchaseOrderEditor* e = orderWithALine();
+    const qint64 po = e->currentPONum();
+    print(e, true);
+    ASSERT_EQ(ui.reports.size(), 1);
+    const QPointer<QWidget> first = ui.reports[0].window;
+    ASSERT_TRUE(first);
+
+    click(e, "cbtCancel");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(editor(), nullptr);
+    ASSERT_TRUE(first && first->isVisible());
+    e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    ASSERT_NE(e, nullptr);
+    e->POView(po);
+
+    EXPECT_EQ(print(e, false), QStringList{"Purchase Order Saved"});
+    EXPECT_EQ(ui.count("print"), 2);
+    EXPECT_EQ(ui.reports.size(), 1);
+    EXPECT_EQ(ui.pdfFiles.size(), 1);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first && first->isVisible());
+
+    print(e, true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(!first || !first->isVisible());
+    ASSERT_EQ(ui.reports.size(), 2);
+    EXPECT_TRUE(ui.reports[1].window && ui.reports[1].window->isVisible());
+    EXPECT_EQ(ui.pdfFiles.size(), 2);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -28,6 +30,15 @@ using namespace purchasing;
 
 namespace {
 constexpr int kReceivedColumn = 6;
+
+// The printed purchase order on screen: one for the program, each print replaces it. It is kept
+// here rather than by the editor, because it stays open when the editor closes and must still
+// give way to the next print from an editor opened afresh.
+QPointer<QWidget>& orderOnScreen()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
 }
 
 // ---------------------------------------------------------------- the line grid
@@ -271,9 +282,19 @@ void PurchaseOrderEditor::print()
     logo::writeLogoFile(*m_ctx.db, m_ctx.paths);
     QFile logoFile(logo::logoFilePath(m_ctx.paths));
     const QByteArray picture = logoFile.open(QIODevice::ReadOnly) ? logoFile.readAll() : QByteArray();
-    const report::Outcome done = report::print(this, purchaseOrderReport(std::get<PrintedOrder>(*order), picture));
-    if (!done.ok && !done.cancelled)
-        ui::message(this, done.error, ui::Buttons::Ok, ui::Icon::Critical);
+    const report::Report document = purchaseOrderReport(std::get<PrintedOrder>(*order), picture);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(document.documentTitle());
+    printer.setPageLayout(document.pageLayout());
+    // A cancelled printer choice ends the print there: the order shown last stays on screen.
+    if (!ui::services().printDialog(this, &printer))
+        return;
+    if (orderOnScreen())
+        orderOnScreen()->close();
+    const report::Shown shown = report::showAndPrint(this, document, ui::ReportState::Maximised, printer);
+    orderOnScreen() = shown.window;
+    if (!shown.outcome.ok)
+        ui::message(this, shown.outcome.error, ui::Buttons::Ok, ui::Icon::Critical);
 }
 
 // ---------------------------------------------------------------- Email
