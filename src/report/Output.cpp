@@ -80,15 +80,4 @@ Shown showAndPrint(QWidget* parent, const Report& document, ui::ReportState stat
     return shown;
 }
 
-Outcome preview(QWidget* parent, const Printable& document)
-{
-    Outcome last;
-    last.error = QStringLiteral("The preview was not painted.");
-    ui::services().preview(parent, document.documentTitle(), [&](QPrinter* printer) {
-        if (printer)
-            last = printOn(*printer, document);
-    });
-    return last;
-}
-
 }  // namespace report

@@ -41,8 +41,4 @@ Shown show(QWidget* parent, std::shared_ptr<const Printable> document, ui::Repor
 // window shows one copy and stays open when printing fails, so the user can print from it.
 Shown showAndPrint(QWidget* parent, const Report& document, ui::ReportState state, QPrinter& printer, int copies = 1);
 
-// Shows the print preview of ui::services() (the user prints from it); the document is painted
-// afresh whenever the preview asks. The outcome is that of the last painting.
-Outcome preview(QWidget* parent, const Printable& document);
-
 }  // namespace report

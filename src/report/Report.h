@@ -18,7 +18,7 @@ class QPagedPaintDevice;
 
 // Printed documents: banded reports, described in code and built fresh for every print from the
 // rows they are given, then rendered with QPainter onto a PDF file or a printer (see
-// report/Output.h for PDF, print and preview).
+// report/Output.h for PDF, print and the report window).
 //
 // Every measure is in twips (1/1440 inch), left and top from the band's top-left corner, the
 // page's printable area starting inside the report's margins. A report is
@@ -183,7 +183,7 @@ struct Group {
     bool newPage = false;  // every group after the first starts on a new page
 };
 
-// The result of rendering, printing or previewing.
+// The result of rendering, printing or drawing in the report window.
 struct Outcome {
     bool ok = false;
     bool cancelled = false;  // the user cancelled the printer dialog
@@ -203,7 +203,7 @@ public:
 
 class Report : public Printable {
 public:
-    QString title;  // the preview's caption and the PDF's title
+    QString title;  // the report window's caption and the PDF's title
     QPageSize pageSize{QPageSize::A4};
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     QMargins margins{567, 567, 567, 567};  // twips: left, top, right, bottom

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProcess>
 
@@ -105,15 +104,6 @@ bool QtServices::pageSetup(QWidget* parent, QPrinter* printer)
 {
     QPageSetupDialog dlg(printer, parent);
     return dlg.exec() == QDialog::Accepted;
-}
-
-void QtServices::preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint)
-{
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setWindowTitle(titleOr(title));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&](QPrinter* p) { paint(p); });
-    dlg.exec();
 }
 
 QWidget* QtServices::showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint)

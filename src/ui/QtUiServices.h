@@ -19,7 +19,6 @@ public:
     QString saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool pageSetup(QWidget* parent, QPrinter* printer) override;
-    void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
     QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) override;
     bool openUrl(const QUrl& url) override;
     bool startProgram(const QString& program, const QStringList& arguments) override;

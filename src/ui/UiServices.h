@@ -44,8 +44,6 @@ public:
     virtual bool printDialog(QWidget* parent, QPrinter* printer) = 0;
     // The page setup dialog for the program's printer; false when cancelled.
     virtual bool pageSetup(QWidget* parent, QPrinter* printer) = 0;
-    // A print preview that paints with `paint` on the printer it is given.
-    virtual void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) = 0;
     // Shows a document in a report window (ui/ReportWindow.h): modeless, so it stays open when
     // the call returns until the user closes it, or the caller closes the window handed back
     // (keep it in a QPointer: the window deletes itself when closed). Its pages are drawn

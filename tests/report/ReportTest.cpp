@@ -280,8 +280,8 @@ TEST(ReportOutput, AValueCode39CannotHoldFailsTheRender)
     EXPECT_TRUE(out.error.contains(QStringLiteral("AB#12"))) << out.error.toStdString();
 }
 
-// Windows print and preview through the UI services; the scripted ones write PDF files.
-TEST(ReportOutput, PrintAndPreviewGoThroughTheUiServices)
+// Windows print through the UI services; the scripted ones write PDF files.
+TEST(ReportOutput, PrintGoesThroughTheUiServices)
 {
     ScriptedUi::Scope scope;
     ScriptedUi& ui = scope.ui();
@@ -299,13 +299,6 @@ TEST(ReportOutput, PrintAndPreviewGoThroughTheUiServices)
     const report::Outcome printed = report::print(nullptr, r);
     ASSERT_TRUE(printed.ok) << printed.error.toStdString();
     ASSERT_EQ(ui.pdfFiles.size(), 1) ;
-    EXPECT_TRUE(pdfText(ui.pdfFiles.last()).contains(QStringLiteral("Printed through the seam")));
-
-    const report::Outcome shown = report::preview(nullptr, r);
-    ASSERT_TRUE(shown.ok) << shown.error.toStdString();
-    ASSERT_EQ(ui.count(QStringLiteral("preview")), 1);
-    EXPECT_EQ(ui.asked.last().title, QStringLiteral("Despatch"));
-    ASSERT_EQ(ui.pdfFiles.size(), 2);
     EXPECT_TRUE(pdfText(ui.pdfFiles.last()).contains(QStringLiteral("Printed through the seam")));
 }
 

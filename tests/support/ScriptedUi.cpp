@@ -159,17 +159,6 @@ bool ScriptedUi::pageSetup(QWidget*, QPrinter*)
     return m_prints.isEmpty() ? false : m_prints.dequeue().first;
 }
 
-void ScriptedUi::preview(QWidget*, const QString& title, const std::function<void(QPrinter*)>& paint)
-{
-    asked.append({QStringLiteral("preview"), {}, title, ui::Icon::None, ui::Buttons::Ok, {}});
-    static QTemporaryDir dir;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(previewPdf.isEmpty() ? dir.filePath(QStringLiteral("preview.pdf")) : previewPdf);
-    pdfFiles << printer.outputFileName();
-    paint(&printer);
-}
-
 QWidget* ScriptedUi::showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint)
 {
     asked.append({QStringLiteral("report"), {}, title, ui::Icon::None, ui::Buttons::Ok, {}});

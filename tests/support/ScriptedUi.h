@@ -26,7 +26,7 @@ public:
     ScriptedUi& operator=(const ScriptedUi&) = delete;
 
     struct Asked {
-        QString kind;  // "message", "input", "password", "open", "save", "print", "pageSetup", "preview", "report"
+        QString kind;  // "message", "input", "password", "open", "save", "print", "pageSetup", "report"
         QString text;  // the message or prompt (for file dialogs: the proposed name)
         QString title;
         ui::Icon icon = ui::Icon::None;
@@ -44,15 +44,13 @@ public:
     // Runs while a message box is up, before it is answered: what another workstation does in
     // that moment.
     std::function<void(const Asked&)> whileAsked;
-    // Previews are painted into this PDF file (the last one wins); else into a throwaway file.
-    QString previewPdf;
     // Whether the desktop has a mail program for mailto: links.
     bool mailProgram = true;
     // Whether a program asked for starts (false: a viewer that cannot be started), and whether the
     // desktop opens a file or link it is handed. What did not start or open is not recorded.
     bool programsStart = true;
     bool desktopOpens = true;
-    // Every PDF file a confirmed print or a preview was sent to, in order (read them with pdfText).
+    // Every PDF file a confirmed print was sent to, in order (read them with pdfText).
     QStringList pdfFiles;
 
     // A document shown in a report window: the real window (null once it closed), how it opened,
@@ -106,7 +104,6 @@ public:
     QString saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption) override;
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool pageSetup(QWidget* parent, QPrinter* printer) override;
-    void preview(QWidget* parent, const QString& title, const std::function<void(QPrinter*)>& paint) override;
     // Opens the program's own report window (offscreen in tests), so a test can see it stay open,
     // close and look at it, and draws the same pages into a PDF of their own.
     QWidget* showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint) override;
