@@ -199,7 +199,7 @@ int runWorker(const QString& where, const WorkerArgs& a)
             if (unit && *unit) {
                 Transaction tx(*db);
                 auto out = movements::releaseStockItem(*db, (*unit)->value(QStringLiteral("id")).toLongLong(), true);
-                ok = tx.ok() && out.ok() && counters::recountLockedLine(*db, out.batchCode).ok() && tx.commit().ok();
+                ok = tx.ok() && out.ok() && tx.commit().ok();
             }
         } else if (a.kind == QLatin1String("allocate")) {
             auto r = sales::allocateUnit(*db, a.orderNo, barcode, price);

@@ -1,3 +1,5 @@
+#include "core/Money.h"
+#include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
 #include "support/Rows.h"
@@ -138,6 +140,56 @@ TEST_F(StockCounters, RecountBelongsToTheCallersTransaction)
         tx.rollback();
     }
     EXPECT_EQ(countersOf(line), (Counters{9, 9, 9}));
+}
+
+// Moves and allocations keep the line's counters by what they moved, with no recount between
+// them: after a run of them the stored counters are what a recount of the units gives.
+TEST_F(StockCounters, CountersKeptByEachMoveEqualARecountOfTheUnits)
+{
+    const qint64 line = staleLine();
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    const qint64 free1 = rows.unit(line, {{"Barcode_No", "FREE1"}, {"Condition", "NEW"}});
+    rows.unit(line, {{"Barcode_No", "FREE2"}, {"Condition", "NEW"}});
+    rows.unit(line, {{"Barcode_No", "NOCOND"}, {"Condition", QVariant()}});
+    const qint64 allocated = rows.unit(line, {{"Allocated", "TRUE"}, {"Sales_Order_No", order}});
+    const qint64 faulty = rows.unit(line, {{"Condition", "FAULTY"}});
+    const qint64 faultyAllocated = rows.unit(line, {{"Condition", "FAULTY"}, {"Allocated", "TRUE"}});
+    const qint64 internal = rows.unit(line, {{"Location", "INTERNAL"}});
+    rows.unit(line, {{"Barcode_No", "FAULTY2"}, {"Condition", "FAULTY"}});
+    const qint64 backFaulty = rows.releasedUnit(line, {{"Status", "In Stock"}, {"Condition", "FAULTY"}});
+    const qint64 backInternal = rows.releasedUnit(line, {{"Status", "In Stock"}, {"Location", "INTERNAL"}});
+    const qint64 backFree = rows.releasedUnit(line, {{"Status", "In Stock"}, {"Condition", "NEW"}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    const Counters start = countersOf(line);
+
+    auto release = [&](qint64 id) {
+        const auto o = movements::releaseStockItem(t.db(), id, false);
+        EXPECT_TRUE(o.ok()) << o.error.description.toStdString();
+        return o.rowId;
+    };
+    auto giveBack = [&](qint64 releasedId) { EXPECT_TRUE(movements::returnItem(t.db(), releasedId).ok()); };
+    auto allocate = [&](const char* barcode) {
+        auto r = sales::allocateUnit(t.db(), order, barcode, *Money::fromInt(10));
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(*r, sales::Allocation::Allocated) << barcode;
+    };
+    const qint64 freeOut = release(free1);
+    release(allocated);
+    release(faulty);
+    release(faultyAllocated);
+    release(internal);
+    giveBack(backFaulty);
+    giveBack(backInternal);
+    giveBack(backFree);
+    allocate("FREE2");
+    allocate("NOCOND");
+    allocate("FAULTY2");
+    giveBack(freeOut);
+
+    const Counters kept = countersOf(line);
+    EXPECT_NE(kept, start);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    EXPECT_EQ(kept, countersOf(line));
 }
 
 TEST_F(StockCounters, PartNumbersComeFromTheFirstUnitOnly)
@@ -288,6 +340,9 @@ enum class Change { Release, Allocate };
 struct RaceCase {
     const char* name;
     Change other;  // what the second workstation does; the first always releases
+    // Whether each workstation recounts the line after its change, or leaves its counters to
+    // what the change itself moved.
+    bool firstRecounts = true, otherRecounts = true;
 };
 class CountersUnderConcurrency : public StockCounters, public ::testing::WithParamInterface<RaceCase> {};
 
@@ -306,7 +361,7 @@ TEST_P(CountersUnderConcurrency, StoredCountersMatchTheUnitsAfterEveryRound)
     // the test reads the counters while both wait.
     std::barrier meet(3);
     const ConnectionTarget target = t.target();
-    auto workstation = [&](const QVector<qint64>& units, Change change, QString* failure) {
+    auto workstation = [&](const QVector<qint64>& units, Change change, bool recounts, QString* failure) {
         DbError err;
         std::unique_ptr<Database> db = Database::open(target, &err);
         if (!db)
@@ -322,11 +377,15 @@ TEST_P(CountersUnderConcurrency, StoredCountersMatchTheUnitsAfterEveryRound)
                         done = o.kind == movements::Outcome::Kind::Failed ? Status(o.error)
                                                                           : Status(DbError::make(0, "not found"));
                 } else if (done) {
+                    auto before = counters::unitCounts(*db, units[round]);
                     auto u = db->selectRaw("UPDATE stock_items SET Allocated = 'TRUE' WHERE id = ?", {units[round]});
-                    if (!u)
-                        done = u.error();
+                    auto after = counters::unitCounts(*db, units[round]);
+                    if (!before || !u || !after)
+                        done = !before ? before.error() : !u ? u.error() : after.error();
+                    else if (!recounts)
+                        done = counters::addUnitCounts(*db, line, (*after)->counts - (*before)->counts);
                 }
-                if (done)
+                if (done && recounts)
                     done = counters::checkItemQty(*db, line);
                 if (done && round % 2 == 1)
                     QThread::msleep(2);
@@ -339,8 +398,8 @@ TEST_P(CountersUnderConcurrency, StoredCountersMatchTheUnitsAfterEveryRound)
         }
     };
     QString firstFailure, otherFailure;
-    std::thread first(workstation, std::cref(firstUnits), Change::Release, &firstFailure);
-    std::thread other(workstation, std::cref(otherUnits), GetParam().other, &otherFailure);
+    std::thread first(workstation, std::cref(firstUnits), Change::Release, GetParam().firstRecounts, &firstFailure);
+    std::thread other(workstation, std::cref(otherUnits), GetParam().other, GetParam().otherRecounts, &otherFailure);
 
     const bool allocating = GetParam().other == Change::Allocate;
     int drifted = 0;
@@ -362,7 +421,14 @@ TEST_P(CountersUnderConcurrency, StoredCountersMatchTheUnitsAfterEveryRound)
 
 INSTANTIATE_TEST_SUITE_P(Changes, CountersUnderConcurrency,
                          ::testing::Values(RaceCase{"BothRelease", Change::Release},
-                                           RaceCase{"OneReleasesOneAllocates", Change::Allocate}),
+                                           RaceCase{"OneReleasesOneAllocates", Change::Allocate},
+                                           RaceCase{"BothReleaseWithoutRecount", Change::Release, false, false},
+                                           RaceCase{"OneReleasesOneAllocatesWithoutRecount", Change::Allocate,
+                                                    false, false},
+                                           RaceCase{"AReleaseWithoutRecountMeetsAnAllocationRecounted",
+                                                    Change::Allocate, false, true},
+                                           RaceCase{"AReleaseRecountedMeetsAnAllocationWithoutRecount",
+                                                    Change::Allocate, true, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- bundles

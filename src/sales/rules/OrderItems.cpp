@@ -281,14 +281,23 @@ Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& bar
         if (!*unit)
             return Allocation::Missing;
         const UnitOffer& u = **unit;
+        // Where the unit counts before and after, its row locked in between: its line's counters
+        // move by the difference, without a recount of every unit of the line.
+        auto before = counters::unitCounts(db, u.id);
+        if (!before)
+            return before.error();
         // The unit is taken only while it is still free: of two workstations one gets it.
         auto w = db.exec(sq::UnitAllocate, {orderNo, price.toSql(), u.id});
         if (!w)
             return w.error();
         if (*w != 1)
             return Allocation::AlreadyAllocated;
-        if (auto s = counters::checkItemQty(db, u.batchCode); !s)
-            return s.error();
+        auto after = counters::unitCounts(db, u.id);
+        if (!after)
+            return after.error();
+        if (*before && *after)
+            if (auto s = counters::addUnitCounts(db, (*after)->batchCode, (*after)->counts - (*before)->counts); !s)
+                return s.error();
         if (auto p = db.exec(sq::LinePriceWhenNone, {price.toSql(), u.batchCode}); !p)
             return p.error();
         db.notices().stockLineChanged(u.batchCode);

@@ -233,8 +233,8 @@ std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state);
 
 enum class Allocation { Allocated, AlreadyAllocated, Missing };
 // Puts the unit on the order at `price`, re-checking in the same transaction that the unit is
-// still free and the order still 'Pending'; recounts its line and gives a line without a sale
-// price `price`.
+// still free and the order still 'Pending'; moves the unit's count on its line from where it
+// counted to allocated, and gives a line without a sale price `price`.
 Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& barcode, Money price);
 inline QString alreadyAllocatedMessage(const QString& barcode)
 {

@@ -31,6 +31,27 @@ Status recountLockedLine(Database& db, qint64 batchCode)
     return okStatus();
 }
 
+Result<std::optional<UnitOnLine>> unitCounts(Database& db, qint64 stockItemId)
+{
+    auto r = db.select(q::UnitCountOf, {stockItemId});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<UnitOnLine>();
+    const QVector<QVariant>& row = r->rows[0];
+    return std::optional<UnitOnLine>(
+        UnitOnLine{row[0].toLongLong(), {row[1].toLongLong(), row[2].toLongLong(), row[3].toLongLong()}});
+}
+
+Status addUnitCounts(Database& db, qint64 batchCode, const UnitCounts& change)
+{
+    // Run even when nothing changes: the lock it takes is what a later recount in the same
+    // transaction (recountLockedLine) relies on.
+    if (auto n = db.exec(q::CounterAddUnits, {change.available, change.allocated, change.faulty, batchCode}); !n)
+        return n.error();
+    return okStatus();
+}
+
 Status updatePartNums(Database& db)
 {
     auto r = db.exec(q::UpdatePartNumbers);
@@ -169,7 +190,7 @@ Status allocateBundle(Database& db, qint64 headCode)
 
 QueryList statements()
 {
-    return {&q::StockCounterRecount, &q::BundleQtyUpdate, &q::CounterAllocate,   &q::CounterAddAvailable,
+    return {&q::StockCounterRecount, &q::CounterAddUnits, &q::BundleQtyUpdate, &q::CounterAllocate,   &q::CounterAddAvailable,
             &q::CounterRestock,      &q::CounterGiveBack, &q::CounterSell,       &q::CounterMarkFaulty,
             &q::CounterAllocateBundle};
 }

@@ -3,6 +3,8 @@
 #include "core/db/DbError.h"
 #include "core/db/NamedQuery.h"
 
+#include <optional>
+
 class Database;
 
 // The stored counters of stock lines, kept in step with their units and parts. Each call runs
@@ -23,6 +25,39 @@ Status checkItemQty(Database& db, qint64 batchCode);
 // change the line's units until that transaction ends, so the count needs no lock of its own and,
 // being one statement, no savepoint either. Outside a transaction it is checkItemQty.
 Status recountLockedLine(Database& db, qint64 batchCode);
+// ---- changes by the units moved
+// A change of units (a move out of stock or back, an allocation) keeps its line's counters by
+// what it moved instead of recounting every unit of the line: the counters are exact when the
+// line's last recount was and every change since has been kept this way or by a recount. The
+// line is locked only by the last step, addUnitCounts, until the caller's transaction ends, so
+// workstations changing different units of one line wait for each other only for that step and
+// their commit; a recount of the line waits for it and counts what they committed.
+
+// How much a unit adds to each counter of its line: 1 in the counter it counts in, 0 in the
+// others (0 in all three when it counts nowhere).
+struct UnitCounts {
+    qint64 available = 0;
+    qint64 allocated = 0;
+    qint64 faulty = 0;
+    UnitCounts operator-() const { return {-available, -allocated, -faulty}; }
+    UnitCounts operator-(const UnitCounts& o) const
+    {
+        return {available - o.available, allocated - o.allocated, faulty - o.faulty};
+    }
+    bool operator==(const UnitCounts&) const = default;
+};
+struct UnitOnLine {
+    qint64 batchCode = 0;
+    UnitCounts counts;
+};
+// Where the unit in stock with the row id `stockItemId` counts, by the rules of checkItemQty;
+// nullopt when the row is not in stock. Its row stays locked to the end of the caller's
+// transaction, so where it counts cannot change before the caller's change of it is done.
+Result<std::optional<UnitOnLine>> unitCounts(Database& db, qint64 stockItemId);
+// Adds `change` to the counters of a line counted from its units (multi-item lines and bundle
+// heads are left alone), and takes the line's lock until the caller's transaction ends.
+Status addUnitCounts(Database& db, qint64 batchCode, const UnitCounts& change);
+
 // Gives every line without a part number the part number of its first unit, when it has one.
 Status updatePartNums(Database& db);
 // Recomputes the quantity of every bundle that uses the line as a part.

@@ -89,6 +89,24 @@ const NamedQuery StockCounterRecount{
     "COUNT(CASE WHEN u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 END) "
     "FROM stock_items u WHERE " ORV_COUNTED_UNIT ") "
     "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"};
+// Where one unit counts, by the recount's own tests: its line and a 1 in the counter it counts
+// in. Its row stays locked, so what it counts as cannot change before the caller's move is done.
+#define ORV_UNIT_COUNTS "u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND "
+const NamedQuery UnitCountOf{
+    "StockCounterCmd", "unit count",
+    "SELECT u.Batch_Code, "
+    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY') "
+    "THEN 1 ELSE 0 END, "
+    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'TRUE' THEN 1 ELSE 0 END, "
+    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 ELSE 0 END "
+    "FROM stock_items u WHERE u.id = ?{FOR_UPDATE}"};
+#undef ORV_UNIT_COUNTS
+// The line the recount counts (a line of units) changes by what its units moved.
+const NamedQuery CounterAddUnits{
+    "StockCounterCmd", "add units",
+    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ?, "
+    "Allocated = COALESCE(Allocated, 0) + ?, Faulty = COALESCE(Faulty, 0) + ? "
+    "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"};
 #undef ORV_COUNTED_UNIT
 
 // A line counted in quantities: a multi-item line or a bundle head. Each change tests it in its

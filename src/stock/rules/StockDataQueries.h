@@ -25,6 +25,8 @@ extern const NamedQuery ReturnMove;             // ReturnItem: insert and delete
 
 // Stock-line counters and bundle quantities.
 extern const NamedQuery StockCounterRecount;    // StockCounterCmd
+extern const NamedQuery UnitCountOf;            // StockCounterCmd: where one unit counts, locked
+extern const NamedQuery CounterAddUnits;        // StockCounterCmd: a line of units by what they moved
 extern const NamedQuery UpdatePartNumbers;      // StockBatchCheckCmd / StockItemCheckCmd
 extern const NamedQuery BundlesUsingLine;       // BundleCmd
 extern const NamedQuery BundleParts;            // BundleCmd

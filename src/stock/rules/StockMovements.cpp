@@ -1,5 +1,7 @@
 #include "stock/rules/StockMovements.h"
 
+#include "stock/rules/StockCounters.h"
+
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 #include "core/ErrorReport.h"
@@ -406,30 +408,6 @@ FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, b
     return u;
 }
 
-// Takes the lock of the unit's line, then finds the unit. The line's counters are kept by
-// recounting under the same lock, so two workstations moving units of one line take turns and
-// the later one counts what the earlier one committed. A unit whose line has no row is moved
-// all the same; one that changed lines while this one waited is left to be tried again.
-FoundUnit lockLineAndFindUnit(Database& db, const NamedQuery& lockLine, const NamedQuery& findQuery,
-                              const QVariant& key, bool release, const Clock& clock)
-{
-    // The line's code, or no value when the line has no row.
-    auto locked = db.scalar(lockLine, {key});
-    if (!locked) {
-        FoundUnit u;
-        u.outcome = failed(locked.error());
-        return u;
-    }
-    FoundUnit u = findUnit(db, findQuery, key, release, clock);
-    if (u.outcome || !locked->isValid())
-        return u;
-    if (locked->toLongLong() != u.values.value(cBatchCode).toLongLong())
-        u.outcome = failed(DbError::make(0, QStringLiteral("%1 was moved to another stock line by another user.")
-                                                .arg(u.values.value(cBarcode).toString()),
-                                         DbError::Kind::Refused));
-    return u;
-}
-
 // Puts the unit on its order's invoice items. An order line of a multi-item line whose barcode
 // is on the invoice already (the order took two lines of it) adds its quantity and value to
 // that row; a unit keeps the row it has (it was sold on this order before and came back).
@@ -533,7 +511,12 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = lockLineAndFindUnit(db, q::ReleaseLockLine, q::ReleaseFindUnit, stockItemId, true, clock);
+    // Where the unit counts is read first, with its row locked: a second workstation moving the
+    // same unit waits here and then finds it gone.
+    auto counted = counters::unitCounts(db, stockItemId);
+    if (!counted)
+        return failed(counted.error());
+    FoundUnit unit = findUnit(db, q::ReleaseFindUnit, stockItemId, true, clock);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
@@ -557,6 +540,9 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),
             DbError::Kind::Refused));
+    if (*counted)
+        if (auto s = counters::addUnitCounts(db, (*counted)->batchCode, -(*counted)->counts); !s)
+            return failed(s.error());
     db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());
@@ -569,7 +555,7 @@ Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
     if (!tx.ok())
         return failed(tx.error());
 
-    FoundUnit unit = lockLineAndFindUnit(db, q::ReturnLockLine, q::ReturnFindUnit, releasedItemId, false, clock);
+    FoundUnit unit = findUnit(db, q::ReturnFindUnit, releasedItemId, false, clock);
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
@@ -587,6 +573,12 @@ Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(values.value(cBarcode).toString()),
             DbError::Kind::Refused));
+    auto counted = counters::unitCounts(db, del->newId);
+    if (!counted)
+        return failed(counted.error());
+    if (*counted)
+        if (auto s = counters::addUnitCounts(db, (*counted)->batchCode, (*counted)->counts); !s)
+            return failed(s.error());
     db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());

@@ -21,9 +21,9 @@ struct Outcome {
     bool ok() const { return kind == Kind::Moved; }
 
     // When Moved: the barcode the row now carries (a re-released order line gets "@" and the
-    // time appended) and the stock line it belongs to, for the caller's recount. The move took
-    // that line's lock, which the caller's transaction keeps to its end: the recount in the same
-    // transaction is counters::recountLockedLine.
+    // time appended) and the stock line it belongs to. The move kept that line's counters by
+    // the unit it moved and took the line's lock, which the caller's transaction keeps to its
+    // end: a recount in the same transaction is counters::recountLockedLine.
     QString storedBarcode;
     qint64 batchCode = 0;
     // When Moved: the id of the row the unit now is in (released_items after a release,
@@ -40,7 +40,9 @@ QDateTime systemClock();
 // lines taken from one multi-item line share its barcode. With `invoiceRow` it is also put on its
 // order's invoice items: a unit once per order; an order line whose barcode the order's invoice
 // holds already adds its quantity and value to that row. The caller sets status, fault report,
-// picker and the like before, and recounts the line after, in the same transaction.
+// picker and the like before. The line's counters lose the unit where it counted as the move
+// found it: a caller that changed where the unit counts before the move recounts the line after,
+// in the same transaction.
 // NotFound when the row is no longer in stock.
 Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock = systemClock);
 // Puts a unit still in stock on its order's invoice items as releaseStockItem would, without
@@ -48,7 +50,8 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
 Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock = systemClock);
 // Moves the released_items row `releasedItemId` back into stock, unallocated: the caller names
 // the row, since a unit sold, bought back and sold again has a released row for each sale.
-// NotFound when the row is no longer among the released units.
+// NotFound when the row is no longer among the released units. The line's counters gain the
+// unit where it counts as it arrives.
 Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock = systemClock);
 
 // The message a window shows for an outcome that is not Moved ("" for Moved), with an OK
