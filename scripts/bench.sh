@@ -3,7 +3,8 @@
 # on SQLite (a database of a million units, made when missing; a few minutes) and on a throwaway
 # PostgreSQL server started here with 100,000 units (made afresh each run, always stopped).
 # The tables of bench/RESULTS.md are printed at the end of each run and kept in
-# build-bench/results-sqlite.txt and build-bench/results-postgresql.txt.
+# build-bench/results-sqlite.txt and build-bench/results-postgresql.txt; on SQLite the start-up
+# to a usable main window follows. Several workstations at once: scripts/bench-workstations.sh.
 #   scripts/bench.sh [Google Benchmark flags]     e.g. --benchmark_filter=CategoryList
 #   ORVANTA_BENCH_ENGINES=sqlite scripts/bench.sh    one engine only (sqlite or postgresql)
 #   ORVANTA_BENCH_UNITS=100000 ORVANTA_BENCH_REPS=3 scripts/bench.sh
@@ -31,6 +32,8 @@ if [[ " $ENGINES " == *" sqlite "* ]]; then
     ./build-bench/bench/orvanta-seed --db "$DB" --units "$UNITS" --lines $((UNITS / 10))
   fi
   ./build-bench/bench/orvanta-bench --db "$DB" "${FLAGS[@]}" | tee build-bench/results-sqlite.txt || status=1
+  # Start-up to a usable main window, each run a process of its own.
+  ./build-bench/bench/orvanta-startup --db "$DB" | tee -a build-bench/results-sqlite.txt || status=1
 fi
 
 if [[ " $ENGINES " == *" postgresql "* ]]; then

@@ -14,6 +14,7 @@
 #include "shell/rules/UserAccounts.h"
 
 #include <QApplication>
+#include <utility>
 
 namespace {
 
@@ -94,24 +95,42 @@ bool OrvantaRun::start()
 
     m_cache = std::make_unique<LookupCache>(*m_db);
     m_ctx.cache = m_cache.get();
-    for (const LookupCache::Step& step : m_cache->startupSteps()) {
-        splash->setStep(step.caption);
-        const Status s = step.run();
-        if (s.ok())
-            continue;
-        if (s.error().kind == DbError::Kind::Connection) {
-            // The server went away: nothing after this step can work.
-            ui::message(splash, QStringLiteral("Unknown Server: Exiting program"));
-            endStart(1);
-            return false;
-        }
-        reportError(QStringLiteral("frmSplash"), QStringLiteral("Timer1"), s.error(), splash);
-    }
+    QVector<LookupCache::Step> first;
+    for (LookupCache::Step& step : m_cache->startupSteps())
+        (step.firstWindowNeedsIt ? first : m_laterSteps).append(std::move(step));
+    if (!runSteps(first, splash))
+        return false;
 
     // Loaded hidden, after the loaders, so its category menu holds the loaded categories.
     m_main = m_windows.window<MainWindow>(QStringLiteral("MainMenuFrm"));
     m_windows.unload(splash);
     return m_main != nullptr;
+}
+
+bool OrvantaRun::runSteps(const QVector<LookupCache::Step>& steps, SplashWindow* splash)
+{
+    QWidget* parent = splash ? static_cast<QWidget*>(splash) : m_main.data();
+    for (const LookupCache::Step& step : steps) {
+        if (splash)
+            splash->setStep(step.caption);
+        const Status s = step.run();
+        if (s.ok())
+            continue;
+        if (s.error().kind == DbError::Kind::Connection) {
+            // The server went away: nothing after this step can work.
+            ui::message(parent, QStringLiteral("Unknown Server: Exiting program"));
+            endStart(1);
+            return false;
+        }
+        reportError(QStringLiteral("frmSplash"), QStringLiteral("Timer1"), s.error(), parent);
+    }
+    return true;
+}
+
+bool OrvantaRun::loadTheRest()
+{
+    const QVector<LookupCache::Step> rest = std::exchange(m_laterSteps, {});
+    return runSteps(rest, nullptr);
 }
 
 bool OrvantaRun::checkUsers()
@@ -138,12 +157,19 @@ bool OrvantaRun::checkUsers()
     m_main->unsetCursor();
 
     if (!*any) {
+        // The options window reads the lists as it opens.
+        if (!loadTheRest())
+            return false;
         offerFirstUse(m_ctx, m_main);
-    } else {
-        m_windows.open(QStringLiteral("frmLogin"));
+        m_main->showMaximized();
+        return true;
     }
+    m_windows.open(QStringLiteral("frmLogin"));
     m_main->showMaximized();
-    return true;
+    // The lists only later windows read are loaded once the main window and the login are on
+    // the screen; the user's first keys wait in the queue until they are there.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return loadTheRest();
 }
 
 int runOrvanta(QApplication& app)

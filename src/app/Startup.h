@@ -3,6 +3,7 @@
 #include "app/AppNavigator.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
+#include "core/LookupCache.h"
 #include "shell/windows/MainWindow.h"
 
 #include <QFont>
@@ -12,10 +13,12 @@
 class Database;
 class LookupCache;
 class QApplication;
+class SplashWindow;
 
-// One run of the program, in the order it starts: the splash with the connection and every
-// cached list under its caption, the main window loaded hidden, then the first-use path or the
-// login, and the main window shown maximised. Everything it made is torn down with it, windows
+// One run of the program, in the order it starts: the splash with the connection and the cached
+// lists the main window needs under their captions, the main window loaded hidden, then the
+// first-use path or the login, the main window shown maximised, and then the other cached lists
+// (on the first-use path they are loaded before the options window opens). Everything it made is torn down with it, windows
 // before the cached lists and the connection.
 class OrvantaRun {
 public:
@@ -40,6 +43,11 @@ public:
 private:
     bool connect();
     void endStart(int code);
+    // Runs the loads in order, each error reported and the next one run; false when the
+    // connection is lost (the program must end). `splash` shows each caption when given.
+    bool runSteps(const QVector<LookupCache::Step>& steps, SplashWindow* splash);
+    // The loads the first window does not need, once.
+    bool loadTheRest();
 
     // The program's font replaces the desktop's while the program runs.
     QFont m_desktopFont;
@@ -48,6 +56,7 @@ private:
     AppNavigator m_navigator{m_ctx};
     std::unique_ptr<Database> m_db;
     std::unique_ptr<LookupCache> m_cache;
+    QVector<LookupCache::Step> m_laterSteps;
     QPointer<MainWindow> m_main;
     int m_exitCode = 0;
 };

@@ -104,16 +104,6 @@ bool blank(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
 
 LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
 
-bool LookupCache::renewConnection()
-{
-    // Renews the form connection before the lists are read.
-    if (auto st = m_db.reconnect(); !st) {
-        errors::report(kModule, QStringLiteral("GetManuAndModel"), st.error());
-        return false;
-    }
-    return true;
-}
-
 Result<QStringList> LookupCache::readNames(const NamedQuery& query)
 {
     auto r = m_db.select(query);
@@ -444,10 +434,12 @@ QVector<LookupCache::Step> LookupCache::startupSteps()
 {
     auto trapped = [](bool) { return okStatus(); };
     return {
-        {QStringLiteral("Loading Stock Names"), [=, this] { return trapped(renewConnection()); }},
-        {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }},
-        {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }},
-        {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }},
+        // The connection the program has just opened is kept: a new one would start without the
+        // pages the first statements read.
+        {QStringLiteral("Loading Stock Names"), [] { return okStatus(); }, true},
+        {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }, true},
+        {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }, true},
+        {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }, true},
         {QStringLiteral("Loading Contacts"), [=, this] { return trapped(getContacts(QString())); }},
         {QStringLiteral("Loading Purchases"), [=, this] { return trapped(getPONums()); }},
         {QStringLiteral("Loading Tax Settings"), [this] { return getTaxCodes(); }},

@@ -34,9 +34,6 @@ public:
 
     explicit LookupCache(Database& db, QObject* parent = nullptr);
 
-    // Opens the database connection afresh before the lists are read; reports its own error
-    // (error box "OrvantaBas", "GetManuAndModel") and answers false on failure.
-    bool renewConnection();
     // Loaders that report their own errors (error box "OrvantaBas" and their name); false on failure.
     bool getStockCategories();
     bool getContacts(const QString& account = {});
@@ -62,10 +59,14 @@ public:
     void appendContact(const ContactRow& row);
 
     // The start-up loads, in order, each under its splash caption. A step returns its error
-    // for the caller to report, or none when it succeeded or reported its own.
+    // for the caller to report, or none when it succeeded or reported its own. The stock lists
+    // (the main window's category menu among them) are marked as wanted before the first window;
+    // the contacts, purchase orders and settings lists, which only windows opened after a login
+    // read, may be loaded once that window is shown, before the user can act in it.
     struct Step {
         QString caption;
         std::function<Status()> run;
+        bool firstWindowNeedsIt = false;
     };
     QVector<Step> startupSteps();
 
