@@ -292,14 +292,15 @@ Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& bar
             return w.error();
         if (*w != 1)
             return Allocation::AlreadyAllocated;
+        if (auto p = db.exec(sq::LinePriceWhenNone, {price.toSql(), u.batchCode}); !p)
+            return p.error();
+        // Last, as it holds the line's lock to the commit.
         auto after = counters::unitCounts(db, u.id);
         if (!after)
             return after.error();
         if (*before && *after)
             if (auto s = counters::addUnitCounts(db, (*after)->batchCode, (*after)->counts - (*before)->counts); !s)
                 return s.error();
-        if (auto p = db.exec(sq::LinePriceWhenNone, {price.toSql(), u.batchCode}); !p)
-            return p.error();
         db.notices().stockLineChanged(u.batchCode);
         db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
         return Allocation::Allocated;
