@@ -199,12 +199,15 @@ TEST_F(OrderItems, SpecTextNotesAndSupplierAreStoredOnTheUnitOfTheOrder)
 
 // ---- adding stock
 
-TEST_F(OrderItems, AllocatingPutsAFreeUnitOnTheOrderAndRecountsItsLine)
+// The line's counters are right before (its units were booked in), and the allocation moves the
+// unit from available to allocated on them.
+TEST_F(OrderItems, AllocatingPutsAFreeUnitOnTheOrderAndMovesItOnItsLinesCounters)
 {
     const qint64 no = order();
     const qint64 line = rows.stockLine({{"Sales_Price", QVariant()}});
     const qint64 u = unitOn(0, line);
     unitOn(0, line);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
     auto r = allocateUnit(t.db(), no, barcodeOf(u), m("120"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, Allocation::Allocated);
@@ -233,6 +236,7 @@ TEST_F(OrderItems, TheSameUnitAllocatedFromTwoConnectionsHasOneWinner)
     const qint64 mine = order(), theirs = order({{"Sales_Person", "BOB"}});
     const qint64 line = rows.stockLine();
     const qint64 u = unitOn(0, line);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
     const QString barcode = barcodeOf(u);
     std::atomic<int> turn{0};
     auto [a, b] = race<Result<Allocation>>([&](Database& db) {
