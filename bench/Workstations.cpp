@@ -214,7 +214,8 @@ int runWorker(const QString& where, const WorkerArgs& a)
         else
             ++failed;
     }
-    std::printf("failed %d ranout %d\n", failed, ranOut ? 1 : 0);
+    std::printf("failed %d ranout %d end %lld\n", failed, ranOut ? 1 : 0,
+                static_cast<long long>(std::min(QDateTime::currentMSecsSinceEpoch(), a.endMs)));
     for (qint64 m : micros)
         std::printf("%lld\n", static_cast<long long>(m));
     return 0;
@@ -224,6 +225,7 @@ int runWorker(const QString& where, const WorkerArgs& a)
 
 struct Report {
     qint64 done = 0, failed = 0;
+    qint64 endMs = 0;  // when the last workstation stopped
     bool ranOut = false;
     QList<qint64> micros;
 };
@@ -315,6 +317,7 @@ int runParent(const QString& where, const QString& kind, int processes, bool own
         const QList<QByteArray> head = out[0].split(' ');
         all.failed += head.value(1).toLongLong();
         all.ranOut = all.ranOut || head.value(3) == "1";
+        all.endMs = std::max(all.endMs, head.value(5).toLongLong());
         for (int i = 1; i < out.size(); ++i)
             if (!out[i].isEmpty())
                 all.micros << out[i].toLongLong();
@@ -324,12 +327,14 @@ int runParent(const QString& where, const QString& kind, int processes, bool own
     std::sort(all.micros.begin(), all.micros.end());
     all.done = all.micros.size();
     const bool exact = countersExact(*db, lines, kind, all.done);
+    // A run that used up its units before the time was up is timed to its last action.
+    const double elapsed = std::max<qint64>(1, all.endMs - startMs) / 1000.0;
     std::printf("| %s | %s | %d | %lld | %.0f | %.2f | %.2f | %.1f | %lld | %s | %s → %s |%s\n", qPrintable(kind),
                 ownLines ? "own line each" : "one line", processes, static_cast<long long>(all.done),
-                all.done / seconds, percentile(all.micros, 0.50), percentile(all.micros, 0.99),
+                all.done / elapsed, percentile(all.micros, 0.50), percentile(all.micros, 0.99),
                 all.micros.isEmpty() ? 0.0 : all.micros.last() / 1000.0, static_cast<long long>(all.failed),
                 exact ? "exact" : "OFF", qPrintable(load0), qPrintable(load1),
-                all.ranOut ? " (ran out of units before the time was up)" : "");
+                all.ranOut ? qPrintable(QStringLiteral(" (its units ran out after %1 s)").arg(elapsed, 0, 'f', 1)) : "");
     return exact ? 0 : 1;
 }
 
