@@ -512,7 +512,10 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
         return failed(tx.error());
 
     // Where the unit counts is read first, with its row locked: a second workstation moving the
-    // same unit waits here and then finds it gone.
+    // same unit waits here and then finds it gone. The line is locked last, by the counters'
+    // change; a workstation that took the line first and then wants this very unit (a unit card's
+    // edit) would wait on this one while this one waits on it: the server then ends one of the
+    // two, which is told that another user is changing stock.
     auto counted = counters::unitCounts(db, stockItemId);
     if (!counted)
         return failed(counted.error());
