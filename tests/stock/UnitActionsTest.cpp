@@ -2,6 +2,7 @@
 // restock with the line's counters, allocation to an order (also raced by two workstations), and
 // where a unit went.
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
@@ -438,6 +439,60 @@ TEST_F(UnitActions, TwoUsersAllocatingOneUnitGetOneWinnerAndOneRefusal)
     EXPECT_EQ((*lost)->salesOrderNo, first);
     EXPECT_EQ(unitValue(unit, "Sales_Order_No").toLongLong(), first);
     EXPECT_EQ(countersOf(line), (Counters{0, 1, 0}));
+}
+
+// A unit card saves a unit (it locks the unit's line, then the unit) while another workstation
+// releases the same unit (the unit, then its line for the counters), each in the middle of the
+// other's work: one of the two gets the unit, the other is told that another user got there
+// first or is changing stock, and the line's counters are its units'.
+TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
+{
+    const qint64 line = rows.stockLine();
+    const qint64 unit = rows.unit(line, {{"Condition", "GOOD"}});
+    rows.unit(line);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    const QString barcode = unitValue(unit, "Barcode_No").toString();
+
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(counters::unitCounts(t.db(), unit).ok());  // the release has the unit's row
+
+    std::atomic<bool> started{false};
+    std::optional<Result<stock::UnitChangeResult>> saved;
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        saved = db ? stock::updateUnit(*db, admin, unit, goodEdit(), false, realRecount)
+                   : Result<stock::UnitChangeResult>(err);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);  // the card holds the line by now and waits for the unit
+    const movements::Outcome released = movements::releaseStockItem(t.db(), unit, false);
+    const bool committed = released.ok() && tx.commit().ok();
+    if (!committed)
+        tx.rollback();
+    other.join();
+
+    ASSERT_TRUE(saved.has_value());
+    const bool cardSaved = saved->ok() && (*saved)->outcome == UnitChange::Done;
+    EXPECT_NE(committed, cardSaved);
+    if (!committed) {
+        EXPECT_EQ(released.error.kind, DbError::Kind::Busy) << released.error.description.toStdString();
+        EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "HP");
+    } else if (saved->ok()) {
+        EXPECT_EQ(int((*saved)->outcome), int(UnitChange::Gone));
+    } else {
+        EXPECT_EQ(saved->error().kind, DbError::Kind::Busy) << saved->error().description.toStdString();
+    }
+    EXPECT_EQ(countWhere("released_items", barcode), committed ? 1 : 0);
+    EXPECT_EQ(countWhere("stock_items", barcode), committed ? 0 : 1);
+    const Counters kept = countersOf(line);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    EXPECT_EQ(kept, countersOf(line));
+    EXPECT_EQ(kept.available, committed ? 1 : 2);
 }
 
 struct PriceCase {
