@@ -5,6 +5,7 @@
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/UserPage.h"
 #include "shell/rules/UserAccounts.h"
+#include "support/Rows.h"
 #include "support/ScriptedUi.h"
 
 #include <QAction>
@@ -164,6 +165,50 @@ TEST_F(StartupTest, WithUsersTheLoginWindowOpensInFrontOfTheMainWindow)
     EXPECT_TRUE(run.context().windows->isLoaded(QStringLiteral("frmLogin")));
     EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmOptions")));
 }
+
+// The splash loads the stock lists the main window shows; the contacts, purchase orders and
+// settings lists follow once the main window is on the screen, and are there when the users
+// check returns, before the user can act: on the login path after the main window is shown,
+// on the first use before the options window opens.
+class LaterLists : public StartupTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
+{
+    const bool withUser = GetParam();
+    {
+        OrvantaRun first(paths());
+        ASSERT_TRUE(first.start());
+        Rows rows(*first.context().db);
+        rows.contact(QStringLiteral("C001"));
+        rows.category(QStringLiteral("LAPTOP"));
+        if (withUser)
+            UserAccounts(*first.context().db)
+                .addUser(Session{}, UserDetails{QStringLiteral("ANN"), QStringLiteral("A"), 1, true}, QStringLiteral("pw"));
+    }
+    OrvantaRun run(paths());
+    ASSERT_TRUE(run.start());
+    const LookupCache& cache = *run.context().cache;
+    EXPECT_TRUE(cache.categoryList.contains(QStringLiteral("LAPTOP")));
+    EXPECT_TRUE(cache.contactList.isEmpty());
+
+    bool shownWithoutContacts = false;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (run.mainWindow()->isVisible() && cache.contactList.isEmpty())
+            shownWithoutContacts = true;
+    });
+    watch.start(0);
+    ASSERT_TRUE(run.checkUsers());
+    watch.stop();
+    ASSERT_EQ(cache.contactList.size(), 1);
+    EXPECT_EQ(cache.contactList[0].accountNo, QStringLiteral("C001"));
+    EXPECT_TRUE(run.mainWindow()->isVisible());
+    EXPECT_EQ(shownWithoutContacts, withUser);
+    EXPECT_EQ(run.context().windows->isLoaded(QStringLiteral("frmLogin")), withUser);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, LaterLists, ::testing::Values(false, true),
+                         [](const auto& info) { return std::string(info.param ? "LoginPath" : "FirstUse"); });
 
 TEST_F(StartupTest, AFailingLoaderShowsOneErrorBoxAndTheOthersStillRun)
 {
