@@ -14,15 +14,25 @@ const QString kUnitMarks = QStringList(schema::unitColumns().size(), QStringLite
 
 }  // namespace
 
+// Where a unit `u` counts on its line, by the recount's own tests: a 1 in the counter it counts
+// in (available, allocated, faulty), 0 in the others.
+#define ORV_UNIT_COUNTS "u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND "
+#define ORV_UNIT_COUNT_COLUMNS                                                                                  \
+    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY') " \
+    "THEN 1 ELSE 0 END, "                                                                                      \
+    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'TRUE' THEN 1 ELSE 0 END, "                                    \
+    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 ELSE 0 END"
+
 // ---- stock-unit movements
-// A move takes its line's lock before the unit's, as the recount does: a workstation that moves
-// or recounts a unit of the line waits until the other has committed, and then counts what it
-// committed.
+// A move locks the unit's row as it reads it and its line last, by the counters' change. The unit
+// card's actions take the line's lock first, as the recount does.
 const NamedQuery ReleaseLockLine{"ReleaseStockItem", "lock line",
                                  "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
                                  "(SELECT Batch_Code FROM stock_items WHERE id = ?){FOR_UPDATE}"};
+// The unit's columns and then where it counts on its line.
 const NamedQuery ReleaseFindUnit{"ReleaseStockItem", "unit in stock",
-                                 "SELECT id, " + kUnitColumns + " FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+                                 "SELECT id, " + kUnitColumns + ", " ORV_UNIT_COUNT_COLUMNS
+                                 " FROM stock_items u WHERE id = ?{FOR_UPDATE}"};
 const NamedQuery ReleaseInvoiceRowFind{"ReleaseStockItem", "invoice row",
                                        "SELECT id, Quantity, Value FROM invoice_items "
                                        "WHERE Barcode_No = ? AND Sales_Order_No = ?{FOR_UPDATE}"};
@@ -89,17 +99,11 @@ const NamedQuery StockCounterRecount{
     "COUNT(CASE WHEN u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 END) "
     "FROM stock_items u WHERE " ORV_COUNTED_UNIT ") "
     "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"};
-// Where one unit counts, by the recount's own tests: its line and a 1 in the counter it counts
-// in. Its row stays locked, so what it counts as cannot change before the caller's move is done.
-#define ORV_UNIT_COUNTS "u.Multi_Item = 'FALSE' AND (u.Location IS NULL OR u.Location <> 'INTERNAL') AND "
-const NamedQuery UnitCountOf{
-    "StockCounterCmd", "unit count",
-    "SELECT u.Batch_Code, "
-    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND (u.Condition IS NULL OR u.Condition <> 'FAULTY') "
-    "THEN 1 ELSE 0 END, "
-    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'TRUE' THEN 1 ELSE 0 END, "
-    "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 ELSE 0 END "
-    "FROM stock_items u WHERE u.id = ?{FOR_UPDATE}"};
+// Where one unit counts: its line and a 1 in the counter it counts in. Its row stays locked, so
+// what it counts as cannot change before the caller's change of it is done.
+const NamedQuery UnitCountOf{"StockCounterCmd", "unit count",
+                             "SELECT u.Batch_Code, " ORV_UNIT_COUNT_COLUMNS " FROM stock_items u WHERE u.id = ?{FOR_UPDATE}"};
+#undef ORV_UNIT_COUNT_COLUMNS
 #undef ORV_UNIT_COUNTS
 // The line the recount counts (a line of units) changes by what its units moved.
 const NamedQuery CounterAddUnits{

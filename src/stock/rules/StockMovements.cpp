@@ -370,6 +370,8 @@ struct FoundUnit {
     std::optional<Outcome> outcome;
     qint64 id = 0;
     QVariantList values;
+    // Where the unit counts on its line, when the statement read it after the unit's columns.
+    std::optional<counters::UnitCounts> counts;
 };
 
 FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, bool release, const Clock& clock)
@@ -399,6 +401,10 @@ FoundUnit findUnit(Database& db, const NamedQuery& query, const QVariant& key, b
         return u;
     }
     u.id = row.value(0).toLongLong();
+    const int unitColumns = 1 + int(schema::unitColumns().size());
+    if (row.size() == unitColumns + 3)
+        u.counts = counters::UnitCounts{row[unitColumns].toLongLong(), row[unitColumns + 1].toLongLong(),
+                                        row[unitColumns + 2].toLongLong()};
     auto read = readRow(row, release, clock);
     if (!read) {
         u.outcome = failed(read.error());
@@ -511,14 +517,11 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     if (!tx.ok())
         return failed(tx.error());
 
-    // Where the unit counts is read first, with its row locked: a second workstation moving the
+    // The unit is read with where it counts and its row locked: a second workstation moving the
     // same unit waits here and then finds it gone. The line is locked last, by the counters'
     // change; a workstation that took the line first and then wants this very unit (a unit card's
     // edit) would wait on this one while this one waits on it: the server then ends one of the
     // two, which is told that another user is changing stock.
-    auto counted = counters::unitCounts(db, stockItemId);
-    if (!counted)
-        return failed(counted.error());
     FoundUnit unit = findUnit(db, q::ReleaseFindUnit, stockItemId, true, clock);
     if (unit.outcome)
         return *unit.outcome;
@@ -543,9 +546,9 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),
             DbError::Kind::Refused));
-    if (*counted)
-        if (auto s = counters::addUnitCounts(db, (*counted)->batchCode, -(*counted)->counts); !s)
-            return failed(s.error());
+    const qint64 line = unit.values.value(cBatchCode).toLongLong();
+    if (auto s = counters::addUnitCounts(db, line, -unit.counts.value_or(counters::UnitCounts{})); !s)
+        return failed(s.error());
     db.notices().stockLineChanged(values.value(cBatchCode).toLongLong());
     if (auto c = tx.commit(); !c)
         return failed(c.error());
