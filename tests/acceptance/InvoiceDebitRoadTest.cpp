@@ -208,6 +208,9 @@ TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel
     const QString printed = pdfText(ui.pdfFiles[0]);
     EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Total\\s+180\\.00")))) << printed.toStdString();
     EXPECT_FALSE(printed.contains(QStringLiteral("60.00"))) << printed.toStdString();
+    // What makes up the 180.00: the lead and the cables, 150.00, with 30.00 VAT.
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Net:\\s+150\\.00")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("VAT:\\s+30\\.00")))) << printed.toStdString();
 
     // The e-mail document's Total is the window's (the document needs the business's own name).
     value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");

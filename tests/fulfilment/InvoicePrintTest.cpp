@@ -100,4 +100,51 @@ TEST_F(InvoicePrintTest, MissingRowsStopThePrintWithTheirMessage)
     EXPECT_TRUE(l.invoice.customerName.isEmpty());
 }
 
+// The invoice bills more than its order holds now: the order was taken back from despatch after
+// its first rows were invoiced, and handed over again with only what was left (net 50.00, gross
+// 60.00). The invoice's two rows of 50.00 are what it bills, priced as its order is (20 % on goods
+// and carriage, a 2 % card surcharge that carries 17.5 % VAT); every printed figure is the bill's,
+// and net, carriage, VAT and surcharge add up to the total.
+struct BillCase {
+    const char* name;
+    const char* paymentType;
+    const char* carriage;
+    const char* billed;
+    const char* net;
+    const char* carriageShown;
+    const char* vat;
+    const char* surcharge;  // "" for no line
+};
+
+class PrintedBill : public InvoicePrintTest, public ::testing::WithParamInterface<BillCase> {};
+
+TEST_P(PrintedBill, FiguresAddUpToWhatTheInvoiceBills)
+{
+    const BillCase& c = GetParam();
+    rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+    const qint64 order = inv.order("C1", {{"Payment_Type", c.paymentType}, {"Carriage_Net", c.carriage},
+                                          {"Surcharge_Percent", "2"}, {"Net", "50.00"}, {"Tax", "10.00"},
+                                          {"Carriage_Tax", "0"}, {"Surcharge", "0"}, {"Gross", "60.00"}});
+    inv.line(order, QStringLiteral("LEAD-1"));
+    inv.line(order, QStringLiteral("LEAD-2"));
+    inv.invoice(order, "C1", QDateTime(QDate(2026, 3, 5), QTime(9, 0)), {{"Billed", c.billed}});
+
+    const PrintLoad l = load(order);
+    ASSERT_EQ(l.gap, PrintGap::None);
+    const PrintedInvoice& p = l.invoice;
+    EXPECT_EQ(p.net, QLatin1String(c.net));
+    EXPECT_EQ(p.carriage, QLatin1String(c.carriageShown));
+    EXPECT_EQ(p.vat, QLatin1String(c.vat));
+    EXPECT_EQ(p.surcharge.value_or(QString()), QLatin1String(c.surcharge));
+    EXPECT_EQ(p.total, QLatin1String(c.billed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoice, PrintedBill,
+    ::testing::Values(BillCase{"OnAccount", "Account", "0", "120.00", "100.00", "0.00", "20.00", ""},
+                      BillCase{"WithCarriage", "Account", "10", "132.00", "100.00", "10.00", "22.00", ""},
+                      // 2 % of 132.00 is 2.64, and 3.10 with its VAT.
+                      BillCase{"ByCreditCard", "Credit Card", "10", "135.10", "100.00", "10.00", "22.00", "3.1"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "fulfilment/rules/InvoiceMail.h"
 #include "fulfilment/rules/InvoiceQueries.h"
 #include "sales/rules/OrderDocument.h"
+#include "sales/rules/OrderInvoice.h"
 
 namespace invoices {
 
@@ -17,6 +18,53 @@ QString grouped(const QVariant& v, bool round)
 {
     const Money m = Money::fromVariant(v);
     return round ? roundCurrency(m, 2).value_or(m).toGrouped() : m.toGrouped();
+}
+
+struct Footer {
+    QString net, carriage, vat, total;
+    std::optional<QString> surcharge;
+};
+
+// The footer's figures as the order holds them.
+Footer orderFooter(const RowSet& o)
+{
+    Footer f;
+    f.net = grouped(o.value(0, QStringLiteral("Net")), true);
+    const MaybeMoney vat = MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Tax"))))
+        + MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Carriage_Tax"))));
+    f.vat = roundCurrency(vat, 2).value_or(Money()).toGrouped();
+    f.carriage = grouped(o.value(0, QStringLiteral("Carriage_Net")), false);
+    // The surcharge line shows whenever the order carries a surcharge, so the totals add up.
+    if (!Money::fromVariant(o.value(0, QStringLiteral("Surcharge"))).isZero())
+        f.surcharge = generalNumber(o.value(0, QStringLiteral("Surcharge")));
+    return f;
+}
+
+// The footer describes what the invoice bills, and its Total is that bill. While the bill is the
+// order's gross, the order's own figures make it up. Once the two part (a despatch cancelled and
+// the order handed over again leaves on the order only what was not invoiced yet), the figures
+// are worked out from the invoice's rows as its billing priced them, so that Net, Carriage, VAT
+// and Surcharge still add up to the Total. A tax code no longer listed leaves the order's figures.
+Result<Footer> billedFooter(Database& db, qint64 orderNo, const RowSet& o, const RowSet& invoice)
+{
+    const QVariant billed = invoice.value(0, QStringLiteral("Billed"));
+    Footer f = orderFooter(o);
+    f.total = grouped(billed, false);
+    if (billed.isNull() || Money::fromVariant(billed) == Money::fromVariant(o.value(0, QStringLiteral("Gross"))))
+        return f;
+    auto taxes = sales::storedTaxTable(db);
+    if (!taxes)
+        return taxes.error();
+    auto bill = sales::billedTotals(db, orderNo, *taxes);
+    if (!bill)
+        return bill.error().kind == DbError::Kind::Refused ? Result<Footer>(f) : Result<Footer>(bill.error());
+    f.net = bill->net.toGrouped();
+    f.carriage = bill->carriage.toGrouped();
+    f.vat = (MaybeMoney(bill->salesVat) + bill->carriageVat).value_or(Money()).toGrouped();
+    f.surcharge.reset();
+    if (!bill->surchargeTotal.isZero())
+        f.surcharge = generalNumber(bill->surchargeTotal.toSql());
+    return f;
 }
 
 }  // namespace
@@ -53,14 +101,14 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
 
     PrintedInvoice& p = out.invoice;
     const RowSet& o = *order;
-    p.net = grouped(o.value(0, QStringLiteral("Net")), true);
-    const MaybeMoney vat = MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Tax"))))
-        + MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Carriage_Tax"))));
-    p.vat = roundCurrency(vat, 2).value_or(Money()).toGrouped();
-    p.carriage = grouped(o.value(0, QStringLiteral("Carriage_Net")), false);
-    // The surcharge line shows whenever the order carries a surcharge, so the totals add up.
-    if (!Money::fromVariant(o.value(0, QStringLiteral("Surcharge"))).isZero())
-        p.surcharge = generalNumber(o.value(0, QStringLiteral("Surcharge")));
+    auto footer = billedFooter(db, orderNo, o, *invoice);
+    if (!footer)
+        return footer.error();
+    p.net = footer->net;
+    p.vat = footer->vat;
+    p.carriage = footer->carriage;
+    p.surcharge = footer->surcharge;
+    p.total = footer->total;
     p.accountNo = o.text(0, QStringLiteral("Customer_No"));
     p.customerReference = trimmed(o, "Ref_No");
     QStringList note;
@@ -75,8 +123,6 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
     const QDateTime date = sqlvalue::toDateTime(invoice->value(0, QStringLiteral("Invoice_Date")));
     p.invoiceDate = date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
     p.deliveryReference = invoice->text(0, QStringLiteral("Delivery_Reference"));
-    // The total is what the invoice bills, which the customer was debited, not the order's gross.
-    p.total = grouped(invoice->value(0, QStringLiteral("Billed")), false);
 
     auto company = sales::companyLines(db, QStringLiteral("Telephone: "), QStringLiteral("Facsimile: "));
     if (!company)

@@ -25,9 +25,12 @@ struct PrintedInvoice {
     QString attention, customerName, street, street1Customer, townCustomer, countyCustomer, postCodeCustomer,
         countryCustomer;
     QString invoiceNo, invoiceDate, accountNo, customerReference, deliveryReference;
-    QString officeNote, currency, net, carriage, vat;
-    QString total;  // what the invoice bills
-    std::optional<QString> surcharge;  // printed only when the order carries one
+    QString officeNote, currency;
+    // What the invoice bills and the figures that make it up: net, carriage, VAT and surcharge
+    // add up to the total.
+    QString net, carriage, vat;
+    QString total;
+    std::optional<QString> surcharge;  // printed only when the bill carries one
     QVector<PrintedLine> lines;
 };
 

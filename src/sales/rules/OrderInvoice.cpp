@@ -50,7 +50,9 @@ Result<Money> rateFor(const TaxTable& taxes, const QString& code)
     return *rate;
 }
 
-Result<Money> grossOf(Database& db, qint64 orderNo, const TaxTable& taxes)
+}  // namespace
+
+Result<OrderTotals> billedTotals(Database& db, qint64 orderNo, const TaxTable& taxes)
 {
     auto order = db.select(InvoicePricing, {orderNo});
     if (!order)
@@ -78,10 +80,8 @@ Result<Money> grossOf(Database& db, qint64 orderNo, const TaxTable& taxes)
     const auto t = computeTotals(in);
     if (!t)
         return DbError::make(6, QStringLiteral("Overflow (an invoice total is beyond %1)").arg(Money::rangeText()));
-    return t->gross;
+    return *t;
 }
-
-}  // namespace
 
 Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool invoiceRows,
                  const movements::Clock& clock)
@@ -152,15 +152,16 @@ Result<Money> billInvoice(Database& db, qint64 invoiceNo, const TaxTable& taxes)
         return inv.error();
     if (inv->isEmpty())
         return refusal(QStringLiteral("Invoice %1 is no longer there.").arg(invoiceNo));
-    auto gross = grossOf(db, text::num(inv->value(0, QStringLiteral("Sales_Order_No"))), taxes);
-    if (!gross)
-        return gross.error();
-    const MaybeMoney difference = MaybeMoney(*gross) - Money::fromVariant(inv->value(0, QStringLiteral("Billed")));
+    auto totals = billedTotals(db, text::num(inv->value(0, QStringLiteral("Sales_Order_No"))), taxes);
+    if (!totals)
+        return totals.error();
+    const Money gross = totals->gross;
+    const MaybeMoney difference = MaybeMoney(gross) - Money::fromVariant(inv->value(0, QStringLiteral("Billed")));
     if (!difference)
         return DbError::make(6, QStringLiteral("Overflow (an invoice total is beyond %1)").arg(Money::rangeText()));
     if (difference->isZero())
         return Money();
-    if (auto s = db.exec(StoreBilled, {gross->toSql(), invoiceNo}); !s)
+    if (auto s = db.exec(StoreBilled, {gross.toSql(), invoiceNo}); !s)
         return s.error();
     db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
     const QString customer = inv->text(0, QStringLiteral("Customer_No")).trimmed();
