@@ -2,6 +2,7 @@
 // among the released units, as a credit from a return leaves it), bought back, sold to B,
 // returned and credited. Every way back takes the released row of its own return and sale, and
 // the other sale's row stays where it is.
+#include "fulfilment/windows/DespatchWindows.h"
 #include "returns/ReturnRows.h"
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnBooking.h"
@@ -11,11 +12,14 @@
 #include "returns/windows/ReturnWindows.h"
 #include "returns/windows/ReturnedUnitWindow.h"
 #include "stock/rules/StockMovements.h"
+#include "stock/windows/StockWindows.h"
+#include "stock/windows/UnitCard.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -82,15 +86,15 @@ protected:
         rows.insert("return_s", {{"Status", "Complete"}});  // return numbers apart from order numbers
     }
 
-    // The unit booked in (again) and sold on a new order of the customer: allocated, then
-    // released onto the order's invoice as the despatch's completion does.
-    SaleOf sell(const QString& customer)
+    // The unit booked in (again, at `cost`) and sold on a new order of the customer at `price`:
+    // allocated, then released onto the order's invoice as the despatch's completion does.
+    SaleOf sell(const QString& customer, const char* cost = "80.00", const char* price = "100.00")
     {
         SaleOf s;
         s.sale = r.sale(customer);
         const qint64 unit = rows.unit(line, {{"Barcode_No", kBarcode}, {"Status", "Sold"}, {"Allocated", "TRUE"},
                                              {"Sales_Order_No", s.sale.order}, {"Despatch_No", s.sale.despatch},
-                                             {"Sales_Price", "100.00"}, {"Fault_Report", "OK"}});
+                                             {"Unit_Price", cost}, {"Sales_Price", price}, {"Fault_Report", "OK"}});
         const movements::Outcome out = movements::releaseStockItem(t.db(), unit, true);
         EXPECT_TRUE(out.ok()) << movements::releaseMessage(out, kBarcode).toStdString();
         auto released = t->selectRaw("SELECT MAX(id) FROM released_items WHERE Barcode_No = ?", {kBarcode});
@@ -265,6 +269,38 @@ INSTANTIATE_TEST_SUITE_P(
         WayBack{"CreditReturnAsFaulty", std::nullopt, true, "<none>", "order -, return {return}, In Stock, SHELF 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// B's credit is worked out from B's sale (bought back at 90.00, sold at 150.00), not from A's
+// (80.00 and 100.00), wherever B's unit is when the return is credited: still as returned, repaired
+// (the return's mark taken off), or back in stock by the return's outcome.
+struct MarginCase {
+    const char* name;
+    std::optional<returns::Outcome> before;  // recorded on B's return before it is credited
+};
+
+class ResoldUnitMargin : public ResoldUnit, public ::testing::WithParamInterface<MarginCase> {};
+
+TEST_P(ResoldUnitMargin, TheCreditsMarginIsThatOfItsOwnSale)
+{
+    a = sell("CA");
+    bookReturn(a, "CA");
+    creditReturn(a);
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", a.credit, "Margin")).toString2(), "-20.00");
+    b = sell("CB", "90.00", "150.00");
+    bookReturn(b, "CB");
+    if (const auto& o = GetParam().before)
+        ASSERT_TRUE(returns::recordOutcome(t.db(), admin, outcome(b, *o)).ok());
+    creditReturn(b);
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", b.credit, "Margin")).toString2(), "-60.00");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", a.credit, "Margin")).toString2(), "-20.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Returns, ResoldUnitMargin,
+                         ::testing::Values(MarginCase{"AsReturned", std::nullopt},
+                                           MarginCase{"Repaired", returns::Outcome::Repaired},
+                                           MarginCase{"Restocked", returns::Outcome::Restocked},
+                                           MarginCase{"SentToSupplier", returns::Outcome::ToSupplier}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A repair takes the return's mark off the unit: what follows still finds the unit of the
 // return's own sale.
 TEST_F(ResoldUnit, ARepairedUnitIsRestockedFromItsOwnSale)
@@ -304,10 +340,13 @@ protected:
         line = rows.stockLine();
         retA = rows.insert("return_s", {{"Status", "Complete"}, {"Customer_No", "CA"}, {"Sales_Order_No", 11}});
         retB = rows.insert("return_s", {{"Status", "Pending"}, {"Customer_No", "CB"}, {"Sales_Order_No", 22}});
+        // A paid 100.00 for a unit that cost 80.00; bought back, it cost 90.00 and B paid 150.00.
         rowA = rows.releasedUnit(line, {{"Barcode_No", kBarcode}, {"Status", "Sold"}, {"Sales_Order_No", 11},
-                                        {"Return_No", retA}, {"Fault_Report", "OK"}});
+                                        {"Return_No", retA}, {"Fault_Report", "OK"}, {"Unit_Price", "80.00"},
+                                        {"Sales_Price", "100.00"}});
         rowB = rows.releasedUnit(line, {{"Barcode_No", kBarcode}, {"Status", "Sold"}, {"Sales_Order_No", 22},
-                                        {"Return_No", retB}, {"Fault_Report", "OK"}});
+                                        {"Return_No", retB}, {"Fault_Report", "OK"}, {"Unit_Price", "90.00"},
+                                        {"Sales_Price", "150.00"}});
         for (qint64 ret : {retA, retB})
             rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", kBarcode}, {"Quantity", 1},
                                            {"Cost_Of_Time", "0"}, {"Cost_Of_Parts", "0"}});
@@ -358,5 +397,121 @@ TEST_F(ResoldUnitWindows, TheCreditNotesReturnToStockBringsBackTheUnitOfItsOwnRe
     EXPECT_EQ(releasedRow(t, rowA), QStringLiteral("order 11, return %1, Sold, OK").arg(retA));
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
 }
+
+// B's return credited from its window: the margin is B's sale's, 90.00 - 150.00.
+TEST_F(ResoldUnitWindows, TheCreditOfTheSecondReturnTakesTheMarginOfTheSecondSale)
+{
+    ctx.navigator->openReturnRecord(retB);
+    QWidget* w = windows.find(kReturnRecordName);
+    ASSERT_NE(w, nullptr);
+    ui.answer(ui::Answer::No);  // no carriage
+    QTest::mouseClick(child<QPushButton>(w, "cbtCredit"), Qt::LeftButton);
+    auto credit = t->selectRaw("SELECT Margin FROM credits WHERE Return_No = ?", {retB});
+    ASSERT_TRUE(credit && credit->size() == 1) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(Money::fromVariant(credit->value(0, "Margin")).toString2(), "-60.00");
+}
+
+// The unit card on the unit that left stock shows its latest sale, B's; Goods Out tells where that
+// sale went, also while the barcode is in stock again as a unit bought back for another order.
+struct ShownSaleCase {
+    const char* name;
+    bool boughtBack;
+};
+
+class ResoldUnitGoodsOut : public ResoldUnitWindows, public ::testing::WithParamInterface<ShownSaleCase> {};
+
+TEST_P(ResoldUnitGoodsOut, GoodsOutTellsTheSaleTheCardShows)
+{
+    registerStockWindows(ctx);
+    registerDespatchWindows(ctx);
+    // Each released row on an order of its own customer's.
+    const auto soldTo = [&](const char* customer, qint64 row) {
+        const qint64 order = rows.insert("sales_order", {{"Customer_No", customer}});
+        EXPECT_TRUE(t->selectRaw("UPDATE released_items SET Sales_Order_No = ? WHERE id = ?", {order, row}).ok());
+        return order;
+    };
+    soldTo("CA", rowA);
+    const qint64 orderB = soldTo("CB", rowB);
+    if (GetParam().boughtBack) {
+        rows.contact("CC");
+        const qint64 orderC = rows.insert("sales_order", {{"Customer_No", "CC"}});
+        rows.unit(line, {{"Barcode_No", kBarcode}, {"Status", "In Stock"}, {"Allocated", "TRUE"},
+                         {"Sales_Order_No", orderC}});
+    }
+
+    ASSERT_TRUE(ctx.navigator->openUnitCard(kBarcode, true).ok());
+    auto* card = windows.find<UnitCard>(kUnitCardName);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->unitId(), rowB);
+    QTest::mouseClick(child<QPushButton>(card, "cbtDespatch"), Qt::LeftButton);
+    QWidget* details = windows.find(kDespatchDetailsName);
+    ASSERT_NE(details, nullptr) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(child<QLineEdit>(details, "txtSalesOrderNo")->text(), QString::number(orderB));
+    EXPECT_EQ(child<QLineEdit>(details, "txtCustomer")->text(), "CB");
+}
+
+INSTANTIATE_TEST_SUITE_P(Card, ResoldUnitGoodsOut,
+                         ::testing::Values(ShownSaleCase{"SoldTwice", false}, ShownSaleCase{"BoughtBackSince", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// B's unit bought back into stock while B's return is still open: the bought-back unit sits in
+// stock under the same barcode, held for another order. Every outcome of B's return acts on B's
+// released row and leaves the bought-back unit as it is; the two that would put B's unit into
+// stock beside it are refused with the reason.
+struct BoughtBackCase {
+    const char* name;
+    const char* button;
+    bool confirm;           // the outcome's question answered Yes
+    const char* rowB;       // B's released row afterwards
+    const char* recorded;   // the returned unit's status afterwards
+    const char* lastMessage;  // the last message the user sees
+};
+
+class ResoldUnitBoughtBack : public ResoldUnitWindows, public ::testing::WithParamInterface<BoughtBackCase> {};
+
+TEST_P(ResoldUnitBoughtBack, TheOutcomeActsOnTheReturnsOwnRow)
+{
+    const BoughtBackCase& c = GetParam();
+    rows.unit(line, {{"Barcode_No", kBarcode}, {"Status", "In Stock"}, {"Allocated", "TRUE"}, {"Sales_Order_No", 33},
+                     {"Location", "SHELF 9"}});
+    const QString boughtBack = stockRow(t);
+    ASSERT_EQ(boughtBack, "order 33, return -, In Stock, SHELF 9");
+
+    ctx.navigator->openReturnedUnit(retB, kBarcode);
+    auto* w = windows.find<ReturnedUnitWindow>(kReturnedUnitName);
+    ASSERT_NE(w, nullptr);
+    if (c.confirm)
+        ui.answer(ui::Answer::Yes);
+    ui.answerInput(QString());
+    QTest::mouseClick(child<QPushButton>(w, c.button), Qt::LeftButton);
+
+    const auto filled = [&](const char* text) {
+        return QString::fromUtf8(text)
+            .replace(QLatin1String("{return}"), QString::number(retB))
+            .replace(QLatin1String("{barcode}"), kBarcode);
+    };
+    ASSERT_NE(ui.lastMessage(), nullptr);
+    EXPECT_EQ(ui.lastMessage()->text, filled(c.lastMessage)) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(releasedRow(t, rowB), filled(c.rowB));
+    EXPECT_EQ(stockRow(t), boughtBack);
+    EXPECT_EQ(releasedRow(t, rowA), QStringLiteral("order 11, return %1, Sold, OK").arg(retA));
+    auto status = t->selectRaw("SELECT Status FROM returned_items WHERE Return_No = ?", {retB});
+    ASSERT_TRUE(status && !status->isEmpty());
+    EXPECT_EQ(status->rows[0][0].toString(), QLatin1String(c.recorded));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ResoldUnitBoughtBack,
+    ::testing::Values(
+        BoughtBackCase{"Repaired", "cbtRepair", false, "order 22, return -, Sold, OK - UNIT REPAIRED", "Repaired",
+                       "This Unit has been set as Repaired."},
+        BoughtBackCase{"ToCustomer", "cbtReturnCustomer", true,
+                       "order 22, return {return}, Sold, OK - ITEM RETURNED TO CUSTOMER", "Returned to Customer",
+                       "This item will be sent back to the customer.\r\nDo you wish to raise a Despatch note?"},
+        BoughtBackCase{"Restocked", "cbtRestock", true, "order 22, return {return}, Sold, OK", "",
+                       "A unit with the barcode {barcode} is in stock already."},
+        BoughtBackCase{"ToSupplier", "cbtSupplier", true, "order 22, return {return}, Sold, OK", "",
+                       "A unit with the barcode {barcode} is in stock already."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

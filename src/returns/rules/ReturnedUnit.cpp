@@ -32,11 +32,17 @@ const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_it
 const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
                              "UPDATE returned_items SET Status = 'Returned to Customer', Despatch_No = ? WHERE id = ?"};
 
-// The unit's own row: in stock (a unit back in stock, an order line not despatched) or among
-// the units that left stock. A barcode sold, bought back and sold again has a released row for
-// each sale: the return's own is the one its booking marked, else (a repair takes the mark off)
-// the one of the return's sale, else one of no sale; never one on another return, nor one of
-// another sale while the return names its own.
+// The unit's own row: among the units that left stock, in stock (a unit back in stock, an order
+// line not despatched), or a released row of no sale. A barcode sold, bought back and sold again
+// has a released row for each sale: the return's own is the one its booking marked, else (a
+// repair takes the mark off) the one of the return's sale; never one on another return, nor one
+// of another sale while the return names its own. That row is looked for before the one in
+// stock: while the return is open the barcode may be in stock as a unit bought back since, which
+// is not the return's.
+const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "unit of the return",
+                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
+                                  "WHERE Barcode_No = ? AND (Return_No = ? OR (Return_No IS NULL AND Sales_Order_No = ? "
+                                  "AND ? <> 0)) ORDER BY CASE WHEN Return_No = ? THEN 0 ELSE 1 END, id DESC LIMIT 1"};
 const NamedQuery StockUnit{"StockItemCheckCmd", "returned unit",
                            "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated "
                            "FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
@@ -107,10 +113,16 @@ struct ReturnOf {
 Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& of)
 {
     UnitRow u;
-    auto rows = db.select(StockUnit, {barcode});
+    auto rows = db.select(ReleasedOfReturn, {barcode, of.returnNo, of.salesOrderNo, of.salesOrderNo, of.returnNo});
     if (!rows)
         return rows.error();
-    u.where = UnitRow::Where::Stock;
+    u.where = UnitRow::Where::Released;
+    if (rows->isEmpty()) {
+        rows = db.select(StockUnit, {barcode});
+        if (!rows)
+            return rows.error();
+        u.where = UnitRow::Where::Stock;
+    }
     if (rows->isEmpty()) {
         rows = db.select(ReleasedUnit,
                          {barcode, of.returnNo, of.salesOrderNo, of.salesOrderNo, of.returnNo, of.salesOrderNo});
@@ -194,6 +206,10 @@ Status bringBack(Context& c, const UnitRow& u)
     const movements::Outcome moved = movements::returnItem(c.db, u.id, c.request.clock);
     if (moved.kind == movements::Outcome::Kind::NotFound)
         return refused(kRestockNotFound);
+    // The barcode is in stock already as a unit bought back since: the returned unit cannot join
+    // it there, and the user is told so rather than shown a database error.
+    if (moved.error.kind == DbError::Kind::UniqueViolation)
+        return refused(moved.error.description);
     if (!moved.ok())
         return moved.error;
     return okStatus();

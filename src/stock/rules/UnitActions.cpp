@@ -290,17 +290,26 @@ std::optional<Money> acceptedSalesPrice(const QString& typed)
 
 // ---------------------------------------------------------------- Goods Out
 
-Result<GoodsOut> goodsOutDetails(Database& db, const QString& barcode)
+Result<GoodsOut> goodsOutDetails(Database& db, const QString& barcode, qint64 rowId, bool released)
 {
     GoodsOut g;
-    auto unit = db.select(q::GoodsOutUnit, {barcode});
-    if (!unit)
-        return unit.error();
-    const bool inStock = !unit->isEmpty();
-    if (!inStock) {
-        unit = db.select(q::GoodsOutReleased, {barcode});
+    Result<RowSet> unit = RowSet();
+    bool inStock = !released;
+    if (rowId > 0) {
+        unit = db.select(released ? q::GoodsOutReleasedRow : q::GoodsOutUnitRow, {rowId});
         if (!unit)
             return unit.error();
+    }
+    if (unit->isEmpty()) {
+        unit = db.select(q::GoodsOutUnit, {barcode});
+        if (!unit)
+            return unit.error();
+        inStock = !unit->isEmpty();
+        if (!inStock) {
+            unit = db.select(q::GoodsOutReleased, {barcode});
+            if (!unit)
+                return unit.error();
+        }
     }
     if (!unit->isEmpty()) {
         const QVector<QVariant>& row = unit->rows[0];

@@ -97,9 +97,11 @@ std::optional<Money> acceptedSalesPrice(const QString& typed);
 
 // ---------------------------------------------------------------- Goods Out
 
-// Where the unit went: from its row in stock (else its released row), its order, the order's
-// invoice and its despatch. Numbers are 0 when there is none; picker and customer "" when none;
-// the despatch date invalid when none.
+// Where the unit went: from its row, its order, the order's invoice and its despatch. The row is
+// the one the card shows (`rowId` in stock, or with `released` among the released units): a
+// barcode sold more than once has a released row for each sale. Without a row, or when that row
+// has moved since, the barcode's row in stock, else its latest sale. Numbers are 0 when there is
+// none; picker and customer "" when none; the despatch date invalid when none.
 struct GoodsOut {
     QString picker;
     qint64 despatchNo = 0;
@@ -108,7 +110,7 @@ struct GoodsOut {
     QString customer;
     QVariant despatchDate;
 };
-Result<GoodsOut> goodsOutDetails(Database& db, const QString& barcode);
+Result<GoodsOut> goodsOutDetails(Database& db, const QString& barcode, qint64 rowId = 0, bool released = false);
 
 // ---------------------------------------------------------------- texts
 

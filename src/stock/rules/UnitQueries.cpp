@@ -80,7 +80,11 @@ const NamedQuery GoodsOutUnit{"StockItemCheckCmd", "goods out",
                               "WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
 const NamedQuery GoodsOutReleased{"ReleasedItemCheckCmd", "goods out",
                                   "SELECT Item_Picker, Despatch_No, Sales_Order_No FROM released_items "
-                                  "WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+                                  "WHERE Barcode_No = ? ORDER BY id DESC LIMIT 1"};
+const NamedQuery GoodsOutUnitRow{"StockItemCheckCmd", "goods out of a row",
+                                 "SELECT Item_Picker, Despatch_No, Sales_Order_No, Invoice_No FROM stock_items WHERE id = ?"};
+const NamedQuery GoodsOutReleasedRow{"ReleasedItemCheckCmd", "goods out of a row",
+                                     "SELECT Item_Picker, Despatch_No, Sales_Order_No FROM released_items WHERE id = ?"};
 const NamedQuery GoodsOutCustomer{"GetInvSOCmd", "", "SELECT Customer_No FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery GoodsOutInvoice{"GetSOInvCmd", "", "SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"};
 const NamedQuery GoodsOutDespatch{"GetDespatchCmd", "",

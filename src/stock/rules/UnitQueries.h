@@ -31,6 +31,8 @@ extern const NamedQuery UnitAllocate;
 // Goods Out (StockItemCheckCmd, ReleasedItemCheckCmd, GetInvSOCmd, GetSOInvCmd, GetDespatchCmd).
 extern const NamedQuery GoodsOutUnit;
 extern const NamedQuery GoodsOutReleased;
+extern const NamedQuery GoodsOutUnitRow;
+extern const NamedQuery GoodsOutReleasedRow;
 extern const NamedQuery GoodsOutCustomer;
 extern const NamedQuery GoodsOutInvoice;
 extern const NamedQuery GoodsOutDespatch;

@@ -343,7 +343,7 @@ void UnitCard::addToOrder()
 void UnitCard::goodsOut()
 {
     std::optional<ui::BusyCursor> busy(std::in_place);
-    auto details = goodsOutDetails(*m_ctx.db, m_barcodeTxt->text().trimmed());
+    auto details = goodsOutDetails(*m_ctx.db, m_barcodeTxt->text().trimmed(), m_unitId, m_released);
     busy.reset();
     if (!details) {
         reportError(kWindow, QStringLiteral("cbtDespatch"), details.error(), this);
