@@ -1,7 +1,8 @@
 // One barcode sold to two customers in turn: sold to A, returned and credited (the unit stays
 // among the released units, as a credit from a return leaves it), bought back, sold to B,
 // returned and credited. Every way back takes the released row of its own return and sale, and
-// the other sale's row stays where it is.
+// the other sale's row stays where it is; the credit's margin and the unit card's Goods Out are
+// those of the sale in question, and a unit bought back meanwhile is left alone.
 #include "fulfilment/windows/DespatchWindows.h"
 #include "returns/ReturnRows.h"
 #include "returns/rules/Credits.h"
