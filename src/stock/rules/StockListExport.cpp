@@ -7,13 +7,21 @@
 #include "core/TextHelpers.h"
 
 #include <QSaveFile>
+#include <algorithm>
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <limits>
+#include <unordered_map>
+#include <vector>
 
 namespace stocklist {
 
 namespace {
 
 // The stock lines with their unallocated units, a line's units following it. A multi-item
-// line's units are left out when the rows are written.
+// line's units are left out when the rows are written. The category index leads this plan to
+// each line's units: right for one category, slow for every line (see the two scans below).
 #define ORV_STOCK_LIST_SELECT                                                                                   \
     "SELECT b.id, b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, "              \
     "b.Stock_Code, b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, b.Cost_Price, "      \
@@ -33,11 +41,40 @@ const NamedQuery StockListCategory{"AllStockCmd", "stock list, category",
 #undef ORV_STOCK_LIST_SELECT
 #undef ORV_STOCK_LIST_ORDER
 
-// Positions in the row of the statements above.
-enum Line { lId, lCategory, lModel, lManufacturer, lSpec, lPart, lStockCode, lBatch, lCondition, lQty, lFaulty,
-            lAllocated, lCost, lSales, lMulti };
-enum Unit { uId = 15, uCategory, uModel, uManufacturer, uSpec, uPart, uStockCode, uBatch, uCondition, uAllocated,
-            uCost, uSales };
+// Every line of the list and every unallocated unit, each table read once from end to end in
+// one statement (so both parts come from the same moment of the database). A line comes with
+// its place in the list, numbered by the engine in the list's order and collation; its units
+// are put after it here, in memory. Reading the units through the batch index instead reads
+// their table's pages at random, many times over once it outgrows the page cache.
+const NamedQuery StockListScans{
+    "AllStockCmd", "stock list, Show All, two scans",
+    "SELECT 0, ROW_NUMBER() OVER (ORDER BY b.Category NULLS FIRST, b.Manufacturer NULLS FIRST, b.id), b.id, "
+    "b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, b.Batch_Code, "
+    "b.Condition, b.Quantity_available, b.Faulty, b.Allocated, NULL, b.Cost_Price, b.Sales_Price, b.Multi_Item "
+    "FROM stock_batch b WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) "
+    "AND b.Status <> 'Deleted' "
+    "UNION ALL "
+    "SELECT 1, NULL, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, "
+    "u.Stock_Code, u.Batch_Code, u.Condition, NULL, NULL, NULL, u.Allocated, u.Unit_Price, u.Sales_Price, NULL "
+    "FROM stock_items u WHERE u.Allocated = 'FALSE'"};
+
+// Where each field of a list row is in a statement's row.
+struct LineColumns {
+    int id, category, model, manufacturer, spec, part, stockCode, batch, condition, qty, faulty, allocated, cost,
+        sales, multi;
+};
+struct UnitColumns {
+    int id, category, model, manufacturer, spec, part, stockCode, batch, condition, allocated, cost, sales;
+};
+constexpr LineColumns kJoinedLine{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+constexpr UnitColumns kJoinedUnit{15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26};
+constexpr int kJoinedColumns = 27;
+
+// The two-scan statement: which table the row is from, a line's place, then the fields.
+constexpr int kPart = 0, kPlace = 1;
+constexpr LineColumns kScannedLine{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17};
+constexpr UnitColumns kScannedUnit{2, 3, 4, 5, 6, 7, 8, 9, 10, 14, 15, 16};
+constexpr int kScannedColumns = 18;
 
 const char* const kHeader = "Category, Model Name, Manufacturer, Specification, Part Number, Stock Code, Batch Code, "
                             "Condition, Quantity, Faulty, Allocated, Cost Price, Sales Price";
@@ -84,12 +121,18 @@ bool isFaulty(const QVariant& condition)
 
 // One row of the statement as the engine holds it: each field is written from the engine's own
 // bytes when it is of the kind the column holds (nearly always), and through the QVariant forms
-// above otherwise, so both ways give the same text.
+// above otherwise, so both ways give the same text. Kept from row to row; read() takes the next.
 class RowWriter {
 public:
-    RowWriter(const Cursor& c, QByteArray& out) : m_c(c), m_out(out) { m_c.cells(m_cells, kColumns); }
+    static constexpr int kMostColumns = kJoinedColumns;
+
+    RowWriter(const Cursor& c, int columns) : m_c(c), m_columns(columns) {}
+    void read() { m_c.cells(m_cells, m_columns); }
+    // Where the fields go from now on.
+    void into(std::string& out) { m_out = &out; }
 
     bool isNull(int i) const { return m_cells[i].kind == TypedCell::Kind::Null; }
+    bool isWhole(int i) const { return m_cells[i].kind == TypedCell::Kind::Whole; }
     qint64 whole(int i) const
     {
         return m_cells[i].kind == TypedCell::Kind::Whole ? m_cells[i].number : m_c.value(i).toLongLong();
@@ -111,45 +154,54 @@ public:
         return QLatin1String(x.utf8, x.size).compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
     }
 
-    // A text field: as it is when it needs none of textField's changes (most do).
-    void text(int i, const QString& whenNull = {})
+    // A text field: as it is when it needs none of textField's changes (most do). `whenNull`
+    // is plain ASCII.
+    void text(int i, std::string_view whenNull = {})
     {
         const TypedCell& x = m_cells[i];
         if (x.kind == TypedCell::Kind::Null) {
-            m_out += whenNull.toUtf8();
+            m_out->append(whenNull);
             return;
         }
         if (x.kind == TypedCell::Kind::Text && plain(x.utf8, x.size)) {
-            m_out.append(x.utf8, x.size);
+            m_out->append(x.utf8, size_t(x.size));
             return;
         }
-        m_out += textField(m_c.value(i), whenNull).toUtf8();
+        const QByteArray t =
+            textField(m_c.value(i), QString::fromLatin1(whenNull.data(), qsizetype(whenNull.size()))).toUtf8();
+        m_out->append(t.constData(), size_t(t.size()));
     }
-    void number(int i, const char* whenNull = "0")
+    void number(int i, std::string_view whenNull = "0")
     {
         const TypedCell& x = m_cells[i];
-        if (x.kind == TypedCell::Kind::Null)
-            m_out += whenNull;
-        else if (x.kind == TypedCell::Kind::Whole)
-            m_out += QByteArray::number(x.number);
-        else
-            m_out += numberField(m_c.value(i)).toUtf8();
+        if (x.kind == TypedCell::Kind::Null) {
+            m_out->append(whenNull);
+        } else if (x.kind == TypedCell::Kind::Whole) {
+            char digits[24];
+            m_out->append(digits, std::to_chars(digits, digits + sizeof digits, x.number).ptr);
+        } else {
+            const QByteArray t = numberField(m_c.value(i)).toUtf8();
+            m_out->append(t.constData(), size_t(t.size()));
+        }
     }
+    // An amount's text is made once for each amount met (the same few prices come again and
+    // again), through moneyField as any other.
     void money(int i)
     {
         const TypedCell& x = m_cells[i];
         if (x.kind == TypedCell::Kind::Amount)
             if (auto m = Money::fromUnits(x.number)) {
-                m_out += moneyField(*m).toLatin1();
+                auto known = m_amounts.find(x.number);
+                if (known == m_amounts.end())
+                    known = m_amounts.emplace(x.number, moneyField(*m).toStdString()).first;
+                m_out->append(known->second);
                 return;
             }
-        m_out += moneyField(Money::fromVariant(m_c.value(i))).toLatin1();
+        m_out->append(moneyField(Money::fromVariant(m_c.value(i))).toStdString());
     }
-    void put(const char* s) { m_out += s; }
+    void put(std::string_view s) { m_out->append(s); }
 
 private:
-    static constexpr int kColumns = uSales + 1;
-
     static bool ascii(const TypedCell& x)
     {
         for (qsizetype k = 0; k < x.size; ++k)
@@ -170,66 +222,110 @@ private:
     }
 
     const Cursor& m_c;
-    QByteArray& m_out;
-    TypedCell m_cells[kColumns];
+    const int m_columns;
+    std::string* m_out = nullptr;
+    TypedCell m_cells[kMostColumns];
+    std::unordered_map<qint64, std::string> m_amounts;
 };
 
-// The row of a multi-item line.
-void lineRow(RowWriter& w)
+// The row of a multi-item line, with its line end.
+void lineRow(RowWriter& w, const LineColumns& c)
 {
-    w.text(lCategory, QStringLiteral("Category"));
+    w.text(c.category, "Category");
     w.put(",");
-    w.text(lModel, QStringLiteral("Model_Name"));
+    w.text(c.model, "Model_Name");
     w.put(",");
-    w.text(lManufacturer, QStringLiteral("Manufacturer"));
+    w.text(c.manufacturer, "Manufacturer");
     w.put(",");
-    w.text(lSpec, QStringLiteral("Model Specification"));
+    w.text(c.spec, "Model Specification");
     w.put(",");
-    w.text(lPart);
+    w.text(c.part);
     w.put(",");
-    w.text(lStockCode);
+    w.text(c.stockCode);
     w.put(",");
-    w.number(lBatch, "");
+    w.number(c.batch, "");
     w.put(",");
-    w.text(lCondition);
+    w.text(c.condition);
     w.put(",");
-    w.number(lQty);
+    w.number(c.qty);
     w.put(",");
-    w.number(lFaulty);
+    w.number(c.faulty);
     w.put(",");
-    w.number(lAllocated);
+    w.number(c.allocated);
     w.put(",");
-    w.money(lCost);
+    w.money(c.cost);
     w.put(",");
-    w.money(lSales);
+    w.money(c.sales);
+    w.put("\r\n");
 }
 
-// The row of one unit of any other line.
-void unitRow(RowWriter& w)
+// The row of one unit of any other line, with its line end.
+void unitRow(RowWriter& w, const UnitColumns& c)
 {
-    const bool faulty = w.faulty(uCondition);
-    w.text(uCategory, QStringLiteral("Category"));
+    const bool faulty = w.faulty(c.condition);
+    w.text(c.category, "Category");
     w.put(",");
-    w.text(uModel, QStringLiteral("Model_Name"));
+    w.text(c.model, "Model_Name");
     w.put(",");
-    w.text(uManufacturer, QStringLiteral("Manufacturer"));
+    w.text(c.manufacturer, "Manufacturer");
     w.put(",");
-    w.text(uSpec, QStringLiteral("Model Specification"));
+    w.text(c.spec, "Model Specification");
     w.put(",");
-    w.text(uPart);
+    w.text(c.part);
     w.put(",");
-    w.text(uStockCode);
+    w.text(c.stockCode);
     w.put(",");
-    w.number(uBatch, "");
+    w.number(c.batch, "");
     w.put(",");
-    w.text(uCondition);
+    w.text(c.condition);
     w.put(faulty ? ",0,1," : ",1,0,");
-    w.put(w.flag(uAllocated) ? "1" : "0");
+    w.put(w.flag(c.allocated) ? "1" : "0");
     w.put(",");
-    w.money(uCost);
+    w.money(c.cost);
     w.put(",");
-    w.money(uSales);
+    w.money(c.sales);
+    w.put("\r\n");
 }
+
+DbError fileError(const QString& path, const QSaveFile& file)
+{
+    return DbError::make(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+}
+
+// The file, written in large pieces and kept only once complete.
+class ListFile {
+public:
+    explicit ListFile(const QString& path) : m_path(path), m_file(path) {}
+    Status open()
+    {
+        if (!m_file.open(QIODevice::WriteOnly))
+            return fileError(m_path, m_file);
+        m_out = kHeader;
+        m_out += "\r\n";
+        return okStatus();
+    }
+    std::string& out() { return m_out; }
+    // Writes what has gathered once there is enough of it.
+    bool flush(bool all = false)
+    {
+        if (!all && m_out.size() < (1 << 16))
+            return true;
+        const bool ok = m_file.write(m_out.data(), qint64(m_out.size())) == qint64(m_out.size());
+        m_out.clear();
+        return ok;
+    }
+    Status commit()
+    {
+        if (!flush(true) || !m_file.commit())
+            return fileError(m_path, m_file);
+        return okStatus();
+    }
+
+private:
+    QString m_path;
+    QSaveFile m_file;
+    std::string m_out;
+};
 
 }  // namespace
 
@@ -239,47 +335,181 @@ QString proposedFileName(const AppPaths& paths, const QDate& today)
         + QStringLiteral(".csv");
 }
 
-Result<int> writeStockList(Database& db, const Scope& scope, const QString& path)
+Result<int> writeStockListJoined(Database& db, const Scope& scope, const QString& path)
 {
     auto rows = scope.showAll ? db.cursor(StockListAll) : db.cursor(StockListCategory, {scope.category});
     if (!rows)
         return rows.error();
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return DbError::make(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
-    const QByteArray eol("\r\n");
-    QByteArray out = QByteArray(kHeader) + eol;
+    ListFile file(path);
+    if (auto s = file.open(); !s)
+        return s.error();
+    RowWriter w(*rows, kJoinedColumns);
+    w.into(file.out());
     int written = 0;
     qint64 lastLine = -1;
     while (rows->next()) {
-        RowWriter w(*rows, out);
-        const qint64 line = w.whole(lId);
-        bool wrote = false;
-        if (w.flag(lMulti)) {
+        w.read();
+        const qint64 line = w.whole(kJoinedLine.id);
+        if (w.flag(kJoinedLine.multi)) {
             if (line != lastLine) {
-                lineRow(w);
-                wrote = true;
+                lineRow(w, kJoinedLine);
+                ++written;
             }
-        } else if (!w.isNull(uId)) {
-            unitRow(w);
-            wrote = true;
-        }
-        if (wrote) {
-            out += eol;
+        } else if (!w.isNull(kJoinedUnit.id)) {
+            unitRow(w, kJoinedUnit);
             ++written;
         }
         lastLine = line;
-        if (out.size() > (1 << 16)) {
-            if (file.write(out) != out.size())
-                break;
-            out.clear();
-        }
+        if (!file.flush())
+            break;
     }
     if (rows->error())
         return rows->error();  // the file is not kept
-    if (file.write(out) != out.size() || !file.commit())
-        return DbError::make(75, QStringLiteral("Path/File access error: %1 (%2)").arg(path, file.errorString()));
+    if (auto s = file.commit(); !s)
+        return s.error();
+    return written;
+}
+
+namespace {
+
+// Every line of the list in its place, and the rows of the units that follow each. A unit is
+// put after its line once both scans are done: the units come in their table's order.
+class ScannedList {
+public:
+    // False when a line's batch code is not a whole number (the program never writes one): the
+    // joined statement, which compares such codes as the engine does, writes that list.
+    bool addLine(RowWriter& w)
+    {
+        const qint64 place = w.whole(kPlace);
+        if (place < 1 || place > std::numeric_limits<int>::max())
+            return false;
+        if (size_t(place) > m_lines.size())
+            m_lines.resize(size_t(place));
+        Line& line = m_lines[size_t(place - 1)];
+        line.multi = w.flag(kScannedLine.multi);
+        if (line.multi) {
+            line.at = m_rows.size();
+            w.into(m_rows);
+            lineRow(w, kScannedLine);
+            line.size = m_rows.size() - line.at;
+            return true;
+        }
+        if (w.isNull(kScannedLine.batch))
+            return true;  // no unit's code is equal to nothing
+        if (!w.isWhole(kScannedLine.batch))
+            return false;
+        m_placeOfCode.emplace(w.whole(kScannedLine.batch), int(place));
+        return true;
+    }
+
+    // False as addLine.
+    bool addUnit(RowWriter& w)
+    {
+        if (w.isNull(kScannedUnit.batch))
+            return true;
+        if (!w.isWhole(kScannedUnit.batch))
+            return false;
+        Unit u;
+        u.code = w.whole(kScannedUnit.batch);
+        u.id = w.whole(kScannedUnit.id);
+        u.at = m_rows.size();
+        w.into(m_rows);
+        unitRow(w, kScannedUnit);
+        u.size = m_rows.size() - u.at;
+        m_units.push_back(u);
+        return true;
+    }
+
+    // The rows in the list's order into the file; the number of rows.
+    Result<int> write(ListFile& file)
+    {
+        // Each unit to its line's place (a unit of a line not listed, or of a multi-item line,
+        // gives no row), then the units of each place by their id.
+        std::vector<int> first(m_lines.size() + 1, 0);
+        for (Unit& u : m_units) {
+            const auto it = m_placeOfCode.find(u.code);
+            u.place = it == m_placeOfCode.end() || m_lines[size_t(it->second - 1)].multi ? 0 : it->second;
+            if (u.place)
+                ++first[size_t(u.place)];
+        }
+        for (size_t p = 1; p < first.size(); ++p)
+            first[p] += first[p - 1];
+        std::vector<int> order(size_t(first.back()));
+        {
+            std::vector<int> next(first.begin(), first.end() - 1);
+            for (size_t k = 0; k < m_units.size(); ++k)
+                if (const int p = m_units[k].place)
+                    order[size_t(next[size_t(p - 1)]++)] = int(k);
+        }
+        const auto byId = [&](int a, int b) { return m_units[size_t(a)].id < m_units[size_t(b)].id; };
+        int written = 0;
+        std::string& out = file.out();
+        for (size_t p = 0; p < m_lines.size(); ++p) {
+            const Line& line = m_lines[p];
+            if (line.multi) {
+                out.append(m_rows, line.at, line.size);
+                ++written;
+            } else {
+                const auto from = order.begin() + first[p], to = order.begin() + first[p + 1];
+                if (!std::is_sorted(from, to, byId))
+                    std::sort(from, to, byId);
+                for (auto k = from; k != to; ++k) {
+                    const Unit& u = m_units[size_t(*k)];
+                    out.append(m_rows, u.at, u.size);
+                    ++written;
+                }
+            }
+            if (!file.flush())
+                break;
+        }
+        return written;
+    }
+
+private:
+    struct Line {
+        bool multi = false;
+        size_t at = 0, size = 0;  // a multi-item line's row
+    };
+    struct Unit {
+        qint64 code = 0, id = 0;
+        size_t at = 0, size = 0;
+        int place = 0;
+    };
+    std::vector<Line> m_lines;  // by place, from 1
+    std::unordered_map<qint64, int> m_placeOfCode;
+    std::vector<Unit> m_units;
+    std::string m_rows;  // every row made, one after another
+};
+
+}  // namespace
+
+Result<int> writeStockList(Database& db, const Scope& scope, const QString& path)
+{
+    if (!scope.showAll)
+        return writeStockListJoined(db, scope, path);
+
+    auto rows = db.cursor(StockListScans);
+    if (!rows)
+        return rows.error();
+    ScannedList list;
+    RowWriter w(*rows, kScannedColumns);
+    while (rows->next()) {
+        w.read();
+        const bool taken = w.whole(kPart) == 0 ? list.addLine(w) : list.addUnit(w);
+        if (!taken) {
+            *rows = Cursor();
+            return writeStockListJoined(db, scope, path);
+        }
+    }
+    if (rows->error())
+        return rows->error();
+    ListFile file(path);
+    if (auto s = file.open(); !s)
+        return s.error();
+    auto written = list.write(file);
+    if (auto s = file.commit(); !s)
+        return s.error();
     return written;
 }
 
