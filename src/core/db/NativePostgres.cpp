@@ -223,14 +223,15 @@ QString PgRun::text(int i) const
 }
 
 // Each column of the kinds the lists read straight from the result's text; anything else
-// through value().
-TypedCell PgRun::cell(int i) const
+// through value(). `c` comes in as a Null cell or as the cell of an earlier row (its `other` is
+// then left as it was unless this one needs it), so a long list builds no value for a cell.
+void PgRun::fill(int i, TypedCell& c) const
 {
     using Kind = TypedCell::Kind;
     const PGresult* res = m_res.get();
-    TypedCell c;
+    c.kind = Kind::Null;
     if (PQgetisnull(res, m_row, i))
-        return c;
+        return;
     const char* text = PQgetvalue(res, m_row, i);
     const int size = PQgetlength(res, m_row, i);
     const Oid oid = type(i);
@@ -238,7 +239,7 @@ TypedCell PgRun::cell(int i) const
         c.kind = Kind::Text;
         c.utf8 = text;
         c.size = size;
-        return c;
+        return;
     }
     switch (oid) {
     case Int2:
@@ -246,28 +247,39 @@ TypedCell PgRun::cell(int i) const
     case Int8:
         c.kind = Kind::Whole;
         c.number = wholeOf(text);
-        return c;
+        return;
     case Numeric:
         if (amountOf(text, size, &c.number)) {
             c.kind = Kind::Amount;
-            return c;
+            return;
         }
         break;
     case Timestamp:
         if (auto w = sqlvalue::parseWallClock(text, size)) {
             c.kind = Kind::DateTime;
             c.clock = *w;
-            return c;
+            return;
         }
         break;
     default:
         break;
     }
-    // One object returned on every path, so that it is built in place: this runs for every cell.
     c.other = value(i);
     if (c.other.isValid() && !c.other.isNull())
         c.kind = Kind::Other;
+}
+
+TypedCell PgRun::cell(int i) const
+{
+    TypedCell c;
+    fill(i, c);
     return c;
+}
+
+void PgRun::readCells(TypedCell* cells, int n) const
+{
+    for (int i = 0; i < n; ++i)
+        fill(i, cells[i]);
 }
 
 qint64 PgRun::rowsAffected() const { return std::strtoll(PQcmdTuples(m_res.get()), nullptr, 10); }

@@ -44,9 +44,11 @@ public:
     QVariant value(int i) const override;
     QString text(int i) const override;
     TypedCell cell(int i) const override;
+    void readCells(TypedCell* cells, int n) const override;
     qint64 rowsAffected() const override;
 
 private:
+    void fill(int i, TypedCell& c) const;
     Oid type(int i) const { return size_t(i) < m_st->types.size() ? m_st->types[size_t(i)] : 0; }
 
     PgResult m_res;
