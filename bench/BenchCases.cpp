@@ -146,22 +146,10 @@ void programCacheLoad(benchmark::State& state, bool zoneSet)
     tzset();
 }
 
-struct Contact {
-    std::string status, name, account, street, street1, town, county, country, postCode, phone, contactName, fax,
-        taxCode, mobile, email;
-};
-struct PurchaseOrder {
-    long long no;
-    floorapi::Stamp delivery;
-    std::string supplier;
-};
-
-// What the floor's cache load holds.
+// What the floor's cache load holds: each list in a table of its own.
 struct Held {
-    std::vector<std::vector<std::string>> categories, grades, conditions, settings, attributes, categoryAttributes,
-        subCategories;
-    std::vector<Contact> contacts;
-    std::vector<PurchaseOrder> orders;
+    floorapi::Table categories{1}, grades{1}, conditions{1}, settings{3}, attributes{2}, categoryAttributes{3},
+        subCategories{3}, contacts{15}, orders{3};
 };
 
 void floorCacheLoad(benchmark::State& state)
@@ -169,43 +157,35 @@ void floorCacheLoad(benchmark::State& state)
     using floorapi::Param;
     using floorapi::Row;
     floorapi::Conn& f = *ctx().floor;
-    auto texts = [&](const char* sql, int columns, std::vector<std::vector<std::string>>& out,
-                     const std::vector<Param>& params = {}) {
+    auto texts = [&](const char* sql, floorapi::Table& out, const std::vector<Param>& params = {}) {
         f.each(sql, params, [&](const Row& r) {
-            std::vector<std::string> row;
-            row.reserve(size_t(columns));
-            for (int c = 0; c < columns; ++c)
-                row.emplace_back(r.s(c));
-            out.push_back(std::move(row));
+            for (int c = 0; c < out.columns(); ++c)
+                out.text(r.s(c));
         });
     };
     for (auto _ : state) {
-        // At start-up the connection is new, as the program's is after it renews its own.
-        f.reopen();
+        // As the program's cache, on the connection the program has open.
         auto held = std::make_unique<Held>();
-        auto& [categories, grades, conditions, settings, attributes, categoryAttributes, subCategories, contacts, orders] =
-            *held;
-        texts("SELECT category FROM categories ORDER BY category", 1, categories);
-        texts("SELECT grade FROM grade ORDER BY id", 1, grades);
-        texts("SELECT condition FROM condition ORDER BY id", 1, conditions);
-        f.each("SELECT Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, Post_Code, Phone_No, "
-               "Contact_Name, Fax, Tax_Code, Mobile, Email FROM contacts ORDER BY Account_No, id",
-               {}, [&](const Row& r) {
-                   contacts.push_back({std::string(r.s(0)), std::string(r.s(1)), std::string(r.s(2)),
-                                       std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(5)),
-                                       std::string(r.s(6)), std::string(r.s(7)), std::string(r.s(8)),
-                                       std::string(r.s(9)), std::string(r.s(10)), std::string(r.s(11)),
-                                       std::string(r.s(12)), std::string(r.s(13)), std::string(r.s(14))});
-               });
+        Held& h = *held;
+        texts("SELECT category FROM categories ORDER BY category", h.categories);
+        texts("SELECT grade FROM grade ORDER BY id", h.grades);
+        texts("SELECT condition FROM condition ORDER BY id", h.conditions);
+        texts("SELECT Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, Post_Code, Phone_No, "
+              "Contact_Name, Fax, Tax_Code, Mobile, Email FROM contacts ORDER BY Account_No, id",
+              h.contacts);
         f.each("SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC", {},
-               [&](const Row& r) { orders.push_back({r.i(0), r.date(1), std::string(r.s(2))}); });
+               [&](const Row& r) {
+                   h.orders.number(r.i(0));
+                   h.orders.number(r.date(1));
+                   h.orders.text(r.s(2));
+               });
         for (const char* type : {"Tax_Code", "Payment", "Card", "Currency", "Credit_Term", "Default_Tax_Code"})
-            texts("SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id", 3, settings,
+            texts("SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id", h.settings,
                   {Param::of(std::string(type))});
-        texts("SELECT category, attribute FROM stock_attributes ORDER BY id", 2, attributes);
-        texts("SELECT category, attribute, value FROM category_attributes ORDER BY id", 3, categoryAttributes);
-        texts("SELECT Category, Sub_Category, Value FROM sub_cat ORDER BY id", 3, subCategories);
-        benchmark::DoNotOptimize(contacts.size() + orders.size() + settings.size());
+        texts("SELECT category, attribute FROM stock_attributes ORDER BY id", h.attributes);
+        texts("SELECT category, attribute, value FROM category_attributes ORDER BY id", h.categoryAttributes);
+        texts("SELECT Category, Sub_Category, Value FROM sub_cat ORDER BY id", h.subCategories);
+        benchmark::DoNotOptimize(h.contacts.rows() + h.orders.rows() + h.settings.rows());
         state.PauseTiming();
         held.reset();
         state.ResumeTiming();

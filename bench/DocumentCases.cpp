@@ -82,24 +82,24 @@ void programOrders(benchmark::State& state, bool paint)
     }
 }
 
-struct Order {
-    long long no, gross;
-    floorapi::Stamp date;
-    std::string customer, time, person, status;
-};
+// A floor's list: its rows read into one table (see floorapi::Table), as each run of a window's
+// list reads them afresh.
+void floorList(benchmark::State& state, const char* sql, const std::vector<floorapi::Param>& params,
+               const char* kinds)
+{
+    for (auto _ : state) {
+        floorapi::Table rows = floorapi::readTable(*ctx().floor, sql, params, kinds);
+        benchmark::DoNotOptimize(rows.rows());
+    }
+}
+
+// An order's columns: number, customer, date, time, sales person, gross, status.
+const char* const kOrderKinds = "isdssms";
 
 void floorOrders(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<Order> orders;
-        ctx().floor->each("SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status FROM "
-                          "sales_order",
-                          {}, [&](const Row& r) {
-                              orders.push_back({r.i(0), r.money(5), r.date(2), std::string(r.s(1)),
-                                                std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(6))});
-                          });
-        benchmark::DoNotOptimize(orders.size());
-    }
+    floorList(state, "SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status FROM sales_order",
+              {}, kOrderKinds);
 }
 
 // Every row of each document table in a grid of its own, held at once: what the lists still
@@ -191,46 +191,20 @@ void programDocumentList(benchmark::State& state, Read read)
     }
 }
 
-struct ReturnRow {
-    long long no, rma, despatch, invoice;
-    floorapi::Stamp date;
-    std::string engineer, customer, status, priority;
-};
-
 void floorReturns(benchmark::State& state)
 {
-    const std::vector<floorapi::Param> status{floorapi::Param::of(kReturnsTab.toStdString())};
-    for (auto _ : state) {
-        std::vector<ReturnRow> rows;
-        ctx().floor->each("SELECT Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, "
-                          "Invoice_No, Priority FROM return_s WHERE Status = ? ORDER BY Return_No",
-                          status, [&](const Row& r) {
-                              rows.push_back({r.i(0), r.i(1), r.i(6), r.i(7), r.date(4), std::string(r.s(2)),
-                                              std::string(r.s(3)), std::string(r.s(5)), std::string(r.s(8))});
-                          });
-        benchmark::DoNotOptimize(rows.size());
-    }
+    floorList(state,
+              "SELECT Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, Invoice_No, Priority "
+              "FROM return_s WHERE Status = ? ORDER BY Return_No",
+              {floorapi::Param::of(kReturnsTab.toStdString())}, "iissdsiis");
 }
-
-struct CreditRow {
-    long long no, rma, ret, net, tax;
-    floorapi::Stamp date;
-    std::string customer;
-};
 
 void floorCredits(benchmark::State& state)
 {
-    const std::vector<floorapi::Param> status{floorapi::Param::of(kCreditsTab.toStdString())};
-    for (auto _ : state) {
-        std::vector<CreditRow> rows;
-        ctx().floor->each("SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits "
-                          "WHERE Status = ? ORDER BY Credit_No",
-                          status, [&](const Row& r) {
-                              rows.push_back({r.i(0), r.i(1), r.i(2), r.money(4), r.money(5), r.date(3),
-                                              std::string(r.s(6))});
-                          });
-        benchmark::DoNotOptimize(rows.size());
-    }
+    floorList(state,
+              "SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits WHERE Status = ? "
+              "ORDER BY Credit_No",
+              {floorapi::Param::of(kCreditsTab.toStdString())}, "iiidmms");
 }
 
 // The list windows themselves, open as on a workstation, each showing its longest tab.
@@ -298,84 +272,40 @@ const QString kDespatchComplete = QStringLiteral("Complete");
 // grid shows (an administrator's, with the time).
 void floorPendingOrders(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<Order> orders;
-        ctx().floor->each("SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status FROM "
-                          "sales_order WHERE Status = 'Pending' ORDER BY Sales_Order_No",
-                          {}, [&](const Row& r) {
-                              orders.push_back({r.i(0), r.money(5), r.date(2), std::string(r.s(1)),
-                                                std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(6))});
-                          });
-        benchmark::DoNotOptimize(orders.size());
-    }
+    floorList(state,
+              "SELECT Sales_Order_No, Customer_No, Order_Date, Time, Sales_Person, Gross, Status FROM sales_order "
+              "WHERE Status = 'Pending' ORDER BY Sales_Order_No",
+              {}, kOrderKinds);
 }
 
 // The same orders narrowed to the customers whose e-mail address holds the condition.
 void floorOrdersByEmail(benchmark::State& state)
 {
-    const std::vector<floorapi::Param> like{floorapi::Param::of("%" + kOrderEmailCondition.toStdString() + "%")};
-    for (auto _ : state) {
-        std::vector<Order> orders;
-        ctx().floor->each("SELECT s.Sales_Order_No, s.Customer_No, s.Order_Date, s.Time, s.Sales_Person, s.Gross, "
-                          "s.Status FROM sales_order s JOIN contacts c ON s.Customer_No = c.Account_No AND c.Status = "
-                          "'Customer' WHERE s.Status = 'Pending' AND c.Email LIKE ? ORDER BY s.Sales_Order_No",
-                          like, [&](const Row& r) {
-                              orders.push_back({r.i(0), r.money(5), r.date(2), std::string(r.s(1)),
-                                                std::string(r.s(3)), std::string(r.s(4)), std::string(r.s(6))});
-                          });
-        benchmark::DoNotOptimize(orders.size());
-    }
+    floorList(state,
+              "SELECT s.Sales_Order_No, s.Customer_No, s.Order_Date, s.Time, s.Sales_Person, s.Gross, s.Status FROM "
+              "sales_order s JOIN contacts c ON s.Customer_No = c.Account_No AND c.Status = 'Customer' WHERE s.Status "
+              "= 'Pending' AND c.Email LIKE ? ORDER BY s.Sales_Order_No",
+              {floorapi::Param::of(std::string(1, '%').append(kOrderEmailCondition.toStdString()).append(1, '%'))},
+              kOrderKinds);
 }
-
-struct DespatchRow {
-    long long no, invoice, order;
-    floorapi::Stamp date;
-    std::string time, status, customer, despatcher;
-};
 
 void floorDespatches(benchmark::State& state, const QString& status)
 {
-    const std::vector<floorapi::Param> p{floorapi::Param::of(status.toStdString())};
-    for (auto _ : state) {
-        std::vector<DespatchRow> rows;
-        ctx().floor->each("SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, "
-                          "Despatcher FROM despatch WHERE Status = ? ORDER BY Despatch_No DESC",
-                          p, [&](const Row& r) {
-                              rows.push_back({r.i(1), r.i(2), r.i(3), r.date(5), std::string(r.s(0)),
-                                              std::string(r.s(4)), std::string(r.s(6)), std::string(r.s(7))});
-                          });
-        benchmark::DoNotOptimize(rows.size());
-    }
+    floorList(state,
+              "SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, Despatcher "
+              "FROM despatch WHERE Status = ? ORDER BY Despatch_No DESC",
+              {floorapi::Param::of(status.toStdString())}, "siiisdss");
 }
-
-struct InvoiceRow {
-    long long no, gross, order;
-    floorapi::Stamp date;
-    std::string company, customer, status;
-};
 
 // Every invoice with its order's gross, the newest number first.
 void floorInvoices(benchmark::State& state)
 {
-    for (auto _ : state) {
-        std::vector<InvoiceRow> rows;
-        ctx().floor->each("SELECT i.Invoice_No, s.Gross, i.Sales_Order_No, i.Company_Name, i.Customer_No, "
-                          "i.Invoice_Date, i.Status FROM invoice i JOIN sales_order s ON i.Sales_Order_No = "
-                          "s.Sales_Order_No ORDER BY i.Invoice_No DESC",
-                          {}, [&](const Row& r) {
-                              rows.push_back({r.i(0), r.money(1), r.i(2), r.date(5), std::string(r.s(3)),
-                                              std::string(r.s(4)), std::string(r.s(6))});
-                          });
-        benchmark::DoNotOptimize(rows.size());
-    }
+    floorList(state,
+              "SELECT i.Invoice_No, s.Gross, i.Sales_Order_No, i.Company_Name, i.Customer_No, i.Invoice_Date, "
+              "i.Status FROM invoice i JOIN sales_order s ON i.Sales_Order_No = s.Sales_Order_No ORDER BY "
+              "i.Invoice_No DESC",
+              {}, "imissds");
 }
-
-struct PurchaseOrderRow {
-    long long no, net, tax, gross;
-    floorapi::Stamp date, delivery;
-    std::string supplier, currency, checked;
-    bool overdue;
-};
 
 // The orders of one status, newest first; a pending one is marked overdue when its delivery
 // day has passed.
@@ -385,17 +315,28 @@ void floorPurchaseOrders(benchmark::State& state, const QString& status)
     const QDate d = QDate::currentDate();
     const long long today = (d.year() * 100LL + d.month()) * 100 + d.day();
     const bool mark = status == purchasing::kPending;
+    floorapi::Conn& f = *ctx().floor;
     for (auto _ : state) {
-        std::vector<PurchaseOrderRow> rows;
-        ctx().floor->each("SELECT PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency, Checked, Delivery_Date "
-                          "FROM purchase_order WHERE Status = ? ORDER BY PO_No DESC",
-                          p, [&](const Row& r) {
-                              const floorapi::Stamp delivery = r.date(8);
-                              rows.push_back({r.i(0), r.money(3), r.money(4), r.money(5), r.date(1), delivery,
-                                              std::string(r.s(2)), std::string(r.s(6)), std::string(r.s(7)),
-                                              mark && delivery != 0 && delivery / 1000000 < today});
-                          });
-        benchmark::DoNotOptimize(rows.size());
+        // The nine columns and the mark.
+        floorapi::Table rows(10);
+        f.each(
+            "SELECT PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency, Checked, Delivery_Date FROM purchase_order "
+            "WHERE Status = ? ORDER BY PO_No DESC",
+            p, [&](const Row& r) { rows.reserve(floorapi::Conn::rowsKnown(r), 48); },
+            [&](const Row& r) {
+                const floorapi::Stamp delivery = r.date(8);
+                rows.number(r.i(0));
+                rows.number(r.date(1));
+                rows.text(r.s(2));
+                rows.number(r.money(3));
+                rows.number(r.money(4));
+                rows.number(r.money(5));
+                rows.text(r.s(6));
+                rows.text(r.s(7));
+                rows.number(delivery);
+                rows.number(mark && delivery != 0 && delivery / 1000000 < today);
+            });
+        benchmark::DoNotOptimize(rows.rows());
     }
 }
 

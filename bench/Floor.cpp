@@ -2,6 +2,7 @@
 
 #include "core/db/SqliteText.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <libpq-fe.h>
@@ -57,6 +58,8 @@ Stamp parseStamp(std::string_view t)
 struct Conn::Prepared {
     sqlite3_stmt* st = nullptr;
     std::string name;  // PostgreSQL: the prepared statement's name
+    std::string text;  // PostgreSQL: the text with $1, $2, ...
+    bool sent = false;  // PostgreSQL: prepared on the server
     int params = 0;
 };
 
@@ -116,12 +119,6 @@ void Conn::close()
     m_pg = nullptr;
 }
 
-void Conn::reopen()
-{
-    close();
-    connect();
-}
-
 void Conn::connect()
 {
     if (m_postgres) {
@@ -175,24 +172,18 @@ Conn::Prepared& Conn::prepare(const char* sql)
         return *it->second;
     auto p = std::make_unique<Prepared>();
     if (m_pg) {
-        // "?" becomes $1, $2, ... outside quoted text.
-        std::string text;
+        // "?" becomes $1, $2, ... outside quoted text. The statement is prepared on the server
+        // with its first run, in the same round trip.
         bool quoted = false;
         for (const char* s = sql; *s; ++s) {
             if (*s == '\'')
                 quoted = !quoted;
             if (*s == '?' && !quoted)
-                text += "$" + std::to_string(++p->params);
+                p->text += "$" + std::to_string(++p->params);
             else
-                text += *s;
+                p->text += *s;
         }
         p->name = "floor" + std::to_string(m_prepared.size() + 1);
-        PGresult* r = PQprepare(m_pg, p->name.c_str(), text.c_str(), 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const std::string why = PQresultErrorMessage(r);
-        PQclear(r);
-        if (!ok)
-            fail(why + " in " + text);
     } else if (sqlite3_prepare_v2(m_lite, sql, -1, &p->st, nullptr) != SQLITE_OK) {
         fail(std::string(sqlite3_errmsg(m_lite)) + " in " + sql);
     }
@@ -201,20 +192,66 @@ Conn::Prepared& Conn::prepare(const char* sql)
     return *m_prepared.back();
 }
 
+size_t Conn::rowsKnown(const Row& r) { return r.m_res ? size_t(PQntuples(r.m_res)) : 0; }
+
+// One round trip: the values as text (a whole number written into a buffer on the stack), and
+// on the statement's first run its preparation sent ahead of it.
+pg_result* Conn::runPostgres(const char* sql, Prepared& p, const std::vector<Param>& params)
+{
+    constexpr size_t kMost = 16;
+    if (params.size() > kMost)
+        fail(std::string("too many values for ") + sql);
+    char numbers[kMost][24];
+    const char* values[kMost];
+    for (size_t i = 0; i < params.size(); ++i) {
+        if (params[i].kind == Param::Int) {
+            *std::to_chars(numbers[i], numbers[i] + 23, params[i].i).ptr = '\0';
+            values[i] = numbers[i];
+        } else {
+            values[i] = params[i].s.c_str();
+        }
+    }
+    const int n = int(params.size());
+    if (p.sent)
+        return PQexecPrepared(m_pg, p.name.c_str(), n, values, nullptr, nullptr, 0);
+    bool sent = PQenterPipelineMode(m_pg) && PQsendPrepare(m_pg, p.name.c_str(), p.text.c_str(), 0, nullptr)
+        && PQsendQueryPrepared(m_pg, p.name.c_str(), n, values, nullptr, nullptr, 0) && PQpipelineSync(m_pg);
+    PGresult* answers[2] = {nullptr, nullptr};
+    if (sent) {
+        for (PGresult*& a : answers)
+            while (PGresult* r = PQgetResult(m_pg)) {
+                if (!a)
+                    a = r;
+                else
+                    PQclear(r);
+            }
+        while (PGresult* r = PQgetResult(m_pg)) {
+            const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
+            PQclear(r);
+            if (sync)
+                break;
+        }
+    }
+    PQexitPipelineMode(m_pg);
+    p.sent = answers[0] && PQresultStatus(answers[0]) == PGRES_COMMAND_OK;
+    if (!p.sent) {
+        const std::string why = answers[0] ? PQresultErrorMessage(answers[0]) : PQerrorMessage(m_pg);
+        PQclear(answers[0]);
+        PQclear(answers[1]);
+        fail(why + " in " + p.text);
+    }
+    PQclear(answers[0]);
+    return answers[1];
+}
+
 void Conn::start(const char* sql, const std::vector<Param>& params, Row& r)
 {
     Prepared& p = prepare(sql);
     if (m_pg) {
-        std::vector<std::string> text(params.size());
-        std::vector<const char*> values(params.size());
-        for (size_t i = 0; i < params.size(); ++i) {
-            text[i] = params[i].kind == Param::Int ? std::to_string(params[i].i) : params[i].s;
-            values[i] = text[i].c_str();
-        }
-        PGresult* res = PQexecPrepared(m_pg, p.name.c_str(), int(values.size()), values.data(), nullptr, nullptr, 0);
-        const auto status = PQresultStatus(res);
+        PGresult* res = runPostgres(sql, p, params);
+        const auto status = res ? PQresultStatus(res) : PGRES_FATAL_ERROR;
         if (status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK) {
-            const std::string why = PQresultErrorMessage(res);
+            const std::string why = res ? PQresultErrorMessage(res) : PQerrorMessage(m_pg);
             PQclear(res);
             fail(why + " in " + sql);
         }
@@ -268,6 +305,25 @@ long long Conn::exec(const char* sql, const std::vector<Param>& params)
     }
     finish(r);
     return sqlite3_changes(m_lite);
+}
+
+Table readTable(Conn& c, const char* sql, const std::vector<Param>& params, const char* kinds)
+{
+    const int columns = int(std::strlen(kinds));
+    Table t(columns);
+    c.each(
+        sql, params, [&](const Row& r) { t.reserve(Conn::rowsKnown(r), 48); },
+        [&](const Row& r) {
+            for (int k = 0; k < columns; ++k) {
+                switch (kinds[k]) {
+                case 'i': t.number(r.i(k)); break;
+                case 'm': t.number(r.money(k)); break;
+                case 'd': t.number(r.date(k)); break;
+                default: t.text(r.s(k)); break;
+                }
+            }
+        });
+    return t;
 }
 
 }  // namespace floorapi

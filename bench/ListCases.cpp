@@ -16,42 +16,21 @@ namespace {
 using floorapi::Param;
 using floorapi::Row;
 
-// ---- the floor's stock line: the fields a list may show, each read as what it is
-
-struct LineRow {
-    long long code = 0, qty = 0, allocated = 0, faulty = 0, cost = 0;
-    std::string manufacturer, model, spec, multi, stockCode, location;
-};
+// ---- the floor's stock lines: the fields a list may show, each read as what it is, into one table
 
 // `layout` names the field of each column: b code, m manufacturer, n model, s spec text,
 // q quantity, a allocated, f faulty, c cost, x multi-item, k stock code, l location.
-void readLine(const Row& r, const char* layout, LineRow& out)
+floorapi::Table readLines(const char* sql, const char* layout, const std::vector<Param>& params)
 {
-    for (int c = 0; layout[c]; ++c) {
+    char kinds[16] = {};
+    for (size_t c = 0; layout[c] && c + 1 < sizeof kinds; ++c) {
         switch (layout[c]) {
-        case 'b': out.code = r.i(c); break;
-        case 'm': out.manufacturer = r.s(c); break;
-        case 'n': out.model = r.s(c); break;
-        case 's': out.spec = r.s(c); break;
-        case 'q': out.qty = r.i(c); break;
-        case 'a': out.allocated = r.i(c); break;
-        case 'f': out.faulty = r.i(c); break;
-        case 'c': out.cost = r.money(c); break;
-        case 'x': out.multi = r.s(c); break;
-        case 'k': out.stockCode = r.s(c); break;
-        case 'l': out.location = r.s(c); break;
+        case 'b': case 'q': case 'a': case 'f': kinds[c] = 'i'; break;
+        case 'c': kinds[c] = 'm'; break;
+        default: kinds[c] = 's'; break;
         }
     }
-}
-
-std::vector<LineRow> readLines(const char* sql, const char* layout, const std::vector<Param>& params)
-{
-    std::vector<LineRow> rows;
-    ctx().floor->each(sql, params, [&](const Row& r) {
-        rows.emplace_back();
-        readLine(r, layout, rows.back());
-    });
-    return rows;
+    return floorapi::readTable(*ctx().floor, sql, params, kinds);
 }
 
 // The codes of the lines at their reorder level: the index on Reorder holds every column read.
@@ -143,7 +122,7 @@ void floorList(benchmark::State& state, const ListFloor& list, bool showAll, con
         auto rows = readLines(list.sql, list.layout, params);
         auto reorder = floorReorderSet();
         auto makers = floorManufacturers(showAll, cat);
-        benchmark::DoNotOptimize(rows.size() + reorder.size() + makers.size());
+        benchmark::DoNotOptimize(rows.rows() + reorder.size() + makers.size());
     }
 }
 
@@ -167,7 +146,7 @@ void floorSearch(benchmark::State& state, const char* sql, const char* layout, s
 {
     for (auto _ : state) {
         auto rows = readLines(sql, layout, params);
-        benchmark::DoNotOptimize(rows.size());
+        benchmark::DoNotOptimize(rows.rows());
     }
 }
 
