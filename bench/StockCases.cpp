@@ -8,8 +8,12 @@
 
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <strings.h>
+#include <unordered_map>
 
 namespace bench {
 
@@ -262,14 +266,18 @@ QString exportPath()
     return dir.filePath(QStringLiteral("Stock_List.csv"));
 }
 
-void programExport(benchmark::State& state)
+// `joined`: through the one statement that follows the category index, as every category's
+// list was written before it read each table once.
+void programExport(benchmark::State& state, bool joined)
 {
     for (auto _ : state) {
         if (auto s = counters::updatePartNums(*ctx().db); !s) {
             state.SkipWithError("part numbers failed");
             break;
         }
-        auto r = stocklist::writeStockList(*ctx().db, stocklist::Scope{true, {}}, exportPath());
+        const stocklist::Scope everyCategory{true, {}};
+        auto r = joined ? stocklist::writeStockListJoined(*ctx().db, everyCategory, exportPath())
+                        : stocklist::writeStockList(*ctx().db, everyCategory, exportPath());
         if (!r) {
             state.SkipWithError("export failed");
             break;
@@ -277,6 +285,175 @@ void programExport(benchmark::State& state)
         benchmark::DoNotOptimize(*r);
     }
 }
+
+// The floor reads each table once from end to end: the listed lines (sorted here), then every
+// unallocated unit, each put with its line through a table of batch codes; the rows go into
+// one buffer in the list's order and the file is written at once. The texts go as they are
+// stored (no field here needs a change).
+class SequentialList {
+public:
+    void run(floorapi::Conn& f, const std::string& path)
+    {
+        readLines(f);
+        readUnits(f);
+        write(path);
+    }
+    long long rows() const { return m_rows; }
+
+private:
+    void readLines(floorapi::Conn& f)
+    {
+        f.each("SELECT id, Category, Model_Name, Manufacturer, Model_Specification, Part_Number, Stock_Code, "
+               "Batch_Code, Condition, Quantity_available, Faulty, Allocated, Cost_Price, Sales_Price, Multi_Item FROM "
+               "stock_batch WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND Status <> 'Deleted'",
+               {}, [&](const Row& r) {
+                   Line l;
+                   l.id = r.i(0);
+                   l.category = m_lineText.size();
+                   append(m_lineText, r.s(1));
+                   m_lineText.push_back('\0');
+                   l.manufacturer = m_lineText.size();
+                   append(m_lineText, r.s(3));
+                   m_lineText.push_back('\0');
+                   l.multi = r.s(14) == "TRUE";
+                   if (l.multi) {
+                       l.row = m_lineText.size();
+                       for (int c : {1, 2, 3, 4, 5, 6}) {
+                           append(m_lineText, r.s(c));
+                           m_lineText.push_back(',');
+                       }
+                       number(m_lineText, r.i(7));
+                       m_lineText.push_back(',');
+                       append(m_lineText, r.s(8));
+                       for (int c : {9, 10, 11}) {
+                           m_lineText.push_back(',');
+                           number(m_lineText, r.i(c));
+                       }
+                       for (int c : {12, 13}) {
+                           m_lineText.push_back(',');
+                           money(m_lineText, r.money(c));
+                       }
+                       m_lineText += "\r\n";
+                       l.rowSize = m_lineText.size() - l.row;
+                   } else if (!r.null(7)) {
+                       m_codes.emplace(r.i(7), m_lines.size());
+                   }
+                   m_lines.push_back(l);
+               });
+        // The list's order: category, maker (letter case aside), line.
+        m_order.resize(m_lines.size());
+        for (size_t k = 0; k < m_order.size(); ++k)
+            m_order[k] = k;
+        std::sort(m_order.begin(), m_order.end(), [&](size_t a, size_t b) {
+            const Line& x = m_lines[a];
+            const Line& y = m_lines[b];
+            if (int c = strcasecmp(m_lineText.data() + x.category, m_lineText.data() + y.category))
+                return c < 0;
+            if (int c = strcasecmp(m_lineText.data() + x.manufacturer, m_lineText.data() + y.manufacturer))
+                return c < 0;
+            return x.id < y.id;
+        });
+    }
+
+    void readUnits(floorapi::Conn& f)
+    {
+        f.each("SELECT id, Category, Model_Name, Manufacturer, Specification, Part_Number, Stock_Code, Batch_Code, "
+               "Condition, Unit_Price, Sales_Price FROM stock_items WHERE Allocated = 'FALSE'",
+               {}, [&](const Row& r) {
+                   if (r.null(7))
+                       return;
+                   const auto line = m_codes.find(r.i(7));
+                   if (line == m_codes.end())
+                       return;
+                   Unit u{line->second, r.i(0), m_unitText.size(), 0};
+                   for (int c : {1, 2, 3, 4, 5, 6}) {
+                       append(m_unitText, r.s(c));
+                       m_unitText.push_back(',');
+                   }
+                   number(m_unitText, r.i(7));
+                   m_unitText.push_back(',');
+                   const std::string_view condition = r.s(8);
+                   append(m_unitText, condition);
+                   const bool faulty = condition.size() == 6 && strncasecmp(condition.data(), "FAULTY", 6) == 0;
+                   m_unitText += faulty ? ",0,1,0," : ",1,0,0,";
+                   money(m_unitText, r.money(9));
+                   m_unitText.push_back(',');
+                   money(m_unitText, r.money(10));
+                   m_unitText += "\r\n";
+                   u.size = m_unitText.size() - u.at;
+                   m_units.push_back(u);
+               });
+    }
+
+    void write(const std::string& path)
+    {
+        // The units of each line together, by id within it (they come by id from the scan).
+        std::vector<size_t> first(m_lines.size() + 1, 0);
+        for (const Unit& u : m_units)
+            ++first[u.line + 1];
+        for (size_t k = 1; k < first.size(); ++k)
+            first[k] += first[k - 1];
+        std::vector<size_t> byLine(m_units.size());
+        std::vector<size_t> next(first.begin(), first.end() - 1);
+        for (size_t k = 0; k < m_units.size(); ++k)
+            byLine[next[m_units[k].line]++] = k;
+        std::string out = "Category, Model Name, Manufacturer, Specification, Part Number, Stock Code, Batch Code, "
+                          "Condition, Quantity, Faulty, Allocated, Cost Price, Sales Price\r\n";
+        out.reserve(m_unitText.size() + m_lineText.size() + out.size());
+        for (size_t line : m_order) {
+            const Line& l = m_lines[line];
+            if (l.multi) {
+                out.append(m_lineText, l.row, l.rowSize);
+                ++m_rows;
+                continue;
+            }
+            for (size_t k = first[line]; k < first[line + 1]; ++k) {
+                const Unit& u = m_units[byLine[k]];
+                out.append(m_unitText, u.at, u.size);
+                ++m_rows;
+            }
+        }
+        FILE* file = std::fopen(path.c_str(), "w");
+        std::fwrite(out.data(), 1, out.size(), file);
+        std::fclose(file);
+    }
+
+    static void append(std::string& to, std::string_view t) { to.append(t.data(), t.size()); }
+    static void number(std::string& to, long long v)
+    {
+        char b[24];
+        to.append(b, std::to_chars(b, b + sizeof b, v).ptr);
+    }
+    // Ten-thousandths to two places, rounded half away from zero.
+    static void money(std::string& to, long long v)
+    {
+        const long long cents = (v >= 0 ? v + 50 : v - 50) / 100;
+        if (cents < 0)
+            to.push_back('-');
+        const long long a = cents < 0 ? -cents : cents;
+        number(to, a / 100);
+        to.push_back('.');
+        to.push_back(char('0' + a / 10 % 10));
+        to.push_back(char('0' + a % 10));
+    }
+
+    struct Line {
+        long long id = 0;
+        size_t category = 0, manufacturer = 0, row = 0, rowSize = 0;
+        bool multi = false;
+    };
+    struct Unit {
+        size_t line;
+        long long id;
+        size_t at, size;
+    };
+    std::vector<Line> m_lines;
+    std::vector<size_t> m_order;
+    std::unordered_map<long long, size_t> m_codes;
+    std::vector<Unit> m_units;
+    std::string m_lineText, m_unitText;
+    long long m_rows = 0;
+};
 
 void floorExport(benchmark::State& state)
 {
@@ -286,36 +463,11 @@ void floorExport(benchmark::State& state)
         "UPDATE stock_batch SET Part_Number = (SELECT u.Part_Number FROM stock_items u WHERE u.Batch_Code = "
         "stock_batch.Batch_Code ORDER BY u.id LIMIT 1) WHERE Part_Number IS NULL AND (SELECT u.Part_Number FROM "
         "stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code ORDER BY u.id LIMIT 1) <> ''";
-    const char* const list =
-        "SELECT b.id, b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, "
-        "b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, b.Cost_Price, b.Sales_Price, "
-        "b.Multi_Item, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, u.Stock_Code, "
-        "u.Batch_Code, u.Condition, u.Allocated, u.Unit_Price, u.Sales_Price FROM stock_batch b LEFT JOIN stock_items "
-        "u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' WHERE (b.Quantity_available > 0 OR b.Faulty > 0 "
-        "OR b.Allocated > 0) AND b.Status <> 'Deleted' ORDER BY b.Category, b.Manufacturer, b.id, u.id";
     for (auto _ : state) {
         f.exec(partNumbers);
-        FILE* out = std::fopen(path.c_str(), "w");
-        long long lastLine = -1, rows = 0;
-        auto text = [](const Row& r, int c) { return std::string(r.s(c)); };
-        f.each(list, {}, [&](const Row& r) {
-            const long long line = r.i(7);
-            const bool multi = r.s(14) == "TRUE";
-            if (multi && line != lastLine)
-                std::fprintf(out, "%s,%s,%s,%s,%s,%s,%lld,%s,%lld,%lld,%lld,%.2f,%.2f\r\n", text(r, 1).c_str(),
-                             text(r, 2).c_str(), text(r, 3).c_str(), text(r, 4).c_str(), text(r, 5).c_str(),
-                             text(r, 6).c_str(), line, text(r, 8).c_str(), r.i(9), r.i(10), r.i(11),
-                             r.money(12) / 10000.0, r.money(13) / 10000.0);
-            if (!multi && !r.null(15))
-                std::fprintf(out, "%s,%s,%s,%s,%s,%s,%lld,%s,1,0,0,%.2f,%.2f\r\n", text(r, 16).c_str(),
-                             text(r, 17).c_str(), text(r, 18).c_str(), text(r, 19).c_str(), text(r, 20).c_str(),
-                             text(r, 21).c_str(), line, text(r, 23).c_str(), r.money(25) / 10000.0,
-                             r.money(26) / 10000.0);
-            lastLine = line;
-            ++rows;
-        });
-        std::fclose(out);
-        benchmark::DoNotOptimize(rows);
+        SequentialList list;
+        list.run(f, path);
+        benchmark::DoNotOptimize(list.rows());
     }
 }
 
@@ -361,8 +513,11 @@ void registerStockCases()
     pair("BarcodeLookUp", {0, 1, "", "one barcode looked up (a scan)"}, programLookUp, floorLookUpCase);
     pair("DespatchScan", {1.5, 0, "", "despatch scan on the 10,000-unit line (look-up, release, recount, commit)", true},
          programDespatchScan, floorDespatchScan);
-    pair("StockListExport", {1.5, 0, "", "stock list CSV of the whole database, part numbers first"}, programExport,
-         floorExport);
+    pair("StockListExport", {1.5, 0, "", "stock list CSV of the whole database, part numbers first"},
+         [](benchmark::State& s) { programExport(s, false); }, floorExport);
+    pair("StockListExportJoined",
+         {0, 0, "StockListExport", "the same through one joined statement (the category index's plan)"},
+         [](benchmark::State& s) { programExport(s, true); });
     reportRoundTrips();
 }
 
