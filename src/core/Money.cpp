@@ -1,5 +1,6 @@
 #include "core/Money.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -232,7 +233,27 @@ Money Money::fromVariant(const QVariant& value)
     }
 }
 
-QString Money::toString2() const { return fixed(m_units, 2, QString(), QStringLiteral("."), QStringLiteral("-")); }
+QString Money::toString2() const
+{
+    char text[kTwoPlacesRoom];
+    return QString::fromLatin1(text, writeTwoPlaces(text));
+}
+
+int Money::writeTwoPlaces(char* out) const
+{
+    // As fixed() writes two places, digit for digit.
+    const double rounded = roundedUnits(m_units, 2);
+    const quint64 u = quint64(std::fabs(rounded));
+    char* at = out;
+    if (rounded < 0)
+        *at++ = '-';
+    at = std::to_chars(at, out + kTwoPlacesRoom - 3, u / quint64(kScale)).ptr;
+    const quint64 cents = u % quint64(kScale) / 100;
+    *at++ = '.';
+    *at++ = char('0' + cents / 10);
+    *at++ = char('0' + cents % 10);
+    return int(at - out);
+}
 QString Money::toString2(const QLocale& locale) const { return numbox::text(*this, numbox::Form::TwoPlaces, locale); }
 QString Money::toGrouped() const
 {

@@ -51,6 +51,10 @@ public:
 
     // "1234.50": two places, a point, no grouping (CSV, SQL values).
     QString toString2() const;
+    // The same text written into `out` (room for kTwoPlacesRoom characters), for a file of many
+    // amounts where a string for each costs more than the file's writing; its length.
+    static constexpr int kTwoPlacesRoom = 24;
+    int writeTwoPlaces(char* out) const;
     // The same in the user's locale ("1234,50" in German): what a price box shows and reads back.
     QString toString2(const QLocale& locale) const;
     // "1,234.50": the grids' and reports' format "#,###,##0.00".

@@ -103,14 +103,14 @@ QString textField(const QVariant& v, const QString& whenNull = {})
 QString numberField(const QVariant& v) { return QString::number(text::num(v)); }
 
 // The amount to two places in its shortest form, always with a decimal point: 12.5, 7, -0.13.
-QString moneyField(const Money& m)
+std::string_view moneyField(const Money& m, char (&text)[Money::kTwoPlacesRoom])
 {
-    QString s = m.toString2();
-    while (s.endsWith(QLatin1Char('0')))
-        s.chop(1);
-    if (s.endsWith(QLatin1Char('.')))
-        s.chop(1);
-    return s == QLatin1String("-0") ? QStringLiteral("0") : s;
+    std::string_view s(text, size_t(m.writeTwoPlaces(text)));
+    while (s.back() == '0')
+        s.remove_suffix(1);
+    if (s.back() == '.')
+        s.remove_suffix(1);
+    return s == "-0" ? std::string_view("0") : s;
 }
 
 // The same test as the line counters: Condition 'FAULTY' in any letter case.
@@ -184,20 +184,16 @@ public:
             m_out->append(t.constData(), size_t(t.size()));
         }
     }
-    // An amount's text is made once for each amount met (the same few prices come again and
-    // again), through moneyField as any other.
     void money(int i)
     {
         const TypedCell& x = m_cells[i];
+        char text[Money::kTwoPlacesRoom];
         if (x.kind == TypedCell::Kind::Amount)
             if (auto m = Money::fromUnits(x.number)) {
-                auto known = m_amounts.find(x.number);
-                if (known == m_amounts.end())
-                    known = m_amounts.emplace(x.number, moneyField(*m).toStdString()).first;
-                m_out->append(known->second);
+                m_out->append(moneyField(*m, text));
                 return;
             }
-        m_out->append(moneyField(Money::fromVariant(m_c.value(i))).toStdString());
+        m_out->append(moneyField(Money::fromVariant(m_c.value(i)), text));
     }
     void put(std::string_view s) { m_out->append(s); }
 
@@ -225,7 +221,6 @@ private:
     const int m_columns;
     std::string* m_out = nullptr;
     TypedCell m_cells[kMostColumns];
-    std::unordered_map<qint64, std::string> m_amounts;
 };
 
 // The row of a multi-item line, with its line end.
@@ -373,16 +368,17 @@ Result<int> writeStockListJoined(Database& db, const Scope& scope, const QString
 
 namespace {
 
-// Every line of the list in its place, and the rows of the units that follow each. A unit is
-// put after its line once both scans are done: the units come in their table's order.
+// Every line of the list in its place, and the rows of the units that follow each. The lines
+// come first; a unit is put after its line once both scans are done, as the units come in their
+// table's order.
 class ScannedList {
 public:
-    // False when a line's batch code is not a whole number (the program never writes one): the
-    // joined statement, which compares such codes as the engine does, writes that list.
+    // False when a line's batch code is not a whole number (the program never writes one), or
+    // when a line comes after a unit: the joined statement writes that list.
     bool addLine(RowWriter& w)
     {
         const qint64 place = w.whole(kPlace);
-        if (place < 1 || place > std::numeric_limits<int>::max())
+        if (place < 1 || place > std::numeric_limits<int>::max() || !m_units.empty())
             return false;
         if (size_t(place) > m_lines.size())
             m_lines.resize(size_t(place));
@@ -403,15 +399,18 @@ public:
         return true;
     }
 
-    // False as addLine.
+    // False as addLine. A unit of a line not listed, or of a multi-item line, gives no row.
     bool addUnit(RowWriter& w)
     {
         if (w.isNull(kScannedUnit.batch))
             return true;
         if (!w.isWhole(kScannedUnit.batch))
             return false;
+        const auto line = m_placeOfCode.find(w.whole(kScannedUnit.batch));
+        if (line == m_placeOfCode.end())
+            return true;
         Unit u;
-        u.code = w.whole(kScannedUnit.batch);
+        u.place = line->second;
         u.id = w.whole(kScannedUnit.id);
         u.at = m_rows.size();
         w.into(m_rows);
@@ -424,23 +423,17 @@ public:
     // The rows in the list's order into the file; the number of rows.
     Result<int> write(ListFile& file)
     {
-        // Each unit to its line's place (a unit of a line not listed, or of a multi-item line,
-        // gives no row), then the units of each place by their id.
+        // The units of each place together, by their id within it.
         std::vector<int> first(m_lines.size() + 1, 0);
-        for (Unit& u : m_units) {
-            const auto it = m_placeOfCode.find(u.code);
-            u.place = it == m_placeOfCode.end() || m_lines[size_t(it->second - 1)].multi ? 0 : it->second;
-            if (u.place)
-                ++first[size_t(u.place)];
-        }
+        for (const Unit& u : m_units)
+            ++first[size_t(u.place)];
         for (size_t p = 1; p < first.size(); ++p)
             first[p] += first[p - 1];
-        std::vector<int> order(size_t(first.back()));
+        std::vector<int> order(m_units.size());
         {
             std::vector<int> next(first.begin(), first.end() - 1);
             for (size_t k = 0; k < m_units.size(); ++k)
-                if (const int p = m_units[k].place)
-                    order[size_t(next[size_t(p - 1)]++)] = int(k);
+                order[size_t(next[size_t(m_units[k].place - 1)]++)] = int(k);
         }
         const auto byId = [&](int a, int b) { return m_units[size_t(a)].id < m_units[size_t(b)].id; };
         int written = 0;
@@ -472,7 +465,7 @@ private:
         size_t at = 0, size = 0;  // a multi-item line's row
     };
     struct Unit {
-        qint64 code = 0, id = 0;
+        qint64 id = 0;
         size_t at = 0, size = 0;
         int place = 0;
     };
