@@ -177,22 +177,24 @@ QString SqliteRun::text(int i) const
 void SqliteRun::fill(int i, dbvalue::Declared d, TypedCell& c) const
 {
     using Kind = TypedCell::Kind;
-    sqlite3_stmt* st = m_st->stmt;
+    // The cell's value is looked up once; each question after that asks the value itself,
+    // without the statement's checks around every column call.
+    sqlite3_value* v = sqlite3_column_value(m_st->stmt, i);
     if (d == dbvalue::Declared::Text) {
         // Text affinity keeps every value as text: no need to ask each one's storage class first.
-        if (const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i))) {
+        if (const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(v))) {
             c.kind = Kind::Text;
             c.utf8 = text;
-            c.size = sqlite3_column_bytes(st, i);
+            c.size = sqlite3_value_bytes(v);
             return;
         }
     }
-    switch (sqlite3_column_type(st, i)) {
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         c.kind = Kind::Null;
         return;
     case SQLITE_INTEGER: {
-        const qint64 n = sqlite3_column_int64(st, i);
+        const qint64 n = sqlite3_value_int64(v);
         if (d != dbvalue::Declared::Decimal) {
             c.kind = Kind::Whole;
             c.number = n;
@@ -208,7 +210,7 @@ void SqliteRun::fill(int i, dbvalue::Declared d, TypedCell& c) const
     }
     case SQLITE_FLOAT: {
         // SQLite keeps an amount with a fraction as a real: rounded to its four places, as read.
-        const double x = sqlite3_column_double(st, i);
+        const double x = sqlite3_value_double(v);
         if (d == dbvalue::Declared::Decimal && std::isfinite(x)) {
             c.kind = Kind::Amount;
             c.number = qint64(std::llround(x * double(Money::kScale)));
@@ -217,8 +219,8 @@ void SqliteRun::fill(int i, dbvalue::Declared d, TypedCell& c) const
         break;
     }
     case SQLITE_TEXT: {
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
-        const int size = sqlite3_column_bytes(st, i);
+        const char* text = reinterpret_cast<const char*>(sqlite3_value_text(v));
+        const int size = sqlite3_value_bytes(v);
         if (d != dbvalue::Declared::DateTime) {
             c.kind = Kind::Text;
             c.utf8 = text;
