@@ -174,7 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"Minus", "Stock_Code", 5, "-5V", "'-5V"},
         HostileCase{"At", "Model_Name", 1, "@SUM(A1:A9)", "'@SUM(A1:A9)"},
         HostileCase{"Condition", "Condition", 7, "=1+1", "'=1+1"},
-        HostileCase{"SignInsideIsPlainText", "Model_Name", 1, "A=B-C", "A=B-C"}),
+        HostileCase{"SignInsideIsPlainText", "Model_Name", 1, "A=B-C", "A=B-C"},
+        HostileCase{"FormulaBehindCommas", "Model_Name", 1, ",,=1+1", "'=1+1"},
+        HostileCase{"CommasBeforeAnAccent", "Model_Name", 1, "ÉCRAN, ,PLAT", "ÉCRAN PLAT"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StockList, AFieldIsQuotedOnlyWhenItHoldsAQuote)

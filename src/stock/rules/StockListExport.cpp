@@ -167,6 +167,10 @@ public:
             m_out->append(x.utf8, size_t(x.size));
             return;
         }
+        if (x.kind == TypedCell::Kind::Text && noBreakOrQuote(x.utf8, x.size)) {
+            withoutCommas(x.utf8, x.size);
+            return;
+        }
         const QByteArray t =
             textField(m_c.value(i), QString::fromLatin1(whenNull.data(), qsizetype(whenNull.size()))).toUtf8();
         m_out->append(t.constData(), size_t(t.size()));
@@ -204,6 +208,28 @@ private:
             if (static_cast<unsigned char>(x.utf8[k]) >= 0x80)
                 return false;
         return true;
+    }
+
+    // No line break or double quote: of textField's changes only the commas' going and the
+    // formula guard can apply, and both are made here on the bytes (a comma is never part of a
+    // longer UTF-8 sequence).
+    static bool noBreakOrQuote(const char* s, qsizetype size)
+    {
+        for (qsizetype k = 0; k < size; ++k)
+            if (s[k] == '\r' || s[k] == '\n' || s[k] == '"')
+                return false;
+        return true;
+    }
+    void withoutCommas(const char* s, qsizetype size)
+    {
+        qsizetype k = 0;
+        while (k < size && s[k] == ',')
+            ++k;
+        if (k < size && (s[k] == '=' || s[k] == '+' || s[k] == '-' || s[k] == '@'))
+            m_out->push_back('\'');
+        for (; k < size; ++k)
+            if (s[k] != ',')
+                m_out->push_back(s[k]);
     }
 
     // No formula start, no comma, line break or double quote: nothing of textField's to do.
