@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <strings.h>
+#include <unistd.h>
 #include <unordered_map>
 
 namespace bench {
@@ -413,9 +414,15 @@ private:
                 ++m_rows;
             }
         }
-        FILE* file = std::fopen(path.c_str(), "w");
+        // The file replaced only once complete, as the program must: written aside, made
+        // durable, renamed over the old one.
+        const std::string aside = path + ".new";
+        FILE* file = std::fopen(aside.c_str(), "w");
         std::fwrite(out.data(), 1, out.size(), file);
+        std::fflush(file);
+        ::fsync(fileno(file));
         std::fclose(file);
+        std::rename(aside.c_str(), path.c_str());
     }
 
     static void append(std::string& to, std::string_view t) { to.append(t.data(), t.size()); }

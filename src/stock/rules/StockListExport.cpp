@@ -143,7 +143,12 @@ public:
         const TypedCell& x = m_cells[i];
         if (x.kind != TypedCell::Kind::Text || !ascii(x))
             return text::isTrue(m_c.value(i));
-        return QLatin1String(x.utf8, x.size).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
+        std::string_view t(x.utf8, size_t(x.size));
+        while (!t.empty() && blank(t.front()))
+            t.remove_prefix(1);
+        while (!t.empty() && blank(t.back()))
+            t.remove_suffix(1);
+        return sameLetters(t, "TRUE");
     }
     // The same test as the line counters: Condition 'FAULTY' in any letter case.
     bool faulty(int i) const
@@ -151,7 +156,7 @@ public:
         const TypedCell& x = m_cells[i];
         if (x.kind != TypedCell::Kind::Text || !ascii(x))
             return isFaulty(m_c.value(i));
-        return QLatin1String(x.utf8, x.size).compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+        return sameLetters(std::string_view(x.utf8, size_t(x.size)), "FAULTY");
     }
 
     // A text field: as it is when it needs none of textField's changes (most do). `whenNull`
@@ -167,8 +172,8 @@ public:
             m_out->append(x.utf8, size_t(x.size));
             return;
         }
-        if (x.kind == TypedCell::Kind::Text && noBreakOrQuote(x.utf8, x.size)) {
-            withoutCommas(x.utf8, x.size);
+        if (x.kind == TypedCell::Kind::Text) {
+            changed(x.utf8, x.size);
             return;
         }
         const QByteArray t =
@@ -202,6 +207,19 @@ public:
     void put(std::string_view s) { m_out->append(s); }
 
 private:
+    // What trimming takes away from ASCII text.
+    static bool blank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    // ASCII `t` equal to the capitals of `upper`, letter case aside.
+    static bool sameLetters(std::string_view t, std::string_view upper)
+    {
+        if (t.size() != upper.size())
+            return false;
+        for (size_t k = 0; k < t.size(); ++k)
+            if ((t[k] >= 'a' && t[k] <= 'z' ? char(t[k] - 32) : t[k]) != upper[k])
+                return false;
+        return true;
+    }
+
     static bool ascii(const TypedCell& x)
     {
         for (qsizetype k = 0; k < x.size; ++k)
@@ -210,26 +228,48 @@ private:
         return true;
     }
 
-    // No line break or double quote: of textField's changes only the commas' going and the
-    // formula guard can apply, and both are made here on the bytes (a comma is never part of a
-    // longer UTF-8 sequence).
-    static bool noBreakOrQuote(const char* s, qsizetype size)
+    // textField's changes made on the text's bytes, step by step as it makes them (each change
+    // is of an ASCII character, and no ASCII byte is part of a longer UTF-8 sequence).
+    void changed(const char* s, qsizetype size)
     {
+        std::string& t = m_scratch;
+        t.clear();
         for (qsizetype k = 0; k < size; ++k)
-            if (s[k] == '\r' || s[k] == '\n' || s[k] == '"')
-                return false;
-        return true;
-    }
-    void withoutCommas(const char* s, qsizetype size)
-    {
-        qsizetype k = 0;
-        while (k < size && s[k] == ',')
-            ++k;
-        if (k < size && (s[k] == '=' || s[k] == '+' || s[k] == '-' || s[k] == '@'))
-            m_out->push_back('\'');
-        for (; k < size; ++k)
             if (s[k] != ',')
-                m_out->push_back(s[k]);
+                t.push_back(s[k]);
+        if (t.size() >= 2 && t[t.size() - 2] == '\r' && t.back() == '\n')
+            t.resize(t.size() - 2);
+        else if (!t.empty() && (t.back() == '\r' || t.back() == '\n'))
+            t.pop_back();
+        bool quote = false;
+        std::string& u = m_scratch2;
+        u.clear();
+        if (!t.empty() && (t[0] == '=' || t[0] == '+' || t[0] == '-' || t[0] == '@'))
+            u.push_back('\'');
+        for (size_t k = 0; k < t.size(); ++k) {
+            const char c = t[k];
+            if (c == '\r') {
+                if (k + 1 < t.size() && t[k + 1] == '\n')
+                    ++k;
+                u.push_back(' ');
+            } else if (c == '\n') {
+                u.push_back(' ');
+            } else {
+                quote = quote || c == '"';
+                u.push_back(c);
+            }
+        }
+        if (!quote) {
+            m_out->append(u);
+            return;
+        }
+        m_out->push_back('"');
+        for (const char c : u) {
+            if (c == '"')
+                m_out->push_back('"');
+            m_out->push_back(c);
+        }
+        m_out->push_back('"');
     }
 
     // No formula start, no comma, line break or double quote: nothing of textField's to do.
@@ -247,6 +287,7 @@ private:
     const int m_columns;
     std::string* m_out = nullptr;
     TypedCell m_cells[kMostColumns];
+    std::string m_scratch, m_scratch2;
 };
 
 // The row of a multi-item line, with its line end.
