@@ -46,17 +46,22 @@ const NamedQuery StockListCategory{"AllStockCmd", "stock list, category",
 // its place in the list, numbered by the engine in the list's order and collation; its units
 // are put after it here, in memory. Reading the units through the batch index instead reads
 // their table's pages at random, many times over once it outgrows the page cache.
-const NamedQuery StockListScans{
-    "AllStockCmd", "stock list, Show All, two scans",
-    "SELECT 0, ROW_NUMBER() OVER (ORDER BY b.Category NULLS FIRST, b.Manufacturer NULLS FIRST, b.id), b.id, "
-    "b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, b.Batch_Code, "
-    "b.Condition, b.Quantity_available, b.Faulty, b.Allocated, NULL, b.Cost_Price, b.Sales_Price, b.Multi_Item "
-    "FROM stock_batch b WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) "
-    "AND b.Status <> 'Deleted' "
-    "UNION ALL "
-    "SELECT 1, NULL, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, "
-    "u.Stock_Code, u.Batch_Code, u.Condition, NULL, NULL, NULL, u.Allocated, u.Unit_Price, u.Sales_Price, NULL "
-    "FROM stock_items u WHERE u.Allocated = 'FALSE'"};
+// PostgreSQL orders case-blind text by lowering both sides at every comparison: the lines are
+// numbered by their lowered texts instead, each lowered once, which is the same order.
+#define ORV_STOCK_LIST_SCANS(category, manufacturer)                                                           \
+    "SELECT 0, ROW_NUMBER() OVER (ORDER BY " category " NULLS FIRST, " manufacturer " NULLS FIRST, b.id), "    \
+    "b.id, b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, "      \
+    "b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, NULL, b.Cost_Price, b.Sales_Price, " \
+    "b.Multi_Item FROM stock_batch b WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) "      \
+    "AND b.Status <> 'Deleted' "                                                                                \
+    "UNION ALL "                                                                                                \
+    "SELECT 1, NULL, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, "         \
+    "u.Stock_Code, u.Batch_Code, u.Condition, NULL, NULL, NULL, u.Allocated, u.Unit_Price, u.Sales_Price, NULL " \
+    "FROM stock_items u WHERE u.Allocated = 'FALSE'"
+const NamedQuery StockListScans{"AllStockCmd", "stock list, Show All, two scans",
+                                ORV_STOCK_LIST_SCANS("b.Category", "b.Manufacturer"),
+                                ORV_STOCK_LIST_SCANS("lower(b.Category::text)", "lower(b.Manufacturer::text)")};
+#undef ORV_STOCK_LIST_SCANS
 
 // Where each field of a list row is in a statement's row.
 struct LineColumns {
