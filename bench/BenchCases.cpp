@@ -164,7 +164,8 @@ void floorCacheLoad(benchmark::State& state)
         });
     };
     for (auto _ : state) {
-        // As the program's cache, on the connection the program has open.
+        // At start-up the connection is new, as the program's is after it renews its own.
+        f.reopen();
         auto held = std::make_unique<Held>();
         Held& h = *held;
         texts("SELECT category FROM categories ORDER BY category", h.categories);

@@ -119,16 +119,25 @@ void Conn::close()
     m_pg = nullptr;
 }
 
+void Conn::reopen()
+{
+    close();
+    connect();
+}
+
 void Conn::connect()
 {
     if (m_postgres) {
-        m_pg = PQconnectdb(m_where.c_str());
+        // The session's settings go with the connection itself: no round trip of their own.
+        std::string options = "-c client_min_messages=warning -c search_path=";
+        if (!m_schema.empty())
+            options.append(m_schema).append(1, ',');
+        options.append("public");
+        const char* keys[] = {"dbname", "options", nullptr};
+        const char* values[] = {m_where.c_str(), options.c_str(), nullptr};
+        m_pg = PQconnectdbParams(keys, values, 1);
         if (PQstatus(m_pg) != CONNECTION_OK)
             fail(std::string("cannot connect: ") + PQerrorMessage(m_pg));
-        PGresult* r = PQexec(m_pg, ("SET client_min_messages TO WARNING; SET search_path TO "
-                                    + (m_schema.empty() ? std::string() : m_schema + ", ") + "public")
-                                       .c_str());
-        PQclear(r);
         return;
     }
     // One thread uses the connection, as the program's: no lock around each call.
@@ -179,11 +188,11 @@ Conn::Prepared& Conn::prepare(const char* sql)
             if (*s == '\'')
                 quoted = !quoted;
             if (*s == '?' && !quoted)
-                p->text += "$" + std::to_string(++p->params);
+                p->text.append(1, '$').append(std::to_string(++p->params));
             else
                 p->text += *s;
         }
-        p->name = "floor" + std::to_string(m_prepared.size() + 1);
+        p->name = std::string("floor").append(std::to_string(m_prepared.size() + 1));
     } else if (sqlite3_prepare_v2(m_lite, sql, -1, &p->st, nullptr) != SQLITE_OK) {
         fail(std::string(sqlite3_errmsg(m_lite)) + " in " + sql);
     }

@@ -90,6 +90,10 @@ public:
     // A postgresql:// address; `schema` ("" for none) is put first on the search path.
     static std::unique_ptr<Conn> postgres(const std::string& uri, const std::string& schema);
     bool isPostgres() const { return m_pg != nullptr; }
+    // Closes the connection and opens it again, as the program renews its own when it starts:
+    // every statement is prepared anew (with its first run) and the engine's caches of this
+    // connection start empty.
+    void reopen();
     // Rows the statement's current answer holds, when the engine knows them before they are
     // read (PostgreSQL); 0 otherwise.
     static size_t rowsKnown(const Row& r);
