@@ -164,8 +164,7 @@ void floorCacheLoad(benchmark::State& state)
         });
     };
     for (auto _ : state) {
-        // At start-up the connection is new, as the program's is after it renews its own.
-        f.reopen();
+        // On the connection that is open, as the program's start-up keeps the one it opened.
         auto held = std::make_unique<Held>();
         Held& h = *held;
         texts("SELECT category FROM categories ORDER BY category", h.categories);
