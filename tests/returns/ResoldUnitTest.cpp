@@ -288,8 +288,9 @@ TEST_P(ResoldUnitMargin, TheCreditsMarginIsThatOfItsOwnSale)
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", a.credit, "Margin")).toString2(), "-20.00");
     b = sell("CB", "90.00", "150.00");
     bookReturn(b, "CB");
-    if (const auto& o = GetParam().before)
+    if (const auto& o = GetParam().before) {
         ASSERT_TRUE(returns::recordOutcome(t.db(), admin, outcome(b, *o)).ok());
+    }
     creditReturn(b);
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", b.credit, "Margin")).toString2(), "-60.00");
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", a.credit, "Margin")).toString2(), "-20.00");
