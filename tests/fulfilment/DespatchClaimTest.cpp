@@ -210,20 +210,10 @@ TEST_F(Claim, DeleteItemBesideCancelOrderLeavesAnInvoicedRemainderOnItsOrder)
     Transaction held(t.db());
     ASSERT_TRUE(held.ok());
     ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
-    std::atomic<bool> started{false};
-    Status removal = okStatus();
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        removal = db ? sales::removeItems(*db, DespatchFixture::user("SALLY", true), order, {cables}) : Status(err);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(held.commit().ok());
-    other.join();
+    Status removal = DbError::make(0, QStringLiteral("not run"));
+    ASSERT_TRUE(whileHolding(t.target(), held, [&](Database& db) {
+        removal = sales::removeItems(db, DespatchFixture::user("SALLY", true), order, {cables});
+    }));
 
     ASSERT_FALSE(removal.ok());
     EXPECT_EQ(removal.error().description, sales::invoicedItemMessage("C-1"));

@@ -2,6 +2,7 @@
 // not received while the other does another of these. Each connection is a workstation.
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchaseOrder.h"
+#include "support/SecondWorkstation.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -113,21 +114,8 @@ TEST_P(Interleaved, TheSecondActsOnWhatTheFirstCommitted)
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(c.first(t.db(), po, line), QString());
 
-    std::atomic<bool> started{false};
     QString secondTold = QStringLiteral("not run");
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        secondTold = db ? c.second(*db, po, line) : err.description;
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(250);
-    const bool committed = first.commit().ok();
-    other.join();
-    ASSERT_TRUE(committed);
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) { secondTold = c.second(db, po, line); }));
 
     EXPECT_EQ(secondTold, QString::fromUtf8(c.secondTold));
     const OrderState s = stateOf(t.db(), po);

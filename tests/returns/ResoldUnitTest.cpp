@@ -15,6 +15,7 @@
 #include "stock/rules/StockMovements.h"
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
+#include "support/SecondWorkstation.h"
 #include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
 
@@ -188,24 +189,9 @@ TEST_F(ResoldUnit, TwoWorkstationsPuttingBackOneCreditedUnitGetOneWinner)
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
     ASSERT_EQ(int(won->outcome), int(credit::StockAction::Done));
 
-    std::atomic<bool> started{false};
     std::optional<Result<credit::StockActionResult>> lost;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (!db) {
-            lost = Result<credit::StockActionResult>(err);
-            return;
-        }
-        lost = credit::returnCreditItem(*db, b.credit, kBarcode, false);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the second is waiting on the first by now
-    ASSERT_TRUE(mine.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), mine,
+                             [&](Database& db) { lost = credit::returnCreditItem(db, b.credit, kBarcode, false); }));
 
     ASSERT_TRUE(lost.has_value());
     ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();

@@ -4,6 +4,7 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
+#include "support/SecondWorkstation.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
@@ -414,24 +415,10 @@ TEST_F(UnitActions, TwoUsersAllocatingOneUnitGetOneWinnerAndOneRefusal)
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
     ASSERT_EQ(int(won->outcome), int(UnitChange::Done));
 
-    std::atomic<bool> started{false};
     std::optional<Result<stock::UnitChangeResult>> lost;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (!db) {
-            lost = Result<stock::UnitChangeResult>(err);
-            return;
-        }
-        lost = stock::allocateToOrder(*db, unit, second, std::nullopt, realRecount);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the second allocation is waiting on the first by now
-    ASSERT_TRUE(tx.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        lost = stock::allocateToOrder(db, unit, second, std::nullopt, realRecount);
+    }));
 
     ASSERT_TRUE(lost.has_value());
     ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();
