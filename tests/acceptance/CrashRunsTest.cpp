@@ -259,8 +259,8 @@ const Write kPaid{
     },
     [](Database& db, const Staged& s, const QString&) {
         auto r = invoices::markPaid(db, s.record, kNow.date());
-        if (r && *r != invoices::Payment::Marked)
-            return Status(DbError::make(0, QStringLiteral("not marked: %1").arg(int(*r))));
+        if (r && r->result != invoices::Payment::Marked)
+            return Status(DbError::make(0, QStringLiteral("not marked: %1").arg(int(r->result))));
         return statusOf(r);
     },
     [](Probe& p, const Staged& s) {

@@ -1,10 +1,14 @@
-// A business day played at random through the rules: orders taken, changed, handed over,
-// cancelled and handed over again, despatched whole or in parts, invoices paid, returns
-// credited, credit notes written. After every step the books must still add up: each customer's
-// balance is the opening balance less what the invoices bill, plus what was paid and what was
-// credited; every stock line's counters equal a count of its stock; no invoice lacks its rows or
-// names a despatch that is gone; every unit an invoice bills was sent, is still on the order or
-// came back on a return.
+// A business day played at random through the rules: orders taken, changed, saved with other
+// codes, carriage or payment type, handed over, cancelled and handed over again, despatched whole
+// or in parts, invoices paid at any point, returns credited, credit notes written, transactions
+// exported, while the tax rates are changed and codes removed and put back in the settings. After
+// every step the books must still add up: each customer's balance is the opening balance less
+// what the invoices billed, plus what Paid settled and what the credit notes gave back; every
+// invoice's figures add up to what it billed, and its window, list and printout show them; nothing
+// billed before has changed; every invoice row is billed once; what the exports sent for an
+// invoice and what it still has to send make what it billed; every stock line's counters equal a
+// count of its stock; no invoice lacks its rows or names a despatch that is gone; every unit an
+// invoice bills was sent, is still on the order or came back on a return.
 //
 // The steps are drawn from a seed, printed with every failure: ORVANTA_SEQUENCE_SEED replays
 // one, ORVANTA_SEQUENCE_STEPS plays longer days (scripts/races.sh plays many); CI plays a short
@@ -15,12 +19,17 @@
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/DespatchItems.h"
 #include "fulfilment/rules/InvoiceActions.h"
+#include "fulfilment/rules/InvoiceList.h"
+#include "fulfilment/rules/InvoicePrint.h"
+#include "fulfilment/rules/InvoiceView.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "returns/rules/Credits.h"
 #include "returns/rules/MiscCredit.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnRecord.h"
+#include "sage/rules/TransactionExport.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
@@ -28,6 +37,7 @@
 
 #include <QMap>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -65,23 +75,24 @@ Session admin()
     return s;
 }
 
-// An amount in pence, read from what the database holds.
-qint64 pence(const QVariant& v) { return Money::fromVariant(v).units() / 100; }
-
 class InvoiceSequence : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
     Session user = admin();
-    sales::TaxTable taxes{{QStringLiteral("T1"), *Money::fromInt(20)}};
     QRandomGenerator random;
     qint64 units = 0, multi = 0, direct = 0;  // the three stock lines
-    QMap<QString, qint64> paid;                // pence given back by payments, per customer
+    QMap<qint64, Money> exported;              // what the exports sent, per invoice
+    QMap<qint64, QVector<QVariant>> billed;    // every billing as it stood after the last step
+    QSet<qint64> touched;                      // invoices whose figures the last step changed
+    int billedAfterPaid = 0;                   // steps that billed more on an invoice paid before
+    QTemporaryDir files;
     QString trail;                             // the steps so far, for the failure message
 
     void SetUp() override
     {
         rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+        rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T0"), QStringLiteral("0"));
         rows.contact(kSupplier, QStringLiteral("Supplier"), {{"Tax_Code", "T1"}});
         for (int i = 0; i < kCustomers.size(); ++i)
             rows.contact(kCustomers[i], QStringLiteral("Customer"), {{"Balance", kOpening[i]}});
@@ -95,6 +106,20 @@ protected:
         direct = rows.stockLine({{"Multi_Item", "TRUE"}, {"Direct", "TRUE"}, {"Location", "DIRECT"},
                                  {"Sales_Price", "7.00"}, {"Cost_Price", "4.00"}, {"Model_Name", "LEAD"},
                                  {"Supplier", kSupplier}});
+    }
+
+    // What each invoice billed and settled, to tell which a step changed.
+    QMap<qint64, QString> figures()
+    {
+        QMap<qint64, QString> out;
+        auto r = t->selectRaw(QStringLiteral("SELECT Invoice_No, Billed, Settled, Paid FROM invoice"));
+        if (r)
+            for (const auto& row : r->rows)
+                out.insert(row.value(0).toLongLong(), QStringLiteral("%1/%2/%3")
+                                                           .arg(Money::fromVariant(row.value(1)).toString2(),
+                                                                Money::fromVariant(row.value(2)).toString2(),
+                                                                row.value(3).toString()));
+        return out;
     }
 
     // ---- picking what a step works on
@@ -130,17 +155,33 @@ protected:
                                   "AND (Return IS NULL OR Return <> 'TRUE')"));
     }
 
-    // What an invoice bills, worked out here from its rows: their values, and VAT at 20 % to the
-    // penny (the orders of this day carry no carriage and are paid in cash).
-    qint64 billOf(qint64 order)
+    // The tax codes as the settings hold them now, as the windows' cached list does after Options.
+    sales::TaxTable taxes()
     {
-        qint64 net = 0;
-        auto r = t->selectRaw(QStringLiteral("SELECT Value FROM invoice_items WHERE Sales_Order_No = ?"), {order});
+        auto r = t->selectRaw(QStringLiteral("SELECT Name, Value FROM settings WHERE Type = 'Tax_Code' ORDER BY id"));
         EXPECT_TRUE(r.ok());
+        QVector<std::array<QVariant, 2>> codes;
         if (r)
             for (const auto& row : r->rows)
-                net += pence(row.value(0));
-        return net + (net * 20 + 50) / 100;
+                codes.append({row.value(0), row.value(1)});
+        return sales::taxTableOf(codes);
+    }
+    // Pricing drawn at random: the goods and carriage codes, carriage, cash or a 2 % card surcharge.
+    sales::Pricing anyPricing()
+    {
+        // The salesman chooses among the codes listed now.
+        const sales::TaxTable listed = taxes();
+        const auto code = [&] {
+            const bool t1 = std::any_of(listed.begin(), listed.end(), [](const auto& c) { return c.code == "T1"; });
+            return t1 && random.bounded(4u) != 0 ? QStringLiteral("T1") : QStringLiteral("T0");
+        };
+        sales::Pricing p;
+        p.taxCode = code();
+        p.carriageTaxCode = code();
+        p.paymentType = random.bounded(3u) == 0 ? QStringLiteral("Credit Card") : QStringLiteral("Cash");
+        p.carriage = random.bounded(3u) == 0 ? *Money::fromInt(10) : Money();
+        p.surchargePercent = *Money::fromInt(2);
+        return p;
     }
 
     // ---- the steps; each answers what it did, for the trail
@@ -219,14 +260,17 @@ protected:
         if (!order)
             return {};
         sales::HandOverInput in;
-        in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
-        in.pricing.paymentType = in.paymentType = QStringLiteral("Cash");
-        in.pricing.surchargePercent = Money();
+        // An invoiced order is handed over again with what its invoice stands on; any other with
+        // what the salesman chooses now.
+        auto stored = sales::storedPricing(t.db(), *order);
+        EXPECT_TRUE(stored.ok());
+        in.pricing = invoiced(*order) && stored ? *stored : anyPricing();
+        in.paymentType = in.pricing.paymentType;
         in.customerNo = customerOfOrder(*order);
         in.currency = QStringLiteral("GBP");
         in.salesPerson = user.currentUser;
         in.defaultTaxCode = QStringLiteral("T1");
-        auto r = sales::handOver(t.db(), user, *order, in, taxes, kNow);
+        auto r = sales::handOver(t.db(), user, *order, in, taxes(), kNow);
         EXPECT_TRUE(r.ok() || r.error().kind == DbError::Kind::Refused) << r.error().description.toStdString();
         return QStringLiteral("hand-over of order %1%2").arg(*order).arg(r ? QString() : QStringLiteral(" refused: ") + r.error().description);
     }
@@ -269,6 +313,7 @@ protected:
         req.salesPerson = user.currentUser;
         req.clock = [] { return kNow; };
         auto r = despatch::completeDespatch(t.db(), user, req);
+        // Whatever became of the rates and codes in the settings since the hand-over.
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         return QStringLiteral("%1 of despatch %2")
             .arg(req.mode == despatch::CompletionMode::Override ? "override" : "completion")
@@ -280,13 +325,76 @@ protected:
         const auto invoice = any(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Paid IS NULL OR Paid <> 'TRUE'"));
         if (!invoice)
             return {};
-        const qint64 order = rows.valueOf(QStringLiteral("invoice"), QStringLiteral("Invoice_No"), *invoice,
-                                          QStringLiteral("Sales_Order_No")).toLongLong();
-        const qint64 amount = billOf(order);
         auto r = invoices::markPaid(t.db(), *invoice, kNow.date());
-        EXPECT_TRUE(r.ok() && *r == invoices::Payment::Marked);
-        paid[customerOfOrder(order)] += amount;
-        return QStringLiteral("invoice %1 paid").arg(*invoice);
+        EXPECT_TRUE(r.ok() && r->result == invoices::Payment::Marked);
+        return QStringLiteral("invoice %1 paid %2").arg(*invoice).arg(r ? r->amount.toString2() : QString());
+    }
+
+    bool invoiced(qint64 order)
+    {
+        return !numbers(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?"), {order}).isEmpty();
+    }
+
+    // The salesman saves an order (of any status) with other codes, carriage or payment type: an
+    // invoiced order refuses what its invoice stands on and saves the rest.
+    QString saveOrder()
+    {
+        const auto order = any(QStringLiteral("SELECT Sales_Order_No FROM sales_order WHERE Customer_No IS NOT NULL"));
+        if (!order)
+            return {};
+        sales::SaveInput in;
+        in.pricing = anyPricing();
+        in.customerNo = customerOfOrder(*order);
+        in.salesPerson = user.currentUser;
+        in.currency = QStringLiteral("GBP");
+        in.notes = QStringLiteral("step notes");
+        auto r = sales::saveOrder(t.db(), user, *order, in, taxes());
+        EXPECT_TRUE(r.ok() || r.error().description == sales::kInvoicedMessage ||
+                    r.error().description.contains(QStringLiteral("not in the tax list")))
+            << r.error().description.toStdString();
+        return QStringLiteral("save of order %1 as %2/%3 %4 carriage %5%6")
+            .arg(*order)
+            .arg(in.pricing.taxCode, in.pricing.carriageTaxCode, in.pricing.paymentType, in.pricing.carriage.toString2(),
+                 r ? QString() : QStringLiteral(" refused: ") + r.error().description.left(40));
+    }
+
+    // Options: a tax code's rate changed, a code taken out of the list or put back.
+    QString changeTaxCodes()
+    {
+        const char* const rates[] = {"20", "17.5", "15"};
+        switch (random.bounded(6u)) {
+        case 0:
+        case 1:
+        case 2: {
+            const char* rate = rates[random.bounded(3u)];
+            EXPECT_TRUE(t->selectRaw(QStringLiteral("UPDATE settings SET Value = ? WHERE Type = 'Tax_Code' AND Name = 'T1'"),
+                                     {QString::fromLatin1(rate)})
+                            .ok());
+            return QStringLiteral("T1 at %1 %").arg(QString::fromLatin1(rate));
+        }
+        case 3:
+            EXPECT_TRUE(t->execRaw(QStringLiteral("DELETE FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).ok());
+            return QStringLiteral("T1 taken out of the tax list");
+        default:
+            if (numbers(QStringLiteral("SELECT id FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).isEmpty())
+                rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+            return QStringLiteral("T1 in the tax list");
+        }
+    }
+
+    QString exportTransactions()
+    {
+        const QString file = files.filePath(QStringLiteral("transactions.csv"));
+        auto r = sage::exportTransactions(t.db(), file, QStringLiteral("T1"), kNow.date());
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        if (!r)
+            return {};
+        for (const sales::InvoiceToExport& sent : r->billed) {
+            const MaybeMoney sum = MaybeMoney(sent.goodsNet) + sent.goodsTax + sent.carriageNet + sent.carriageTax +
+                                   sent.surcharge + exported.value(sent.invoiceNo);
+            exported[sent.invoiceNo] = sum.value_or(Money());
+        }
+        return QStringLiteral("export of %1 invoices and %2 credit notes").arg(r->billed.size()).arg(r->credits.size());
     }
 
     QString creditReturn()
@@ -317,7 +425,7 @@ protected:
         EXPECT_TRUE(booked.ok()) << booked.error().description.toStdString();
         if (!booked || !booked->ok())
             return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
-        auto credit = returns::creditReturn(t.db(), user, taxes, *returnNo, std::nullopt, kNow.date());
+        auto credit = returns::creditReturn(t.db(), user, taxes(), *returnNo, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
         return QStringLiteral("return %1 of %2 credited").arg(*returnNo).arg(booking.barcode);
     }
@@ -337,7 +445,7 @@ protected:
 
     QString step()
     {
-        switch (random.bounded(14u)) {
+        switch (random.bounded(18u)) {
         case 0: return newOrder();
         case 1:
         case 2: return addUnit();
@@ -351,11 +459,127 @@ protected:
         case 10: return complete();
         case 11: return pay();
         case 12: return creditReturn();
-        default: return miscCredit();
+        case 13: return miscCredit();
+        case 14: return saveOrder();
+        case 15: return changeTaxCodes();
+        case 16: return exportTransactions();
+        default: return complete();
         }
     }
 
     // ---- what must hold after every step
+
+    // What each invoice billed: its figures add up, its billings never change once made, each of
+    // its rows is billed once, Paid settles no more than it billed, and the exports sent, with what
+    // it has still to send, what it billed. The window's figures, the list and the printout of
+    // every invoice the step changed (and of one other) show that.
+    QStringList invoiceFaults()
+    {
+        QStringList faults;
+        auto billings = t->selectRaw(QStringLiteral(
+            "SELECT id, Invoice_No, Goods_Net, Goods_Tax, Carriage_Net, Carriage_Tax, Surcharge, Surcharge_Tax, Gross "
+            "FROM invoice_billing ORDER BY id"));
+        if (!billings)
+            return {QStringLiteral("the billings cannot be read")};
+        QMap<qint64, QVector<QVariant>> now;
+        for (const auto& row : billings->rows) {
+            QVector<QVariant> v;
+            v << row.value(1);
+            for (int i = 2; i <= 8; ++i)
+                v << Money::fromVariant(row.value(i)).toSqlText();
+            now.insert(row.value(0).toLongLong(), v);
+        }
+        for (auto it = billed.constBegin(); it != billed.constEnd(); ++it)
+            if (now.value(it.key()) != it.value())
+                faults << QStringLiteral("billing %1 of invoice %2 changed").arg(it.key()).arg(it.value().value(0).toLongLong());
+        billed = now;
+
+        auto list = invoices::allInvoices(t.db());
+        if (!list)
+            return faults << QStringLiteral("the invoice list cannot be read");
+        const QList<qint64> all = numbers(QStringLiteral("SELECT Invoice_No FROM invoice ORDER BY Invoice_No"));
+        const qint64 sample = all.isEmpty() ? 0 : all[int(random.bounded(quint32(all.size())))];
+        for (qint64 no : all) {
+            auto f = sales::invoiceFigures(t.db(), no);
+            if (!f || !f->has_value()) {
+                faults << QStringLiteral("invoice %1 cannot be read").arg(no);
+                continue;
+            }
+            const sales::InvoiceFigures& x = **f;
+            const auto fault = [&](const QString& what) { faults << QStringLiteral("invoice %1: %2").arg(no).arg(what); };
+            const MaybeMoney parts = MaybeMoney(x.goodsNet) + x.goodsTax + x.carriageNet + x.carriageTax + x.surcharge;
+            if (!parts || *parts != x.gross)
+                fault(QStringLiteral("its parts do not add up to %1").arg(x.gross.toString2()));
+            const Money stored = Money::fromVariant(rows.valueOf(QStringLiteral("invoice"), QStringLiteral("Invoice_No"),
+                                                                 no, QStringLiteral("Billed")));
+            if (stored != x.gross)
+                fault(QStringLiteral("Billed %1, its billings %2").arg(stored.toString2(), x.gross.toString2()));
+            if (x.settled > x.gross || (x.paid && x.settled != x.gross))
+                fault(QStringLiteral("settled %1 of %2").arg(x.settled.toString2(), x.gross.toString2()));
+            MaybeMoney values = Money();
+            auto r = t->selectRaw(QStringLiteral("SELECT Value FROM invoice_items WHERE Sales_Order_No = ?"), {x.orderNo});
+            if (r)
+                for (const auto& row : r->rows)
+                    values = values + Money::fromVariant(row.value(0));
+            if (!values || *values != x.goodsNet)
+                fault(QStringLiteral("its rows are worth %1, it billed %2 of goods")
+                          .arg(values ? values->toString2() : QString(), x.goodsNet.toString2()));
+            MaybeMoney waiting = exported.value(no);
+            auto unsent = t->selectRaw(QStringLiteral("SELECT Gross FROM invoice_billing WHERE Invoice_No = ? AND Exported = 'FALSE'"),
+                                       {no});
+            if (unsent)
+                for (const auto& row : unsent->rows)
+                    waiting = waiting + Money::fromVariant(row.value(0));
+            if (!waiting || *waiting != x.gross)
+                fault(QStringLiteral("the exports sent %1 and it waits to send the rest of %2")
+                          .arg(exported.value(no).toString2(), x.gross.toString2()));
+            if (touched.contains(no) || no == sample)
+                faults << shownFaults(x, *list);
+        }
+        return faults;
+    }
+
+    // The invoice window's figures, the list's row and the printout of one invoice.
+    QStringList shownFaults(const sales::InvoiceFigures& x, const RowTable& list)
+    {
+        QStringList faults;
+        const auto fault = [&](const QString& where, const QString& shown, const QString& billed) {
+            if (shown != billed)
+                faults << QStringLiteral("invoice %1: %2 shows %3, it billed %4").arg(x.invoiceNo).arg(where, shown, billed);
+        };
+        auto d = invoices::loadInvoiceDetails(t.db(), x.orderNo, {});
+        if (!d || !d->has_value())
+            return {QStringLiteral("invoice %1 cannot be shown").arg(x.invoiceNo)};
+        const invoices::InvoiceDetails& v = **d;
+        fault(QStringLiteral("the window's net"), v.netAmount.toString2(), x.goodsNet.toString2());
+        fault(QStringLiteral("the window's VAT"), v.taxAmount.toString2(), x.goodsTax.toString2());
+        fault(QStringLiteral("the window's carriage"), v.carriageNetAmount.toString2(), x.carriageNet.toString2());
+        fault(QStringLiteral("the window's carriage VAT"), v.carriageTaxAmount.toString2(), x.carriageTax.toString2());
+        fault(QStringLiteral("the window's surcharge"), v.surcharge.net.toString2(), x.surchargeNet().toString2());
+        fault(QStringLiteral("the window's surcharge VAT"), v.surcharge.vat.toString2(), x.surchargeTax.toString2());
+        fault(QStringLiteral("the window's total VAT"), v.totalTax, x.totalTax().toGrouped());
+        fault(QStringLiteral("the window's gross"), v.gross, invoices::plainAmount(x.gross));
+        fault(QStringLiteral("the window's outstanding"), v.outstanding.toString2(), x.outstanding().toString2());
+        for (int i = 0; i < list.size(); ++i) {
+            if (list.value(i, invoices::ListInvoiceNo).toLongLong() != x.invoiceNo)
+                continue;
+            fault(QStringLiteral("the list's gross"), Money::fromVariant(list.value(i, invoices::ListGross)).toString2(),
+                  x.gross.toString2());
+            fault(QStringLiteral("the list's outstanding"),
+                  Money::fromVariant(list.value(i, invoices::ListOutstanding)).toString2(), x.outstanding().toString2());
+        }
+        auto p = invoices::loadPrintedInvoice(t.db(), x.orderNo);
+        if (!p)
+            return faults << QStringLiteral("invoice %1 cannot be printed").arg(x.invoiceNo);
+        if (p->gap == invoices::PrintGap::None) {
+            fault(QStringLiteral("the printout's net"), p->invoice.net, x.goodsNet.toGrouped());
+            fault(QStringLiteral("the printout's carriage"), p->invoice.carriage, x.carriageNet.toGrouped());
+            fault(QStringLiteral("the printout's VAT"), p->invoice.vat,
+                  (MaybeMoney(x.goodsTax) + x.carriageTax).value_or(Money()).toGrouped());
+            fault(QStringLiteral("the printout's total"), p->invoice.total, x.gross.toGrouped());
+        }
+        return faults;
+    }
 
     QStringList breaches()
     {
@@ -400,24 +624,28 @@ protected:
                 faults << QStringLiteral("the invoice of order %1 bills %2, which is on no order and was not sent")
                               .arg(row.value(0).toLongLong())
                               .arg(row.value(1).toString());
+        // Each customer's balance: its opening balance, less what its invoices billed, plus what Paid
+        // settled and what its completed credit notes gave back.
         for (int i = 0; i < kCustomers.size(); ++i) {
             const QString& c = kCustomers[i];
-            qint64 expected = pence(QString::fromLatin1(kOpening[i])) + paid.value(c);
-            for (qint64 order : numbers(QStringLiteral("SELECT Sales_Order_No FROM invoice WHERE Customer_No = ?"), {c}))
-                expected -= billOf(order);
+            MaybeMoney expected = Money::parse(QString::fromLatin1(kOpening[i]), QLocale::c());
+            auto invoices = t->selectRaw(QStringLiteral("SELECT Billed, Settled FROM invoice WHERE Customer_No = ?"), {c});
+            if (invoices)
+                for (const auto& row : invoices->rows)
+                    expected = expected - Money::fromVariant(row.value(0)) + Money::fromVariant(row.value(1));
             auto credits = t->selectRaw(QStringLiteral("SELECT Gross FROM credits WHERE Customer_No = ? "
                                                        "AND Status IN ('Complete', 'Uploaded')"),
                                         {c});
             if (credits)
                 for (const auto& row : credits->rows)
-                    expected += pence(row.value(0));
+                    expected = expected + Money::fromVariant(row.value(0));
             auto balance = t->selectRaw(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = ? AND Status = 'Customer'"), {c});
-            const qint64 stored = balance && !balance->isEmpty() ? pence(balance->rows[0][0]) : -1;
-            if (stored != expected)
+            const Money stored = balance && !balance->isEmpty() ? Money::fromVariant(balance->rows[0][0]) : Money();
+            if (!expected || stored != *expected)
                 faults << QStringLiteral("customer %1: balance %2, its documents make it %3")
-                              .arg(c, Money::fromVariant(balance->rows[0][0]).toString2(),
-                                   (*Money::fromUnits(expected * 100)).toString2());
+                              .arg(c, stored.toString2(), expected ? expected->toString2() : QStringLiteral("?"));
         }
+        faults << invoiceFaults();
         return faults;
     }
 };
@@ -428,18 +656,34 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
     random.seed(s);
     const int n = steps();
     for (int i = 1; i <= n; ++i) {
+        const auto before = figures();
         const QString did = step();
         if (did.isEmpty())
             continue;
+        touched.clear();
+        const auto after = figures();
+        for (auto it = after.constBegin(); it != after.constEnd(); ++it) {
+            if (before.value(it.key()) != it.value())
+                touched.insert(it.key());
+            if (before.value(it.key()).endsWith(QLatin1String("TRUE")) && it.value().endsWith(QLatin1String("FALSE")))
+                ++billedAfterPaid;
+        }
         trail += QStringLiteral("\n  %1. %2").arg(i).arg(did);
         const QStringList faults = breaches();
         ASSERT_TRUE(faults.isEmpty() && !HasFailure())
             << "seed " << s << " (ORVANTA_SEQUENCE_SEED=" << s << "), step " << i << ": "
             << faults.join(QStringLiteral("; ")).toStdString() << "\nsteps:" << trail.right(4000).toStdString();
     }
-    // The day did what it is meant to exercise.
+    // The day did what it is meant to exercise: invoices billed more than once, exported, and (on
+    // a long day) paid before they billed more.
     EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0), 0)
         << "seed " << s << "\nsteps:" << trail.right(4000).toStdString();
+    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing GROUP BY Invoice_No "
+                                     "HAVING COUNT(*) > 1) x")).value(0), 0);
+    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice_billing WHERE Exported = 'TRUE'")).value(0), 0);
+    if (n >= 1000) {
+        EXPECT_GT(billedAfterPaid, 0);
+    }
 }
 
 }  // namespace

@@ -242,7 +242,7 @@ const Race kPaid{
         auto r = invoices::markPaid(db, s.record, kNow.date());
         if (!r)
             return failed(r);
-        switch (*r) {
+        switch (r->result) {
         case invoices::Payment::Marked: return through();
         case invoices::Payment::AlreadyPaid: return refused(QStringLiteral("This Invoice has already been marked as paid."));
         case invoices::Payment::NoInvoice: break;

@@ -31,17 +31,19 @@ const QMap<QString, QString>& expectedTables()
                            "Quantity Multi_Item Notes Interface Sub_Category Part_Number Extra1 Extra2 Extra3 Extra4 Extra5 "
                            "Direct id"},
         {"invoice_items", "id Sales_Order_No Barcode_No Manufacturer Model_Name Specification Serial_No Unit_Price "
-                          "Sales_Price Return_No Quantity Value Batch_Code"},
+                          "Sales_Price Return_No Quantity Value Batch_Code Billed_Value"},
         {"bundle", "id DataName DataValue Misc"},
         {"barcode", "ID Barcode Time"},
         {"sales_order", "Sales_Order_No Order_Date Sales_Person Status Customer_No Delivery_Address Notes Ref_No Currency "
                         "Payment_Type Card_Type Card_Details Card_Holder Issue_No Security_Code Valid_Date Expire_Date "
                         "Issuing_Bank Tax_Code CarrTax_Code Net Tax Carriage_Net Carriage_Tax Gross Margin Surcharge "
-                        "Surcharge_Percent Time"},
+                        "Surcharge_Percent Time Tax_Rate CarrTax_Rate"},
         {"despatch", "Despatch_No Sales_Order_No Return_No Return Customer_No Status Sales_Person Despatcher "
                      "Despatch_Date Invoice_No Time"},
         {"invoice", "Invoice_No Sales_Order_No Status Invoice_Date Customer_No Despatch_No Delivery_Reference Paid Company_Name "
-                    "Billed"},
+                    "Billed Tax_Code Tax_Rate CarrTax_Code CarrTax_Rate Payment_Type Surcharge_Percent Settled"},
+        {"invoice_billing", "id Invoice_No Billed_At Goods_Net Goods_Tax Carriage_Net Carriage_Tax Surcharge Surcharge_Tax "
+                            "Gross Exported"},
         {"return_s", "Return_No RMA_No Status Engineer Return_Date Customer_No Sales_Order_No Despatch_No Invoice_No Notes "
                      "return_address Priority"},
         {"returned_items", "id Return_No Barcode_No Fault_Report Manufacturer Model_Name Specification Customer_No "

@@ -150,7 +150,9 @@ TEST_F(Completion, AnOrderInvoicedAtHandOverKeepsItsInvoiceAndIsDebitedWhatTheDe
                                                       {"Customer_No", "C001"}, {"Despatch_No", despatchNo},
                                                       {"Billed", "60.00"}});
     f.rows().insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", "D1"}, {"Sales_Price", "50.00"},
-                                      {"Quantity", 1}, {"Value", "50.00"}});
+                                      {"Quantity", 1}, {"Value", "50.00"}, {"Billed_Value", "50.00"}});
+    f.rows().insert("invoice_billing", {{"Invoice_No", direct}, {"Goods_Net", "50.00"}, {"Goods_Tax", "10.00"},
+                                        {"Gross", "60.00"}, {"Exported", "FALSE"}});
     t->selectRaw("UPDATE contacts SET Balance = 940 WHERE Account_No = 'C001'");
     f.unitOn(line, order, despatchNo, "U1", true);
 
@@ -326,6 +328,7 @@ struct PaymentRace {
     const char* name;
     bool paymentFirst;
     const char* balance;  // the customer's balance once both are done
+    const char* paid;     // the invoice's Paid then
 };
 class PaymentBesideCompletion : public Completion, public ::testing::WithParamInterface<PaymentRace> {};
 
@@ -335,7 +338,9 @@ TEST_P(PaymentBesideCompletion, EachWorksFromWhatTheOtherCommitted)
                                                        {"Customer_No", "C001"}, {"Despatch_No", despatchNo},
                                                        {"Billed", "60.00"}});
     f.rows().insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", "D1"}, {"Sales_Price", "50.00"},
-                                      {"Quantity", 1}, {"Value", "50.00"}});
+                                      {"Quantity", 1}, {"Value", "50.00"}, {"Billed_Value", "50.00"}});
+    f.rows().insert("invoice_billing", {{"Invoice_No", invoice}, {"Goods_Net", "50.00"}, {"Goods_Tax", "10.00"},
+                                        {"Gross", "60.00"}, {"Exported", "FALSE"}});
     t->selectRaw("UPDATE contacts SET Balance = 940 WHERE Account_No = 'C001'");
     t->selectRaw("UPDATE sales_order SET Gross = 500 WHERE Sales_Order_No = ?", {order});
     f.unitOn(line, order, despatchNo, "U1", true);
@@ -343,7 +348,7 @@ TEST_P(PaymentBesideCompletion, EachWorksFromWhatTheOtherCommitted)
     auto completion = [&](Database& db) { return complete(despatchNo, CompletionMode::AllPicked, anna, &db).ok(); };
     auto payment = [&](Database& db) {
         auto r = invoices::markPaid(db, invoice, QDate(2026, 3, 20));
-        return r.ok() && *r == invoices::Payment::Marked;
+        return r.ok() && r->result == invoices::Payment::Marked;
     };
     const bool paymentFirst = GetParam().paymentFirst;
 
@@ -355,14 +360,15 @@ TEST_P(PaymentBesideCompletion, EachWorksFromWhatTheOtherCommitted)
                              [&](Database& db) { secondDone = paymentFirst ? completion(db) : payment(db); }));
 
     EXPECT_TRUE(secondDone);
-    EXPECT_EQ(f.value("SELECT Paid FROM invoice WHERE Invoice_No = ?", {invoice}).toString(), "TRUE");
+    // Paid stands only while nothing is outstanding: what the despatch billed after it is owed.
+    EXPECT_EQ(f.value("SELECT Paid FROM invoice WHERE Invoice_No = ?", {invoice}).toString(), GetParam().paid);
     EXPECT_EQ(Money::fromVariant(f.value("SELECT Billed FROM invoice WHERE Invoice_No = ?", {invoice})).toString2(), "240.00");
     EXPECT_EQ(f.balance("C001").toString2(), GetParam().balance);
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, PaymentBesideCompletion,
-                         ::testing::Values(PaymentRace{"CompletionFirstPaymentGivesBackTheWhole", false, "1000.00"},
-                                           PaymentRace{"PaymentFirstTheDespatchIsStillOwed", true, "820.00"}),
+                         ::testing::Values(PaymentRace{"CompletionFirstPaymentGivesBackTheWhole", false, "1000.00", "TRUE"},
+                                           PaymentRace{"PaymentFirstTheDespatchIsStillOwed", true, "820.00", "FALSE"}),
                          [](const ::testing::TestParamInfo<PaymentRace>& i) { return std::string(i.param.name); });
 
 // A return sent back: the units attached to its despatch leave stock without invoice or debit,

@@ -1,5 +1,6 @@
 #include "fulfilment/InvoiceRows.h"
 #include "fulfilment/rules/InvoicePrint.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -100,11 +101,11 @@ TEST_F(InvoicePrintTest, MissingRowsStopThePrintWithTheirMessage)
     EXPECT_TRUE(l.invoice.customerName.isEmpty());
 }
 
-// The invoice bills more than its order holds now: the order was taken back from despatch after
-// its first rows were invoiced, and handed over again with only what was left (net 50.00, gross
-// 60.00). The invoice's two rows of 50.00 are what it bills, priced as its order is (20 % on goods
-// and carriage, a 2 % card surcharge that carries 17.5 % VAT); every printed figure is the bill's,
-// and net, carriage, VAT and surcharge add up to the total.
+// The invoice billed twice: a row of 50.00 with the carriage at its first billing, another at its
+// second, priced at the order's rates (20 % on goods and carriage, a 2 % card surcharge that
+// carries 17.5 % VAT). Since then the order was taken back from despatch and handed over again
+// with only what was left (net 50.00, gross 60.00). Every printed figure is the invoice's, and net,
+// carriage, VAT and surcharge add up to the total.
 struct BillCase {
     const char* name;
     const char* paymentType;
@@ -121,13 +122,19 @@ class PrintedBill : public InvoicePrintTest, public ::testing::WithParamInterfac
 TEST_P(PrintedBill, FiguresAddUpToWhatTheInvoiceBills)
 {
     const BillCase& c = GetParam();
-    rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
     const qint64 order = inv.order("C1", {{"Payment_Type", c.paymentType}, {"Carriage_Net", c.carriage},
-                                          {"Surcharge_Percent", "2"}, {"Net", "50.00"}, {"Tax", "10.00"},
-                                          {"Carriage_Tax", "0"}, {"Surcharge", "0"}, {"Gross", "60.00"}});
+                                          {"Surcharge_Percent", "2"}, {"Tax_Rate", "20"}, {"CarrTax_Rate", "20"}});
+    const qint64 invoice = rows.insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
+                                                   {"Customer_No", "C1"}, {"Billed", "0"},
+                                                   {"Invoice_Date", QDateTime(QDate(2026, 3, 5), QTime(9, 0))}});
+    const QDateTime at(QDate(2026, 3, 5), QTime(9, 0));
     inv.line(order, QStringLiteral("LEAD-1"));
+    ASSERT_TRUE(sales::billInvoice(t.db(), invoice, at).ok());
     inv.line(order, QStringLiteral("LEAD-2"));
-    inv.invoice(order, "C1", QDateTime(QDate(2026, 3, 5), QTime(9, 0)), {{"Billed", c.billed}});
+    ASSERT_TRUE(sales::billInvoice(t.db(), invoice, at.addDays(1)).ok());
+    rows.update("sales_order", "Sales_Order_No", order,
+                {{"Net", "50.00"}, {"Tax", "10.00"}, {"Carriage_Net", "0"}, {"Carriage_Tax", "0"}, {"Surcharge", "0"},
+                 {"Gross", "60.00"}});
 
     const PrintLoad l = load(order);
     ASSERT_EQ(l.gap, PrintGap::None);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Money.h"
 #include "support/Rows.h"
 
 #include <QDateTime>
@@ -56,8 +57,33 @@ struct InvoiceRows {
         for (auto it = extra.constBegin(); it != extra.constEnd(); ++it)
             v.insert(it.key(), it.value());
         r.invoiceNo = rows.insert("invoice", v);
+        billAsOrdered(r.invoiceNo, orderNo);
         rows.insert("despatch", {});  // keeps despatch and invoice numbers apart
         return r;
+    }
+
+    // The invoice billed its order's figures in one go, at the order's codes (the card surcharge
+    // holding its VAT as 7/47).
+    void billAsOrdered(qint64 invoiceNo, qint64 orderNo)
+    {
+        auto o = [&](const char* column) { return rows.valueOf("sales_order", "Sales_Order_No", orderNo, column); };
+        const Money surcharge = Money::fromVariant(o("Surcharge"));
+        const qint64 sevenFortySevenths = (surcharge.units() * 7 + 47 * 50) / (47 * 100) * 100;
+        rows.insert("invoice_billing",
+                    {{"Invoice_No", invoiceNo}, {"Billed_At", o("Order_Date")},
+                     {"Goods_Net", Money::fromVariant(o("Net")).toSqlText()},
+                     {"Goods_Tax", Money::fromVariant(o("Tax")).toSqlText()},
+                     {"Carriage_Net", Money::fromVariant(o("Carriage_Net")).toSqlText()},
+                     {"Carriage_Tax", Money::fromVariant(o("Carriage_Tax")).toSqlText()},
+                     {"Surcharge", surcharge.toSqlText()},
+                     {"Surcharge_Tax", Money::fromUnits(sevenFortySevenths)->toSqlText()},
+                     {"Gross", Money::fromVariant(rows.valueOf("invoice", "Invoice_No", invoiceNo, "Billed")).toSqlText()},
+                     {"Exported", rows.valueOf("invoice", "Invoice_No", invoiceNo, "Status").toString() == "Uploaded"
+                                      ? "TRUE" : "FALSE"}});
+        rows.update("invoice", "Invoice_No", invoiceNo,
+                    {{"Tax_Code", o("Tax_Code")}, {"CarrTax_Code", o("CarrTax_Code")},
+                     {"Payment_Type", o("Payment_Type")}, {"Tax_Rate", "17.5"}, {"CarrTax_Rate", "17.5"},
+                     {"Surcharge_Percent", o("Surcharge_Percent")}, {"Settled", "0"}});
     }
 
     qint64 line(qint64 orderNo, const QString& barcode, const QVariantMap& values = {})

@@ -55,7 +55,7 @@ TEST_F(InvoiceRulesTest, TheListShowsNewestNumberFirstAndOnlyInvoicesWithTheirOr
     auto r = allInvoices(t.db());
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(r->columns(), (QStringList{"Invoice_No", "Gross", "Sales_Order_No", "Company_Name", "Customer_No",
-                                         "Invoice_Date", "Status"}));
+                                         "Invoice_Date", "Status", "Outstanding"}));
     EXPECT_EQ(Money::fromVariant(r->value(0, ListGross)).toString2(), "129.25");
 }
 
@@ -228,7 +228,7 @@ TEST_F(InvoiceRulesTest, EmptyColumnsShowZeroesAndNoCardDataWithoutACardPayment)
     EXPECT_EQ(d.carriageNet, "0.00");
     EXPECT_EQ(d.surchargeNet, "0.00");
     EXPECT_EQ(d.totalTax, "0.00");
-    EXPECT_EQ(d.gross, "");
+    EXPECT_EQ(d.gross, "0");  // nothing billed reads zero, never an empty box
     EXPECT_EQ(d.taxRate, "ZZ");  // a code not in the list stands for itself
     EXPECT_FALSE(d.hasInvoice);
     EXPECT_TRUE(d.items.isEmpty());
@@ -264,16 +264,16 @@ TEST_F(InvoiceRulesTest, PaidAddsWhatTheInvoiceBilledBackOnceAndDatesThePayment)
 
     auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
-    EXPECT_EQ(*r, Payment::Marked);
+    EXPECT_EQ(r->result, Payment::Marked);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").toString(), "TRUE");
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
     EXPECT_EQ(balanceOf("C1", "Supplier").toString2(), "5.00");
     auto paidOn = t->selectRaw("SELECT Last_Payment FROM contacts WHERE Status = 'Customer'");
     EXPECT_EQ(sqlvalue::toDate(paidOn->rows[0][0]), QDate(2026, 3, 20));
 
-    EXPECT_EQ(*markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 21)), Payment::AlreadyPaid);
+    EXPECT_EQ(markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 21))->result, Payment::AlreadyPaid);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
-    EXPECT_EQ(*markPaid(t.db(), s.invoiceNo + 1000, QDate(2026, 3, 21)), Payment::NoInvoice);
+    EXPECT_EQ(markPaid(t.db(), s.invoiceNo + 1000, QDate(2026, 3, 21))->result, Payment::NoInvoice);
 }
 
 TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
@@ -286,8 +286,8 @@ TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
     const auto here = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
     const auto there = markPaid(*other, s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(here.ok() && there.ok()) << there.error().description.toStdString();
-    EXPECT_EQ(*here, Payment::Marked);
-    EXPECT_EQ(*there, Payment::AlreadyPaid);
+    EXPECT_EQ(here->result, Payment::Marked);
+    EXPECT_EQ(there->result, Payment::AlreadyPaid);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
 }
 
@@ -307,7 +307,7 @@ TEST_P(PaidAfterTheOrderChanged, GivesBackWhatTheInvoiceBilled)
 
     auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
-    EXPECT_EQ(*r, Payment::Marked);
+    EXPECT_EQ(r->result, Payment::Marked);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
 }
 

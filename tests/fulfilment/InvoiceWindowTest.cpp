@@ -191,7 +191,7 @@ TEST_F(InvoiceWindowTest, AnInvoiceShownAfterAnotherShowsNothingOfTheFirst)
     EXPECT_EQ(box(w, "txtCardNo_3"), "");
     EXPECT_EQ(child<QPlainTextEdit>(w, "txtNotes")->toPlainText(), "");
     EXPECT_EQ(child<QLabel>(w, "lblPaymentType")->text(), "");
-    EXPECT_EQ(box(w, "txtGross"), "");
+    EXPECT_EQ(box(w, "txtGross"), "0");  // it billed nothing, which reads zero
     EXPECT_EQ(box(w, "txtDelRef"), "");
     EXPECT_FALSE(child<QWidget>(w, "fraCard")->isEnabled());
     // Showing invoices writes nothing.

@@ -97,6 +97,7 @@ TEST(TransactionLines, TheWorkedExamplesOfAnInvoiceAndACreditNote)
     v.carriageNet = *Money::fromInt(10);
     v.carriageTax = *Money::fromUnits(17500);
     v.surcharge = *Money::fromUnits(47000);
+    v.surchargeTax = *Money::fromUnits(7000);
     v.taxCode = QStringLiteral("T1");
     QVector<DetailEntry> entries;
     addUnit(entries, QStringLiteral("ALPHA"), QStringLiteral("LAPTOP"), 1);
@@ -138,10 +139,15 @@ INSTANTIATE_TEST_SUITE_P(Amounts, FileAmounts,
                              return "Case" + std::to_string(info.index);
                          });
 
-TEST(TransactionLines, TheSurchargeSplitsAtTheBuiltInRate)
+TEST(TransactionLines, TheSurchargeLineCarriesTheSurchargeAndItsVatAsBilled)
 {
-    EXPECT_EQ(fileAmount(surchargeNet(*Money::fromInt(1))), QStringLiteral("0.85"));
-    EXPECT_EQ(fileAmount(surchargeTax(*Money::fromInt(1))), QStringLiteral("0.15"));
+    InvoiceValues v;
+    v.account = QStringLiteral("ACME01");
+    v.date = QDate(2015, 4, 9);
+    v.invoiceNo = 7;
+    v.surcharge = *Money::fromInt(1);
+    v.surchargeTax = *Money::fromUnits(1500);
+    EXPECT_EQ(invoiceLines(v), QStringList{QStringLiteral("SI,ACME01,4400,0,09/04/2015,7: Surcharge Amount,,0.85,T1,0.15,,")});
 }
 
 TEST(TransactionLines, DetailsAreCutAfterSixtyCharacters)

@@ -1,5 +1,6 @@
 #include "sage/rules/TransactionExport.h"
 
+#include "core/Money.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -42,12 +43,29 @@ protected:
             v.insert(QString::fromLatin1(column), QString::fromLatin1(value));
         rows.insert(QStringLiteral("sales_order"), v);
     }
+    // The invoice of the order, as its billing left it: the order's figures billed in one go (the
+    // surcharge holding its VAT as 7/47).
     void invoice(qint64 no, qint64 orderNo, const QVariant& date, const QString& status = QStringLiteral("Complete"))
     {
+        auto o = [&](const char* c) { return rows.valueOf(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"),
+                                                         orderNo, QString::fromLatin1(c)); };
         rows.insert(QStringLiteral("invoice"), {{QStringLiteral("Invoice_No"), no},
                                                 {QStringLiteral("Sales_Order_No"), orderNo},
                                                 {QStringLiteral("Status"), status},
-                                                {QStringLiteral("Invoice_Date"), date}});
+                                                {QStringLiteral("Invoice_Date"), date},
+                                                {QStringLiteral("Customer_No"), QStringLiteral("ACME01")},
+                                                {QStringLiteral("Tax_Code"), QStringLiteral("T1")}});
+        const Money surcharge = Money::fromVariant(o("Surcharge"));
+        const Money surchargeTax = *Money::fromUnits((surcharge.units() * 7 + 47 * 50) / (47 * 100) * 100);
+        rows.insert(QStringLiteral("invoice_billing"),
+                    {{QStringLiteral("Invoice_No"), no},
+                     {QStringLiteral("Goods_Net"), Money::fromVariant(o("Net")).toSqlText()},
+                     {QStringLiteral("Goods_Tax"), Money::fromVariant(o("Tax")).toSqlText()},
+                     {QStringLiteral("Carriage_Net"), Money::fromVariant(o("Carriage_Net")).toSqlText()},
+                     {QStringLiteral("Carriage_Tax"), Money::fromVariant(o("Carriage_Tax")).toSqlText()},
+                     {QStringLiteral("Surcharge"), surcharge.toSqlText()},
+                     {QStringLiteral("Surcharge_Tax"), surchargeTax.toSqlText()},
+                     {QStringLiteral("Exported"), QStringLiteral("FALSE")}});
     }
     void unit(qint64 orderNo, const char* maker, const char* category, int quantity)
     {

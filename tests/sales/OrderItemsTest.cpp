@@ -103,10 +103,9 @@ TEST_P(InvoicedItem, StaysOnTheOrderUnlessItsRowIsOnAnotherOrdersInvoice)
     }
     ASSERT_FALSE(s.ok());
     EXPECT_TRUE(isRefusal(s.error()));
-    EXPECT_EQ(s.error().description.toStdString(),
-              "Item " + barcodeOf(item).toStdString()
-                  + " has been invoiced already and cannot be removed from the Sales Order. It must come back "
-                    "through a return and a credit note.");
+    // The message names the way out: the order's next hand-over despatches it without billing it again.
+    EXPECT_EQ(s.error().description, invoicedItemMessage(barcodeOf(item)));
+    EXPECT_TRUE(s.error().description.contains("Hand the order over again"));
     EXPECT_EQ(unitValue(item, "Sales_Order_No").toLongLong(), no);
     EXPECT_EQ(unitValue(plain, "Sales_Order_No").toLongLong(), no);
     EXPECT_EQ(countersOf(line), before);

@@ -1,5 +1,6 @@
 #include "SalesFixture.h"
 #include "support/SecondWorkstation.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
 
 #include <QThread>

@@ -1,5 +1,6 @@
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "contacts/windows/ContactWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"

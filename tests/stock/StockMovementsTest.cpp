@@ -204,7 +204,9 @@ TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
     EXPECT_EQ(Money::fromVariant(r->value(0, "Unit_Price")).toString2(), "7.50");
     EXPECT_TRUE(r->value(0, "Return_No").isNull());
     EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 3);
-    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.38");  // 30.375 rounded
+    // The price as the order shows and totals it (10.13) times the quantity: the invoice bills what
+    // the order's figures say.
+    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.39");
 
     // Back and sold again on the same order: the unit is on the invoice once, as it was.
     ASSERT_TRUE(returnNow(t.db(), releasedId("S1")).ok());
@@ -212,7 +214,7 @@ TEST_F(Movements, SoldUnitGetsOneInvoiceRow)
     r = t->selectRaw("SELECT Quantity, Value FROM invoice_items");
     ASSERT_EQ(r->size(), 1);
     EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 3);
-    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.38");
+    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "30.39");
 }
 
 TEST_F(Movements, InvoiceRowRefusedForAUnitOnNoOrder)
@@ -285,7 +287,7 @@ TEST_F(Movements, SecondOrderLineOfABarcodeAddsToItsInvoiceRow)
     auto r = t->selectRaw("SELECT Quantity, Value, Sales_Price FROM invoice_items WHERE Sales_Order_No = 61");
     ASSERT_EQ(r->size(), 1);
     EXPECT_EQ(r->value(0, "Quantity").toLongLong(), 7);
-    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "82.75");  // 20.25 + 62.50
+    EXPECT_EQ(Money::fromVariant(r->value(0, "Value")).toString2(), "82.76");  // 10.13 x 2 + 62.50
     EXPECT_EQ(Money::fromVariant(r->value(0, "Sales_Price")).toSqlText(), "10.1250");  // the first line's
     EXPECT_EQ(rows.count("released_items"), 2);
 }

@@ -42,6 +42,29 @@ qint64 Rows::insert(const QString& table, const QVariantMap& values)
     return r->rows[0][0].toLongLong();
 }
 
+void Rows::update(const QString& table, const QString& keyColumn, qint64 key, const QVariantMap& values)
+{
+    const schema::Table* t = schema::table(table);
+    if (!t)
+        throw std::runtime_error(("no such table: " + table).toStdString());
+    QStringList sets;
+    QVariantList params;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        bool known = false;
+        for (const auto& c : t->columns)
+            known = known || it.key().compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
+        if (!known)
+            throw std::runtime_error(("no such column: " + table + "." + it.key()).toStdString());
+        sets << it.key() + QStringLiteral(" = ?");
+        params << it.value();
+    }
+    params << key;
+    auto r = m_db.selectRaw(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
+                            params);
+    if (!r)
+        throw std::runtime_error(("update of " + table + " failed: " + r.error().description).toStdString());
+}
+
 static QVariantMap merged(QVariantMap base, const QVariantMap& over)
 {
     for (auto it = over.constBegin(); it != over.constEnd(); ++it)

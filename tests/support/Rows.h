@@ -25,6 +25,8 @@ public:
     qint64 setting(const QString& type, const QVariant& name, const QVariant& value = {});
     qint64 category(const QString& name);
 
+    // Sets columns of the row whose `keyColumn` is `key`.
+    void update(const QString& table, const QString& keyColumn, qint64 key, const QVariantMap& values);
     QVariant valueOf(const QString& table, const QString& keyColumn, qint64 key, const QString& column);
     qint64 count(const QString& table);
 

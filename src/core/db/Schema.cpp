@@ -1,5 +1,6 @@
 #include "core/db/Schema.h"
 
+#include "core/Money.h"
 #include "core/db/Database.h"
 #include "core/db/SchemaFirstStep.h"
 
@@ -63,7 +64,7 @@ QVector<Table> buildTables()
                {"Manufacturer", K::Text},  {"Model_Name", K::Text},       {"Specification", K::Text},
                {"Serial_No", K::Text},     {"Unit_Price", K::Money},      {"Sales_Price", K::Money},
                {"Return_No", K::Number},   {"Quantity", K::Number},       {"Value", K::Money},
-               {"Batch_Code", K::Number}}});
+               {"Batch_Code", K::Number},  {"Billed_Value", K::Money}}});
 
     t.append({"bundle", {{"id", K::AutoNumber}, {"DataName", K::Text}, {"DataValue", K::Text}, {"Misc", K::Text}}});
     t.append({"barcode", {{"ID", K::AutoNumber}, {"Barcode", K::Text}, {"Time", K::Text}}});
@@ -79,7 +80,8 @@ QVector<Table> buildTables()
                {"Tax_Code", K::Text},         {"CarrTax_Code", K::Text},   {"Net", K::Money},
                {"Tax", K::Money},             {"Carriage_Net", K::Money},  {"Carriage_Tax", K::Money},
                {"Gross", K::Money},           {"Margin", K::Money},        {"Surcharge", K::Money},
-               {"Surcharge_Percent", K::Decimal}, {"Time", K::Text}}});
+               {"Surcharge_Percent", K::Decimal}, {"Time", K::Text},  {"Tax_Rate", K::Decimal},
+               {"CarrTax_Rate", K::Decimal}}});
 
     t.append({"despatch",
               {{"Despatch_No", K::AutoNumber}, {"Sales_Order_No", K::Number}, {"Return_No", K::Number},
@@ -91,7 +93,16 @@ QVector<Table> buildTables()
               {{"Invoice_No", K::AutoNumber}, {"Sales_Order_No", K::Number}, {"Status", K::Text},
                {"Invoice_Date", K::DateTime}, {"Customer_No", K::Text},      {"Despatch_No", K::Number},
                {"Delivery_Reference", K::Text}, {"Paid", K::Flag},           {"Company_Name", K::Text},
-               {"Billed", K::Money}}});
+               {"Billed", K::Money},          {"Tax_Code", K::Text},        {"Tax_Rate", K::Decimal},
+               {"CarrTax_Code", K::Text},     {"CarrTax_Rate", K::Decimal}, {"Payment_Type", K::Text},
+               {"Surcharge_Percent", K::Decimal}, {"Settled", K::Money}}});
+
+    // What each hand-over or despatch that added to an invoice billed, priced once.
+    t.append({"invoice_billing",
+              {{"id", K::AutoNumber},         {"Invoice_No", K::Number},   {"Billed_At", K::DateTime},
+               {"Goods_Net", K::Money},       {"Goods_Tax", K::Money},     {"Carriage_Net", K::Money},
+               {"Carriage_Tax", K::Money},    {"Surcharge", K::Money},     {"Surcharge_Tax", K::Money},
+               {"Gross", K::Money},           {"Exported", K::Flag}}});
 
     t.append({"return_s",
               {{"Return_No", K::AutoNumber}, {"RMA_No", K::Number},        {"Status", K::Text},
@@ -411,8 +422,143 @@ Status step12(Database& db)
     return okStatus();
 }
 
+// `amount` × numerator / denominator to the nearest ten-thousandth (an exact half away from
+// zero), then to two places by the rounding routine.
+Money share(Money amount, qint64 numerator, qint64 denominator)
+{
+    const __int128 product = static_cast<__int128>(amount.units()) * numerator;
+    __int128 q = product / denominator;
+    const __int128 r = product % denominator;
+    if (2 * (r < 0 ? -r : r) >= denominator)
+        q += product < 0 ? -1 : 1;
+    return roundCurrency(Money::fromUnits(static_cast<qint64>(q)), 2).value_or(Money());
+}
+
+// An invoice billed before invoices kept their own figures: the parts of its `Billed`. Where the
+// order's stored figures add up to it, they are its parts (the surcharge holds its VAT as 7/47,
+// the built-in 17.5 %). Otherwise (its order was handed over again after a cancelled despatch,
+// or repriced since) the whole of it is goods, its VAT taken out at the order's rate.
+struct UpgradeParts {
+    Money goodsNet, goodsTax, carriageNet, carriageTax, surcharge, surchargeTax;
+};
+UpgradeParts upgradeParts(const QVector<QVariant>& row, Money billed, Money rate)
+{
+    const auto m = [&](int i) { return Money::fromVariant(row.value(i)); };
+    UpgradeParts p{m(0), m(1), m(2), m(3), m(4), Money()};
+    const MaybeMoney sum = MaybeMoney(p.goodsNet) + p.goodsTax + p.carriageNet + p.carriageTax + p.surcharge;
+    if (sum && *sum == billed) {
+        p.surchargeTax = share(p.surcharge, 7, 47);
+        return p;
+    }
+    const qint64 hundred = 100 * Money::kScale;
+    UpgradeParts whole;
+    whole.goodsTax = share(billed, rate.units(), hundred + rate.units());
+    whole.goodsNet = (MaybeMoney(billed) - whole.goodsTax).value_or(Money());
+    return whole;
+}
+
+// Step 13: an invoice owns its figures. Each hand-over or despatch that adds to it bills only
+// what it adds, priced once at the order's own rates, and keeps what it billed as a row of its
+// own; an order keeps the rates its figures were worked out with; an invoice row keeps how much
+// of its value has been billed; Paid settles what is outstanding. Earlier invoices become one
+// billing each, of what they had billed (see upgradeParts), settled in full when paid and
+// exported in full when uploaded; an invoice that had billed nothing yet bills its rows at its
+// next completion, as before. Orders take the rates the settings hold now.
+Status step13(Database& db)
+{
+    const Dialect& d = db.dialect();
+    const QString text = d.textType(), money = d.moneyType();
+    const QStringList ddl{
+        QStringLiteral("ALTER TABLE sales_order ADD COLUMN Tax_Rate %1").arg(money),
+        QStringLiteral("ALTER TABLE sales_order ADD COLUMN CarrTax_Rate %1").arg(money),
+        QStringLiteral("ALTER TABLE invoice_items ADD COLUMN Billed_Value %1").arg(money),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN Tax_Code %1").arg(text),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN Tax_Rate %1").arg(money),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN CarrTax_Code %1").arg(text),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN CarrTax_Rate %1").arg(money),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN Payment_Type %1").arg(text),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN Surcharge_Percent %1").arg(money),
+        QStringLiteral("ALTER TABLE invoice ADD COLUMN Settled %1").arg(money),
+        QStringLiteral("CREATE TABLE invoice_billing (id %1, Invoice_No INTEGER, Billed_At %2, Goods_Net %3, "
+                       "Goods_Tax %3, Carriage_Net %3, Carriage_Tax %3, Surcharge %3, Surcharge_Tax %3, Gross %3, "
+                       "Exported %4)")
+            .arg(d.idType(), d.dateTimeType(), money, text),
+        QStringLiteral("CREATE INDEX ix_invoice_billing_invoice ON invoice_billing (Invoice_No)"),
+    };
+    for (const QString& statement : ddl)
+        if (auto s = db.execRaw(statement); !s)
+            return s;
+
+    auto codes = db.selectRaw(QStringLiteral("SELECT Name, Value FROM settings WHERE Type = 'Tax_Code' ORDER BY id"));
+    if (!codes)
+        return codes.error();
+    for (const auto& c : codes->rows) {
+        const QString code = c.value(0).toString().trimmed();
+        const MaybeMoney rate = Money::parse(c.value(1).toString().trimmed(), QLocale::c());
+        if (code.isEmpty() || !rate)
+            continue;
+        for (const char* sql : {"UPDATE sales_order SET Tax_Rate = CAST(? AS NUMERIC(19,4)) "
+                                "WHERE TRIM(Tax_Code) = ? AND Tax_Rate IS NULL",
+                                "UPDATE sales_order SET CarrTax_Rate = CAST(? AS NUMERIC(19,4)) "
+                                "WHERE TRIM(CarrTax_Code) = ? AND CarrTax_Rate IS NULL"})
+            if (auto s = db.selectRaw(QString::fromLatin1(sql), {rate->toSql(), code}); !s)
+                return s.error();
+    }
+    const char* const noCode[] = {
+        "UPDATE sales_order SET Tax_Rate = 0 WHERE Tax_Rate IS NULL AND (Tax_Code IS NULL OR TRIM(Tax_Code) = '')",
+        "UPDATE sales_order SET CarrTax_Rate = 0 WHERE CarrTax_Rate IS NULL "
+        "AND (CarrTax_Code IS NULL OR TRIM(CarrTax_Code) = '')",
+    };
+    for (const char* sql : noCode)
+        if (auto s = db.execRaw(QString::fromLatin1(sql)); !s)
+            return s;
+
+    auto invoices = db.selectRaw(QStringLiteral(
+        "SELECT o.Net, o.Tax, o.Carriage_Net, o.Carriage_Tax, o.Surcharge, i.Invoice_No, i.Billed, i.Paid, i.Status, "
+        "i.Invoice_Date, o.Tax_Code, o.Tax_Rate, o.CarrTax_Code, o.CarrTax_Rate, o.Payment_Type, o.Surcharge_Percent "
+        "FROM invoice i LEFT JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No ORDER BY i.Invoice_No"));
+    if (!invoices)
+        return invoices.error();
+    for (const auto& row : invoices->rows) {
+        // A stored rate is bound as exact decimal text, as every amount is.
+        const auto rate = [&](int i) { return row.value(i).isNull() ? QVariant() : Money::fromVariant(row.value(i)).toSql(); };
+        const QVariant invoiceNo = row.value(5);
+        const Money billed = Money::fromVariant(row.value(6));
+        const bool paid = row.value(7).toString().trimmed() == QLatin1String("TRUE");
+        auto w = db.selectRaw(
+            QStringLiteral("UPDATE invoice SET Billed = CAST(? AS NUMERIC(19,4)), Settled = CAST(? AS NUMERIC(19,4)), "
+                           "Tax_Code = ?, Tax_Rate = CAST(? AS NUMERIC(19,4)), CarrTax_Code = ?, "
+                           "CarrTax_Rate = CAST(? AS NUMERIC(19,4)), Payment_Type = ?, "
+                           "Surcharge_Percent = CAST(? AS NUMERIC(19,4)) WHERE Invoice_No = ?"),
+            {billed.toSql(), (paid ? billed : Money()).toSql(), row.value(10), rate(11), row.value(12), rate(13),
+             row.value(14), rate(15), invoiceNo});
+        if (!w)
+            return w.error();
+        if (billed.isZero())
+            continue;
+        const UpgradeParts p = upgradeParts(row, billed, Money::fromVariant(row.value(11)));
+        const bool uploaded = row.value(8).toString().trimmed() == QLatin1String("Uploaded");
+        auto b = db.selectRaw(
+            QStringLiteral("INSERT INTO invoice_billing (Invoice_No, Billed_At, Goods_Net, Goods_Tax, Carriage_Net, "
+                           "Carriage_Tax, Surcharge, Surcharge_Tax, Gross, Exported) VALUES (?, ?, "
+                           "CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
+                           "CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
+                           "CAST(? AS NUMERIC(19,4)), ?)"),
+            {invoiceNo, row.value(9), p.goodsNet.toSql(), p.goodsTax.toSql(), p.carriageNet.toSql(),
+             p.carriageTax.toSql(), p.surcharge.toSql(), p.surchargeTax.toSql(), billed.toSql(),
+             QString::fromLatin1(uploaded ? "TRUE" : "FALSE")});
+        if (!b)
+            return b.error();
+    }
+    // What an invoice had billed covered every row it had; one that had billed nothing yet bills
+    // its rows at its next completion.
+    return db.execRaw(QStringLiteral(
+        "UPDATE invoice_items SET Billed_Value = CASE WHEN EXISTS (SELECT 1 FROM invoice i WHERE "
+        "i.Sales_Order_No = invoice_items.Sales_Order_No AND i.Billed <> 0) THEN Value ELSE 0 END"));
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13};
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "fulfilment/rules/DespatchClaim.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
 #include "stock/rules/StockCounters.h"
 
@@ -181,13 +182,10 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
         if (d > 0)
             if (auto l = db.exec(LinkInvoice, {out.invoiceNo, d}); !l)
                 return l.error();
-    auto taxes = sales::storedTaxTable(db);
-    if (!taxes)
-        return taxes.error();
-    auto debit = sales::billInvoice(db, out.invoiceNo, *taxes);
-    if (!debit)
-        return debit.error();
-    out.debited = *debit;
+    auto billed = sales::billInvoice(db, out.invoiceNo, request.clock());
+    if (!billed)
+        return billed.error();
+    out.debited = billed->gross;
     return out;
 }
 

@@ -3,33 +3,24 @@
 #include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "fulfilment/rules/InvoiceQueries.h"
+#include "sales/rules/InvoiceFigures.h"
 
 namespace invoices {
 
-Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today)
+Result<PaymentOutcome> markPaid(Database& db, qint64 invoiceNo, const QDate& today,
+                                std::optional<Money> shownOutstanding)
 {
-    return inTransaction(db, [&]() -> Result<Payment> {
-        auto flagged = db.exec(q::InvoiceMarkPaid, {invoiceNo});
-        if (!flagged)
-            return flagged.error();
-        if (*flagged == 0) {
-            auto row = db.select(q::InvoiceStatusRow, {invoiceNo});
-            if (!row)
-                return row.error();
-            return row->isEmpty() ? Payment::NoInvoice : Payment::AlreadyPaid;
+    return inTransaction(db, [&]() -> Result<PaymentOutcome> {
+        auto settled = sales::settleInvoice(db, invoiceNo, today, shownOutstanding);
+        if (!settled)
+            return settled.error();
+        switch (settled->result) {
+        case sales::Settlement::Settled: return PaymentOutcome{Payment::Marked, settled->amount};
+        case sales::Settlement::AlreadyPaid: return PaymentOutcome{Payment::AlreadyPaid, {}};
+        case sales::Settlement::BilledMore: return PaymentOutcome{Payment::BilledMore, settled->amount};
+        case sales::Settlement::NoInvoice: break;
         }
-        // Read after the flag: the row is this workstation's to the end, so what it billed
-        // cannot move under the payment.
-        auto billed = db.select(q::InvoicePaymentBilled, {invoiceNo});
-        if (!billed)
-            return billed.error();
-        const QString customer = billed->text(0, QStringLiteral("Customer_No")).trimmed();
-        const Money gross = Money::fromVariant(billed->value(0, QStringLiteral("Billed")));
-        auto credited = db.exec(q::InvoicePaymentCredit, {QDateTime(today, QTime(0, 0)), gross.toSql(), customer});
-        if (!credited)
-            return credited.error();
-        db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
-        return Payment::Marked;
+        return PaymentOutcome{Payment::NoInvoice, {}};
     });
 }
 
@@ -43,6 +34,9 @@ Result<StatusChange> setStatus(Database& db, const Session& user, qint64 invoice
         auto w = db.exec(q::InvoiceStatusUpdate, {status, invoiceNo});
         if (!w)
             return w.error();
+        // Back to 'Complete', the whole invoice goes to the next export; 'Uploaded', none of it.
+        if (auto a = sales::setAwaitingExport(db, invoiceNo, status == QLatin1String("Complete")); !a)
+            return a.error();
         auto row = db.select(q::InvoiceStatusRow, {invoiceNo});
         if (!row)
             return row.error();

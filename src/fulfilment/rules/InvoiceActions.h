@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/Money.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QStringList>
+#include <optional>
 
 // What the invoice window changes on a shown invoice: the paid flag with the customer's balance,
 // the upload status and the invoice date; and the returns made against it.
@@ -14,15 +16,22 @@ namespace invoices {
 // ---- payment
 
 enum class Payment {
-    Marked,       // flagged paid now; what the invoice billed was added to the customer's balance
-    AlreadyPaid,  // it was paid before (here or on another workstation): nothing changed
+    Marked,       // paid now; what was outstanding was added to the customer's balance
+    AlreadyPaid,  // nothing was outstanding (paid here or on another workstation): nothing changed
+    BilledMore,   // it billed more since it was shown (another workstation's despatch): nothing changed
     NoInvoice,    // no invoice has that number
 };
-// Flags the invoice paid and gives back to the invoice's customer what the invoice billed (what
-// the customer was debited for it, whatever has become of its order since), dating the payment
-// `today`; both in one transaction, and only when the invoice was not paid yet, so the balance
-// changes once however many workstations ask.
-Result<Payment> markPaid(Database& db, qint64 invoiceNo, const QDate& today);
+struct PaymentOutcome {
+    Payment result = Payment::NoInvoice;
+    Money amount;  // given back (Marked), or outstanding now (BilledMore)
+};
+// Paid: gives back to the invoice's customer what the invoice has billed and not yet settled
+// (what the customer was debited for it and has not paid, whatever has become of its order
+// since), dating the payment `today`; in one transaction, so the balance moves once however many
+// workstations ask. `shownOutstanding` is what the user saw outstanding: an invoice that has billed
+// more since is left as it is, to be shown again; nullopt settles whatever is outstanding.
+Result<PaymentOutcome> markPaid(Database& db, qint64 invoiceNo, const QDate& today,
+                                std::optional<Money> shownOutstanding = std::nullopt);
 
 // ---- upload marking and date (administrators only)
 

@@ -6,11 +6,21 @@
 
 #include <QStringList>
 
-// The invoice window's list: every invoice with what it bills (its Gross column), or one customer's.
+// The invoice window's list: every invoice with what it bills (its Gross column) and what of that
+// is outstanding, or one customer's.
 namespace invoices {
 
 // Columns of the list, in the order shown.
-enum ListColumn { ListInvoiceNo, ListGross, ListOrderNo, ListCompanyName, ListCustomerNo, ListInvoiceDate, ListStatus };
+enum ListColumn {
+    ListInvoiceNo,
+    ListGross,
+    ListOrderNo,
+    ListCompanyName,
+    ListCustomerNo,
+    ListInvoiceDate,
+    ListStatus,
+    ListOutstanding,
+};
 
 // Every invoice whose order exists, newest invoice number first.
 Result<RowTable> allInvoices(Database& db);

@@ -3,10 +3,9 @@
 #include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "core/db/Values.h"
-#include "fulfilment/rules/InvoiceMail.h"
 #include "fulfilment/rules/InvoiceQueries.h"
 #include "sales/rules/OrderDocument.h"
-#include "sales/rules/OrderInvoice.h"
+#include "sales/rules/InvoiceFigures.h"
 
 namespace invoices {
 
@@ -14,57 +13,18 @@ namespace {
 
 QString trimmed(const RowSet& r, const char* col) { return r.text(0, QLatin1String(col)).trimmed(); }
 
-QString grouped(const QVariant& v, bool round)
+// The footer: what the invoice billed, as it billed it. VAT is the goods' and the carriage's; the
+// card surcharge (with its own VAT) has a line of its own whenever the invoice billed one, so
+// net, carriage, VAT and surcharge add up to the total.
+void fillFooter(PrintedInvoice& p, const sales::InvoiceFigures& f)
 {
-    const Money m = Money::fromVariant(v);
-    return round ? roundCurrency(m, 2).value_or(m).toGrouped() : m.toGrouped();
-}
-
-struct Footer {
-    QString net, carriage, vat, total;
-    std::optional<QString> surcharge;
-};
-
-// The footer's figures as the order holds them.
-Footer orderFooter(const RowSet& o)
-{
-    Footer f;
-    f.net = grouped(o.value(0, QStringLiteral("Net")), true);
-    const MaybeMoney vat = MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Tax"))))
-        + MaybeMoney(Money::fromVariant(o.value(0, QStringLiteral("Carriage_Tax"))));
-    f.vat = roundCurrency(vat, 2).value_or(Money()).toGrouped();
-    f.carriage = grouped(o.value(0, QStringLiteral("Carriage_Net")), false);
-    // The surcharge line shows whenever the order carries a surcharge, so the totals add up.
-    if (!Money::fromVariant(o.value(0, QStringLiteral("Surcharge"))).isZero())
-        f.surcharge = generalNumber(o.value(0, QStringLiteral("Surcharge")));
-    return f;
-}
-
-// The footer describes what the invoice bills, and its Total is that bill. While the bill is the
-// order's gross, the order's own figures make it up. Once the two part (a despatch cancelled and
-// the order handed over again leaves on the order only what was not invoiced yet), the figures
-// are worked out from the invoice's rows as its billing priced them, so that Net, Carriage, VAT
-// and Surcharge still add up to the Total. A tax code no longer listed leaves the order's figures.
-Result<Footer> billedFooter(Database& db, qint64 orderNo, const RowSet& o, const RowSet& invoice)
-{
-    const QVariant billed = invoice.value(0, QStringLiteral("Billed"));
-    Footer f = orderFooter(o);
-    f.total = grouped(billed, false);
-    if (billed.isNull() || Money::fromVariant(billed) == Money::fromVariant(o.value(0, QStringLiteral("Gross"))))
-        return f;
-    auto taxes = sales::storedTaxTable(db);
-    if (!taxes)
-        return taxes.error();
-    auto bill = sales::billedTotals(db, orderNo, *taxes);
-    if (!bill)
-        return bill.error().kind == DbError::Kind::Refused ? Result<Footer>(f) : Result<Footer>(bill.error());
-    f.net = bill->net.toGrouped();
-    f.carriage = bill->carriage.toGrouped();
-    f.vat = (MaybeMoney(bill->salesVat) + bill->carriageVat).value_or(Money()).toGrouped();
-    f.surcharge.reset();
-    if (!bill->surchargeTotal.isZero())
-        f.surcharge = generalNumber(bill->surchargeTotal.toSql());
-    return f;
+    p.net = f.goodsNet.toGrouped();
+    p.carriage = f.carriageNet.toGrouped();
+    p.vat = (MaybeMoney(f.goodsTax) + f.carriageTax).value_or(Money()).toGrouped();
+    p.total = f.gross.toGrouped();
+    p.surcharge.reset();
+    if (!f.surcharge.isZero())
+        p.surcharge = f.surcharge.toPlainText();
 }
 
 }  // namespace
@@ -99,16 +59,15 @@ Result<PrintLoad> loadPrintedInvoice(Database& db, qint64 orderNo)
     if (invoice->isEmpty())
         return PrintLoad{PrintGap::NoInvoice, {}};
 
+    auto figures = sales::orderInvoiceFigures(db, orderNo);
+    if (!figures)
+        return figures.error();
+    if (!figures->has_value())
+        return PrintLoad{PrintGap::NoInvoice, {}};
+
     PrintedInvoice& p = out.invoice;
     const RowSet& o = *order;
-    auto footer = billedFooter(db, orderNo, o, *invoice);
-    if (!footer)
-        return footer.error();
-    p.net = footer->net;
-    p.vat = footer->vat;
-    p.carriage = footer->carriage;
-    p.surcharge = footer->surcharge;
-    p.total = footer->total;
+    fillFooter(p, **figures);
     p.accountNo = o.text(0, QStringLiteral("Customer_No"));
     p.customerReference = trimmed(o, "Ref_No");
     QStringList note;

@@ -4,12 +4,14 @@ namespace q {
 
 // ---- the list
 
-// The Gross column is what the invoice bills, which its customer was debited: after a cancelled
-// despatch and a second hand-over the order's own gross no longer counts what was invoiced before.
+// The Gross column is what the invoice bills, which its customer was debited (never its order's
+// gross, which moves on once part of the order is invoiced); Outstanding what Paid has not
+// settled of it.
 #define ORV_INVOICE_LIST                                                                                       \
     "SELECT invoice.Invoice_No, invoice.Billed AS Gross, invoice.Sales_Order_No, invoice.Company_Name, "      \
-    "invoice.Customer_No, invoice.Invoice_Date, invoice.Status FROM invoice INNER JOIN sales_order "           \
-    "ON invoice.Sales_Order_No = sales_order.Sales_Order_No"
+    "invoice.Customer_No, invoice.Invoice_Date, invoice.Status, "                                             \
+    "COALESCE(invoice.Billed, 0) - COALESCE(invoice.Settled, 0) AS \"Outstanding\" FROM invoice INNER JOIN "      \
+    "sales_order ON invoice.Sales_Order_No = sales_order.Sales_Order_No"
 
 const NamedQuery InvoiceListAll{"InvoiceCmd", "all", ORV_INVOICE_LIST " ORDER BY invoice.Invoice_No DESC"};
 const NamedQuery InvoiceListOfCustomer{
@@ -41,16 +43,6 @@ const NamedQuery InvoiceItemsOfOrder{"InvItemsListCmd", "view",
 
 // ---- payment, upload, date
 
-// The flag goes one way only: a second workstation's update finds the row paid and changes nothing.
-const NamedQuery InvoiceMarkPaid{"InvoiceCmd", "paid",
-                                 "UPDATE invoice SET Paid = 'TRUE' WHERE Invoice_No = ? "
-                                 "AND (Paid IS NULL OR Paid <> 'TRUE')"};
-const NamedQuery InvoicePaymentBilled{"GetInvSOCmd", "payment",
-                                      "SELECT Customer_No, Billed FROM invoice WHERE Invoice_No = ?"};
-const NamedQuery InvoicePaymentCredit{"ContactsCmd", "payment",
-                                      "UPDATE contacts SET Last_Payment = ?, "
-                                      "Balance = COALESCE(Balance, 0) + CAST(? AS NUMERIC(19,4)) "
-                                      "WHERE Account_No = ? AND Status = 'Customer'"};
 const NamedQuery InvoiceStatusUpdate{"FindInvoiceCmd", "status",
                                      "UPDATE invoice SET Status = ? WHERE (Invoice_No = ?)"};
 const NamedQuery InvoiceStatusRow{"FindInvoiceCmd", "row", "SELECT Status FROM invoice WHERE (Invoice_No = ?)"};

@@ -21,10 +21,6 @@ extern const NamedQuery InvoiceOrderRow;
 extern const NamedQuery InvoiceRowOfOrder;
 extern const NamedQuery InvoiceItemsOfOrder;
 
-// Payment: the one-way flag, the amount and customer it credits, the customer's balance.
-extern const NamedQuery InvoiceMarkPaid;
-extern const NamedQuery InvoicePaymentBilled;
-extern const NamedQuery InvoicePaymentCredit;
 // Upload marking and the date (FindInvoiceCmd, InvoiceCmd).
 extern const NamedQuery InvoiceStatusUpdate;
 extern const NamedQuery InvoiceStatusRow;

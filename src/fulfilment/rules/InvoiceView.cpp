@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/Values.h"
 #include "fulfilment/rules/InvoiceQueries.h"
+#include "sales/rules/InvoiceFigures.h"
 
 #include <QRegularExpression>
 
@@ -59,6 +60,32 @@ std::array<QString, 4> maskedCardNumber(const QString& stored, const sales::Card
 
 Result<RowSet> invoiceItems(Database& db, qint64 orderNo) { return db.select(q::InvoiceItemsOfOrder, {orderNo}); }
 
+namespace {
+
+// The totals boxes: each figure with two places, the VAT of goods, carriage and surcharge added
+// up, the gross in its plain form; they add up to the gross.
+void showFigures(InvoiceDetails& d, Money net, Money tax, Money carriageNet, Money carriageTax, SurchargeParts s,
+                 Money gross)
+{
+    d.netAmount = net;
+    d.taxAmount = tax;
+    d.carriageNetAmount = carriageNet;
+    d.carriageTaxAmount = carriageTax;
+    d.surcharge = s;
+    d.grossAmount = gross;
+    d.net = net.toGrouped();
+    d.tax = tax.toGrouped();
+    d.carriageNet = carriageNet.toGrouped();
+    d.carriageTax = carriageTax.toGrouped();
+    d.surchargeNet = s.net.toString2();
+    d.surchargeVat = s.vat.toString2();
+    d.totalTaxAmount = roundCurrency(tax, 2) + roundCurrency(carriageTax, 2) + MaybeMoney(s.vat);
+    d.totalTax = d.totalTaxAmount ? d.totalTaxAmount->toGrouped() : QString();
+    d.gross = plainAmount(gross);
+}
+
+}  // namespace
+
 Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 orderNo,
                                                          const QVector<std::array<QVariant, 2>>& taxCodes,
                                                          const sales::CardVault* vault)
@@ -87,23 +114,6 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
         d.issuingBank = str("Issuing_Bank");
         d.cardNumber = maskedCardNumber(str("Card_Details").trimmed(), vault);
     }
-    d.carriageNetAmount = amountOf(col("Carriage_Net"));
-    d.carriageTaxAmount = amountOf(col("Carriage_Tax"));
-    d.netAmount = amountOf(col("Net"));
-    d.taxAmount = amountOf(col("Tax"));
-    d.carriageNet = d.carriageNetAmount.toGrouped();
-    d.carriageTax = d.carriageTaxAmount.toGrouped();
-    d.net = d.netAmount.toGrouped();
-    d.tax = d.taxAmount.toGrouped();
-    const SurchargeParts s = splitSurcharge(amountOf(col("Surcharge")));
-    d.surcharge = s;
-    d.surchargeNet = s.net.toString2();
-    d.surchargeVat = s.vat.toString2();
-    // The VAT boxes as shown (two places each) added up.
-    d.totalTaxAmount = roundCurrency(d.taxAmount, 2) + roundCurrency(d.carriageTaxAmount, 2) + MaybeMoney(s.vat);
-    d.totalTax = d.totalTaxAmount ? d.totalTaxAmount->toGrouped() : QString();
-    d.grossAmount = amountOf(col("Gross"));
-    d.gross = col("Gross").isNull() ? QString() : plainAmount(d.grossAmount);
     d.deliveryAddress = str("Delivery_Address").trimmed();
     d.notes = str("Notes").trimmed();
     d.taxCode = str("Tax_Code");
@@ -113,19 +123,30 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
     auto inv = db.select(q::InvoiceRowOfOrder, {orderNo});
     if (!inv)
         return inv.error();
-    if (!inv->isEmpty()) {
+    auto figures = sales::orderInvoiceFigures(db, orderNo);
+    if (!figures)
+        return figures.error();
+    if (!inv->isEmpty() && figures->has_value()) {
+        const sales::InvoiceFigures& f = **figures;
         d.hasInvoice = true;
         d.invoiceNo = inv->value(0, QStringLiteral("Invoice_No")).toLongLong();
         d.status = inv->text(0, QStringLiteral("Status")).trimmed();
         d.invoiceDate = inv->value(0, QStringLiteral("Invoice_Date"));
         d.despatchNo = inv->text(0, QStringLiteral("Despatch_No"));
         d.deliveryReference = inv->text(0, QStringLiteral("Delivery_Reference")).trimmed();
-        d.paid = inv->text(0, QStringLiteral("Paid")).trimmed() == QLatin1String("TRUE");
-        // The total is what the invoice bills, as its customer was debited, not the order's
-        // gross: a second hand-over after a cancelled despatch leaves out what was invoiced.
-        const QVariant billed = inv->value(0, QStringLiteral("Billed"));
-        d.grossAmount = amountOf(billed);
-        d.gross = billed.isNull() ? QString() : plainAmount(d.grossAmount);
+        // What the invoice billed, as it billed it: the order's figures move on once part of it is
+        // invoiced (a cancelled despatch, a part despatch) and never re-price what was billed.
+        showFigures(d, f.goodsNet, f.goodsTax, f.carriageNet, f.carriageTax, {f.surchargeNet(), f.surchargeTax},
+                    f.gross);
+        d.taxCode = f.taxCode;
+        d.carrTaxCode = f.carriageTaxCode;
+        d.taxRate = f.priced ? f.taxRate.toPlainText() : rateOf(d.taxCode, taxCodes);
+        d.outstanding = f.outstanding();
+        d.paid = f.paid;
+    } else {
+        // An order not invoiced (yet) shows what it would bill, as its row holds it.
+        showFigures(d, amountOf(col("Net")), amountOf(col("Tax")), amountOf(col("Carriage_Net")),
+                    amountOf(col("Carriage_Tax")), splitSurcharge(amountOf(col("Surcharge"))), amountOf(col("Gross")));
     }
 
     auto items = invoiceItems(db, orderNo);

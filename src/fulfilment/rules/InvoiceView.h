@@ -9,8 +9,9 @@
 #include <array>
 #include <optional>
 
-// What the invoice window's detail tabs show of one invoice: its order's totals, tax codes,
-// payment and card data, the invoice row and the invoiced lines. Read only; nothing is written.
+// What the invoice window's detail tabs show of one invoice: the figures it billed (goods,
+// carriage, surcharge, VAT, gross, the codes and rate it billed at, what is outstanding), its
+// order's payment and card data, the invoice row and the invoiced lines. Read only.
 namespace invoices {
 
 // The card surcharge split into its net and VAT parts (the surcharge holds 7/47 VAT), each
@@ -45,12 +46,12 @@ struct InvoiceDetails {
     QString surchargeNet, surchargeVat;          // "0.00"
     QString totalTax;    // goods VAT + carriage VAT + the surcharge's VAT, "#,###,##0.00"
     // What the invoice bills (the order's gross while the order has no invoice), rounded to two
-    // places, plain (1234.5); empty when Null.
+    // places, plain (1234.5; "0" for nothing).
     QString gross;
     Money netAmount, taxAmount, carriageNetAmount, carriageTaxAmount;  // zero for Null
     SurchargeParts surcharge;
     MaybeMoney totalTaxAmount;
-    Money grossAmount;  // not rounded; zero when Null (then `gross` is empty)
+    Money grossAmount;
     QString deliveryAddress, notes;  // trimmed
     QString taxCode, carrTaxCode;
     // The rate of the tax code from the tax-code list (first exact match), else the code itself.
@@ -61,7 +62,8 @@ struct InvoiceDetails {
     QString status;      // trimmed
     QVariant invoiceDate;
     QString despatchNo, deliveryReference;
-    bool paid = false;
+    bool paid = false;   // nothing is outstanding and Paid was ticked
+    Money outstanding;   // what it has billed and Paid has not settled
     // ---- the invoiced lines: Barcode_No, Manufacturer, Model_Name, Specification, Sales_Price, Quantity
     RowSet items;
 };

@@ -236,6 +236,10 @@ QWidget* InvoiceWindow::buildDetailButtons()
     bold.setBold(true);
     m_chkPaid->setFont(bold);
     connect(m_chkPaid, &QCheckBox::clicked, this, &InvoiceWindow::paidClicked);
+    // What the invoice has billed and Paid has not settled yet (more billed after a payment).
+    m_lblOutstanding = new QLabel(w);
+    m_lblOutstanding->setObjectName(QStringLiteral("lblOutstanding"));
+    m_lblOutstanding->setVisible(false);
     m_cbtUpload = namedButton(w, "cbtUpload", QStringLiteral("Upload"), 81);
     m_cbtUpload->setVisible(false);
     connect(m_cbtUpload, &QPushButton::clicked, this, &InvoiceWindow::uploadClicked);
@@ -254,7 +258,8 @@ QWidget* InvoiceWindow::buildDetailButtons()
     grid->addWidget(m_lblTaxCode, 2, 0, 1, 2);
     grid->addWidget(m_lblCarrTaxCode, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
-    for (QWidget* c : std::initializer_list<QWidget*>{close, m_cbtPrint, m_cbtEmail, m_chkPaid, m_cbtUpload, m_chkUpload})
+    for (QWidget* c : std::initializer_list<QWidget*>{close, m_cbtPrint, m_cbtEmail, m_chkPaid, m_lblOutstanding,
+                                                                  m_cbtUpload, m_chkUpload})
         buttons->addWidget(c);
     buttons->addStretch(1);
     grid->addLayout(buttons, 4, 0, 1, 4);
@@ -400,7 +405,7 @@ void InvoiceWindow::showList(RowTable rows)
         m_invoiceGrd->rows()->clear();
     else
         m_invoiceGrd->rows()->setRows(std::move(rows));
-    m_invoiceGrd->rows()->setMoneyColumns({ListGross});
+    m_invoiceGrd->rows()->setMoneyColumns({ListGross, ListOutstanding});
     sizeGrids();
 }
 

@@ -142,6 +142,7 @@ private:
         *m_txtGross, *m_txtTotalTax;
     QPushButton *m_cbtPrint, *m_cbtEmail, *m_cbtUpload;
     QCheckBox *m_chkPaid, *m_chkUpload;
+    QLabel* m_lblOutstanding;
     // tab 3
     QPlainTextEdit *m_txtAddress2, *m_txtNotes;
     QLineEdit *m_txtSalesOrderNo2, *m_txtCustPhoneNo, *m_txtContactName, *m_txtInvoiceStatus, *m_txtDespatchStatus,

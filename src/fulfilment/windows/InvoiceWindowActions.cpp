@@ -21,6 +21,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QPushButton>
@@ -48,19 +49,29 @@ void InvoiceWindow::paidClicked(bool ticked)
         m_chkPaid->setChecked(m_invoicePaid);
         return;
     }
-    auto r = markPaid(*m_ctx.db, m_currentInvoiceNum, QDate::currentDate());
+    auto r = markPaid(*m_ctx.db, m_currentInvoiceNum, QDate::currentDate(),
+                      m_shown ? m_shown->outstanding : Money());
     if (!r) {
         m_chkPaid->setChecked(false);
         reportError(kModule, QStringLiteral("chkPaid"), r.error(), this);
         return;
     }
-    switch (*r) {
+    switch (r->result) {
     case Payment::Marked:
         break;
     case Payment::AlreadyPaid:
         ui::message(this, QStringLiteral("This Invoice has already been marked as paid."), ui::Buttons::Ok,
                     ui::Icon::Information);
         break;
+    case Payment::BilledMore:
+        m_chkPaid->setChecked(false);
+        ui::message(this,
+                    QStringLiteral("This Invoice has billed more since it was shown: %1 is outstanding now. It is "
+                                   "shown again; tick Paid once that has been paid.")
+                        .arg(numbox::text(r->amount, numbox::Form::Grouped)),
+                    ui::Buttons::Ok, ui::Icon::Exclamation);
+        InvoiceView(m_currentInvoiceNum, m_currentOrderNum);
+        return;
     case Payment::NoInvoice:
         m_chkPaid->setChecked(false);
         ui::message(this, kNoInvoice, ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -69,6 +80,10 @@ void InvoiceWindow::paidClicked(bool ticked)
     m_invoicePaid = true;
     m_chkPaid->setChecked(true);
     m_chkPaid->setEnabled(false);
+    m_lblOutstanding->setVisible(false);
+    if (m_shown)
+        m_shown->outstanding = Money();
+    SetInvList();
 }
 
 // ---------------------------------------------------------------- upload marking

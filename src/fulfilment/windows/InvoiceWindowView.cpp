@@ -50,6 +50,8 @@ void InvoiceWindow::clearInvoiceView()
         const QSignalBlocker paid(m_chkPaid), upload(m_chkUpload);
         m_chkPaid->setChecked(false);
         m_chkPaid->setEnabled(false);
+        m_lblOutstanding->clear();
+        m_lblOutstanding->setVisible(false);
         // Whether the Upload box may be unticked outlives the shown invoice: only the view of an
         // invoice not waiting for upload disables it, and only the Upload button enables it.
         m_chkUpload->setChecked(false);
@@ -150,6 +152,10 @@ void InvoiceWindow::showDetails(const InvoiceDetails& d)
         const QSignalBlocker paid(m_chkPaid), upload(m_chkUpload);
         m_chkPaid->setChecked(d.paid);
         m_chkPaid->setEnabled(!d.paid);
+        // An invoice that billed more after it was paid owes that: Paid is offered again.
+        const bool owes = !d.paid && d.outstanding != d.grossAmount && !d.outstanding.isZero();
+        m_lblOutstanding->setText(QStringLiteral("Outstanding: ") + numbox::text(d.outstanding, numbox::Form::Grouped));
+        m_lblOutstanding->setVisible(owes);
         if (d.status == QLatin1String("Complete")) {
             m_chkUpload->setChecked(true);
         } else {

@@ -64,6 +64,7 @@ const NamedQuery ComponentFreeUnit{
     "SELECT id FROM stock_items WHERE Batch_Code = ? AND Allocated = 'FALSE' AND Sales_Order_No IS NULL "
     "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND Status = 'In Stock' "
     "AND (Location IS NULL OR Location <> 'INTERNAL') AND (Condition IS NULL OR Condition <> 'FAULTY') "
+    "AND NOT EXISTS (SELECT 1 FROM invoice_items i WHERE i.Sales_Order_No = ? AND i.Barcode_No = stock_items.Barcode_No) "
     "ORDER BY id LIMIT 1"};
 const NamedQuery BundleOrderLine{
     "StockItemCmd", "bundle order line",
@@ -123,11 +124,11 @@ Status insertOrderLine(Database& db, const Session& user, qint64 batchCode, bool
 QString notAddedLine() { return QStringLiteral("\r\nNothing of this bundle has been added to the order."); }
 
 // One unit of a single-unit component onto the order. A unit another workstation takes first is
-// passed over for the next.
+// passed over for the next, as is one the order sold before and got back (its invoice bills it).
 Status takeUnit(Database& db, qint64 batchCode, qint64 orderNo)
 {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        auto unit = db.scalar(ComponentFreeUnit, {batchCode});
+        auto unit = db.scalar(ComponentFreeUnit, {batchCode, orderNo});
         if (!unit)
             return unit.error();
         if (!unit->isValid())

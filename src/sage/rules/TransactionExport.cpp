@@ -11,13 +11,6 @@ namespace sage {
 
 namespace {
 
-const NamedQuery InvoicesToExport{
-    "AnotherInvoiceCmd", "transaction export",
-    "SELECT Invoice_No, Sales_Order_No, Invoice_Date FROM invoice WHERE Status = 'Complete' ORDER BY Invoice_No"};
-const NamedQuery OrderToExport{
-    "GetInvSOCmd", "transaction export",
-    "SELECT Customer_No, Net, Tax, Carriage_Net, Carriage_Tax, Surcharge, Tax_Code FROM sales_order "
-    "WHERE Sales_Order_No = ?"};
 const NamedQuery UnitsToExport{
     "ReleasedItemListCmd", "transaction export",
     "SELECT Manufacturer, Category, Quantity FROM released_items WHERE Sales_Order_No = ? ORDER BY id"};
@@ -25,10 +18,6 @@ const NamedQuery CreditsToExport{
     "CreditUploadCmd", "",
     "SELECT Credit_No, Customer_No, Credit_Date, Net, Tax, Carriage_Net, Carriage_Tax, Tax_Code FROM credits "
     "WHERE Status = 'Complete' ORDER BY Credit_No"};
-const NamedQuery OrderUploaded{"GetInvSOCmd", "uploaded",
-                               "UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ?"};
-const NamedQuery InvoiceUploaded{"AnotherInvoiceCmd", "uploaded",
-                                 "UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete'"};
 const NamedQuery CreditUploaded{"CreditUploadCmd", "uploaded",
                                 "UPDATE credits SET Status = 'Uploaded' WHERE Credit_No = ? AND Status = 'Complete'"};
 
@@ -48,12 +37,6 @@ QString mended(const QString& s)
 Money rounded2(const QVariant& v) { return roundCurrency(Money::fromVariant(v), 2).value_or(Money{}); }
 
 Money sum(const Money& a, const Money& b) { return (MaybeMoney(a) + MaybeMoney(b)).value_or(Money{}); }
-
-Money share(const Money& surcharge, int parts)
-{
-    const MaybeMoney exact = Money::fromDouble(surcharge.toDouble() / 47.0 * parts);
-    return roundCurrency(exact, 2).value_or(Money{});
-}
 
 }  // namespace
 
@@ -95,9 +78,6 @@ QString detailsText(const QVector<DetailEntry>& entries)
     return out;
 }
 
-Money surchargeNet(const Money& surcharge) { return share(surcharge, 40); }
-Money surchargeTax(const Money& surcharge) { return share(surcharge, 7); }
-
 QStringList invoiceLines(const InvoiceValues& v)
 {
     const QString head = QStringLiteral("SI,") + mended(v.account);
@@ -115,8 +95,8 @@ QStringList invoiceLines(const InvoiceValues& v)
                      QLatin1Char(',') + fileAmount(v.carriageTax) + QStringLiteral(",,");
     if (v.surcharge > Money{})
         lines << head + QStringLiteral(",4400,0,") + date + QLatin1Char(',') + no +
-                     QStringLiteral(": Surcharge Amount,,") + fileAmount(surchargeNet(v.surcharge)) +
-                     QStringLiteral(",T1,") + fileAmount(surchargeTax(v.surcharge)) + QStringLiteral(",,");
+                     QStringLiteral(": Surcharge Amount,,") + fileAmount(sum(v.surcharge, -v.surchargeTax)) +
+                     QStringLiteral(",T1,") + fileAmount(v.surchargeTax) + QStringLiteral(",,");
     return lines;
 }
 
@@ -131,33 +111,27 @@ QString creditLine(const CreditValues& v)
 Result<TransactionBatch> collectTransactions(Database& db, const QString& defaultTaxCode, const QDate& today)
 {
     TransactionBatch batch;
-    auto invoices = db.select(InvoicesToExport);
+    auto invoices = sales::invoicesToExport(db);
     if (!invoices)
         return invoices.error();
-    for (const auto& inv : invoices->rows) {
-        const qint64 invoiceNo = text::num(inv[0]);
-        const qint64 orderNo = text::num(inv[1]);
-        auto order = db.select(OrderToExport, {orderNo});
-        if (!order)
-            return order.error();
-        if (order->isEmpty())
-            continue;  // its order is gone: nothing to write, and it stays 'Complete'
+    for (const sales::InvoiceToExport& inv : *invoices) {
         InvoiceValues v;
-        v.invoiceNo = invoiceNo;
-        v.account = text::trimBlanks(order->text(0, QStringLiteral("Customer_No")));
+        v.invoiceNo = inv.invoiceNo;
+        v.account = text::trimBlanks(inv.account);
         if (v.account.isEmpty()) {
-            batch.skipped << QStringLiteral("invoice %1 (its order has no account)").arg(invoiceNo);
+            batch.skipped << QStringLiteral("invoice %1 (it has no account)").arg(inv.invoiceNo);
             continue;
         }
-        const QDate date = sqlvalue::toDate(inv[2]);
+        const QDate date = sqlvalue::toDate(inv.invoiceDate);
         v.date = date.isValid() ? date : today;
-        v.goodsNet = rounded2(order->value(0, QStringLiteral("Net")));
-        v.goodsTax = rounded2(order->value(0, QStringLiteral("Tax")));
-        v.carriageNet = rounded2(order->value(0, QStringLiteral("Carriage_Net")));
-        v.carriageTax = rounded2(order->value(0, QStringLiteral("Carriage_Tax")));
-        v.surcharge = Money::fromVariant(order->value(0, QStringLiteral("Surcharge")));
-        v.taxCode = text::trimBlanks(order->text(0, QStringLiteral("Tax_Code")));
-        auto units = db.select(UnitsToExport, {orderNo});
+        v.goodsNet = inv.goodsNet;
+        v.goodsTax = inv.goodsTax;
+        v.carriageNet = inv.carriageNet;
+        v.carriageTax = inv.carriageTax;
+        v.surcharge = inv.surcharge;
+        v.surchargeTax = inv.surchargeTax;
+        v.taxCode = text::trimBlanks(inv.taxCode);
+        auto units = db.select(UnitsToExport, {inv.orderNo});
         if (!units)
             return units.error();
         QVector<DetailEntry> entries;
@@ -166,10 +140,10 @@ Result<TransactionBatch> collectTransactions(Database& db, const QString& defaul
         v.details = detailsText(entries);
         for (const QString& line : invoiceLines(v)) {
             batch.lines << line;
-            batch.labels << QStringLiteral("Invoice %1").arg(invoiceNo);
+            batch.labels << QStringLiteral("Invoice %1").arg(inv.invoiceNo);
         }
-        batch.invoices << invoiceNo;
-        batch.orders << orderNo;
+        batch.invoices << inv.invoiceNo;
+        batch.billed << inv;
     }
 
     auto credits = db.select(CreditsToExport);
@@ -211,16 +185,12 @@ Status markUploaded(Database& db, const TransactionBatch& batch)
                              DbError::Kind::Refused);
     };
     return inTransaction(db, [&]() -> Status {
-        for (int i = 0; i < batch.invoices.size(); ++i) {
-            if (auto r = db.exec(OrderUploaded, {batch.orders[i]}); !r)
-                return r.error();
-            auto r = db.exec(InvoiceUploaded, {batch.invoices[i]});
+        for (const sales::InvoiceToExport& sent : batch.billed) {
+            auto r = sales::recordExported(db, sent);
             if (!r)
                 return r.error();
-            if (*r == 0)
-                return taken(QStringLiteral("Invoice"), batch.invoices[i]);
-            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, batch.orders[i]);
-            db.notices().documentChanged(ChangeNotices::Document::Invoice, batch.invoices[i]);
+            if (!*r)
+                return taken(QStringLiteral("Invoice"), sent.invoiceNo);
         }
         for (qint64 credit : batch.credits) {
             auto r = db.exec(CreditUploaded, {credit});

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/DbError.h"
+#include "sales/rules/InvoiceFigures.h"
 
 #include <QDate>
 #include <QString>
@@ -34,16 +35,16 @@ struct InvoiceValues {
     QString account;
     QDate date;
     qint64 invoiceNo = 0;
-    Money goodsNet, goodsTax, carriageNet, carriageTax, surcharge;
+    Money goodsNet, goodsTax, carriageNet, carriageTax;
+    Money surcharge;     // the card surcharge with its VAT
+    Money surchargeTax;  // its VAT, as the invoice billed it
     QString taxCode;
     QString details;
 };
 // The goods line (when the goods net is not zero), the carriage line (when the carriage net is
-// above zero) and the surcharge line (when the surcharge is above zero), in that order.
+// above zero) and the surcharge line (when the surcharge is above zero: its net and its VAT), in
+// that order.
 QStringList invoiceLines(const InvoiceValues& v);
-// The surcharge's net and tax: the surcharge holds its tax at the built-in 17.5 % (40/47 net, 7/47 tax).
-Money surchargeNet(const Money& surcharge);
-Money surchargeTax(const Money& surcharge);
 
 struct CreditValues {
     QString account;
@@ -59,7 +60,7 @@ struct TransactionBatch {
     QStringList lines;
     QStringList labels;
     QVector<qint64> invoices;
-    QVector<qint64> orders;
+    QVector<sales::InvoiceToExport> billed;  // what each exported invoice sends, to be recorded as sent
     QVector<qint64> credits;
     // Rows left 'Complete' because a value the file needs is missing (for the message).
     QStringList skipped;
@@ -67,12 +68,17 @@ struct TransactionBatch {
 };
 
 // Reads the invoices and credit notes still 'Complete' and makes their lines. Nothing is changed.
-// An invoice whose sales order is gone is left out (and stays 'Complete').
+// An invoice's lines carry what it has billed and no export has sent yet (all of it the first
+// time, what it billed since when it billed more after an export, all of it again after an
+// administrator's Upload), with the account, tax code and date of the invoice. An invoice whose
+// sales order is gone is left out (and stays 'Complete').
 Result<TransactionBatch> collectTransactions(Database& db, const QString& defaultTaxCode, const QDate& today);
 
-// Marks the batch's invoices, their orders and its credit notes 'Uploaded', in one transaction.
-// When another workstation has marked one of them meanwhile, nothing is marked and the answer is
-// a refusal (its file must not be kept: those rows are in the other workstation's file).
+// Records what the batch sent and marks its invoices (unless they billed more meanwhile), their
+// orders (once nothing of them is left to hand over or despatch) and its credit notes 'Uploaded',
+// in one transaction. When another workstation has exported one of them meanwhile, nothing is
+// marked and the answer is a refusal (its file must not be kept: those rows are in the other
+// workstation's file).
 Status markUploaded(Database& db, const TransactionBatch& batch);
 
 }  // namespace sage

@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "purchasing/rules/DirectOrder.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
 #include "sales/rules/OrderTotals.h"
 
@@ -158,10 +159,10 @@ Result<DirectSupplyResult> supplyDirect(Database& db, const DirectSupplyRequest&
     if (!invoice)
         return invoice.error();
     out.invoiceNo = *invoice;
-    auto debit = billInvoice(db, out.invoiceNo, taxes);
-    if (!debit)
-        return debit.error();
-    out.debited = *debit;
+    auto billed = billInvoice(db, out.invoiceNo, req.now);
+    if (!billed)
+        return billed.error();
+    out.debited = billed->gross;
     return out;
 }
 

@@ -43,24 +43,6 @@ struct InvoiceRequest {
 // despatch was cancelled, or it had none) is given the request's despatch.
 Result<qint64> orderInvoice(Database& db, const InvoiceRequest& request, bool* raised);
 
-// ---- what the invoice bills
-
-// The tax codes and their rates as the settings hold them now.
-Result<TaxTable> storedTaxTable(Database& db);
-
-// What the invoice of order `orderNo` bills, figure by figure: its rows (each row's value as the
-// invoice shows it) priced as its order is: the order's tax code, carriage with its tax code, and
-// the card surcharge when its payment type is a credit card; a blank tax code is no tax, a code
-// `taxes` does not hold is refused, as is an order that is not there.
-Result<OrderTotals> billedTotals(Database& db, qint64 orderNo, const TaxTable& taxes);
-
-// The customer pays for what the invoice bills, once: what it bills is the gross of its rows
-// priced as billedTotals prices them. The invoice's customer is debited the
-// difference between what it bills now and what it had billed so far (all of it when it is
-// new), and the invoice keeps the new figure for Paid to give back. Called whenever rows have
-// been added to the invoice; the amount debited (zero when nothing was added).
-Result<Money> billInvoice(Database& db, qint64 invoiceNo, const TaxTable& taxes);
-
 // ---- the invoice's despatch
 
 // The order's invoice, when it has no despatch (none went with it, or it was cancelled), goes

@@ -2,6 +2,7 @@
 
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockMovements.h"
 
 #include <QSet>
 
@@ -49,10 +50,10 @@ Status refuseInvoiced(Database& db, qint64 orderNo, qint64 itemId)
     if (item->isEmpty())
         return okStatus();
     const QString barcode = item->text(0, QStringLiteral("Barcode_No"));
-    auto invoiced = db.scalar(sq::ItemInvoiced, {orderNo, barcode});
+    auto invoiced = movements::onOrderInvoice(db, barcode, orderNo);
     if (!invoiced)
         return invoiced.error();
-    if (invoiced->toLongLong() > 0)
+    if (*invoiced)
         return refusal(invoicedItemMessage(barcode));
     return okStatus();
 }
@@ -281,6 +282,11 @@ Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& bar
         if (!*unit)
             return Allocation::Missing;
         const UnitOffer& u = **unit;
+        auto soldBefore = movements::onOrderInvoice(db, barcode, orderNo);
+        if (!soldBefore)
+            return soldBefore.error();
+        if (*soldBefore)
+            return refusal(movements::soldOnOrderBeforeMessage(barcode));
         // Where the unit counts before and after, its row locked in between: its line's counters
         // move by the difference, without a recount of every unit of the line.
         auto before = counters::unitCounts(db, u.id);

@@ -1,8 +1,11 @@
 #include "sales/rules/SalesOrders.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
+#include "core/db/Schema.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
 #include "sales/rules/SalesQueries.h"
 
@@ -52,38 +55,153 @@ namespace {
 
 QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 
-// The totals of the order's items, computed and written inside the caller's transaction.
-Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
-                                const NamedQuery& statement = sq::OrderTotalsUpdate)
+struct Rates {
+    Money sales, carriage;
+};
+
+// The rates of the order's totals under `p`: those it keeps for its own codes once it has been
+// handed over or invoiced, else (and for a code it does not keep) the rates of `taxes`.
+Result<Rates> ratesFor(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes)
 {
-    const auto salesRate = rateOf(taxes, p.taxCode);
-    if (!salesRate)
-        return refusal(unknownTaxCodeMessage(p.taxCode));
-    const auto carriageRate = rateOf(taxes, p.carriageTaxCode);
-    if (!carriageRate)
-        return refusal(unknownTaxCodeMessage(p.carriageTaxCode));
+    auto r = db.select(sq::OrderRates, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return refusal(kNoOrderMessage);
+    const auto& row = r->rows[0];
+    const bool kept = text::str(row.value(0)).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0
+                      || row.value(5).toLongLong() > 0;
+    const auto rate = [&](const QString& code, int storedCode, int storedRate) -> Result<Money> {
+        if (kept && !row.value(storedRate).isNull() && code.trimmed() == text::str(row.value(storedCode)).trimmed())
+            return Money::fromVariant(row.value(storedRate));
+        const auto listed = rateOf(taxes, code);
+        if (!listed)
+            return refusal(unknownTaxCodeMessage(code));
+        return *listed;
+    };
+    auto sales = rate(p.taxCode, 1, 2);
+    if (!sales)
+        return sales.error();
+    auto carriage = rate(p.carriageTaxCode, 3, 4);
+    if (!carriage)
+        return carriage.error();
+    return Rates{*sales, *carriage};
+}
+
+Result<OrderTotals> totalsOf(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
+                             const QVector<TotalsLine>& lines, Rates* used = nullptr)
+{
+    auto rates = ratesFor(db, orderNo, p, taxes);
+    if (!rates)
+        return rates.error();
     if (!p.surchargePercent)
         return DbError::make(13, QStringLiteral("Type mismatch (the surcharge percentage is not a number)"));
-    auto items = db.select(sq::OrderItems, {orderNo});
-    if (!items)
-        return items.error();
     TotalsInput in;
-    in.lines = totalsLines(*items);
+    in.lines = lines;
     in.carriage = p.carriage;
-    in.salesRatePercent = *salesRate;
-    in.carriageRatePercent = *carriageRate;
+    in.salesRatePercent = rates->sales;
+    in.carriageRatePercent = rates->carriage;
     in.paymentType = p.paymentType;
     in.surchargePercent = *p.surchargePercent;
     const auto t = computeTotals(in);
     if (!t)
         return DbError::make(6, QStringLiteral("Overflow (an order total is beyond %1)").arg(Money::rangeText()));
+    if (used)
+        *used = *rates;
+    return *t;
+}
+
+// The totals of the order's items, computed and written inside the caller's transaction.
+Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
+                                const NamedQuery& statement = sq::OrderTotalsUpdate)
+{
+    auto items = db.select(sq::OrderItems, {orderNo});
+    if (!items)
+        return items.error();
+    Rates rates;
+    auto t = totalsOf(db, orderNo, p, taxes, totalsLines(*items), &rates);
+    if (!t)
+        return t.error();
     auto w = db.exec(statement,
                      {p.taxCode.trimmed(), p.carriageTaxCode.trimmed(), t->net.toSql(), t->salesVat.toSql(),
                       t->carriage.toSql(), t->carriageVat.toSql(), t->gross.toSql(), t->margin.toSql(),
-                      t->surchargeTotal.toSql(), t->surchargePercent.toSql(), orderNo});
+                      t->surchargeTotal.toSql(), t->surchargePercent.toSql(), rates.sales.toSql(),
+                      rates.carriage.toSql(), orderNo});
     if (!w)
         return w.error();
     return *t;
+}
+
+// ---- stamps
+
+// The columns a window writes from its boxes, by the write.
+const QStringList kSavedColumns{
+    QStringLiteral("Delivery_Address"), QStringLiteral("Notes"),         QStringLiteral("Tax_Code"),
+    QStringLiteral("CarrTax_Code"),     QStringLiteral("Currency"),      QStringLiteral("Sales_Person"),
+    QStringLiteral("Order_Date"),       QStringLiteral("Customer_No"),   QStringLiteral("Payment_Type"),
+    QStringLiteral("Surcharge_Percent"), QStringLiteral("Ref_No"),       QStringLiteral("Card_Type"),
+    QStringLiteral("Card_Holder"),      QStringLiteral("Issue_No"),      QStringLiteral("Valid_Date"),
+    QStringLiteral("Expire_Date"),      QStringLiteral("Issuing_Bank"),  QStringLiteral("Card_Details"),
+    QStringLiteral("Carriage_Net")};
+const QStringList kPricingColumns{QStringLiteral("Tax_Code"), QStringLiteral("CarrTax_Code"),
+                                  QStringLiteral("Carriage_Net"), QStringLiteral("Surcharge_Percent")};
+const QStringList kHandOverColumns{QStringLiteral("Delivery_Address"), QStringLiteral("Notes"),
+                                   QStringLiteral("Currency"),         QStringLiteral("Sales_Person"),
+                                   QStringLiteral("Customer_No"),      QStringLiteral("Payment_Type"),
+                                   QStringLiteral("Tax_Code"),         QStringLiteral("CarrTax_Code"),
+                                   QStringLiteral("Carriage_Net"),     QStringLiteral("Surcharge_Percent")};
+const QStringList kCustomerColumns{QStringLiteral("Customer_No"), QStringLiteral("Delivery_Address"),
+                                   QStringLiteral("Notes")};
+
+// One stored value as the window meant it: texts trimmed (Null and "" alike), amounts exact,
+// dates as dates.
+bool sameStored(const QString& column, const QVariant& a, const QVariant& b)
+{
+    const schema::Table* t = schema::table(QStringLiteral("sales_order"));
+    schema::Kind kind = schema::Kind::Text;
+    for (const schema::Column& c : t->columns)
+        if (column == QLatin1String(c.name))
+            kind = c.kind;
+    switch (kind) {
+    case schema::Kind::Money:
+    case schema::Kind::Decimal:
+        return a.isNull() == b.isNull() && Money::fromVariant(a) == Money::fromVariant(b);
+    case schema::Kind::DateTime:
+        return sqlvalue::toDateTime(a) == sqlvalue::toDateTime(b);
+    default:
+        return text::str(a).trimmed() == text::str(b).trimmed();
+    }
+}
+
+// Inside the caller's transaction, after the order's lock: refused when a column of `columns`
+// holds what another workstation wrote since `stamp` was taken.
+Status checkStamp(Database& db, qint64 orderNo, const OrderStamp* stamp, const QStringList& columns)
+{
+    if (!stamp || stamp->isEmpty())
+        return okStatus();
+    auto r = db.select(sq::OrderRow, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return refusal(kNoOrderMessage);
+    for (const QString& c : columns)
+        if (!sameStored(c, stamp->columns.value(c), r->value(0, c)))
+            return refusal(kChangedElsewhereMessage);
+    return okStatus();
+}
+
+// The stamp after a write of `columns`: those as now stored, the others as they were.
+Result<OrderStamp> restamped(Database& db, qint64 orderNo, const OrderStamp* stamp, const QStringList& columns)
+{
+    OrderStamp out = stamp ? *stamp : OrderStamp();
+    if (!stamp || stamp->isEmpty())
+        return out;
+    auto r = db.select(sq::OrderRow, {orderNo});
+    if (!r)
+        return r.error();
+    for (const QString& c : columns)
+        out.columns.insert(c, r->value(0, c));
+    return out;
 }
 
 }  // namespace
@@ -186,28 +304,74 @@ QVector<TotalsLine> totalsLines(const RowSet& items)
 }
 
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
-                                const TaxTable& taxes)
+                                const TaxTable& taxes, OrderStamp* stamp)
 {
-    return inTransaction(db, [&]() -> Result<OrderTotals> {
+    OrderStamp after;
+    auto t = inTransaction(db, [&]() -> Result<OrderTotals> {
         if (auto s = lockForChange(db, user, orderNo); !s)
             return s.error();
-        return writeTotals(db, orderNo, pricing, taxes);
+        if (auto s = checkStamp(db, orderNo, stamp, kPricingColumns); !s)
+            return s.error();
+        if (auto s = keepsWhatIsBilled(db, orderNo, QString(), pricing); !s)
+            return s.error();
+        auto w = writeTotals(db, orderNo, pricing, taxes);
+        if (!w)
+            return w.error();
+        auto st = restamped(db, orderNo, stamp, kPricingColumns);
+        if (!st)
+            return st.error();
+        after = *st;
+        return *w;
     });
+    if (t && stamp)
+        *stamp = after;
+    return t;
+}
+
+Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
+                                  const QVector<TotalsLine>& lines)
+{
+    return totalsOf(db, orderNo, pricing, taxes, lines);
+}
+
+OrderStamp stampOf(const RowSet& orderRow)
+{
+    OrderStamp s;
+    if (orderRow.isEmpty())
+        return s;
+    for (const QString& c : kSavedColumns)
+        s.columns.insert(c, orderRow.value(0, c));
+    return s;
 }
 
 // ---------------------------------------------------------------- the customer
 
 Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QString& accountNo,
-                   const QString& deliveryAddress, const QString& notes)
+                   const QString& deliveryAddress, const QString& notes, OrderStamp* stamp)
 {
-    return inTransaction(db, [&]() -> Status {
+    OrderStamp after;
+    auto done = inTransaction(db, [&]() -> Status {
         if (auto s = lockForChange(db, user, orderNo); !s)
+            return s;
+        if (auto s = checkStamp(db, orderNo, stamp, kCustomerColumns); !s)
+            return s;
+        auto pricing = storedPricing(db, orderNo);
+        if (!pricing)
+            return pricing.error();
+        if (auto s = keepsWhatIsBilled(db, orderNo, accountNo, *pricing); !s)
             return s;
         auto w = db.exec(sq::OrderCustomerUpdate, {accountNo.trimmed(), deliveryAddress, notes, orderNo});
         if (!w)
             return w.error();
+        auto st = restamped(db, orderNo, stamp, kCustomerColumns);
+        if (!st)
+            return st.error();
+        after = *st;
         return okStatus();
     });
+    if (done && stamp)
+        *stamp = after;
+    return done;
 }
 
 namespace {
@@ -252,34 +416,16 @@ CardBoxCheck checkCardBoxes(const QStringList& boxes)
     return c;
 }
 
-namespace {
-
-bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
-
-// An invoiced order keeps the customer, payment type and surcharge its invoice was raised with.
-Status keepsWhatWasInvoiced(Database& db, qint64 orderNo, const RowSet& stored, const SaveInput& in,
-                            const std::optional<OrderTotals>& totals)
-{
-    auto invoices = db.scalar(sq::OrderInvoiceCount, {orderNo});
-    if (!invoices)
-        return invoices.error();
-    if (invoices->toLongLong() == 0)
-        return okStatus();
-    const bool surchargeChanged =
-        totals && totals->surchargeTotal != Money::fromVariant(stored.value(0, QStringLiteral("Surcharge")));
-    if (!sameText(in.customerNo, stored.text(0, QStringLiteral("Customer_No"))) ||
-        !sameText(in.pricing.paymentType, stored.text(0, QStringLiteral("Payment_Type"))) || surchargeChanged)
-        return refusal(kInvoicedMessage);
-    return okStatus();
-}
-
-}  // namespace
-
 Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
-                                             const TaxTable& taxes)
+                                             const TaxTable& taxes, OrderStamp* stamp)
 {
-    return inTransaction(db, [&]() -> Result<std::optional<OrderTotals>> {
+    OrderStamp after;
+    auto saved = inTransaction(db, [&]() -> Result<std::optional<OrderTotals>> {
         if (auto s = lockAnyStatus(db, user, orderNo); !s)
+            return s.error();
+        if (auto s = checkStamp(db, orderNo, stamp, kSavedColumns); !s)
+            return s.error();
+        if (auto s = keepsWhatIsBilled(db, orderNo, in.customerNo, in.pricing); !s)
             return s.error();
         auto stored = db.select(sq::OrderRow, {orderNo});
         if (!stored)
@@ -292,8 +438,6 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
                 return t.error();
             totals = *t;
         }
-        if (auto s = keepsWhatWasInvoiced(db, orderNo, *stored, in, totals); !s)
-            return s.error();
         // The date box holds a date; the order keeps the time of day it was made at.
         const QDateTime before = sqlvalue::toDateTime(stored->value(0, QStringLiteral("Order_Date")));
         const QDateTime date(in.orderDate.isValid() ? in.orderDate : before.date(),
@@ -324,17 +468,30 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
             if (!cw)
                 return cw.error();
         }
+        auto st = restamped(db, orderNo, stamp, kSavedColumns);
+        if (!st)
+            return st.error();
+        after = *st;
         return totals;
     });
+    if (saved && stamp)
+        *stamp = after;
+    return saved;
 }
 
 // ---------------------------------------------------------------- hand-over
 
 Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderNo, const HandOverInput& in,
-                                const TaxTable& taxes, const QDateTime& now)
+                                const TaxTable& taxes, const QDateTime& now, OrderStamp* stamp)
 {
     return inTransaction(db, [&]() -> Result<HandOverResult> {
         if (auto s = lockForChange(db, user, orderNo); !s)
+            return s.error();
+        if (auto s = checkStamp(db, orderNo, stamp, kHandOverColumns); !s)
+            return s.error();
+        Pricing pricing = in.pricing;
+        pricing.paymentType = in.paymentType;
+        if (auto s = keepsWhatIsBilled(db, orderNo, in.customerNo, pricing); !s)
             return s.error();
         auto direct = db.scalar(sq::DirectItemCount, {orderNo});
         if (!direct)

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QVector>
 #include <optional>
 
@@ -27,16 +28,16 @@ inline const QString kOwnerMessage =
 inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
 inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
 inline const QString kNoItemsMessage = QStringLiteral("There are no items in the Sales Order!");
-// An item billed on the order's invoice comes back only through a return and a credit note.
+// An item billed on the order's invoice (a despatch's remainder invoiced with it, its despatch
+// cancelled since) stays on the order: it is despatched with the order's next hand-over, which
+// bills nothing again, and a return and a credit note give the money back once it has come back.
 inline QString invoicedItemMessage(const QString& barcode)
 {
-    return QStringLiteral("Item %1 has been invoiced already and cannot be removed from the Sales Order. It must "
-                          "come back through a return and a credit note.")
+    return QStringLiteral("Item %1 has been invoiced already and cannot be removed from the Sales Order.\r\n"
+                          "Hand the order over again to despatch it: it is not billed a second time. If the "
+                          "customer does not keep it, book it back on a return and credit it.")
         .arg(barcode.trimmed());
 }
-inline const QString kInvoicedMessage = QStringLiteral(
-    "This Sales Order has been invoiced, so its customer, payment type and surcharge cannot be changed.\r\n"
-    "The invoice and the customer's balance stand on them.");
 
 DbError refusal(const QString& message);
 bool isRefusal(const DbError& e);
@@ -86,6 +87,21 @@ Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const
 // The order's status, trimmed ("" when there is no such order).
 Result<QString> orderStatus(Database& db, qint64 orderNo);
 
+// ---- what a window last saw of the order
+
+inline const QString kChangedElsewhereMessage =
+    QStringLiteral("This Sales Order was changed on another workstation; open it again.");
+// The header columns of an order (customer, addresses, notes, pricing, card data: not the totals
+// worked out from them) as a window last read or wrote them. A write through a stamp is refused
+// with kChangedElsewhereMessage when a column it writes no longer holds what the stamp says
+// (another workstation saved meanwhile), and the stamp then takes what was written. An empty
+// stamp checks nothing.
+struct OrderStamp {
+    QVariantMap columns;
+    bool isEmpty() const { return columns.isEmpty(); }
+};
+OrderStamp stampOf(const RowSet& orderRow);
+
 // ---- totals
 
 // What the totals are computed from besides the order's lines.
@@ -100,15 +116,23 @@ struct Pricing {
 Result<Pricing> storedPricing(Database& db, qint64 orderNo);
 // The lines of the order's items as the grid shows them (prices to two places).
 QVector<TotalsLine> totalsLines(const RowSet& items);
-// Computes the totals of the order's items under `pricing` and stores them with the tax codes.
+// Computes the totals of the order's items under `pricing` and stores them with the tax codes and
+// the rates they were worked out with. A 'Pending' order without an invoice is priced at the
+// rates of `taxes` (a code it does not list is refused); once handed over or invoiced, an order
+// keeps the rates it was handed over with for its codes, whatever the settings say since.
+// Refused with kInvoicedMessage when the order's invoice stands on pricing that would change.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
-                                const TaxTable& taxes);
+                                const TaxTable& taxes, OrderStamp* stamp = nullptr);
+// The same totals, worked out and not stored (an order's window showing it as loaded).
+Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
+                                  const QVector<TotalsLine>& lines);
 
 // ---- the customer
 
-// Makes the account the order's customer with its delivery address and invoice notes.
+// Makes the account the order's customer with its delivery address and invoice notes; refused
+// with kInvoicedMessage when the order's invoice bills another customer.
 Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QString& accountNo,
-                   const QString& deliveryAddress, const QString& notes);
+                   const QString& deliveryAddress, const QString& notes, OrderStamp* stamp = nullptr);
 // The notes of a customer ("" when there are none or no such customer).
 Result<QString> customerNotes(Database& db, const QString& accountNo);
 
@@ -145,11 +169,11 @@ struct SaveInput {
 // Stores the header, the card data and the totals of the order, and the customer's notes, in one
 // transaction, whatever the order's status; its items and stock are not touched. The time of day
 // of the stored order date is kept. An empty surcharge percentage leaves the totals and both
-// surcharge columns as stored (nullopt totals). An order with an invoice keeps the customer,
-// payment type and surcharge it was invoiced with: a change to any of them refuses the whole save
-// with kInvoicedMessage.
+// surcharge columns as stored (nullopt totals). An order with an invoice keeps what its invoice
+// stands on (the customer and the pricing: see keepsWhatIsBilled); a change to any of it refuses
+// the whole save with kInvoicedMessage, and every other change is saved.
 Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
-                                             const TaxTable& taxes);
+                                             const TaxTable& taxes, OrderStamp* stamp = nullptr);
 
 // ---- hand-over
 
@@ -173,8 +197,10 @@ struct HandOverResult {
 // Despatch', one 'Pending' despatch row for its items that are not direct and their despatch
 // number, and the direct items supplied (see supplyDirect). Only a 'Pending' order is handed
 // over, so handing it over twice makes one despatch.
+// Refused with kInvoicedMessage when the order's invoice stands on a customer or pricing that
+// would change.
 Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderNo, const HandOverInput& in,
-                                const TaxTable& taxes, const QDateTime& now);
+                                const TaxTable& taxes, const QDateTime& now, OrderStamp* stamp = nullptr);
 
 // ---- removing
 

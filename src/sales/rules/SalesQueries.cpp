@@ -15,16 +15,21 @@ const NamedQuery OrderRepairTaxCodes{
     "GetSalesOrderCmd", "default tax codes",
     "UPDATE sales_order SET Tax_Code = COALESCE(Tax_Code, ?), CarrTax_Code = COALESCE(CarrTax_Code, ?) "
     "WHERE Sales_Order_No = ? AND (Tax_Code IS NULL OR CarrTax_Code IS NULL)"};
-const NamedQuery OrderTotalsUpdate{
-    "GetSalesOrderCmd", "totals",
-    "UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "
-    "Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? WHERE Sales_Order_No = ? AND Status = 'Pending'"};
+#define ORV_TOTALS                                                                                            \
+    "UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "  \
+    "Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ?, Tax_Rate = CAST(? AS NUMERIC(19,4)), "          \
+    "CarrTax_Rate = CAST(? AS NUMERIC(19,4)) WHERE Sales_Order_No = ?"
+const NamedQuery OrderTotalsUpdate{"GetSalesOrderCmd", "totals", ORV_TOTALS " AND Status = 'Pending'"};
 // Save stores the totals whatever the order's status: its items no longer change once it is
-// handed over, but carriage, tax codes and surcharge still may.
-const NamedQuery OrderTotalsSave{
-    "GetSalesOrderCmd", "saved totals",
-    "UPDATE sales_order SET Tax_Code = ?, CarrTax_Code = ?, Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "
-    "Gross = ?, Margin = ?, Surcharge = ?, Surcharge_Percent = ? WHERE Sales_Order_No = ?"};
+// handed over, but carriage, tax codes and surcharge still may until they are billed.
+const NamedQuery OrderTotalsSave{"GetSalesOrderCmd", "saved totals", ORV_TOTALS};
+#undef ORV_TOTALS
+// What the rates of an order's totals come from: a 'Pending' order without an invoice is priced
+// afresh, any other keeps the rates it was handed over with.
+const NamedQuery OrderRates{
+    "GetSalesOrderCmd", "rates",
+    "SELECT Status, Tax_Code, Tax_Rate, CarrTax_Code, CarrTax_Rate, (SELECT COUNT(*) FROM invoice i "
+    "WHERE i.Sales_Order_No = sales_order.Sales_Order_No) FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery OrderCustomerUpdate{
     "GetSalesOrderCmd", "customer",
     "UPDATE sales_order SET Customer_No = ?, Delivery_Address = ?, Notes = ? "
@@ -34,8 +39,6 @@ const NamedQuery OrderHeaderSave{
     "UPDATE sales_order SET Delivery_Address = COALESCE(?, Delivery_Address), Notes = ?, Currency = ?, "
     "Sales_Person = ?, Order_Date = ?, Customer_No = ?, Payment_Type = ?, Ref_No = ? "
     "WHERE Sales_Order_No = ?"};
-const NamedQuery OrderInvoiceCount{"GetSalesOrderCmd", "invoiced",
-                                   "SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?"};
 const NamedQuery OrderCardSave{
     "GetSalesOrderCmd", "card",
     "UPDATE sales_order SET Card_Type = COALESCE(?, Card_Type), Card_Holder = COALESCE(?, Card_Holder), "
@@ -119,10 +122,6 @@ const NamedQuery ItemFree{
     "StockItemCheckCmd", "free",
     "UPDATE stock_items SET Allocated = 'FALSE', Sales_Order_No = NULL, Despatch_No = NULL WHERE id = ?"};
 const NamedQuery ItemDelete{"StockItemCheckCmd", "delete order line", "DELETE FROM stock_items WHERE id = ? AND Multi_Item = 'TRUE'"};
-// An item whose row stands on its order's invoice has been billed: it stays on the order. Read
-// after the item's row is locked, so a sale of it committed meanwhile is seen.
-const NamedQuery ItemInvoiced{"SoldItemsCmd", "item invoiced",
-                              "SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"};
 const NamedQuery LineDirectLock{"StockBatchCheckCmd", "direct",
                                 "SELECT Direct FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 

@@ -15,7 +15,7 @@ extern const NamedQuery OrderTotalsUpdate;
 extern const NamedQuery OrderTotalsSave;
 extern const NamedQuery OrderCustomerUpdate;
 extern const NamedQuery OrderHeaderSave;
-extern const NamedQuery OrderInvoiceCount;
+extern const NamedQuery OrderRates;
 extern const NamedQuery OrderCardSave;
 extern const NamedQuery OrderCardNumberSave;
 extern const NamedQuery OrderHandOverHeader;
@@ -47,7 +47,6 @@ extern const NamedQuery ItemNotesUpdate;
 extern const NamedQuery ItemSupplierUpdate;
 extern const NamedQuery ItemFree;
 extern const NamedQuery ItemDelete;
-extern const NamedQuery ItemInvoiced;
 extern const NamedQuery LineDirectLock;
 
 // ---- adding stock

@@ -110,7 +110,7 @@ void SalesOrderWindow::save()
         }
         in.card.storedNumber = v.seal(typed);
     }
-    auto t = sales::saveOrder(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache));
+    auto t = sales::saveOrder(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache), &m_stamp);
     if (!t) {
         showRefusal(t.error(), QStringLiteral("cbtSave"), kInvalidEntry);
         return;
@@ -168,7 +168,7 @@ void SalesOrderWindow::handOver()
     in.defaultTaxCode = m_ctx.cache->defaultTaxCode;
     const qint64 orderNo = currentSONum();
     auto r = sales::handOver(*m_ctx.db, m_ctx.session, currentSONum(), in, sales::taxTableOf(*m_ctx.cache),
-                             QDateTime::currentDateTime());
+                             QDateTime::currentDateTime(), &m_stamp);
     if (!r) {
         showRefusal(r.error(), QStringLiteral("cbtDespatch"), kInvalidEntry);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/LookupCache.h"
 #include "core/db/DataQueries.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/RowSetModel.h"
@@ -276,51 +277,47 @@ void SalesOrderWindow::showTotals(const sales::OrderTotals& t, bool carriageToo)
     m_txtGross->setText(numbox::text(t.gross));
 }
 
-void SalesOrderWindow::AddItemValues()
+void SalesOrderWindow::AddItemValues() { storeTotalsFromBoxes(); }
+
+DbError SalesOrderWindow::storeTotalsFromBoxes()
 {
     const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!ownsOrder() || currentSONum() < 1)
-        return;
+        return {};
     ui::BusyCursor busy;
     const sales::TaxTable taxes = sales::taxTableOf(*m_ctx.cache);
-    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), pricingFromBoxes(), taxes);
+    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), pricingFromBoxes(), taxes, &m_stamp);
     if (!t) {
         showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
-        return;
+        return t.error();
     }
     showTotals(*t);
+    return {};
 }
 
-// Opening an order shows the totals of its items under its stored pricing and writes nothing.
+// Opening an order shows the totals of its items under its stored pricing and writes nothing. An
+// order handed over or invoiced keeps the rates it was handed over with.
 void SalesOrderWindow::showTotalsOnLoad()
 {
-    const sales::TaxTable taxes = sales::taxTableOf(*m_ctx.cache);
     const sales::Pricing p = pricingFromBoxes();
-    const auto sales = sales::rateOf(taxes, p.taxCode);
-    const auto carriage = sales::rateOf(taxes, p.carriageTaxCode);
-    if (!sales || !carriage || !p.surchargePercent)
+    if (!p.surchargePercent)
         return;
-    sales::TotalsInput in;
-    in.lines = sales::totalsLines(m_itemGrid->rows()->table().toRowSet());
-    in.carriage = p.carriage;
-    in.salesRatePercent = *sales;
-    in.carriageRatePercent = *carriage;
-    in.paymentType = p.paymentType;
-    in.surchargePercent = *p.surchargePercent;
-    if (const auto t = sales::computeTotals(in))
+    auto t = sales::previewTotals(*m_ctx.db, currentSONum(), p, sales::taxTableOf(*m_ctx.cache),
+                                  sales::totalsLines(m_itemGrid->rows()->table().toRowSet()));
+    if (t)
         showTotals(*t);
 }
 
+// Items another window put on the order are totalled with this window's boxes (the carriage
+// typed here, the payment type chosen here), as Recalculate would, and stored.
 void SalesOrderWindow::itemsChangedElsewhere()
 {
     const auto mine = m_ctx.db->notices().authoredBy(this);
     SetSOItems();
     if (!ownsOrder() || currentSONum() < 1)
         return;
-    auto p = sales::storedPricing(*m_ctx.db, currentSONum());
-    if (!p)
-        return;
-    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), *p, sales::taxTableOf(*m_ctx.cache));
+    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), pricingFromBoxes(),
+                                sales::taxTableOf(*m_ctx.cache), &m_stamp);
     if (t)
         showTotals(*t, false);
     else
@@ -351,7 +348,17 @@ void SalesOrderWindow::paymentTypeChosen()
     m_fraCard->setEnabled(card);
     if (card)
         m_txtSurchargePercent->setText(GetSurchargePercent());
-    AddItemValues();
+    // An invoiced order keeps the payment type its invoice was billed with: the choice is undone.
+    if (storeTotalsFromBoxes().description == sales::kInvoicedMessage &&
+        m_stamp.columns.contains(QStringLiteral("Payment_Type"))) {
+        const QString stored = m_stamp.columns.value(QStringLiteral("Payment_Type")).toString().trimmed();
+        selectPaymentType(stored.toUpper());
+        m_fraCard->setEnabled(stored.toUpper().contains(QLatin1String("CARD")));
+        if (m_stamp.columns.contains(QStringLiteral("Surcharge_Percent")))
+            m_txtSurchargePercent->setText(
+                numbox::text(Money::fromVariant(m_stamp.columns.value(QStringLiteral("Surcharge_Percent"))),
+                             numbox::Form::Plain));
+    }
 }
 
 void SalesOrderWindow::surchargePercentEdited()

@@ -49,6 +49,8 @@ void SalesOrderWindow::newOrder()
     custName.clear();
     custNo.clear();
     m_ctx.pick.currentSONum = *no;
+    if (auto made = sales::loadOrder(*m_ctx.db, *no, c.defaultTaxCode); made && made->has_value())
+        m_stamp = sales::stampOf((*made)->row);
     m_orderOwner = m_ctx.session.currentUser;
     m_txtSalesPerson->setText(m_ctx.session.currentUser);
     m_txtSalesPerson->setReadOnly(!m_ctx.session.adminUser);
@@ -108,6 +110,7 @@ bool SalesOrderWindow::SalesOrderView()
         return false;
     }
     const sales::OrderRecord& o = **loaded;
+    m_stamp = sales::stampOf(o.row);
     auto amountText = [&](const char* column) { return numbox::text(o.isNull(column) ? Money() : o.amount(column)); };
     if (const QDateTime d = sqlvalue::toDateTime(o.value("Order_Date")); d.isValid())
         m_txtSODate->setDate(d.date());
@@ -283,7 +286,7 @@ void SalesOrderWindow::pickCustomer(int index)
     if (m_txtNotes->toPlainText().isEmpty())
         m_txtNotes->setPlainText(QStringLiteral(" "));
     const Status s = sales::setCustomer(*m_ctx.db, m_ctx.session, currentSONum(), m_txtCustomerNo[index]->text(),
-                                        m_txtAddress2->toPlainText(), m_txtNotes->toPlainText());
+                                        m_txtAddress2->toPlainText(), m_txtNotes->toPlainText(), &m_stamp);
     showRefusal(s.ok() ? DbError{} : s.error(), QStringLiteral("custLst_DblClick"));
 }
 

@@ -492,6 +492,7 @@ void SalesOrderWindow::ClearSalesOrderTxtbox()
     m_cardNumberLoaded.clear();
     m_txtSODate->setDate(QDate::currentDate());
     m_customerNotesLoaded.clear();
+    m_stamp = {};
     m_notesItem = 0;
 }
 

@@ -87,6 +87,8 @@ private:
     void openListedOrder(int row);
     void HighlightCurrentSO();
     void showTotalsOnLoad();
+    // AddItemValues; the reason when the totals were refused (shown already), else no error.
+    DbError storeTotalsFromBoxes();
     // Work committed elsewhere on the open order: its items listed again and, while it is pending,
     // its totals recomputed with the order's pricing as stored, the carriage box keeping what the
     // user typed.
@@ -135,6 +137,9 @@ private:
     QString custName;
     QString m_customerNotesLoaded;
     QString m_cardNumberLoaded;  // the card number as the boxes showed it after loading
+    // The order's header as this window last read or wrote it: a write over what another
+    // workstation saved since is refused.
+    sales::OrderStamp m_stamp;
     std::optional<sales::CardVault> m_vault;
     qint64 m_notesItem = 0;  // the item whose notes the notes box shows
     QPointer<QWidget> m_proFormaWindow;  // the pro-forma's report window while it is open

@@ -47,6 +47,8 @@ const NamedQuery ReleaseInvoiceUnitRow{
     "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
     "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
     "ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
+const NamedQuery InvoiceRowOfBarcode{"SoldItemsCmd", "row of barcode",
+                                     "SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"};
 const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
                                       "UPDATE invoice_items SET Quantity = ?, Value = ? WHERE id = ?"};
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",

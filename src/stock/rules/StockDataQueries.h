@@ -13,6 +13,7 @@ extern const NamedQuery ReleaseInvoiceRowFind;  // ReleaseStockItem: the order's
 extern const NamedQuery ReleaseInvoiceRowInsert;
 extern const NamedQuery ReleaseInvoiceUnitRow;  // ReleaseStockItem: a unit's invoice row, unless it has one
 extern const NamedQuery ReleaseInvoiceRowAdd;
+extern const NamedQuery InvoiceRowOfBarcode;
 extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;

@@ -425,7 +425,9 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
                                     .arg(values.value(cBarcode).toString()));
     const qint64 quantity = values.value(cQuantity).toLongLong();
     const Money price = Money::fromVariant(values.value(cSalesPrice));
-    const MaybeMoney value = roundCurrency(price * quantity, 2);
+    // The price as the order showed it (two places) times the quantity, as the order's totals
+    // count it: an order invoiced whole bills exactly its stored figures.
+    const MaybeMoney value = roundCurrency(price, 2) * quantity;
     const auto overflow = [&] {
         return DbError::make(6, QStringLiteral("Overflow: the value of %1 on the invoice is beyond %2.")
                                     .arg(values.value(cBarcode).toString(), Money::rangeText()));
@@ -509,6 +511,21 @@ Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock)
         return unit.outcome->error;
     }
     return writeInvoiceRow(db, unit.values);
+}
+
+Result<bool> onOrderInvoice(Database& db, const QString& barcode, qint64 orderNo)
+{
+    auto n = db.scalar(q::InvoiceRowOfBarcode, {orderNo, barcode});
+    if (!n)
+        return n.error();
+    return n->toLongLong() > 0;
+}
+
+QString soldOnOrderBeforeMessage(const QString& barcode)
+{
+    return QStringLiteral("Item %1 was sold on this Sales Order before and came back; its invoice bills it already. "
+                          "Put it on another Sales Order to sell it again.")
+        .arg(barcode.trimmed());
 }
 
 Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock)

@@ -48,6 +48,12 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
 // Puts a unit still in stock on its order's invoice items as releaseStockItem would, without
 // moving it: for an order whose invoice lists units before they go out (a part despatch).
 Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock = systemClock);
+// Whether the order's invoice has a row for the barcode (the unit was sold on the order, or is on
+// its invoice ahead of going out).
+Result<bool> onOrderInvoice(Database& db, const QString& barcode, qint64 orderNo);
+// A unit sold on an order, come back and credited, is not put on the same order again: the
+// order's invoice has its row, so its second sale would go unbilled.
+QString soldOnOrderBeforeMessage(const QString& barcode);
 // Moves the released_items row `releasedItemId` back into stock, unallocated: the caller names
 // the row, since a unit sold, bought back and sold again has a released row for each sale.
 // NotFound when the row is no longer among the released units. The line's counters gain the

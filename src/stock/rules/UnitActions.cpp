@@ -255,6 +255,14 @@ Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 sal
             return order.error();
         if (order->isEmpty())
             return outcome(UnitChange::NoOrder);
+        auto barcode = db.scalar(q::UnitBarcode, {unitId});
+        if (!barcode)
+            return barcode.error();
+        auto soldBefore = movements::onOrderInvoice(db, barcode->toString(), salesOrderNo);
+        if (!soldBefore)
+            return soldBefore.error();
+        if (*soldBefore)
+            return outcome(UnitChange::SoldOnOrderBefore);
         if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
             return l.error();
         const QVariant priceValue = price ? price->toSql() : Money().toSql();

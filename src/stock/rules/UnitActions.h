@@ -38,7 +38,7 @@ QString unitEditTitle();
 // An engineer's report of exactly "None", "none" or "NONE" is saved empty.
 QString savedFaultReport(const QString& typed);
 
-enum class UnitChange { Done, NotPermitted, Gone, OnSalesOrder, OrderLine, NoOrder, AlreadyAllocated };
+enum class UnitChange { Done, NotPermitted, Gone, OnSalesOrder, OrderLine, NoOrder, AlreadyAllocated, SoldOnOrderBefore };
 
 struct UnitChangeResult {
     UnitChange outcome = UnitChange::Done;

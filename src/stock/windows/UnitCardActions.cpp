@@ -4,6 +4,7 @@
 
 #include "settings/rules/SettingsStore.h"
 #include "stock/rules/StockLine.h"
+#include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitListWindow.h"
@@ -329,6 +330,10 @@ void UnitCard::addToOrder()
         return;
     case UnitChange::NoOrder:
         ui::message(this, QStringLiteral("No sales order is open to add this unit to."), ui::Buttons::Ok,
+                    ui::Icon::Exclamation, QStringLiteral("Invalid"));
+        return;
+    case UnitChange::SoldOnOrderBefore:
+        ui::message(this, movements::soldOnOrderBeforeMessage(m_barcodeTxt->text()), ui::Buttons::Ok,
                     ui::Icon::Exclamation, QStringLiteral("Invalid"));
         return;
     default:

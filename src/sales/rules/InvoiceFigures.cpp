@@ -1,0 +1,433 @@
+#include "sales/rules/InvoiceFigures.h"
+
+#include "core/SettingsTypes.h"
+#include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
+#include "sales/rules/OrderTotals.h"
+
+namespace sales {
+
+namespace {
+
+#define ORV_INVOICE_FIGURES                                                                                  \
+    "SELECT Invoice_No, Sales_Order_No, Customer_No, Status, Paid, Tax_Code, Tax_Rate, CarrTax_Code, "       \
+    "CarrTax_Rate, Payment_Type, Surcharge_Percent, Billed, Settled FROM invoice "
+const NamedQuery FiguresOfInvoice{"GetInvoiceCmd", "figures", ORV_INVOICE_FIGURES "WHERE Invoice_No = ?"};
+const NamedQuery FiguresOfOrder{"GetSOInvCmd", "figures",
+                                ORV_INVOICE_FIGURES "WHERE Sales_Order_No = ? ORDER BY Invoice_No"};
+// Taken first, and held to the end of the transaction: two workstations adding to one invoice
+// at once bill it one after the other, each from what the other committed; Paid waits for them.
+const NamedQuery FiguresToChange{"GetInvoiceCmd", "figures lock", ORV_INVOICE_FIGURES "WHERE Invoice_No = ?{FOR_UPDATE}"};
+#undef ORV_INVOICE_FIGURES
+const NamedQuery BillingsOfInvoice{"InvoiceBillingCmd", "",
+                                   "SELECT Goods_Net, Goods_Tax, Carriage_Net, Carriage_Tax, Surcharge, Surcharge_Tax, "
+                                   "Gross FROM invoice_billing WHERE Invoice_No = ? ORDER BY id"};
+
+const NamedQuery OrderPricing{"GetSalesOrderCmd", "billing",
+                              "SELECT Tax_Code, Tax_Rate, CarrTax_Code, CarrTax_Rate, Payment_Type, Surcharge_Percent, "
+                              "Carriage_Net FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery StorePricing{"GetInvoiceCmd", "pricing",
+                              "UPDATE invoice SET Tax_Code = ?, Tax_Rate = CAST(? AS NUMERIC(19,4)), CarrTax_Code = ?, "
+                              "CarrTax_Rate = CAST(? AS NUMERIC(19,4)), Payment_Type = ?, "
+                              "Surcharge_Percent = CAST(? AS NUMERIC(19,4)) WHERE Invoice_No = ?"};
+const NamedQuery UnbilledRows{"SoldItemsCmd", "unbilled",
+                              "SELECT COALESCE(Value, 0), COALESCE(Billed_Value, 0) FROM invoice_items "
+                              "WHERE Sales_Order_No = ? AND COALESCE(Value, 0) <> COALESCE(Billed_Value, 0) ORDER BY id"};
+const NamedQuery RowsBilled{"SoldItemsCmd", "billed",
+                            "UPDATE invoice_items SET Billed_Value = COALESCE(Value, 0) WHERE Sales_Order_No = ? "
+                            "AND COALESCE(Value, 0) <> COALESCE(Billed_Value, 0)"};
+const NamedQuery NewBilling{"InvoiceBillingCmd", "new",
+                            "INSERT INTO invoice_billing (Invoice_No, Billed_At, Goods_Net, Goods_Tax, Carriage_Net, "
+                            "Carriage_Tax, Surcharge, Surcharge_Tax, Gross, Exported) VALUES (?, ?, "
+                            "CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
+                            "CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
+                            "CAST(? AS NUMERIC(19,4)), 'FALSE') RETURNING id"};
+// What it bills more is owed again, and waits for the export again.
+const NamedQuery InvoiceBilled{"GetInvoiceCmd", "billed more",
+                               "UPDATE invoice SET Billed = CAST(? AS NUMERIC(19,4)), Status = 'Complete', "
+                               "Paid = CASE WHEN Paid = 'TRUE' AND CAST(? AS TEXT) = 'TRUE' THEN 'FALSE' ELSE Paid END "
+                               "WHERE Invoice_No = ?"};
+const NamedQuery DebitCustomer{"DebitCustomer", "",
+                               "UPDATE contacts SET Balance = COALESCE(Balance, 0) - CAST(? AS NUMERIC(19,4)) "
+                               "WHERE Account_No = ? AND Status = 'Customer'"};
+
+const NamedQuery InvoiceSettled{"InvoiceCmd", "paid",
+                                "UPDATE invoice SET Paid = 'TRUE', Settled = CAST(? AS NUMERIC(19,4)) WHERE Invoice_No = ?"};
+const NamedQuery PaymentCredit{"ContactsCmd", "payment",
+                               "UPDATE contacts SET Last_Payment = ?, "
+                               "Balance = COALESCE(Balance, 0) + CAST(? AS NUMERIC(19,4)) "
+                               "WHERE Account_No = ? AND Status = 'Customer'"};
+
+const NamedQuery InvoicesWaiting{"AnotherInvoiceCmd", "transaction export",
+                                 "SELECT i.Invoice_No, i.Sales_Order_No, i.Customer_No, i.Invoice_Date, i.Tax_Code "
+                                 "FROM invoice i JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No "
+                                 "WHERE i.Status = 'Complete' ORDER BY i.Invoice_No"};
+const NamedQuery BillingsWaiting{"InvoiceBillingCmd", "transaction export",
+                                 "SELECT b.Invoice_No, b.id, b.Goods_Net, b.Goods_Tax, b.Carriage_Net, b.Carriage_Tax, "
+                                 "b.Surcharge, b.Surcharge_Tax FROM invoice_billing b JOIN invoice i ON "
+                                 "i.Invoice_No = b.Invoice_No WHERE i.Status = 'Complete' AND b.Exported = 'FALSE' "
+                                 "ORDER BY b.Invoice_No, b.id"};
+const NamedQuery BillingSent{"InvoiceBillingCmd", "sent",
+                             "UPDATE invoice_billing SET Exported = 'TRUE' WHERE id = ? AND Exported = 'FALSE'"};
+const NamedQuery InvoiceSent{"AnotherInvoiceCmd", "uploaded",
+                             "UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete' "
+                             "AND NOT EXISTS (SELECT 1 FROM invoice_billing b WHERE b.Invoice_No = invoice.Invoice_No "
+                             "AND b.Exported = 'FALSE')"};
+// An order with units still on it is handed over or despatched again: it stays where it is.
+const NamedQuery OrderSent{"GetInvSOCmd", "uploaded",
+                           "UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ? "
+                           "AND NOT EXISTS (SELECT 1 FROM stock_items s WHERE s.Sales_Order_No = sales_order.Sales_Order_No)"};
+const NamedQuery BillingsAwaiting{"InvoiceBillingCmd", "awaiting",
+                                  "UPDATE invoice_billing SET Exported = ? WHERE Invoice_No = ?"};
+
+Money amount(const RowSet& r, int row, int column) { return Money::fromVariant(r.rows[row].value(column)); }
+
+MaybeMoney sum(std::initializer_list<Money> parts)
+{
+    MaybeMoney s = Money();
+    for (const Money& m : parts)
+        s = s + MaybeMoney(m);
+    return s;
+}
+
+DbError overflow()
+{
+    return DbError::make(6, QStringLiteral("Overflow (an invoice total is beyond %1)").arg(Money::rangeText()));
+}
+
+bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
+bool isCredit(const QString& paymentType) { return paymentType.contains(QLatin1String("CREDIT"), Qt::CaseInsensitive); }
+
+Result<InvoiceFigures> figuresOf(Database& db, const RowSet& r)
+{
+    InvoiceFigures f;
+    const auto col = [&](const char* c) { return r.value(0, QLatin1String(c)); };
+    f.invoiceNo = text::num(col("Invoice_No"));
+    f.orderNo = text::num(col("Sales_Order_No"));
+    f.customerNo = text::str(col("Customer_No")).trimmed();
+    f.status = text::str(col("Status")).trimmed();
+    f.paid = text::isTrue(col("Paid"));
+    f.priced = !col("Tax_Rate").isNull();
+    f.taxCode = text::str(col("Tax_Code")).trimmed();
+    f.carriageTaxCode = text::str(col("CarrTax_Code")).trimmed();
+    f.paymentType = text::str(col("Payment_Type")).trimmed();
+    f.taxRate = Money::fromVariant(col("Tax_Rate"));
+    f.carriageTaxRate = Money::fromVariant(col("CarrTax_Rate"));
+    f.surchargePercent = Money::fromVariant(col("Surcharge_Percent"));
+    f.settled = Money::fromVariant(col("Settled"));
+    auto billings = db.select(BillingsOfInvoice, {f.invoiceNo});
+    if (!billings)
+        return billings.error();
+    MaybeMoney goodsNet = Money(), goodsTax = Money(), carriageNet = Money(), carriageTax = Money(),
+               surcharge = Money(), surchargeTax = Money(), gross = Money();
+    for (int i = 0; i < billings->size(); ++i) {
+        goodsNet = goodsNet + amount(*billings, i, 0);
+        goodsTax = goodsTax + amount(*billings, i, 1);
+        carriageNet = carriageNet + amount(*billings, i, 2);
+        carriageTax = carriageTax + amount(*billings, i, 3);
+        surcharge = surcharge + amount(*billings, i, 4);
+        surchargeTax = surchargeTax + amount(*billings, i, 5);
+        gross = gross + amount(*billings, i, 6);
+    }
+    if (!goodsNet || !goodsTax || !carriageNet || !carriageTax || !surcharge || !surchargeTax || !gross)
+        return overflow();
+    f.goodsNet = *goodsNet;
+    f.goodsTax = *goodsTax;
+    f.carriageNet = *carriageNet;
+    f.carriageTax = *carriageTax;
+    f.surcharge = *surcharge;
+    f.surchargeTax = *surchargeTax;
+    f.gross = *gross;
+    return f;
+}
+
+Result<std::optional<InvoiceFigures>> firstFigures(Database& db, const NamedQuery& q, qint64 key)
+{
+    auto r = db.select(q, {key});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return std::optional<InvoiceFigures>();
+    auto f = figuresOf(db, *r);
+    if (!f)
+        return f.error();
+    return std::optional<InvoiceFigures>(*f);
+}
+
+// The pricing an invoice is billed at: its order's tax codes at the rates the order's figures
+// were worked out with, its payment type, card surcharge and carriage.
+struct OrderBillingPricing {
+    QString taxCode, carriageTaxCode, paymentType;
+    Money taxRate, carriageTaxRate, surchargePercent, carriage;
+};
+
+// The rate the order keeps for its code. An order older than the kept rates whose code the
+// settings did not list then takes the code's rate as the settings hold it now; a blank code is
+// no tax.
+Result<Money> keptRate(Database& db, const QVariant& kept, const QString& code)
+{
+    if (!kept.isNull())
+        return Money::fromVariant(kept);
+    if (code.isEmpty())
+        return Money();
+    auto rows = db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
+    if (!rows)
+        return rows.error();
+    QVector<std::array<QVariant, 2>> codes;
+    for (const auto& r : rows->rows)
+        codes.append({r.value(1), r.value(2)});
+    const auto rate = rateOf(taxTableOf(codes), code);
+    if (!rate)
+        return refusal(unknownTaxCodeMessage(code));
+    return *rate;
+}
+
+Result<OrderBillingPricing> orderPricing(Database& db, qint64 orderNo)
+{
+    auto o = db.select(OrderPricing, {orderNo});
+    if (!o)
+        return o.error();
+    if (o->isEmpty())
+        return refusal(kNoOrderMessage);
+    const auto col = [&](const char* c) { return o->value(0, QLatin1String(c)); };
+    OrderBillingPricing p;
+    p.taxCode = text::str(col("Tax_Code")).trimmed();
+    p.carriageTaxCode = text::str(col("CarrTax_Code")).trimmed();
+    p.paymentType = text::str(col("Payment_Type")).trimmed();
+    p.surchargePercent = Money::fromVariant(col("Surcharge_Percent"));
+    p.carriage = Money::fromVariant(col("Carriage_Net"));
+    auto taxRate = keptRate(db, col("Tax_Rate"), p.taxCode);
+    if (!taxRate)
+        return taxRate.error();
+    auto carriageRate = keptRate(db, col("CarrTax_Rate"), p.carriageTaxCode);
+    if (!carriageRate)
+        return carriageRate.error();
+    p.taxRate = *taxRate;
+    p.carriageTaxRate = *carriageRate;
+    return p;
+}
+
+}  // namespace
+
+Money InvoiceFigures::surchargeNet() const { return (MaybeMoney(surcharge) - surchargeTax).value_or(Money()); }
+Money InvoiceFigures::totalTax() const { return sum({goodsTax, carriageTax, surchargeTax}).value_or(Money()); }
+Money InvoiceFigures::outstanding() const { return (MaybeMoney(gross) - settled).value_or(Money()); }
+
+Result<std::optional<InvoiceFigures>> invoiceFigures(Database& db, qint64 invoiceNo)
+{
+    return firstFigures(db, FiguresOfInvoice, invoiceNo);
+}
+
+Result<std::optional<InvoiceFigures>> orderInvoiceFigures(Database& db, qint64 orderNo)
+{
+    return firstFigures(db, FiguresOfOrder, orderNo);
+}
+
+// ---------------------------------------------------------------- billing
+
+Result<Billing> billInvoice(Database& db, qint64 invoiceNo, const QDateTime& at)
+{
+    auto row = db.select(FiguresToChange, {invoiceNo});
+    if (!row)
+        return row.error();
+    if (row->isEmpty())
+        return refusal(QStringLiteral("Invoice %1 is no longer there.").arg(invoiceNo));
+    auto f = figuresOf(db, *row);
+    if (!f)
+        return f.error();
+    auto order = orderPricing(db, f->orderNo);
+    if (!order)
+        return order.error();
+    // The first billing fixes the pricing; every later one keeps it.
+    if (!f->priced) {
+        f->taxCode = order->taxCode;
+        f->carriageTaxCode = order->carriageTaxCode;
+        f->paymentType = order->paymentType;
+        f->taxRate = order->taxRate;
+        f->carriageTaxRate = order->carriageTaxRate;
+        f->surchargePercent = order->surchargePercent;
+        if (auto s = db.exec(StorePricing, {f->taxCode, f->taxRate.toSql(), f->carriageTaxCode,
+                                            f->carriageTaxRate.toSql(), f->paymentType, f->surchargePercent.toSql(),
+                                            invoiceNo});
+            !s)
+            return s.error();
+    }
+
+    auto rows = db.select(UnbilledRows, {f->orderNo});
+    if (!rows)
+        return rows.error();
+    MaybeMoney goods = Money();
+    for (int i = 0; i < rows->size(); ++i)
+        goods = goods + (MaybeMoney(amount(*rows, i, 0)) - amount(*rows, i, 1));
+    if (!goods)
+        return overflow();
+    const Money carriage = f->carriageNet.isZero() ? order->carriage : Money();
+    if (rows->isEmpty() && carriage.isZero())
+        return Billing{};
+
+    TotalsInput in;
+    in.lines = {TotalsLine{false, *goods, Money(), 1}};
+    in.carriage = carriage;
+    in.salesRatePercent = f->taxRate;
+    in.carriageRatePercent = f->carriageTaxRate;
+    in.paymentType = f->paymentType;
+    in.surchargePercent = f->surchargePercent;
+    const auto t = computeTotals(in);
+    if (!t)
+        return overflow();
+    const Billing b{true, t->net, t->salesVat, t->carriage, t->carriageVat, t->surchargeTotal, t->surchargeVat, t->gross};
+    const MaybeMoney billed = MaybeMoney(f->gross) + b.gross;
+    if (!billed)
+        return overflow();
+
+    if (auto s = db.insert(NewBilling, {invoiceNo, at, b.goodsNet.toSql(), b.goodsTax.toSql(), b.carriageNet.toSql(),
+                                        b.carriageTax.toSql(), b.surcharge.toSql(), b.surchargeTax.toSql(),
+                                        b.gross.toSql()});
+        !s)
+        return s.error();
+    if (auto s = db.exec(RowsBilled, {f->orderNo}); !s)
+        return s.error();
+    if (auto s = db.exec(InvoiceBilled, {billed->toSql(), text::flag(!b.gross.isZero()), invoiceNo}); !s)
+        return s.error();
+    db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
+    if (!b.gross.isZero()) {
+        if (auto s = db.exec(DebitCustomer, {b.gross.toSql(), f->customerNo}); !s)
+            return s.error();
+        db.notices().contactChanged(QStringLiteral("Customer"));
+    }
+    return b;
+}
+
+// ---------------------------------------------------------------- settling
+
+Result<SettleOutcome> settleInvoice(Database& db, qint64 invoiceNo, const QDate& today,
+                                    std::optional<Money> shownOutstanding)
+{
+    auto row = db.select(FiguresToChange, {invoiceNo});
+    if (!row)
+        return row.error();
+    if (row->isEmpty())
+        return SettleOutcome{Settlement::NoInvoice, {}};
+    auto f = figuresOf(db, *row);
+    if (!f)
+        return f.error();
+    // Paid stands only while nothing is outstanding: a billing after it takes it away.
+    if (f->paid)
+        return SettleOutcome{Settlement::AlreadyPaid, {}};
+    const Money owed = f->outstanding();
+    const Money shown = shownOutstanding.value_or(owed);
+    if (owed != shown)
+        return SettleOutcome{owed.isZero() ? Settlement::AlreadyPaid : Settlement::BilledMore, owed};
+    if (auto s = db.exec(InvoiceSettled, {f->gross.toSql(), invoiceNo}); !s)
+        return s.error();
+    if (auto s = db.exec(PaymentCredit, {QDateTime(today, QTime(0, 0)), owed.toSql(), f->customerNo}); !s)
+        return s.error();
+    db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
+    db.notices().contactChanged(QStringLiteral("Customer"));
+    return SettleOutcome{Settlement::Settled, owed};
+}
+
+// ---------------------------------------------------------------- changing an invoiced order
+
+Status keepsWhatIsBilled(Database& db, qint64 orderNo, const QString& customerNo, const Pricing& pricing)
+{
+    auto found = orderInvoiceFigures(db, orderNo);
+    if (!found)
+        return found.error();
+    if (!found->has_value())
+        return okStatus();
+    InvoiceFigures f = **found;
+    // An invoice that has not billed yet stands on its order's pricing as stored.
+    if (!f.priced) {
+        auto stored = storedPricing(db, orderNo);
+        if (!stored)
+            return stored.error();
+        f.taxCode = stored->taxCode;
+        f.carriageTaxCode = stored->carriageTaxCode;
+        f.paymentType = stored->paymentType;
+        f.surchargePercent = stored->surchargePercent.value_or(Money());
+    }
+    const bool changes =
+        (!customerNo.trimmed().isEmpty() && !sameText(customerNo, f.customerNo)) ||
+        pricing.taxCode.trimmed() != f.taxCode || pricing.carriageTaxCode.trimmed() != f.carriageTaxCode ||
+        !sameText(pricing.paymentType, f.paymentType) ||
+        (isCredit(pricing.paymentType) && pricing.surchargePercent && *pricing.surchargePercent != f.surchargePercent) ||
+        (!f.carriageNet.isZero() && pricing.carriage != f.carriageNet);
+    return changes ? Status(refusal(kInvoicedMessage)) : okStatus();
+}
+
+// ---------------------------------------------------------------- the transaction export
+
+Result<QVector<InvoiceToExport>> invoicesToExport(Database& db)
+{
+    auto invoices = db.select(InvoicesWaiting);
+    if (!invoices)
+        return invoices.error();
+    auto billings = db.select(BillingsWaiting);
+    if (!billings)
+        return billings.error();
+    QVector<InvoiceToExport> out;
+    int b = 0;
+    for (const auto& r : invoices->rows) {
+        InvoiceToExport e;
+        e.invoiceNo = text::num(r.value(0));
+        e.orderNo = text::num(r.value(1));
+        e.account = text::str(r.value(2)).trimmed();
+        e.invoiceDate = r.value(3);
+        e.taxCode = text::str(r.value(4)).trimmed();
+        while (b < billings->size() && text::num(billings->rows[b].value(0)) < e.invoiceNo)
+            ++b;
+        MaybeMoney goodsNet = Money(), goodsTax = Money(), carriageNet = Money(), carriageTax = Money(),
+                   surcharge = Money(), surchargeTax = Money();
+        for (; b < billings->size() && text::num(billings->rows[b].value(0)) == e.invoiceNo; ++b) {
+            e.billings << text::num(billings->rows[b].value(1));
+            goodsNet = goodsNet + amount(*billings, b, 2);
+            goodsTax = goodsTax + amount(*billings, b, 3);
+            carriageNet = carriageNet + amount(*billings, b, 4);
+            carriageTax = carriageTax + amount(*billings, b, 5);
+            surcharge = surcharge + amount(*billings, b, 6);
+            surchargeTax = surchargeTax + amount(*billings, b, 7);
+        }
+        if (!goodsNet || !goodsTax || !carriageNet || !carriageTax || !surcharge || !surchargeTax)
+            return overflow();
+        e.goodsNet = *goodsNet;
+        e.goodsTax = *goodsTax;
+        e.carriageNet = *carriageNet;
+        e.carriageTax = *carriageTax;
+        e.surcharge = *surcharge;
+        e.surchargeTax = *surchargeTax;
+        out.append(e);
+    }
+    return out;
+}
+
+Result<bool> recordExported(Database& db, const InvoiceToExport& sent)
+{
+    for (qint64 billing : sent.billings) {
+        auto w = db.exec(BillingSent, {billing});
+        if (!w)
+            return w.error();
+        if (*w == 0)
+            return false;
+    }
+    auto w = db.exec(InvoiceSent, {sent.invoiceNo});
+    if (!w)
+        return w.error();
+    // An invoice with nothing billed has nothing to record but its status.
+    if (sent.billings.isEmpty() && *w == 0)
+        return false;
+    if (auto s = db.exec(OrderSent, {sent.orderNo}); !s)
+        return s.error();
+    db.notices().documentChanged(ChangeNotices::Document::Invoice, sent.invoiceNo);
+    db.notices().documentChanged(ChangeNotices::Document::SalesOrder, sent.orderNo);
+    return true;
+}
+
+Status setAwaitingExport(Database& db, qint64 invoiceNo, bool awaiting)
+{
+    if (auto s = db.exec(BillingsAwaiting, {text::flag(!awaiting), invoiceNo}); !s)
+        return s.error();
+    return okStatus();
+}
+
+}  // namespace sales
