@@ -284,6 +284,38 @@ INSTANTIATE_TEST_SUITE_P(
                                       "This Purchase Order is complete: no more items can be added to it."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The line window was opened while the order was pending; another workstation completes the
+// order before the user presses Delete: the line stays, and the window still takes a correction.
+TEST_F(PurchaseOrderWindows, ALineOfAnOrderCompletedElsewhereIsNotDeletedButStillUpdated)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    addLine(e, "1", "10.00");
+    clickReceived(e, 0);
+    emit child<QTableWidget>(e, "POItemsGrd")->cellDoubleClicked(0, 1);
+    auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(child<QPushButton>(line, "cbtDelete")->isEnabled());
+    ASSERT_EQ(*completeOrder(*t.openAnother(), po), CompleteOutcome::Completed);
+
+    ui.clear();
+    ui.answer(ui::Answer::Yes);
+    click(line, "cbtDelete");
+    EXPECT_EQ(ui.messages(),
+              QStringList({"Deleting this item is permanent and non-recoverable.\nDo you wish to delete this item line?",
+                           "This Purchase Order is complete: its items can no longer be deleted."}));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    ASSERT_EQ(loadLines(t.db(), po)->size(), 1);
+    ASSERT_EQ(windows.find(kOrderLineName), line);
+
+    child<QLineEdit>(line, "txtQty")->setText(inLocale("2"));
+    click(line, "cbtAdd");
+    EXPECT_EQ(windows.find(kOrderLineName), nullptr);
+    ASSERT_EQ(loadLines(t.db(), po)->size(), 1);
+    EXPECT_EQ(loadLines(t.db(), po)->first().quantity, 2);
+    EXPECT_EQ(rows.valueOf("purchase_order", "PO_No", po, "Status").toString(), "Complete");
+}
+
 // The grid still shows the line ticked, but another workstation has unticked it since: Complete
 // goes by the stored line.
 TEST_F(PurchaseOrderWindows, CompleteRefusesALineUntickedElsewhereThoughTheGridShowsItTicked)
