@@ -223,6 +223,71 @@ TEST_F(PurchaseOrderWindows, ACashPaymentTakesTheSurchargeOff)
     EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), inLocale("1,175.00"));
 }
 
+// "Add Surcharge" ticked with a percentage the box cannot read, in the user's locale: Save shows
+// the error box and writes nothing; the locale's own form of the same number is saved.
+const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+
+struct SurchargeCase {
+    const char* name;
+    const QLocale* locale;
+    const char* typed;  // into the percentage box, after the tick
+    bool saved;
+};
+void PrintTo(const SurchargeCase& c, std::ostream* os) { *os << c.name; }
+
+class SavingASurcharge : public PurchaseOrderWindows, public ::testing::WithParamInterface<SurchargeCase> {};
+
+TEST_P(SavingASurcharge, StoresAPercentageTheBoxReadsAndNothingElse)
+{
+    const SurchargeCase& c = GetParam();
+    LocaleScope user(*c.locale);
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    fillHeader(e);
+    addLine(e, "1000", "1.00");
+    child<QComboBox>(e, "cboPaymentType")->setCurrentText("Credit Card");
+    ui.answerInput(inLocale("2"));
+    child<QCheckBox>(e, "chkSurcharge")->click();
+    ASSERT_TRUE(child<QCheckBox>(e, "chkSurcharge")->isChecked());
+    auto* percent = child<QLineEdit>(e, "txtSurcharge");
+    percent->clear();
+    QTest::keyClicks(percent, QString::fromUtf8(c.typed));
+
+    ui.clear();
+    click(e, "finishCbt");
+    auto stored = [&](const char* column) { return rows.valueOf("purchase_order", "PO_No", po, column); };
+    if (c.saved) {
+        EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+        EXPECT_EQ(stored("Surcharge").toString(), "TRUE");
+        EXPECT_EQ(Money::fromVariant(stored("Surcharge_Percent")).toString2(), "2.50");
+        EXPECT_EQ(Money::fromVariant(stored("Surcharge_Amount")).toString2(), "29.38");  // 2.5 % of 1,175.00
+    } else {
+        EXPECT_EQ(ui.messages(),
+                  QStringList{"Error in POrderFrm.finishCbt : 13 : Type mismatch (the surcharge percentage is not a number)"});
+        EXPECT_EQ(ui.lastMessage()->title, "Orvanta");
+        EXPECT_EQ(stored("Supplier_No").toString(), "");
+        EXPECT_NE(stored("Surcharge").toString(), "TRUE");
+        EXPECT_EQ(stored("Payment_Type").toString(), "");
+        EXPECT_EQ(editor(), e);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SavingASurcharge,
+    ::testing::Values(SurchargeCase{"EmptyInEnglish", &kEnglish, "", false},
+                      SurchargeCase{"EmptyInGerman", &kGerman, "", false},
+                      SurchargeCase{"LettersInEnglish", &kEnglish, "two", false},
+                      SurchargeCase{"PercentSignInFrench", &kFrench, "2%", false},
+                      SurchargeCase{"DecimalPointInGerman", &kGerman, "2.5", false},
+                      SurchargeCase{"DecimalPointInFrench", &kFrench, "2.5", false},
+                      SurchargeCase{"DecimalCommaInEnglish", &kEnglish, "2,5", false},
+                      SurchargeCase{"DecimalPointInEnglish", &kEnglish, "2.5", true},
+                      SurchargeCase{"DecimalCommaInGerman", &kGerman, "2,5", true},
+                      SurchargeCase{"DecimalCommaInFrench", &kFrench, "2,5", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNothing)
 {
     PurchaseOrderEditor* e = newOrder();
