@@ -1,5 +1,6 @@
-// Two workstations on one purchase order: one deletes, completes, adds a line or marks a line
-// not received while the other does another of these. Each connection is a workstation.
+// Two workstations on one purchase order: one deletes, completes, adds, changes or deletes a line
+// or marks a line not received while the other does another of these. Each connection is a
+// workstation.
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "support/SecondWorkstation.h"
@@ -49,6 +50,19 @@ const Step completeTheOrder = [](Database& db, qint64 po, qint64) -> QString {
     case CompleteOutcome::AlreadyComplete: return QStringLiteral("already complete");
     }
     return {};
+};
+const Step deleteTheLine = [](Database& db, qint64, qint64 line) -> QString {
+    auto d = deleteLine(db, line);
+    if (!d)
+        return toldOf(d.error());
+    return *d ? QString() : QStringLiteral("no line to delete");
+};
+const Step changeTheLine = [](Database& db, qint64, qint64 line) -> QString {
+    const LineForm form{QStringLiteral("LAPTOP"), {}, {}, {}, {}, {}, QStringLiteral("3"), QStringLiteral("10.00")};
+    auto u = updateLine(db, line, form, std::get<LineValues>(checkLine(form, QLocale::c())));
+    if (!u)
+        return toldOf(u.error());
+    return *u ? QString() : QStringLiteral("no line to change");
 };
 const Step untickTheLine = [](Database& db, qint64 po, qint64 line) -> QString {
     const Status s = setReceived(db, po, line, false);
@@ -134,7 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         Interleaving{"AddLineThenComplete", addALine, completeTheOrder, "not received", {"Pending", 2, 1}},
         Interleaving{"UntickThenComplete", untickTheLine, completeTheOrder, "not received", {"Pending", 1, 1}},
         // Lawful: a completed order's lines can still be marked either way.
-        Interleaving{"CompleteThenUntick", completeTheOrder, untickTheLine, "", {"Complete", 1, 1}}),
+        Interleaving{"CompleteThenUntick", completeTheOrder, untickTheLine, "", {"Complete", 1, 1}},
+        // The completion waits for the line's delete and finds the order without lines.
+        Interleaving{"DeleteLineThenComplete", deleteTheLine, completeTheOrder, "no lines", {"Pending", 0, 0}},
+        Interleaving{"CompleteThenDeleteLine", completeTheOrder, deleteTheLine,
+                     "This Purchase Order is complete: its items can no longer be deleted.", {"Complete", 1, 0}},
+        // Lawful: a completed order's lines can still be corrected.
+        Interleaving{"CompleteThenChangeLine", completeTheOrder, changeTheLine, "", {"Complete", 1, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- round after round
@@ -232,7 +252,21 @@ const Race kCompleteWhileUnticking{
                + expect(s.unreceived == 1, QStringLiteral("the mark was lost"));
     }};
 
-INSTANTIATE_TEST_SUITE_P(Races, Rounds, ::testing::Values(kDeleteWhileAdding, kCompleteWhileAdding, kCompleteWhileUnticking),
+const Race kCompleteWhileDeletingTheLine{
+    "CompleteTheOrderWhileItsLineIsDeleted",
+    {completeTheOrder, deleteTheLine},
+    [](const QString (&told)[2], const OrderState& s) {
+        const bool completed = told[0].isEmpty(), deleted = told[1].isEmpty();
+        return expect(completed != deleted, QStringLiteral("not exactly one went through"))
+               + expect(completed || told[0] == QLatin1String("no lines"), QStringLiteral("completion told wrongly"))
+               + expect(deleted || told[1] == kOrderClosedToDeletes, QStringLiteral("the delete was refused wrongly"))
+               + expect(s.status == (completed ? kComplete : kPending), QStringLiteral("the status is not as told"))
+               + expect(s.lines == (deleted ? 0 : 1), QStringLiteral("the line is not as told"));
+    }};
+
+INSTANTIATE_TEST_SUITE_P(Races, Rounds,
+                         ::testing::Values(kDeleteWhileAdding, kCompleteWhileAdding, kCompleteWhileUnticking,
+                                           kCompleteWhileDeletingTheLine),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -223,6 +223,71 @@ TEST_F(PurchaseOrderWindows, ACashPaymentTakesTheSurchargeOff)
     EXPECT_EQ(child<QLineEdit>(e, "txtGross")->text(), inLocale("1,175.00"));
 }
 
+// "Add Surcharge" ticked with a percentage the box cannot read, in the user's locale: Save shows
+// the error box and writes nothing; the locale's own form of the same number is saved.
+const QLocale kEnglish(QLocale::English, QLocale::UnitedKingdom);
+const QLocale kGerman(QLocale::German, QLocale::Germany);
+const QLocale kFrench(QLocale::French, QLocale::France);
+
+struct SurchargeCase {
+    const char* name;
+    const QLocale* locale;
+    const char* typed;  // into the percentage box, after the tick
+    bool saved;
+};
+void PrintTo(const SurchargeCase& c, std::ostream* os) { *os << c.name; }
+
+class SavingASurcharge : public PurchaseOrderWindows, public ::testing::WithParamInterface<SurchargeCase> {};
+
+TEST_P(SavingASurcharge, StoresAPercentageTheBoxReadsAndNothingElse)
+{
+    const SurchargeCase& c = GetParam();
+    LocaleScope user(*c.locale);
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    fillHeader(e);
+    addLine(e, "1000", "1.00");
+    child<QComboBox>(e, "cboPaymentType")->setCurrentText("Credit Card");
+    ui.answerInput(inLocale("2"));
+    child<QCheckBox>(e, "chkSurcharge")->click();
+    ASSERT_TRUE(child<QCheckBox>(e, "chkSurcharge")->isChecked());
+    auto* percent = child<QLineEdit>(e, "txtSurcharge");
+    percent->clear();
+    QTest::keyClicks(percent, QString::fromUtf8(c.typed));
+
+    ui.clear();
+    click(e, "finishCbt");
+    auto stored = [&](const char* column) { return rows.valueOf("purchase_order", "PO_No", po, column); };
+    if (c.saved) {
+        EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+        EXPECT_EQ(stored("Surcharge").toString(), "TRUE");
+        EXPECT_EQ(Money::fromVariant(stored("Surcharge_Percent")).toString2(), "2.50");
+        EXPECT_EQ(Money::fromVariant(stored("Surcharge_Amount")).toString2(), "29.38");  // 2.5 % of 1,175.00
+    } else {
+        EXPECT_EQ(ui.messages(),
+                  QStringList{"Error in POrderFrm.finishCbt : 13 : Type mismatch (the surcharge percentage is not a number)"});
+        EXPECT_EQ(ui.lastMessage()->title, "Orvanta");
+        EXPECT_EQ(stored("Supplier_No").toString(), "");
+        EXPECT_NE(stored("Surcharge").toString(), "TRUE");
+        EXPECT_EQ(stored("Payment_Type").toString(), "");
+        EXPECT_EQ(editor(), e);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, SavingASurcharge,
+    ::testing::Values(SurchargeCase{"EmptyInEnglish", &kEnglish, "", false},
+                      SurchargeCase{"EmptyInGerman", &kGerman, "", false},
+                      SurchargeCase{"LettersInEnglish", &kEnglish, "two", false},
+                      SurchargeCase{"PercentSignInFrench", &kFrench, "2%", false},
+                      SurchargeCase{"DecimalPointInGerman", &kGerman, "2.5", false},
+                      SurchargeCase{"DecimalPointInFrench", &kFrench, "2.5", false},
+                      SurchargeCase{"DecimalCommaInEnglish", &kEnglish, "2,5", false},
+                      SurchargeCase{"DecimalPointInEnglish", &kEnglish, "2.5", true},
+                      SurchargeCase{"DecimalCommaInGerman", &kGerman, "2,5", true},
+                      SurchargeCase{"DecimalCommaInFrench", &kFrench, "2,5", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNothing)
 {
     PurchaseOrderEditor* e = newOrder();
@@ -283,6 +348,38 @@ INSTANTIATE_TEST_SUITE_P(
                                       },
                                       "This Purchase Order is complete: no more items can be added to it."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The line window was opened while the order was pending; another workstation completes the
+// order before the user presses Delete: the line stays, and the window still takes a correction.
+TEST_F(PurchaseOrderWindows, ALineOfAnOrderCompletedElsewhereIsNotDeletedButStillUpdated)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    addLine(e, "1", "10.00");
+    clickReceived(e, 0);
+    emit child<QTableWidget>(e, "POItemsGrd")->cellDoubleClicked(0, 1);
+    auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(child<QPushButton>(line, "cbtDelete")->isEnabled());
+    ASSERT_EQ(*completeOrder(*t.openAnother(), po), CompleteOutcome::Completed);
+
+    ui.clear();
+    ui.answer(ui::Answer::Yes);
+    click(line, "cbtDelete");
+    EXPECT_EQ(ui.messages(),
+              QStringList({"Deleting this item is permanent and non-recoverable.\nDo you wish to delete this item line?",
+                           "This Purchase Order is complete: its items can no longer be deleted."}));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    ASSERT_EQ(loadLines(t.db(), po)->size(), 1);
+    ASSERT_EQ(windows.find(kOrderLineName), line);
+
+    child<QLineEdit>(line, "txtQty")->setText(inLocale("2"));
+    click(line, "cbtAdd");
+    EXPECT_EQ(windows.find(kOrderLineName), nullptr);
+    ASSERT_EQ(loadLines(t.db(), po)->size(), 1);
+    EXPECT_EQ(loadLines(t.db(), po)->first().quantity, 2);
+    EXPECT_EQ(rows.valueOf("purchase_order", "PO_No", po, "Status").toString(), "Complete");
+}
 
 // The grid still shows the line ticked, but another workstation has unticked it since: Complete
 // goes by the stored line.

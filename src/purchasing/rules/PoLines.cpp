@@ -107,18 +107,30 @@ Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const Li
 
 namespace {
 
-// Runs one statement on a line, in one piece of work with the mark of the line's order.
-Result<bool> changeLine(Database& db, qint64 lineId, const std::function<Result<qint64>()>& write)
+// Runs one statement on a line while the line's order is held, as a new line is added: a
+// completion or a delete of the order on another workstation either commits first, and is seen
+// here, or waits until this is done. A completed order keeps its lines when `completedKeepsLines`.
+Result<bool> changeLine(Database& db, qint64 lineId, bool completedKeepsLines,
+                        const std::function<Result<qint64>()>& write)
 {
     return inTransaction(db, [&]() -> Result<bool> {
-        auto order = db.scalar(q::PoOfLine, {lineId});
-        if (!order)
-            return order.error();
+        auto po = db.scalar(q::PoOfLine, {lineId});
+        if (!po)
+            return po.error();
+        const bool onOrder = po->isValid() && !po->isNull();
+        if (onOrder) {
+            auto order = db.select(q::PoLock, {po->toLongLong()});
+            if (!order)
+                return order.error();
+            if (completedKeepsLines && !order->isEmpty()
+                && order->text(0, QStringLiteral("Status")).trimmed().compare(kPending, Qt::CaseInsensitive) != 0)
+                return DbError::make(0, kOrderClosedToDeletes, DbError::Kind::Refused);
+        }
         auto r = write();
         if (!r)
             return r.error();
-        if (*r > 0 && order->isValid() && !order->isNull())
-            db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, order->toLongLong());
+        if (*r > 0 && onOrder)
+            db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, po->toLongLong());
         return *r > 0;
     });
 }
@@ -129,14 +141,14 @@ Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const
 {
     const QVariantList v = lineValues(form, values);
     // Category, SubCategory, Stock_Code, Manufacturer, Model_No, Specification, Quantity, Unit_Price, Total_Price.
-    return changeLine(db, lineId, [&] {
+    return changeLine(db, lineId, false, [&] {
         return db.exec(q::PoLineUpdate, {v[0], v[2], v[1], v[4], v[3], v[5], v[6], v[7], v[8], lineId});
     });
 }
 
 Result<bool> deleteLine(Database& db, qint64 lineId)
 {
-    return changeLine(db, lineId, [&] { return db.exec(q::PoLineDelete, {lineId}); });
+    return changeLine(db, lineId, true, [&] { return db.exec(q::PoLineDelete, {lineId}); });
 }
 
 Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received)

@@ -49,17 +49,23 @@ struct LineRefusal {
 std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLocale& locale = QLocale());
 
 // What a workstation is told when the order it adds a line to, or marks a line of, was deleted
-// on another one, and when the order has been completed: only a pending order takes new lines.
+// on another one, and when the order has been completed: only a pending order takes new lines
+// or loses its lines.
 inline const QString kOrderGone = QStringLiteral("This Purchase Order does not exist!");
 inline const QString kOrderClosedToLines =
     QStringLiteral("This Purchase Order is complete: no more items can be added to it.");
+inline const QString kOrderClosedToDeletes =
+    QStringLiteral("This Purchase Order is complete: its items can no longer be deleted.");
 
 // A new line of the order, not yet received: its id. The order is held while the line is
 // written; an order that is gone or no longer pending is refused (Kind::Refused, with the texts
 // above) and nothing is written.
 Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values);
-// Writes every field of the line; false when the line is gone.
+// Both hold the line's order while they write, as addLine does; false when the line is gone.
+// Writes every field of the line, whatever the order's status: a completed order's lines can
+// still be corrected.
 Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values);
+// The line of a completed order is refused (Kind::Refused, kOrderClosedToDeletes) and kept.
 Result<bool> deleteLine(Database& db, qint64 lineId);
 
 // Marks a line received or not. The order is held while the line is read and written, so that

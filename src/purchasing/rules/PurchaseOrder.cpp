@@ -52,7 +52,8 @@ std::optional<Totals> totalsOver(const QVector<LineRow>& lines, const OrderForm&
     in.carriageRatePercent = form.carriageRatePercent;
     in.carriageNet = carriage;
     in.surcharge = form.surcharge && paymentAllowsSurcharge(form.paymentType);
-    in.surchargePercent = form.surchargePercent;
+    // Shown without a surcharge while its percentage is no number; Save refuses to store it so.
+    in.surchargePercent = form.surchargePercent.value_or(0.0);
     return computeTotals(in);
 }
 
@@ -142,16 +143,18 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
             return lines.error();
         if (std::optional<Refusal> refusal = checkForm(form, int(lines->size()), locale))
             return SaveOutcome{refusal, {}};
+        const bool surcharge = form.surcharge && paymentAllowsSurcharge(form.paymentType);
+        if (surcharge && !form.surchargePercent)
+            return DbError::make(13, QStringLiteral("Type mismatch (the surcharge percentage is not a number)"));
         const std::optional<Totals> t = totalsOver(*lines, form, *parseCarriage(form.carriageNetText, locale));
         if (!t)
             return tooLarge();
 
-        const bool surcharge = form.surcharge && paymentAllowsSurcharge(form.paymentType);
         auto saved = db.exec(q::PoSave, {form.poDate, form.deliveryDate, form.supplierNo.trimmed(), t->net.toSql(),
                                          t->tax.toSql(), t->carriageNet.toSql(), t->carriageTax.toSql(),
                                          t->gross.toSql(), form.currency.trimmed(), form.paymentType.trimmed(),
                                          form.paymentTerms.trimmed(), form.orderedBy.trimmed(), form.notes, surcharge,
-                                         surcharge ? form.surchargePercent : 0.0, t->surcharge.toSql(),
+                                         surcharge ? *form.surchargePercent : 0.0, t->surcharge.toSql(),
                                          textOrNull(form.taxCode.trimmed()), textOrNull(form.carrTaxCode.trimmed()),
                                          poNo});
         if (!saved)

@@ -48,7 +48,7 @@ struct OrderForm {
     QString taxCode, carrTaxCode;
     double salesRatePercent = 0, carriageRatePercent = 0;
     bool surcharge = false;           // "Add Surcharge" ticked
-    double surchargePercent = 0;
+    std::optional<double> surchargePercent;  // nullopt: the box is empty or holds no number
 };
 
 enum class FormField { None, Supplier, DeliveryDate, PaymentType, Lines, Currency, CarriageNet };
@@ -72,7 +72,8 @@ struct SaveOutcome {
     Totals totals;                   // what was stored
 };
 // Checks the form against the order's stored lines, works out the totals and writes the header,
-// in one transaction. A surcharge is stored only when it is ticked and the payment type allows it.
+// in one transaction. A surcharge is stored only when it is ticked and the payment type allows it;
+// one whose percentage is no number is an error (13, Type mismatch) and nothing is written.
 Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale());
 
 // ---- completing and deleting

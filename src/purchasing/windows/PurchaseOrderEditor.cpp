@@ -469,8 +469,8 @@ OrderForm PurchaseOrderEditor::form() const
     f.salesRatePercent = rateOf(m_salesTax);
     f.carriageRatePercent = rateOf(m_carrTax);
     f.surcharge = m_surcharge->isChecked();
-    const MaybeMoney pct = numbox::read(m_surchargePercent->text());
-    f.surchargePercent = pct ? pct->toDouble() : 0.0;
+    if (const MaybeMoney pct = numbox::read(m_surchargePercent->text()))
+        f.surchargePercent = pct->toDouble();
     return f;
 }
 

@@ -222,7 +222,12 @@ void PurchaseOrderLineWindow::deleteLine()
         return;
     auto d = purchasing::deleteLine(*m_ctx.db, m_lineId);
     if (!d) {
-        reportError(objectName(), QStringLiteral("cbtDelete"), d.error(), this);
+        // The order was completed on another workstation since the line was opened: the line
+        // stays, and the window stays open for a correction.
+        if (d.error().kind == DbError::Kind::Refused)
+            ui::message(this, d.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(objectName(), QStringLiteral("cbtDelete"), d.error(), this);
         return;
     }
     m_ctx.windows->unload(this);
