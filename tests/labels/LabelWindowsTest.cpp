@@ -640,3 +640,54 @@ INSTANTIATE_TEST_SUITE_P(Locales, DateCopiedFromTheReport,
                                            ReportLocale{"French", &kFrench, "09/04/2015 14:05:00"},
                                            ReportLocale{"English", &kEnglish, "09/04/2015 14:05:00"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the order of the checks: what keeps the window open is said before any error box
+
+namespace {
+
+struct LaterRow {
+    const char* label;
+    const char* column;
+    const char* op;
+    const char* value;
+    const char* message;
+};
+
+void PrintTo(const LaterRow& c, std::ostream* os) { *os << c.label; }
+
+class ALaterRowsMessage : public LabelWindows, public ::testing::WithParamInterface<LaterRow> {};
+
+}  // namespace
+
+// Row 1 holds a value its column cannot hold; row 2 is answered with a message first, and the
+// window stays open for the user to mend both.
+TEST_P(ALaterRowsMessage, ComesBeforeTheErrorBoxOfAnEarlierRow)
+{
+    rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Invoice_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Sales_Order_No"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("one"));
+    w.findChild<QPushButton*>("lblMore")->click();
+    ASSERT_EQ(w.conditionCount(), 2);
+    chooseInBox(&w, "cboField2", QString::fromLatin1(GetParam().column));
+    chooseInBox(&w, "cboOperator2", QString::fromLatin1(GetParam().op));
+    w.findChild<QLineEdit*>("txtCondition2")->setText(QString::fromLatin1(GetParam().value));
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    EXPECT_EQ(ui.messages(), QStringList{QString::fromLatin1(GetParam().message)});
+    EXPECT_EQ(ui.count("save"), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, ALaterRowsMessage,
+    ::testing::Values(LaterRow{"EmptyValue", "Status", "=", "",
+                               "Empty condition field may return incorrect results.\r\n"
+                               "Use * symbol for wildcard characters"},
+                      LaterRow{"NotADate", "Invoice_Date", ">", "soon",
+                               "'soon' is not a date. Please enter a date for Invoice_Date."}),
+    [](const ::testing::TestParamInfo<LaterRow>& i) { return std::string(i.param.label); });

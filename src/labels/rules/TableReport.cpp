@@ -272,6 +272,7 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
         return q;
     }
     QStringList where;
+    DbError misfit;  // of the first row whose value its column cannot hold
     for (const Condition& c : conditions) {
         if (c.column.isEmpty() || c.op.isEmpty())
             continue;
@@ -307,8 +308,11 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
             }
             auto bound = fitted(kind, c.op, known, value, locale);
             if (!bound) {
-                q.misfit = bound.error();
-                return q;
+                // Its error box closes the window, so a later row's message, which leaves the
+                // window open for both to be mended, is said first.
+                if (!misfit)
+                    misfit = bound.error();
+                continue;
             }
             q.params << *bound;
         }
@@ -317,6 +321,10 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
                          .arg(identifier(known), db.dialect().isPostgres() ? QStringLiteral("ILIKE") : c.op);
         else
             where << QStringLiteral("(%1 %2 ?)").arg(identifier(known), c.op);
+    }
+    if (misfit) {
+        q.misfit = misfit;
+        return q;
     }
     q.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                 .arg(select.join(QLatin1String(", ")), identifier(t->name), where.join(QLatin1String(" AND ")));
