@@ -691,3 +691,50 @@ INSTANTIATE_TEST_SUITE_P(
                       LaterRow{"NotADate", "Invoice_Date", ">", "soon",
                                "'soon' is not a date. Please enter a date for Invoice_Date."}),
     [](const ::testing::TestParamInfo<LaterRow>& i) { return std::string(i.param.label); });
+
+// ---- LIKE: a backslash is a character like any other, on either engine
+
+namespace {
+
+struct Backslash {
+    const char* label;
+    const char* pattern;
+    QStringList found;
+};
+
+void PrintTo(const Backslash& c, std::ostream* os) { *os << c.label; }
+
+class BackslashInLike : public LabelWindows, public ::testing::WithParamInterface<Backslash> {};
+
+}  // namespace
+
+TEST_P(BackslashInLike, IsAnOrdinaryCharacter)
+{
+    for (const char* customer : {R"(C:\TEMP)", "C:TEMP", "50%", R"(50\)", R"(50\X)", "A_B", R"(A\_B)"})
+        rows.insert("invoice", {{"Status", "Complete"}, {"Customer_No", customer}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Customer_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Customer_No"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QString::fromLatin1(GetParam().pattern));
+    const QString csv = folder.filePath(QStringLiteral("found.csv"));
+    ui.answerFile(csv);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    QStringList found;
+    for (const QStringList& line : reportLines(csv).mid(1))
+        found << line.value(0);
+    found.sort();
+    EXPECT_EQ(found, GetParam().found) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, BackslashInLike,
+    ::testing::Values(Backslash{"BeforeALetter", R"(c:\temp)", {R"(C:\TEMP)"}},
+                      Backslash{"AtTheEnd", R"(*\)", {R"(50\)"}},
+                      Backslash{"BeforeAWildcard", R"(50\*)", {R"(50\)", R"(50\X)"}},
+                      Backslash{"BeforeAnyOneCharacter", R"(A\_B)", {R"(A\_B)"}}),
+    [](const ::testing::TestParamInfo<Backslash>& i) { return std::string(i.param.label); });

@@ -316,9 +316,12 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
             }
             q.params << *bound;
         }
-        if (c.op == QLatin1String("LIKE"))  // any column, as text; letter case ignored as elsewhere
-            where << QStringLiteral("(CAST(%1 AS TEXT) %2 ?)")
-                         .arg(identifier(known), db.dialect().isPostgres() ? QStringLiteral("ILIKE") : c.op);
+        // LIKE takes any column, as text, without regard to case as elsewhere. PostgreSQL would
+        // take a backslash as an escape, which SQLite's LIKE has none of: both take it as it is.
+        if (c.op == QLatin1String("LIKE"))
+            where << QStringLiteral("(CAST(%1 AS TEXT) %2)")
+                         .arg(identifier(known), db.dialect().isPostgres() ? QStringLiteral("ILIKE ? ESCAPE ''")
+                                                                            : QStringLiteral("LIKE ?"));
         else
             where << QStringLiteral("(%1 %2 ?)").arg(identifier(known), c.op);
     }

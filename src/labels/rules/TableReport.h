@@ -59,12 +59,12 @@ struct Query {
 std::optional<sqlvalue::WallClock> readDate(const QString& value, const QLocale& locale, const QDate& today);
 
 // The statement for the ticked columns and the conditions (rows without a column or an
-// operator are passed over). A "*" in a value stands for any run of characters. A column whose
-// name holds "Date" takes the value as a date (readDate), compared as that moment. `offered` are
-// the table's columns as columns() read them. Other than with LIKE, a value is read as its
-// column's kind: whole numbers, amounts (in `locale` or with a decimal point) and flags are bound
-// as such. A refusal of any row comes before a misfit of any row, as the user can mend what is
-// refused in the open window.
+// operator are passed over). A "*" in a value stands for any run of characters, and a
+// backslash is an ordinary character. A column whose name holds "Date" takes the value as a
+// date (readDate), compared as that moment. `offered` are the table's columns as columns() read
+// them. Other than with LIKE, a value is read as its column's kind: whole numbers, amounts (in
+// `locale` or with a decimal point) and flags are bound as such. A refusal of any row comes
+// before a misfit of any row, as the user can mend what is refused in the open window.
 Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
             const QVector<Condition>& conditions, const QLocale& locale = QLocale(),
             const QDate& today = QDate::currentDate());
