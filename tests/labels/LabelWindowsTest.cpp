@@ -569,3 +569,172 @@ INSTANTIATE_TEST_SUITE_P(Locales, ReportInLocale,
                                            ReportLocale{"French", &kFrench, "09/04/2015 14:05:00"},
                                            ReportLocale{"English", &kEnglish, "09/04/2015 14:05:00"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- date conditions: a date the report wrote finds its row again
+
+namespace {
+
+// The lines of a report file, each as its fields; the header is the first.
+QVector<QStringList> reportLines(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QVector<QStringList> out;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        out << line.mid(1, line.size() - 2).split(QStringLiteral("\",\""));
+    return out;
+}
+
+class DateCopiedFromTheReport : public LabelWindows, public ::testing::WithParamInterface<ReportLocale> {};
+
+}  // namespace
+
+// The file writes a German date with a two-digit year and a moment with its time of day; each
+// date field copied into a condition finds its own row, and only that one.
+TEST_P(DateCopiedFromTheReport, FindsItsRowAgain)
+{
+    LocaleScope user(*GetParam().locale);
+    rows.insert("sales_order", {{"Customer_No", "SMITH"}, {"Status", "Pending"},
+                                {"Order_Date", QDateTime(QDate(2015, 4, 9), QTime(14, 5))}});
+    rows.insert("sales_order", {{"Customer_No", "JONES"}, {"Status", "Pending"},
+                                {"Order_Date", QDateTime(QDate(2015, 4, 7), QTime(0, 0))}});
+    // A century earlier: what a two-digit year must not be taken for.
+    rows.insert("sales_order", {{"Customer_No", "BROWN"}, {"Status", "Complete"},
+                                {"Order_Date", QDateTime(QDate(1915, 4, 7), QTime(0, 0))}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("SALES_ORDER"));
+    tick(w, {"Order_Date", "Customer_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Status"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("Pending"));
+    const QString all = folder.filePath(QStringLiteral("pending.csv"));
+    ui.answerFile(all);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+    const QVector<QStringList> pending = reportLines(all);
+    ASSERT_EQ(pending.size(), 3) << ui.messages().join('|').toStdString();
+    const qsizetype dateAt = pending[0].indexOf(QStringLiteral("Order_Date"));
+    ASSERT_GE(dateAt, 0);
+    QStringList written;
+    for (qsizetype i = 1; i < pending.size(); ++i)
+        written << pending[i].value(dateAt);
+    EXPECT_TRUE(written.contains(QLatin1String(GetParam().orderDate))) << written.join('|').toStdString();
+
+    for (qsizetype i = 1; i < pending.size(); ++i) {
+        const QString date = pending[i].value(dateAt);
+        chooseInBox(&w, "cboField1", QStringLiteral("Order_Date"));
+        w.findChild<QLineEdit*>("txtCondition1")->setText(date);
+        const QString again = folder.filePath(QStringLiteral("again.csv"));
+        QFile::remove(again);
+        ui.answerFile(again);
+        w.findChild<QPushButton*>("cbtGenerate")->click();
+        EXPECT_EQ(reportLines(again), (QVector<QStringList>{pending[0], pending[i]}))
+            << date.toStdString() << ": " << ui.messages().join('|').toStdString();
+        ASSERT_TRUE(w.isVisible());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DateCopiedFromTheReport,
+                         ::testing::Values(ReportLocale{"German", &kGerman, "09.04.15 14:05:00"},
+                                           ReportLocale{"French", &kFrench, "09/04/2015 14:05:00"},
+                                           ReportLocale{"English", &kEnglish, "09/04/2015 14:05:00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the order of the checks: what keeps the window open is said before any error box
+
+namespace {
+
+struct LaterRow {
+    const char* label;
+    const char* column;
+    const char* op;
+    const char* value;
+    const char* message;
+};
+
+void PrintTo(const LaterRow& c, std::ostream* os) { *os << c.label; }
+
+class ALaterRowsMessage : public LabelWindows, public ::testing::WithParamInterface<LaterRow> {};
+
+}  // namespace
+
+// Row 1 holds a value its column cannot hold; row 2 is answered with a message first, and the
+// window stays open for the user to mend both.
+TEST_P(ALaterRowsMessage, ComesBeforeTheErrorBoxOfAnEarlierRow)
+{
+    rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Invoice_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Sales_Order_No"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("="));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("one"));
+    w.findChild<QPushButton*>("lblMore")->click();
+    ASSERT_EQ(w.conditionCount(), 2);
+    chooseInBox(&w, "cboField2", QString::fromLatin1(GetParam().column));
+    chooseInBox(&w, "cboOperator2", QString::fromLatin1(GetParam().op));
+    w.findChild<QLineEdit*>("txtCondition2")->setText(QString::fromLatin1(GetParam().value));
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    EXPECT_EQ(ui.messages(), QStringList{QString::fromLatin1(GetParam().message)});
+    EXPECT_EQ(ui.count("save"), 0);
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, ALaterRowsMessage,
+    ::testing::Values(LaterRow{"EmptyValue", "Status", "=", "",
+                               "Empty condition field may return incorrect results.\r\n"
+                               "Use * symbol for wildcard characters"},
+                      LaterRow{"NotADate", "Invoice_Date", ">", "soon",
+                               "'soon' is not a date. Please enter a date for Invoice_Date."}),
+    [](const ::testing::TestParamInfo<LaterRow>& i) { return std::string(i.param.label); });
+
+// ---- LIKE: a backslash is a character like any other, on either engine
+
+namespace {
+
+struct Backslash {
+    const char* label;
+    const char* pattern;
+    QStringList found;
+};
+
+void PrintTo(const Backslash& c, std::ostream* os) { *os << c.label; }
+
+class BackslashInLike : public LabelWindows, public ::testing::WithParamInterface<Backslash> {};
+
+}  // namespace
+
+TEST_P(BackslashInLike, IsAnOrdinaryCharacter)
+{
+    for (const char* customer : {R"(C:\TEMP)", "C:TEMP", "50%", R"(50\)", R"(50\X)", "A_B", R"(A\_B)"})
+        rows.insert("invoice", {{"Status", "Complete"}, {"Customer_No", customer}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Customer_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Customer_No"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QString::fromLatin1(GetParam().pattern));
+    const QString csv = folder.filePath(QStringLiteral("found.csv"));
+    ui.answerFile(csv);
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+
+    QStringList found;
+    for (const QStringList& line : reportLines(csv).mid(1))
+        found << line.value(0);
+    found.sort();
+    EXPECT_EQ(found, GetParam().found) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(w.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, BackslashInLike,
+    ::testing::Values(Backslash{"BeforeALetter", R"(c:\temp)", {R"(C:\TEMP)"}},
+                      Backslash{"AtTheEnd", R"(*\)", {R"(50\)"}},
+                      Backslash{"BeforeAWildcard", R"(50\*)", {R"(50\)", R"(50\X)"}},
+                      Backslash{"BeforeAnyOneCharacter", R"(A\_B)", {R"(A\_B)"}}),
+    [](const ::testing::TestParamInfo<Backslash>& i) { return std::string(i.param.label); });

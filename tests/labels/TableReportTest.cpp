@@ -51,7 +51,10 @@ TEST(TableReport, InvoicesByTwoConditions)
                           QLocale(QLocale::English, QLocale::UnitedKingdom));
     ASSERT_TRUE(q.refusal.isEmpty()) << q.refusal.toStdString();
     EXPECT_FALSE(q.sql.contains(QLatin1String("NEILL"), Qt::CaseInsensitive));  // values are bound
-    EXPECT_EQ(q.params, (QVariantList{QStringLiteral("o'n%"), QStringLiteral("2015-04-09")}));
+    ASSERT_EQ(q.params.size(), 2);
+    EXPECT_EQ(q.params[0], QVariant(QStringLiteral("o'n%")));
+    EXPECT_EQ(q.params[1].toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+              QStringLiteral("2015-04-09 00:00:00"));
     auto rows = t->selectRaw(q.sql, q.params);
     ASSERT_TRUE(rows.ok()) << rows.error().description.toStdString();
     ASSERT_EQ(rows->size(), 1);
@@ -258,3 +261,70 @@ INSTANTIATE_TEST_SUITE_P(
                       Fitting{"WholeNumberWithBlanks", "INVOICE", "Sales_Order_No", "=", " 3 "},
                       Fitting{"FlagInSmallLetters", "INVOICE", "Paid", "=", "true"}),
     [](const ::testing::TestParamInfo<Fitting>& i) { return std::string(i.param.label); });
+
+// ---- a date condition read in the user's form
+
+namespace {
+
+const QLocale kAmerican(QLocale::English, QLocale::UnitedStates);
+const QLocale kNoLocale = QLocale::c();
+const QDate kToday(2025, 6, 15);  // two-digit years read as 1945 to 2044
+
+struct DateCase {
+    const char* label;
+    const QLocale* locale;
+    const char* typed;
+    QDateTime read;  // invalid: not a date
+};
+
+void PrintTo(const DateCase& c, std::ostream* os) { *os << c.label; }
+
+class ConditionDate : public ::testing::TestWithParam<DateCase> {};
+
+QDateTime at(int y, int m, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, mi, s));
+}
+
+}  // namespace
+
+TEST_P(ConditionDate, IsReadInTheUsersForm)
+{
+    const std::optional<sqlvalue::WallClock> d =
+        readDate(QString::fromUtf8(GetParam().typed), *GetParam().locale, kToday);
+    if (!GetParam().read.isValid()) {
+        EXPECT_FALSE(d.has_value()) << d->toDateTime().toString(Qt::ISODate).toStdString();
+        return;
+    }
+    ASSERT_TRUE(d.has_value());
+    EXPECT_EQ(d->toDateTime().toString(Qt::ISODate), GetParam().read.toString(Qt::ISODate));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TableReport, ConditionDate,
+    ::testing::Values(
+        DateCase{"GermanAsTheFileWritesIt", &kGerman, "07.04.15", at(2015, 4, 7)},
+        DateCase{"GermanFourDigitYear", &kGerman, "07.04.2015", at(2015, 4, 7)},
+        DateCase{"GermanWithoutLeadingZeros", &kGerman, " 7.4.2015 ", at(2015, 4, 7)},
+        DateCase{"GermanWithTheTimeTheFileWrites", &kGerman, "09.04.15 14:05:00", at(2015, 4, 9, 14, 5)},
+        DateCase{"GermanWithSlashes", &kGerman, "09/04/2015", at(2015, 4, 9)},
+        DateCase{"GermanLastYearOfTheWindow", &kGerman, "31.12.44", at(2044, 12, 31)},
+        DateCase{"GermanFirstYearOfTheWindow", &kGerman, "01.01.45", at(1945, 1, 1)},
+        DateCase{"GermanLeapDayOfACenturyYear", &kGerman, "29.02.00", at(2000, 2, 29)},
+        DateCase{"GermanYearOfThreeDigits", &kGerman, "07.04.015", QDateTime()},
+        DateCase{"GermanNoSuchDay", &kGerman, "31.02.2015", QDateTime()},
+        DateCase{"GermanWithoutAYear", &kGerman, "07.04.", QDateTime()},
+        DateCase{"GermanNoSuchHour", &kGerman, "07.04.15 25:00:00", QDateTime()},
+        DateCase{"FrenchFourDigitYear", &kFrench, "07/04/2015", at(2015, 4, 7)},
+        DateCase{"FrenchTwoDigitYear", &kFrench, "07/04/15", at(2015, 4, 7)},
+        DateCase{"FrenchWithTheTimeTheFileWrites", &kFrench, "09/04/2015 14:05:00", at(2015, 4, 9, 14, 5)},
+        DateCase{"FrenchWildcard", &kFrench, "%", QDateTime()},
+        DateCase{"EnglishFourDigitYear", &kEnglish, "07/04/2015", at(2015, 4, 7)},
+        DateCase{"EnglishTwoDigitYear", &kEnglish, "07/04/70", at(1970, 4, 7)},
+        DateCase{"EnglishHoursAndMinutes", &kEnglish, "07/04/2015 09:30", at(2015, 4, 7, 9, 30)},
+        DateCase{"EnglishNoSuchMonth", &kEnglish, "07/13/2015", QDateTime()},
+        DateCase{"AmericanMonthFirst", &kAmerican, "4/7/15", at(2015, 4, 7)},
+        DateCase{"YearFirstInAnyLocale", &kGerman, "2015-04-07", at(2015, 4, 7)},
+        DateCase{"NoLocaleAsTheFileWritesIt", &kNoLocale, "7 Apr 2015", at(2015, 4, 7)},
+        DateCase{"NoLocaleDayFirst", &kNoLocale, "07/04/2015", at(2015, 4, 7)}),
+    [](const ::testing::TestParamInfo<DateCase>& i) { return std::string(i.param.label); });

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTimeZone>
 #include <limits>
 #include <optional>
 
@@ -111,16 +112,52 @@ bool negativeNumber(const QString& s)
     return number.match(s).hasMatch();
 }
 
-QDate readDate(const QString& value, const QLocale& locale)
+// The order in which `locale`'s short date writes day, month and year, as "dMy", "Mdy" or "yMd".
+QString fieldOrder(const QLocale& locale)
 {
-    const QString v = value.trimmed();
-    for (const QString& format : {locale.dateFormat(QLocale::ShortFormat), QStringLiteral("dd/MM/yyyy"),
-                                  QStringLiteral("yyyy-MM-dd")}) {
-        QDate d = QDate::fromString(v, format);
-        if (d.isValid())
-            return d;
+    QString order;
+    for (const QChar c : locale.dateFormat(QLocale::ShortFormat))
+        if ((c == QLatin1Char('d') || c == QLatin1Char('M') || c == QLatin1Char('y')) && !order.contains(c))
+            order += c;
+    return order.size() == 3 ? order : QStringLiteral("dMy");
+}
+
+int windowedYear(int twoDigits, const QDate& today)
+{
+    const int first = today.year() - 80;
+    return first + ((twoDigits - first) % 100 + 100) % 100;
+}
+
+// A date written in digits. The parts are taken apart by hand rather than by a date format:
+// a format's "yy" puts every two-digit year into the 1900s and refuses four digits, and it
+// refuses 29.02.00 before the window could make it 2000.
+QDate numericDate(const QString& v, const QLocale& locale, const QDate& today)
+{
+    static const QRegularExpression parts(QStringLiteral(R"(^(\d+)[\s./-]+(\d+)[\s./-]+(\d+)\.?$)"));
+    const QRegularExpressionMatch m = parts.match(v);
+    if (!m.hasMatch())
+        return {};
+    // Four digits first are a year in any locale: yyyy-MM-dd.
+    const QString order = m.capturedLength(1) == 4 ? QStringLiteral("yMd") : fieldOrder(locale);
+    int day = 0;
+    int month = 0;
+    int year = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QString part = m.captured(i + 1);
+        if (order[i] == QLatin1Char('y')) {
+            if (part.size() == 4)
+                year = part.toInt();
+            else if (part.size() == 2)
+                year = windowedYear(part.toInt(), today);
+            else
+                return {};
+        } else if (part.size() > 2) {
+            return {};
+        } else {
+            (order[i] == QLatin1Char('d') ? day : month) = part.toInt();
+        }
     }
-    return {};
+    return QDate(year, month, day);  // null for a day the month does not have
 }
 
 // A moment as the user's short date, with the time of day unless it is midnight (the form the
@@ -193,8 +230,27 @@ Result<QStringList> columns(Database& db, const QString& caption)
     return names;
 }
 
+std::optional<sqlvalue::WallClock> readDate(const QString& value, const QLocale& locale, const QDate& today)
+{
+    static const QRegularExpression timeOfDay(QStringLiteral(R"(\s+(\d{1,2}):(\d{2})(?::(\d{2}))?$)"));
+    QString v = value.trimmed();
+    QTime time(0, 0);
+    if (const QRegularExpressionMatch m = timeOfDay.match(v); m.hasMatch()) {
+        time = QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (!time.isValid())
+            return std::nullopt;
+        v.truncate(m.capturedStart());
+    }
+    QDate date = numericDate(v, locale, today);
+    if (!date.isValid() && locale.dateFormat(QLocale::ShortFormat).contains(QLatin1String("MMM")))
+        date = locale.toDate(v, QLocale::ShortFormat);
+    if (!date.isValid())
+        return std::nullopt;
+    return sqlvalue::WallClock{date, time.msecsSinceStartOfDay()};
+}
+
 Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
-            const QVector<Condition>& conditions, const QLocale& locale)
+            const QVector<Condition>& conditions, const QLocale& locale, const QDate& today)
 {
     Query q;
     const Table* t = table(caption);
@@ -216,6 +272,7 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
         return q;
     }
     QStringList where;
+    DbError misfit;  // of the first row whose value its column cannot hold
     for (const Condition& c : conditions) {
         if (c.column.isEmpty() || c.op.isEmpty())
             continue;
@@ -234,12 +291,15 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
         const bool dated = known.contains(QLatin1String("Date"))
             || (kind == schema::Kind::DateTime && c.op != QLatin1String("LIKE"));
         if (dated) {
-            const QDate d = readDate(value, locale);
-            if (!d.isValid()) {
+            const std::optional<sqlvalue::WallClock> at = readDate(value, locale, today);
+            if (!at) {
                 q.refusal = QStringLiteral("'%1' is not a date. Please enter a date for %2.").arg(c.value, known);
                 return q;
             }
-            q.params << d.toString(Qt::ISODate);
+            // Bound as a moment (midnight when no time was given), the form the column holds, so
+            // that SQLite, which compares the stored text, finds what PostgreSQL finds. Without a
+            // zone: the digits are the ones meant, even in the hour the clocks skip in spring.
+            q.params << QDateTime(at->date, QTime::fromMSecsSinceStartOfDay(at->msecs), QTimeZone::utc());
         } else {
             if (value.isEmpty()) {
                 q.refusal = QStringLiteral("Empty condition field may return incorrect results.\r\n"
@@ -248,16 +308,26 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
             }
             auto bound = fitted(kind, c.op, known, value, locale);
             if (!bound) {
-                q.misfit = bound.error();
-                return q;
+                // Its error box closes the window, so a later row's message, which leaves the
+                // window open for both to be mended, is said first.
+                if (!misfit)
+                    misfit = bound.error();
+                continue;
             }
             q.params << *bound;
         }
-        if (c.op == QLatin1String("LIKE"))  // any column, as text; letter case ignored as elsewhere
-            where << QStringLiteral("(CAST(%1 AS TEXT) %2 ?)")
-                         .arg(identifier(known), db.dialect().isPostgres() ? QStringLiteral("ILIKE") : c.op);
+        // LIKE takes any column, as text, without regard to case as elsewhere. PostgreSQL would
+        // take a backslash as an escape, which SQLite's LIKE has none of: both take it as it is.
+        if (c.op == QLatin1String("LIKE"))
+            where << QStringLiteral("(CAST(%1 AS TEXT) %2)")
+                         .arg(identifier(known), db.dialect().isPostgres() ? QStringLiteral("ILIKE ? ESCAPE ''")
+                                                                            : QStringLiteral("LIKE ?"));
         else
             where << QStringLiteral("(%1 %2 ?)").arg(identifier(known), c.op);
+    }
+    if (misfit) {
+        q.misfit = misfit;
+        return q;
     }
     q.sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                 .arg(select.join(QLatin1String(", ")), identifier(t->name), where.join(QLatin1String(" AND ")));

@@ -2,6 +2,7 @@
 
 #include "core/db/DbError.h"
 #include "core/db/Schema.h"
+#include "core/db/Values.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -9,6 +10,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 
 class Database;
 class RowSet;
@@ -47,14 +49,25 @@ struct Query {
     DbError misfit;
 };
 
+// The date a condition's value names, as the user types it or copies it from the report: day,
+// month and year in the order of `locale`'s short date, with any of ". / -" or blanks between
+// them, the year of four digits or of two, optionally followed by the time of day as the report
+// writes it ("14:05:00" or "14:05"); also yyyy-MM-dd, and the short date with a month's name in a
+// locale that writes one. A two-digit year is read as the one of the hundred years from 80 before
+// `today`'s year to 19 after it (in 2025: 1945 to 2044), so a date the report wrote with two
+// digits reads back as itself within that window. nullopt when the value is no date.
+std::optional<sqlvalue::WallClock> readDate(const QString& value, const QLocale& locale, const QDate& today);
+
 // The statement for the ticked columns and the conditions (rows without a column or an
-// operator are passed over). A "*" in a value stands for any run of characters. A column whose
-// name holds "Date" takes the value as a date in `locale`'s short order (or yyyy-MM-dd).
-// `offered` are the table's columns as columns() read them. Other than with LIKE, a value is
-// read as its column's kind: whole numbers, amounts (in `locale` or with a decimal point) and
-// flags are bound as such.
+// operator are passed over). A "*" in a value stands for any run of characters, and a
+// backslash is an ordinary character. A column whose name holds "Date" takes the value as a
+// date (readDate), compared as that moment. `offered` are the table's columns as columns() read
+// them. Other than with LIKE, a value is read as its column's kind: whole numbers, amounts (in
+// `locale` or with a decimal point) and flags are bound as such. A refusal of any row comes
+// before a misfit of any row, as the user can mend what is refused in the open window.
 Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
-            const QVector<Condition>& conditions, const QLocale& locale = QLocale());
+            const QVector<Condition>& conditions, const QLocale& locale = QLocale(),
+            const QDate& today = QDate::currentDate());
 
 // A value as the file holds it, in the user's form: Null as "(empty)"; an amount with two places
 // as a price box shows it (a German user reads "1234,50"), a rate or percentage in its shortest

@@ -274,7 +274,8 @@ void ReportBuilder::run()
     QVector<tablereport::Condition> conditions;
     for (const Row& r : m_rows)
         conditions.append({r.column->currentText(), r.op->currentText(), r.value->text()});
-    const tablereport::Query q = tablereport::build(*m_ctx.db, m_current, m_columns, ticked, conditions, QLocale());
+    const tablereport::Query q = tablereport::build(*m_ctx.db, m_current, m_columns, ticked, conditions, QLocale(),
+                                                    QDate::currentDate());
     if (q.silent)
         return;
     if (q.misfit) {
