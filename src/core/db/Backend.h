@@ -17,6 +17,13 @@
 
 namespace dbimpl {
 
+// A statement text with nothing to run in it (blanks, comments, a lone semicolon) is the caller's
+// mistake: either engine answers it with this error rather than with no statement at all.
+inline DbError nothingToRun()
+{
+    return DbError::make(0, QStringLiteral("The statement is empty: there is nothing to run."));
+}
+
 // One run of a prepared statement with its values bound. The rows come one at a time; a
 // statement that writes has done its work once next() returned false without an error.
 class Run {

@@ -349,6 +349,8 @@ void PostgresBackend::close()
 DbError PostgresBackend::failure(const PGresult* res) const
 {
     static const Dialect dialect(Engine::PostgreSQL);
+    if (res && PQresultStatus(res) == PGRES_EMPTY_QUERY)
+        return nothingToRun();
     const char* state = res ? PQresultErrorField(res, PG_DIAG_SQLSTATE) : nullptr;
     const char* primary = res ? PQresultErrorField(res, PG_DIAG_MESSAGE_PRIMARY) : nullptr;
     const QString code = QString::fromLatin1(state);
@@ -524,6 +526,9 @@ Status PostgresBackend::control(const QString& sql)
 {
     if (!m_conn)
         return DbError::make(0, QStringLiteral("The database is not open."), DbError::Kind::Connection);
+    // Blank text sent behind held control would pass unnoticed as the answer to what it followed.
+    if (sql.trimmed().isEmpty())
+        return nothingToRun();
     // Sent as it is, with whatever is held ahead of it, in one round trip: nothing is prepared.
     QByteArray text;
     for (const QByteArray& h : m_held)
@@ -532,7 +537,7 @@ Status PostgresBackend::control(const QString& sql)
     text += sql.toUtf8();
     PgResult res(PQexec(m_conn, text.constData()));
     const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
-    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK && s != PGRES_EMPTY_QUERY)
+    if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
         return failure(res.get());
     return okStatus();
 }

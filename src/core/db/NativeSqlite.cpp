@@ -389,6 +389,8 @@ Result<std::shared_ptr<SqliteStatement>> SqliteBackend::statement(const QString&
         sqlite3_finalize(st);
         return e;
     }
+    if (!st)
+        return nothingToRun();
     auto made = std::make_shared<SqliteStatement>(st);
     // The kept one is busy (a statement run inside its own reader): this one runs once.
     if (!kept) {
