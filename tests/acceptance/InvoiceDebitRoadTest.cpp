@@ -3,7 +3,7 @@
 // handed over again, all through the windows an office uses. The balance follows the invoice
 // at every step, the invoice never names the despatch that was cancelled, and Paid gives back
 // what the invoice billed.
-#include "RoadFixture.h"
+#include "InvoiceRoad.h"
 
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
@@ -20,111 +20,7 @@
 
 namespace {
 
-class InvoiceDebitRoad : public RoadFixture {
-protected:
-    Stocked stock;
-    qint64 leads = 0;
-    qint64 order = 0;
-
-    QString balance() { return money("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'"); }
-    qint64 invoice() { return number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {order}); }
-    qint64 invoiceDespatch() { return number("SELECT Despatch_No FROM invoice WHERE Sales_Order_No = ?", {order}); }
-
-    // Cables (9.99, counted) and a direct line of leads at 100.00 sent by PARTS.
-    void SetUp() override
-    {
-        RoadFixture::SetUp();
-        stock = stockUp(1);
-        bookInDirectLine(QStringLiteral("LEAD"), QStringLiteral("100.00"));
-        leads = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'LEAD'");
-    }
-
-    // Lines of the stock window picked onto the open order, each direct one sent by PARTS.
-    void pick(QWidget* w, const QVector<std::pair<qint64, const char*>>& lines)
-    {
-        QWidget* s = addItem(w);
-        ASSERT_NE(s, nullptr);
-        for (const auto& [line, quantity] : lines)
-            pickQuantity(s, QStringLiteral("CABLES"), line, QLatin1String(quantity));
-        closeStockWindows();
-        DataGrid* items = child<DataGrid>(w, "salesItemsGrd");
-        for (int r = 0; r < items->rows()->rowCount(); ++r)
-            if (items->rows()->value(r, QStringLiteral("Direct")).toString() == QLatin1String("TRUE"))
-                choose(w, QStringLiteral("CombSupplier_%1").arg(r + 1).toLatin1().constData(),
-                       QStringLiteral("Parts Wholesale"));
-    }
-    void handOver(QWidget* w)
-    {
-        choose(w, "cboPaymentType", QStringLiteral("Account"));
-        ui.clear();
-        click(w, "cbtDespatch");
-        EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!") << ui.messages().join('\n').toStdString();
-        windows().unloadForm(kOrderEditorName);
-    }
-    // The order opened again from the All Orders list.
-    QWidget* reopen()
-    {
-        toolbar(QStringLiteral("Sales"));
-        QWidget* w = windows().find(kSalesOrderName);
-        EXPECT_NE(w, nullptr);
-        click(w, "cbtRefresh");
-        doubleClickRow(child<DataGrid>(w, "SalesOrderGrd"), 0, QString::number(order));
-        EXPECT_EQ(text(w, "txtSalesOrderNo").toLongLong(), order);
-        return w;
-    }
-    void cancelDespatch()
-    {
-        QWidget* items = openDespatchOf(order);
-        ASSERT_NE(items, nullptr);
-        ui.clear();
-        click(items, "cbtCancel");
-        EXPECT_TRUE(ui.saw("This Order has been returned to Sales Pending")) << ui.messages().join('\n').toStdString();
-    }
-    void completeDespatch()
-    {
-        QWidget* items = openDespatchOf(order);
-        ASSERT_NE(items, nullptr);
-        ui.clear();
-        ui.answerInput(QString());
-        click(items, "cbtOverride");
-        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
-    }
-    void markPaid()
-    {
-        toolbar(QStringLiteral("Invoices"));
-        QWidget* w = windows().find(kInvoiceWindowName);
-        ASSERT_NE(w, nullptr);
-        doubleClickRow(child<DataGrid>(w, "InvoiceGrd"), 0, QString::number(invoice()));
-        auto* paid = child<QCheckBox>(w, "chkPaid");
-        ASSERT_TRUE(paid->isEnabled());
-        QTest::mouseClick(paid, Qt::LeftButton);
-        EXPECT_EQ(value("SELECT Paid FROM invoice WHERE Sales_Order_No = ?", {order}).toString(), "TRUE");
-    }
-
-    // A lead and five cables handed over (the lead invoiced at once), then the despatch cancelled.
-    QWidget* handedOverAndCancelled()
-    {
-        QWidget* w = newOrder();
-        EXPECT_NE(w, nullptr);
-        if (!w)
-            return nullptr;
-        order = text(w, "txtSalesOrderNo").toLongLong();
-        pick(w, {{leads, "1"}, {stock.cables, "5"}});
-        handOver(w);
-        // The invoice bills the lead: 100.00 and 20.00 VAT.
-        EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 1);
-        EXPECT_EQ(balance(), "-120.00");
-        const qint64 despatch = number("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ?", {order});
-        EXPECT_EQ(invoiceDespatch(), despatch);
-
-        cancelDespatch();
-        EXPECT_EQ(number("SELECT COUNT(*) FROM despatch WHERE Sales_Order_No = ?", {order}), 0);
-        EXPECT_EQ(invoiceDespatch(), 0);
-        EXPECT_EQ(balance(), "-120.00");
-        EXPECT_EQ(integrityFaults(), QStringList());
-        return reopen();
-    }
-};
+using InvoiceDebitRoad = InvoiceRoad;
 
 TEST_F(InvoiceDebitRoad, HandedOverAgainAfterCancelTheCustomerPaysTheWholeInvoiceOnce)
 {
@@ -200,6 +96,10 @@ TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel
 
     doubleClickRow(child<DataGrid>(inv, "InvoiceGrd"), 0, QString::number(invoice()));
     EXPECT_EQ(text(inv, "txtGross"), "180");
+    // The boxes beside it add up to it: what the invoice billed, not its order's 50.00 and 10.00.
+    EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale("150.00"));
+    EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale("30.00"));
+    EXPECT_EQ(text(inv, "txtTotalTax"), inLocale("30.00"));
 
     ui.clear();
     ui.answerPrint(true);
@@ -221,12 +121,16 @@ TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel
     click(inv, "cbtEmail");
     QFile html(path);
     ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
-    EXPECT_TRUE(html.readAll().contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "180</FONT>"));
+    const QByteArray document = html.readAll();
+    EXPECT_TRUE(document.contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "180</FONT>"));
+    EXPECT_TRUE(document.contains("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "150.00</FONT>"));
+    EXPECT_TRUE(document.contains("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "30.00</FONT>"));
 }
 
 // A part despatch's remainder is invoiced when it is split off; once an administrator has
 // lifted its mark, Cancel Order puts its cables back on the order. Delete Item then refuses
-// them: the invoice bills them, and they come back only through a return and a credit note.
+// them, naming the way out: the invoice bills them, and the order's next hand-over despatches
+// them without billing them again.
 TEST_F(InvoiceDebitRoad, CablesInvoicedWithARemainderCannotBeDeletedFromTheOrder)
 {
     QWidget* w = newOrder();
@@ -269,6 +173,14 @@ TEST_F(InvoiceDebitRoad, CablesInvoicedWithARemainderCannotBeDeletedFromTheOrder
     EXPECT_EQ(grid->rows()->rowCount(), 1);
     EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {order}), 1);
     EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ?", {order}), 2);
+    EXPECT_EQ(balance(), billed);
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    // Handed over again, the cables go out and nothing more is billed.
+    handOver(o);
+    completeDespatch();
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {order}), 0);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_billing WHERE Invoice_No = ?", {invoice()}), 1);
     EXPECT_EQ(balance(), billed);
     EXPECT_EQ(integrityFaults(), QStringList());
 }

@@ -32,6 +32,7 @@
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockMovements.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -210,8 +211,10 @@ protected:
         const Money price = Money::fromVariant(rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                             QStringLiteral("Sales_Price")));
         auto r = sales::allocateUnit(t.db(), *order, barcode, price);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        return QStringLiteral("unit %1 onto order %2").arg(barcode).arg(*order);
+        // A unit the order sold before and got back goes on another order.
+        EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
+            << r.error().description.toStdString();
+        return QStringLiteral("unit %1 onto order %2%3").arg(barcode).arg(*order).arg(r ? QString() : QStringLiteral(" refused: sold on it before"));
     }
 
     QString addLine(bool directLine)

@@ -169,12 +169,12 @@ QStringList ProgramFixture::integrityFaults()
         return *r;
     };
 
-    // A customer's documents: each invoice takes what it bills off the balance, its payment puts
-    // that back; a completed credit note adds its gross.
+    // A customer's documents: each invoice takes what it bills off the balance, and puts back what
+    // Paid settled of it; a completed credit note adds its gross.
     const RowSet customers = rowsOf(QStringLiteral(
         "SELECT c.Account_No, c.Balance, "
         "(SELECT COALESCE(SUM(i.Billed), 0) FROM invoice i WHERE i.Customer_No = c.Account_No), "
-        "(SELECT COALESCE(SUM(i.Billed), 0) FROM invoice i WHERE i.Customer_No = c.Account_No AND i.Paid = 'TRUE'), "
+        "(SELECT COALESCE(SUM(i.Settled), 0) FROM invoice i WHERE i.Customer_No = c.Account_No), "
         "(SELECT COALESCE(SUM(cr.Gross), 0) FROM credits cr WHERE cr.Customer_No = c.Account_No "
         "AND cr.Status IN ('Complete', 'Uploaded')) "
         "FROM contacts c WHERE c.Status = 'Customer' ORDER BY c.Account_No"));

@@ -490,6 +490,76 @@ TEST(Schema, AnUpgradedInvoiceHasBilledWhatTheEarlierRulesDebited)
     EXPECT_FALSE(rows.valueOf("invoice", "Invoice_No", waiting, "Billed").isNull());
 }
 
+// Invoices raised before invoices kept their own figures: each becomes one billing of what it
+// billed, split as its order's figures say where they add up to it, else all goods with the VAT
+// taken out at the order's rate; paid ones are settled in full, uploaded ones exported in full,
+// and one that had billed nothing yet keeps its rows to be billed. Orders take the rates the
+// settings hold.
+TEST(Schema, AnUpgradedInvoiceKeepsWhatItBilledAsItsOwnFigures)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 12).ok());
+    Rows rows(t.db());
+    rows.setting("Tax_Code", "T1", "20");
+    const auto order = [&](const QVariantMap& v) {
+        QVariantMap base{{"Status", "In Despatch"}, {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}, {"Payment_Type", "Cash"}};
+        for (auto it = v.begin(); it != v.end(); ++it)
+            base.insert(it.key(), it.value());
+        return rows.insert("sales_order", base);
+    };
+    const qint64 whole = order({{"Net", "100"}, {"Tax", "20"}, {"Carriage_Net", "10"}, {"Carriage_Tax", "2"},
+                                {"Surcharge", "2.82"}, {"Gross", "134.82"}, {"Payment_Type", "Credit Card"},
+                                {"Surcharge_Percent", "2"}});
+    const qint64 again = order({{"Net", "50"}, {"Tax", "10"}, {"Gross", "60"}});  // handed over again since
+    const qint64 waiting = order({{"Net", "40"}, {"Tax", "8"}, {"Gross", "48"}});
+    const qint64 unknown = order({{"Tax_Code", "ZZ"}, {"CarrTax_Code", ""}});
+    const auto invoice = [&](qint64 o, const char* billed, const QVariantMap& v = {}) {
+        QVariantMap base{{"Sales_Order_No", o}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", billed}};
+        for (auto it = v.begin(); it != v.end(); ++it)
+            base.insert(it.key(), it.value());
+        return rows.insert("invoice", base);
+    };
+    const qint64 paid = invoice(whole, "134.82", {{"Paid", "TRUE"}, {"Status", "Uploaded"}});
+    const qint64 more = invoice(again, "180.00");
+    const qint64 none = invoice(waiting, "0");
+    rows.insert("invoice_items", {{"Sales_Order_No", whole}, {"Barcode_No", "A"}, {"Value", "100"}});
+    rows.insert("invoice_items", {{"Sales_Order_No", waiting}, {"Barcode_No", "W"}, {"Value", "40"}});
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto billing = [&](qint64 invoiceNo) {
+        auto r = t->selectRaw("SELECT Goods_Net, Goods_Tax, Carriage_Net, Carriage_Tax, Surcharge, Surcharge_Tax, Gross, "
+                              "Exported FROM invoice_billing WHERE Invoice_No = ?",
+                              {invoiceNo});
+        QStringList out;
+        for (const auto& row : r->rows) {
+            for (int i = 0; i < 7; ++i)
+                out << Money::fromVariant(row[i]).toString2();
+            out << row[7].toString();
+        }
+        return out.join(' ');
+    };
+    EXPECT_EQ(billing(paid), "100.00 20.00 10.00 2.00 2.82 0.42 134.82 TRUE");
+    EXPECT_EQ(billing(more), "150.00 30.00 0.00 0.00 0.00 0.00 180.00 FALSE");
+    EXPECT_EQ(billing(none), "");
+    const auto inv = [&](qint64 no, const char* column) { return rows.valueOf("invoice", "Invoice_No", no, column); };
+    EXPECT_EQ(Money::fromVariant(inv(paid, "Settled")).toString2(), "134.82");
+    EXPECT_EQ(Money::fromVariant(inv(more, "Settled")).toString2(), "0.00");
+    EXPECT_EQ(inv(paid, "Tax_Code").toString(), "T1");
+    EXPECT_EQ(Money::fromVariant(inv(paid, "Tax_Rate")).toString2(), "20.00");
+    EXPECT_EQ(inv(paid, "Payment_Type").toString(), "Credit Card");
+    const auto billedValue = [&](const char* barcode) {
+        return Money::fromVariant(t->selectRaw("SELECT Billed_Value FROM invoice_items WHERE Barcode_No = ?", {barcode})
+                                      ->rows[0][0])
+            .toString2();
+    };
+    EXPECT_EQ(billedValue("A"), "100.00");
+    EXPECT_EQ(billedValue("W"), "0.00");
+    const auto rate = [&](qint64 o, const char* column) { return rows.valueOf("sales_order", "Sales_Order_No", o, column); };
+    EXPECT_EQ(Money::fromVariant(rate(waiting, "Tax_Rate")).toString2(), "20.00");
+    EXPECT_TRUE(rate(unknown, "Tax_Rate").isNull());
+    EXPECT_EQ(Money::fromVariant(rate(unknown, "CarrTax_Rate")).toString2(), "0.00");
+}
+
 TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)
 {
     TestDatabase fresh;

@@ -1,6 +1,8 @@
 #include "SalesFixture.h"
 
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockMovements.h"
+#include "stock/rules/UnitActions.h"
 
 namespace {
 
@@ -218,6 +220,49 @@ TEST_F(OrderItems, AllocatingPutsAFreeUnitOnTheOrderAndMovesItOnItsLinesCounters
     EXPECT_EQ(*allocateUnit(t.db(), no, barcodeOf(u), m("120")), Allocation::AlreadyAllocated);
     EXPECT_EQ(*allocateUnit(t.db(), no, "NO-SUCH", m("1")), Allocation::Missing);
 }
+
+// A unit sold on an order came back on a return and was credited; the order is pending again
+// (its despatch cancelled). The order's invoice has the unit's row already, so a second sale of
+// it on this order would go unbilled: neither the order window nor the unit card puts it on this
+// order again, and it goes on any other.
+struct SoldBeforeCase {
+    const char* name;
+    bool fromUnitCard;
+};
+class SoldOnTheOrderBefore : public OrderItems, public ::testing::WithParamInterface<SoldBeforeCase> {};
+
+TEST_P(SoldOnTheOrderBefore, IsNotPutOnItAgain)
+{
+    const qint64 no = order(), other = order();
+    const qint64 line = rows.stockLine();
+    const qint64 u = unitOn(0, line, {{"Sales_Price", "80"}});
+    const QString barcode = barcodeOf(u);
+    rows.insert("invoice_items", {{"Sales_Order_No", no}, {"Barcode_No", barcode}, {"Sales_Price", "80"},
+                                  {"Quantity", 1}, {"Value", "80"}, {"Billed_Value", "80"}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    const auto recount = [](Database& db, qint64 l) { return counters::checkItemQty(db, l); };
+    const auto allocate = [&](qint64 to) -> QString {
+        if (GetParam().fromUnitCard) {
+            auto r = stock::allocateToOrder(t.db(), u, to, std::nullopt, recount);
+            return r ? (r->outcome == stock::UnitChange::SoldOnOrderBefore ? movements::soldOnOrderBeforeMessage(barcode)
+                                                                           : QString())
+                     : r.error().description;
+        }
+        auto r = allocateUnit(t.db(), to, barcode, m("80"));
+        return r ? QString() : r.error().description;
+    };
+
+    EXPECT_EQ(allocate(no), movements::soldOnOrderBeforeMessage(barcode));
+    EXPECT_TRUE(unitValue(u, "Sales_Order_No").isNull());
+    EXPECT_EQ(countersOf(line), (std::array<qint64, 3>{1, 0, 0}));
+    EXPECT_EQ(allocate(other), QString());
+    EXPECT_EQ(unitValue(u, "Sales_Order_No").toLongLong(), other);
+}
+
+INSTANTIATE_TEST_SUITE_P(Allocation, SoldOnTheOrderBefore,
+                         ::testing::Values(SoldBeforeCase{"FromTheOrderWindow", false},
+                                           SoldBeforeCase{"FromTheUnitCard", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OrderItems, NothingIsAllocatedToAnOrderThatIsNoLongerPending)
 {
