@@ -684,3 +684,50 @@ TEST_F(SalesWindow, OtherWindowsAddToTheOpenOrderOnlyWhileItIsPending)
 }
 
 }  // namespace
+
+namespace {
+
+// Items put on the order from another window (here the unit card) are totalled with the order
+// window's own boxes, as Recalculate does, and stored so: a carriage typed in its box, a card
+// payment chosen on the Customer Details tab and not saved yet.
+struct BoxesCase {
+    const char* name;
+    const char* carriage;  // typed, without Enter; nullptr for none
+    const char* payment;   // chosen; nullptr for none
+    const char* gross;
+    const char* carriageVat;
+};
+class ItemsAddedElsewhere : public SalesWindow, public ::testing::WithParamInterface<BoxesCase> {};
+
+TEST_P(ItemsAddedElsewhere, AreTotalledWithTheWindowsBoxes)
+{
+    const BoxesCase& c = GetParam();
+    click("cbtNewSO");
+    if (c.payment)
+        choose("cboPaymentType", QString::fromLatin1(c.payment));
+    if (c.carriage) {
+        auto* carriage = child<QLineEdit>("txtCarriageNet");
+        carriage->selectAll();
+        QTest::keyClicks(carriage, inLocale(c.carriage));
+    }
+    rows.unit(line, {{"Barcode_No", "U1"}, {"Sales_Price", "75"}});
+    ui.answerInput(QString("U1"));
+    click("cbtScan");
+    QWidget* card = windows.find(kUnitCardName);
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->findChild<QPushButton*>("cbtAddOrder"), Qt::LeftButton);
+
+    EXPECT_EQ(text("txtTotalGross"), inLocale(c.gross));
+    EXPECT_EQ(text("txtCarriageVAT"), inLocale(c.carriageVat));
+    EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), c.gross);
+    EXPECT_EQ(Money::fromVariant(orderValue("Carriage_Tax")).toString2(), c.carriageVat);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Totals, ItemsAddedElsewhere,
+    ::testing::Values(BoxesCase{"ATypedCarriage", "10.00", nullptr, "102.00", "2.00"},
+                      // 2 % of 90.00 is 1.80, and 2.12 with its VAT.
+                      BoxesCase{"ACardPaymentChosen", nullptr, "CREDIT CARD", "92.12", "0.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
