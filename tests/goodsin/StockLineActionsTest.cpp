@@ -317,7 +317,8 @@ TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
     e.sell = "";
     e.templateName = "Sheet A ";
     ASSERT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::Ok);
-    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e), LineChange::Done);
+    stock::LineRecord loaded = **stock::loadLine(t.db(), line);
+    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e, loaded), LineChange::Done);
     EXPECT_EQ(lineValue(line, "Model_Specification").toString(), "long cable");
     EXPECT_EQ(lineValue(line, "Manufacturer").toString(), "Acme");
     EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("2.5", QLocale::c()));
@@ -326,7 +327,61 @@ TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
     EXPECT_EQ(lineValue(line, "Stock_Code").toString(), "SC1");
     EXPECT_EQ(lineValue(line, "Reorder_Level").toLongLong(), 4);
     EXPECT_EQ(lineValue(line, "Template").toString(), "Sheet A ");
+    EXPECT_EQ(loaded.value("Model_Specification").toString(), "long cable");
 }
+
+// The line was shown here; another workstation then saved it. The edit is refused when a column
+// it writes changed (an optional box left empty writes none), and nothing is written; a column it
+// leaves alone, or a counter a sale moved, keeps what the other workstation stored.
+struct EditElsewhereCase {
+    const char* name;
+    const char* statement;  // on the other workstation; the line's Batch_Code is bound
+    LineChange outcome;
+};
+class EditElsewhere : public LineActions, public ::testing::WithParamInterface<EditElsewhereCase> {};
+
+TEST_P(EditElsewhere, RefusesAnEditOverWhatAnotherWorkstationSaved)
+{
+    const qint64 line = multiLine({{"Part_Number", "PN1"}});
+    stock::LineRecord loaded = **stock::loadLine(t.db(), line);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->selectRaw(QLatin1String(GetParam().statement), {line}).ok());
+    const RowSet before = (*stock::loadLine(t.db(), line))->row;
+    goodsin::LineEdit e;
+    e.specification = "2m";
+    e.location = "SHELF 1";
+    e.manufacturer = "DELL";
+    e.model = "LATITUDE 7";
+    e.category = "LAPTOP";
+    e.sell = "99";
+
+    auto r = goodsin::updateLine(t.db(), admin, line, e, loaded);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(int(*r), int(GetParam().outcome));
+    const RowSet after = (*stock::loadLine(t.db(), line))->row;
+    if (GetParam().outcome == LineChange::Changed) {
+        EXPECT_EQ(after.rows, before.rows);
+        return;
+    }
+    EXPECT_EQ(after.text(0, "Model_Name"), "LATITUDE 7");
+    EXPECT_EQ(Money::fromVariant(after.value(0, "Sales_Price")), Money::fromInt(99));
+    for (const char* kept : {"Part_Number", "Quantity_available", "Supplier"})
+        EXPECT_EQ(after.text(0, kept), before.text(0, kept)) << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineActions, EditElsewhere,
+    ::testing::Values(
+        EditElsewhereCase{"ASalesPriceRaised", "UPDATE stock_batch SET Sales_Price = 175 WHERE Batch_Code = ?",
+                          LineChange::Changed},
+        EditElsewhereCase{"ALocationChanged", "UPDATE stock_batch SET Location = 'SHELF 2' WHERE Batch_Code = ?",
+                          LineChange::Changed},
+        EditElsewhereCase{"APartNumberTheEditLeavesAlone",
+                          "UPDATE stock_batch SET Part_Number = 'PN9' WHERE Batch_Code = ?", LineChange::Done},
+        EditElsewhereCase{"CountersASaleMoved", "UPDATE stock_batch SET Quantity_available = 4, Allocated = 6, "
+                                                "Supplier = 'S2' WHERE Batch_Code = ?", LineChange::Done}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineActions, UpdateChecksComeInTheirOrder)
 {

@@ -24,6 +24,10 @@
 
 namespace {
 
+const QString kChangedElsewhere = QStringLiteral(
+    "This stock line has been changed on another workstation since it was opened.\n"
+    "Please open it again to see the changes.");
+
 class StockLineWindowTest : public AppFixture {
 protected:
     StockLineWindow* w = nullptr;
@@ -402,6 +406,60 @@ TEST_F(StockLineWindowTest, UnlockThenUpdateSavesTheLineAndLocksItAgain)
     EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), *Money::parse("99", QLocale::c()));
     EXPECT_EQ(update->text(), "Unlock");
     EXPECT_TRUE(readOnly("txtLocation"));
+}
+
+// Another workstation raised the line's price after this window showed the line: an update of
+// another box here would put the old price back, so it is refused and writes nothing.
+TEST_F(StockLineWindowTest, AnUpdateOverAPriceRaisedElsewhereIsRefused)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Sales_Price", "100"}});
+    openLine(code);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Sales_Price = 150 WHERE Batch_Code = ?", {code}).ok());
+    auto* update = child<QPushButton>("cbtUpdate");
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.messages().join('|'), kChangedElsewhere);
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), Money::fromInt(150));
+    EXPECT_EQ(lineValue(code, "Model_Name").toString(), "LATITUDE");
+    ASSERT_TRUE(windows.isLoaded(kStockLineWindowName));
+    EXPECT_EQ(combo("cboModelName"), "LATITUDE 7");
+
+    // Opened again it shows the new price; its updates are saved, the second one too.
+    openLine(code);
+    EXPECT_EQ(box("txtSellPrice"), inLocale("150.00"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(lineValue(code, "Model_Name").toString(), "LATITUDE 7");
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), Money::fromInt(150));
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QLineEdit>("txtSellPrice")->setText(inLocale("160.00"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), Money::fromInt(160));
+}
+
+// What another workstation changed in a column the update does not write (a counter a sale
+// moved, the supplier) is no reason to refuse it, and stays as that workstation left it.
+TEST_F(StockLineWindowTest, AnUpdateGoesAheadOverCountersMovedElsewhere)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}});
+    openLine(code);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Quantity_available = 7, Allocated = 3, Supplier = 'S2' "
+                                 "WHERE Batch_Code = ?", {code}).ok());
+    auto* update = child<QPushButton>("cbtUpdate");
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(lineValue(code, "Model_Name").toString(), "LATITUDE 7");
+    EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 7);
+    EXPECT_EQ(lineValue(code, "Allocated").toLongLong(), 3);
+    EXPECT_EQ(lineValue(code, "Supplier").toString(), "S2");
 }
 
 TEST_F(StockLineWindowTest, AUserWhoIsNoAdministratorPassesThePromptAtEachClick)

@@ -295,7 +295,12 @@ void StockLineWindow::updateClicked()
     Result<goodsin::LineChange> updated = goodsin::LineChange::Done;
     {
         ui::BusyCursor busy;
-        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e);
+        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e, m_loaded);
+    }
+    // The boxes stay unlocked with what the user typed, to be typed again over the line opened afresh.
+    if (updated && *updated == goodsin::LineChange::Changed) {
+        ui::message(this, stock::lineChangedElsewhereMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
     }
     if (!updated || *updated == goodsin::LineChange::Gone) {
         if (!updated)
@@ -379,5 +384,8 @@ void StockLineWindow::printClicked()
         reportError(kWindow, QStringLiteral("cbtPrint"), stored.error(), this);
         return;
     }
+    // This window's own choice of template is no change made elsewhere for its next Update.
+    if (const int at = m_loaded.row.column(QStringLiteral("Template")); at >= 0 && !m_loaded.row.isEmpty())
+        m_loaded.row.rows[0][at] = templateName;
     m_ctx.navigator->printStockLineLabels(this, templateName, batchCode, serial);
 }
