@@ -235,6 +235,34 @@ TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
+// A price the rule cannot read in the user's locale is refused, not put on the order as 0.00:
+// nothing is taken from the line and no order line is written.
+struct UnreadablePriceCase {
+    const char* name;
+    const char* sell;
+    const char* cost;
+};
+class UnreadableOrderPrice : public LineActions, public ::testing::WithParamInterface<UnreadablePriceCase> {};
+
+TEST_P(UnreadableOrderPrice, TakesNothing)
+{
+    const qint64 line = multiLine();
+    goodsin::OrderLineEntry e = orderEntry();
+    e.sell = QString::fromUtf8(GetParam().sell);
+    e.cost = QString::fromUtf8(GetParam().cost);
+    auto r = goodsin::addLineToOrder(t.db(), admin, line, e, 2, order(), now);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 10);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 0);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineActions, UnreadableOrderPrice,
+                         ::testing::Values(UnreadablePriceCase{"ACommaForThePoint", "25,50", ""},
+                                           UnreadablePriceCase{"ALetterForANought", "25.5O", "10"},
+                                           UnreadablePriceCase{"AnUnreadableCost", "20", "ten"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A count left empty by an older program counts as 0, and the quantity taken is counted on it.
 TEST_F(LineActions, AnEmptyAllocatedCountCountsFromZero)
 {

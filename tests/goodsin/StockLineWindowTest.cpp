@@ -509,6 +509,81 @@ TEST_F(StockLineWindowTest, AddToOrderWithoutAnOpenOrderSaysSoAndTakesNothing)
     EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
 }
 
+// Add to Order reads the two price boxes in the user's locale: a price it cannot read is said,
+// as the boxes say it, and nothing goes on the order; an empty box leaves its price off the order
+// line.
+struct OrderPriceCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Country country;
+    const char* box;
+    const char* typed;
+    const char* message;  // "" when the quantity goes on the order
+    const char* stored;   // the order line's price from that box; "" for none
+};
+
+class StockLineOrderPrices : public StockLineWindowTest, public ::testing::WithParamInterface<OrderPriceCase> {};
+
+TEST_P(StockLineOrderPrices, AddToOrderTakesOnlyAPriceItCanRead)
+{
+    const OrderPriceCase& c = GetParam();
+    LocaleScope locale(QLocale(c.language, c.country));
+    registerSalesWindows(ctx);
+    cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
+    cache.defaultTaxCode = "T1";
+    navigator.showSalesOrder(rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"},
+                                                         {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}}));
+    ctx.pick.singleItemMode = true;
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+    openLine(code);
+    auto* price = child<QLineEdit>(c.box);
+    price->setText(QString::fromUtf8(c.typed));
+    child<QLineEdit>("txtOrderQty")->setText("2");
+    ui.clear();
+    QTest::mouseClick(child<QPushButton>("cbtOrderAdd"), Qt::LeftButton);
+
+    auto lines = t->selectRaw("SELECT Sales_Price, Unit_Price FROM stock_items WHERE Sales_Order_No = ?",
+                              {ctx.pick.currentSONum});
+    ASSERT_TRUE(lines.ok());
+    if (*c.message) {
+        EXPECT_EQ(ui.messages().join('|'), QString::fromUtf8(c.message));
+        EXPECT_EQ(lines->size(), 0);
+        EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 5);
+        ASSERT_TRUE(windows.isLoaded(kStockLineWindowName));
+        EXPECT_EQ(price->text(), QString::fromUtf8(c.typed));
+        return;
+    }
+    EXPECT_EQ(ui.messages().join('|'), "");
+    ASSERT_EQ(lines->size(), 1);
+    const QVariant stored = lines->rows[0][QString::fromLatin1(c.box) == "txtSellPrice" ? 0 : 1];
+    if (*c.stored)
+        EXPECT_EQ(Money::fromVariant(stored).toString2(), QString::fromUtf8(c.stored));
+    else
+        EXPECT_TRUE(stored.isNull()) << stored.toString().toStdString();
+    EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, StockLineOrderPrices,
+    ::testing::Values(
+        OrderPriceCase{"EnglishCommaForPoint", QLocale::English, QLocale::UnitedKingdom, "txtSellPrice", "25,50",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"GermanPointForComma", QLocale::German, QLocale::Germany, "txtSellPrice", "25.50",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"FrenchPointForComma", QLocale::French, QLocale::France, "txtSellPrice", "25.50",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"LetterOForNought", QLocale::English, QLocale::UnitedKingdom, "txtSellPrice", "25.5O",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"GermanCostWithAPoint", QLocale::German, QLocale::Germany, "txtCostPrice", "12.75",
+                       "Cost Price has to be numerical", ""},
+        OrderPriceCase{"EnglishAmount", QLocale::English, QLocale::UnitedKingdom, "txtSellPrice", "25.50", "", "25.50"},
+        OrderPriceCase{"GermanAmount", QLocale::German, QLocale::Germany, "txtSellPrice", "1.025,50", "", "1025.50"},
+        OrderPriceCase{"FrenchAmount", QLocale::French, QLocale::France, "txtSellPrice", "25,50", "", "25.50"},
+        OrderPriceCase{"FrenchCost", QLocale::French, QLocale::France, "txtCostPrice", "12,75", "", "12.75"},
+        OrderPriceCase{"EmptySellPrice", QLocale::German, QLocale::Germany, "txtSellPrice", "", "", ""},
+        OrderPriceCase{"BlankCostPrice", QLocale::English, QLocale::UnitedKingdom, "txtCostPrice", "  ", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- a line's specification text
 
 TEST_F(StockLineWindowTest, TheSpecTextNeedsACategory)

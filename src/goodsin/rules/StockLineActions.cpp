@@ -22,11 +22,16 @@ bool isAmountOrEmpty(const QString& text) { return text.trimmed().isEmpty() || M
 // A price box: its amount, 0 when empty.
 QVariant amountOrZero(const QString& text) { return Money::parse(text).value_or(Money()).toSql(); }
 
-QVariant amountOrNull(const QString& text)
+// A price box's amount, Null when the box is empty. Text that is no amount in the user's locale
+// ("25,50" in English, "25.50" in German) is an error: read as nought it would sell for nothing.
+Result<QVariant> priceOrNull(const QString& text, const QString& what)
 {
     if (text.trimmed().isEmpty())
         return QVariant();
-    return amountOrZero(text);
+    const MaybeMoney amount = Money::parse(text);
+    if (!amount)
+        return DbError::make(13, QStringLiteral("Type mismatch (%1 '%2')").arg(what, text));
+    return amount->toSql();
 }
 
 Result<QVariant> wholeNumberOrNull(const QString& text, const QString& what)
@@ -193,6 +198,12 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
     auto po = wholeNumberOrNull(e.poNo, QStringLiteral("PO number"));
     if (!po)
         return po.error();
+    auto sell = priceOrNull(e.sell, QStringLiteral("sales price"));
+    if (!sell)
+        return sell.error();
+    auto cost = priceOrNull(e.cost, QStringLiteral("cost price"));
+    if (!cost)
+        return cost.error();
     return inTransaction(db, [&]() -> Result<OrderLineResult> {
         auto order = db.select(q::SalesOrderExists, {salesOrderNo});
         if (!order)
@@ -220,7 +231,7 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
         auto id = db.insert(q::OrderLineInsert,
                             {e.category, e.manufacturer.toUpper(), e.model.toUpper(), e.serialNo.toUpper(),
                              orderLineSpecification(e), e.location, user.currentUser, *po, textOrNull(supplier),
-                             amountOrNull(e.sell), amountOrNull(e.cost), salesOrderNo, batchCode, QVariant(now),
+                             *sell, *cost, salesOrderNo, batchCode, QVariant(now),
                              quantity, direct ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
         if (!id)
             return id.error();

@@ -3,6 +3,7 @@
 #include "goodsin/windows/StockLineWindow.h"
 
 #include "goodsin/rules/StockLineActions.h"
+#include "goodsin/rules/StockLineLists.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -188,6 +189,17 @@ void StockLineWindow::orderAddClicked()
     if (*quantity > available && !direct) {
         ui::message(this, goodsin::notEnoughMessage());
         return;
+    }
+    // The prices go onto the order line as the boxes read in the user's locale; one they cannot
+    // read is said as the boxes say it, never sold for nought.
+    for (QLineEdit* box : {m_txtCostPrice, m_txtSellPrice}) {
+        const QString problem = box == m_txtCostPrice ? goodsin::costPriceProblem(box->text())
+                                                      : goodsin::salesPriceProblem(box->text());
+        if (!problem.isEmpty()) {
+            ui::message(this, problem);
+            focusBox(box);
+            return;
+        }
     }
     if (!m_ctx.navigator->salesOrderTakesItems())
         return;
