@@ -163,8 +163,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                     "WHERE Batch_Code = ?", EditOutcome::Done},
         SavedElsewhereCase{"ALocationTheSaveDoesNotWrite", "UPDATE stock_batch SET Location = 'SHELF 9' "
                                                            "WHERE Batch_Code = ?", EditOutcome::Done},
-        SavedElsewhereCase{"TheSameValuesInAnotherForm", "UPDATE stock_batch SET Sales_Price = 150.0, Reorder = 'False' "
-                                                         "WHERE Batch_Code = ?", EditOutcome::Done}),
+        SavedElsewhereCase{"TheSameValuesInAnotherForm",
+                           "UPDATE stock_batch SET Sales_Price = 150.0, Reorder = 'False' WHERE Batch_Code = ?",
+                           EditOutcome::Done}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two workstations showed the line and save it at the same moment: the second waits for the

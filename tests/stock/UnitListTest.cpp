@@ -387,8 +387,8 @@ TEST_P(UnitListStale, ASaveOverAPriceRaisedElsewhereIsRefused)
     UnitListWindow* list = open(line);
     auto other = t.openAnother();
     ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Sales_Price = 175 WHERE Batch_Code = ?", {line}).ok());
-    ASSERT_TRUE(other->selectRaw("UPDATE stock_items SET Sales_Price = 175 WHERE Batch_Code = ? AND Allocated = 'FALSE'",
-                                 {line}).ok());
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_items SET Sales_Price = 175 "
+                                 "WHERE Batch_Code = ? AND Allocated = 'FALSE'", {line}).ok());
     type(list, "txtModelName", "ASPIRE");
     ui.answer(allUnits);
     click(list, "cbtUpdate");
