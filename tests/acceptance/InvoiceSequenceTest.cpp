@@ -33,6 +33,7 @@
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
+#include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -228,8 +229,9 @@ protected:
         e.model = directLine ? QStringLiteral("LEAD") : QStringLiteral("CABLE");
         e.location = directLine ? QStringLiteral("DIRECT") : QStringLiteral("SHELF 1");
         e.supplier = kSupplier;
-        e.sell = directLine ? QStringLiteral("7.00") : QStringLiteral("2.50");
-        e.cost = directLine ? QStringLiteral("4.00") : QStringLiteral("1.00");
+        // The stock-line window's price boxes, as the user's locale writes them.
+        e.sell = inLocale(directLine ? "7.00" : "2.50");
+        e.cost = inLocale(directLine ? "4.00" : "1.00");
         const int quantity = 1 + int(random.bounded(4u));
         auto r = goodsin::addLineToOrder(t.db(), user, directLine ? direct : multi, e, quantity, *order, kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();

@@ -243,6 +243,33 @@ TEST_F(ContactCardTest, AnUpdateKeepsABalanceChangedElsewhereUnlessTheUserChange
               QStringLiteral("-15.50"));
 }
 
+// A balance typed over one that a completion on another workstation booked since the card was
+// opened would wipe the booking out: the save is refused and the booked balance stays.
+TEST_F(ContactCardTest, ABalanceTypedOverADebitBookedElsewhereIsRefused)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Balance", "100"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("100.00"));
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Balance = Balance - 120 WHERE IDREF = 'ACME01CUSTOMER'").ok());
+    type(c, "txtOutstandingBalance", inLocale("110.00"));
+    click(c, "finishCbt");
+    ASSERT_EQ(ui.messages(), QStringList{contacts::changedElsewhereMessage()});
+    EXPECT_EQ(lastAsked()->title, QStringLiteral("Invalid Record"));
+    EXPECT_EQ(card(), c);
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("110.00"));
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("-20.00"));
+
+    // Opened again, the card shows the debit, and a balance typed over it is the user's to save.
+    c = openFromList(list(), QStringLiteral("ACME01"));
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("-20.00"));
+    type(c, "txtOutstandingBalance", inLocale("110.00"));
+    click(c, "finishCbt");
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("110.00"));
+}
+
 TEST_F(ContactCardTest, SavingAContactDeletedElsewhereKeepsTheCardOpen)
 {
     contact(QStringLiteral("ACME01"));

@@ -321,11 +321,13 @@ TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
 
 // The card was loaded here; another workstation then changed the stored contact. A save that
 // would put the loaded values back over the other one's is refused and writes nothing; a balance
-// booked meanwhile is not the card's to guard.
+// booked meanwhile is the card's to guard only when the user typed a balance of their own.
 struct ChangedElsewhereCase {
     const char* name;
     const char* statement;  // what the other workstation did
+    bool writeBalance;      // the user changed the balance box
     SaveOutcome outcome;
+    const char* balance;    // stored after a save that goes ahead
 };
 class ChangedElsewhere : public ContactRules, public ::testing::WithParamInterface<ChangedElsewhereCase> {};
 
@@ -341,7 +343,8 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
     ASSERT_TRUE(other->selectRaw(QLatin1String(GetParam().statement)).ok());
     const auto stored = *contact(QStringLiteral("ACME01"));
 
-    auto saved = updateContact(t.db(), card, loaded, false);
+    card.balance = QStringLiteral("110");
+    auto saved = updateContact(t.db(), card, loaded, GetParam().writeBalance);
     ASSERT_TRUE(saved.ok()) << saved.error().description.toStdString();
     EXPECT_EQ(*saved, GetParam().outcome);
     const auto after = *contact(QStringLiteral("ACME01"));
@@ -350,7 +353,7 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
             EXPECT_EQ(after.text(column), stored.text(column)) << column.toStdString();
     } else {
         EXPECT_EQ(after.text("Phone_No"), QStringLiteral("01144960000"));
-        EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("150.00"));
+        EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QLatin1String(GetParam().balance));
     }
     // Loaded afresh, the card saves.
     EXPECT_EQ(*updateContact(t.db(), card, after, false), SaveOutcome::Saved);
@@ -360,11 +363,18 @@ INSTANTIATE_TEST_SUITE_P(
     ContactRules, ChangedElsewhere,
     ::testing::Values(
         ChangedElsewhereCase{"AnotherCardSave", "UPDATE contacts SET Town = 'York', Email = 'a@b.example' "
-                                                "WHERE IDREF = 'ACME01CUSTOMER'", SaveOutcome::Changed},
+                                                "WHERE IDREF = 'ACME01CUSTOMER'", false, SaveOutcome::Changed, ""},
         ChangedElsewhereCase{"APaymentDated", "UPDATE contacts SET Last_Payment = '2026-03-20 00:00:00' "
-                                              "WHERE IDREF = 'ACME01CUSTOMER'", SaveOutcome::Changed},
+                                              "WHERE IDREF = 'ACME01CUSTOMER'", false, SaveOutcome::Changed, ""},
         ChangedElsewhereCase{"ABalanceBooked", "UPDATE contacts SET Balance = Balance + 50 "
-                                               "WHERE IDREF = 'ACME01CUSTOMER'", SaveOutcome::Saved}),
+                                               "WHERE IDREF = 'ACME01CUSTOMER'", false, SaveOutcome::Saved, "150.00"},
+        ChangedElsewhereCase{"ABalanceBookedUnderATypedOne", "UPDATE contacts SET Balance = Balance + 50 "
+                                                             "WHERE IDREF = 'ACME01CUSTOMER'", true,
+                             SaveOutcome::Changed, ""},
+        // The same amount written in another form is no change.
+        ChangedElsewhereCase{"TheSameBalanceRewritten", "UPDATE contacts SET Balance = 100.0 "
+                                                        "WHERE IDREF = 'ACME01CUSTOMER'", true, SaveOutcome::Saved,
+                             "110.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the list

@@ -235,6 +235,34 @@ TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
+// A price the rule cannot read in the user's locale is refused, not put on the order as 0.00:
+// nothing is taken from the line and no order line is written.
+struct UnreadablePriceCase {
+    const char* name;
+    const char* sell;
+    const char* cost;
+};
+class UnreadableOrderPrice : public LineActions, public ::testing::WithParamInterface<UnreadablePriceCase> {};
+
+TEST_P(UnreadableOrderPrice, TakesNothing)
+{
+    const qint64 line = multiLine();
+    goodsin::OrderLineEntry e = orderEntry();
+    e.sell = QString::fromUtf8(GetParam().sell);
+    e.cost = QString::fromUtf8(GetParam().cost);
+    auto r = goodsin::addLineToOrder(t.db(), admin, line, e, 2, order(), now);
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 10);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 0);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineActions, UnreadableOrderPrice,
+                         ::testing::Values(UnreadablePriceCase{"ACommaForThePoint", "25,50", ""},
+                                           UnreadablePriceCase{"ALetterForANought", "25.5O", "10"},
+                                           UnreadablePriceCase{"AnUnreadableCost", "20", "ten"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A count left empty by an older program counts as 0, and the quantity taken is counted on it.
 TEST_F(LineActions, AnEmptyAllocatedCountCountsFromZero)
 {
@@ -317,7 +345,8 @@ TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
     e.sell = "";
     e.templateName = "Sheet A ";
     ASSERT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::Ok);
-    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e), LineChange::Done);
+    stock::LineRecord loaded = **stock::loadLine(t.db(), line);
+    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e, loaded), LineChange::Done);
     EXPECT_EQ(lineValue(line, "Model_Specification").toString(), "long cable");
     EXPECT_EQ(lineValue(line, "Manufacturer").toString(), "Acme");
     EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("2.5", QLocale::c()));
@@ -326,7 +355,61 @@ TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
     EXPECT_EQ(lineValue(line, "Stock_Code").toString(), "SC1");
     EXPECT_EQ(lineValue(line, "Reorder_Level").toLongLong(), 4);
     EXPECT_EQ(lineValue(line, "Template").toString(), "Sheet A ");
+    EXPECT_EQ(loaded.value("Model_Specification").toString(), "long cable");
 }
+
+// The line was shown here; another workstation then saved it. The edit is refused when a column
+// it writes changed (an optional box left empty writes none), and nothing is written; a column it
+// leaves alone, or a counter a sale moved, keeps what the other workstation stored.
+struct EditElsewhereCase {
+    const char* name;
+    const char* statement;  // on the other workstation; the line's Batch_Code is bound
+    LineChange outcome;
+};
+class EditElsewhere : public LineActions, public ::testing::WithParamInterface<EditElsewhereCase> {};
+
+TEST_P(EditElsewhere, RefusesAnEditOverWhatAnotherWorkstationSaved)
+{
+    const qint64 line = multiLine({{"Part_Number", "PN1"}});
+    stock::LineRecord loaded = **stock::loadLine(t.db(), line);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->selectRaw(QLatin1String(GetParam().statement), {line}).ok());
+    const RowSet before = (*stock::loadLine(t.db(), line))->row;
+    goodsin::LineEdit e;
+    e.specification = "2m";
+    e.location = "SHELF 1";
+    e.manufacturer = "DELL";
+    e.model = "LATITUDE 7";
+    e.category = "LAPTOP";
+    e.sell = "99";
+
+    auto r = goodsin::updateLine(t.db(), admin, line, e, loaded);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(int(*r), int(GetParam().outcome));
+    const RowSet after = (*stock::loadLine(t.db(), line))->row;
+    if (GetParam().outcome == LineChange::Changed) {
+        EXPECT_EQ(after.rows, before.rows);
+        return;
+    }
+    EXPECT_EQ(after.text(0, "Model_Name"), "LATITUDE 7");
+    EXPECT_EQ(Money::fromVariant(after.value(0, "Sales_Price")), Money::fromInt(99));
+    for (const char* kept : {"Part_Number", "Quantity_available", "Supplier"})
+        EXPECT_EQ(after.text(0, kept), before.text(0, kept)) << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineActions, EditElsewhere,
+    ::testing::Values(
+        EditElsewhereCase{"ASalesPriceRaised", "UPDATE stock_batch SET Sales_Price = 175 WHERE Batch_Code = ?",
+                          LineChange::Changed},
+        EditElsewhereCase{"ALocationChanged", "UPDATE stock_batch SET Location = 'SHELF 2' WHERE Batch_Code = ?",
+                          LineChange::Changed},
+        EditElsewhereCase{"APartNumberTheEditLeavesAlone",
+                          "UPDATE stock_batch SET Part_Number = 'PN9' WHERE Batch_Code = ?", LineChange::Done},
+        EditElsewhereCase{"CountersASaleMoved", "UPDATE stock_batch SET Quantity_available = 4, Allocated = 6, "
+                                                "Supplier = 'S2' WHERE Batch_Code = ?", LineChange::Done}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(LineActions, UpdateChecksComeInTheirOrder)
 {

@@ -144,6 +144,24 @@ TEST_F(StockLineLabels, AKeptTemplateIsChosenAgainAtTheNextOpening)
     EXPECT_EQ(w->findChild<QComboBox*>("cboTemplate")->currentText(), QStringLiteral("Shelf"));
 }
 
+// The template this window kept by printing is its own doing, not another workstation's save: the
+// window's next update goes ahead.
+TEST_F(StockLineLabels, AnUpdateAfterPrintingFromTheSameWindowGoesAhead)
+{
+    ctx.session.adminUser = true;
+    const qint64 code = storedLine("");
+    openLine(code);
+    chooseTemplate(QStringLiteral("Shelf"));
+    print();  // No, then the printer dialog cancelled
+    ASSERT_EQ(lineValue(code, "Template").toString(), QStringLiteral("Shelf"));
+    auto* update = w->findChild<QPushButton*>("cbtUpdate");
+    QTest::mouseClick(update, Qt::LeftButton);
+    w->findChild<QLineEdit*>("txtLocation")->setText(QStringLiteral("BIN 4"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, QStringLiteral("Update successful"));
+    EXPECT_EQ(lineValue(code, "Location").toString(), QStringLiteral("BIN 4"));
+}
+
 // ---------------------------------------------------------------- a new line
 
 TEST_F(StockLineLabels, ANewLineIsSavedFirstAndOnlyOnce)

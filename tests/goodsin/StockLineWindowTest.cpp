@@ -24,6 +24,10 @@
 
 namespace {
 
+const QString kChangedElsewhere = QStringLiteral(
+    "This stock line has been changed on another workstation since it was opened.\n"
+    "Please open it again to see the changes.");
+
 class StockLineWindowTest : public AppFixture {
 protected:
     StockLineWindow* w = nullptr;
@@ -404,6 +408,60 @@ TEST_F(StockLineWindowTest, UnlockThenUpdateSavesTheLineAndLocksItAgain)
     EXPECT_TRUE(readOnly("txtLocation"));
 }
 
+// Another workstation raised the line's price after this window showed the line: an update of
+// another box here would put the old price back, so it is refused and writes nothing.
+TEST_F(StockLineWindowTest, AnUpdateOverAPriceRaisedElsewhereIsRefused)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Sales_Price", "100"}});
+    openLine(code);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Sales_Price = 150 WHERE Batch_Code = ?", {code}).ok());
+    auto* update = child<QPushButton>("cbtUpdate");
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.messages().join('|'), kChangedElsewhere);
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), Money::fromInt(150));
+    EXPECT_EQ(lineValue(code, "Model_Name").toString(), "LATITUDE");
+    ASSERT_TRUE(windows.isLoaded(kStockLineWindowName));
+    EXPECT_EQ(combo("cboModelName"), "LATITUDE 7");
+
+    // Opened again it shows the new price; its updates are saved, the second one too.
+    openLine(code);
+    EXPECT_EQ(box("txtSellPrice"), inLocale("150.00"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(lineValue(code, "Model_Name").toString(), "LATITUDE 7");
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), Money::fromInt(150));
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QLineEdit>("txtSellPrice")->setText(inLocale("160.00"));
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(Money::fromVariant(lineValue(code, "Sales_Price")), Money::fromInt(160));
+}
+
+// What another workstation changed in a column the update does not write (a counter a sale
+// moved, the supplier) is no reason to refuse it, and stays as that workstation left it.
+TEST_F(StockLineWindowTest, AnUpdateGoesAheadOverCountersMovedElsewhere)
+{
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}});
+    openLine(code);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Quantity_available = 7, Allocated = 3, Supplier = 'S2' "
+                                 "WHERE Batch_Code = ?", {code}).ok());
+    auto* update = child<QPushButton>("cbtUpdate");
+    QTest::mouseClick(update, Qt::LeftButton);
+    child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
+    QTest::mouseClick(update, Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(lineValue(code, "Model_Name").toString(), "LATITUDE 7");
+    EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 7);
+    EXPECT_EQ(lineValue(code, "Allocated").toLongLong(), 3);
+    EXPECT_EQ(lineValue(code, "Supplier").toString(), "S2");
+}
+
 TEST_F(StockLineWindowTest, AUserWhoIsNoAdministratorPassesThePromptAtEachClick)
 {
     user(false, true);
@@ -450,6 +508,81 @@ TEST_F(StockLineWindowTest, AddToOrderWithoutAnOpenOrderSaysSoAndTakesNothing)
     EXPECT_EQ(ui.lastMessage()->text, "There is no open Pending sales order to add stock to.");
     EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
 }
+
+// Add to Order reads the two price boxes in the user's locale: a price it cannot read is said,
+// as the boxes say it, and nothing goes on the order; an empty box leaves its price off the order
+// line.
+struct OrderPriceCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Country country;
+    const char* box;
+    const char* typed;
+    const char* message;  // "" when the quantity goes on the order
+    const char* stored;   // the order line's price from that box; "" for none
+};
+
+class StockLineOrderPrices : public StockLineWindowTest, public ::testing::WithParamInterface<OrderPriceCase> {};
+
+TEST_P(StockLineOrderPrices, AddToOrderTakesOnlyAPriceItCanRead)
+{
+    const OrderPriceCase& c = GetParam();
+    LocaleScope locale(QLocale(c.language, c.country));
+    registerSalesWindows(ctx);
+    cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
+    cache.defaultTaxCode = "T1";
+    navigator.showSalesOrder(rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"},
+                                                         {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}}));
+    ctx.pick.singleItemMode = true;
+    const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+    openLine(code);
+    auto* price = child<QLineEdit>(c.box);
+    price->setText(QString::fromUtf8(c.typed));
+    child<QLineEdit>("txtOrderQty")->setText("2");
+    ui.clear();
+    QTest::mouseClick(child<QPushButton>("cbtOrderAdd"), Qt::LeftButton);
+
+    auto lines = t->selectRaw("SELECT Sales_Price, Unit_Price FROM stock_items WHERE Sales_Order_No = ?",
+                              {ctx.pick.currentSONum});
+    ASSERT_TRUE(lines.ok());
+    if (*c.message) {
+        EXPECT_EQ(ui.messages().join('|'), QString::fromUtf8(c.message));
+        EXPECT_EQ(lines->size(), 0);
+        EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 5);
+        ASSERT_TRUE(windows.isLoaded(kStockLineWindowName));
+        EXPECT_EQ(price->text(), QString::fromUtf8(c.typed));
+        return;
+    }
+    EXPECT_EQ(ui.messages().join('|'), "");
+    ASSERT_EQ(lines->size(), 1);
+    const QVariant stored = lines->rows[0][QString::fromLatin1(c.box) == "txtSellPrice" ? 0 : 1];
+    if (*c.stored)
+        EXPECT_EQ(Money::fromVariant(stored).toString2(), QString::fromUtf8(c.stored));
+    else
+        EXPECT_TRUE(stored.isNull()) << stored.toString().toStdString();
+    EXPECT_EQ(lineValue(code, "Quantity_available").toLongLong(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Locales, StockLineOrderPrices,
+    ::testing::Values(
+        OrderPriceCase{"EnglishCommaForPoint", QLocale::English, QLocale::UnitedKingdom, "txtSellPrice", "25,50",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"GermanPointForComma", QLocale::German, QLocale::Germany, "txtSellPrice", "25.50",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"FrenchPointForComma", QLocale::French, QLocale::France, "txtSellPrice", "25.50",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"LetterOForNought", QLocale::English, QLocale::UnitedKingdom, "txtSellPrice", "25.5O",
+                       "Sales Price has to be numerical", ""},
+        OrderPriceCase{"GermanCostWithAPoint", QLocale::German, QLocale::Germany, "txtCostPrice", "12.75",
+                       "Cost Price has to be numerical", ""},
+        OrderPriceCase{"EnglishAmount", QLocale::English, QLocale::UnitedKingdom, "txtSellPrice", "25.50", "", "25.50"},
+        OrderPriceCase{"GermanAmount", QLocale::German, QLocale::Germany, "txtSellPrice", "1.025,50", "", "1025.50"},
+        OrderPriceCase{"FrenchAmount", QLocale::French, QLocale::France, "txtSellPrice", "25,50", "", "25.50"},
+        OrderPriceCase{"FrenchCost", QLocale::French, QLocale::France, "txtCostPrice", "12,75", "", "12.75"},
+        OrderPriceCase{"EmptySellPrice", QLocale::German, QLocale::Germany, "txtSellPrice", "", "", ""},
+        OrderPriceCase{"BlankCostPrice", QLocale::English, QLocale::UnitedKingdom, "txtCostPrice", "  ", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- a line's specification text
 

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "stock/rules/StockLine.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -31,6 +32,8 @@ protected:
     }
 
     QVariant lineValue(const char* column) { return rows.valueOf("stock_batch", "Batch_Code", line, column); }
+    // The line as a window showed it when it opened.
+    LineRecord shown() { return **loadLine(t.db(), line); }
     QVariant unitValue(const char* barcode, const char* column)
     {
         auto r = t->selectRaw(QStringLiteral("SELECT %1 FROM stock_items WHERE Barcode_No = ?").arg(QLatin1String(column)),
@@ -60,7 +63,8 @@ class UpdateLine : public LineRules, public ::testing::WithParamInterface<bool> 
 TEST_P(UpdateLine, SavesTheLineAndWithAllUnitsEveryUnitButTheChargedPrice)
 {
     const bool allUnits = GetParam();
-    auto r = updateLine(t.db(), admin, line, anEdit(), allUnits);
+    LineRecord loaded = shown();
+    auto r = updateLine(t.db(), admin, line, anEdit(), allUnits, loaded);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(*r, EditOutcome::Done);
 
@@ -80,6 +84,9 @@ TEST_P(UpdateLine, SavesTheLineAndWithAllUnitsEveryUnitButTheChargedPrice)
     EXPECT_EQ(Money::fromVariant(unitValue("SOLD", "Sales_Price")).toString2(), "175.00");
     EXPECT_EQ(unitValue("SOLD", "Manufacturer").toString(), allUnits ? "HP" : "DELL");
     EXPECT_EQ(announced, QList<QList<qint64>>{{line}});
+    // The window goes on from the line as saved.
+    EXPECT_EQ(loaded.value("Model_Name").toString(), "ELITEBOOK");
+    EXPECT_EQ(Money::fromVariant(loaded.value("Sales_Price")).toString2(), "199.99");
 }
 
 INSTANTIATE_TEST_SUITE_P(Units, UpdateLine, ::testing::Bool(),
@@ -89,7 +96,8 @@ TEST_F(LineRules, UpdateWithoutReorderStoresLevelNought)
 {
     LineEdit e = anEdit();
     e.reorder = false;
-    ASSERT_EQ(*updateLine(t.db(), admin, line, e, false), EditOutcome::Done);
+    LineRecord loaded = shown();
+    ASSERT_EQ(*updateLine(t.db(), admin, line, e, false, loaded), EditOutcome::Done);
     EXPECT_FALSE(text::isTrue(lineValue("Reorder")));
     EXPECT_EQ(lineValue("Reorder_Level").toLongLong(), 0);
 }
@@ -98,10 +106,87 @@ TEST_F(LineRules, UpdateIsRefusedToOthersThanAdministratorsAndForALineThatHasGon
 {
     Session clerk;
     clerk.currentUser = QStringLiteral("BOB");
-    EXPECT_EQ(*updateLine(t.db(), clerk, line, anEdit(), true), EditOutcome::NotAdmin);
+    LineRecord loaded = shown();
+    EXPECT_EQ(*updateLine(t.db(), clerk, line, anEdit(), true, loaded), EditOutcome::NotAdmin);
     EXPECT_EQ(lineValue("Manufacturer").toString(), "DELL");
-    EXPECT_EQ(*updateLine(t.db(), admin, line + 1000, anEdit(), true), EditOutcome::LineMissing);
+    EXPECT_EQ(*updateLine(t.db(), admin, line + 1000, anEdit(), true, loaded), EditOutcome::LineMissing);
     EXPECT_TRUE(announced.isEmpty());
+}
+
+// The line was shown here; another workstation then changed it. A save that would put a value it
+// showed back over the other one's is refused, writes nothing (units neither) and announces
+// nothing; what the save does not write is no reason to refuse it, nor is a value stored again in
+// another form.
+struct SavedElsewhereCase {
+    const char* name;
+    const char* statement;  // on the other workstation; the line's Batch_Code is bound
+    EditOutcome outcome;
+};
+class SavedElsewhere : public LineRules, public ::testing::WithParamInterface<SavedElsewhereCase> {};
+
+TEST_P(SavedElsewhere, RefusesASaveOverWhatAnotherWorkstationSaved)
+{
+    LineRecord loaded = shown();
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->selectRaw(QLatin1String(GetParam().statement), {line}).ok());
+    const RowSet before = shown().row;
+
+    auto r = updateLine(t.db(), admin, line, anEdit(), true, loaded);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(*r, GetParam().outcome);
+    if (GetParam().outcome == EditOutcome::Changed) {
+        EXPECT_EQ(shown().row.rows, before.rows);
+        EXPECT_EQ(unitValue("FREE", "Model_Name").toString(), "LATITUDE");
+        EXPECT_EQ(Money::fromVariant(unitValue("FREE", "Sales_Price")).toString2(), "150.00");
+        EXPECT_TRUE(announced.isEmpty());
+        // Shown afresh, the line saves.
+        loaded = shown();
+        EXPECT_EQ(*updateLine(t.db(), admin, line, anEdit(), true, loaded), EditOutcome::Done);
+    }
+    EXPECT_EQ(lineValue("Model_Name").toString(), "ELITEBOOK");
+    EXPECT_EQ(unitValue("FREE", "Model_Name").toString(), "ELITEBOOK");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LineRules, SavedElsewhere,
+    ::testing::Values(
+        SavedElsewhereCase{"ASalesPriceRaised", "UPDATE stock_batch SET Sales_Price = 175 WHERE Batch_Code = ?",
+                           EditOutcome::Changed},
+        SavedElsewhereCase{"ACostPriceChanged", "UPDATE stock_batch SET Cost_Price = 90 WHERE Batch_Code = ?",
+                           EditOutcome::Changed},
+        SavedElsewhereCase{"ANameChanged", "UPDATE stock_batch SET Model_Name = 'LATITUDE 5' WHERE Batch_Code = ?",
+                           EditOutcome::Changed},
+        SavedElsewhereCase{"AReorderSet", "UPDATE stock_batch SET Reorder = 'TRUE', Reorder_Level = 3 "
+                                          "WHERE Batch_Code = ?", EditOutcome::Changed},
+        SavedElsewhereCase{"ASaleMovedTheCounters", "UPDATE stock_batch SET Quantity_available = 0, Allocated = 2 "
+                                                    "WHERE Batch_Code = ?", EditOutcome::Done},
+        SavedElsewhereCase{"ALocationTheSaveDoesNotWrite", "UPDATE stock_batch SET Location = 'SHELF 9' "
+                                                           "WHERE Batch_Code = ?", EditOutcome::Done},
+        SavedElsewhereCase{"TheSameValuesInAnotherForm",
+                           "UPDATE stock_batch SET Sales_Price = 150.0, Reorder = 'False' WHERE Batch_Code = ?",
+                           EditOutcome::Done}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two workstations showed the line and save it at the same moment: the second waits for the
+// first, then finds the first one's values and is refused.
+TEST_F(LineRules, TwoWorkstationsSavingTheLineAtOnceGetOneWinner)
+{
+    LineRecord mine = shown();
+    LineRecord theirs = shown();
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_EQ(*updateLine(t.db(), admin, line, anEdit(), false, mine), EditOutcome::Done);
+    std::optional<Result<EditOutcome>> lost;
+    LineEdit other = anEdit();
+    other.salesPrice = *Money::fromInt(120);
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        lost = updateLine(db, admin, line, other, false, theirs);
+    }));
+    ASSERT_TRUE(lost.has_value());
+    ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();
+    EXPECT_EQ(**lost, EditOutcome::Changed);
+    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")).toString2(), "199.99");
 }
 
 // ---------------------------------------------------------------- remove every unit

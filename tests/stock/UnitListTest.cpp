@@ -374,6 +374,72 @@ TEST_F(UnitList, UpdateOfALineRemovedMeanwhileWritesNothing)
     EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "LATITUDE");
 }
 
+// Another workstation raised the line's price (on the units not on an order too, as its own
+// Update answered Yes does) after this list was opened: a save of a new model name here would put
+// the old price back on the line and, answered Yes, on those units. It is refused, writes nothing
+// and keeps what the user typed; opened again, the list shows the new price and saves.
+class UnitListStale : public UnitList, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(UnitListStale, ASaveOverAPriceRaisedElsewhereIsRefused)
+{
+    const ui::Answer allUnits = GetParam() ? ui::Answer::Yes : ui::Answer::No;
+    asAdmin();
+    UnitListWindow* list = open(line);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Sales_Price = 175 WHERE Batch_Code = ?", {line}).ok());
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_items SET Sales_Price = 175 "
+                                 "WHERE Batch_Code = ? AND Allocated = 'FALSE'", {line}).ok());
+    type(list, "txtModelName", "ASPIRE");
+    ui.answer(allUnits);
+    click(list, "cbtUpdate");
+
+    EXPECT_EQ(ui.messages().last(),
+              "This stock line has been changed on another workstation since it was opened.\n"
+              "Please open it again to see the changes.");
+    EXPECT_EQ(lineValue("Model_Name").toString(), "LATITUDE");
+    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), Money::fromInt(175));
+    EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "LATITUDE");
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Sales_Price")), Money::fromInt(175));
+    EXPECT_FALSE(closed());
+    EXPECT_EQ(boxText(list, "txtModelName"), "ASPIRE");
+
+    list = open(line);
+    EXPECT_EQ(boxText(list, "txtSalesPrice"), inLocale("175.00"));
+    type(list, "txtModelName", "ASPIRE");
+    ui.answer(allUnits);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(lineValue("Model_Name").toString(), "ASPIRE");
+    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), Money::fromInt(175));
+    EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), GetParam() ? "ASPIRE" : "LATITUDE");
+    EXPECT_EQ(Money::fromVariant(unitValue("stock_items", "U1", "Sales_Price")), Money::fromInt(175));
+    // The list goes on from what it saved: a second save is no save over another's.
+    type(list, "txtSalesPrice", inLocale("180.00"));
+    ui.answer(allUnits);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), Money::fromInt(180));
+}
+
+INSTANTIATE_TEST_SUITE_P(Units, UnitListStale, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "AllUnits" : "LineOnly"); });
+
+// The unit card of this workstation gave the line a part number and the list shows it again: the
+// list's next save is not a save over another's.
+TEST_F(UnitList, ASaveAfterTheUnitCardCorrectedTheLineGoesAhead)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Part_Number = 'PN-2', Manufacturer = 'HP' WHERE Batch_Code = ?",
+                             {line}).ok());
+    ASSERT_TRUE(list->reloadLine().ok());
+    EXPECT_EQ(boxText(list, "txtPartNo"), "PN-2");
+    type(list, "txtModelName", "ELITEBOOK");
+    ui.answer(ui::Answer::No);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(ui.messages(), QStringList{"Do you wish to set the changes for all items in this Batch?"});
+    EXPECT_EQ(lineValue("Model_Name").toString(), "ELITEBOOK");
+    EXPECT_EQ(lineValue("Manufacturer").toString(), "HP");
+}
+
 class UnitListSpecification : public UnitList, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(UnitListSpecification, AnUnchangedSpecificationSurvivesUpdatesAsStored)

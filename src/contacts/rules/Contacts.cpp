@@ -151,6 +151,14 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
             if (was.isNull() != is.isNull() || text::str(was) != text::str(is))
                 return SaveOutcome::Changed;
         }
+        // A typed balance replaces the balance the card showed, not one a sale, payment or credit
+        // booked since: that booking would be lost without a trace.
+        if (writeBalance) {
+            const QVariant was = loaded.value(QStringLiteral("Balance"));
+            const QVariant is = now->value(0, QStringLiteral("Balance"));
+            if (was.isNull() != is.isNull() || Money::fromVariant(was) != Money::fromVariant(is))
+                return SaveOutcome::Changed;
+        }
         auto r = db.exec(writeBalance ? q::ContactUpdateWithBalance : q::ContactUpdate, params);
         if (!r)
             return r.error();

@@ -65,7 +65,8 @@ Result<SaveOutcome> addContact(Database& db, const CardInput& card);
 // written) when a column the card writes no longer holds what `loaded` read, because another
 // workstation saved the card or booked a payment since. The balance is written only with
 // `writeBalance`, so sales, payments and credits booked meanwhile on another workstation are kept
-// when the user did not change the box.
+// when the user did not change the box; with it, a stored balance that is no longer the one
+// `loaded` read is Changed too.
 Result<SaveOutcome> updateContact(Database& db, const CardInput& card, const ContactRecord& loaded, bool writeBalance);
 // What the card tells the user after Changed.
 QString changedElsewhereMessage();

@@ -22,11 +22,16 @@ bool isAmountOrEmpty(const QString& text) { return text.trimmed().isEmpty() || M
 // A price box: its amount, 0 when empty.
 QVariant amountOrZero(const QString& text) { return Money::parse(text).value_or(Money()).toSql(); }
 
-QVariant amountOrNull(const QString& text)
+// A price box's amount, Null when the box is empty. Text that is no amount in the user's locale
+// ("25,50" in English, "25.50" in German) is an error: read as nought it would sell for nothing.
+Result<QVariant> priceOrNull(const QString& text, const QString& what)
 {
     if (text.trimmed().isEmpty())
         return QVariant();
-    return amountOrZero(text);
+    const MaybeMoney amount = Money::parse(text);
+    if (!amount)
+        return DbError::make(13, QStringLiteral("Type mismatch (%1 '%2')").arg(what, text));
+    return amount->toSql();
 }
 
 Result<QVariant> wholeNumberOrNull(const QString& text, const QString& what)
@@ -193,6 +198,12 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
     auto po = wholeNumberOrNull(e.poNo, QStringLiteral("PO number"));
     if (!po)
         return po.error();
+    auto sell = priceOrNull(e.sell, QStringLiteral("sales price"));
+    if (!sell)
+        return sell.error();
+    auto cost = priceOrNull(e.cost, QStringLiteral("cost price"));
+    if (!cost)
+        return cost.error();
     return inTransaction(db, [&]() -> Result<OrderLineResult> {
         auto order = db.select(q::SalesOrderExists, {salesOrderNo});
         if (!order)
@@ -220,7 +231,7 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
         auto id = db.insert(q::OrderLineInsert,
                             {e.category, e.manufacturer.toUpper(), e.model.toUpper(), e.serialNo.toUpper(),
                              orderLineSpecification(e), e.location, user.currentUser, *po, textOrNull(supplier),
-                             amountOrNull(e.sell), amountOrNull(e.cost), salesOrderNo, batchCode, QVariant(now),
+                             *sell, *cost, salesOrderNo, batchCode, QVariant(now),
                              quantity, direct ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
         if (!id)
             return id.error();
@@ -274,33 +285,61 @@ int leadingNumber(const QString& text)
     return t.left(end).toInt();
 }
 
-Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e)
+Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e,
+                              stock::LineRecord& loaded)
 {
+    using Kind = stock::SavedColumn::Kind;
     if (!stock::mayChangeUnits(user))
         return LineChange::NotPermitted;
     QVariantList p{e.specification.trimmed(), e.location.trimmed(), e.manufacturer.trimmed(), e.model.trimmed(),
                    e.category.trimmed()};
-    optionalColumn(p, !e.cost.trimmed().isEmpty(), amountOrZero(e.cost));
-    optionalColumn(p, !e.sell.trimmed().isEmpty(), amountOrZero(e.sell));
+    // The columns this edit writes, each guarded against a save made elsewhere since the line was shown.
+    QVector<stock::SavedColumn> saved{{"Model_Specification", Kind::Text}, {"Location", Kind::Text},
+                                      {"Manufacturer", Kind::Text},        {"Model_Name", Kind::Text},
+                                      {"Category", Kind::Text}};
+    auto optional = [&](bool write, const QVariant& value, stock::SavedColumn column) {
+        optionalColumn(p, write, value);
+        if (write)
+            saved << column;
+    };
+    optional(!e.cost.trimmed().isEmpty(), amountOrZero(e.cost), {"Cost_Price", Kind::Amount});
+    optional(!e.sell.trimmed().isEmpty(), amountOrZero(e.sell), {"Sales_Price", Kind::Amount});
     const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
     p << (reorder ? 1 : 0);
-    optionalColumn(p, reorder, leadingNumber(e.reorderLevel));
-    optionalColumn(p, !e.serialNo.isEmpty(), e.serialNo.trimmed());
-    optionalColumn(p, !e.subCategory.isEmpty(), e.subCategory.trimmed());
-    optionalColumn(p, !e.stockCode.isEmpty(), e.stockCode.trimmed());
-    optionalColumn(p, !e.partNumber.isEmpty(), e.partNumber.trimmed());
-    optionalColumn(p, !e.templateName.isEmpty(), e.templateName);
-    optionalColumn(p, !e.condition.isEmpty(), e.condition.trimmed());
+    if (reorder)
+        saved << stock::SavedColumn{"Reorder", Kind::Flag};
+    optional(reorder, leadingNumber(e.reorderLevel), {"Reorder_Level", Kind::Whole});
+    optional(!e.serialNo.isEmpty(), e.serialNo.trimmed(), {"Serial_No", Kind::Text});
+    optional(!e.subCategory.isEmpty(), e.subCategory.trimmed(), {"Sub_Category", Kind::Text});
+    optional(!e.stockCode.isEmpty(), e.stockCode.trimmed(), {"Stock_Code", Kind::Text});
+    optional(!e.partNumber.isEmpty(), e.partNumber.trimmed(), {"Part_Number", Kind::Text});
+    optional(!e.templateName.isEmpty(), e.templateName, {"Template", Kind::Text});
+    optional(!e.condition.isEmpty(), e.condition.trimmed(), {"Condition", Kind::Text});
     p << batchCode;
-    return inTransaction(db, [&]() -> Result<LineChange> {
+    std::optional<stock::LineRecord> after;
+    auto r = inTransaction(db, [&]() -> Result<LineChange> {
+        auto held = stock::holdLine(db, batchCode);
+        if (!held)
+            return held.error();
+        if (!*held)
+            return LineChange::Gone;
+        if (!stock::holdsAsLoaded(loaded, **held, saved))
+            return LineChange::Changed;
         auto n = db.exec(q::LineUpdate, p);
         if (!n)
             return n.error();
         if (*n == 0)
             return LineChange::Gone;
+        auto now = stock::holdLine(db, batchCode);
+        if (!now)
+            return now.error();
+        after = std::move(*now);
         db.notices().stockLineChanged(batchCode);
         return LineChange::Done;
     });
+    if (r && *r == LineChange::Done && after)
+        loaded = std::move(*after);
+    return r;
 }
 
 Result<LineChange> removeLine(Database& db, const Session& user, qint64 id, qint64 batchCode)

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "stock/rules/StockLine.h"
 
 #include <QDateTime>
 #include <QString>
@@ -58,7 +59,7 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
 
 // ---------------------------------------------------------------- stock and orders
 
-enum class LineChange { Done, NotPermitted, NotMultiItem, NotEnough, NoOrder, Gone, OnOrder };
+enum class LineChange { Done, NotPermitted, NotMultiItem, NotEnough, NoOrder, Gone, OnOrder, Changed };
 
 // Adds `quantity` to a multi-item line's available count; a line whose units are counted from
 // their rows takes nothing (NotMultiItem).
@@ -79,7 +80,9 @@ struct OrderLineResult {
 // direct line (as stored) raises its allocated count only, any other moves the quantity from
 // available to allocated, refused (NotEnough) when fewer are available as stored. A line whose
 // units are counted one by one takes nothing (NotMultiItem): its units go on the order one by one.
-// The order line gets the automatic barcode; its serial number is the line's.
+// The order line gets the automatic barcode; its serial number is the line's. Its prices are the
+// entry's read in the user's locale, none for an empty box; a price that is no amount there is an
+// error, and nothing is written.
 Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode,
                                        const OrderLineEntry& entry, int quantity, qint64 salesOrderNo,
                                        const QDateTime& now);
@@ -106,7 +109,12 @@ int leadingNumber(const QString& text);
 
 // Writes the edit into the line: the texts trimmed (the template as shown); an empty optional box
 // and an unticked reorder box keep what is stored. Gone when the line is not there (or removed).
-Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit);
+// `loaded` is the line as the window showed it: Changed (nothing written) when a column this edit
+// writes no longer holds what it read, because another workstation saved the line since; the
+// counters, which sales move, and the columns the edit leaves alone are no reason. Done makes
+// `loaded` the line as this save left it.
+Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,
+                              stock::LineRecord& loaded);
 
 // Marks the line 'Deleted' (administrators only). Refused (OnOrder) while a unit or order line of
 // it is on a sales order; Gone when no line of that key and code is there.

@@ -3,6 +3,7 @@
 #include "goodsin/windows/StockLineWindow.h"
 
 #include "goodsin/rules/StockLineActions.h"
+#include "goodsin/rules/StockLineLists.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -189,6 +190,17 @@ void StockLineWindow::orderAddClicked()
         ui::message(this, goodsin::notEnoughMessage());
         return;
     }
+    // The prices go onto the order line as the boxes read in the user's locale; one they cannot
+    // read is said as the boxes say it, never sold for nought.
+    for (QLineEdit* box : {m_txtCostPrice, m_txtSellPrice}) {
+        const QString problem = box == m_txtCostPrice ? goodsin::costPriceProblem(box->text())
+                                                      : goodsin::salesPriceProblem(box->text());
+        if (!problem.isEmpty()) {
+            ui::message(this, problem);
+            focusBox(box);
+            return;
+        }
+    }
     if (!m_ctx.navigator->salesOrderTakesItems())
         return;
 
@@ -295,7 +307,12 @@ void StockLineWindow::updateClicked()
     Result<goodsin::LineChange> updated = goodsin::LineChange::Done;
     {
         ui::BusyCursor busy;
-        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e);
+        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e, m_loaded);
+    }
+    // The boxes stay unlocked with what the user typed, to be typed again over the line opened afresh.
+    if (updated && *updated == goodsin::LineChange::Changed) {
+        ui::message(this, stock::lineChangedElsewhereMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
     }
     if (!updated || *updated == goodsin::LineChange::Gone) {
         if (!updated)
@@ -379,5 +396,8 @@ void StockLineWindow::printClicked()
         reportError(kWindow, QStringLiteral("cbtPrint"), stored.error(), this);
         return;
     }
+    // This window's own choice of template is no change made elsewhere for its next Update.
+    if (const int at = m_loaded.row.column(QStringLiteral("Template")); at >= 0 && !m_loaded.row.isEmpty())
+        m_loaded.row.rows[0][at] = templateName;
     m_ctx.navigator->printStockLineLabels(this, templateName, batchCode, serial);
 }

@@ -234,6 +234,7 @@ void StockLineWindow::reset()
     m_newStock = false;
     m_direct = false;
     m_lineBatchCode = 0;
+    m_loaded = {};
     m_spec.clear();
     setWindowTitle(QStringLiteral("Stock"));
     for (QLineEdit* e : {m_txtBatchCode, m_txtInterface, m_txtPartNumber, m_txtLocation, m_txtCostPrice,
@@ -351,6 +352,7 @@ void StockLineWindow::showLine(const LineRecord& line)
     reset();
     m_newStock = false;
     initForm(line.batchCode());
+    m_loaded = line;
     fillFromLine(line);
     lockIdentity();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "goodsin/windows/SpecBuilder.h"
+#include "stock/rules/StockLine.h"
 
 #include <QWidget>
 
@@ -13,10 +14,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
 struct AppContext;
-
-namespace stock {
-struct LineRecord;
-}
 
 // The stock-line window "AddStockFrm": one multi-item or direct stock line, its properties, its
 // stock level and either "Adjust Stock" or "Add to Order". It opens in one of four modes, chosen
@@ -98,6 +95,8 @@ private:
     bool m_placed = false;
     bool m_newStock = false;
     qint64 m_lineBatchCode = 0;
+    // The stored line as the window showed it: Update saves only while the stored line still holds it.
+    stock::LineRecord m_loaded;
     SpecMemory m_spec;
 
     QGroupBox* m_fraBatchAdd;

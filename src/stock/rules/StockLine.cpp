@@ -45,6 +45,16 @@ Result<std::optional<LineRecord>> loadLine(Database& db, qint64 batchCode)
     return std::optional<LineRecord>(LineRecord{std::move(**r)});
 }
 
+Result<std::optional<LineRecord>> holdLine(Database& db, qint64 batchCode)
+{
+    auto r = oneRow(db.select(q::StockLineHeld, {batchCode}));
+    if (!r)
+        return r.error();
+    if (!*r)
+        return std::optional<LineRecord>();
+    return std::optional<LineRecord>(LineRecord{std::move(**r)});
+}
+
 Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode)
 {
     auto r = db.select(q::StockLineBundleNo, {batchCode});
@@ -53,6 +63,46 @@ Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode)
     if (r->isEmpty() || r->rows[0][0].isNull())
         return std::optional<qint64>();
     return std::optional<qint64>(text::num(r->rows[0][0]));
+}
+
+// ---------------------------------------------------------------- a save over another's
+
+bool holdsAsLoaded(const LineRecord& loaded, const LineRecord& now, const QVector<SavedColumn>& columns)
+{
+    using Kind = SavedColumn::Kind;
+    for (const SavedColumn& c : columns) {
+        const QVariant was = loaded.value(QLatin1String(c.name));
+        const QVariant is = now.value(QLatin1String(c.name));
+        if (c.kind == Kind::Flag) {
+            if (text::isTrue(was) != text::isTrue(is))
+                return false;
+            continue;
+        }
+        if (was.isNull() != is.isNull())
+            return false;
+        switch (c.kind) {
+        case Kind::Text:
+            if (text::str(was) != text::str(is))
+                return false;
+            break;
+        case Kind::Amount:
+            if (Money::fromVariant(was) != Money::fromVariant(is))
+                return false;
+            break;
+        case Kind::Whole:
+            if (text::num(was) != text::num(is))
+                return false;
+            break;
+        case Kind::Flag: break;
+        }
+    }
+    return true;
+}
+
+QString lineChangedElsewhereMessage()
+{
+    return QStringLiteral("This stock line has been changed on another workstation since it was opened.\n"
+                          "Please open it again to see the changes.");
 }
 
 // ---------------------------------------------------------------- its units
@@ -131,13 +181,26 @@ QString priceProblemText(PriceProblem p)
     return {};
 }
 
-Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e, bool allUnits)
+Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e, bool allUnits,
+                               LineRecord& loaded)
 {
+    using Kind = SavedColumn::Kind;
+    static const QVector<SavedColumn> kSaved{
+        {"Manufacturer", Kind::Text}, {"Model_Name", Kind::Text}, {"Model_Specification", Kind::Text},
+        {"Reorder", Kind::Flag},      {"Reorder_Level", Kind::Whole}, {"Part_Number", Kind::Text},
+        {"Cost_Price", Kind::Amount}, {"Sales_Price", Kind::Amount}};
     if (!user.adminUser)
         return EditOutcome::NotAdmin;
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    auto held = holdLine(db, batchCode);
+    if (!held)
+        return held.error();
+    if (!*held)
+        return EditOutcome::LineMissing;
+    if (!holdsAsLoaded(loaded, **held, kSaved))
+        return EditOutcome::Changed;
     auto n = db.exec(q::StockLineUpdate,
                      {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification, text::flag(e.reorder),
                       e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toSql(),
@@ -153,9 +216,14 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
         if (!u)
             return u.error();
     }
+    auto saved = holdLine(db, batchCode);
+    if (!saved)
+        return saved.error();
     db.notices().stockLineChanged(batchCode);
     if (auto s = tx.commit(); !s)
         return s.error();
+    if (*saved)
+        loaded = std::move(**saved);
     return EditOutcome::Done;
 }
 

@@ -33,8 +33,28 @@ struct LineRecord {
     bool anyCounter() const { return available() > 0 || allocated() > 0 || faulty() > 0; }
 };
 Result<std::optional<LineRecord>> loadLine(Database& db, qint64 batchCode);
+// The same row held until the caller's transaction ends: a second workstation saving the line
+// waits here, then reads what the first one saved.
+Result<std::optional<LineRecord>> holdLine(Database& db, qint64 batchCode);
 // The bundle number of a bundle head; nullopt when the line is not there or has no bundle number.
 Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
+
+// ---------------------------------------------------------------- a save over another's
+
+// A column a window saves, and how its stored value is compared with the one the window loaded:
+// texts exactly, amounts and whole numbers by value, flags as yes or no ('True' is 'TRUE', Null is
+// no). A Null text, amount or number equals only Null.
+struct SavedColumn {
+    enum class Kind { Text, Amount, Whole, Flag };
+    const char* name;
+    Kind kind;
+};
+// Whether `now` still holds in every one of `columns` what `loaded` read. A window's save goes
+// ahead only then: otherwise it would put the values it showed back over what another
+// workstation saved since.
+bool holdsAsLoaded(const LineRecord& loaded, const LineRecord& now, const QVector<SavedColumn>& columns);
+// What a stock-line window tells the user when its save was refused for that.
+QString lineChangedElsewhereMessage();
 
 // ---------------------------------------------------------------- its units
 
@@ -86,13 +106,17 @@ struct LineEdit {
     Money salesPrice;
 };
 
-enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnits };
+enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnits, Changed };
 
 // Saves the line's names, spec text, part number, reorder setting and prices; with
 // `allUnits` also every unit row of the line in stock (a unit on a sales order keeps the price
-// it is charged). One unit of work; administrators only.
+// it is charged). One unit of work; administrators only. `loaded` is the line as the window
+// showed it: Changed (nothing written) when a column this save writes no longer holds what it
+// read, because another workstation saved the line since; the counters, which sales move, are no
+// reason. Done makes `loaded` the line as this save left it, so the window's next save goes on
+// from there.
 Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,
-                               bool allUnits);
+                               bool allUnits, LineRecord& loaded);
 // Deletes every unit of the line and recounts it with `recount`, in one unit of work; refused
 // while a unit of the line is on a sales order or being despatched. Administrators only.
 Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode,

@@ -141,6 +141,8 @@ const NamedQuery StockLineUpdate{
     "Reorder_Level = ?, Part_Number = ?, Cost_Price = ?, Sales_Price = ? WHERE Batch_Code = ?"};
 const NamedQuery StockLineLock{"StockBatchCheckCmd", "lock line",
                                "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
+const NamedQuery StockLineHeld{"StockBatchCheckCmd", "line held for a save",
+                               "SELECT * FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 // Only a line left without units is marked: a unit added meanwhile keeps the line.
 const NamedQuery StockLineMarkDeleted{
     "StockBatchCheckCmd", "mark deleted",

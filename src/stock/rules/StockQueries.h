@@ -46,6 +46,7 @@ extern const NamedQuery StockLineRow;
 extern const NamedQuery StockLineBundleNo;
 extern const NamedQuery StockLineUpdate;
 extern const NamedQuery StockLineLock;
+extern const NamedQuery StockLineHeld;
 extern const NamedQuery StockLineMarkDeleted;
 
 // The units of a line in stock (StockItemListCmd) and released (ReleasedItemListCmd).

@@ -406,6 +406,7 @@ Status UnitListWindow::openLine(const LineRecord& line)
     reset();
     applyRights();
     m_batchCode = line.batchCode();
+    m_loaded = line;
     fillHeader(line);
     const bool inStock = line.anyCounter();
     auto rows = inStock ? openerUnits(*m_ctx.db, m_ctx.session, m_batchCode)
@@ -433,6 +434,13 @@ Status UnitListWindow::reloadLine()
     showSpecification(textOf(l.value(QStringLiteral("Model_Specification"))));
     showCounters(l);
     m_txtPartNo->setText(textOf(l.value(QStringLiteral("Part_Number"))));
+    // The boxes shown again now show the stored line; the prices and the reorder setting still
+    // show what they did, so Update still guards those as they were loaded.
+    for (const char* column : {"Manufacturer", "Model_Name", "Model_Specification", "Part_Number"}) {
+        const int at = m_loaded.row.column(QLatin1String(column));
+        if (at >= 0 && !m_loaded.row.isEmpty())
+            m_loaded.row.rows[0][at] = l.value(QLatin1String(column));
+    }
     return okStatus();
 }
 
@@ -523,13 +531,18 @@ void UnitListWindow::saveLine()
     edit.reorderLevel = level;
     edit.costPrice = *Money::parse(m_txtCostPrice->text());
     edit.salesPrice = *Money::parse(m_txtSalesPrice->text());
-    auto r = updateLine(*m_ctx.db, m_ctx.session, m_batchCode, edit, allUnits);
+    auto r = updateLine(*m_ctx.db, m_ctx.session, m_batchCode, edit, allUnits, m_loaded);
     if (!r) {
         reportError(kUnitListName, QStringLiteral("cbtUpdate"), r.error(), this);
         return;
     }
     if (*r == EditOutcome::LineMissing) {
         ui::message(this, QStringLiteral("Batch was not found!"), ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    // The boxes keep what the user typed, to be typed again over the line opened afresh.
+    if (*r == EditOutcome::Changed) {
+        ui::message(this, lineChangedElsewhereMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
     // The boxes show what was saved; the saved line's notice has listed its units again.

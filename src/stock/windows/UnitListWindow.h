@@ -81,6 +81,8 @@ private:
     stock::RecountFn m_recount;
     bool m_placed = false;
     qint64 m_batchCode = 0;
+    // The line as its header boxes show it: Update saves only while the stored line still holds it.
+    stock::LineRecord m_loaded;
     bool m_releaseCheck = false;
     bool m_paintFaulty = false;
     // The line's spec text as stored and as the box showed it: an unchanged box saves the
