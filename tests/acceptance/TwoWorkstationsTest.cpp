@@ -245,6 +245,7 @@ const Race kPaid{
         switch (r->result) {
         case invoices::Payment::Marked: return through();
         case invoices::Payment::AlreadyPaid: return refused(QStringLiteral("This Invoice has already been marked as paid."));
+        case invoices::Payment::BilledMore:
         case invoices::Payment::NoInvoice: break;
         }
         return refused(QStringLiteral("no invoice"));
