@@ -18,6 +18,27 @@ namespace ui {
 
 static QString titleOr(const QString& t) { return t.isEmpty() ? QStringLiteral("Orvanta") : t; }
 
+namespace {
+
+// One answer of freedesktop's xdg-mime, trimmed; "" when it says nothing or cannot be asked.
+QString askXdgMime(const QStringList& arguments)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), arguments);
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+// Whether the desktop's own record names a program for a MIME type or a link scheme
+// ("x-scheme-handler/mailto").
+bool desktopNamesProgramFor(const QString& type)
+{
+    return !type.isEmpty() && !askXdgMime({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+}
+
+}  // namespace
+
 Answer QtServices::message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
     QMessageBox box(parent);
@@ -111,23 +132,26 @@ QWidget* QtServices::showReport(QWidget* parent, const QString& title, ReportSta
     return openReportWindow(parent, title, state, std::move(paint));
 }
 
-bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtServices::openUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QDesktopServices::openUrl(url);
+    // xdg-open hands a file to the program the desktop names for its kind and, started on its
+    // own, fails where nobody sees it when there is none (a fresh desktop has no PDF viewer):
+    // the desktop is asked first, by the kind it reads from the file as xdg-open does, so that
+    // the caller can tell the user.
+    const QString path = url.toLocalFile();
+    const QString kind = askXdgMime({QStringLiteral("query"), QStringLiteral("filetype"), path});
+    return desktopNamesProgramFor(kind.section(QLatin1Char(';'), 0, 0).trimmed())
+           && QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
 
 bool QtServices::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
 }
 
-bool QtServices::hasMailProgram()
-{
-    // The desktop's own record of the program that takes mailto: links (freedesktop's xdg-mime).
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QStringLiteral("x-scheme-handler/mailto")});
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return false;
-    return !query.readAllStandardOutput().trimmed().isEmpty();
-}
+bool QtServices::hasMailProgram() { return desktopNamesProgramFor(QStringLiteral("x-scheme-handler/mailto")); }
 
 void QtServices::setStatusText(const QString& text)
 {

@@ -3,16 +3,55 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
+
+// Environment variables set (or, given an empty value, unset) for the lifetime of the object.
+class Environment {
+public:
+    explicit Environment(const std::map<QByteArray, QByteArray>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_before.emplace(name, qEnvironmentVariableIsSet(name.constData())
+                                       ? std::optional<QByteArray>(qgetenv(name.constData()))
+                                       : std::nullopt);
+            value.isEmpty() ? qunsetenv(name.constData()) : qputenv(name.constData(), value);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : m_before)
+            value ? qputenv(name.constData(), *value) : qunsetenv(name.constData());
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    std::map<QByteArray, std::optional<QByteArray>> m_before;
+};
+
+QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 TEST(QtUiServices, TheSaveDialogReplacesAChosenFileWithoutAsking)
 {
@@ -89,5 +128,66 @@ INSTANTIATE_TEST_SUITE_P(QtUiServices, DefaultNoKey, ::testing::Values(Qt::Key_R
                          [](const ::testing::TestParamInfo<Qt::Key>& i) {
                              return std::string(i.param == Qt::Key_Return ? "Enter" : "Escape");
                          });
+
+// ---- opening a file with the desktop's program
+
+struct DesktopCase {
+    const char* name;
+    bool pdfViewer;  // whether the desktop's record names a program for PDF files
+};
+
+class DesktopOpensAFile : public ::testing::TestWithParam<DesktopCase> {};
+
+// The desktop's handler (xdg-open) is started on its own and fails unseen when nothing opens a
+// file of the kind, as on a fresh desktop without a PDF viewer: the services say so instead,
+// and hand the file on when a program is there. The desktop's record is made for the test.
+TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
+{
+    QTemporaryDir dir;
+    const QString guide = dir.filePath(QStringLiteral("Orvanta_userguide.pdf"));
+    ASSERT_TRUE(writeFile(guide, "%PDF-1.4\n%%EOF\n"));
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
+    const QString viewer = dir.filePath(QStringLiteral("viewer.sh"));
+    ASSERT_TRUE(writeFile(viewer, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\n").arg(opened).toUtf8()));
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (GetParam().pdfViewer) {
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("data/applications/test-viewer.desktop")),
+                              QStringLiteral("[Desktop Entry]\nType=Application\nName=Test viewer\nExec=%1 %f\n"
+                                             "MimeType=application/pdf;\n")
+                                  .arg(viewer)
+                                  .toUtf8()));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("config/mimeapps.list")),
+                              "[Default Applications]\napplication/pdf=test-viewer.desktop\n"));
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("none")));
+    const Environment desktop({{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))},
+                               {"XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("none")))},
+                               {"XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config")))},
+                               {"XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("none")))},
+                               {"DISPLAY", ":0"},
+                               {"XDG_CURRENT_DESKTOP", {}},
+                               {"DESKTOP_SESSION", {}},
+                               {"KDE_FULL_SESSION", {}},
+                               {"GNOME_DESKTOP_SESSION_ID", {}},
+                               {"BROWSER", {}}});
+
+    ui::QtServices services;
+    EXPECT_EQ(services.openUrl(QUrl::fromLocalFile(guide)), GetParam().pdfViewer);
+    // The program is started on its own: wait for it, as long as it may take.
+    QDeadlineTimer deadline(GetParam().pdfViewer ? 10000 : 1000);
+    while (!QFileInfo(opened).size() && !deadline.hasExpired())
+        QTest::qWait(20);
+    QFile seen(opened);
+    if (GetParam().pdfViewer) {
+        ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the viewer was not started";
+        EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), guide);
+    } else {
+        EXPECT_FALSE(seen.exists()) << "something was started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(QtUiServices, DesktopOpensAFile,
+                         ::testing::Values(DesktopCase{"NoProgramForPdf", false}, DesktopCase{"AViewerForPdf", true}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace
