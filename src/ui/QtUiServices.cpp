@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +16,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace ui {
 
@@ -37,7 +42,46 @@ bool desktopNamesProgramFor(const QString& type)
     return !type.isEmpty() && !askXdgMime({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
 }
 
+// The documents folder, or the home folder on a desktop that has none.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
 }  // namespace
+
+QtServices::QtServices(QString lastFolderFile) : m_lastFolderFile(std::move(lastFolderFile)) {}
+
+QString QtServices::startingPath(const QString& proposed)
+{
+    if (QDir::isAbsolutePath(proposed))
+        return proposed;
+    if (!m_lastFolder) {
+        m_lastFolder = QString();
+        QFile file(m_lastFolderFile);
+        if (!m_lastFolderFile.isEmpty() && file.open(QIODevice::ReadOnly))
+            m_lastFolder = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    const QString folder = !m_lastFolder->isEmpty() && QFileInfo(*m_lastFolder).isDir() ? *m_lastFolder
+                                                                                          : documentsFolder();
+    return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
+}
+
+void QtServices::rememberSaveFolder(const QString& chosen)
+{
+    const QString folder = QFileInfo(chosen).absolutePath();
+    if (folder == m_lastFolder)
+        return;
+    m_lastFolder = folder;
+    if (m_lastFolderFile.isEmpty())
+        return;
+    // Only a convenience: the file the user saved is written whether or not this is.
+    QSaveFile file(m_lastFolderFile);
+    if (QDir().mkpath(QFileInfo(m_lastFolderFile).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(folder.toUtf8() + "\r\n") >= 0)
+        file.commit();
+}
 
 Answer QtServices::message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
@@ -105,14 +149,17 @@ std::optional<QString> QtServices::password(QWidget* parent, const QString& prom
 
 QString QtServices::openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
 {
-    return QFileDialog::getOpenFileName(parent, caption, proposed, filter);
+    return QFileDialog::getOpenFileName(parent, caption, startingPath(proposed), filter);
 }
 
 QString QtServices::saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
 {
     // Every caller writes the file it is given in place of the old one: the user chose it.
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(parent, caption, startingPath(proposed), filter, nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty())
+        rememberSaveFolder(chosen);
+    return chosen;
 }
 
 bool QtServices::printDialog(QWidget* parent, QPrinter* printer)

@@ -190,4 +190,89 @@ INSTANTIATE_TEST_SUITE_P(QtUiServices, DesktopOpensAFile,
                          ::testing::Values(DesktopCase{"NoProgramForPdf", false}, DesktopCase{"AViewerForPdf", true}),
                          [](const ::testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
 
+// ---- where a file dialog opens
+
+// What a file dialog shows as it opens.
+struct Opened {
+    QString folder;
+    QString name;  // in the file name box
+};
+
+// Shows one dialog and answers it as the user: types `typed` and accepts, or cancels when
+// nothing is to be typed. Returns where it opened.
+Opened answerDialog(const std::function<QString()>& show, const QString& typed = {})
+{
+    Opened seen;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            auto* name = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!dlg || !dlg->isVisible() || !name)
+                continue;
+            user.stop();
+            seen = {canonical(dlg->directory().absolutePath()), name->text()};
+            if (typed.isEmpty()) {
+                QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+            } else {
+                name->setText(typed);
+                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+            }
+            return;
+        }
+    });
+    user.start(20);
+    const QString chosen = show();
+    EXPECT_EQ(chosen, typed);
+    return seen;
+}
+
+// A dialog whose proposal names no folder starts where the user last saved (from one start of
+// the program to the next), else in the documents folder, and never in the working folder,
+// which is the source checkout when the run command starts the program. A proposal that names
+// its folder keeps it.
+TEST(QtUiServices, AFileDialogWithoutAFolderOpensWhereTheUserLastSavedElseInTheDocuments)
+{
+    QTemporaryDir dir;
+    const QString checkout = dir.filePath(QStringLiteral("checkout"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString customers = dir.filePath(QStringLiteral("customers"));
+    const QString exports = dir.filePath(QStringLiteral("exports"));
+    for (const QString& folder : {checkout, documents, customers, exports})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir::setCurrent(checkout));
+    const Environment user({{"HOME", QFile::encodeName(home)}});
+    const QString remembered = dir.filePath(QStringLiteral("user/SaveFolder.ini"));
+    const QString csv = QStringLiteral("Comma Separated Values (*.csv)");
+    const QString report = QStringLiteral("Report_RETURNS_010326_09_15.csv");
+
+    {
+        ui::QtServices first(remembered);
+        Opened o = answerDialog([&] { return first.saveFile(nullptr, report, csv, {}); });
+        EXPECT_EQ(o.folder, canonical(documents));
+        EXPECT_EQ(o.name, report);
+
+        const QString invoice = customers + QStringLiteral("/Invoice_1001.html");
+        answerDialog([&] { return first.saveFile(nullptr, QStringLiteral("Invoice_1001.html"), {}, {}); }, invoice);
+        o = answerDialog([&] { return first.saveFile(nullptr, report, csv, {}); });
+        EXPECT_EQ(o.folder, canonical(customers));
+        EXPECT_EQ(o.name, report);
+        EXPECT_EQ(answerDialog([&] { return first.openFile(nullptr, {}, {}, {}); }).folder, canonical(customers));
+
+        o = answerDialog([&] { return first.saveFile(nullptr, exports + QStringLiteral("/customers010326.csv"), csv, {}); });
+        EXPECT_EQ(o.folder, canonical(exports));
+        EXPECT_EQ(o.name, QStringLiteral("customers010326.csv"));
+    }
+
+    // The next start of the program.
+    ui::QtServices next(remembered);
+    EXPECT_EQ(answerDialog([&] { return next.openFile(nullptr, {}, {}, {}); }).folder, canonical(customers));
+    // A folder gone since, and a home without a documents folder.
+    ASSERT_TRUE(QDir(customers).removeRecursively());
+    EXPECT_EQ(answerDialog([&] { return next.saveFile(nullptr, report, csv, {}); }).folder, canonical(documents));
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    EXPECT_EQ(answerDialog([&] { return next.saveFile(nullptr, report, csv, {}); }).folder, canonical(home));
+}
+
 }  // namespace
