@@ -7,6 +7,7 @@
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -17,16 +18,21 @@ namespace {
 // A page at a size that reads well, where the screen has room for it.
 constexpr QSize kPreferredSize{900, 1000};
 
-// The frame the desktop draws around a window, as it draws it around `shown`; none while that
-// window is not on the screen.
-QMargins frameOf(const QWidget* shown)
+// The frame the desktop draws around a window, as it draws it around `shown`. Where that shows
+// no title bar (not on the screen yet, or maximised without one), a title bar of the style's
+// height stands in for it.
+QMargins frameOf(const QWidget* shown, int titleBar)
 {
-    if (!shown || !shown->isVisible())
-        return {};
-    const QRect inner = shown->geometry();
-    const QRect outer = shown->frameGeometry();
-    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-            outer.bottom() - inner.bottom()};
+    QMargins frame;
+    if (shown && shown->isVisible()) {
+        const QRect inner = shown->geometry();
+        const QRect outer = shown->frameGeometry();
+        frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom()};
+    }
+    if (frame.top() <= 0)
+        frame.setTop(titleBar);
+    return frame;
 }
 
 }  // namespace
@@ -77,7 +83,7 @@ void ReportWindow::placeOnScreen()
         return;
     }
     const QRect free = screen->availableGeometry();
-    const QMargins frame = frameOf(owner);
+    const QMargins frame = frameOf(owner, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
     const QSize size = kPreferredSize.boundedTo(free.size().shrunkBy(frame));
     const int left = free.left() + (free.width() - size.width() - frame.left() - frame.right()) / 2;
     setGeometry(QRect(QPoint(left + frame.left(), free.top() + frame.top()), size));
