@@ -8,6 +8,9 @@ PACKAGES=(
   cmake ninja-build pkg-config ccache g++
   xvfb xauth poppler-utils zbar-tools unixodbc libsqliteodbc
   postgresql-15 postgresql-contrib fonts-dejavu-core locales
+  # The desktop's file handler (xdg-open, xdg-mime, xdg-email): without it the program opens no
+  # file (the user guide, a document's preview, a CSV report) and hands no e-mail to a mail program.
+  xdg-utils
 )
 # The number boxes are tested under a decimal-comma locale as well as an English one.
 LOCALES=(de_DE.UTF-8 fr_FR.UTF-8 en_GB.UTF-8)

@@ -179,12 +179,13 @@ int runOrvanta(QApplication& app)
     QApplication::setApplicationVersion(QStringLiteral("2015.1"));
     QApplication::setWindowIcon(icons::appIcon());
 
-    ui::QtServices services;
+    const AppPaths paths = AppPaths::standard();
+    ui::QtServices services(paths.roaming + QStringLiteral("SaveFolder.ini"));
     ui::setServices(&services);
 
     int code = 0;
     {
-        OrvantaRun run(AppPaths::standard());
+        OrvantaRun run(paths);
         if (!run.start())
             return run.exitCode();
         if (!run.checkUsers())

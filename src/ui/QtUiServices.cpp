@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,10 +16,72 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace ui {
 
 static QString titleOr(const QString& t) { return t.isEmpty() ? QStringLiteral("Orvanta") : t; }
+
+namespace {
+
+// One answer of freedesktop's xdg-mime, trimmed; "" when it says nothing or cannot be asked.
+QString askXdgMime(const QStringList& arguments)
+{
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), arguments);
+    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
+        return {};
+    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+}
+
+// Whether the desktop's own record names a program for a MIME type or a link scheme
+// ("x-scheme-handler/mailto").
+bool desktopNamesProgramFor(const QString& type)
+{
+    return !type.isEmpty() && !askXdgMime({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+}
+
+// The documents folder, or the home folder on a desktop that has none.
+QString documentsFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+}
+
+}  // namespace
+
+QtServices::QtServices(QString lastFolderFile) : m_lastFolderFile(std::move(lastFolderFile)) {}
+
+QString QtServices::startingPath(const QString& proposed)
+{
+    if (QDir::isAbsolutePath(proposed))
+        return proposed;
+    if (!m_lastFolder) {
+        m_lastFolder = QString();
+        QFile file(m_lastFolderFile);
+        if (!m_lastFolderFile.isEmpty() && file.open(QIODevice::ReadOnly))
+            m_lastFolder = QString::fromUtf8(file.readLine()).trimmed();
+    }
+    const QString folder = !m_lastFolder->isEmpty() && QFileInfo(*m_lastFolder).isDir() ? *m_lastFolder
+                                                                                          : documentsFolder();
+    return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
+}
+
+void QtServices::rememberSaveFolder(const QString& chosen)
+{
+    const QString folder = QFileInfo(chosen).absolutePath();
+    if (folder == m_lastFolder)
+        return;
+    m_lastFolder = folder;
+    if (m_lastFolderFile.isEmpty())
+        return;
+    // Only a convenience: the file the user saved is written whether or not this is.
+    QSaveFile file(m_lastFolderFile);
+    if (QDir().mkpath(QFileInfo(m_lastFolderFile).absolutePath()) && file.open(QIODevice::WriteOnly)
+        && file.write(folder.toUtf8() + "\r\n") >= 0)
+        file.commit();
+}
 
 Answer QtServices::message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title)
 {
@@ -84,14 +149,17 @@ std::optional<QString> QtServices::password(QWidget* parent, const QString& prom
 
 QString QtServices::openFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
 {
-    return QFileDialog::getOpenFileName(parent, caption, proposed, filter);
+    return QFileDialog::getOpenFileName(parent, caption, startingPath(proposed), filter);
 }
 
 QString QtServices::saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
 {
     // Every caller writes the file it is given in place of the old one: the user chose it.
-    return QFileDialog::getSaveFileName(parent, caption, proposed, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    const QString chosen = QFileDialog::getSaveFileName(parent, caption, startingPath(proposed), filter, nullptr,
+                                                        QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty())
+        rememberSaveFolder(chosen);
+    return chosen;
 }
 
 bool QtServices::printDialog(QWidget* parent, QPrinter* printer)
@@ -111,23 +179,26 @@ QWidget* QtServices::showReport(QWidget* parent, const QString& title, ReportSta
     return openReportWindow(parent, title, state, std::move(paint));
 }
 
-bool QtServices::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool QtServices::openUrl(const QUrl& url)
+{
+    if (!url.isLocalFile())
+        return QDesktopServices::openUrl(url);
+    // xdg-open hands a file to the program the desktop names for its kind and, started on its
+    // own, fails where nobody sees it when there is none (a fresh desktop has no PDF viewer):
+    // the desktop is asked first, by the kind it reads from the file as xdg-open does, so that
+    // the caller can tell the user.
+    const QString path = url.toLocalFile();
+    const QString kind = askXdgMime({QStringLiteral("query"), QStringLiteral("filetype"), path});
+    return desktopNamesProgramFor(kind.section(QLatin1Char(';'), 0, 0).trimmed())
+           && QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
 
 bool QtServices::startProgram(const QString& program, const QStringList& arguments)
 {
     return QProcess::startDetached(program, arguments);
 }
 
-bool QtServices::hasMailProgram()
-{
-    // The desktop's own record of the program that takes mailto: links (freedesktop's xdg-mime).
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
-                                             QStringLiteral("x-scheme-handler/mailto")});
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return false;
-    return !query.readAllStandardOutput().trimmed().isEmpty();
-}
+bool QtServices::hasMailProgram() { return desktopNamesProgramFor(QStringLiteral("x-scheme-handler/mailto")); }
 
 void QtServices::setStatusText(const QString& text)
 {

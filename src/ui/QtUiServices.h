@@ -11,6 +11,10 @@ namespace ui {
 // The services of the running program, on Qt's own dialogs.
 class QtServices : public Services {
 public:
+    // `lastFolderFile` keeps, from one start to the next, the folder the user last saved a file
+    // into; without one the folder is remembered for this run only.
+    explicit QtServices(QString lastFolderFile = {});
+
     Answer message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& initial, int maxLength) override;
@@ -31,6 +35,13 @@ public:
     void setProgressDisplay(ProgressDisplay display) override { m_progress = std::move(display); }
 
 private:
+    // Where a file dialog opens on `proposed`: a proposal without a folder goes into the folder
+    // the user last saved into, else the documents folder, never the program's working folder.
+    QString startingPath(const QString& proposed);
+    void rememberSaveFolder(const QString& chosen);
+
+    QString m_lastFolderFile;
+    std::optional<QString> m_lastFolder;  // read from the file at the first dialog
     QPointer<QLabel> m_panel;
     ProgressDisplay m_progress;
     QString m_status;

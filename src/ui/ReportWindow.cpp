@@ -6,10 +6,36 @@
 #include <QApplication>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QScreen>
+#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace ui {
+
+namespace {
+
+// A page at a size that reads well, where the screen has room for it.
+constexpr QSize kPreferredSize{900, 1000};
+
+// The frame the desktop draws around a window, as it draws it around `shown`. Where that shows
+// no title bar (not on the screen yet, or maximised without one), a title bar of the style's
+// height stands in for it.
+QMargins frameOf(const QWidget* shown, int titleBar)
+{
+    QMargins frame;
+    if (shown && shown->isVisible()) {
+        const QRect inner = shown->geometry();
+        const QRect outer = shown->frameGeometry();
+        frame = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom()};
+    }
+    if (frame.top() <= 0)
+        frame.setTop(titleBar);
+    return frame;
+}
+
+}  // namespace
 
 ReportWindow::ReportWindow(QWidget* parent, const QString& title, ReportPaint paint)
     : QWidget(parent, Qt::Window), m_pages(new QPrintPreviewWidget(this)), m_paint(std::move(paint))
@@ -17,7 +43,7 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& title, ReportPaint pa
     setObjectName(QStringLiteral("ReportWindow"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(title.isEmpty() ? QStringLiteral("Orvanta") : title);
-    resize(900, 1000);
+    placeOnScreen();
 
     auto* bar = new QToolBar(this);
     bar->setObjectName(QStringLiteral("ReportToolBar"));
@@ -43,6 +69,24 @@ ReportWindow::ReportWindow(QWidget* parent, const QString& title, ReportPaint pa
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(m_pages, 1);
+}
+
+void ReportWindow::placeOnScreen()
+{
+    // On a laptop's screen a page's foot (a document's totals) would lie below the edge: the
+    // window, its frame included, opens inside what the task bars leave of the main window's
+    // screen, across the middle of it with its title bar at the top.
+    const QWidget* owner = parentWidget();
+    const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen) {
+        resize(kPreferredSize);
+        return;
+    }
+    const QRect free = screen->availableGeometry();
+    const QMargins frame = frameOf(owner, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this));
+    const QSize size = kPreferredSize.boundedTo(free.size().shrunkBy(frame));
+    const int left = free.left() + (free.width() - size.width() - frame.left() - frame.right()) / 2;
+    setGeometry(QRect(QPoint(left + frame.left(), free.top() + frame.top()), size));
 }
 
 void ReportWindow::printDocument()

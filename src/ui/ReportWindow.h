@@ -21,6 +21,8 @@ public:
     void printDocument();
 
 private:
+    void placeOnScreen();
+
     QPrintPreviewWidget* m_pages;
     ReportPaint m_paint;
 };

@@ -3,6 +3,8 @@
 #include "ui/ErrorBox.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
 namespace ui {
 
@@ -35,6 +37,25 @@ void tellNoMailProgram(QWidget* parent, const QString& documentPath)
                            "%1\nAttach it to an e-mail by hand.")
                 .arg(QDir::toNativeSeparators(documentPath)),
             Buttons::Ok, Icon::Exclamation, QStringLiteral("Email"));
+}
+
+bool showFile(QWidget* parent, const QString& path, const QString& title)
+{
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        message(parent, QStringLiteral("The file\n%1\nwas not found, so nothing was shown.").arg(shown),
+                Buttons::Ok, Icon::Exclamation, title);
+        return false;
+    }
+    if (services().openUrl(QUrl::fromLocalFile(path)))
+        return true;
+    message(parent,
+            QStringLiteral("No program on this desktop opens\n%1\nso nothing was shown.\n\nThe desktop needs its file "
+                           "handler (xdg-open) and a program for files of this kind; until then, open the file by "
+                           "hand.")
+                .arg(shown),
+            Buttons::Ok, Icon::Exclamation, title);
+    return false;
 }
 
 }  // namespace ui

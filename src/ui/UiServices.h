@@ -49,7 +49,8 @@ public:
     // (keep it in a QPointer: the window deletes itself when closed). Its pages are drawn
     // before the call returns, and the user prints from it.
     virtual QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) = 0;
-    // Opens a file or a mailto: link with the desktop's program for it.
+    // Opens a file or a mailto: link with the desktop's program for it. False for a file when
+    // the desktop names no program for its kind, or has no way to open files at all.
     virtual bool openUrl(const QUrl& url) = 0;
     // Starts a program with an argument list (never through a shell).
     virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
@@ -86,6 +87,11 @@ inline Answer message(QWidget* parent, const QString& text, Buttons b = Buttons:
 // Tells the user that no mail program took the e-mail of a document written to `documentPath`,
 // so that the file can be attached by hand.
 void tellNoMailProgram(QWidget* parent, const QString& documentPath);
+
+// Shows a file (a guide, a document just written) with the desktop's program for it. When the
+// file is not there, or nothing on the desktop opens it, the user is told so, with its path, in a
+// message under `title`; the result is then false.
+bool showFile(QWidget* parent, const QString& path, const QString& title);
 
 // Hourglass for the lifetime of the object, released on every path.
 class BusyCursor {

@@ -9,9 +9,11 @@
 #include "bench/Seed.h"
 #include "bench/SeedFile.h"
 #include "core/db/Schema.h"
+#include "fulfilment/windows/InvoiceWindows.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "support/KeptPictures.h"
+#include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +22,8 @@
 #include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QProcess>
+#include <QScreen>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -256,5 +260,81 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"Product", {4}}, PageCase{"User", {5}}, PageCase{"ProductAfterCompany", {2, 4}},
                       PageCase{"LogoAfterProduct", {4, 1}}, PageCase{"CompanyAfterUser", {5, 2}}),
     [](const ::testing::TestParamInfo<PageCase>& i) { return std::string(i.param.label); });
+
+// ---- the report window, a window of its own on the screen
+
+struct ScreenCase {
+    const char* name;
+    QSize size;  // the screen's free area: what task bars leave of it
+};
+
+class ReportWindowOnScreen : public ::testing::TestWithParam<ScreenCase> {};
+
+// A document's report window lies, frame and all, inside the free area of the screen, so that
+// its foot (an invoice's totals) can be reached. The program runs in a process of its own whose
+// screen has that free area (the offscreen screens have no task bar).
+TEST_P(ReportWindowOnScreen, APrintedInvoiceOpensInsideTheScreen)
+{
+    const ScreenCase c = GetParam();
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral(R"({"screens": [{"name": "%1", "x": 0, "y": 0, "width": %2, "height": %3}]})")
+                .arg(QLatin1String(c.name))
+                .arg(c.size.width())
+                .arg(c.size.height())
+                .toUtf8());
+    f.close();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    // The one test, in the process alone: not a shard of this program's tests.
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "ORVANTA_TEST_SUPERVISE"})
+        env.remove(QLatin1String(shard));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=ReportWindowChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(program.waitForFinished(240000)) << "the program did not end";
+    const QByteArray output = program.readAll();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ReportWindowOnScreen,
+                         ::testing::Values(ScreenCase{"Laptop1280x800", {1280, 800}},
+                                           ScreenCase{"Office1024x768", {1024, 768}}),
+                         [](const ::testing::TestParamInfo<ScreenCase>& i) { return std::string(i.param.name); });
+
+// Run only by ReportWindowOnScreen, in a process whose screen it chose: the user prints an
+// invoice from the invoice window of the maximised main window.
+class ReportWindowChild : public SeededProgram {};
+
+TEST_F(ReportWindowChild, DISABLED_PrintsAnInvoiceAndMeasuresItsWindow)
+{
+    const QRect free = main()->screen()->availableGeometry();
+    toolbar(QStringLiteral("Invoices"));
+    QWidget* invoices = windows().find(kInvoiceWindowName);
+    ASSERT_NE(invoices, nullptr);
+    auto* grid = child<DataGrid>(invoices, "InvoiceGrd");
+    ASSERT_TRUE(grid && grid->rows()->rowCount() > 0);
+    const QRect first = grid->visualRect(grid->rows()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, first.center());
+    ui.answerPrint(true);
+    click(invoices, "cbtPrint");
+    ASSERT_EQ(ui.reports.size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    QWidget* report = ui.reports[0].window;
+    ASSERT_TRUE(report && report->isVisible());
+    QCoreApplication::processEvents();
+    keptPictures::keep(report, QStringLiteral("report-window-%1x%2").arg(free.width()).arg(free.height()));
+    const QRect framed = report->frameGeometry();
+    EXPECT_TRUE(free.contains(framed)) << "the window lies at " << framed.x() << "," << framed.y() << " "
+                                       << framed.width() << "x" << framed.height() << " on a screen of "
+                                       << free.width() << "x" << free.height();
+}
 
 }  // namespace

@@ -431,6 +431,24 @@ TEST_F(InvoiceEmailTest, TheDocumentJustWrittenIsPreviewedAndAttachedToTheCustom
     EXPECT_TRUE(html.contains("ACME &amp; Co"));
 }
 
+// A desktop with nothing that shows HTML: the preview says where the document is, and the
+// e-mail goes on.
+TEST_F(InvoiceEmailTest, APreviewNothingCanShowTellsWhereTheDocumentIs)
+{
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.desktopOpens = false;
+    ui.answerFile(path).answer(ui::Answer::Yes);
+    click(w, "cbtEmail");
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    ASSERT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.messages()[1].startsWith("No program on this desktop opens\n"));
+    EXPECT_TRUE(ui.messages()[1].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.asked[2].title, "Preview");
+    EXPECT_EQ(ui.messages()[2], "Send the invoice now?");
+}
+
 TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWritten)
 {
     const QString path = out.filePath("inv.html");

@@ -422,6 +422,27 @@ TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
               QStringList({"--subject", "Order & more", "--attach", path, "sales@parts.example"}));
 }
 
+// A desktop with nothing that shows HTML: the preview says where the page is, and the e-mail
+// goes on.
+TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
+{
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "2", "12.50");
+    const QString path = folder.filePath("po.html");
+    ui.clear();
+    ui.desktopOpens = false;
+    ui.answerFile(path);
+    ui.answer(ui::Answer::Yes);   // preview
+    click(e, "cmdEmail");
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    ASSERT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.messages()[1].startsWith("No program on this desktop opens\n"));
+    EXPECT_TRUE(ui.messages()[1].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.lastMessage()->text, "Do you wish to send the Email?");
+}
+
 TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten)
 {
     PurchaseOrderEditor* e = newOrder();

@@ -395,19 +395,48 @@ TEST_F(ShellTest, ItemCheckHandsItsCodeToTheLookUp)
     EXPECT_EQ(ui.count(QStringLiteral("input")), 0);
 }
 
-TEST_F(ShellTest, OpenManualOpensTheGuideOnlyWhenItIsThere)
+struct ManualCase {
+    const char* name;
+    bool guideThere;
+    bool desktopOpens;
+    const char* told;  // how the message begins; nullptr when the guide opens and nothing is said
+};
+
+class OpenManual : public ShellTest, public ::testing::WithParamInterface<ManualCase> {};
+
+// The guide opens with the desktop's program; when it is missing, or nothing on the desktop
+// opens a PDF, the user is told, with the path where the guide belongs.
+TEST_P(OpenManual, OpensTheGuideOrSaysWhyNotWithItsPath)
 {
+    const ManualCase c = GetParam();
+    const QString guide = ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf");
+    if (c.guideThere) {
+        QDir().mkpath(ctx.paths.program);
+        QFile f(guide);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    ui.desktopOpens = c.desktopOpens;
     action(QStringLiteral("mnuHelpOpenManual"))->trigger();
+    if (!c.told) {
+        ASSERT_EQ(ui.openedUrls.size(), 1);
+        EXPECT_EQ(ui.openedUrls[0].toLocalFile(), guide);
+        EXPECT_TRUE(ui.asked.isEmpty());
+        return;
+    }
     EXPECT_TRUE(ui.openedUrls.isEmpty());
-    EXPECT_TRUE(ui.asked.isEmpty());
-    QDir().mkpath(ctx.paths.program);
-    QFile f(ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
-    action(QStringLiteral("mnuHelpOpenManual"))->trigger();
-    ASSERT_EQ(ui.openedUrls.size(), 1);
-    EXPECT_EQ(ui.openedUrls[0].toLocalFile(), f.fileName());
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QLatin1String(c.told))) << ui.messages()[0].toStdString();
+    EXPECT_TRUE(ui.messages()[0].contains(QDir::toNativeSeparators(guide)));
+    EXPECT_EQ(ui.asked[0].title, "Open Manual");
+    EXPECT_EQ(ui.asked[0].icon, ui::Icon::Exclamation);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Guide, OpenManual,
+    ::testing::Values(ManualCase{"There", true, true, nullptr},
+                      ManualCase{"Missing", false, true, "The file\n"},
+                      ManualCase{"ThereButNothingOpensIt", true, false, "No program on this desktop opens\n"}),
+    [](const ::testing::TestParamInfo<ManualCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ShellTest, OpenManualOpensTheGuideTheBuildPutBesideTheProgram)
 {

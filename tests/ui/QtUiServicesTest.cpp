@@ -3,16 +3,55 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
+
+// Environment variables set (or, given an empty value, unset) for the lifetime of the object.
+class Environment {
+public:
+    explicit Environment(const std::map<QByteArray, QByteArray>& values)
+    {
+        for (const auto& [name, value] : values) {
+            m_before.emplace(name, qEnvironmentVariableIsSet(name.constData())
+                                       ? std::optional<QByteArray>(qgetenv(name.constData()))
+                                       : std::nullopt);
+            value.isEmpty() ? qunsetenv(name.constData()) : qputenv(name.constData(), value);
+        }
+    }
+    ~Environment()
+    {
+        for (const auto& [name, value] : m_before)
+            value ? qputenv(name.constData(), *value) : qunsetenv(name.constData());
+    }
+    Environment(const Environment&) = delete;
+    Environment& operator=(const Environment&) = delete;
+
+private:
+    std::map<QByteArray, std::optional<QByteArray>> m_before;
+};
+
+QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
 
 TEST(QtUiServices, TheSaveDialogReplacesAChosenFileWithoutAsking)
 {
@@ -89,5 +128,151 @@ INSTANTIATE_TEST_SUITE_P(QtUiServices, DefaultNoKey, ::testing::Values(Qt::Key_R
                          [](const ::testing::TestParamInfo<Qt::Key>& i) {
                              return std::string(i.param == Qt::Key_Return ? "Enter" : "Escape");
                          });
+
+// ---- opening a file with the desktop's program
+
+struct DesktopCase {
+    const char* name;
+    bool pdfViewer;  // whether the desktop's record names a program for PDF files
+};
+
+class DesktopOpensAFile : public ::testing::TestWithParam<DesktopCase> {};
+
+// The desktop's handler (xdg-open) is started on its own and fails unseen when nothing opens a
+// file of the kind, as on a fresh desktop without a PDF viewer: the services say so instead,
+// and hand the file on when a program is there. The desktop's record is made for the test.
+TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
+{
+    QTemporaryDir dir;
+    const QString guide = dir.filePath(QStringLiteral("Orvanta_userguide.pdf"));
+    ASSERT_TRUE(writeFile(guide, "%PDF-1.4\n%%EOF\n"));
+    const QString opened = dir.filePath(QStringLiteral("opened.txt"));
+    const QString viewer = dir.filePath(QStringLiteral("viewer.sh"));
+    ASSERT_TRUE(writeFile(viewer, QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$1\" > '%1'\n").arg(opened).toUtf8()));
+    QFile::setPermissions(viewer, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (GetParam().pdfViewer) {
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("data/applications/test-viewer.desktop")),
+                              QStringLiteral("[Desktop Entry]\nType=Application\nName=Test viewer\nExec=%1 %f\n"
+                                             "MimeType=application/pdf;\n")
+                                  .arg(viewer)
+                                  .toUtf8()));
+        ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("config/mimeapps.list")),
+                              "[Default Applications]\napplication/pdf=test-viewer.desktop\n"));
+    }
+    QDir().mkpath(dir.filePath(QStringLiteral("none")));
+    const Environment desktop({{"XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data")))},
+                               {"XDG_DATA_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("none")))},
+                               {"XDG_CONFIG_HOME", QFile::encodeName(dir.filePath(QStringLiteral("config")))},
+                               {"XDG_CONFIG_DIRS", QFile::encodeName(dir.filePath(QStringLiteral("none")))},
+                               {"DISPLAY", ":0"},
+                               {"XDG_CURRENT_DESKTOP", {}},
+                               {"DESKTOP_SESSION", {}},
+                               {"KDE_FULL_SESSION", {}},
+                               {"GNOME_DESKTOP_SESSION_ID", {}},
+                               {"BROWSER", {}}});
+
+    ui::QtServices services;
+    EXPECT_EQ(services.openUrl(QUrl::fromLocalFile(guide)), GetParam().pdfViewer);
+    // The program is started on its own: wait for it, as long as it may take.
+    QDeadlineTimer deadline(GetParam().pdfViewer ? 10000 : 1000);
+    while (!QFileInfo(opened).size() && !deadline.hasExpired())
+        QTest::qWait(20);
+    QFile seen(opened);
+    if (GetParam().pdfViewer) {
+        ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the viewer was not started";
+        EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), guide);
+    } else {
+        EXPECT_FALSE(seen.exists()) << "something was started";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(QtUiServices, DesktopOpensAFile,
+                         ::testing::Values(DesktopCase{"NoProgramForPdf", false}, DesktopCase{"AViewerForPdf", true}),
+                         [](const ::testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
+
+// ---- where a file dialog opens
+
+// What a file dialog shows as it opens.
+struct Opened {
+    QString folder;
+    QString name;  // in the file name box
+};
+
+// Shows one dialog and answers it as the user: types `typed` and accepts, or cancels when
+// nothing is to be typed. Returns where it opened.
+Opened answerDialog(const std::function<QString()>& show, const QString& typed = {})
+{
+    Opened seen;
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* dlg = qobject_cast<QFileDialog*>(w);
+            auto* name = dlg ? dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+            if (!dlg || !dlg->isVisible() || !name)
+                continue;
+            user.stop();
+            seen = {canonical(dlg->directory().absolutePath()), name->text()};
+            if (typed.isEmpty()) {
+                QMetaObject::invokeMethod(dlg, "reject", Qt::QueuedConnection);
+            } else {
+                name->setText(typed);
+                QMetaObject::invokeMethod(dlg, "accept", Qt::QueuedConnection);
+            }
+            return;
+        }
+    });
+    user.start(20);
+    const QString chosen = show();
+    EXPECT_EQ(chosen, typed);
+    return seen;
+}
+
+// A dialog whose proposal names no folder starts where the user last saved (from one start of
+// the program to the next), else in the documents folder, and never in the working folder,
+// which is the source checkout when the run command starts the program. A proposal that names
+// its folder keeps it.
+TEST(QtUiServices, AFileDialogWithoutAFolderOpensWhereTheUserLastSavedElseInTheDocuments)
+{
+    QTemporaryDir dir;
+    const QString checkout = dir.filePath(QStringLiteral("checkout"));
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString customers = dir.filePath(QStringLiteral("customers"));
+    const QString exports = dir.filePath(QStringLiteral("exports"));
+    for (const QString& folder : {checkout, documents, customers, exports})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir::setCurrent(checkout));
+    const Environment user({{"HOME", QFile::encodeName(home)}});
+    const QString remembered = dir.filePath(QStringLiteral("user/SaveFolder.ini"));
+    const QString csv = QStringLiteral("Comma Separated Values (*.csv)");
+    const QString report = QStringLiteral("Report_RETURNS_010326_09_15.csv");
+
+    {
+        ui::QtServices first(remembered);
+        Opened o = answerDialog([&] { return first.saveFile(nullptr, report, csv, {}); });
+        EXPECT_EQ(o.folder, canonical(documents));
+        EXPECT_EQ(o.name, report);
+
+        const QString invoice = customers + QStringLiteral("/Invoice_1001.html");
+        answerDialog([&] { return first.saveFile(nullptr, QStringLiteral("Invoice_1001.html"), {}, {}); }, invoice);
+        o = answerDialog([&] { return first.saveFile(nullptr, report, csv, {}); });
+        EXPECT_EQ(o.folder, canonical(customers));
+        EXPECT_EQ(o.name, report);
+        EXPECT_EQ(answerDialog([&] { return first.openFile(nullptr, {}, {}, {}); }).folder, canonical(customers));
+
+        o = answerDialog([&] { return first.saveFile(nullptr, exports + QStringLiteral("/customers010326.csv"), csv, {}); });
+        EXPECT_EQ(o.folder, canonical(exports));
+        EXPECT_EQ(o.name, QStringLiteral("customers010326.csv"));
+    }
+
+    // The next start of the program.
+    ui::QtServices next(remembered);
+    EXPECT_EQ(answerDialog([&] { return next.openFile(nullptr, {}, {}, {}); }).folder, canonical(customers));
+    // A folder gone since, and a home without a documents folder.
+    ASSERT_TRUE(QDir(customers).removeRecursively());
+    EXPECT_EQ(answerDialog([&] { return next.saveFile(nullptr, report, csv, {}); }).folder, canonical(documents));
+    ASSERT_TRUE(QDir(documents).removeRecursively());
+    EXPECT_EQ(answerDialog([&] { return next.saveFile(nullptr, report, csv, {}); }).folder, canonical(home));
+}
 
 }  // namespace

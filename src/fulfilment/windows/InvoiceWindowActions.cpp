@@ -271,7 +271,7 @@ void InvoiceWindow::emailClicked()
     if (ui::message(this, QStringLiteral("Do you wish to preview the invoice?"), ui::Buttons::YesNo, ui::Icon::Question,
                     query) == ui::Answer::Yes) {
         // The desktop's browser shows the file and returns at once: the user says when to go on.
-        ui::services().openUrl(QUrl::fromLocalFile(*file));
+        ui::showFile(this, *file, QStringLiteral("Preview"));
         sendQuestion = QStringLiteral("Send the invoice now?");
     }
     if (ui::message(this, sendQuestion, ui::Buttons::YesNo, ui::Icon::Question, query) != ui::Answer::Yes)

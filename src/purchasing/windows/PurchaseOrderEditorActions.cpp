@@ -350,7 +350,7 @@ void PurchaseOrderEditor::email()
     const QString preview = m_header.direct ? QStringLiteral("Do you want to preview the Invoice?")
                                             : QStringLiteral("Do you want to preview the Purchase Order?");
     if (ui::message(this, preview, ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Query")) == ui::Answer::Yes)
-        ui::services().openUrl(QUrl::fromLocalFile(m_documentPath));
+        ui::showFile(this, m_documentPath, QStringLiteral("Preview"));
     if (ui::message(this, QStringLiteral("Do you wish to send the Email?"), ui::Buttons::YesNo, ui::Icon::Question,
                     QStringLiteral("Query"))
         != ui::Answer::Yes)

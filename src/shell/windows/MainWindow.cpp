@@ -26,7 +26,6 @@
 #include <QPrinter>
 #include <QStatusBar>
 #include <QToolBar>
-#include <QUrl>
 
 MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), m_ctx(ctx)
 {
@@ -434,9 +433,7 @@ void MainWindow::about() { m_ctx.navigator->showAbout(); }
 
 void MainWindow::openManual()
 {
-    const QString path = m_ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf");
-    if (fileExists(path))
-        ui::services().openUrl(QUrl::fromLocalFile(path));
+    ui::showFile(this, m_ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf"), QStringLiteral("Open Manual"));
 }
 
 void MainWindow::printSetup()
