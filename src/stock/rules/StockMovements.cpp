@@ -312,9 +312,6 @@ Outcome failed(const DbError& e)
     Outcome o;
     o.kind = Outcome::Kind::Failed;
     o.error = e;
-    if (o.error.kind == DbError::Kind::Busy)
-        o.error.description = QStringLiteral("Another user is changing stock at this moment; please try again. (%1)")
-                                  .arg(e.description);
     return o;
 }
 
