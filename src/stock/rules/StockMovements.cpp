@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/Money.h"
 #include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockQueries.h"
 #include "core/TextHelpers.h"
 
 #include <optional>
@@ -334,7 +335,9 @@ Outcome moved(const QVariantList& values, qint64 rowId)
 
 // The barcode a multi-item line is released under: its own, or with the time appended when a
 // released row carries it already. A later second is taken when that one is taken too, so two
-// releases of one barcode never share a stored barcode.
+// releases of one barcode never share a stored barcode. The caller holds the line's lock, so a
+// release of another order line of the line waits for this one's commit and then sees what it
+// stored; the database refuses a suffixed barcode stored twice all the same.
 Result<QString> releasedBarcodeFor(Database& db, const QString& barcode, const Clock& clock)
 {
     auto taken = [&](const QString& b) -> Result<bool> {
@@ -529,7 +532,10 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
         if (auto s = writeInvoiceRow(db, values); !s)
             return failed(s.error());
 
-    if (values.value(cMultiItem).toString() == text::flag(true)) {
+    const bool orderLine = values.value(cMultiItem).toString() == text::flag(true);
+    if (orderLine) {
+        if (auto l = db.select(q::StockLineLock, {values.value(cBatchCode)}); !l)
+            return failed(l.error());
         auto stored = releasedBarcodeFor(db, values.value(cBarcode).toString(), clock);
         if (!stored)
             return failed(stored.error());
@@ -537,8 +543,14 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     }
 
     auto del = moveRow(db, q::ReleasedMove, q::ReleasedInsert, q::StockItemDeleteById, values, id);
-    if (!del)
-        return failed(del.error());
+    if (!del) {
+        // An order line of another line with the same barcode stored the same suffix a moment ago:
+        // the next try finds it taken and takes the next second.
+        DbError e = del.error();
+        if (orderLine && e.kind == DbError::Kind::UniqueViolation)
+            e = DbError::make(e.number, DbError::busyText(), DbError::Kind::Busy);
+        return failed(e);
+    }
     if (del->taken != 1)
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),
