@@ -517,11 +517,9 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     if (!tx.ok())
         return failed(tx.error());
 
-    // The unit is read with where it counts and its row locked: a second workstation moving the
-    // same unit waits here and then finds it gone. The line is locked last, by the counters'
-    // change; a workstation that took the line first and then wants this very unit (a unit card's
-    // edit) would wait on this one while this one waits on it: the server then ends one of the
-    // two, which is told that another user is changing stock.
+    // Locks are taken unit first, line second, here as everywhere: the unit's row as it is read
+    // (a second workstation moving the same unit waits here and then finds it gone), its line
+    // last, by the counters' change, or before the barcode is chosen for an order line.
     FoundUnit unit = findUnit(db, q::ReleaseFindUnit, stockItemId, true, clock);
     if (unit.outcome)
         return *unit.outcome;
