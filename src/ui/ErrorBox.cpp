@@ -11,6 +11,13 @@ void reportError(const QString& module, const QString& procedure, qint64 number,
 
 void reportError(const QString& module, const QString& procedure, const DbError& error, QWidget* parent)
 {
+    // Another workstation was in the way: nothing was written, and the user is told what to do
+    // rather than shown where in the program it happened.
+    if (error.kind == DbError::Kind::Busy) {
+        ui::services().message(parent, DbError::busyText(), ui::Buttons::Ok, ui::Icon::Exclamation,
+                               QStringLiteral("Orvanta"));
+        return;
+    }
     reportError(module, procedure, error.number, error.description, parent);
 }
 

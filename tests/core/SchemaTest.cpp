@@ -204,7 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
         UniqueCase{"contact_key", "INSERT INTO contacts (IDREF) VALUES ('JONES123CUSTOMER')",
                    "INSERT INTO contacts (IDREF) VALUES ('JONES123CUSTOMER')"},
         UniqueCase{"stock_line_code", "INSERT INTO stock_batch (Batch_Code) VALUES (12)",
-                   "INSERT INTO stock_batch (Batch_Code) VALUES (12)"}),
+                   "INSERT INTO stock_batch (Batch_Code) VALUES (12)"},
+        UniqueCase{"released_order_line_under_a_suffix",
+                   "INSERT INTO released_items (Barcode_No, Multi_Item) VALUES ('ML-1@140509', 'TRUE')",
+                   "INSERT INTO released_items (Barcode_No, Multi_Item) VALUES ('ml-1@140509', 'True')"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Schema, OrderLinesOfOneMultiItemLineMayShareTheirBarcode)
@@ -216,6 +219,15 @@ TEST(Schema, OrderLinesOfOneMultiItemLineMayShareTheirBarcode)
     // ...but not with a unit's barcode.
     EXPECT_TRUE(t->execRaw("INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('SN-UNIT', 'FALSE')").ok());
     EXPECT_FALSE(t->execRaw("INSERT INTO stock_items (Barcode_No, Multi_Item) VALUES ('SN-UNIT', NULL)").ok());
+}
+
+// A unit sold, bought back and sold again leaves a released row for each sale.
+TEST(Schema, AUnitSoldTwiceHasTwoReleasedRowsOfItsBarcode)
+{
+    TestDatabase t;
+    for (int order : {7, 8})
+        EXPECT_TRUE(t->execRaw(QStringLiteral("INSERT INTO released_items (Barcode_No, Multi_Item, Sales_Order_No) "
+                                              "VALUES ('SN-UNIT@1', 'FALSE', %1)").arg(order)).ok());
 }
 
 TEST(Schema, TwoWorkstationsStartingOnANewDatabaseBothGetThere)
@@ -558,6 +570,39 @@ TEST(Schema, AnUpgradedInvoiceKeepsWhatItBilledAsItsOwnFigures)
     EXPECT_EQ(Money::fromVariant(rate(waiting, "Tax_Rate")).toString2(), "20.00");
     EXPECT_TRUE(rate(unknown, "Tax_Rate").isNull());
     EXPECT_EQ(Money::fromVariant(rate(unknown, "CarrTax_Rate")).toString2(), "0.00");
+}
+
+// Order lines an earlier version released under one suffixed barcode: the first keeps it, each
+// later one gets a number after it, so every released row can be found and taken back on its own.
+TEST(Schema, AnUpgradeGivesEachReleasedOrderLineABarcodeOfItsOwn)
+{
+    TestDatabase t(false);
+    // The layout before released order lines kept their barcodes apart.
+    ASSERT_TRUE(schema::migrateTo(t.db(), 12).ok());
+    Rows rows(t.db());
+    auto released = [&](const char* barcode, const char* multiItem) {
+        return rows.insert("released_items", {{"Barcode_No", barcode}, {"Multi_Item", multiItem}, {"Batch_Code", 5}});
+    };
+    const qint64 first = released("ML-1@140509", "TRUE");
+    const qint64 second = released("ml-1@140509", "True");
+    const qint64 other = released("ML-2@0509", "TRUE");
+    const qint64 third = released("ML-1@140509", "TRUE");
+    const qint64 bare[] = {released("ML-1", "TRUE"), released("ML-1", "TRUE")};
+    const qint64 units[] = {released("U-1@7", "FALSE"), released("U-1@7", "FALSE")};
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto barcode = [&](qint64 id) { return rows.valueOf("released_items", "id", id, "Barcode_No").toString(); };
+    EXPECT_EQ(barcode(first), "ML-1@140509");
+    EXPECT_EQ(barcode(second), "ml-1@140509-2");
+    EXPECT_EQ(barcode(third), "ML-1@140509-3");
+    EXPECT_EQ(barcode(other), "ML-2@0509");
+    for (qint64 id : bare)
+        EXPECT_EQ(barcode(id), "ML-1");
+    for (qint64 id : units)
+        EXPECT_EQ(barcode(id), "U-1@7");
+    auto again = t->execRaw(QStringLiteral("INSERT INTO released_items (Barcode_No, Multi_Item) VALUES ('ML-1@140509', 'TRUE')"));
+    ASSERT_FALSE(again.ok());
+    EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
 }
 
 TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)

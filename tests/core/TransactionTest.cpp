@@ -4,7 +4,9 @@
 #include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 static qint64 countOf(Database& db, const char* table)
 {
@@ -129,6 +131,43 @@ TEST(Transaction, BusyWriterIsToldSo)
     EXPECT_FALSE(b.ok());
     EXPECT_EQ(b.error().kind, DbError::Kind::Busy) << b.error().description.toStdString();
     EXPECT_GE(timer.elapsed(), 150);
+}
+
+// Two workstations that each hold what the other wants next (on SQLite: one holds the database
+// longer than the other waits): the one stopped is told in the program's words, never the engine's.
+TEST(Transaction, AWriterStoppedByAnotherIsToldToTryAgain)
+{
+    const QString tryAgain = QStringLiteral("Another user is changing stock at this moment; please try again.");
+    TestDatabase t;
+    Rows rows(t.db());
+    const qint64 lines[2] = {rows.stockLine(), rows.stockLine()};
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    DbError stopped;
+    if (!t.isPostgres()) {
+        ASSERT_TRUE(other->execRaw("PRAGMA busy_timeout = 200").ok());
+        Transaction a(t.db());
+        ASSERT_TRUE(a.ok());
+        Transaction b(*other);
+        stopped = b.error();
+    } else {
+        const QString take = QStringLiteral("SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ? FOR UPDATE");
+        Transaction a(t.db());
+        Transaction b(*other);
+        ASSERT_TRUE(t->selectRaw(take, {lines[0]}).ok());
+        ASSERT_TRUE(other->selectRaw(take, {lines[1]}).ok());
+        Result<RowSet> second = RowSet();
+        std::thread waiting([&] { second = t->selectRaw(take, {lines[1]}); });
+        QThread::msleep(300);
+        auto first = other->selectRaw(take, {lines[0]});
+        if (!first)
+            b.rollback();
+        waiting.join();
+        ASSERT_NE(first.ok(), second.ok());
+        stopped = first ? second.error() : first.error();
+    }
+    EXPECT_EQ(stopped.kind, DbError::Kind::Busy);
+    EXPECT_EQ(stopped.description, tryAgain);
 }
 
 TEST(Database, ValuesAreBoundNotPasted)

@@ -1,8 +1,13 @@
 #include "SalesFixture.h"
 
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
+
+#include <QThread>
+#include <atomic>
+#include <optional>
 
 namespace {
 
@@ -146,6 +151,48 @@ TEST_F(OrderItems, AnOrderWithADespatchIsNotDeleted)
     EXPECT_TRUE(isRefusal(s.error()));
     EXPECT_EQ(unitValue(u, "Sales_Order_No").toLongLong(), no);
     EXPECT_EQ(rows.count("sales_order"), 1);
+}
+
+// An order cancelled while a unit card saves one of its order lines: the card has the order
+// line's row and then recounts its line. Cancelling takes the order line's row before it gives its
+// quantity back to the line, so it waits for the card and then cancels the whole order.
+TEST_F(OrderItems, CancellingAnOrderWaitsForACardSavingOneOfItsOrderLines)
+{
+    const qint64 no = order();
+    const qint64 multi = multiLine({{"Allocated", 2}});
+    const qint64 orderLine = multiRow(no, multi, 2);
+
+    Transaction card(t.db());
+    ASSERT_TRUE(card.ok());
+    QString take = QStringLiteral("SELECT id FROM stock_items WHERE id = ?");
+    if (t.isPostgres())
+        take += QStringLiteral(" FOR UPDATE");
+    ASSERT_TRUE(t->selectRaw(take, {orderLine}).ok());
+    std::atomic<bool> started{false};
+    std::optional<Status> cancelled;
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        started = true;
+        cancelled = db ? deleteOrder(*db, ann, no) : Status(err);
+    });
+    while (!started)
+        QThread::msleep(5);
+    QThread::msleep(300);  // the cancel waits for the order line by now
+    stock::UnitEdit edit;
+    edit.manufacturer = edit.modelName = edit.specification = QStringLiteral("DELL");
+    edit.location = edit.grade = edit.condition = QStringLiteral("A");
+    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine);
+    const bool committed = saved.ok() && card.commit().ok();
+    other.join();
+
+    EXPECT_TRUE(committed) << saved.error().description.toStdString();
+    ASSERT_TRUE(cancelled.has_value());
+    EXPECT_TRUE(cancelled->ok()) << cancelled->error().description.toStdString();
+    EXPECT_EQ(rows.count("sales_order"), 0);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(lineValue(multi, "Quantity_available").toLongLong(), 12);
 }
 
 // ---- prices and the other edits

@@ -428,10 +428,9 @@ TEST_F(UnitActions, TwoUsersAllocatingOneUnitGetOneWinnerAndOneRefusal)
     EXPECT_EQ(countersOf(line), (Counters{0, 1, 0}));
 }
 
-// A unit card saves a unit (it locks the unit's line, then the unit) while another workstation
-// releases the same unit (the unit, then its line for the counters), each in the middle of the
-// other's work: one of the two gets the unit, the other is told that another user got there
-// first or is changing stock, and the line's counters are its units'.
+// A unit card saves a unit while another workstation releases the same unit, each in the middle
+// of the other's work. Both take the unit's row before its line, so the card waits for the
+// release, which goes through, and then finds the unit gone; the line's counters are its units'.
 TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
 {
     const qint64 line = rows.stockLine();
@@ -456,7 +455,7 @@ TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
     });
     while (!started)
         QThread::msleep(5);
-    QThread::msleep(300);  // the card holds the line by now and waits for the unit
+    QThread::msleep(300);  // the card waits for the unit by now
     const movements::Outcome released = movements::releaseStockItem(t.db(), unit, false);
     const bool committed = released.ok() && tx.commit().ok();
     if (!committed)
@@ -465,6 +464,7 @@ TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
 
     ASSERT_TRUE(saved.has_value());
     const bool cardSaved = saved->ok() && (*saved)->outcome == UnitChange::Done;
+    EXPECT_TRUE(committed) << released.error.description.toStdString();
     EXPECT_NE(committed, cardSaved);
     if (!committed) {
         EXPECT_EQ(released.error.kind, DbError::Kind::Busy) << released.error.description.toStdString();

@@ -16,6 +16,12 @@ struct DbError {
     {
         return DbError{kind, number, description};
     }
+    // The description of every Busy failure, whatever the engine said: another workstation held
+    // what this one needed, the work was rolled back whole, and doing it again will do.
+    static QString busyText()
+    {
+        return QStringLiteral("Another user is changing stock at this moment; please try again.");
+    }
 
     bool isError() const { return kind != Kind::None; }
     explicit operator bool() const { return isError(); }

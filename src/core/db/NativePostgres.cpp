@@ -363,6 +363,8 @@ DbError PostgresBackend::failure(const PGresult* res) const
     e.number = numeric ? n : 0;
     e.description = numeric || code.isEmpty() ? text : QStringLiteral("[%1] %2").arg(code, text);
     e.kind = dialect.classify(code, text);
+    if (e.kind == DbError::Kind::Busy)
+        e.description = DbError::busyText();
     // libpq knows a lost connection even when the server sent no code.
     if (e.kind == DbError::Kind::Other && (!m_conn || PQstatus(m_conn) == CONNECTION_BAD))
         e.kind = DbError::Kind::Connection;

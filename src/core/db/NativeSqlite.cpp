@@ -18,6 +18,8 @@ DbError sqliteError(sqlite3* db, int rc)
     e.number = ext;
     e.description = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc));
     e.kind = dialect.classify(QString::number(ext), e.description);
+    if (e.kind == DbError::Kind::Busy)
+        e.description = DbError::busyText();
     return e;
 }
 

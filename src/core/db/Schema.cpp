@@ -557,8 +557,38 @@ Status step13(Database& db)
         "i.Sales_Order_No = invoice_items.Sales_Order_No AND i.Billed <> 0) THEN Value ELSE 0 END"));
 }
 
+// Step 14: an order line of a multi-item line released under its barcode with the time appended
+// keeps that barcode to itself, so two workstations releasing order lines of one barcode at once
+// cannot both store one suffix. Nothing else among the released rows is held unique: a unit sold,
+// bought back and sold again has a row for each sale. An earlier version could store one suffixed
+// barcode twice; the first row keeps it and each later one gets "-2", "-3", ... after it, a form
+// no release makes, so the rule can be kept and each row still be found and taken back on its own.
+Status step14(Database& db)
+{
+#define ORV_SUFFIXED_LINE(r) r "Multi_Item = 'TRUE' AND " r "Barcode_No LIKE '%@%'"
+    const QString earlier = QStringLiteral("FROM released_items r WHERE " ORV_SUFFIXED_LINE("r.")
+                                           " AND r.Barcode_No = d.Barcode_No AND r.id < d.id");
+    auto later = db.selectRaw(QStringLiteral("SELECT d.id, d.Barcode_No, (SELECT COUNT(*) ") + earlier
+                              + QStringLiteral(") FROM released_items d WHERE " ORV_SUFFIXED_LINE("d.")
+                                               " AND EXISTS (SELECT 1 ")
+                              + earlier + QStringLiteral(") ORDER BY d.id"));
+    if (!later)
+        return later.error();
+    for (const auto& row : later->rows) {
+        const QString barcode = row.value(1).toString() + QLatin1Char('-') + QString::number(row.value(2).toLongLong() + 1);
+        auto renamed = db.selectRaw(QStringLiteral("UPDATE released_items SET Barcode_No = ? WHERE id = ? RETURNING id"),
+                                    {barcode, row.value(0)});
+        if (!renamed)
+            return renamed.error();
+    }
+    return db.execRaw(QStringLiteral("CREATE UNIQUE INDEX ux_released_items_line_barcode ON released_items (Barcode_No) "
+                                     "WHERE " ORV_SUFFIXED_LINE("")));
+#undef ORV_SUFFIXED_LINE
+}
+
 using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13};
+const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13,
+                       step14};
 
 }  // namespace
 

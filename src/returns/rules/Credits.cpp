@@ -401,10 +401,8 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         if (!released->isValid())
             return answer(StockAction::NotReleased);
         const qint64 id = text::num(*released);
-        // The line before the unit, as every move of a unit takes them; the row is read again
-        // under its lock, in case another workstation put it back meanwhile.
-        if (auto l = db.select(q::ReturnLockLine, {id}); !l)
-            return l.error();
+        // The unit's row before its line, as every move of a unit takes them; the row is read
+        // again under its lock, in case another workstation put it back meanwhile.
         auto found = db.select(ReleasedOfReturnLocked, {id, barcode, returnNo});
         if (!found)
             return found.error();

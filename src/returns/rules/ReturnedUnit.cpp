@@ -42,16 +42,17 @@ const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
 const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "unit of the return",
                                   "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
                                   "WHERE Barcode_No = ? AND (Return_No = ? OR (Return_No IS NULL AND Sales_Order_No = ? "
-                                  "AND ? <> 0)) ORDER BY CASE WHEN Return_No = ? THEN 0 ELSE 1 END, id DESC LIMIT 1"};
+                                  "AND ? <> 0)) ORDER BY CASE WHEN Return_No = ? THEN 0 ELSE 1 END, id DESC LIMIT 1"
+                                  "{FOR_UPDATE}"};
 const NamedQuery StockUnit{"StockItemCheckCmd", "returned unit",
                            "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated "
-                           "FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"};
+                           "FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery ReleasedUnit{"ReleasedItemCheckCmd", "returned unit",
                               "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
                               "WHERE Barcode_No = ? AND (Return_No = ? OR (Return_No IS NULL AND "
                               "(Sales_Order_No = ? OR Sales_Order_No IS NULL OR ? = 0))) "
                               "ORDER BY CASE WHEN Return_No = ? THEN 0 WHEN Sales_Order_No = ? THEN 1 ELSE 2 END, "
-                              "id DESC LIMIT 1"};
+                              "id DESC LIMIT 1{FOR_UPDATE}"};
 
 const NamedQuery StockRepaired{"StockItemCheckCmd", "repaired",
                                "UPDATE stock_items SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', "
@@ -142,7 +143,8 @@ Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& o
         u.status = found->value(0, QStringLiteral("Status"));
         u.allocated = found->value(0, QStringLiteral("Allocated"));
     }
-    // The line is locked before its unit changes, as every move and recount does.
+    // The unit's row was locked as it was found; its line is locked after it, as every move takes
+    // them, and before the unit changes.
     if (u.batchCode > 0)
         if (auto l = db.select(q::StockLineLock, {u.batchCode}); !l)
             return l.error();

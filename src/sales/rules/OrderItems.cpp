@@ -27,11 +27,12 @@ Status takeOff(Database& db, const QVector<QVariant>& row, const RowSet& items)
         if (auto s = counters::checkItemQty(db, line); !s)
             return s;
     } else {
+        // The order line's row before its line, as every move of a unit takes them.
+        if (auto w = db.exec(sq::ItemDelete, {id}); !w)
+            return w.error();
         const qint64 q = row[items.column(QStringLiteral("Quantity"))].toLongLong();
         if (auto s = counters::giveBack(db, line, q); !s)
             return s;
-        if (auto w = db.exec(sq::ItemDelete, {id}); !w)
-            return w.error();
     }
     if (auto s = counters::adjustBundleQty(db, line); !s)
         return s;

@@ -24,11 +24,8 @@ const QString kUnitMarks = QStringList(schema::unitColumns().size(), QStringLite
     "CASE WHEN " ORV_UNIT_COUNTS "u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 ELSE 0 END"
 
 // ---- stock-unit movements
-// A move locks the unit's row as it reads it and its line last, by the counters' change. The unit
-// card's actions take the line's lock first, as the recount does.
-const NamedQuery ReleaseLockLine{"ReleaseStockItem", "lock line",
-                                 "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
-                                 "(SELECT Batch_Code FROM stock_items WHERE id = ?){FOR_UPDATE}"};
+// A move locks the unit's row as it reads it and its line after it: by the counters' change, or,
+// for an order line of a multi-item line, before the barcode it is released under is chosen.
 // The unit's columns and then where it counts on its line.
 const NamedQuery ReleaseFindUnit{"ReleaseStockItem", "unit in stock",
                                  "SELECT id, " + kUnitColumns + ", " ORV_UNIT_COUNT_COLUMNS
@@ -70,9 +67,6 @@ const NamedQuery ReleasedMove{"ReleaseStockItem", "move", QStringLiteral("SELECT
 
 // A barcode sold, bought back and sold again has a released row for each sale: the way back
 // names the row by its id, as the way out does.
-const NamedQuery ReturnLockLine{"ReleasedItemCheckCmd", "ReturnItem lock line",
-                                "SELECT Batch_Code FROM stock_batch WHERE Batch_Code = "
-                                "(SELECT Batch_Code FROM released_items WHERE id = ?){FOR_UPDATE}"};
 const NamedQuery ReturnFindUnit{"ReleasedItemCheckCmd", "ReturnItem",
                                 "SELECT id, " + kUnitColumns + " FROM released_items WHERE id = ?{FOR_UPDATE}"};
 const NamedQuery StockItemInsert{"ReturnItem", "stock insert",

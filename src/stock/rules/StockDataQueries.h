@@ -7,7 +7,6 @@
 namespace q {
 
 // Stock-unit movements.
-extern const NamedQuery ReleaseLockLine;        // ReleaseStockItem: the line of the unit, locked
 extern const NamedQuery ReleaseFindUnit;        // ReleaseStockItem: the unit in stock by id, locked
 extern const NamedQuery ReleaseInvoiceRowFind;  // ReleaseStockItem: the order's invoice row of the barcode
 extern const NamedQuery ReleaseInvoiceRowInsert;
@@ -18,7 +17,6 @@ extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released 
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;
 extern const NamedQuery ReleasedMove;           // ReleaseStockItem: insert and delete in one (PostgreSQL)
-extern const NamedQuery ReturnLockLine;         // ReleasedItemCheckCmd: the line of the released row, locked
 extern const NamedQuery ReturnFindUnit;         // ReleasedItemCheckCmd: the released row by id, locked
 extern const NamedQuery StockItemInsert;
 extern const NamedQuery ReleasedDeleteById;

@@ -7,6 +7,7 @@
 #include "core/ErrorReport.h"
 #include "core/Money.h"
 #include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockQueries.h"
 #include "core/TextHelpers.h"
 
 #include <optional>
@@ -312,9 +313,6 @@ Outcome failed(const DbError& e)
     Outcome o;
     o.kind = Outcome::Kind::Failed;
     o.error = e;
-    if (o.error.kind == DbError::Kind::Busy)
-        o.error.description = QStringLiteral("Another user is changing stock at this moment; please try again. (%1)")
-                                  .arg(e.description);
     return o;
 }
 
@@ -337,7 +335,9 @@ Outcome moved(const QVariantList& values, qint64 rowId)
 
 // The barcode a multi-item line is released under: its own, or with the time appended when a
 // released row carries it already. A later second is taken when that one is taken too, so two
-// releases of one barcode never share a stored barcode.
+// releases of one barcode never share a stored barcode. The caller holds the line's lock, so a
+// release of another order line of the line waits for this one's commit and then sees what it
+// stored; the database refuses a suffixed barcode stored twice all the same.
 Result<QString> releasedBarcodeFor(Database& db, const QString& barcode, const Clock& clock)
 {
     auto taken = [&](const QString& b) -> Result<bool> {
@@ -534,11 +534,9 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     if (!tx.ok())
         return failed(tx.error());
 
-    // The unit is read with where it counts and its row locked: a second workstation moving the
-    // same unit waits here and then finds it gone. The line is locked last, by the counters'
-    // change; a workstation that took the line first and then wants this very unit (a unit card's
-    // edit) would wait on this one while this one waits on it: the server then ends one of the
-    // two, which is told that another user is changing stock.
+    // Locks are taken unit first, line second, here as everywhere: the unit's row as it is read
+    // (a second workstation moving the same unit waits here and then finds it gone), its line
+    // last, by the counters' change, or before the barcode is chosen for an order line.
     FoundUnit unit = findUnit(db, q::ReleaseFindUnit, stockItemId, true, clock);
     if (unit.outcome)
         return *unit.outcome;
@@ -549,7 +547,10 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
         if (auto s = writeInvoiceRow(db, values); !s)
             return failed(s.error());
 
-    if (values.value(cMultiItem).toString() == text::flag(true)) {
+    const bool orderLine = values.value(cMultiItem).toString() == text::flag(true);
+    if (orderLine) {
+        if (auto l = db.select(q::StockLineLock, {values.value(cBatchCode)}); !l)
+            return failed(l.error());
         auto stored = releasedBarcodeFor(db, values.value(cBarcode).toString(), clock);
         if (!stored)
             return failed(stored.error());
@@ -557,8 +558,14 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     }
 
     auto del = moveRow(db, q::ReleasedMove, q::ReleasedInsert, q::StockItemDeleteById, values, id);
-    if (!del)
-        return failed(del.error());
+    if (!del) {
+        // An order line of another line with the same barcode stored the same suffix a moment ago:
+        // the next try finds it taken and takes the next second.
+        DbError e = del.error();
+        if (orderLine && e.kind == DbError::Kind::UniqueViolation)
+            e = DbError::make(e.number, DbError::busyText(), DbError::Kind::Busy);
+        return failed(e);
+    }
     if (del->taken != 1)
         return failed(DbError::make(
             0, QStringLiteral("%1 was moved by another user.").arg(unit.values.value(cBarcode).toString()),

@@ -106,8 +106,8 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
     if (!mayChangeUnits(user))
         return outcome(UnitChange::NotPermitted);
     return inTransaction(db, [&]() -> Result<UnitChangeResult> {
-        if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
-            return l.error();
+        // The unit's row first, its line after it (the part number, the recount), as every move
+        // takes them: a move that has the unit finishes, and this finds the unit gone.
         auto state = db.select(q::UnitStateById, {unitId});
         if (!state)
             return state.error();
@@ -165,8 +165,6 @@ Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 u
     if (!user.adminUser)
         return outcome(UnitChange::NotPermitted);
     return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
-        if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
-            return l.error();
         auto state = db.select(q::UnitStateById, {unitId});
         if (!state)
             return state.error();
@@ -200,8 +198,6 @@ Result<UnitChangeResult> restockUnit(Database& db, const Session& user, qint64 r
     if (!user.adminUser)
         return outcome(UnitChange::NotPermitted);
     return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
-        if (auto l = db.select(q::ReturnLockLine, {releasedItemId}); !l)
-            return l.error();
         auto found = db.select(q::ReleasedRowById, {releasedItemId});
         if (!found)
             return found.error();
@@ -263,8 +259,6 @@ Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 sal
             return soldBefore.error();
         if (*soldBefore)
             return outcome(UnitChange::SoldOnOrderBefore);
-        if (auto l = db.select(q::ReleaseLockLine, {unitId}); !l)
-            return l.error();
         const QVariant priceValue = price ? price->toSql() : Money().toSql();
         auto n = db.exec(q::UnitAllocate, {salesOrderNo, price ? 1 : 0, priceValue, unitId});
         if (!n)

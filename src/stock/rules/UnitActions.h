@@ -7,8 +7,8 @@
 
 // What the unit card does to its unit: correct it, release it from stock or restock it, allocate
 // it to the open sales order, and tell where it went. Each change is one unit of work that takes
-// the unit's line before the unit and recounts the line (with the recount it is handed) before
-// it commits; a unit that has gone meanwhile is reported, never taken for success.
+// the unit's row before its line, as the moves do, and recounts the line (with the recount it is
+// handed) before it commits; a unit that has gone meanwhile is reported, never taken for success.
 namespace stock {
 
 // Whether the user may correct units and add units to lines (administrators and Booking In users).

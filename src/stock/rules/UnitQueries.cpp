@@ -26,8 +26,8 @@ const NamedQuery LookupReleasedSerial{"ReleasedListCmd", "look-up serial",
                                       "SELECT * FROM released_items WHERE Serial_No = ? ORDER BY id DESC LIMIT 1"};
 
 // ---- one unit
-// A change to a unit takes its line's lock before the unit's row, as the movements and the
-// recount do, so two workstations working on units of one line take turns.
+// A change to a unit locks the unit's row as it reads its state, before anything takes the
+// unit's line (the recount, the counters of a move), as the movements do.
 
 const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stock_items WHERE id = ?"};
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",

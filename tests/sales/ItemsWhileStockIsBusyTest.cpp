@@ -1,0 +1,124 @@
+// The order window's item actions stopped by another workstation: work over several units of
+// the same line (a despatch's completion) that holds the line and then wants this very unit. The
+// server stops one of the two (on SQLite the other holds the database past the wait); the user
+// is told in the program's words to try again, and nothing of the action is written.
+#include "sales/windows/SalesOrderWindow.h"
+#include "sales/windows/SalesWindows.h"
+#include "stock/rules/StockCounters.h"
+#include "stock/windows/StockWindows.h"
+#include "support/AppFixture.h"
+#include "ui/RowSetModel.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QThread>
+#include <semaphore>
+#include <thread>
+
+namespace {
+
+const QString kTryAgain = QStringLiteral("Another user is changing stock at this moment; please try again.");
+
+struct ItemAction {
+    const char* name;
+    bool onOrderFirst;  // the unit is on the order before the press (Delete Item) or added by it
+    const char* counters;  // the line's available/allocated/faulty after the press
+};
+
+class ItemsWhileStockIsBusy : public AppFixture, public ::testing::WithParamInterface<ItemAction> {
+protected:
+    SalesOrderWindow* w = nullptr;
+    qint64 line = 0;
+    qint64 unit = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session.currentUser = "ANN";
+        ctx.session.salesRight = true;
+        cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
+        cache.defaultTaxCode = "T1";
+        line = rows.stockLine({{"Sales_Price", "50"}});
+        unit = rows.unit(line, {{"Sales_Price", "60"}});
+        ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        registerStockWindows(ctx);
+        registerSalesWindows(ctx);
+        w = qobject_cast<SalesOrderWindow*>(windows.open(kSalesOrderName));
+        ASSERT_NE(w, nullptr);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void click(const char* name) { QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(name)), Qt::LeftButton); }
+    QString barcode() { return rows.valueOf("stock_items", "id", unit, "Barcode_No").toString(); }
+    QString counted()
+    {
+        auto r = t->selectRaw("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?", {line});
+        return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong()).arg(r->rows[0][2].toLongLong());
+    }
+};
+
+TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
+{
+    click("cbtNewSO");
+    const qint64 order = ctx.pick.currentSONum;
+    ASSERT_GT(order, 0);
+    if (GetParam().onOrderFirst) {
+        navigator.addToSalesOrder(line, {barcode()});
+        ASSERT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), order);
+    }
+    if (!t.isPostgres()) {
+        ASSERT_TRUE(t->execRaw("PRAGMA busy_timeout = 300").ok());
+    }
+
+    // The other workstation holds the line; once this one waits for it, it wants the unit.
+    std::binary_semaphore holding{0};
+    QString otherFailure;
+    const ConnectionTarget target = t.target();
+    std::thread other([&] {
+        DbError err;
+        auto db = Database::open(target, &err);
+        if (!db) {
+            otherFailure = err.description;
+            holding.release();
+            return;
+        }
+        Transaction tx(*db);
+        if (db->dialect().isPostgres() && tx.ok()) {
+            if (auto l = db->selectRaw("SELECT Batch_Code FROM stock_batch WHERE Batch_Code = ? FOR UPDATE", {line}); !l)
+                otherFailure = l.error().description;
+        }
+        holding.release();
+        QThread::msleep(300);
+        // SQLite: the database is let go before the window's next step (its totals), which waits.
+        if (db->dialect().isPostgres())
+            db->selectRaw("SELECT id FROM stock_items WHERE id = ? FOR UPDATE", {unit});
+        else
+            QThread::msleep(150);
+    });
+    holding.acquire();
+    const int before = ui.messages().size();
+    if (GetParam().onOrderFirst) {
+        w->findChild<DataGrid*>(QStringLiteral("salesItemsGrd"))->selectRowIndex(0);
+        click("cbtDelItem");
+    } else {
+        navigator.addToSalesOrder(line, {barcode()});
+    }
+    other.join();
+
+    EXPECT_EQ(otherFailure, QString());
+    EXPECT_EQ(ui.messages().mid(before), QStringList{kTryAgain});
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), GetParam().onOrderFirst ? order : 0);
+    EXPECT_EQ(rows.valueOf("stock_items", "id", unit, "Allocated").toString(), GetParam().onOrderFirst ? "TRUE" : "FALSE");
+    EXPECT_EQ(counted(), QLatin1String(GetParam().counters));
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ItemsWhileStockIsBusy,
+                         ::testing::Values(ItemAction{"AddingAUnit", false, "1/0/0"},
+                                           ItemAction{"DeletingAnItem", true, "0/1/0"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
