@@ -35,8 +35,8 @@ const NamedQuery InvoiceOrderRow{
     "Issue_No, Valid_Date, Expire_Date, Issuing_Bank, Surcharge, Gross, Net, Tax, Carriage_Net, Carriage_Tax, "
     "Delivery_Address, Notes, Tax_Code, CarrTax_Code, Currency FROM sales_order WHERE (Sales_Order_No = ?)"};
 const NamedQuery InvoiceRowOfOrder{"GetSOInvCmd", "view",
-                                   "SELECT Invoice_No, Status, Invoice_Date, Despatch_No, Delivery_Reference, Paid, "
-                                   "Billed FROM invoice WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
+                                   "SELECT Invoice_No, Status, Invoice_Date, Despatch_No, Delivery_Reference "
+                                   "FROM invoice WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
 const NamedQuery InvoiceItemsOfOrder{"InvItemsListCmd", "view",
                                      "SELECT Barcode_No, Manufacturer, Model_Name, Specification, Sales_Price, Quantity "
                                      "FROM invoice_items WHERE (Sales_Order_No = ?) ORDER BY id"};
@@ -62,10 +62,10 @@ const NamedQuery InvoiceDocumentLines{"InvItemsCmd", "invoice",
                                       "SELECT Barcode_No, Manufacturer, Model_Name, Serial_No, Specification, Quantity, "
                                       "Sales_Price, Value FROM invoice_items WHERE Sales_Order_No = ? ORDER BY id"};
 const NamedQuery InvoiceDocumentOrder{"SOCmd", "invoice",
-                                      "SELECT Customer_No, Net, Tax, Carriage_Tax, Carriage_Net, Gross, Payment_Type, "
-                                      "Surcharge, Notes, Currency, Ref_No FROM sales_order WHERE (Sales_Order_No = ?)"};
+                                      "SELECT Customer_No, Payment_Type, Notes, Currency, Ref_No FROM sales_order "
+                                      "WHERE (Sales_Order_No = ?)"};
 const NamedQuery InvoiceDocumentInvoice{"GetInvoiceNumCmd", "invoice",
-                                        "SELECT Invoice_No, Invoice_Date, Delivery_Reference, Billed FROM invoice "
+                                        "SELECT Invoice_No, Invoice_Date, Delivery_Reference FROM invoice "
                                         "WHERE (Sales_Order_No = ?) ORDER BY Invoice_No"};
 
 }  // namespace q

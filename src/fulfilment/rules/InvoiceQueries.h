@@ -31,7 +31,7 @@ extern const NamedQuery InvoiceReturnNumbers;
 extern const NamedQuery InvoiceReturnExists;
 
 // What the documents read: the company (CompanyCmd), the customer (ContactsCmd), the lines
-// (InvItemsCmd, SoldItemsCmd), the order's totals (SOCmd).
+// (InvItemsCmd, SoldItemsCmd), the order's customer, payment type, notes and currency (SOCmd).
 extern const NamedQuery InvoiceDocumentLines;
 extern const NamedQuery InvoiceDocumentOrder;
 extern const NamedQuery InvoiceDocumentInvoice;
