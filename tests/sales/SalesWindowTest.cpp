@@ -687,11 +687,12 @@ TEST_F(SalesWindow, OtherWindowsAddToTheOpenOrderOnlyWhileItIsPending)
 
 namespace {
 
-// Items put on the order from another window (here the unit card) are totalled with the order
-// window's own boxes, as Recalculate does, and stored so: a carriage typed in its box, a card
-// payment chosen on the Customer Details tab and not saved yet.
+// Items put on the order from another window (the unit card, the stock-line window) are
+// totalled with the order window's own boxes, as Recalculate does, and stored so: a carriage
+// typed in its box, a card payment chosen on the Customer Details tab and not saved yet.
 struct BoxesCase {
     const char* name;
+    bool fromStockLine;    // five cables at 4.00 from the stock-line window, else a unit at 75.00 from its card
     const char* carriage;  // typed, without Enter; nullptr for none
     const char* payment;   // chosen; nullptr for none
     const char* gross;
@@ -702,6 +703,9 @@ class ItemsAddedElsewhere : public SalesWindow, public ::testing::WithParamInter
 TEST_P(ItemsAddedElsewhere, AreTotalledWithTheWindowsBoxes)
 {
     const BoxesCase& c = GetParam();
+    registerGoodsInWindows(ctx);
+    const qint64 cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 20}, {"Sales_Price", "4"}});
+    rows.unit(line, {{"Barcode_No", "U1"}, {"Sales_Price", "75"}});
     click("cbtNewSO");
     if (c.payment)
         choose("cboPaymentType", QString::fromLatin1(c.payment));
@@ -710,12 +714,20 @@ TEST_P(ItemsAddedElsewhere, AreTotalledWithTheWindowsBoxes)
         carriage->selectAll();
         QTest::keyClicks(carriage, inLocale(c.carriage));
     }
-    rows.unit(line, {{"Barcode_No", "U1"}, {"Sales_Price", "75"}});
-    ui.answerInput(QString("U1"));
+    ui.answerInput(c.fromStockLine ? QString::number(cables) : QString("U1"));
     click("cbtScan");
-    QWidget* card = windows.find(kUnitCardName);
-    ASSERT_NE(card, nullptr);
-    QTest::mouseClick(card->findChild<QPushButton*>("cbtAddOrder"), Qt::LeftButton);
+    if (c.fromStockLine) {
+        QWidget* stockLine = windows.find(kStockLineWindowName);
+        ASSERT_NE(stockLine, nullptr) << ui.messages().join('|').toStdString();
+        auto* qty = stockLine->findChild<QLineEdit*>("txtOrderQty");
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("5"));
+        QTest::mouseClick(stockLine->findChild<QPushButton*>("cbtOrderAdd"), Qt::LeftButton);
+    } else {
+        QWidget* card = windows.find(kUnitCardName);
+        ASSERT_NE(card, nullptr);
+        QTest::mouseClick(card->findChild<QPushButton*>("cbtAddOrder"), Qt::LeftButton);
+    }
 
     EXPECT_EQ(text("txtTotalGross"), inLocale(c.gross));
     EXPECT_EQ(text("txtCarriageVAT"), inLocale(c.carriageVat));
@@ -725,9 +737,12 @@ TEST_P(ItemsAddedElsewhere, AreTotalledWithTheWindowsBoxes)
 
 INSTANTIATE_TEST_SUITE_P(
     Totals, ItemsAddedElsewhere,
-    ::testing::Values(BoxesCase{"ATypedCarriage", "10.00", nullptr, "102.00", "2.00"},
+    ::testing::Values(BoxesCase{"ATypedCarriageAndTheStockLineWindow", true, "10.00", nullptr, "36.00", "2.00"},
+                      BoxesCase{"ATypedCarriageAndTheUnitCard", false, "10.00", nullptr, "102.00", "2.00"},
+                      // 2 % of 24.00 is 0.48, and 0.56 with its VAT.
+                      BoxesCase{"ACardPaymentAndTheStockLineWindow", true, nullptr, "CREDIT CARD", "24.56", "0.00"},
                       // 2 % of 90.00 is 1.80, and 2.12 with its VAT.
-                      BoxesCase{"ACardPaymentChosen", nullptr, "CREDIT CARD", "92.12", "0.00"}),
+                      BoxesCase{"ACardPaymentAndTheUnitCard", false, nullptr, "CREDIT CARD", "92.12", "0.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

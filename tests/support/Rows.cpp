@@ -13,30 +13,33 @@ static QString keyColumnOf(const schema::Table& t)
     return {};
 }
 
-qint64 Rows::insert(const QString& table, const QVariantMap& values)
+// The table, once every name of `values` is known to be one of its columns.
+static const schema::Table& tableOf(const QString& table, const QVariantMap& values)
 {
     const schema::Table* t = schema::table(table);
     if (!t)
         throw std::runtime_error(("no such table: " + table).toStdString());
-    QStringList cols;
-    QStringList marks;
-    QVariantList params;
     for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
         bool known = false;
         for (const auto& c : t->columns)
             known = known || it.key().compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
         if (!known)
             throw std::runtime_error(("no such column: " + table + "." + it.key()).toStdString());
-        cols << it.key();
-        marks << QStringLiteral("?");
-        params << it.value();
     }
-    const QString key = keyColumnOf(*t);
+    return *t;
+}
+
+qint64 Rows::insert(const QString& table, const QVariantMap& values)
+{
+    const schema::Table& t = tableOf(table, values);
+    const QStringList cols = values.keys();
+    const QStringList marks(cols.size(), QStringLiteral("?"));
+    const QString key = keyColumnOf(t);
     const QString sql = cols.isEmpty()
         ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES RETURNING %2").arg(table, key)
         : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3) RETURNING %4")
               .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")), key);
-    auto r = m_db.selectRaw(sql, params);
+    auto r = m_db.selectRaw(sql, values.values());
     if (!r || r->isEmpty())
         throw std::runtime_error(("insert into " + table + " failed: " + r.error().description).toStdString());
     return r->rows[0][0].toLongLong();
@@ -44,20 +47,11 @@ qint64 Rows::insert(const QString& table, const QVariantMap& values)
 
 void Rows::update(const QString& table, const QString& keyColumn, qint64 key, const QVariantMap& values)
 {
-    const schema::Table* t = schema::table(table);
-    if (!t)
-        throw std::runtime_error(("no such table: " + table).toStdString());
+    tableOf(table, values);
     QStringList sets;
-    QVariantList params;
-    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
-        bool known = false;
-        for (const auto& c : t->columns)
-            known = known || it.key().compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0;
-        if (!known)
-            throw std::runtime_error(("no such column: " + table + "." + it.key()).toStdString());
-        sets << it.key() + QStringLiteral(" = ?");
-        params << it.value();
-    }
+    for (const QString& column : values.keys())
+        sets << column + QStringLiteral(" = ?");
+    QVariantList params = values.values();
     params << key;
     auto r = m_db.selectRaw(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(table, sets.join(QStringLiteral(", ")), keyColumn),
                             params);
