@@ -204,6 +204,32 @@ Result<OrderStamp> restamped(Database& db, qint64 orderNo, const OrderStamp* sta
     return out;
 }
 
+// `work` in one transaction, after `lock` and the stamp's check of the `columns` it writes; once
+// committed, the stamp takes what it wrote.
+template <class T, class Lock, class Work>
+Result<T> writeThroughStamp(Database& db, qint64 orderNo, OrderStamp* stamp, const QStringList& columns, Lock lock,
+                            Work work)
+{
+    OrderStamp after;
+    auto done = inTransaction(db, [&]() -> Result<T> {
+        if (auto s = lock(); !s)
+            return s.error();
+        if (auto s = checkStamp(db, orderNo, stamp, columns); !s)
+            return s.error();
+        auto w = work();
+        if (!w)
+            return w.error();
+        auto st = restamped(db, orderNo, stamp, columns);
+        if (!st)
+            return st.error();
+        after = *st;
+        return w;
+    });
+    if (done && stamp)
+        *stamp = after;
+    return done;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- tax codes
@@ -306,26 +332,13 @@ QVector<TotalsLine> totalsLines(const RowSet& items)
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp)
 {
-    OrderStamp after;
-    auto t = inTransaction(db, [&]() -> Result<OrderTotals> {
-        if (auto s = lockForChange(db, user, orderNo); !s)
-            return s.error();
-        if (auto s = checkStamp(db, orderNo, stamp, kPricingColumns); !s)
-            return s.error();
-        if (auto s = keepsWhatIsBilled(db, orderNo, QString(), pricing); !s)
-            return s.error();
-        auto w = writeTotals(db, orderNo, pricing, taxes);
-        if (!w)
-            return w.error();
-        auto st = restamped(db, orderNo, stamp, kPricingColumns);
-        if (!st)
-            return st.error();
-        after = *st;
-        return *w;
-    });
-    if (t && stamp)
-        *stamp = after;
-    return t;
+    return writeThroughStamp<OrderTotals>(
+        db, orderNo, stamp, kPricingColumns, [&] { return lockForChange(db, user, orderNo); },
+        [&]() -> Result<OrderTotals> {
+            if (auto s = keepsWhatIsBilled(db, orderNo, QString(), pricing); !s)
+                return s.error();
+            return writeTotals(db, orderNo, pricing, taxes);
+        });
 }
 
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
@@ -349,29 +362,18 @@ OrderStamp stampOf(const RowSet& orderRow)
 Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QString& accountNo,
                    const QString& deliveryAddress, const QString& notes, OrderStamp* stamp)
 {
-    OrderStamp after;
-    auto done = inTransaction(db, [&]() -> Status {
-        if (auto s = lockForChange(db, user, orderNo); !s)
-            return s;
-        if (auto s = checkStamp(db, orderNo, stamp, kCustomerColumns); !s)
-            return s;
-        auto pricing = storedPricing(db, orderNo);
-        if (!pricing)
-            return pricing.error();
-        if (auto s = keepsWhatIsBilled(db, orderNo, accountNo, *pricing); !s)
-            return s;
-        auto w = db.exec(sq::OrderCustomerUpdate, {accountNo.trimmed(), deliveryAddress, notes, orderNo});
-        if (!w)
-            return w.error();
-        auto st = restamped(db, orderNo, stamp, kCustomerColumns);
-        if (!st)
-            return st.error();
-        after = *st;
-        return okStatus();
-    });
-    if (done && stamp)
-        *stamp = after;
-    return done;
+    return writeThroughStamp<std::monostate>(
+        db, orderNo, stamp, kCustomerColumns, [&] { return lockForChange(db, user, orderNo); }, [&]() -> Status {
+            auto pricing = storedPricing(db, orderNo);
+            if (!pricing)
+                return pricing.error();
+            if (auto s = keepsWhatIsBilled(db, orderNo, accountNo, *pricing); !s)
+                return s;
+            auto w = db.exec(sq::OrderCustomerUpdate, {accountNo.trimmed(), deliveryAddress, notes, orderNo});
+            if (!w)
+                return w.error();
+            return okStatus();
+        });
 }
 
 namespace {
@@ -419,64 +421,54 @@ CardBoxCheck checkCardBoxes(const QStringList& boxes)
 Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
                                              const TaxTable& taxes, OrderStamp* stamp)
 {
-    OrderStamp after;
-    auto saved = inTransaction(db, [&]() -> Result<std::optional<OrderTotals>> {
-        if (auto s = lockAnyStatus(db, user, orderNo); !s)
-            return s.error();
-        if (auto s = checkStamp(db, orderNo, stamp, kSavedColumns); !s)
-            return s.error();
-        if (auto s = keepsWhatIsBilled(db, orderNo, in.customerNo, in.pricing); !s)
-            return s.error();
-        auto stored = db.select(sq::OrderRow, {orderNo});
-        if (!stored)
-            return stored.error();
-        // An empty surcharge percentage is no figure to total with: the stored totals stand.
-        std::optional<OrderTotals> totals;
-        if (in.pricing.surchargePercent) {
-            auto t = writeTotals(db, orderNo, in.pricing, taxes, sq::OrderTotalsSave);
-            if (!t)
-                return t.error();
-            totals = *t;
-        }
-        // The date box holds a date; the order keeps the time of day it was made at.
-        const QDateTime before = sqlvalue::toDateTime(stored->value(0, QStringLiteral("Order_Date")));
-        const QDateTime date(in.orderDate.isValid() ? in.orderDate : before.date(),
-                             before.isValid() ? before.time() : QTime(0, 0));
-        const QString ref = in.refNo.trimmed().isEmpty() ? QString::number(orderNo) : in.refNo.trimmed();
-        auto w = db.exec(sq::OrderHeaderSave,
-                         {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
-                          in.salesPerson.trimmed(), date, in.customerNo.trimmed(), in.pricing.paymentType.trimmed(),
-                          ref, orderNo});
-        if (!w)
-            return w.error();
-        if (in.card.enabled) {
-            const CardEntry& c = in.card;
-            auto cw = db.exec(sq::OrderCardSave,
-                              {textOrNull(c.cardType), textOrNull(c.holder.trimmed()), textOrNull(c.issueNo),
-                               textOrNull(c.validDate), textOrNull(c.expireDate), textOrNull(c.bank), orderNo});
-            if (!cw)
-                return cw.error();
-            if (c.storedNumber) {
-                auto nw = db.exec(sq::OrderCardNumberSave, {*c.storedNumber, orderNo});
-                if (!nw)
-                    return nw.error();
+    return writeThroughStamp<std::optional<OrderTotals>>(
+        db, orderNo, stamp, kSavedColumns, [&] { return lockAnyStatus(db, user, orderNo); },
+        [&]() -> Result<std::optional<OrderTotals>> {
+            if (auto s = keepsWhatIsBilled(db, orderNo, in.customerNo, in.pricing); !s)
+                return s.error();
+            auto stored = db.select(sq::OrderRow, {orderNo});
+            if (!stored)
+                return stored.error();
+            // An empty surcharge percentage is no figure to total with: the stored totals stand.
+            std::optional<OrderTotals> totals;
+            if (in.pricing.surchargePercent) {
+                auto t = writeTotals(db, orderNo, in.pricing, taxes, sq::OrderTotalsSave);
+                if (!t)
+                    return t.error();
+                totals = *t;
             }
-        }
-        const QString notes = in.customerNotes.trimmed();
-        if (!notes.isEmpty() && notes != in.customerNotesLoaded.trimmed()) {
-            auto cw = db.exec(sq::CustomerNotesUpdate, {notes, customerKey(in.customerNo)});
-            if (!cw)
-                return cw.error();
-        }
-        auto st = restamped(db, orderNo, stamp, kSavedColumns);
-        if (!st)
-            return st.error();
-        after = *st;
-        return totals;
-    });
-    if (saved && stamp)
-        *stamp = after;
-    return saved;
+            // The date box holds a date; the order keeps the time of day it was made at.
+            const QDateTime before = sqlvalue::toDateTime(stored->value(0, QStringLiteral("Order_Date")));
+            const QDateTime date(in.orderDate.isValid() ? in.orderDate : before.date(),
+                                 before.isValid() ? before.time() : QTime(0, 0));
+            const QString ref = in.refNo.trimmed().isEmpty() ? QString::number(orderNo) : in.refNo.trimmed();
+            auto w = db.exec(sq::OrderHeaderSave,
+                             {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
+                              in.salesPerson.trimmed(), date, in.customerNo.trimmed(), in.pricing.paymentType.trimmed(),
+                              ref, orderNo});
+            if (!w)
+                return w.error();
+            if (in.card.enabled) {
+                const CardEntry& c = in.card;
+                auto cw = db.exec(sq::OrderCardSave,
+                                  {textOrNull(c.cardType), textOrNull(c.holder.trimmed()), textOrNull(c.issueNo),
+                                   textOrNull(c.validDate), textOrNull(c.expireDate), textOrNull(c.bank), orderNo});
+                if (!cw)
+                    return cw.error();
+                if (c.storedNumber) {
+                    auto nw = db.exec(sq::OrderCardNumberSave, {*c.storedNumber, orderNo});
+                    if (!nw)
+                        return nw.error();
+                }
+            }
+            const QString notes = in.customerNotes.trimmed();
+            if (!notes.isEmpty() && notes != in.customerNotesLoaded.trimmed()) {
+                auto cw = db.exec(sq::CustomerNotesUpdate, {notes, customerKey(in.customerNo)});
+                if (!cw)
+                    return cw.error();
+            }
+            return totals;
+        });
 }
 
 // ---------------------------------------------------------------- hand-over
