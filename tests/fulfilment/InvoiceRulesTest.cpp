@@ -326,13 +326,23 @@ TEST_F(InvoiceRulesTest, OnlyAnAdministratorMovesAnInvoiceBetweenTheTwoStatuses)
     EXPECT_EQ(markUploaded(t.db(), admin(false), s.invoiceNo)->outcome, Marking::NotAdmin);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Status").toString(), "Complete");
 
+    // What it billed goes with its status: none of it to the next export once 'Uploaded', all of
+    // it again once back to 'Complete'.
+    const auto waiting = [&] {
+        return t->selectRaw("SELECT COUNT(*) FROM invoice_billing WHERE Invoice_No = ? AND Exported = 'FALSE'",
+                            {s.invoiceNo})
+            ->rows[0][0]
+            .toLongLong();
+    };
     auto up = markUploaded(t.db(), admin(), s.invoiceNo);
     ASSERT_TRUE(up.ok());
     EXPECT_EQ(up->outcome, Marking::Done);
     EXPECT_EQ(up->status, "Uploaded");
+    EXPECT_EQ(waiting(), 0);
     auto back = markForUpload(t.db(), admin(), s.invoiceNo);
     EXPECT_EQ(back->status, "Complete");
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Status").toString(), "Complete");
+    EXPECT_EQ(waiting(), 1);
     EXPECT_EQ(markForUpload(t.db(), admin(), s.invoiceNo + 1000)->outcome, Marking::NoInvoice);
 }
 
