@@ -414,12 +414,12 @@ void printRow(const Combination& c)
                                       .arg(ranOut)
                                       .arg(c.runs.size())
                                 : QString();
-    std::printf("| %s | %s | %d | %lld | %.0f | %.0f–%.0f | %.2f | %.2f | %.1f | %lld | %s | %.1f–%.1f |%s\n",
+    std::printf("| %s | %s | %d | %lld | %.0f | %.0f–%.0f | %.2f | %.2f | %.1f | %lld | %s%s | %.1f–%.1f |\n",
                 qPrintable(actionName(c.kind)), c.own ? "own line each" : "one line", c.processes,
                 static_cast<long long>(c.runs.size()), medianOf(rates), *lo, *hi,
                 medianOf(each(c, [](const Report& r) { return r.p50; })),
                 medianOf(each(c, [](const Report& r) { return r.p99; })), worst, static_cast<long long>(refused),
-                qPrintable(counters), *loadLo, *loadHi, qPrintable(note));
+                qPrintable(counters), qPrintable(note), *loadLo, *loadHi);
 }
 
 // The goals of one action, from the medians of its runs; the runs that kept each goal are

@@ -37,7 +37,11 @@ tables() {
   echo
   echo "### $1"
   echo
-  sed -n -e '/^database /,/^made in /p' -e '/^load average (1 min)/,$p' "$2"
+  echo '```'
+  sed -n '/^database /,/^made in /p' "$2"
+  echo '```'
+  echo
+  sed -n '/^load average (1 min)/,$p' "$2"
 }
 
 if [[ " $ENGINES " == *" sqlite "* ]]; then
