@@ -180,7 +180,8 @@ int main(int argc, char** argv)
             continue;
         }
         // The table judges each row from every run of it, so the single runs must reach it.
-        if (a.rfind("--benchmark_report_aggregates_only", 0) == 0 || a.rfind("--benchmark_display_aggregates_only", 0) == 0)
+        if (a.rfind("--benchmark_report_aggregates_only", 0) == 0
+            || a.rfind("--benchmark_display_aggregates_only", 0) == 0)
             continue;
         rest.push_back(argv[i]);
     }
