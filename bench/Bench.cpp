@@ -6,69 +6,121 @@
 #include "core/db/Database.h"
 
 #include <QApplication>
+#include <QFile>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <set>
 
 namespace {
 
-// Prints the usual table, then each program path beside its floor with the ratio of their
-// medians and whether its target is met, as the rows of bench/RESULTS.md.
+// The load average of the last minute, as the kernel gives it.
+double loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readLine().split(' ').value(0).toDouble();
+}
+
+// Prints the usual table (medians when the rows are repeated), then each program path beside
+// its floor: the medians of all its runs, their ratio, the spread of the single runs, how many
+// of them kept the target, and whether the median keeps it. The machine's load is sampled as
+// the runs go and printed with the table, as the rows of bench/RESULTS.md.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
+    RatioReporter() { sampleLoad(); }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        sampleLoad();
+        std::vector<Run> shown;
         for (const Run& r : runs) {
+            const bool single = r.run_type == Run::RT_Iteration;
+            if (!single || r.repetitions <= 1)
+                shown.push_back(r);
+            if (!single)
+                continue;
+            const std::string& name = r.run_name.function_name;
             if (r.error_occurred) {
-                m_errors.push_back(r.run_name.function_name + ": " + r.error_message);
-                m_ms[r.run_name.function_name] = -1;
+                m_errors.push_back(name + ": " + r.error_message);
+                m_failed.insert(name);
                 continue;
             }
-            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
-            const bool single = r.run_type == Run::RT_Iteration && r.repetitions <= 1;
-            if (!median && !single)
-                continue;
-            m_ms[r.run_name.function_name] = r.GetAdjustedRealTime() * unitToMs(r.time_unit);
+            m_ms[name].push_back(r.GetAdjustedRealTime() * unitToMs(r.time_unit));
         }
+        if (!shown.empty())
+            ConsoleReporter::ReportRuns(shown);
     }
+
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n| measurement | program ms | floor ms | ratio | target | |\n|---|---:|---:|---:|---|---|\n");
+        sampleLoad();
+        std::printf("\nload average (1 min): %.2f at the start, %.2f–%.2f while the runs went, %.2f at the end\n",
+                    m_loads.front(), *std::min_element(m_loads.begin(), m_loads.end()),
+                    *std::max_element(m_loads.begin(), m_loads.end()), m_loads.back());
+        std::printf("\n| measurement | runs | program ms | floor ms | ratio | single runs | target | met in | |\n"
+                    "|---|---:|---:|---:|---:|---|---|---:|---|\n");
+        int missed = 0;
         for (const auto& [name, target] : bench::targets()) {
-            const auto p = m_ms.find("Program/" + name);
-            if (p == m_ms.end())
-                continue;
+            const std::string programName = "Program/" + name;
             const std::string floorName = "Floor/" + (target.floorName.empty() ? name : target.floorName);
-            const auto f = m_ms.find(floorName);
-            const double ms = p->second;
-            const double floor = f == m_ms.end() ? 0 : f->second;
-            std::string want;
-            if (target.ms > 0)
-                want = "< " + number(target.ms) + " ms";
-            if (target.ratio > 0)
-                want += (want.empty() ? "" : ", ") + std::string("≤ ") + number(target.ratio) + "×";
-            if (ms < 0 || floor < 0) {
-                std::printf("| %s | FAILED | | | %s | |\n", target.what.c_str(), want.c_str());
+            const auto p = m_ms.find(programName);
+            const bool failed = m_failed.count(programName) || m_failed.count(floorName);
+            if (p == m_ms.end() && !failed)
+                continue;  // filtered out of this run
+            const std::string want = wanted(target);
+            if (failed || p == m_ms.end()) {
+                std::printf("| %s | | FAILED | | | | %s | | **missed** |\n", target.what.c_str(), want.c_str());
+                ++missed;
                 continue;
             }
-            const bool hasFloor = f != m_ms.end() && floor > 0;
-            const double ratio = hasFloor ? ms / floor : 0;
-            const bool met = (target.ms <= 0 || ms < target.ms) && (target.ratio <= 0 || (hasFloor && ratio <= target.ratio));
-            std::printf("| %s | %s | %s | %s | %s | %s |\n", target.what.c_str(), number(ms).c_str(),
-                        hasFloor ? number(floor).c_str() : "–", hasFloor ? fixed(ratio).c_str() : "–", want.c_str(),
-                        want.empty() ? "for comparison" : met ? "met" : "**missed**");
+            const auto f = m_ms.find(floorName);
+            const bench::Verdict v = bench::judge(target.limits(), p->second, f == m_ms.end() ? std::vector<double>{}
+                                                                                              : f->second);
+            const bool hasFloor = v.floorMs > 0;
+            const std::string spread =
+                hasFloor && v.runs > 1 ? fixed(v.lowestRatio) + "–" + fixed(v.highestRatio) + "×" : "";
+            const std::string metIn = want.empty() ? "" : std::to_string(v.runsMet) + " of " + std::to_string(v.runs);
+            if (!want.empty() && !v.met)
+                ++missed;
+            std::printf("| %s | %d | %s | %s | %s | %s | %s | %s | %s |\n", target.what.c_str(), v.runs,
+                        number(v.programMs).c_str(), hasFloor ? number(v.floorMs).c_str() : "–",
+                        hasFloor ? fixed(v.ratio).c_str() : "–", spread.c_str(), want.c_str(), metIn.c_str(),
+                        want.empty() ? "for comparison" : v.met ? "met" : "**missed**");
         }
-        std::printf("\n");
+        if (!bench::checks().empty()) {
+            std::printf("\n| measured once | figure | target | |\n|---|---:|---|---|\n");
+            for (const bench::Check& c : bench::checks()) {
+                if (!c.met())
+                    ++missed;
+                std::printf("| %s | %s %s | %s %s %s | %s |\n", c.what.c_str(), number(c.figure).c_str(),
+                            c.unit.c_str(), c.inclusive ? "≤" : "<", number(c.limit).c_str(), c.unit.c_str(),
+                            c.met() ? "met" : "**missed**");
+            }
+        }
+        std::printf("\ntargets missed: %d\n\n", missed);
         for (const auto& line : bench::extraReport())
-            std::printf("%s\n", line.c_str());
+            std::printf("- %s\n", line.c_str());
         for (const auto& e : m_errors)
             std::printf("error: %s\n", e.c_str());
     }
     bool failed() const { return !m_errors.empty(); }
 
 private:
+    void sampleLoad() { m_loads.push_back(loadAverage()); }
+
+    static std::string wanted(const bench::Target& target)
+    {
+        std::string want;
+        if (target.ms > 0)
+            want = "< " + number(target.ms) + " ms";
+        if (target.ratio > 0)
+            want += (want.empty() ? "" : ", ") + std::string("≤ ") + fixed(target.ratio) + "×";
+        return want;
+    }
     // Three significant figures, as the results table shows them.
     static std::string number(double v)
     {
@@ -99,8 +151,10 @@ private:
         }
         return 1;
     }
-    std::map<std::string, double> m_ms;
+    std::map<std::string, std::vector<double>> m_ms;  // every run's time of each benchmark
+    std::set<std::string> m_failed;
     std::vector<std::string> m_errors;
+    std::vector<double> m_loads;
 };
 
 }  // namespace
@@ -125,6 +179,10 @@ int main(int argc, char** argv)
             probe = true;
             continue;
         }
+        // The table judges each row from every run of it, so the single runs must reach it.
+        if (a.rfind("--benchmark_report_aggregates_only", 0) == 0
+            || a.rfind("--benchmark_display_aggregates_only", 0) == 0)
+            continue;
         rest.push_back(argv[i]);
     }
     int restc = int(rest.size());

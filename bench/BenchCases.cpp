@@ -38,6 +38,12 @@ std::vector<std::string>& extraReport()
     return lines;
 }
 
+std::vector<Check>& checks()
+{
+    static std::vector<Check> c;
+    return c;
+}
+
 namespace {
 
 // A floor that fails (a statement the engine refuses) ends its run with the reason.

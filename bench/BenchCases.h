@@ -2,6 +2,7 @@
 
 #include "bench/Floor.h"
 #include "bench/Seed.h"
+#include "bench/Verdict.h"
 
 #include "core/Session.h"
 
@@ -36,6 +37,7 @@ struct Target {
     std::string floorName;  // the floor it is set against when not its own ("" for its own)
     std::string what;       // the words of the results table
     bool manualTime = false;  // the case times only part of each run itself
+    Limits limits() const { return {ratio, ms}; }
 };
 // In the order they were registered.
 std::vector<std::pair<std::string, Target>>& targets();
@@ -47,8 +49,20 @@ void pair(const std::string& name, const Target& target, std::function<void(benc
 // Work done before the program ends, while the application object still exists (closing windows).
 std::vector<std::function<void()>>& atEnd();
 
-// Lines printed after the table (memory, round trips).
+// Lines printed after the table (memory, rows held) for what has no target.
 std::vector<std::string>& extraReport();
+
+// A measurement made once, outside the timed table, with the limit it must keep; printed with
+// whether it kept it.
+struct Check {
+    std::string what;
+    double figure = 0;
+    std::string unit;  // "ms", "MB", "round trips"
+    double limit = 0;
+    bool inclusive = false;  // "at most the limit" rather than "under it"
+    bool met() const { return inclusive ? figure <= limit : figure < limit; }
+};
+std::vector<Check>& checks();
 
 // The messages a PostgreSQL connection waits for while `work` runs (one per statement sent and
 // answered); -1 on SQLite.

@@ -24,6 +24,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QTabBar>
 #include <cstdio>
@@ -123,11 +124,18 @@ void reportDocumentGrids()
         probe.start(QCoreApplication::applicationFilePath(),
                     QStringList(ctx().databaseArguments) << QStringLiteral("--memory-probe"));
         const bool done = probe.waitForFinished(600000) && probe.exitCode() == 0;
-        extraReport().push_back(
-            done ? QStringLiteral("grid of every sales order open, in a process of its own: %1 (target < 150 MB)")
-                       .arg(QString::fromUtf8(probe.readAllStandardOutput()).trimmed())
-                       .toStdString()
-                 : std::string("grid of every sales order open, in a process of its own: the probe failed"));
+        const QString said = QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
+        const QRegularExpressionMatch resident =
+            QRegularExpression(QStringLiteral("process ([0-9.]+) MB resident")).match(said);
+        if (done && resident.hasMatch()) {
+            extraReport().push_back(
+                QStringLiteral("grid of every sales order open, in a process of its own: %1").arg(said).toStdString());
+            checks().push_back({"grid of every sales order open, in a process of its own: resident",
+                                resident.captured(1).toDouble(), "MB", 150});
+        } else {
+            extraReport().push_back("grid of every sales order open, in a process of its own: the probe failed");
+            checks().push_back({"grid of every sales order open, in a process of its own (the probe failed)", 0, "MB", 0});
+        }
     }
     // For comparison: the same orders as a RowSet of QVariants, the form every grid held before.
     {
@@ -379,10 +387,10 @@ W& shown(std::unique_ptr<W>& window)
         window->show();
         window->repaint();
         QApplication::processEvents();
-        extraReport().push_back(QStringLiteral("window \"%1\" opened, its list read and painted, in %2 ms (target < 300 ms)")
-                                    .arg(window->windowTitle())
-                                    .arg(timer.nsecsElapsed() / 1e6, 0, 'f', 1)
-                                    .toStdString());
+        checks().push_back({QStringLiteral("window \"%1\" opened, its list read and painted")
+                                .arg(window->windowTitle())
+                                .toStdString(),
+                            timer.nsecsElapsed() / 1e6, "ms", 300});
     }
     return *window;
 }

@@ -1,7 +1,11 @@
 // Start-up to a usable main window, each run a process of its own as a user starts the program:
-// from the moment the process is started to the main window and the login window on the screen
-// (their first paint), and to the end of the start-up loads; the process's resident memory at
-// each. An empty Qt main window in a process of its own is measured the same way beside it.
+// from the moment the process is started to the first key the window handles. A key is pressed
+// as soon as the main window is first painted (the earliest a user could), queued as the window
+// system queues it, and timed when it reaches its widget: whatever start-up still does after the
+// paint, the key waits for. The paint and the end of the start-up loads are timed too, and the
+// process's resident memory at each. An empty Qt main window in a process of its own is measured
+// the same way beside it. Each figure is the median of the runs; the targets are stated and each
+// is reported met or missed.
 //
 //   orvanta-startup --db <file or postgresql://...> [--runs N]
 //
@@ -17,12 +21,14 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QKeyEvent>
 #include <QDateTime>
 #include <QFile>
 #include <QMainWindow>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,26 +48,57 @@ double residentMb(const char* field)
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// Notes the first paint of the watched window.
-class FirstPaint : public QObject {
+// From the start of the process to the first key handled, and the resident size then.
+constexpr double kKeyMs = 80;
+constexpr double kKeyMb = 45;
+
+QByteArray loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0) : QByteArray("?");
+}
+
+// The first usable moment of the watched window: its first paint, when a key is pressed, and
+// the moment that key reaches a widget.
+class FirstKey : public QObject {
 public:
     QWidget* watched = nullptr;
-    qint64 at = 0;
-    double mb = 0;
+    qint64 paintAt = 0, keyAt = 0;
+    double paintMb = 0, keyMb = 0;
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (!at && e->type() == QEvent::Paint && o == watched) {
-            at = nowMs();
-            mb = residentMb("VmRSS:");
+        if (!paintAt && e->type() == QEvent::Paint && o == watched) {
+            paintAt = nowMs();
+            paintMb = residentMb("VmRSS:");
+            press();
+        }
+        if (paintAt && !keyAt && e->type() == QEvent::KeyPress && o->isWidgetType()
+            && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Shift) {
+            keyAt = nowMs();
+            keyMb = residentMb("VmRSS:");
         }
         return false;
     }
+
+private:
+    // Into the window system's queue, to the window that has the focus when it is taken out, as
+    // a keyboard's key: the program's own event processing decides when it is handled. A shift
+    // alone changes nothing in any window.
+    static void press()
+    {
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            nullptr, QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+    }
 };
 
-void report(const FirstPaint& p, qint64 done, double doneMb)
+// One run's figures on one line, in ms since the epoch and MB: the key handled and the resident
+// size then, the start-up loads done and the resident size then, the peak, the first paint and
+// the resident size then.
+void report(const FirstKey& k, qint64 done, double doneMb)
 {
-    std::printf("%lld %.1f %lld %.1f %.1f\n", static_cast<long long>(p.at), p.mb, static_cast<long long>(done), doneMb,
-                residentMb("VmHWM:"));
+    std::printf("%lld %.1f %lld %.1f %.1f %lld %.1f\n", static_cast<long long>(k.keyAt), k.keyMb,
+                static_cast<long long>(done), doneMb, residentMb("VmHWM:"), static_cast<long long>(k.paintAt),
+                k.paintMb);
     std::fflush(stdout);
 }
 
@@ -74,15 +111,15 @@ int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
     ui::QtServices services;
     ui::setServices(&services);
     QTimer::singleShot(60000, &app, [] { std::_Exit(3); });  // a dialog nobody answers
-    FirstPaint paint;
-    app.installEventFilter(&paint);
+    FirstKey key;
+    app.installEventFilter(&key);
     if (empty) {
         QMainWindow w;
-        paint.watched = &w;
+        key.watched = &w;
         w.showMaximized();
-        while (!paint.at)
+        while (!key.keyAt)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        report(paint, nowMs(), residentMb("VmRSS:"));
+        report(key, key.paintAt, key.paintMb);
         return 0;
     }
     AppPaths paths;
@@ -92,14 +129,15 @@ int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
     OrvantaRun run(paths);
     if (!run.start())
         return 1;
-    paint.watched = run.mainWindow();
+    key.watched = run.mainWindow();
     if (!run.checkUsers())
         return 1;
     const qint64 done = nowMs();
     const double doneMb = residentMb("VmRSS:");
-    while (!paint.at)
+    // As the program's event loop goes on after start-up.
+    while (!key.keyAt)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    report(paint, done, doneMb);
+    report(key, done, doneMb);
     return 0;
 }
 
@@ -122,7 +160,7 @@ bool ensureUser(const QString& where)
 }
 
 struct Figures {
-    QList<double> shownMs, shownMb, doneMs, doneMb, peakMb;
+    QList<double> keyMs, keyMb, doneMs, doneMb, peakMb, paintMs, paintMb;
 };
 
 double median(QList<double> v)
@@ -130,7 +168,8 @@ double median(QList<double> v)
     if (v.isEmpty())
         return 0;
     std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 bool runMany(const QString& folder, bool empty, int runs, Figures* f)
@@ -147,11 +186,17 @@ bool runMany(const QString& folder, bool empty, int runs, Figures* f)
             return false;
         }
         const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-        f->shownMs << double(v.value(0).toLongLong() - started);
-        f->shownMb << v.value(1).toDouble();
-        f->doneMs << double(v.value(2).toLongLong() - started);
-        f->doneMb << v.value(3).toDouble();
-        f->peakMb << v.value(4).toDouble();
+        if (v.size() < 7) {
+            std::fprintf(stderr, "orvanta-startup: a run gave no figures\n");
+            return false;
+        }
+        f->keyMs << double(v[0].toLongLong() - started);
+        f->keyMb << v[1].toDouble();
+        f->doneMs << double(v[2].toLongLong() - started);
+        f->doneMb << v[3].toDouble();
+        f->peakMb << v[4].toDouble();
+        f->paintMs << double(v[5].toLongLong() - started);
+        f->paintMb << v[6].toDouble();
     }
     return true;
 }
@@ -189,18 +234,40 @@ int main(int argc, char** argv)
     ini.close();
 
     Figures program, empty;
+    const QByteArray loadBefore = loadAverage();
     if (!runMany(home.path(), true, runs, &empty) || !runMany(home.path(), false, runs, &program))
         return 1;
-    std::printf("medians of %d runs, each a process of its own (load average %s)\n", runs,
-                qPrintable(QString::fromLatin1([] {
-                               QFile f(QStringLiteral("/proc/loadavg"));
-                               return f.open(QIODevice::ReadOnly) ? f.readAll().left(14) : QByteArray("?");
-                           }())));
-    std::printf("| | main window on the screen ms | resident MB then | start-up loads done ms | resident MB then | "
-                "peak MB |\n|---|---:|---:|---:|---:|---:|\n");
-    std::printf("| Orvanta | %.0f | %.1f | %.0f | %.1f | %.1f |\n", median(program.shownMs), median(program.shownMb),
-                median(program.doneMs), median(program.doneMb), median(program.peakMb));
-    std::printf("| an empty Qt main window | %.0f | %.1f | | | %.1f |\n", median(empty.shownMs), median(empty.shownMb),
-                median(empty.peakMb));
+    std::printf("start-up of %s: medians of %d runs of each, each a process of its own; load average (1 min) %s "
+                "before, %s after\n\n",
+                qPrintable(where), runs, loadBefore.constData(), loadAverage().constData());
+    std::printf("| | first key handled ms | resident MB then | first paint ms | resident MB then | start-up loads "
+                "done ms | peak MB |\n|---|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| Orvanta | %.0f | %.1f | %.0f | %.1f | %.0f | %.1f |\n", median(program.keyMs), median(program.keyMb),
+                median(program.paintMs), median(program.paintMb), median(program.doneMs), median(program.peakMb));
+    std::printf("| an empty Qt main window | %.0f | %.1f | %.0f | %.1f | | %.1f |\n", median(empty.keyMs),
+                median(empty.keyMb), median(empty.paintMs), median(empty.paintMb), median(empty.peakMb));
+
+    // The targets are those of the first key: the window is usable when it answers a key.
+    struct Goal {
+        const char* what;
+        const QList<double>& runs;
+        double limit;
+        const char* unit;
+    };
+    const Goal goals[] = {{"first key handled", program.keyMs, kKeyMs, "ms"},
+                          {"resident when the first key is handled", program.keyMb, kKeyMb, "MB"}};
+    std::printf("\n| measurement | runs | median | range | target | met in | |\n|---|---:|---:|---|---|---:|---|\n");
+    int missed = 0;
+    for (const Goal& g : goals) {
+        const double m = median(g.runs);
+        const auto [lo, hi] = std::minmax_element(g.runs.begin(), g.runs.end());
+        const auto kept = std::count_if(g.runs.begin(), g.runs.end(), [&](double v) { return v < g.limit; });
+        const bool met = m < g.limit;
+        missed += met ? 0 : 1;
+        std::printf("| %s | %lld | %.1f %s | %.1f–%.1f | < %.0f %s | %lld of %lld | %s |\n", g.what,
+                    static_cast<long long>(g.runs.size()), m, g.unit, *lo, *hi, g.limit, g.unit,
+                    static_cast<long long>(kept), static_cast<long long>(g.runs.size()), met ? "met" : "**missed**");
+    }
+    std::printf("\ntargets missed: %d\n", missed);
     return 0;
 }

@@ -494,12 +494,9 @@ void reportRoundTrips()
     const int scan = roundTrips(db, [&] { programScan(db, m.despatchBarcode); });
     putBack(db, m.despatchBarcode, m.bigLineCode);
     const int recount = roundTrips(db, [&] { counters::checkItemQty(db, m.sampleLineCode); });
-    extraReport().push_back(QStringLiteral("round trips: barcode look-up %1 (target 1), despatch scan %2 (target ≤ 8), "
-                                           "recount %3")
-                                .arg(lookUp)
-                                .arg(scan)
-                                .arg(recount)
-                                .toStdString());
+    checks().push_back({"round trips of one barcode look-up (PostgreSQL)", double(lookUp), "round trips", 1, true});
+    checks().push_back({"round trips of one despatch scan (PostgreSQL)", double(scan), "round trips", 8, true});
+    extraReport().push_back(QStringLiteral("round trips of a recount: %1").arg(recount).toStdString());
 }
 
 }  // namespace

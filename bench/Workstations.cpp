@@ -1,14 +1,19 @@
 // Several workstations working on the same stock at once, each a process with its own
 // connection to one PostgreSQL server, for a fixed time: despatch scans, allocations to sales
 // orders and goods-in of a multi-item line, all on one line or each workstation on a line of its
-// own. Prints the throughput, the median, 99th percentile and worst time of one action, the
-// machine's load, and whether the lines' stored counters equal a count of their units at the end.
+// own. Every combination asked for is run several times, the rounds one after the other so that
+// a busy moment of the machine falls on all of them alike. Prints for each combination the
+// medians of its runs (throughput, median and 99th percentile of one action), the worst action,
+// the machine's load, and whether the lines' stored counters equal a count of their units at the
+// end of every run; then the goals, each met or missed.
 //
-//   orvanta-workstations --db postgresql://... --case scan|allocate|goodsin --processes N
-//                        --lines one|own [--seconds S] [--units U]
+//   orvanta-workstations --db postgresql://... [--case scan,allocate,goodsin] [--processes 1,4,8]
+//                        [--lines one,own] [--runs R] [--seconds S] [--units U] [--durable]
 //
-// The database is one the seed generator made; each run adds its own lines (copies of the
-// largest line, U units each, 10,000 unless told) and leaves them behind.
+// The server's fsync and synchronous_commit are printed with the figures; --durable refuses a
+// server that does not wait for a commit to reach the disk, as an office's server does. The
+// database is one the seed generator made; each run adds its own lines (copies of the largest
+// line, U units each, 10,000 unless told) and leaves them behind.
 
 #include "core/Money.h"
 #include "core/Session.h"
@@ -30,6 +35,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
+#include <tuple>
 
 namespace {
 
@@ -221,13 +228,16 @@ int runWorker(const QString& where, const WorkerArgs& a)
     return 0;
 }
 
-// ---- the run
+// ---- one run: the workstations started together, their actions gathered
 
 struct Report {
     qint64 done = 0, failed = 0;
     qint64 endMs = 0;  // when the last workstation stopped
     bool ranOut = false;
-    QList<qint64> micros;
+    bool exact = false;
+    double perSecond = 0, elapsed = 0;
+    double p50 = 0, p99 = 0, worst = 0;
+    double load0 = 0, load1 = 0;
 };
 
 double percentile(const QList<qint64>& sorted, double p)
@@ -271,15 +281,15 @@ bool countersExact(Database& db, const RunLines& lines, const QString& kind, qin
     return true;
 }
 
-int runParent(const QString& where, const QString& kind, int processes, bool ownLines, double seconds, int units)
+Report runOnce(Database& db, const QString& where, const QString& kind, int processes, bool ownLines, double seconds,
+               int units)
 {
-    auto db = connect(where);
-    const RunLines lines = makeLines(*db, kind, ownLines ? processes : 1, units);
+    const RunLines lines = makeLines(db, kind, ownLines ? processes : 1, units);
     QList<qint64> orders;
     if (kind == QLatin1String("allocate")) {
-        auto r = must(db->selectRaw(QStringLiteral("SELECT Sales_Order_No FROM sales_order WHERE Status = 'Pending' "
-                                                   "ORDER BY Sales_Order_No LIMIT ?"),
-                                    {processes}),
+        auto r = must(db.selectRaw(QStringLiteral("SELECT Sales_Order_No FROM sales_order WHERE Status = 'Pending' "
+                                                  "ORDER BY Sales_Order_No LIMIT ?"),
+                                   {processes}),
                       "orders");
         for (const auto& row : r->rows)
             orders << row[0].toLongLong();
@@ -287,7 +297,8 @@ int runParent(const QString& where, const QString& kind, int processes, bool own
             fail(QStringLiteral("fewer pending orders than workstations"));
     }
 
-    const QString load0 = loadAverage();
+    Report all;
+    all.load0 = loadAverage().toDouble();
     const qint64 startMs = QDateTime::currentMSecsSinceEpoch() + 1500;
     const qint64 endMs = startMs + qint64(seconds * 1000);
     QList<QProcess*> workers;
@@ -308,7 +319,7 @@ int runParent(const QString& where, const QString& kind, int processes, bool own
         p->start(QCoreApplication::applicationFilePath(), args);
         workers << p;
     }
-    Report all;
+    QList<qint64> micros;
     for (QProcess* p : workers) {
         p->waitForFinished(-1);
         const QList<QByteArray> out = p->readAllStandardOutput().split('\n');
@@ -320,22 +331,209 @@ int runParent(const QString& where, const QString& kind, int processes, bool own
         all.endMs = std::max(all.endMs, head.value(5).toLongLong());
         for (int i = 1; i < out.size(); ++i)
             if (!out[i].isEmpty())
-                all.micros << out[i].toLongLong();
+                micros << out[i].toLongLong();
         delete p;
     }
-    const QString load1 = loadAverage();
-    std::sort(all.micros.begin(), all.micros.end());
-    all.done = all.micros.size();
-    const bool exact = countersExact(*db, lines, kind, all.done);
+    all.load1 = loadAverage().toDouble();
+    std::sort(micros.begin(), micros.end());
+    all.done = micros.size();
+    all.exact = countersExact(db, lines, kind, all.done);
     // A run that used up its units before the time was up is timed to its last action.
-    const double elapsed = std::max<qint64>(1, all.endMs - startMs) / 1000.0;
-    std::printf("| %s | %s | %d | %lld | %.0f | %.2f | %.2f | %.1f | %lld | %s | %s → %s |%s\n", qPrintable(kind),
-                ownLines ? "own line each" : "one line", processes, static_cast<long long>(all.done),
-                all.done / elapsed, percentile(all.micros, 0.50), percentile(all.micros, 0.99),
-                all.micros.isEmpty() ? 0.0 : all.micros.last() / 1000.0, static_cast<long long>(all.failed),
-                exact ? "exact" : "OFF", qPrintable(load0), qPrintable(load1),
-                all.ranOut ? qPrintable(QStringLiteral(" (its units ran out after %1 s)").arg(elapsed, 0, 'f', 1)) : "");
-    return exact ? 0 : 1;
+    all.elapsed = std::max<qint64>(1, all.endMs - startMs) / 1000.0;
+    all.perSecond = all.done / all.elapsed;
+    all.p50 = percentile(micros, 0.50);
+    all.p99 = percentile(micros, 0.99);
+    all.worst = micros.isEmpty() ? 0.0 : micros.last() / 1000.0;
+    return all;
+}
+
+// ---- the series: every combination, several runs, the goals
+
+// What several workstations must reach: on one line, 8 at least 4 times one workstation's
+// throughput; on a line each, at least 6 times; one action's 99th percentile under 50 ms.
+constexpr int kGoalWorkstations = 8;
+constexpr double kOneLineTimes = 4;
+constexpr double kOwnLineTimes = 6;
+constexpr double kP99Ms = 50;
+
+struct Combination {
+    QString kind;
+    bool own = false;
+    int processes = 1;
+    QList<Report> runs;
+};
+
+double medianOf(QList<double> v)
+{
+    if (v.isEmpty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const qsizetype n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+template <class F>
+QList<double> each(const Combination& c, F f)
+{
+    QList<double> v;
+    for (const Report& r : c.runs)
+        v << f(r);
+    return v;
+}
+
+QString actionName(const QString& kind)
+{
+    if (kind == QLatin1String("scan"))
+        return QStringLiteral("despatch scan");
+    if (kind == QLatin1String("allocate"))
+        return QStringLiteral("allocation to a sales order");
+    return QStringLiteral("goods-in of a multi-item line");
+}
+
+void printRow(const Combination& c)
+{
+    const QList<double> rates = each(c, [](const Report& r) { return r.perSecond; });
+    const QList<double> loads = each(c, [](const Report& r) { return std::max(r.load0, r.load1); })
+                                + each(c, [](const Report& r) { return std::min(r.load0, r.load1); });
+    const auto [lo, hi] = std::minmax_element(rates.begin(), rates.end());
+    const auto [loadLo, loadHi] = std::minmax_element(loads.begin(), loads.end());
+    qint64 refused = 0;
+    int exact = 0, ranOut = 0;
+    double worst = 0;
+    for (const Report& r : c.runs) {
+        refused += r.failed;
+        exact += r.exact ? 1 : 0;
+        ranOut += r.ranOut ? 1 : 0;
+        worst = std::max(worst, r.worst);
+    }
+    const QString counters = exact == c.runs.size() ? QStringLiteral("exact")
+                                                    : QStringLiteral("**OFF** in %1 of %2").arg(c.runs.size() - exact)
+                                                          .arg(c.runs.size());
+    const QString note = ranOut ? QStringLiteral(" (units used up before the time in %1 of %2 runs; timed to the last "
+                                                 "action)")
+                                      .arg(ranOut)
+                                      .arg(c.runs.size())
+                                : QString();
+    std::printf("| %s | %s | %d | %lld | %.0f | %.0f–%.0f | %.2f | %.2f | %.1f | %lld | %s%s | %.1f–%.1f |\n",
+                qPrintable(actionName(c.kind)), c.own ? "own line each" : "one line", c.processes,
+                static_cast<long long>(c.runs.size()), medianOf(rates), *lo, *hi,
+                medianOf(each(c, [](const Report& r) { return r.p50; })),
+                medianOf(each(c, [](const Report& r) { return r.p99; })), worst, static_cast<long long>(refused),
+                qPrintable(counters), qPrintable(note), *loadLo, *loadHi);
+}
+
+// The goals of one action, from the medians of its runs; the runs that kept each goal are
+// counted beside (run i of many workstations against run i of one, made one after the other).
+int printGoals(const QString& kind, const std::map<std::tuple<QString, bool, int>, Combination>& done)
+{
+    int missed = 0;
+    const auto one = done.find({kind, false, 1});
+    auto ratioGoal = [&](bool own, double times) {
+        const QString what = QStringLiteral("%1: %2 workstations %3, throughput against one workstation's")
+                                 .arg(actionName(kind))
+                                 .arg(kGoalWorkstations)
+                                 .arg(own ? QStringLiteral("on a line each") : QStringLiteral("on one line"));
+        const auto many = done.find({kind, own, kGoalWorkstations});
+        if (one == done.end() || many == done.end()) {
+            std::printf("| %s | not run | ≥ %.0f× | | |\n", qPrintable(what), times);
+            return;
+        }
+        const QList<double> base = each(one->second, [](const Report& r) { return r.perSecond; });
+        const QList<double> rates = each(many->second, [](const Report& r) { return r.perSecond; });
+        const double ratio = medianOf(rates) / std::max(1e-9, medianOf(base));
+        int kept = 0;
+        for (qsizetype i = 0; i < std::min(base.size(), rates.size()); ++i)
+            kept += base[i] > 0 && rates[i] / base[i] >= times ? 1 : 0;
+        const bool met = ratio >= times;
+        missed += met ? 0 : 1;
+        std::printf("| %s | %.1f× | ≥ %.0f× | %d of %lld | %s |\n", qPrintable(what), ratio, times, kept,
+                    static_cast<long long>(std::min(base.size(), rates.size())), met ? "met" : "**missed**");
+    };
+    ratioGoal(false, kOneLineTimes);
+    ratioGoal(true, kOwnLineTimes);
+    // The slowest combination's median 99th percentile.
+    double p99 = 0;
+    int runs = 0, kept = 0;
+    for (const auto& [key, c] : done) {
+        if (std::get<0>(key) != kind)
+            continue;
+        p99 = std::max(p99, medianOf(each(c, [](const Report& r) { return r.p99; })));
+        for (const Report& r : c.runs) {
+            ++runs;
+            kept += r.p99 < kP99Ms ? 1 : 0;
+        }
+    }
+    const bool met = p99 < kP99Ms;
+    missed += met ? 0 : 1;
+    std::printf("| %s: one action's 99th percentile, the slowest combination | %.2f ms | < %.0f ms | %d of %d | %s |\n",
+                qPrintable(actionName(kind)), p99, kP99Ms, kept, runs, met ? "met" : "**missed**");
+    return missed;
+}
+
+QString setting(Database& db, const char* name)
+{
+    return scalarOf(db, QStringLiteral("SELECT setting FROM pg_settings WHERE name = ?"), {QString::fromLatin1(name)},
+                    "server setting")
+        .toString();
+}
+
+int runSeries(const QString& where, const QStringList& kinds, const QList<int>& counts, const QList<bool>& lineModes,
+              int runs, double seconds, int units, bool durable)
+{
+    auto db = connect(where);
+    const QString fsync = setting(*db, "fsync");
+    const QString syncCommit = setting(*db, "synchronous_commit");
+    const bool durableServer = fsync == QLatin1String("on") && syncCommit == QLatin1String("on");
+    if (durable && !durableServer)
+        fail(QStringLiteral("--durable: the server runs with fsync %1 and synchronous_commit %2; a durable run needs "
+                            "both on")
+                 .arg(fsync, syncCommit));
+    std::printf("server: fsync %s, synchronous_commit %s (%s); %d runs of each, %g s each, lines of %d units; load "
+                "average (1 min) %s at the start\n\n",
+                qPrintable(fsync), qPrintable(syncCommit),
+                durableServer ? "each commit waits for the disk" : "commits do not wait for the disk", runs, seconds,
+                units, qPrintable(loadAverage()));
+
+    // In rounds: every combination once, then again, so that the machine's load moves on all alike.
+    std::map<std::tuple<QString, bool, int>, Combination> done;
+    std::vector<std::tuple<QString, bool, int>> order;
+    for (const QString& kind : kinds)
+        for (bool own : lineModes)
+            for (int n : counts) {
+                if (own && n == 1)
+                    continue;  // one workstation on a line of its own is the one-line run
+                order.emplace_back(kind, own, n);
+                done[order.back()] = Combination{kind, own, n, {}};
+            }
+    bool allExact = true;
+    for (int round = 0; round < runs; ++round)
+        for (const auto& key : order) {
+            Report r = runOnce(*db, where, std::get<0>(key), std::get<2>(key), std::get<1>(key), seconds, units);
+            allExact = allExact && r.exact;
+            done[key].runs << r;
+            std::fprintf(stderr, "round %d: %s, %s, %d: %.0f a second\n", round + 1,
+                         qPrintable(actionName(std::get<0>(key))), std::get<1>(key) ? "own" : "one", std::get<2>(key),
+                         r.perSecond);
+        }
+
+    std::printf("| action | lines | workstations | runs | per second | range | p50 ms | p99 ms | worst ms | refused | "
+                "counters | load average |\n|---|---|---:|---:|---:|---|---:|---:|---:|---:|---|---|\n");
+    for (const auto& key : order)
+        printRow(done[key]);
+    std::printf("\n| goal | figure | target | runs that kept it | |\n|---|---:|---|---:|---|\n");
+    int missed = 0;
+    for (const QString& kind : kinds)
+        missed += printGoals(kind, done);
+    std::printf("\ntargets missed: %d; load average (1 min) %s at the end\n", missed, qPrintable(loadAverage()));
+    return allExact ? 0 : 1;
+}
+
+QList<int> counts(const QString& list)
+{
+    QList<int> out;
+    for (const QString& n : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        out << std::max(1, n.trimmed().toInt());
+    return out;
 }
 
 }  // namespace
@@ -346,21 +544,30 @@ int main(int argc, char** argv)
     QCommandLineParser p;
     p.addHelpOption();
     p.addOption({QStringLiteral("db"), QStringLiteral("The PostgreSQL database."), QStringLiteral("uri")});
-    p.addOption({QStringLiteral("case"), QStringLiteral("scan, allocate or goodsin."), QStringLiteral("case")});
-    p.addOption({QStringLiteral("processes"), QStringLiteral("Workstations (default 1)."), QStringLiteral("n")});
-    p.addOption({QStringLiteral("lines"), QStringLiteral("one: all on one line; own: a line each."), QStringLiteral("how")});
+    p.addOption({QStringLiteral("case"), QStringLiteral("scan, allocate, goodsin, or several with commas (default all)."),
+                 QStringLiteral("cases")});
+    p.addOption({QStringLiteral("processes"), QStringLiteral("Workstations, several with commas (default 1,4,8)."),
+                 QStringLiteral("n")});
+    p.addOption({QStringLiteral("lines"), QStringLiteral("one: all on one line; own: a line each (default one,own)."),
+                 QStringLiteral("how")});
+    p.addOption({QStringLiteral("runs"), QStringLiteral("Runs of each combination (default 3)."), QStringLiteral("n")});
     p.addOption({QStringLiteral("seconds"), QStringLiteral("How long they work (default 5)."), QStringLiteral("s")});
     p.addOption({QStringLiteral("units"), QStringLiteral("Units of each line (default 10000)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("durable"), QStringLiteral("Refuse a server whose commits do not wait for the disk.")});
     p.addOption({QStringLiteral("worker"), QStringLiteral("(internal) one workstation."), QStringLiteral("args")});
     p.process(app);
     const QString where = p.value(QStringLiteral("db"));
-    const QString kind = p.value(QStringLiteral("case"));
-    if (!QStringList{QStringLiteral("scan"), QStringLiteral("allocate"), QStringLiteral("goodsin")}.contains(kind))
-        fail(QStringLiteral("--case must be scan, allocate or goodsin"));
+    const QStringList known{QStringLiteral("scan"), QStringLiteral("allocate"), QStringLiteral("goodsin")};
+    const QStringList kinds = p.isSet(QStringLiteral("case"))
+        ? p.value(QStringLiteral("case")).split(QLatin1Char(','), Qt::SkipEmptyParts)
+        : known;
+    for (const QString& kind : kinds)
+        if (!known.contains(kind))
+            fail(QStringLiteral("--case must be scan, allocate or goodsin"));
     if (p.isSet(QStringLiteral("worker"))) {
         const QStringList f = p.value(QStringLiteral("worker")).split(QLatin1Char(','));
         WorkerArgs a;
-        a.kind = kind;
+        a.kind = kinds.value(0);
         a.line = f.value(0).toLongLong();
         a.barcodePrefix = f.value(1);
         a.first = f.value(2).toInt();
@@ -371,9 +578,17 @@ int main(int argc, char** argv)
         a.endMs = f.value(7).toLongLong();
         return runWorker(where, a);
     }
-    const int processes = std::max(1, p.value(QStringLiteral("processes")).toInt());
-    const bool own = p.value(QStringLiteral("lines")) == QLatin1String("own");
+    const QList<int> processes = counts(p.isSet(QStringLiteral("processes")) ? p.value(QStringLiteral("processes"))
+                                                                             : QStringLiteral("1,4,8"));
+    QList<bool> lineModes;
+    const QString lines = p.isSet(QStringLiteral("lines")) ? p.value(QStringLiteral("lines")) : QStringLiteral("one,own");
+    for (const QString& how : lines.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (how != QLatin1String("one") && how != QLatin1String("own"))
+            fail(QStringLiteral("--lines must be one, own or both"));
+        lineModes << (how == QLatin1String("own"));
+    }
+    const int runs = p.isSet(QStringLiteral("runs")) ? std::max(1, p.value(QStringLiteral("runs")).toInt()) : 3;
     const double seconds = p.isSet(QStringLiteral("seconds")) ? p.value(QStringLiteral("seconds")).toDouble() : 5.0;
     const int units = p.isSet(QStringLiteral("units")) ? p.value(QStringLiteral("units")).toInt() : 10000;
-    return runParent(where, kind, processes, own, seconds, units);
+    return runSeries(where, kinds, processes, lineModes, runs, seconds, units, p.isSet(QStringLiteral("durable")));
 }
