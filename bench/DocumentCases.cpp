@@ -305,14 +305,15 @@ void floorDespatches(benchmark::State& state, const QString& status)
               {floorapi::Param::of(status.toStdString())}, "siiisdss");
 }
 
-// Every invoice of an order, with what it billed, the newest number first.
+// Every invoice of an order, with what it billed and what of that is outstanding, the newest
+// number first.
 void floorInvoices(benchmark::State& state)
 {
     floorList(state,
               "SELECT i.Invoice_No, i.Billed, i.Sales_Order_No, i.Company_Name, i.Customer_No, i.Invoice_Date, "
-              "i.Status FROM invoice i JOIN sales_order s ON i.Sales_Order_No = s.Sales_Order_No ORDER BY "
-              "i.Invoice_No DESC",
-              {}, "imissds");
+              "i.Status, COALESCE(i.Billed, 0) - COALESCE(i.Settled, 0) FROM invoice i JOIN sales_order s ON "
+              "i.Sales_Order_No = s.Sales_Order_No ORDER BY i.Invoice_No DESC",
+              {}, "imissdsm");
 }
 
 // The orders of one status, newest first; a pending one is marked overdue when its delivery

@@ -148,9 +148,32 @@ Status documents(Database& db, Made& made, const QDateTime& base, const QStringL
             "Serial_No, Unit_Price, Sales_Price, Return_No, Quantity, Value, Batch_Code) SELECT Sales_Order_No, "
             "Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, Unit_Price, Sales_Price, NULL, 1, "
             "Sales_Price, Batch_Code FROM released_items WHERE Status = 'Sold' ORDER BY id")));
-        // Each invoice billed its order's gross when the order went out whole.
-        DOC_TRY(db.execRaw(QStringLiteral("UPDATE invoice SET Billed = (SELECT o.Gross FROM sales_order o "
-                                          "WHERE o.Sales_Order_No = invoice.Sales_Order_No)")));
+        // Each invoice billed its order's figures in one go when the order went out whole, at the
+        // rates the order was handed over with; a paid one is settled, an uploaded one exported.
+        const char* const billed[] = {
+            "UPDATE sales_order SET Tax_Rate = (SELECT CAST(t.Value AS NUMERIC(19,4)) FROM settings t WHERE "
+            "t.Type = 'Tax_Code' AND t.Name = sales_order.Tax_Code), CarrTax_Rate = (SELECT CAST(t.Value AS "
+            "NUMERIC(19,4)) FROM settings t WHERE t.Type = 'Tax_Code' AND t.Name = sales_order.CarrTax_Code)",
+            "UPDATE invoice SET Billed = (SELECT o.Gross FROM sales_order o WHERE o.Sales_Order_No = "
+            "invoice.Sales_Order_No)",
+            "UPDATE invoice SET Settled = CASE WHEN Paid = 'TRUE' THEN Billed ELSE 0 END, Tax_Code = (SELECT "
+            "o.Tax_Code FROM sales_order o WHERE o.Sales_Order_No = invoice.Sales_Order_No), CarrTax_Code = (SELECT "
+            "o.CarrTax_Code FROM sales_order o WHERE o.Sales_Order_No = invoice.Sales_Order_No), Tax_Rate = (SELECT "
+            "COALESCE(o.Tax_Rate, 0) FROM sales_order o WHERE o.Sales_Order_No = invoice.Sales_Order_No), "
+            "CarrTax_Rate = (SELECT COALESCE(o.CarrTax_Rate, 0) FROM sales_order o WHERE o.Sales_Order_No = "
+            "invoice.Sales_Order_No), Payment_Type = (SELECT o.Payment_Type FROM sales_order o WHERE "
+            "o.Sales_Order_No = invoice.Sales_Order_No), Surcharge_Percent = (SELECT o.Surcharge_Percent FROM "
+            "sales_order o WHERE o.Sales_Order_No = invoice.Sales_Order_No)",
+            "INSERT INTO invoice_billing (Invoice_No, Billed_At, Goods_Net, Goods_Tax, Carriage_Net, Carriage_Tax, "
+            "Surcharge, Surcharge_Tax, Gross, Exported) SELECT i.Invoice_No, i.Invoice_Date, COALESCE(o.Net, 0), "
+            "COALESCE(o.Tax, 0), COALESCE(o.Carriage_Net, 0), COALESCE(o.Carriage_Tax, 0), COALESCE(o.Surcharge, 0), "
+            "ROUND(COALESCE(o.Surcharge, 0) * 7 / 47, 2), COALESCE(o.Gross, 0), CASE WHEN i.Status = 'Uploaded' "
+            "THEN 'TRUE' ELSE 'FALSE' END FROM invoice i JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No "
+            "ORDER BY i.Invoice_No",
+            "UPDATE invoice_items SET Billed_Value = Value",
+        };
+        for (const char* sql : billed)
+            DOC_TRY(db.execRaw(QString::fromLatin1(sql)));
         DOC_TRY(tx.commit());
         made.invoiceLines = made.sold;
     }
