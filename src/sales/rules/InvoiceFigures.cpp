@@ -5,6 +5,9 @@
 #include "core/db/DataQueries.h"
 #include "sales/rules/OrderTotals.h"
 
+#include <algorithm>
+#include <array>
+
 namespace sales {
 
 namespace {
@@ -64,7 +67,7 @@ const NamedQuery InvoicesWaiting{"AnotherInvoiceCmd", "transaction export",
                                  "WHERE i.Status = 'Complete' ORDER BY i.Invoice_No"};
 const NamedQuery BillingsWaiting{"InvoiceBillingCmd", "transaction export",
                                  "SELECT b.Invoice_No, b.id, b.Goods_Net, b.Goods_Tax, b.Carriage_Net, b.Carriage_Tax, "
-                                 "b.Surcharge, b.Surcharge_Tax FROM invoice_billing b JOIN invoice i ON "
+                                 "b.Surcharge, b.Surcharge_Tax, b.Gross FROM invoice_billing b JOIN invoice i ON "
                                  "i.Invoice_No = b.Invoice_No WHERE i.Status = 'Complete' AND b.Exported = 'FALSE' "
                                  "ORDER BY b.Invoice_No, b.id"};
 const NamedQuery BillingSent{"InvoiceBillingCmd", "sent",
@@ -95,6 +98,20 @@ DbError overflow()
     return DbError::make(6, QStringLiteral("Overflow (an invoice total is beyond %1)").arg(Money::rangeText()));
 }
 
+// Billings added up, part by part in the billing table's order: goods net, goods VAT, carriage,
+// carriage VAT, surcharge, surcharge VAT, gross.
+struct PartSums {
+    std::array<MaybeMoney, 7> sum{Money(), Money(), Money(), Money(), Money(), Money(), Money()};
+    // The seven parts of row `row`, from column `first` on.
+    void add(const RowSet& r, int row, int first)
+    {
+        for (int i = 0; i < int(sum.size()); ++i)
+            sum[i] = sum[i] + amount(r, row, first + i);
+    }
+    bool ok() const { return std::all_of(sum.begin(), sum.end(), [](const MaybeMoney& m) { return m.has_value(); }); }
+    Money operator[](int i) const { return sum[i].value_or(Money()); }
+};
+
 bool sameText(const QString& a, const QString& b) { return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0; }
 bool isCredit(const QString& paymentType) { return paymentType.contains(QLatin1String("CREDIT"), Qt::CaseInsensitive); }
 
@@ -118,26 +135,18 @@ Result<InvoiceFigures> figuresOf(Database& db, const RowSet& r)
     auto billings = db.select(BillingsOfInvoice, {f.invoiceNo});
     if (!billings)
         return billings.error();
-    MaybeMoney goodsNet = Money(), goodsTax = Money(), carriageNet = Money(), carriageTax = Money(),
-               surcharge = Money(), surchargeTax = Money(), gross = Money();
-    for (int i = 0; i < billings->size(); ++i) {
-        goodsNet = goodsNet + amount(*billings, i, 0);
-        goodsTax = goodsTax + amount(*billings, i, 1);
-        carriageNet = carriageNet + amount(*billings, i, 2);
-        carriageTax = carriageTax + amount(*billings, i, 3);
-        surcharge = surcharge + amount(*billings, i, 4);
-        surchargeTax = surchargeTax + amount(*billings, i, 5);
-        gross = gross + amount(*billings, i, 6);
-    }
-    if (!goodsNet || !goodsTax || !carriageNet || !carriageTax || !surcharge || !surchargeTax || !gross)
+    PartSums parts;
+    for (int i = 0; i < billings->size(); ++i)
+        parts.add(*billings, i, 0);
+    if (!parts.ok())
         return overflow();
-    f.goodsNet = *goodsNet;
-    f.goodsTax = *goodsTax;
-    f.carriageNet = *carriageNet;
-    f.carriageTax = *carriageTax;
-    f.surcharge = *surcharge;
-    f.surchargeTax = *surchargeTax;
-    f.gross = *gross;
+    f.goodsNet = parts[0];
+    f.goodsTax = parts[1];
+    f.carriageNet = parts[2];
+    f.carriageTax = parts[3];
+    f.surcharge = parts[4];
+    f.surchargeTax = parts[5];
+    f.gross = parts[6];
     return f;
 }
 
@@ -377,25 +386,19 @@ Result<QVector<InvoiceToExport>> invoicesToExport(Database& db)
         e.taxCode = text::str(r.value(4)).trimmed();
         while (b < billings->size() && text::num(billings->rows[b].value(0)) < e.invoiceNo)
             ++b;
-        MaybeMoney goodsNet = Money(), goodsTax = Money(), carriageNet = Money(), carriageTax = Money(),
-                   surcharge = Money(), surchargeTax = Money();
+        PartSums parts;
         for (; b < billings->size() && text::num(billings->rows[b].value(0)) == e.invoiceNo; ++b) {
             e.billings << text::num(billings->rows[b].value(1));
-            goodsNet = goodsNet + amount(*billings, b, 2);
-            goodsTax = goodsTax + amount(*billings, b, 3);
-            carriageNet = carriageNet + amount(*billings, b, 4);
-            carriageTax = carriageTax + amount(*billings, b, 5);
-            surcharge = surcharge + amount(*billings, b, 6);
-            surchargeTax = surchargeTax + amount(*billings, b, 7);
+            parts.add(*billings, b, 2);
         }
-        if (!goodsNet || !goodsTax || !carriageNet || !carriageTax || !surcharge || !surchargeTax)
+        if (!parts.ok())
             return overflow();
-        e.goodsNet = *goodsNet;
-        e.goodsTax = *goodsTax;
-        e.carriageNet = *carriageNet;
-        e.carriageTax = *carriageTax;
-        e.surcharge = *surcharge;
-        e.surchargeTax = *surchargeTax;
+        e.goodsNet = parts[0];
+        e.goodsTax = parts[1];
+        e.carriageNet = parts[2];
+        e.carriageTax = parts[3];
+        e.surcharge = parts[4];
+        e.surchargeTax = parts[5];
         out.append(e);
     }
     return out;
