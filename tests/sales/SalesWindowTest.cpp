@@ -302,6 +302,63 @@ TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrato
     EXPECT_FALSE(cell->isVisible());
 }
 
+// An order whose first unit is on its invoice already (a remainder invoiced with an earlier
+// despatch, back on the order since): that unit keeps the price the invoice bills, the other is
+// re-priced as typed.
+struct RepriceCase {
+    const char* name;
+    bool invoiced;         // the unit edited is the one on the invoice
+    const char* stored;    // its price afterwards
+};
+class RepriceOnInvoicedOrder : public SalesWindow, public ::testing::WithParamInterface<RepriceCase> {};
+
+TEST_P(RepriceOnInvoicedOrder, TheGridTakesANewPriceOnlyForAnItemNotOnTheInvoice)
+{
+    const RepriceCase& c = GetParam();
+    click("cbtNewSO");
+    const qint64 billed = rows.unit(line, {{"Sales_Price", "80"}});
+    const qint64 free = rows.unit(line, {{"Sales_Price", "60"}});
+    navigator.addToSalesOrder(line, {unitBarcode(billed), unitBarcode(free)});
+    const qint64 order = ctx.pick.currentSONum;
+    rows.insert("invoice", {{"Sales_Order_No", order}, {"Customer_No", "C001"}, {"Status", "Complete"}});
+    rows.insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", unitBarcode(billed)},
+                                  {"Sales_Price", "80"}, {"Quantity", 1}, {"Value", "80"}, {"Billed_Value", "80"}});
+    const qint64 edited = c.invoiced ? billed : free;
+
+    auto* grid = child<DataGrid>("salesItemsGrd");
+    auto rowOf = [&](qint64 unit) {
+        for (int r = 0; r < grid->rows()->rowCount(); ++r)
+            if (grid->rows()->value(r, QStringLiteral("id")).toLongLong() == unit)
+                return r;
+        return -1;
+    };
+    ASSERT_GE(rowOf(edited), 0);
+    emit grid->rowDoubleClicked(rowOf(edited));
+    auto* cell = child<QLineEdit>("txtCell");
+    ASSERT_TRUE(cell->isVisible());
+    ui.clear();
+    cell->setText(inLocale("95.00"));
+    QTest::keyClick(cell, Qt::Key_Return);
+
+    if (c.invoiced) {
+        ASSERT_NE(ui.lastMessage(), nullptr);
+        EXPECT_EQ(ui.lastMessage()->text, sales::billedPriceMessage(unitBarcode(billed), *Money::fromInt(80)));
+        EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    } else {
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    }
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_items", "id", edited, "Sales_Price")).toString2(), c.stored);
+    // The grid shows what is stored: the old price back in its cell after a refusal.
+    ASSERT_GE(rowOf(edited), 0);
+    EXPECT_EQ(Money::fromVariant(grid->rows()->value(rowOf(edited), QStringLiteral("Sales_Price"))).toString2(), c.stored);
+    EXPECT_FALSE(cell->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Price, RepriceOnInvoicedOrder,
+                         ::testing::Values(RepriceCase{"OnTheInvoiceKeepsItsBilledPrice", true, "80.00"},
+                                           RepriceCase{"NotOnTheInvoiceIsRepriced", false, "95.00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 struct SaveCheckCase {
     const char* name;
     bool customer;

@@ -194,6 +194,18 @@ Status setItemPrice(Database& db, const Session& user, qint64 orderNo, qint64 it
         const MaybeMoney rounded = roundCurrency(price, 2);
         if (!rounded)
             return refusal(QStringLiteral("The price is beyond %1.").arg(Money::rangeText()));
+        // The order would show a price its invoice never bills. The item's row is held: a
+        // workstation putting it on the invoice holds that row until it commits, and the look-up
+        // then sees the invoice row it wrote.
+        const QString barcode = item.text(0, QStringLiteral("Barcode_No"));
+        auto billed = db.select(sq::ItemBilledPrice, {orderNo, barcode});
+        if (!billed)
+            return billed.error();
+        if (!billed->isEmpty()) {
+            const Money billedPrice = Money::fromVariant(billed->value(0, QStringLiteral("Sales_Price")));
+            if (*rounded != billedPrice)
+                return refusal(billedPriceMessage(barcode, billedPrice));
+        }
         if (!user.adminUser) {
             auto line = db.select(sq::ItemLineMinimum, {item.value(0, QStringLiteral("Batch_Code"))});
             if (!line)

@@ -39,6 +39,14 @@ inline QString invoicedItemMessage(const QString& barcode)
         .arg(barcode.trimmed());
 }
 
+// An item the order's invoice lists keeps the price it lists it at: its despatch bills that price,
+// so the order must not show another.
+inline QString billedPriceMessage(const QString& barcode, Money billed)
+{
+    return QStringLiteral("Item %1 is on this Sales Order's invoice at its billed price of %2 and cannot be re-priced.")
+        .arg(barcode.trimmed(), billed.toString2());
+}
+
 DbError refusal(const QString& message);
 bool isRefusal(const DbError& e);
 
@@ -230,7 +238,8 @@ Result<QStringList> salesPersons(Database& db);
 
 Result<RowSet> orderItems(Database& db, qint64 orderNo);
 // "Sales Price cannot be less than set minimum: " & minimum for a user who is not an
-// administrator below the line's sale price.
+// administrator below the line's sale price; billedPriceMessage for an item the order's invoice
+// lists at another price.
 Status setItemPrice(Database& db, const Session& user, qint64 orderNo, qint64 itemId, Money price);
 Status setItemSpecification(Database& db, const Session& user, qint64 orderNo, qint64 itemId, const QString& text);
 Result<QString> itemNotes(Database& db, qint64 orderNo, qint64 itemId);

@@ -110,6 +110,10 @@ const NamedQuery ItemLineMinimum{"StockBatchCheckCmd", "minimum price",
                                  "SELECT Batch_Code, Sales_Price FROM stock_batch WHERE Batch_Code = ?"};
 const NamedQuery ItemPriceUpdate{"StockItemCheckCmd", "price",
                                  "UPDATE stock_items SET Sales_Price = ? WHERE id = ? AND Sales_Order_No = ?"};
+// The price the order's invoice lists the unit at, when it lists it.
+const NamedQuery ItemBilledPrice{"SoldItemsCmd", "billed price",
+                                 "SELECT Sales_Price FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ? "
+                                 "ORDER BY id LIMIT 1"};
 const NamedQuery ItemSpecUpdate{"StockItemCheckCmd", "spec text",
                                 "UPDATE stock_items SET Specification = ? WHERE id = ? AND Sales_Order_No = ?"};
 const NamedQuery ItemNotesRead{"StockItemCheckCmd", "notes",

@@ -41,6 +41,7 @@ extern const NamedQuery OrderItems;
 extern const NamedQuery OrderItem;
 extern const NamedQuery ItemLineMinimum;
 extern const NamedQuery ItemPriceUpdate;
+extern const NamedQuery ItemBilledPrice;
 extern const NamedQuery ItemSpecUpdate;
 extern const NamedQuery ItemNotesRead;
 extern const NamedQuery ItemNotesUpdate;
