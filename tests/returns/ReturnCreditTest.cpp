@@ -1,6 +1,7 @@
 #include "core/Money.h"
 #include "returns/ReturnRows.h"
 #include "returns/rules/ReturnCredit.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,59 @@ INSTANTIATE_TEST_SUITE_P(
                       CarriageCase{"Cancelled", std::nullopt, returns::CarriageEntry::NotNumeric, ""},
                       CarriageCase{"Negative", QStringLiteral("-5"), returns::CarriageEntry::NotAnAmount, ""},
                       CarriageCase{"ThreeDecimals", QStringLiteral("1.234"), returns::CarriageEntry::NotAnAmount, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A unit billed at 249.99 with 50.00 VAT (T1 at 20 %) and carriage of 10.00 billed at its own
+// code's rate, then T1 changed in the settings before the unit came back: the credit gives back
+// the VAT the invoice charged, on the carriage at the rate the invoice billed carriage at.
+struct BilledRateCase {
+    const char* name;
+    const char* t1Now;             // T1's rate in the settings when the return is credited
+    const char* carriageCode;      // the order's carriage code
+    const char* carriageRate;      // its rate then, which the invoice billed carriage at
+    const char* carriageTax;       // credited on 10.00 of carriage
+    const char* gross;
+};
+
+class CreditAtTheBilledRate : public ReturnCredit, public ::testing::WithParamInterface<BilledRateCase> {};
+
+TEST_P(CreditAtTheBilledRate, GivesBackTheVatTheInvoiceCharged)
+{
+    const BilledRateCase& c = GetParam();
+    const ReturnRows::Sale billed = r.sale("C1", {{"Tax_Code", "T1"}, {"Tax_Rate", "20"}, {"CarrTax_Code", c.carriageCode},
+                                                   {"CarrTax_Rate", c.carriageRate},
+                                                   {"Payment_Type", "Account"}, {"Carriage_Net", "10.00"}});
+    rows.insert("invoice_items", {{"Sales_Order_No", billed.order}, {"Barcode_No", "U9"}, {"Sales_Price", "249.99"},
+                                  {"Quantity", 1}, {"Value", "249.99"}});
+    ASSERT_TRUE(sales::billInvoice(t.db(), billed.invoice, QDateTime(QDate(2026, 3, 5), QTime(9, 0))).ok());
+    auto figures = sales::invoiceFigures(t.db(), billed.invoice);
+    ASSERT_TRUE(figures.ok() && figures->has_value());
+    ASSERT_EQ((*figures)->goodsTax.toString2(), "50.00");
+
+    const qint64 back = r.pendingReturn({{"Sales_Order_No", billed.order}, {"Despatch_No", billed.despatch},
+                                         {"Customer_No", "C1"}});
+    r.sold(billed, "U9", {{"Sales_Price", "249.99"}, {"Unit_Price", "200.00"}});
+    rows.insert("returned_items", {{"Return_No", back}, {"Barcode_No", "U9"}, {"Manufacturer", "DELL"},
+                                   {"Model_Name", "LATITUDE"}, {"Sales_Price", "249.99"}, {"Quantity", 1},
+                                   {"Customer_No", "C1"}});
+    const sales::TaxTable now{{"T0", Money()}, {"T1", *Money::parse(QLatin1String(c.t1Now), QLocale::c())}};
+
+    auto done = returns::creditReturn(t.db(), admin, now, back, *Money::fromInt(10), kToday);
+    ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    ASSERT_EQ(done->refusal, CreditRefusal::None);
+    auto credit = t->selectRaw("SELECT * FROM credits WHERE Credit_No = ?", {done->creditNo});
+    ASSERT_EQ(credit->size(), 1);
+    EXPECT_EQ(money(*credit, "Net"), "249.99");
+    EXPECT_EQ(money(*credit, "Tax"), "50.00");
+    EXPECT_EQ(money(*credit, "Carriage_Tax"), c.carriageTax);
+    EXPECT_EQ(money(*credit, "Gross"), c.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rate, CreditAtTheBilledRate,
+    ::testing::Values(BilledRateCase{"T1NowAtSeventeenAndAHalf", "17.5", "T1", "20", "2.00", "311.99"},
+                      BilledRateCase{"T1NowAtNothing", "0", "T1", "20", "2.00", "311.99"},
+                      BilledRateCase{"CarriageBilledWithoutVat", "17.5", "T0", "0", "0.00", "309.99"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "returns/rules/CreditMargin.h"
 #include "returns/rules/CustomerBalance.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
 
 namespace returns {
@@ -58,6 +59,28 @@ struct CreditLines {
 struct Sale {
     QString salesPerson, taxCode, customerNo;
 };
+
+// The rates a credit gives VAT back at, per cent.
+struct CreditRates {
+    Money goods, carriage;
+};
+
+// The customer gets back the VAT they were charged: the rates the order's invoice billed its
+// goods and its carriage at, whatever the settings say today. An order whose invoice never billed
+// takes its code's rate from `taxes`, on the carriage too (0 when the list lacks the code).
+Result<CreditRates> ratesOf(Database& db, const RowSet& ret, const Sale& sale, const sales::TaxTable& taxes)
+{
+    const Money listed = sales::rateOf(taxes, sale.taxCode).value_or(Money());
+    const QVariant orderNo = ret.value(0, QStringLiteral("Sales_Order_No"));
+    if (orderNo.isNull())
+        return CreditRates{listed, listed};
+    auto invoice = sales::orderInvoiceFigures(db, orderNo.toLongLong());
+    if (!invoice)
+        return invoice.error();
+    if (!invoice->has_value() || !(*invoice)->priced)
+        return CreditRates{listed, listed};
+    return CreditRates{(*invoice)->taxRate, (*invoice)->carriageTaxRate};
+}
 
 // Why the held return cannot be credited: it is not there, a credit note of it exists already
 // (`creditNo` names it), or it was completed without one. None when it can.
@@ -121,12 +144,12 @@ Result<Sale> saleOf(Database& db, const RowSet& ret)
     return sale;
 }
 
-// The credit's amounts: VAT at `rate` on the net and on the carriage, and the gross of the four.
-Status priceCredit(const CreditLines& c, const Money& rate, std::optional<Money> carriage, CreditOutcome& out)
+// The credit's amounts: VAT at its rates on the net and on the carriage, and the gross of the four.
+Status priceCredit(const CreditLines& c, const CreditRates& rates, std::optional<Money> carriage, CreditOutcome& out)
 {
     out.carriageNet = carriage.value_or(Money());
-    const MaybeMoney tax = c.net ? sales::moneyAtRate(*c.net, rate) : std::nullopt;
-    const MaybeMoney carriageTax = sales::moneyAtRate(out.carriageNet, rate);
+    const MaybeMoney tax = c.net ? sales::moneyAtRate(*c.net, rates.goods) : std::nullopt;
+    const MaybeMoney carriageTax = sales::moneyAtRate(out.carriageNet, rates.carriage);
     const MaybeMoney gross = c.net + tax + MaybeMoney(out.carriageNet) + carriageTax;
     if (!gross)
         return overflow();
@@ -260,8 +283,10 @@ Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sale
         if (out.customerNo.isEmpty())
             return refuse(CreditRefusal::NoCustomer);
 
-        const Money rate = sales::rateOf(taxes, sale->taxCode).value_or(Money());
-        if (auto s = priceCredit(*lines, rate, carriage, out); !s)
+        auto rates = ratesOf(db, *ret, *sale, taxes);
+        if (!rates)
+            return rates.error();
+        if (auto s = priceCredit(*lines, *rates, carriage, out); !s)
             return s.error();
         auto credit = writeCredit(db, returnNo, *ret, *sale, *lines, out, today);
         if (!credit)
