@@ -58,6 +58,16 @@ std::array<QString, 4> maskedCardNumber(const QString& stored, const sales::Card
     return {stars, stars, stars, digits.match(plain).hasMatch() ? plain.right(4) : stars};
 }
 
+bool sameBill(const InvoiceDetails& a, const InvoiceDetails& b)
+{
+    return a.hasInvoice == b.hasInvoice && a.invoiceNo == b.invoiceNo && a.netAmount == b.netAmount
+        && a.taxAmount == b.taxAmount && a.carriageNetAmount == b.carriageNetAmount
+        && a.carriageTaxAmount == b.carriageTaxAmount && a.surcharge.net == b.surcharge.net
+        && a.surcharge.vat == b.surcharge.vat && a.grossAmount == b.grossAmount && a.outstanding == b.outstanding
+        && a.paid == b.paid && a.status == b.status && a.taxCode == b.taxCode && a.carrTaxCode == b.carrTaxCode
+        && a.taxRate == b.taxRate && a.items.rows == b.items.rows;
+}
+
 Result<RowSet> invoiceItems(Database& db, qint64 orderNo) { return db.select(q::InvoiceItemsOfOrder, {orderNo}); }
 
 namespace {

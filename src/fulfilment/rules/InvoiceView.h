@@ -68,6 +68,10 @@ struct InvoiceDetails {
     RowSet items;
 };
 
+// Whether two reads of an invoice show the same bill: its figures, what is outstanding, Paid, its
+// status, codes and rate, and its lines.
+bool sameBill(const InvoiceDetails& a, const InvoiceDetails& b);
+
 // The invoice of an order as the detail tabs show it; nullopt when the order is not there.
 // A sealed card number is opened with `vault` when one is given.
 Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 orderNo,

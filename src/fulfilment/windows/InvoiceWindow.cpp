@@ -98,15 +98,18 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     popCustomerCombo();
     // An invoice raised or changed by another window (a despatch completed, an order handed over
     // with direct items, a delivery reference set): the list is read again as it was last asked
-    // for. The invoice shown in the details keeps what it shows.
-    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
-        if (kind != ChangeNotices::Document::Invoice || m_ctx.db->notices().author() == this)
-            return;
-        if (m_byCustomer)
-            searcher();
-        else
-            SetInvList();
-    });
+    // for, and the invoice shown in the details is shown as it stands now.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind != ChangeNotices::Document::Invoice || m_ctx.db->notices().author() == this)
+                    return;
+                if (m_byCustomer)
+                    searcher();
+                else
+                    SetInvList();
+                if (m_shown && m_hasInvoiceRow && numbers.contains(m_currentInvoiceNum))
+                    renewShownInvoice();
+            });
 }
 
 InvoiceWindow::~InvoiceWindow() = default;

@@ -81,6 +81,9 @@ private:
     // ---- the view
     void clearInvoiceView();
     void showDetails(const invoices::InvoiceDetails& d);
+    // Reads the shown invoice again and, when its bill has moved on since it was shown, shows it
+    // anew; false when no invoice is left to act on.
+    bool renewShownInvoice();
     void closeDetails();
 
     // ---- the actions

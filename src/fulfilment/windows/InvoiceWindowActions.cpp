@@ -201,7 +201,8 @@ void InvoiceWindow::openReturn()
 std::optional<QString> InvoiceWindow::createEmail()
 {
     const QString procedure = QStringLiteral("CreateEmail");
-    if (!m_shown)
+    // The document says what the invoice bills now, which the window then shows too.
+    if (!renewShownInvoice())
         return std::nullopt;
     auto rows = loadDocumentRows(*m_ctx.db, m_txtCustomerNo1->text(), m_currentOrderNum);
     if (!rows) {
@@ -322,6 +323,9 @@ void InvoiceWindow::printClicked()
     // One report window for the invoice window: the last print's goes before anything else.
     if (m_reportWindow)
         m_reportWindow->close();
+    // The print reads the invoice as it stands; the window shows the same.
+    if (m_shown && !renewShownInvoice())
+        return;
     QString gap;
     auto doc = invoiceOf(this, *m_ctx.db, m_currentOrderNum, &gap);
     if (!doc) {

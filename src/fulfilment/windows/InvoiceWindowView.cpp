@@ -90,6 +90,26 @@ void InvoiceWindow::InvoiceView(qint64 invNum, qint64 soNum)
     showDetails(**r);
 }
 
+bool InvoiceWindow::renewShownInvoice()
+{
+    if (m_currentOrderNum == 0 || !m_shown)
+        return false;
+    auto r = loadInvoiceDetails(*m_ctx.db, m_currentOrderNum, m_ctx.cache->taxCodeList, &cardVault());
+    if (!r) {
+        reportError(kModule, QStringLiteral("InvoiceView"), r.error(), this);
+        return false;
+    }
+    if (r->has_value() && sameBill(**r, *m_shown))
+        return true;
+    // Shown as opening it shows it, on the tab the user is on.
+    InvoiceView(0, 0);
+    if (m_currentOrderNum == 0 || !m_shown)
+        return false;
+    CustDetailsInit();
+    GetReturnItem();
+    return true;
+}
+
 // Without the key (or with another database's) the card boxes show "****"; the view reads the
 // key and never makes one.
 const sales::CardVault& InvoiceWindow::cardVault()

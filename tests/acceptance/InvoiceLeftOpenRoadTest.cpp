@@ -1,0 +1,63 @@
+// An invoice window left open on an invoice while the despatch window completes the rest of its
+// order: the window shows what the invoice bills now, and its e-mail and its print say the same.
+#include "InvoiceRoad.h"
+
+#include "support/PdfText.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+using InvoiceLeftOpenRoad = InvoiceRoad;
+
+TEST_F(InvoiceLeftOpenRoad, TheWindowItsEmailAndItsPrintFollowWhatTheInvoiceBillsAfterTheDespatch)
+{
+    value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
+    QWidget* o = newOrder();
+    ASSERT_NE(o, nullptr);
+    order = text(o, "txtSalesOrderNo").toLongLong();
+    pick(o, {{leads, "1"}, {stock.cables, "5"}});
+    handOver(o);
+
+    // The lead is billed at the hand-over: 100.00 and 20.00 VAT.
+    QWidget* inv = showInvoice();
+    ASSERT_NE(inv, nullptr);
+    ASSERT_EQ(text(inv, "txtGross"), "120");
+
+    // The cables leave with their despatch, 5 x 9.99 and 9.99 VAT more, while the window stays open.
+    completeDespatch();
+    ASSERT_EQ(balance(), "-179.94");
+
+    EXPECT_EQ(text(inv, "txtInvoiceNo").toLongLong(), invoice());
+    EXPECT_EQ(text(inv, "txtGross"), "179.94");
+    EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale("149.95"));
+    EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale("29.99"));
+    EXPECT_EQ(text(inv, "txtTotalTax"), inLocale("29.99"));
+    EXPECT_EQ(child<DataGrid>(inv, "InvoiceItemsGrd")->rows()->rowCount(), 2);
+
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("invoice.html"));
+    ui.clear();
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(inv, "cbtEmail");
+    QFile html(path);
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
+    const QByteArray document = html.readAll();
+    EXPECT_TRUE(document.contains("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "149.95</FONT>"))
+        << document.toStdString();
+    EXPECT_TRUE(document.contains("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "29.99</FONT>"));
+    EXPECT_TRUE(document.contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "179.94</FONT>"));
+
+    ui.clear();
+    ui.answerPrint(true);
+    click(inv, "cbtPrint");
+    ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
+    const QString printed = pdfText(ui.pdfFiles[0]);
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Net:\\s+149\\.95")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("VAT:\\s+29\\.99")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Total\\s+179\\.94")))) << printed.toStdString();
+}
+
+}  // namespace
