@@ -31,7 +31,7 @@ TEST_F(InvoiceLeftOpenRoad, TheWindowItsEmailAndItsPrintFollowWhatTheInvoiceBill
     ASSERT_EQ(balance(), "-179.94");
 
     EXPECT_EQ(text(inv, "txtInvoiceNo").toLongLong(), invoice());
-    EXPECT_EQ(text(inv, "txtGross"), "179.94");
+    EXPECT_EQ(text(inv, "txtGross"), inLocale("179.94"));
     EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale("149.95"));
     EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale("29.99"));
     EXPECT_EQ(text(inv, "txtTotalTax"), inLocale("29.99"));
