@@ -58,9 +58,9 @@ CreditMessage creditMessage(const CreditOutcome& outcome);
 // Credits the return: each unit's value (sale price × quantity, to the penny), the net their sum,
 // the VAT at the rate the sale's invoice billed the goods at, on the carriage (when one is given)
 // at the rate it billed carriage at, the gross the sum of the four. A sale whose invoice never
-// billed takes the rate `taxes` lists for its tax code (0 when it does not list it). Writes the 'Complete' credit note dated
-// `today`, its items, the return 'Complete', the balance raised by the gross (when not 0) and the
-// margin. A refusal writes nothing; a customer that is not in the contacts fails the whole credit.
+// billed takes the rate `taxes` lists for its tax code (0 when it does not list it). Writes the
+// 'Complete' credit note dated `today`, its items, the return 'Complete', the balance raised by
+// the gross (when not 0) and the margin. A refusal writes nothing; a customer that is not in the contacts fails the whole credit.
 Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sales::TaxTable& taxes, qint64 returnNo,
                                    std::optional<Money> carriage, const QDate& today);
 
