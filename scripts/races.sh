@@ -4,7 +4,9 @@
 # randomised day of orders, despatches and payments (ORVANTA_SEQUENCE_STEPS, 5000 unless set, from
 # a new seed each run unless ORVANTA_SEQUENCE_SEED names one), first on
 # SQLite, then on a throwaway PostgreSQL server that is started here and always stopped (on the
-# first free port from ORVANTA_PG_PORT, 55433 unless set).
+# first free port from ORVANTA_PG_PORT, 55433 unless set), where the unit card's actions and works
+# over several of the same units also run side by side (ORVANTA_LOCK_RUNS runs of
+# ORVANTA_LOCK_SECONDS seconds, three of 30 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -14,6 +16,8 @@ export QT_QPA_PLATFORM=offscreen
 export ORVANTA_RACE_ROUNDS=${ORVANTA_RACE_ROUNDS:-200}
 REPEAT=${ORVANTA_CRASH_REPEAT:-5}
 export ORVANTA_SEQUENCE_STEPS=${ORVANTA_SEQUENCE_STEPS:-5000}
+export ORVANTA_LOCK_RUNS=${ORVANTA_LOCK_RUNS:-3}
+export ORVANTA_LOCK_SECONDS=${ORVANTA_LOCK_SECONDS:-30}
 export ORVANTA_SEQUENCE_SEED=${ORVANTA_SEQUENCE_SEED:-$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')}
 
 run() {
@@ -22,6 +26,8 @@ run() {
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='Roads/CrashRuns.*' --gtest_repeat="$REPEAT"
   echo "   a day of $ORVANTA_SEQUENCE_STEPS steps, seed $ORVANTA_SEQUENCE_SEED"
   ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='InvoiceSequence.*'
+  # PostgreSQL only: SQLite writers take the whole database one after the other.
+  ./build/tests/acceptance_tests --gtest_brief=1 --gtest_filter='LockOrder.*'
 }
 
 echo "== Races ($ORVANTA_RACE_ROUNDS rounds) and crash runs ($REPEAT times) on SQLite"

@@ -293,6 +293,52 @@ INSTANTIATE_TEST_SUITE_P(
         SaleCase{"AMultiItemLineShortOfItsUnits", {{false, 2, 1, 2}, {true, 1, 2, 1}}, 1, 1}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A bundle's own order line coming off its order, with its components or alone: the bundle then
+// holds what its components make again, never one more than can be made.
+struct GoingBack {
+    const char* name;
+    bool wholeOrder;   // the order deleted (else only the bundle's own line removed)
+    qint64 multiItem;  // what the components hold afterwards
+    qint64 units;
+    qint64 bundle;
+};
+
+class BundleLineGoesBack : public Bundles, public ::testing::WithParamInterface<GoingBack> {};
+
+TEST_P(BundleLineGoesBack, LeavesTheBundleAtWhatItsComponentsMake)
+{
+    const GoingBack& c = GetParam();
+    const goodsin::NewBundle b = make();
+    const qint64 multi = multiLine(10);
+    const qint64 units = unitLine(5);
+    add(b, multi, 2);
+    add(b, units, 1);
+    ASSERT_EQ(goodsin::loadBundle(t.db(), b.bundleNo).value()->quantity, 5);
+    const qint64 so = order();
+    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, so, now).ok());
+    ASSERT_EQ(available(multi), 8);
+    ASSERT_EQ(available(units), 4);
+    ASSERT_EQ(available(b.batchCode), 4);
+
+    const RowSet onOrder = linesOn(so);
+    QList<qint64> headLine;
+    for (int r = 0; r < onOrder.size(); ++r)
+        if (text::num(onOrder.value(r, "Batch_Code")) == b.batchCode)
+            headLine << onOrder.value(r, "id").toLongLong();
+    ASSERT_EQ(headLine.size(), 1);
+    const Status s = c.wholeOrder ? sales::deleteOrder(t.db(), admin, so) : sales::removeItems(t.db(), admin, so, headLine);
+    ASSERT_TRUE(s.ok()) << why(s);
+    EXPECT_EQ(available(multi), c.multiItem);
+    EXPECT_EQ(available(units), c.units);
+    EXPECT_EQ(available(b.batchCode), c.bundle);
+    EXPECT_EQ(lineValue(b.batchCode, "Allocated").toLongLong(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BundleLineGoesBack,
+                         ::testing::Values(GoingBack{"OrderDeleted", true, 10, 5, 5},
+                                           GoingBack{"OnlyTheBundlesOwnLineRemoved", false, 8, 4, 4}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Bundles, ABundleWithoutDescriptionIsDescribedByItsCategoryAndNames)
 {
     const goodsin::NewBundle b = make("KIT", "");

@@ -310,11 +310,16 @@ INSTANTIATE_TEST_SUITE_P(
         QuantityCase{"GiveBackEmptyAllocated", multi(0, kNull, 0), giveBackOp, 2, Outcome::Done, {2, 0, 0}},
         QuantityCase{"GiveBackToDirectLine", direct(999999, 4, 0), giveBackOp, 3, Outcome::Done, {999999, 1, 0}},
         QuantityCase{"GiveBackToLineOfUnitsRecountsIt", ofUnits(0, 2, 0), giveBackOp, 2, Outcome::Done, {1, 0, 0}},
+        QuantityCase{"GiveBackToBundleHeadRecountsItFromItsParts", bundleHead(1, 1, 0), giveBackOp, 1, Outcome::Done,
+                     {0, 0, 0}},
         QuantityCase{"SellLowersAllocated", multi(0, 5, 0), sellOp, 2, Outcome::Done, {0, 3, 0}},
         QuantityCase{"SellMoreThanAllocated", multi(0, 1, 0), sellOp, 3, Outcome::Done, {0, 0, 0}},
         QuantityCase{"SellFromLineOfUnitsRecountsIt", ofUnits(0, 3, 0), sellOp, 2, Outcome::Done, {1, 0, 0}},
         QuantityCase{"RestockRaisesAvailable", multi(1, 0, 0), restockOp, 2, Outcome::Done, {3, 0, 0}},
-        QuantityCase{"RestockBundleHead", bundleHead(1, 1, 0), restockOp, 1, Outcome::Done, {2, 1, 0}},
+        // A bundle holds what its parts make, whatever came back on its own line; bundle 7 has
+        // no parts, so it makes none.
+        QuantityCase{"RestockBundleHeadRecountsItFromItsParts", bundleHead(1, 1, 0), restockOp, 1, Outcome::Done,
+                     {0, 1, 0}},
         QuantityCase{"RestockLineOfUnitsRecountsIt", ofUnits(0, 0, 0), restockOp, 2, Outcome::Done, {1, 0, 0}},
         QuantityCase{"MarkFaultyRaisesFaulty", multi(1, 0, kNull), markFaultyOp, 2, Outcome::Done, {1, 0, 2}},
         QuantityCase{"MarkFaultyOnLineOfUnitsRecountsIt", ofUnits(5, 5, 5), markFaultyOp, 2, Outcome::Done, {1, 0, 0}},

@@ -5,6 +5,7 @@
 #include "fulfilment/rules/DespatchClaim.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
+#include "stock/rules/LockOrder.h"
 #include "stock/rules/StockCounters.h"
 
 #include <QList>
@@ -24,9 +25,11 @@ const NamedQuery TakeForCompletion{
 const NamedQuery CompletionRow{"DespatchCmd", "completion",
                                "SELECT Despatch_No, Invoice_No, Sales_Order_No, Return_No, Return, Status, "
                                "Customer_No, Despatcher FROM despatch WHERE Despatch_No = ?"};
+// The units are held as they are read, in id order: a completion takes all its units before any
+// of their lines, as every work over several units does.
 const NamedQuery UnitsOnDespatch{"StockItemCheckCmd", "despatch units",
                                  "SELECT id, Barcode_No, Status, Multi_Item, Batch_Code, Quantity, Direct "
-                                 "FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
+                                 "FROM stock_items WHERE Despatch_No = ? ORDER BY id{FOR_UPDATE}"};
 const NamedQuery CountUnpicked{"StockItemCheckCmd", "unpicked",
                                "SELECT COUNT(*) FROM stock_items WHERE Despatch_No = ? "
                                "AND (Status IS NULL OR TRIM(Status) <> 'Picked')"};
@@ -82,11 +85,24 @@ Result<QList<Unit>> unitsOn(Database& db, qint64 despatchNo)
     return out;
 }
 
+// The lines of the units, once all the units are held.
+Status holdLinesOf(Database& db, const QList<Unit>& units)
+{
+    QList<qint64> lines;
+    for (const Unit& u : units)
+        lines << u.batchCode;
+    if (auto held = movements::holdLines(db, lines); !held)
+        return held.error();
+    return okStatus();
+}
+
 // The units leave stock the way every sale of an order's units does, each put on the order's
 // invoice unless it is there already: a multi-item line put there twice would bill its quantity
 // twice.
 Status sell(Database& db, qint64 despatchNo, const QList<Unit>& units, const movements::Clock& clock)
 {
+    if (auto s = holdLinesOf(db, units); !s)
+        return s;
     auto ahead = db.select(UnitsInvoicedAhead, {despatchNo});
     if (!ahead)
         return ahead.error();
@@ -197,6 +213,8 @@ Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const 
     auto units = unitsOn(db, request.despatchNo);
     if (!units)
         return units.error();
+    if (auto s = holdLinesOf(db, *units); !s)
+        return s.error();
     QList<qint64> recount, locked;  // locked: the lines whose lock a move has taken
     for (const Unit& u : *units) {
         const movements::Outcome o = movements::releaseStockItem(db, u.id, false, request.clock);

@@ -1,6 +1,7 @@
 #include "sales/rules/OrderInvoice.h"
 
 #include "core/TextHelpers.h"
+#include "stock/rules/LockOrder.h"
 #include "stock/rules/StockCounters.h"
 
 namespace sales {
@@ -30,6 +31,12 @@ const NamedQuery InvoiceDespatchGoing{"GetInvoiceCmd", "despatch going",
 Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool invoiceRows,
                  const movements::Clock& clock)
 {
+    // All the units first, then their lines, as every work over several units takes them.
+    QList<qint64> ids;
+    for (const SoldUnit& u : units)
+        ids << u.id;
+    if (auto held = movements::holdUnitsThenLines(db, ids); !held)
+        return held.error();
     QList<qint64> recount, locked;  // locked: the lines whose lock a move has taken
     for (const SoldUnit& u : units) {
         if (auto s = db.exec(kind == SaleKind::Despatched ? MarkSold : MarkSoldDirect, {u.id}); !s)

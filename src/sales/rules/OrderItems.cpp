@@ -2,8 +2,10 @@
 
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/LockOrder.h"
 #include "stock/rules/StockMovements.h"
 
+#include <QMap>
 #include <QSet>
 
 namespace sales {
@@ -15,28 +17,58 @@ bool isTrue(const QVariant& flag)
     return flag.toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
 }
 
-// Takes one item off its order inside the caller's transaction; its line is marked changed.
-Status takeOff(Database& db, const QVector<QVariant>& row, const RowSet& items)
+// Takes the items (rows of the order's item list) off their order inside the caller's
+// transaction, in the order every work over several units takes its rows: all the items first,
+// then their lines, then the bundles made of those lines. `check` runs on each item once all are
+// held, before anything is written. Every line is marked changed.
+template <class Check>
+Status takeOff(Database& db, const QList<QVector<QVariant>>& rows, const RowSet& items, Check check)
 {
-    const qint64 id = row[items.column(QStringLiteral("id"))].toLongLong();
-    const qint64 line = row[items.column(QStringLiteral("Batch_Code"))].toLongLong();
-    if (!isTrue(row[items.column(QStringLiteral("Multi_Item"))])) {
-        if (auto w = db.exec(sq::ItemFree, {id}); !w)
-            return w.error();
-        // A freed unit counts where its condition and location put it.
-        if (auto s = counters::checkItemQty(db, line); !s)
+    const int idColumn = items.column(QStringLiteral("id"));
+    const int lineColumn = items.column(QStringLiteral("Batch_Code"));
+    const int multiColumn = items.column(QStringLiteral("Multi_Item"));
+    const int quantityColumn = items.column(QStringLiteral("Quantity"));
+    QList<qint64> ids;
+    for (const auto& row : rows)
+        ids << row[idColumn].toLongLong();
+    auto held = movements::holdUnitsThenLines(db, ids);
+    if (!held)
+        return held.error();
+    for (const auto& row : rows)
+        if (auto s = check(row[idColumn].toLongLong()); !s)
             return s;
-    } else {
-        // The order line's row before its line, as every move of a unit takes them.
-        if (auto w = db.exec(sq::ItemDelete, {id}); !w)
-            return w.error();
-        const qint64 q = row[items.column(QStringLiteral("Quantity"))].toLongLong();
-        if (auto s = counters::giveBack(db, line, q); !s)
-            return s;
+
+    // Per line: the units freed (counted again from its units) and the quantity of its order
+    // lines given back.
+    QMap<qint64, std::pair<bool, qint64>> back;
+    for (const auto& row : rows) {
+        const qint64 id = row[idColumn].toLongLong();
+        const qint64 line = row[lineColumn].toLongLong();
+        if (!isTrue(row[multiColumn])) {
+            if (auto w = db.exec(sq::ItemFree, {id}); !w)
+                return w.error();
+            back[line].first = true;
+        } else {
+            if (auto w = db.exec(sq::ItemDelete, {id}); !w)
+                return w.error();
+            back[line].second += row[quantityColumn].toLongLong();
+        }
     }
-    if (auto s = counters::adjustBundleQty(db, line); !s)
-        return s;
-    db.notices().stockLineChanged(line);
+    // QMap walks its lines in ascending order, the order holdUnitsThenLines took them in.
+    for (auto it = back.cbegin(); it != back.cend(); ++it) {
+        if (it->second > 0)
+            if (auto s = counters::giveBack(db, it.key(), it->second); !s)
+                return s;
+        // A freed unit counts where its condition and location put it.
+        if (it->first)
+            if (auto s = counters::checkItemQty(db, it.key()); !s)
+                return s;
+    }
+    for (auto it = back.cbegin(); it != back.cend(); ++it) {
+        if (auto s = counters::adjustBundleQty(db, it.key()); !s)
+            return s;
+        db.notices().stockLineChanged(it.key());
+    }
     return okStatus();
 }
 
@@ -73,15 +105,11 @@ Status removeItems(Database& db, const Session& user, qint64 orderNo, const QLis
             return items.error();
         const QSet<qint64> wanted(itemIds.begin(), itemIds.end());
         const int idColumn = items->column(QStringLiteral("id"));
-        for (const auto& row : items->rows) {
-            if (!wanted.contains(row[idColumn].toLongLong()))
-                continue;
-            if (auto s = refuseInvoiced(db, orderNo, row[idColumn].toLongLong()); !s)
-                return s;
-            if (auto s = takeOff(db, row, *items); !s)
-                return s;
-        }
-        return okStatus();
+        QList<QVector<QVariant>> chosen;
+        for (const auto& row : items->rows)
+            if (wanted.contains(row[idColumn].toLongLong()))
+                chosen << row;
+        return takeOff(db, chosen, *items, [&](qint64 id) { return refuseInvoiced(db, orderNo, id); });
     });
 }
 
@@ -99,9 +127,8 @@ Status deleteOrder(Database& db, const Session& user, qint64 orderNo)
         auto items = db.select(sq::OrderItems, {orderNo});
         if (!items)
             return items.error();
-        for (const auto& row : items->rows)
-            if (auto s = takeOff(db, row, *items); !s)
-                return s;
+        if (auto s = takeOff(db, items->rows, *items, [](qint64) { return okStatus(); }); !s)
+            return s;
         auto d = db.exec(sq::OrderDelete, {orderNo});
         if (!d)
             return d.error();

@@ -146,6 +146,19 @@ Status changeOrRecount(Database& db, const NamedQuery& statement, const QVariant
     return checkItemQty(db, batchCode);
 }
 
+// A bundle's count is what its parts make, whatever its own order lines did: a head that took a
+// quantity back is recounted from its parts, as the line it took it from would have been.
+Status recountWhenBundleHead(Database& db, qint64 batchCode)
+{
+    auto bundle = db.scalar(q::StockLineBundleNo, {batchCode});
+    if (!bundle)
+        return bundle.error();
+    const qint64 bundleNo = bundle->toLongLong();
+    if (bundleNo == 0)
+        return okStatus();
+    return checkBundleQty(db, bundleNo);
+}
+
 }  // namespace
 
 Result<Change> allocate(Database& db, qint64 batchCode, qint64 quantity)
@@ -163,7 +176,9 @@ Result<Change> addAvailable(Database& db, qint64 batchCode, qint64 quantity)
 
 Status giveBack(Database& db, qint64 batchCode, qint64 quantity)
 {
-    return changeOrRecount(db, q::CounterGiveBack, {quantity, quantity, quantity, batchCode}, batchCode);
+    if (auto s = changeOrRecount(db, q::CounterGiveBack, {quantity, quantity, quantity, batchCode}, batchCode); !s)
+        return s;
+    return recountWhenBundleHead(db, batchCode);
 }
 
 Status sell(Database& db, qint64 batchCode, qint64 quantity)
@@ -173,7 +188,9 @@ Status sell(Database& db, qint64 batchCode, qint64 quantity)
 
 Status restock(Database& db, qint64 batchCode, qint64 quantity)
 {
-    return changeOrRecount(db, q::CounterRestock, {quantity, batchCode}, batchCode);
+    if (auto s = changeOrRecount(db, q::CounterRestock, {quantity, batchCode}, batchCode); !s)
+        return s;
+    return recountWhenBundleHead(db, batchCode);
 }
 
 Status markFaulty(Database& db, qint64 batchCode, qint64 quantity)

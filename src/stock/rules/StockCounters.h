@@ -98,6 +98,9 @@ Status markFaulty(Database& db, qint64 batchCode, qint64 quantity);
 // The four calls above, met with a line counted from its units (units booked in by a quantity,
 // an order line split off it before such lines were refused), recount it instead: its count
 // comes from its units.
+// A bundle head's own order line that comes back (giveBack, restock) leaves the head's available
+// count as its parts make it: the bundle is recounted from them (checkBundleQty), not raised by
+// the quantity, since what a bundle holds is only ever what its parts allow.
 
 // One bundle sold: its head's allocated count rises by 1. Its available count is the bundle
 // quantity, which checkBundleQty recomputes from the parts.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/db/DbError.h"
+
+#include <QList>
+
+class Database;
+
+// Every workstation takes rows in one order: a unit's row before any stock line's, and a work over
+// several units (Delete Item, Cancel Order, a despatch's completion) all its units, by row id,
+// before any of their lines, then the lines by batch code. A single unit's action (the unit card,
+// an allocation) holds its unit and then waits for its line; a work that held that line while it
+// still waited for the unit would be stopped by the server, so a work never does.
+namespace movements {
+
+// Takes the rows of the units in stock `stockItemIds` in id order (a unit no longer in stock is
+// passed over), then their lines by holdLines. Both stay locked to the end of the caller's
+// transaction. Answers the lines held, ascending.
+Result<QList<qint64>> holdUnitsThenLines(Database& db, QList<qint64> stockItemIds);
+// Takes the lines `batchCodes` in ascending order, each once, once the units of the work are held.
+// Answers them in that order.
+Result<QList<qint64>> holdLines(Database& db, QList<qint64> batchCodes);
+
+}  // namespace movements

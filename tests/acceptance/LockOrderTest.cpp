@@ -1,0 +1,227 @@
+// A unit's own actions (the unit card's Update, Release and Restock) and works over several of the
+// same units (Delete Item, Cancel Order, a despatch's completion), two workstations of each kind at
+// once on one PostgreSQL server, each on a connection of its own, for a while. Every work takes its
+// rows in the one order, so the server never stops one of them for a deadlock: no action is told
+// "try again", and the lines' counters still equal a count of their units at the end.
+// ORVANTA_LOCK_SECONDS sets how long a run lasts and ORVANTA_LOCK_RUNS how many runs there are
+// (scripts/races.sh: three of 30 s); CI runs one of 3 s.
+#include "Integrity.h"
+#include "core/Session.h"
+#include "fulfilment/DespatchFixture.h"
+#include "fulfilment/rules/DespatchCompletion.h"
+#include "sales/rules/SalesOrders.h"
+#include "stock/rules/StockCounters.h"
+#include "stock/rules/StockLine.h"
+#include "stock/rules/UnitActions.h"
+#include "support/Rows.h"
+#include "support/TestDatabase.h"
+
+#include <QDeadlineTimer>
+#include <QMutex>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <random>
+#include <thread>
+
+namespace {
+
+int fromEnvironment(const char* name, int otherwise)
+{
+    const int asked = qEnvironmentVariableIntValue(name);
+    return asked > 0 ? asked : otherwise;
+}
+
+const Session kAdmin{1, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
+
+// What the workstations did, and every failure that was not a plain refusal.
+struct Tally {
+    std::atomic<int> cardActions{0}, works{0}, busy{0};
+    QMutex mutex;
+    QStringList failures;
+
+    // Whether the work went through; a refusal (a unit gone, on an order, taken by the other) is
+    // an answer the user reads, and counts as neither.
+    template <class T>
+    bool through(const Result<T>& r, const char* what)
+    {
+        if (r.ok())
+            return true;
+        if (r.error().kind == DbError::Kind::Refused)
+            return false;
+        if (r.error().kind == DbError::Kind::Busy)
+            ++busy;
+        QMutexLocker lock(&mutex);
+        if (failures.size() < 20)
+            failures << QStringLiteral("%1: %2").arg(QLatin1String(what), r.error().description);
+        return false;
+    }
+};
+
+class LockOrder : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    DespatchFixture fx{t.db()};
+    qint64 lines[2] = {0, 0};
+
+    void SetUp() override
+    {
+        if (!t.isPostgres())
+            GTEST_SKIP() << "SQLite writers take the whole database one after the other";
+        fx.customer(QStringLiteral("C1"), QStringLiteral("1000000.00"));
+        for (qint64& line : lines)
+            line = rows.stockLine({{"Sales_Price", "150.00"}});
+        // The units alternate between the lines, so a work's units in id order are not in the
+        // order of their lines.
+        for (int i = 0; i < 8; ++i)
+            rows.unit(lines[i % 2], {{"Barcode_No", QStringLiteral("LK-%1").arg(i)},
+                                     {"Sales_Price", "150.00"},
+                                     {"Grade", "A"},
+                                     {"Condition", "GOOD"},
+                                     {"Status", "In Stock"}});
+        for (qint64 line : lines)
+            ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+    }
+
+    QString lineList() const { return QStringLiteral("(%1, %2)").arg(lines[0]).arg(lines[1]); }
+};
+
+std::unique_ptr<Database> connect(const ConnectionTarget& target, Tally& tally)
+{
+    DbError err;
+    auto db = Database::open(target, &err);
+    if (!db) {
+        QMutexLocker lock(&tally.mutex);
+        tally.failures << QStringLiteral("connect: ") + err.description;
+    }
+    return db;
+}
+
+// One of the ids the statement lists, at random; 0 when it lists none.
+qint64 anyOf(Database& db, const QString& sql, std::mt19937& random)
+{
+    auto r = db.selectRaw(sql);
+    if (!r || r->isEmpty())
+        return 0;
+    return r->rows[int(random() % unsigned(r->size()))][0].toLongLong();
+}
+
+// The unit card's actions on one unit of the lines after another: Update, Release, Restock.
+void cardWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
+                     Tally& tally, unsigned seed)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    std::mt19937 random(seed);
+    stock::UnitEdit edit;
+    edit.manufacturer = QStringLiteral("DELL");
+    edit.modelName = QStringLiteral("LATITUDE");
+    edit.grade = QStringLiteral("A");
+    edit.condition = QStringLiteral("GOOD");
+    edit.location = QStringLiteral("SHELF 1");
+    edit.specification = QStringLiteral("I5 8GB");
+    edit.salesPrice = QStringLiteral("150.00");
+    const QString inStock = QStringLiteral("SELECT id FROM stock_items WHERE Batch_Code IN %1").arg(lineList);
+    const QString released = QStringLiteral("SELECT id FROM released_items WHERE Batch_Code IN %1").arg(lineList);
+    while (!until.hasExpired()) {
+        const unsigned pick = random() % 10;
+        if (pick < 4) {
+            if (const qint64 id = anyOf(*db, inStock, random))
+                tally.through(stock::updateUnit(*db, kAdmin, id, edit, false, stock::recountLine), "Update");
+        } else if (pick < 6) {
+            if (const qint64 id = anyOf(*db, inStock, random))
+                tally.through(stock::releaseUnit(*db, kAdmin, id, QStringLiteral("Scrapped"), QStringLiteral("GOOD"),
+                                                 false, stock::recountLine),
+                              "Release");
+        } else if (const qint64 id = anyOf(*db, released, random)) {
+            tally.through(stock::restockUnit(*db, kAdmin, id, stock::recountLine), "Restock");
+        }
+        ++tally.cardActions;
+    }
+}
+
+enum class Work { DeleteItem, CancelOrder, Despatch };
+
+// Works over several units, one kind after the other: up to three free units allocated to an
+// order of its own, then taken off it (Delete Item), the order cancelled with them, or despatched.
+void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
+                       Tally& tally, unsigned seed)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    Rows mine(*db);
+    std::mt19937 random(seed);
+    const QString free = QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Allocated = 'FALSE' "
+                                        "AND Batch_Code IN %1 ORDER BY id").arg(lineList);
+    for (int round = 0; !until.hasExpired(); ++round) {
+        const Work work = Work(round % 3);
+        auto units = db->selectRaw(free);
+        if (!units || units->isEmpty())
+            continue;
+        const qint64 order = mine.insert(QStringLiteral("sales_order"),
+                                         {{"Customer_No", "C1"}, {"Status", "Pending"}, {"Sales_Person", "ADMIN"},
+                                          {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}, {"Payment_Type", "Cash"},
+                                          {"Order_Date", DespatchFixture::now()}});
+        const int first = int(random() % unsigned(units->size()));
+        for (int i = 0; i < 3 && first + i < units->size(); ++i)
+            tally.through(sales::allocateUnit(*db, order, units->rows[first + i][0].toString(), *Money::fromInt(150)),
+                          "allocate");
+        auto onOrder = db->selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Sales_Order_No = %1 ORDER BY id")
+                                         .arg(order));
+        QList<qint64> ids;
+        if (onOrder)
+            for (const auto& r : onOrder->rows)
+                ids << r[0].toLongLong();
+        bool done = false;
+        if (work == Work::DeleteItem) {
+            done = tally.through(sales::removeItems(*db, kAdmin, order, ids), "Delete Item");
+        } else if (work == Work::CancelOrder) {
+            done = tally.through(sales::deleteOrder(*db, kAdmin, order), "Cancel Order");
+        } else if (!ids.isEmpty()) {
+            const qint64 despatchNo = mine.insert(QStringLiteral("despatch"), {{"Sales_Order_No", order},
+                                                                             {"Customer_No", "C1"},
+                                                                             {"Status", "Pending"},
+                                                                             {"Sales_Person", "ADMIN"}});
+            for (qint64 id : ids)
+                mine.update(QStringLiteral("stock_items"), QStringLiteral("id"), id,
+                            {{"Despatch_No", despatchNo}, {"Status", "Picked"}});
+            mine.update(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), order,
+                        {{"Status", "In Despatch"}});
+            despatch::CompletionRequest request;
+            request.despatchNo = despatchNo;
+            request.mode = despatch::CompletionMode::Override;
+            request.clock = [] { return DespatchFixture::now(); };
+            done = tally.through(despatch::completeDespatch(*db, kAdmin, request), "despatch completion");
+        }
+        if (done)
+            ++tally.works;
+    }
+}
+
+TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
+{
+    const int runs = fromEnvironment("ORVANTA_LOCK_RUNS", 1);
+    const int seconds = fromEnvironment("ORVANTA_LOCK_SECONDS", 3);
+    for (int run = 0; run < runs; ++run) {
+        Tally tally;
+        const QDeadlineTimer until(qint64(seconds) * 1000);
+        std::vector<std::thread> workstations;
+        for (unsigned k = 0; k < 2; ++k) {
+            workstations.emplace_back(cardWorkstation, t.target(), lineList(), until, std::ref(tally), 17 * run + k);
+            workstations.emplace_back(ordersWorkstation, t.target(), lineList(), until, std::ref(tally), 31 * run + k);
+        }
+        for (auto& w : workstations)
+            w.join();
+
+        std::printf("   run %d of %d s: %d unit card actions, %d works over several units, %d told to try again\n",
+                    run + 1, seconds, tally.cardActions.load(), tally.works.load(), tally.busy.load());
+        EXPECT_EQ(tally.busy.load(), 0) << "run " << run + 1;
+        EXPECT_EQ(tally.failures, QStringList()) << "run " << run + 1;
+        EXPECT_GT(tally.works.load(), 0) << "run " << run + 1;
+        EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList()) << "run " << run + 1;
+    }
+}
+
+}  // namespace
