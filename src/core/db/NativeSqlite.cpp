@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/SqliteText.h"
+#include "core/db/UseLock.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -310,6 +311,7 @@ Status SqliteBackend::open(bool create, bool* created)
         return e;
     }
     m_db = db;
+    uselock::hold(m_target.filePath);
     if (!registerUnicodeText(m_db)) {
         close();
         return DbError::make(0, QStringLiteral("Unicode text comparison could not be set up on the connection."),
@@ -364,6 +366,7 @@ void SqliteBackend::close()
         // A statement still held by a reader keeps the connection until it is finalised.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        uselock::letGo(m_target.filePath);
     }
 }
 
