@@ -66,7 +66,8 @@ const char* const kSalesPeople[] = {"SALES", "ANN", "SAM", "JOE", "KIM", "LEE"};
 Status documents(Database& db, Made& made, const QDateTime& base, const QStringList& customers,
                  const QHash<QString, QString>& customerNames,
                  const QVector<quint8>& orderHolds, const QVector<qint64>& orderValue, const QVector<Line>& lines,
-                 const QVector<bool>& poComplete, quint32 seed, const std::function<void(const QString&)>& tell)
+                 const QVector<bool>& poComplete, quint32 seed, int schemaVersion,
+                 const std::function<void(const QString&)>& tell)
 {
     std::mt19937_64 rng(seed ^ 0x5EEDD0C5ULL);
     auto pick = [&](int n) { return int(rng() % quint64(n)); };
@@ -172,8 +173,11 @@ Status documents(Database& db, Made& made, const QDateTime& base, const QStringL
             "ORDER BY i.Invoice_No",
             "UPDATE invoice_items SET Billed_Value = Value",
         };
+        // Before invoices kept their own figures, an invoice kept only the gross it had billed.
+        const bool figuresOfTheirOwn = schemaVersion == 0 || schemaVersion >= 13;
         for (const char* sql : billed)
-            DOC_TRY(db.execRaw(QString::fromLatin1(sql)));
+            if (figuresOfTheirOwn || QByteArray(sql).startsWith("UPDATE invoice SET Billed ="))
+                DOC_TRY(db.execRaw(QString::fromLatin1(sql)));
         DOC_TRY(tx.commit());
         made.invoiceLines = made.sold;
     }
@@ -649,7 +653,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     }
 
     // ---- sales orders and the documents behind them
-    SEED_TRY(documents(db, made, base, customers, customerNames, orderHolds, orderValue, lines, poComplete, scale.seed, tell));
+    SEED_TRY(documents(db, made, base, customers, customerNames, orderHolds, orderValue, lines, poComplete, scale.seed, scale.schemaVersion, tell));
 
     // ---- keys continue after the rows made here
     if (db.dialect().isPostgres()) {

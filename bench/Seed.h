@@ -17,6 +17,10 @@ struct Scale {
     int contacts = 20000;
     int bigLineUnits = 10000;  // one line holds this many units in stock
     quint32 seed = 20261212;
+    // The schema the database was left at before filling; 0 for the latest. Up to 12 the
+    // invoices are written as that version kept them (a gross billed, no figures of their own),
+    // so that the upgrade can be run on them.
+    int schemaVersion = 0;
 
     static Scale tiny() { return {300, 6, 3000, 60, 500, 7}; }
 };

@@ -1,5 +1,7 @@
 // orvanta-seed: makes a synthetic database for the benchmarks.
 //   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--seed N] [--replace]
+//                [--at-version N]
+//   orvanta-seed --db <file or postgresql:// address> --upgrade
 #include "bench/Seed.h"
 #include "bench/SeedFile.h"
 
@@ -8,8 +10,38 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <cstdio>
+
+namespace {
+
+// Opens the database as the program does at start-up and times its upgrade.
+int upgrade(const ConnectionTarget& target)
+{
+    DbError err;
+    auto db = Database::open(target, &err);
+    if (!db) {
+        std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
+        return 1;
+    }
+    auto before = schema::currentVersion(*db);
+    if (!before) {
+        std::fprintf(stderr, "cannot read the schema version: %s\n", qPrintable(before.error().description));
+        return 1;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    if (auto s = schema::migrate(*db); !s) {
+        std::fprintf(stderr, "upgrade from schema %d failed after %.1f s: %s\n", *before, timer.elapsed() / 1000.0,
+                     qPrintable(s.error().description));
+        return 1;
+    }
+    std::printf("upgraded from schema %d to %d in %.1f s\n", *before, schema::latestVersion(), timer.elapsed() / 1000.0);
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -25,6 +57,11 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n")});
     p.addOption({QStringLiteral("replace"), QStringLiteral("Replace an existing database file.")});
     p.addOption({QStringLiteral("schema"), QStringLiteral("PostgreSQL: a new schema to make the tables in."), QStringLiteral("name")});
+    p.addOption({QStringLiteral("at-version"),
+                  QStringLiteral("Make the tables of that earlier schema version only, filled as that version kept them."),
+                  QStringLiteral("n")});
+    p.addOption({QStringLiteral("upgrade"),
+                  QStringLiteral("Bring the existing database to the latest schema and print how long it took.")});
     p.process(app);
 
     auto target = ConnectionTarget::parse(p.value(QStringLiteral("db")));
@@ -32,6 +69,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "name the database with --db\n");
         return 2;
     }
+    if (p.isSet(QStringLiteral("upgrade")))
+        return upgrade(*target);
     seed::Scale scale = p.isSet(QStringLiteral("tiny")) ? seed::Scale::tiny() : seed::Scale{};
     if (p.isSet(QStringLiteral("units")))
         scale.units = p.value(QStringLiteral("units")).toInt();
@@ -39,12 +78,20 @@ int main(int argc, char** argv)
         scale.stockLines = p.value(QStringLiteral("lines")).toInt();
     if (p.isSet(QStringLiteral("seed")))
         scale.seed = p.value(QStringLiteral("seed")).toUInt();
+    if (p.isSet(QStringLiteral("at-version"))) {
+        scale.schemaVersion = p.value(QStringLiteral("at-version")).toInt();
+        if (scale.schemaVersion < 12 || scale.schemaVersion > schema::latestVersion()) {
+            std::fprintf(stderr, "the seed writes schema 12 to %d\n", schema::latestVersion());
+            return 2;
+        }
+    }
     scale.bigLineUnits = std::min(scale.bigLineUnits, scale.units / 2);
 
     // Makes the tables and fills them; the summary is printed once the database is complete.
     seed::Made made;
     auto fill = [&](Database& db) -> Status {
-        if (auto s = schema::migrate(db); !s)
+        const Status s = scale.schemaVersion > 0 ? schema::migrateTo(db, scale.schemaVersion) : schema::migrate(db);
+        if (!s)
             return DbError::make(s.error().number, QStringLiteral("cannot create the tables: ") + s.error().description);
         auto m = seed::generate(db, scale, [](const QString& step) {
             std::printf("writing %s\n", qPrintable(step));

@@ -310,10 +310,16 @@ Status PostgresBackend::open(bool, bool* created)
     }
     const QByteArray host = m_target.host.toUtf8(), port = QByteArray::number(m_target.port),
                      dbname = m_target.databaseName.toUtf8(), user = m_target.userName.toUtf8();
+    // The program's sessions carry its name, so that an upgrade can count the workstations still
+    // connected; those of a schema of its own (tests, tools) carry the schema too, and count only
+    // among themselves.
+    const QByteArray applicationName = m_target.schemaName.isEmpty()
+                                           ? QByteArrayLiteral("orvanta")
+                                           : "orvanta:" + m_target.schemaName.toLatin1();
     // The password comes from where libpq looks for it (~/.pgpass, PGPASSWORD), never from here.
     std::vector<const char*> keys{"host", "port", "dbname", "connect_timeout", "application_name",
                                   "client_encoding", "options"};
-    std::vector<const char*> values{host.constData(), port.constData(), dbname.constData(), "5", "orvanta",
+    std::vector<const char*> values{host.constData(), port.constData(), dbname.constData(), "5", applicationName.constData(),
                                     "UTF8", options.constData()};
     if (!user.isEmpty()) {
         keys.push_back("user");

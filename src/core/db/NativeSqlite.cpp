@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/SqliteText.h"
+#include "core/db/UseLock.h"
 
 #include <QFileInfo>
 #include <cstring>
@@ -268,7 +269,14 @@ namespace {
 // file. In memory without a limit (temp_store=MEMORY) SQLite keeps it in blocks of 1 kB, and a
 // move spent a tenth of its time allocating and freeing them. The setting is the library's
 // and can only be made before its first connection: false when something else started it first.
-constexpr int kJournalInMemory = 1 << 20;
+//
+// The block must be smaller than 128 KiB. When a journal outgrows it, SQLite writes the block to
+// the temporary file in one call, and the file layer takes at most 128 KiB - 1 bytes a call (it
+// masks the length with 0x1ffff, as no page is larger): a block of 1 MB was written as nothing,
+// the short write read as a full disk, and every statement whose journal passed 1 MB (an upgrade,
+// every unit of a large line changed after another change in the same transaction) failed with
+// "database or disk is full". 31 pages of 4 kB with their page numbers fit.
+constexpr int kJournalInMemory = (1 << 17) - 1;
 const bool journalInOneBlock = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kJournalInMemory) == SQLITE_OK;
 
 }  // namespace
@@ -303,6 +311,7 @@ Status SqliteBackend::open(bool create, bool* created)
         return e;
     }
     m_db = db;
+    uselock::hold(m_target.filePath);
     if (!registerUnicodeText(m_db)) {
         close();
         return DbError::make(0, QStringLiteral("Unicode text comparison could not be set up on the connection."),
@@ -357,6 +366,7 @@ void SqliteBackend::close()
         // A statement still held by a reader keeps the connection until it is finalised.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
+        uselock::letGo(m_target.filePath);
     }
 }
 

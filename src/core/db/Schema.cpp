@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/db/Database.h"
 #include "core/db/SchemaFirstStep.h"
+#include "core/db/UseLock.h"
 
 #include <QHash>
 #include <QRegularExpression>
@@ -681,8 +682,21 @@ Result<Contents> contents(Database& db)
 
 Status migrate(Database& db)
 {
-    if (auto s = migrateTo(db, latestVersion()); !s)
-        return s;
+    // An upgrade runs alone: a workstation left running meanwhile would go on writing by the
+    // rules of the version before, under the new steps' feet. A new database is made by whoever
+    // starts first (migrateTo lets the others wait for it).
+    auto before = currentVersion(db);
+    if (!before)
+        return before.error();
+    const bool upgrade = *before > 0 && *before < latestVersion();
+    if (upgrade)
+        if (auto s = uselock::beginSoleUse(db); !s)
+            return s;
+    const Status migrated = migrateTo(db, latestVersion());
+    if (upgrade)
+        uselock::endSoleUse(db);
+    if (!migrated)
+        return migrated;
     auto cur = currentVersion(db);
     if (!cur)
         return cur.error();

@@ -57,7 +57,9 @@ QString canonicalColumn(const QString& name);
 
 // The schema version a fresh database ends at.
 int latestVersion();
-// Brings the database to the latest version, one numbered step per transaction.
+// Brings the database to the latest version, one numbered step per transaction. A database of
+// an earlier version is upgraded only while no other Orvanta has it open: otherwise refused
+// (Kind::Refused, with what to close) and left unchanged (see uselock::beginSoleUse).
 Status migrate(Database& db);
 // Runs the steps up to `version` only (an older program's database, for the tests of a step).
 Status migrateTo(Database& db, int version);

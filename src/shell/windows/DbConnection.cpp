@@ -150,6 +150,10 @@ void showConnectionFailure(const DbConnection::Outcome& outcome, QWidget* parent
     if (outcome.unknownServer)
         ui::message(parent, QStringLiteral("Unknown Server"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Server"));
+    else if (outcome.failure->kind == DbError::Kind::Refused)
+        // The upgrade waits for the other workstations: what to close, not an error to report.
+        ui::message(parent, outcome.failure->description, ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Upgrade Refused"));
     else
         reportError(QStringLiteral("OrvantaBas"), QStringLiteral("GetDBConnection"), *outcome.failure, parent);
 }

@@ -62,7 +62,8 @@ private:
     AppPaths m_paths;
 };
 
-// Shows why a connection failed: "Unknown Server" for a server whose name is not known, else
-// the error box (module "OrvantaBas", procedure "GetDBConnection").
+// Shows why a connection failed: "Unknown Server" for a server whose name is not known, the
+// refused upgrade's message (titled "Upgrade Refused") while another workstation has the
+// database open, else the error box (module "OrvantaBas", procedure "GetDBConnection").
 void showConnectionFailure(const DbConnection::Outcome& outcome, QWidget* parent = nullptr);
 
