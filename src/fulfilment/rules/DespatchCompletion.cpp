@@ -186,6 +186,9 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
     if (!billed)
         return billed.error();
     out.debited = billed->gross;
+    // The last of an order whose invoice was exported before and bills nothing more.
+    if (auto s = sales::orderUploadedWhenDone(db, orderNo); !s)
+        return s.error();
     return out;
 }
 
