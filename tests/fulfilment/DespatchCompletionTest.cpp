@@ -267,6 +267,27 @@ TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsWhatItBillsOnce
     EXPECT_EQ(f.balance("C001").toString2(), "280.00");
 }
 
+// The remainder is part despatched in its turn: an order line of a multi-item line it passes on
+// to a remainder of its own is on the invoice from the first split already, and is billed once.
+TEST_F(Completion, ARemainderOfARemainderBillsItsLinesOnce)
+{
+    const qint64 multi = f.rows().stockLine({{"Multi_Item", "TRUE"}, {"Allocated", 2}});
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(multi, order, despatchNo, "M1", false, {{"Multi_Item", "TRUE"}, {"Quantity", 2}, {"Sales_Price", "10.00"}});
+    f.unitOn(line, order, despatchNo, "U3", false);
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    EXPECT_EQ(first->debited.toString2(), "384.00");
+    t->selectRaw("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'U3'");
+
+    auto second = complete(first->remainderDespatchNo, CompletionMode::PartDespatch, DespatchFixture::user("BOSS", true));
+    ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
+    ASSERT_GT(second->remainderDespatchNo, 0);
+    EXPECT_TRUE(second->debited.isZero());
+    EXPECT_EQ(f.number("SELECT Quantity FROM invoice_items WHERE Barcode_No = 'M1'"), 2);
+    EXPECT_EQ(f.balance("C001").toString2(), "616.00");
+}
+
 // Nothing picked: everything waits on the remainder and the empty despatch goes; the order is
 // invoiced and debited once all the same, its invoice goes with the remainder, and the
 // remainder later adds nothing.
