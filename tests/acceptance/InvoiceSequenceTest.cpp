@@ -30,6 +30,7 @@
 #include "returns/rules/ReturnRecord.h"
 #include "sage/rules/TransactionExport.h"
 #include "sales/rules/InvoiceFigures.h"
+#include "sales/rules/OrderTotals.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
@@ -49,6 +50,9 @@ const QString kSupplier = QStringLiteral("SUPP");
 const QStringList kCustomers{QStringLiteral("C1"), QStringLiteral("C2")};
 const char* const kOpening[] = {"500.00", "-20.00"};
 const char* const kUnitPrices[] = {"10.00", "12.55", "19.99", "100.00"};
+// Prices whose VAT rounds one way apart and another together: 10.03 and 9.99 at 20 % are 2.01
+// and 2.00 apart, 4.00 together.
+const char* const kSteppedPrices[] = {"10.03", "9.99", "0.03", "12.55", "0.07", "19.99"};
 constexpr qint64 kMultiStock = 400;
 
 int steps()
@@ -653,6 +657,120 @@ protected:
         faults << invoiceFaults();
         return faults;
     }
+
+    // ---- an order billed in several steps, its pricing never changed
+
+    enum class Item { Direct, Cables, Unit };
+    // Puts an item on the order at `price` (cables when no unit is left); false when refused.
+    bool putOn(qint64 order, Item kind, const char* price, int quantity)
+    {
+        if (kind == Item::Unit) {
+            const auto unit = any(QStringLiteral("SELECT id FROM stock_items WHERE Batch_Code = ? AND Allocated = 'FALSE'"), {units});
+            if (!unit)
+                return putOn(order, Item::Cables, price, quantity);
+            const QString barcode = rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
+                                                 QStringLiteral("Barcode_No")).toString();
+            auto r = sales::allocateUnit(t.db(), order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
+            EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+            return r.ok();
+        }
+        const bool isDirect = kind == Item::Direct;
+        goodsin::OrderLineEntry e;
+        e.category = QStringLiteral("CABLES");
+        e.manufacturer = QStringLiteral("ACME");
+        e.model = isDirect ? QStringLiteral("LEAD") : QStringLiteral("CABLE");
+        e.location = isDirect ? QStringLiteral("DIRECT") : QStringLiteral("SHELF 1");
+        e.supplier = kSupplier;
+        e.sell = inLocale(price);
+        e.cost = inLocale("0.01");
+        auto r = goodsin::addLineToOrder(t.db(), user, isDirect ? direct : multi, e, quantity, order, kNow);
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        if (r && isDirect) {
+            EXPECT_TRUE(sales::setItemSupplier(t.db(), user, order, r->unitId, kSupplier).ok());
+        }
+        return r.ok();
+    }
+    qint64 steppedOrder(const QString& customer)
+    {
+        auto o = sales::createOrder(t.db(), user, QStringLiteral("T1"), kNow);
+        EXPECT_TRUE(o.ok());
+        if (!o)
+            return 0;
+        EXPECT_TRUE(sales::setCustomer(t.db(), user, *o, customer, {}, {}).ok());
+        return *o;
+    }
+    // The hand-over bills the direct items; the rest goes to a despatch, whose number it answers.
+    qint64 handOverAt(qint64 order, const sales::Pricing& pricing)
+    {
+        sales::HandOverInput in;
+        in.pricing = pricing;
+        in.paymentType = pricing.paymentType;
+        in.customerNo = customerOfOrder(order);
+        in.currency = QStringLiteral("GBP");
+        in.salesPerson = user.currentUser;
+        in.defaultTaxCode = QStringLiteral("T1");
+        auto r = sales::handOver(t.db(), user, order, in, taxes(), kNow);
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        return r ? r->despatchNo : 0;
+    }
+    bool completeWith(qint64 despatchNo, despatch::CompletionMode mode)
+    {
+        despatch::CompletionRequest req;
+        req.despatchNo = despatchNo;
+        req.mode = mode;
+        req.salesPerson = user.currentUser;
+        req.clock = [] { return kNow; };
+        auto r = despatch::completeDespatch(t.db(), user, req);
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        return r.ok();
+    }
+    Money balanceOf(const QString& customer)
+    {
+        return Money::fromVariant(t->selectRaw(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = ? AND "
+                                                              "Status = 'Customer'"),
+                                               {customer})
+                                      ->rows.value(0)
+                                      .value(0));
+    }
+    // What the order's invoice has billed so far is charged as the order's totals charge it: its
+    // goods and carriage at their rates, the card surcharge on them, each rounded once over all.
+    QStringList chargedAsOrdered(qint64 order)
+    {
+        auto found = sales::orderInvoiceFigures(t.db(), order);
+        if (!found)
+            return {QStringLiteral("the invoice of order %1 cannot be read").arg(order)};
+        if (!found->has_value())
+            return {};
+        const sales::InvoiceFigures& x = **found;
+        sales::TotalsInput in;
+        in.lines = {sales::TotalsLine{false, x.goodsNet, Money(), 1}};
+        in.carriage = x.carriageNet;
+        in.salesRatePercent = x.taxRate;
+        in.carriageRatePercent = x.carriageTaxRate;
+        in.paymentType = x.paymentType;
+        in.surchargePercent = x.surchargePercent;
+        const auto whole = sales::computeTotals(in);
+        if (!whole)
+            return {QStringLiteral("the totals of invoice %1 are out of range").arg(x.invoiceNo)};
+        QStringList faults;
+        const auto compare = [&](const char* part, const Money& billed, const Money& ordered) {
+            if (billed != ordered)
+                faults << QStringLiteral("invoice %1 billed %2 of %3, the order's totals make it %4")
+                              .arg(x.invoiceNo)
+                              .arg(billed.toString2(), QLatin1String(part), ordered.toString2());
+        };
+        compare("goods VAT", x.goodsTax, whole->salesVat);
+        compare("carriage VAT", x.carriageTax, whole->carriageVat);
+        compare("surcharge", x.surcharge, whole->surchargeTotal);
+        compare("surcharge VAT", x.surchargeTax, whole->surchargeVat);
+        compare("gross", x.gross, whole->gross);
+        return faults;
+    }
+    Money orderGross(qint64 order)
+    {
+        return Money::fromVariant(rows.valueOf(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), order,
+                                               QStringLiteral("Gross")));
+    }
 };
 
 TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
@@ -690,5 +808,141 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
         EXPECT_GT(billedAfterPaid, 0);
     }
 }
+
+// Orders whose pricing never changes, billed in several steps: hand-overs that bill direct items
+// (the despatch cancelled and the order handed over again with more on it), then the despatch
+// whole or in parts. After every step the invoice has charged what the order's totals make of
+// what it billed so far; once all has gone it billed each item that left once, and the customer
+// was debited what it billed: the order's Gross, for an order handed over once.
+TEST_F(InvoiceSequence, AnOrderBilledInStepsIsDebitedItsGross)
+{
+    const quint32 s = seed();
+    random.seed(s);
+    const auto price = [&] { return kSteppedPrices[random.bounded(quint32(std::size(kSteppedPrices)))]; };
+    const int orders = std::max(8, steps() / 25);
+    for (int n = 1; n <= orders && !HasFailure(); ++n) {
+        const QString customer = kCustomers[int(random.bounded(quint32(kCustomers.size())))];
+        const Money opening = balanceOf(customer);
+        const qint64 order = steppedOrder(customer);
+        ASSERT_GT(order, 0);
+        sales::Pricing pricing;
+        pricing.taxCode = QStringLiteral("T1");
+        pricing.carriageTaxCode = random.bounded(4u) == 0 ? QStringLiteral("T0") : QStringLiteral("T1");
+        pricing.paymentType = random.bounded(2u) == 0 ? QStringLiteral("Credit Card") : QStringLiteral("Account");
+        pricing.carriage = random.bounded(2u) == 0 ? *Money::parse(QStringLiteral("7.99"), QLocale::c()) : Money();
+        pricing.surchargePercent = *Money::fromInt(2);
+        trail = QStringLiteral("\n  order %1 of %2, %3, carriage %4").arg(order).arg(customer, pricing.paymentType,
+                                                                            pricing.carriage.toString2());
+        const auto check = [&](const QString& did) {
+            trail += QStringLiteral("\n    ") + did;
+            const QStringList faults = chargedAsOrdered(order) + breaches();
+            EXPECT_TRUE(faults.isEmpty()) << "seed " << s << ": " << faults.join(QStringLiteral("; ")).toStdString()
+                                          << "\nsteps:" << trail.toStdString();
+        };
+
+        const int handOvers = 1 + int(random.bounded(3u));
+        qint64 despatchNo = 0;
+        for (int h = 1; h <= handOvers && !HasFailure(); ++h) {
+            for (int i = 0, items = 1 + int(random.bounded(3u)); i < items; ++i) {
+                const Item kind = Item(random.bounded(3u));
+                const char* p = price();
+                const int quantity = 1 + int(random.bounded(3u));
+                if (putOn(order, kind, p, quantity))
+                    trail += QStringLiteral("\n    %1 x%2 at %3")
+                                 .arg(kind == Item::Direct ? "direct" : kind == Item::Cables ? "cables" : "unit")
+                                 .arg(kind == Item::Unit ? 1 : quantity)
+                                 .arg(QLatin1String(p));
+            }
+            despatchNo = handOverAt(order, pricing);
+            check(QStringLiteral("hand-over %1").arg(h));
+            // An order of direct items only has gone whole; another is handed over again after
+            // its despatch is cancelled.
+            if (despatchNo == 0)
+                break;
+            if (h < handOvers) {
+                ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+                despatchNo = 0;
+            }
+        }
+        // The despatch goes whole or in parts; a part despatch bills its remainder at once.
+        while (despatchNo > 0 && !HasFailure()) {
+            QList<qint64> chosen;
+            for (qint64 id : numbers(QStringLiteral("SELECT id FROM stock_items WHERE Despatch_No = ?"), {despatchNo}))
+                if (random.bounded(2u) == 0)
+                    chosen << id;
+            ASSERT_TRUE(despatch::markPicked(t.db(), user, false, despatchNo, 0, chosen).ok());
+            const bool whole = random.bounded(3u) == 0;
+            ASSERT_TRUE(completeWith(despatchNo, whole ? despatch::CompletionMode::Override
+                                                        : despatch::CompletionMode::PartDespatch));
+            check(QStringLiteral("%1 of despatch %2").arg(whole ? "override" : "part despatch").arg(despatchNo));
+            const auto next = any(QStringLiteral("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ? "
+                                                 "AND Status = 'Pending'"),
+                                  {order});
+            despatchNo = next.value_or(0);
+        }
+        const auto billed = sales::orderInvoiceFigures(t.db(), order);
+        ASSERT_TRUE(billed.ok() && billed->has_value()) << "\nsteps:" << trail.toStdString();
+        MaybeMoney left = Money();
+        auto sold = t->selectRaw(QStringLiteral("SELECT Sales_Price, Quantity FROM released_items WHERE Sales_Order_No = ?"),
+                                 {order});
+        ASSERT_TRUE(sold.ok());
+        for (const auto& row : sold->rows)
+            left = left + roundCurrency(Money::fromVariant(row.value(0)), 2) * row.value(1).toLongLong();
+        EXPECT_EQ(left.value_or(Money()).toString2(), (**billed).goodsNet.toString2()) << "\nsteps:" << trail.toStdString();
+        // The customer was debited what the invoice billed, which (handed over once, so the
+        // order's stored totals cover all of it) is the order's Gross.
+        EXPECT_EQ((MaybeMoney(opening) - balanceOf(customer))->toString2(), (**billed).gross.toString2())
+            << "\nsteps:" << trail.toStdString();
+        if (handOvers == 1) {
+            EXPECT_EQ((**billed).gross.toString2(), orderGross(order).toString2()) << "\nsteps:" << trail.toStdString();
+        }
+    }
+}
+
+// The worked cases: a direct item at 10.03 billed at the hand-over and cables at 9.99 by the
+// despatch, at 20 %, on account and by card with carriage. Billed apart, their VAT would be 2.01
+// and 2.00 and the order a penny over its Gross.
+struct SteppedCase {
+    const char* name;
+    const char* paymentType;
+    const char* carriage;
+    const char* handOverDebit;
+    const char* despatchDebit;
+    const char* gross;
+};
+class TwoSteps : public InvoiceSequence, public ::testing::WithParamInterface<SteppedCase> {};
+
+TEST_P(TwoSteps, TheDespatchBillsWhatTheOrderHasLeftToCharge)
+{
+    const SteppedCase& c = GetParam();
+    const QString customer = kCustomers[0];
+    const qint64 order = steppedOrder(customer);
+    ASSERT_TRUE(putOn(order, Item::Direct, "10.03", 1));
+    ASSERT_TRUE(putOn(order, Item::Cables, "9.99", 1));
+    sales::Pricing pricing;
+    pricing.taxCode = pricing.carriageTaxCode = QStringLiteral("T1");
+    pricing.paymentType = QLatin1String(c.paymentType);
+    pricing.carriage = *Money::parse(QLatin1String(c.carriage), QLocale::c());
+    pricing.surchargePercent = *Money::fromInt(2);
+    const Money opening = balanceOf(customer);
+
+    const qint64 despatchNo = handOverAt(order, pricing);
+    ASSERT_GT(despatchNo, 0);
+    const Money afterHandOver = balanceOf(customer);
+    EXPECT_EQ((MaybeMoney(opening) - afterHandOver)->toString2(), c.handOverDebit);
+    ASSERT_TRUE(completeWith(despatchNo, despatch::CompletionMode::Override));
+    EXPECT_EQ((MaybeMoney(afterHandOver) - balanceOf(customer))->toString2(), c.despatchDebit);
+
+    EXPECT_EQ(orderGross(order).toString2(), c.gross);
+    EXPECT_EQ((MaybeMoney(opening) - balanceOf(customer))->toString2(), c.gross);
+    EXPECT_EQ(chargedAsOrdered(order), QStringList());
+    EXPECT_EQ(breaches(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, TwoSteps,
+    ::testing::Values(SteppedCase{"OnAccount", "Account", "0.00", "12.04", "11.98", "24.02"},
+                      SteppedCase{"ByCardWithCarriage", "Credit Card", "7.99", "22.14", "12.26", "34.40"}),
+    [](const ::testing::TestParamInfo<SteppedCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -43,7 +43,7 @@ const QMap<QString, QString>& expectedTables()
         {"invoice", "Invoice_No Sales_Order_No Status Invoice_Date Customer_No Despatch_No Delivery_Reference Paid Company_Name "
                     "Billed Tax_Code Tax_Rate CarrTax_Code CarrTax_Rate Payment_Type Surcharge_Percent Settled"},
         {"invoice_billing", "id Invoice_No Billed_At Goods_Net Goods_Tax Carriage_Net Carriage_Tax Surcharge Surcharge_Tax "
-                            "Gross Exported"},
+                            "Gross Exported Tax_Rate CarrTax_Rate Surcharge_Percent"},
         {"return_s", "Return_No RMA_No Status Engineer Return_Date Customer_No Sales_Order_No Despatch_No Invoice_No Notes "
                      "return_address Priority"},
         {"returned_items", "id Return_No Barcode_No Fault_Report Manufacturer Model_Name Specification Customer_No "
@@ -603,6 +603,34 @@ TEST(Schema, AnUpgradeGivesEachReleasedOrderLineABarcodeOfItsOwn)
     auto again = t->execRaw(QStringLiteral("INSERT INTO released_items (Barcode_No, Multi_Item) VALUES ('ML-1@140509', 'TRUE')"));
     ASSERT_FALSE(again.ok());
     EXPECT_EQ(again.error().kind, DbError::Kind::UniqueViolation);
+}
+
+// Billings made before each kept its own rates take the rates of their invoice, the only ones
+// they were priced at; an invoice that never priced a billing leaves them empty.
+TEST(Schema, AnEarlierBillingKeepsTheRatesOfItsInvoice)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 14).ok());
+    Rows rows(t.db());
+    const qint64 priced = rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Uploaded"}, {"Tax_Rate", "17.5"},
+                                                  {"CarrTax_Rate", "0"}, {"Surcharge_Percent", "2.5"}});
+    const qint64 unpriced = rows.insert("invoice", {{"Sales_Order_No", 2}, {"Status", "Complete"}});
+    const qint64 billings[] = {rows.insert("invoice_billing", {{"Invoice_No", priced}, {"Goods_Net", "10.03"}}),
+                               rows.insert("invoice_billing", {{"Invoice_No", priced}, {"Goods_Net", "9.99"}}),
+                               rows.insert("invoice_billing", {{"Invoice_No", unpriced}, {"Goods_Net", "1.00"}})};
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto rates = [&](qint64 billing) {
+        QStringList out;
+        for (const char* column : {"Tax_Rate", "CarrTax_Rate", "Surcharge_Percent"}) {
+            const QVariant v = rows.valueOf("invoice_billing", "id", billing, column);
+            out << (v.isNull() ? QStringLiteral("-") : Money::fromVariant(v).toString2());
+        }
+        return out.join(' ');
+    };
+    EXPECT_EQ(rates(billings[0]), "17.50 0.00 2.50");
+    EXPECT_EQ(rates(billings[1]), "17.50 0.00 2.50");
+    EXPECT_EQ(rates(billings[2]), "- - -");
 }
 
 TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)

@@ -2,6 +2,7 @@
 #include "support/SecondWorkstation.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/InvoiceActions.h"
+#include "sales/rules/InvoiceFigures.h"
 #include "DespatchFixture.h"
 
 #include <QThread>
@@ -42,6 +43,42 @@ protected:
         return despatch::completeDespatch(db ? *db : t.db(), who, r);
     }
     qint64 count(const char* table) { return f.rows().count(table); }
+    // The hand-over invoiced a direct item of the order: 50.00, billed and debited 60.00, not
+    // exported yet.
+    qint64 invoicedAtHandOver(const QVariantMap& billing = {})
+    {
+        const qint64 invoice = f.rows().insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},
+                                                           {"Customer_No", "C001"}, {"Despatch_No", despatchNo},
+                                                           {"Billed", "60.00"}});
+        f.rows().insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", "D1"}, {"Sales_Price", "50.00"},
+                                          {"Quantity", 1}, {"Value", "50.00"}, {"Billed_Value", "50.00"}});
+        QVariantMap b{{"Invoice_No", invoice}, {"Goods_Net", "50.00"}, {"Goods_Tax", "10.00"}, {"Gross", "60.00"},
+                      {"Exported", "FALSE"}};
+        for (auto it = billing.begin(); it != billing.end(); ++it)
+            b.insert(it.key(), it.value());
+        f.rows().insert("invoice_billing", b);
+        t->selectRaw("UPDATE contacts SET Balance = 940 WHERE Account_No = 'C001'");
+        return invoice;
+    }
+    // The transaction export records what it collected as sent, in a transaction of its own.
+    bool recordExported(Database& db, const sales::InvoiceToExport& sent)
+    {
+        auto r = inTransaction(db, [&]() -> Result<bool> { return sales::recordExported(db, sent); });
+        return r.ok() && *r;
+    }
+    // Everything waiting for the export is sent.
+    void exportAll()
+    {
+        auto waiting = sales::invoicesToExport(t.db());
+        ASSERT_TRUE(waiting.ok());
+        for (const sales::InvoiceToExport& sent : *waiting)
+            ASSERT_TRUE(recordExported(t.db(), sent));
+    }
+    QString orderStatus() { return f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(); }
+    QString invoiceStatus(qint64 invoice)
+    {
+        return f.value("SELECT Status FROM invoice WHERE Invoice_No = ?", {invoice}).toString();
+    }
     qint64 invoiceCount() { return f.number("SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?", {order}); }
     QString despatchStatus(qint64 d)
     {
@@ -230,6 +267,27 @@ TEST_F(Completion, PartDespatchThenRemainderInvoicesOnceAndDebitsWhatItBillsOnce
     EXPECT_EQ(f.balance("C001").toString2(), "280.00");
 }
 
+// The remainder is part despatched in its turn: an order line of a multi-item line it passes on
+// to a remainder of its own is on the invoice from the first split already, and is billed once.
+TEST_F(Completion, ARemainderOfARemainderBillsItsLinesOnce)
+{
+    const qint64 multi = f.rows().stockLine({{"Multi_Item", "TRUE"}, {"Allocated", 2}});
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(multi, order, despatchNo, "M1", false, {{"Multi_Item", "TRUE"}, {"Quantity", 2}, {"Sales_Price", "10.00"}});
+    f.unitOn(line, order, despatchNo, "U3", false);
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    EXPECT_EQ(first->debited.toString2(), "384.00");
+    t->selectRaw("UPDATE stock_items SET Status = 'Picked' WHERE Barcode_No = 'U3'");
+
+    auto second = complete(first->remainderDespatchNo, CompletionMode::PartDespatch, DespatchFixture::user("BOSS", true));
+    ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
+    ASSERT_GT(second->remainderDespatchNo, 0);
+    EXPECT_TRUE(second->debited.isZero());
+    EXPECT_EQ(f.number("SELECT Quantity FROM invoice_items WHERE Barcode_No = 'M1'"), 2);
+    EXPECT_EQ(f.balance("C001").toString2(), "616.00");
+}
+
 // Nothing picked: everything waits on the remainder and the empty despatch goes; the order is
 // invoiced and debited once all the same, its invoice goes with the remainder, and the
 // remainder later adds nothing.
@@ -396,5 +454,134 @@ TEST_F(Completion, AReturnDespatchSendsItsUnitsWithoutInvoiceOrDebit)
     EXPECT_EQ(despatchStatus(back), "Complete");
     EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
 }
+
+// The export has collected what the invoice billed at the hand-over (60.00) and marks it sent
+// while a completion on another workstation bills the despatched unit (180.00). Whichever commits
+// first, the other waits for it and works from what it committed: the billing the export did not
+// send keeps the invoice waiting, and the next export sends it.
+struct ExportRace {
+    const char* name;
+    bool exportFirst;
+};
+class ExportBesideCompletion : public Completion, public ::testing::WithParamInterface<ExportRace> {};
+
+TEST_P(ExportBesideCompletion, WhatTheExportDidNotSendWaitsForTheNextExport)
+{
+    const qint64 invoice = invoicedAtHandOver();
+    f.unitOn(line, order, despatchNo, "U1", true);
+    auto collected = sales::invoicesToExport(t.db());
+    ASSERT_TRUE(collected.ok());
+    ASSERT_EQ(collected->size(), 1);
+    const sales::InvoiceToExport sent = collected->front();
+    ASSERT_EQ(sent.billings.size(), 1);
+
+    auto completion = [&](Database& db) { return complete(despatchNo, CompletionMode::AllPicked, anna, &db).ok(); };
+    auto marking = [&](Database& db) { return recordExported(db, sent); };
+    const bool exportFirst = GetParam().exportFirst;
+
+    Transaction held(t.db());
+    ASSERT_TRUE(held.ok());
+    ASSERT_TRUE(exportFirst ? marking(t.db()) : completion(t.db()));
+    bool secondDone = false;
+    ASSERT_TRUE(whileHolding(t.target(), held,
+                             [&](Database& db) { secondDone = exportFirst ? completion(db) : marking(db); }));
+    EXPECT_TRUE(secondDone);
+
+    EXPECT_EQ(invoiceStatus(invoice), "Complete");
+    EXPECT_EQ(orderStatus(), "In Despatch");
+    EXPECT_EQ(f.balance("C001").toString2(), "760.00");
+    auto next = sales::invoicesToExport(t.db());
+    ASSERT_TRUE(next.ok());
+    ASSERT_EQ(next->size(), 1);
+    const sales::InvoiceToExport& rest = next->front();
+    EXPECT_EQ(rest.billings.size(), 1);
+    EXPECT_EQ((MaybeMoney(rest.goodsNet) + rest.goodsTax)->toString2(), "180.00");
+
+    // With that sent, nothing of the order is left to despatch or to export.
+    ASSERT_TRUE(recordExported(t.db(), rest));
+    EXPECT_EQ(invoiceStatus(invoice), "Uploaded");
+    EXPECT_EQ(orderStatus(), "Uploaded");
+    EXPECT_EQ(f.number("SELECT COUNT(*) FROM invoice_billing WHERE Exported = 'FALSE'"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, ExportBesideCompletion,
+                         ::testing::Values(ExportRace{"CompletionFirst", false}, ExportRace{"ExportFirst", true}),
+                         [](const ::testing::TestParamInfo<ExportRace>& i) { return std::string(i.param.name); });
+
+// The invoice went to the export while the order's remainder was still in despatch; the remainder
+// leaves later and bills nothing more (its rows were billed when it was split off). Nothing of
+// the order is left to despatch or to export, so the order is 'Uploaded' with its invoice.
+TEST_F(Completion, TheLastOfAnExportedOrderLeavingWithoutBillingMoreUploadsTheOrder)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, "U2", false);
+    auto first = complete(despatchNo, CompletionMode::PartDespatch, anna);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    exportAll();
+    EXPECT_EQ(invoiceStatus(first->invoiceNo), "Uploaded");
+    EXPECT_EQ(orderStatus(), "In Despatch");
+
+    auto rest = complete(first->remainderDespatchNo, CompletionMode::Override, DespatchFixture::user("BOSS", true));
+    ASSERT_TRUE(rest.ok()) << rest.error().description.toStdString();
+    EXPECT_TRUE(rest->debited.isZero());
+    EXPECT_EQ(invoiceStatus(first->invoiceNo), "Uploaded");
+    EXPECT_EQ(orderStatus(), "Uploaded");
+}
+
+// The last of the order bills more: its invoice waits for the export again, and so does the order.
+TEST_F(Completion, TheLastOfAnExportedOrderBillingMoreWaitsForTheExport)
+{
+    const qint64 invoice = invoicedAtHandOver();
+    f.unitOn(line, order, despatchNo, "U1", true);
+    exportAll();
+    EXPECT_EQ(invoiceStatus(invoice), "Uploaded");
+    EXPECT_EQ(orderStatus(), "In Despatch");
+
+    auto c = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(c.ok()) << c.error().description.toStdString();
+    EXPECT_EQ(c->debited.toString2(), "180.00");
+    EXPECT_EQ(invoiceStatus(invoice), "Complete");
+    EXPECT_EQ(orderStatus(), "In Despatch");
+    exportAll();
+    EXPECT_EQ(orderStatus(), "Uploaded");
+}
+
+// The invoice billed a direct item at 10.03 before; the despatch adds a unit at 9.99, priced at
+// 20 %. Over both, the VAT is 4.00 (20.02 at 20 %), so after 2.01 billed at 20 % the unit adds
+// 1.99; a billing an earlier version made at 17.5 % is no part of that, and the unit's VAT is
+// rounded alone.
+struct EarlierBilling {
+    const char* name;
+    const char* rate;  // of the earlier billing
+    const char* tax;   // its VAT on 10.03
+    const char* gross;
+    const char* debited;
+};
+class AfterAnEarlierBilling : public Completion, public ::testing::WithParamInterface<EarlierBilling> {};
+
+TEST_P(AfterAnEarlierBilling, TheVatIsWorkedOutOverWhatWasBilledAtTheSameRate)
+{
+    const EarlierBilling& c = GetParam();
+    const qint64 invoice = invoicedAtHandOver({{"Goods_Net", "10.03"}, {"Goods_Tax", c.tax}, {"Gross", c.gross}, {"Tax_Rate", c.rate},
+                                               {"CarrTax_Rate", c.rate}, {"Surcharge_Percent", "0"}});
+    t->selectRaw("UPDATE invoice SET Tax_Code = 'T1', Tax_Rate = 20, CarrTax_Code = 'T1', CarrTax_Rate = 20, "
+                 "Payment_Type = 'Account', Surcharge_Percent = 0 WHERE Invoice_No = ?",
+                 {invoice});
+    t->selectRaw("UPDATE invoice_items SET Value = 10.03, Billed_Value = 10.03 WHERE Sales_Order_No = ?", {order});
+    f.unitOn(line, order, despatchNo, "U1", true, {{"Sales_Price", "9.99"}});
+
+    auto done = complete(despatchNo, CompletionMode::AllPicked, anna);
+    ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    EXPECT_EQ(done->debited.toString2(), c.debited);
+    EXPECT_EQ(Money::fromVariant(f.value("SELECT Tax_Rate FROM invoice_billing WHERE Invoice_No = ? ORDER BY id DESC",
+                                         {invoice}))
+                  .toString2(),
+              "20.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, AfterAnEarlierBilling,
+                         ::testing::Values(EarlierBilling{"AtTheSameRate", "20", "2.01", "12.04", "11.98"},
+                                           EarlierBilling{"AtAnotherRate", "17.5", "1.76", "11.79", "11.99"}),
+                         [](const ::testing::TestParamInfo<EarlierBilling>& i) { return std::string(i.param.name); });
 
 }  // namespace

@@ -103,7 +103,8 @@ QVector<Table> buildTables()
               {{"id", K::AutoNumber},         {"Invoice_No", K::Number},   {"Billed_At", K::DateTime},
                {"Goods_Net", K::Money},       {"Goods_Tax", K::Money},     {"Carriage_Net", K::Money},
                {"Carriage_Tax", K::Money},    {"Surcharge", K::Money},     {"Surcharge_Tax", K::Money},
-               {"Gross", K::Money},           {"Exported", K::Flag}}});
+               {"Gross", K::Money},           {"Exported", K::Flag},       {"Tax_Rate", K::Decimal},
+               {"CarrTax_Rate", K::Decimal},  {"Surcharge_Percent", K::Decimal}}});
 
     t.append({"return_s",
               {{"Return_No", K::AutoNumber}, {"RMA_No", K::Number},        {"Status", K::Text},
@@ -587,9 +588,28 @@ Status step14(Database& db)
 #undef ORV_SUFFIXED_LINE
 }
 
+// Step 15: each billing keeps the rates it was priced at, so that a later billing at the same
+// rates rounds over what the invoice billed so far. What was billed before took its invoice's
+// rates, the only ones it knew.
+Status step15(Database& db)
+{
+    const QString money = db.dialect().moneyType();
+    for (const char* column : {"Tax_Rate", "CarrTax_Rate", "Surcharge_Percent"}) {
+        const QString name = QLatin1String(column);
+        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice_billing ADD COLUMN %1 %2").arg(name, money)); !s)
+            return s;
+        if (auto s = db.execRaw(QStringLiteral("UPDATE invoice_billing SET %1 = (SELECT i.%1 FROM invoice i "
+                                               "WHERE i.Invoice_No = invoice_billing.Invoice_No)")
+                                    .arg(name));
+            !s)
+            return s;
+    }
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
 const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13,
-                       step14};
+                       step14, step15};
 
 }  // namespace
 

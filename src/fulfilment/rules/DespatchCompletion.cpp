@@ -40,7 +40,12 @@ const NamedQuery NewRemainder{"NewDespatchCmd", "remainder",
 const NamedQuery MoveUnpicked{"PartDespatch", "move",
                               "UPDATE stock_items SET Despatch_No = ? WHERE Despatch_No = ? "
                               "AND (Direct IS NULL OR Direct <> 'TRUE') AND (Status IS NULL OR TRIM(Status) <> 'Picked')"};
-const NamedQuery UnitsOnRemainder{"PartDespatch", "units", "SELECT id FROM stock_items WHERE Despatch_No = ? ORDER BY id"};
+// A remainder split off a remainder carries units whose rows were written with the first split:
+// written again, they would be billed twice.
+const NamedQuery UnitsOnRemainder{"PartDespatch", "units",
+                                  "SELECT s.id FROM stock_items s WHERE s.Despatch_No = ? AND NOT EXISTS (SELECT 1 FROM "
+                                  "invoice_items i WHERE i.Sales_Order_No = s.Sales_Order_No AND i.Barcode_No = s.Barcode_No) "
+                                  "ORDER BY s.id"};
 // The units of the despatch whose rows are on their order's invoice already: those of a part
 // despatch's remainder, put there when it was split off, also after a Cancel Order put them back
 // on the order and a later hand-over on another despatch.
@@ -202,6 +207,9 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
     if (!billed)
         return billed.error();
     out.debited = billed->gross;
+    // The last of an order whose invoice was exported before and bills nothing more.
+    if (auto s = sales::orderUploadedWhenDone(db, orderNo); !s)
+        return s.error();
     return out;
 }
 

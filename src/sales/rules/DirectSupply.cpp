@@ -163,6 +163,9 @@ Result<DirectSupplyResult> supplyDirect(Database& db, const DirectSupplyRequest&
     if (!billed)
         return billed.error();
     out.debited = billed->gross;
+    // Direct items that were the last of an order whose invoice was exported and bills nothing more.
+    if (auto s = orderUploadedWhenDone(db, req.orderNo); !s)
+        return s.error();
     return out;
 }
 

@@ -22,9 +22,12 @@ const NamedQuery FiguresOfOrder{"GetSOInvCmd", "figures",
 // at once bill it one after the other, each from what the other committed; Paid waits for them.
 const NamedQuery FiguresToChange{"GetInvoiceCmd", "figures lock", ORV_INVOICE_FIGURES "WHERE Invoice_No = ?{FOR_UPDATE}"};
 #undef ORV_INVOICE_FIGURES
+// The seven parts of each billing, then the goods and carriage rates and the surcharge
+// percentage it was priced at (null on a billing made before billings kept them).
 const NamedQuery BillingsOfInvoice{"InvoiceBillingCmd", "",
                                    "SELECT Goods_Net, Goods_Tax, Carriage_Net, Carriage_Tax, Surcharge, Surcharge_Tax, "
-                                   "Gross FROM invoice_billing WHERE Invoice_No = ? ORDER BY id"};
+                                   "Gross, Tax_Rate, CarrTax_Rate, Surcharge_Percent FROM invoice_billing "
+                                   "WHERE Invoice_No = ? ORDER BY id"};
 
 const NamedQuery OrderPricing{"GetSalesOrderCmd", "billing",
                               "SELECT Tax_Code, Tax_Rate, CarrTax_Code, CarrTax_Rate, Payment_Type, Surcharge_Percent, "
@@ -41,10 +44,12 @@ const NamedQuery RowsBilled{"SoldItemsCmd", "billed",
                             "AND COALESCE(Value, 0) <> COALESCE(Billed_Value, 0)"};
 const NamedQuery NewBilling{"InvoiceBillingCmd", "new",
                             "INSERT INTO invoice_billing (Invoice_No, Billed_At, Goods_Net, Goods_Tax, Carriage_Net, "
-                            "Carriage_Tax, Surcharge, Surcharge_Tax, Gross, Exported) VALUES (?, ?, "
+                            "Carriage_Tax, Surcharge, Surcharge_Tax, Gross, Exported, Tax_Rate, CarrTax_Rate, "
+                            "Surcharge_Percent) VALUES (?, ?, "
                             "CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
                             "CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
-                            "CAST(? AS NUMERIC(19,4)), 'FALSE') RETURNING id"};
+                            "CAST(? AS NUMERIC(19,4)), 'FALSE', CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), "
+                            "CAST(? AS NUMERIC(19,4))) RETURNING id"};
 // What it bills more is owed again, and waits for the export again.
 const NamedQuery InvoiceBilled{"GetInvoiceCmd", "billed more",
                                "UPDATE invoice SET Billed = CAST(? AS NUMERIC(19,4)), Status = 'Complete', "
@@ -72,14 +77,28 @@ const NamedQuery BillingsWaiting{"InvoiceBillingCmd", "transaction export",
                                  "ORDER BY b.Invoice_No, b.id"};
 const NamedQuery BillingSent{"InvoiceBillingCmd", "sent",
                              "UPDATE invoice_billing SET Exported = 'TRUE' WHERE id = ? AND Exported = 'FALSE'"};
+// The export's marking holds the order's row and then the invoice's, in the order every billing
+// takes them, before it reads anything of the invoice: a billing another workstation made
+// meanwhile has committed by then, and the reads after the locks see it (on PostgreSQL each
+// statement reads what was committed when it starts).
+const NamedQuery OrderToMark{"GetInvSOCmd", "export lock",
+                             "SELECT Sales_Order_No FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
+const NamedQuery InvoiceToMark{"AnotherInvoiceCmd", "export lock",
+                               "SELECT Invoice_No FROM invoice WHERE Invoice_No = ?{FOR_UPDATE}"};
 const NamedQuery InvoiceSent{"AnotherInvoiceCmd", "uploaded",
                              "UPDATE invoice SET Status = 'Uploaded' WHERE Invoice_No = ? AND Status = 'Complete' "
                              "AND NOT EXISTS (SELECT 1 FROM invoice_billing b WHERE b.Invoice_No = invoice.Invoice_No "
                              "AND b.Exported = 'FALSE')"};
-// An order with units still on it is handed over or despatched again: it stays where it is.
+// An order with units still on it is handed over or despatched again, and one whose invoice
+// waits for the export is set 'Uploaded' by that export: either stays where it is.
 const NamedQuery OrderSent{"GetInvSOCmd", "uploaded",
                            "UPDATE sales_order SET Status = 'Uploaded' WHERE Sales_Order_No = ? "
-                           "AND NOT EXISTS (SELECT 1 FROM stock_items s WHERE s.Sales_Order_No = sales_order.Sales_Order_No)"};
+                           "AND COALESCE(Status, '') <> 'Uploaded' "
+                           "AND NOT EXISTS (SELECT 1 FROM stock_items s WHERE s.Sales_Order_No = sales_order.Sales_Order_No) "
+                           "AND EXISTS (SELECT 1 FROM invoice i WHERE i.Sales_Order_No = sales_order.Sales_Order_No) "
+                           "AND NOT EXISTS (SELECT 1 FROM invoice i WHERE i.Sales_Order_No = sales_order.Sales_Order_No "
+                           "AND (COALESCE(i.Status, '') <> 'Uploaded' OR EXISTS (SELECT 1 FROM invoice_billing b "
+                           "WHERE b.Invoice_No = i.Invoice_No AND b.Exported = 'FALSE')))"};
 const NamedQuery BillingsAwaiting{"InvoiceBillingCmd", "awaiting",
                                   "UPDATE invoice_billing SET Exported = ? WHERE Invoice_No = ?"};
 
@@ -216,6 +235,88 @@ Result<OrderBillingPricing> orderPricing(Database& db, qint64 orderNo)
     return p;
 }
 
+// The parts of the earlier billings priced at `rate` (column `rateColumn` of BillingsOfInvoice).
+PartSums billedAt(const RowSet& earlier, int rateColumn, const Money& rate)
+{
+    PartSums parts;
+    for (int i = 0; i < earlier.size(); ++i) {
+        const QVariant r = earlier.rows[i].value(rateColumn);
+        if (!r.isNull() && Money::fromVariant(r) == rate)
+            parts.add(earlier, i, 0);
+    }
+    return parts;
+}
+
+// What a billing of `goods` and `carriage` adds at the invoice's pricing. Each part is worked out
+// over everything the invoice has billed at the same rate, rounded as an order's totals round it,
+// less what the earlier billings at that rate charged: an order billed in several steps is
+// charged, to the penny, what it would have been in one. A billing at a rate no earlier billing
+// used (an invoice billed by an earlier version at another rate) is rounded alone.
+std::optional<Billing> priceBilling(const RowSet& earlier, const MaybeMoney& goods, const Money& carriage,
+                                    const InvoiceFigures& f)
+{
+    const PartSums atGoodsRate = billedAt(earlier, 7, f.taxRate);
+    const PartSums atCarriageRate = billedAt(earlier, 8, f.carriageTaxRate);
+    if (!goods || !atGoodsRate.ok() || !atCarriageRate.ok())
+        return std::nullopt;
+
+    const MaybeMoney net = money(goods);  // as an order's totals take its lines
+    const MaybeMoney goodsBilled = net + atGoodsRate[0];
+    if (!goodsBilled)
+        return std::nullopt;
+    TotalsInput goodsSoFar;
+    goodsSoFar.lines = {TotalsLine{false, *goodsBilled, Money(), 1}};
+    goodsSoFar.salesRatePercent = f.taxRate;
+    TotalsInput carriageSoFar;
+    const MaybeMoney carriageBilled = MaybeMoney(carriage) + atCarriageRate[2];
+    if (!carriageBilled)
+        return std::nullopt;
+    carriageSoFar.carriage = *carriageBilled;
+    carriageSoFar.carriageRatePercent = f.carriageTaxRate;
+    const auto g = computeTotals(goodsSoFar);
+    const auto c = computeTotals(carriageSoFar);
+    if (!g || !c)
+        return std::nullopt;
+
+    Billing b;
+    b.any = true;
+    b.goodsNet = *net;
+    b.carriageNet = carriage;
+    const MaybeMoney goodsTax = MaybeMoney(g->salesVat) - atGoodsRate[1];
+    const MaybeMoney carriageTax = MaybeMoney(c->carriageVat) - atCarriageRate[3];
+    if (!goodsTax || !carriageTax)
+        return std::nullopt;
+    b.goodsTax = *goodsTax;
+    b.carriageTax = *carriageTax;
+
+    // The card surcharge is charged on the goods and carriage with their VAT, over everything
+    // billed at the same percentage; its VAT is at the one fixed rate.
+    if (isCredit(f.paymentType)) {
+        const PartSums atPercent = billedAt(earlier, 9, f.surchargePercent);
+        MaybeMoney base = sum({b.goodsNet, b.goodsTax, b.carriageNet, b.carriageTax});
+        for (int i = 0; i < 4; ++i)
+            base = base + atPercent[i];
+        if (!base || !atPercent.ok())
+            return std::nullopt;
+        TotalsInput surchargeSoFar;
+        surchargeSoFar.lines = {TotalsLine{false, *base, Money(), 1}};
+        surchargeSoFar.paymentType = f.paymentType;
+        surchargeSoFar.surchargePercent = f.surchargePercent;
+        const auto s = computeTotals(surchargeSoFar);
+        const MaybeMoney surcharge = s ? MaybeMoney(s->surchargeTotal) - atPercent[4] : std::nullopt;
+        const MaybeMoney surchargeTax = s ? MaybeMoney(s->surchargeVat) - atPercent[5] : std::nullopt;
+        if (!surcharge || !surchargeTax)
+            return std::nullopt;
+        b.surcharge = *surcharge;
+        b.surchargeTax = *surchargeTax;
+    }
+    const MaybeMoney gross = sum({b.goodsNet, b.goodsTax, b.carriageNet, b.carriageTax, b.surcharge});
+    if (!gross)
+        return std::nullopt;
+    b.gross = *gross;
+    return b;
+}
+
 }  // namespace
 
 Money InvoiceFigures::surchargeNet() const { return (MaybeMoney(surcharge) - surchargeTax).value_or(Money()); }
@@ -274,24 +375,21 @@ Result<Billing> billInvoice(Database& db, qint64 invoiceNo, const QDateTime& at)
     if (rows->isEmpty() && carriage.isZero())
         return Billing{};
 
-    TotalsInput in;
-    in.lines = {TotalsLine{false, *goods, Money(), 1}};
-    in.carriage = carriage;
-    in.salesRatePercent = f->taxRate;
-    in.carriageRatePercent = f->carriageTaxRate;
-    in.paymentType = f->paymentType;
-    in.surchargePercent = f->surchargePercent;
-    const auto t = computeTotals(in);
-    if (!t)
+    auto earlier = db.select(BillingsOfInvoice, {invoiceNo});
+    if (!earlier)
+        return earlier.error();
+    const auto priced = priceBilling(*earlier, goods, carriage, *f);
+    if (!priced)
         return overflow();
-    const Billing b{true, t->net, t->salesVat, t->carriage, t->carriageVat, t->surchargeTotal, t->surchargeVat, t->gross};
+    const Billing& b = *priced;
     const MaybeMoney billed = MaybeMoney(f->gross) + b.gross;
     if (!billed)
         return overflow();
 
     if (auto s = db.insert(NewBilling, {invoiceNo, at, b.goodsNet.toSql(), b.goodsTax.toSql(), b.carriageNet.toSql(),
                                         b.carriageTax.toSql(), b.surcharge.toSql(), b.surchargeTax.toSql(),
-                                        b.gross.toSql()});
+                                        b.gross.toSql(), f->taxRate.toSql(), f->carriageTaxRate.toSql(),
+                                        f->surchargePercent.toSql()});
         !s)
         return s.error();
     if (auto s = db.exec(RowsBilled, {f->orderNo}); !s)
@@ -406,6 +504,13 @@ Result<QVector<InvoiceToExport>> invoicesToExport(Database& db)
 
 Result<bool> recordExported(Database& db, const InvoiceToExport& sent)
 {
+    if (auto lock = db.select(OrderToMark, {sent.orderNo}); !lock)
+        return lock.error();
+    auto invoice = db.select(InvoiceToMark, {sent.invoiceNo});
+    if (!invoice)
+        return invoice.error();
+    if (invoice->isEmpty())
+        return false;
     for (qint64 billing : sent.billings) {
         auto w = db.exec(BillingSent, {billing});
         if (!w)
@@ -419,11 +524,21 @@ Result<bool> recordExported(Database& db, const InvoiceToExport& sent)
     // An invoice with nothing billed has nothing to record but its status.
     if (sent.billings.isEmpty() && *w == 0)
         return false;
-    if (auto s = db.exec(OrderSent, {sent.orderNo}); !s)
+    if (auto s = orderUploadedWhenDone(db, sent.orderNo); !s)
         return s.error();
     db.notices().documentChanged(ChangeNotices::Document::Invoice, sent.invoiceNo);
     db.notices().documentChanged(ChangeNotices::Document::SalesOrder, sent.orderNo);
     return true;
+}
+
+Status orderUploadedWhenDone(Database& db, qint64 orderNo)
+{
+    auto w = db.exec(OrderSent, {orderNo});
+    if (!w)
+        return w.error();
+    if (*w > 0)
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+    return okStatus();
 }
 
 Status setAwaitingExport(Database& db, qint64 invoiceNo, bool awaiting)

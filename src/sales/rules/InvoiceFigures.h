@@ -114,6 +114,11 @@ Result<QVector<InvoiceToExport>> invoicesToExport(Database& db);
 // meanwhile by another workstation. The invoice is 'Uploaded' unless it billed more meanwhile,
 // and its order too once nothing of it is left to hand over or despatch.
 Result<bool> recordExported(Database& db, const InvoiceToExport& sent);
+// The order becomes 'Uploaded' once nothing of it is left to hand over or despatch and its
+// invoice has nothing left to export: set by the export, and by the last despatch or hand-over of
+// an order whose invoice was exported before and billed nothing more. Otherwise nothing changes.
+// Called with the order's row held, after the invoice is billed.
+Status orderUploadedWhenDone(Database& db, qint64 orderNo);
 // An administrator's choice, made with the invoice's status: all it billed waits for the export
 // again (true: the next export sends the whole invoice), or is taken as exported (false).
 Status setAwaitingExport(Database& db, qint64 invoiceNo, bool awaiting);
