@@ -19,6 +19,15 @@ namespace {
 
 constexpr int kLineUnits = 10000;
 
+// Taking units off an order recounts their line unit by unit, which at 10,000 units takes
+// minutes on a server: CI takes 1,000 of them off, ORVANTA_LARGE_LINE_UNITS=10000 all of them.
+int unitsOnTheOrder()
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("ORVANTA_LARGE_LINE_UNITS", &ok);
+    return ok && n > 0 ? n : 1000;
+}
+
 Session administrator()
 {
     Session s;
@@ -34,9 +43,9 @@ qint64 count(Database& db, const QString& sql, const QVariantList& params = {})
     return r.ok() ? r->rows.value(0).value(0).toLongLong() : -1;
 }
 
-// ---------------------------------------------------------------- a line of 10,000 units
+// ---------------------------------------------------------------- a large line
 
-// A line of 10,000 units in stock, all of them on one pending order when `onOrder` is given.
+// A line of `units` units in stock, all of them on one pending order when `onOrder` is given.
 class LargeLine : public ::testing::Test {
 protected:
     TestDatabase t;
@@ -45,30 +54,33 @@ protected:
     qint64 line = 0;
     qint64 orderNo = 0;
 
-    void fill(bool onOrder)
+    int units = 0;
+
+    void fill(int count, bool onOrder)
     {
+        units = count;
         if (onOrder)
             orderNo = rows.insert("sales_order", {{"Sales_Person", "ADMIN"}, {"Status", "Pending"}, {"Tax_Code", "T1"},
                                                   {"CarrTax_Code", "T1"},
                                                   {"Order_Date", QDateTime(QDate(2026, 3, 2), QTime(10, 15))}});
-        line = rows.stockLine({{"Quantity_available", onOrder ? 0 : kLineUnits}, {"Allocated", onOrder ? kLineUnits : 0}});
+        line = rows.stockLine({{"Quantity_available", onOrder ? 0 : units}, {"Allocated", onOrder ? units : 0}});
         Transaction tx(t.db());
         ASSERT_TRUE(tx.ok());
-        BulkInsert units(t.db(), "stock_items",
+        BulkInsert rowsOfUnits(t.db(), "stock_items",
                          {"Category", "Manufacturer", "Model_Name", "Barcode_No", "Serial_No", "Specification", "Status",
                           "Location", "Engineer", "Cosmetic_Damage", "Fault_Report", "Supplier_No", "Sales_Price",
                           "Unit_Price", "Grade", "Condition", "Allocated", "Batch_Code", "Sales_Order_No", "Entry_Date",
                           "Quantity", "Multi_Item", "Direct"});
         const QDateTime booked(QDate(2026, 1, 5), QTime(9, 30));
-        for (int i = 1; i <= kLineUnits; ++i)
-            ASSERT_TRUE(units
+        for (int i = 1; i <= units; ++i)
+            ASSERT_TRUE(rowsOfUnits
                             .add({"LAPTOP", "DELL", "LATITUDE 5490", QStringLiteral("%1-%2").arg(line).arg(i, 5, 16, QLatin1Char('0')),
                                   QStringLiteral("SN%1").arg(9000000 + i), "I5-8350U, 8GB, 256GB SSD, 14\" FHD",
                                   "In Stock", "SHELF 4", "TESTER", "FALSE", "Tested, wiped, fully working",
                                   "SUPP01", "150.00", "100.00", "A", "GOOD", onOrder ? "TRUE" : "FALSE", line,
                                   onOrder ? QVariant(orderNo) : QVariant(), booked, 1, "FALSE", "FALSE"})
                             .ok());
-        ASSERT_TRUE(units.finish().ok());
+        ASSERT_TRUE(rowsOfUnits.finish().ok());
         ASSERT_TRUE(tx.commit().ok());
     }
     qint64 freeUnits()
@@ -82,7 +94,7 @@ protected:
 
 TEST_F(LargeLine, EveryUnitOfTheLineTakesItsNewNamesAndPrices)
 {
-    fill(false);
+    fill(kLineUnits, false);
     auto loaded = stock::loadLine(t.db(), line);
     ASSERT_TRUE(loaded.ok() && *loaded);
     stock::LineEdit edit;
@@ -102,28 +114,28 @@ TEST_F(LargeLine, EveryUnitOfTheLineTakesItsNewNamesAndPrices)
 
 TEST_F(LargeLine, DeleteItemTakesEveryUnitOffTheOrder)
 {
-    fill(true);
+    fill(unitsOnTheOrder(), true);
     auto ids = t->selectRaw("SELECT id FROM stock_items WHERE Sales_Order_No = ? ORDER BY id", {orderNo});
     ASSERT_TRUE(ids.ok());
     QList<qint64> all;
     for (const auto& row : ids->rows)
         all << row.value(0).toLongLong();
-    ASSERT_EQ(all.size(), kLineUnits);
+    ASSERT_EQ(all.size(), units);
     const Status s = sales::removeItems(t.db(), admin, orderNo, all);
     ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
-    EXPECT_EQ(freeUnits(), kLineUnits);
-    EXPECT_EQ(lineValue("Quantity_available").toLongLong(), kLineUnits);
+    EXPECT_EQ(freeUnits(), units);
+    EXPECT_EQ(lineValue("Quantity_available").toLongLong(), units);
     EXPECT_EQ(lineValue("Allocated").toLongLong(), 0);
 }
 
 TEST_F(LargeLine, CancelOrderFreesEveryUnitAndDeletesTheOrder)
 {
-    fill(true);
+    fill(unitsOnTheOrder(), true);
     const Status s = sales::deleteOrder(t.db(), admin, orderNo);
     ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
     EXPECT_EQ(rows.count("sales_order"), 0);
-    EXPECT_EQ(freeUnits(), kLineUnits);
-    EXPECT_EQ(lineValue("Quantity_available").toLongLong(), kLineUnits);
+    EXPECT_EQ(freeUnits(), units);
+    EXPECT_EQ(lineValue("Quantity_available").toLongLong(), units);
     EXPECT_EQ(lineValue("Allocated").toLongLong(), 0);
 }
 

@@ -637,6 +637,8 @@ TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)
 {
     TestDatabase fresh;
     TestDatabase stepped(false);
+    // The fixture's own connection is no workstation: an upgrade waits for every other one.
+    stepped->close();
     {
         // A program of the first version made the database and closed it.
         auto first = stepped.openAnother();
