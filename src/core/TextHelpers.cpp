@@ -128,4 +128,12 @@ QString dateNumber(const QDateTime& moment)
     return QString::number(days, 'g', 15);
 }
 
+QString changedElsewhereMessage(const QString& record)
+{
+    return QStringLiteral("%1 has been changed elsewhere since this window opened it "
+                          "(on another workstation or in another window).\n"
+                          "Please open it again to see the changes.")
+        .arg(record);
+}
+
 }  // namespace text

@@ -46,4 +46,9 @@ qint64 num(const QVariant& v);
 // as they open.
 QString dateNumber(const QDateTime& moment);
 
+// What a window says when its save was refused because what it shows was saved since it read it:
+// by another workstation, or by another window (or another action) of this one. `record` begins
+// the sentence ("This account").
+QString changedElsewhereMessage(const QString& record);
+
 }  // namespace text

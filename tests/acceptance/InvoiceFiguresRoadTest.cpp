@@ -252,7 +252,8 @@ TEST_F(InvoiceFiguresRoad, ACardOrderPartlyInvoicedSavesItsNotes)
     child<QPlainTextEdit>(o, "txtNotes")->setPlainText(QStringLiteral("Leave at the gate"));
     ui.clear();
     click(o, "cbtSave");
-    EXPECT_EQ(ui.lastMessage()->text, "Sales Order saved") << ui.messages().join('\n').toStdString();
+    // The confirmation alone: no refusal came before it.
+    EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
     EXPECT_EQ(value("SELECT Notes FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "Leave at the gate");
     EXPECT_EQ(integrityFaults(), QStringList());
 }

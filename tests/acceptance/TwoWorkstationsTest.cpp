@@ -423,7 +423,7 @@ const Race kContact{
         card.lastPayment = QStringLiteral("02/03/2026");
         card.town = side == 0 ? QStringLiteral("YORK") : loaded.text(QStringLiteral("Town"));
         card.phoneNo = side == 1 ? QStringLiteral("01144960000") : QString();
-        auto r = contacts::updateContact(db, card, loaded, false);
+        auto r = contacts::updateContact(db, card, loaded, {});
         if (!r)
             return failed(r);
         switch (*r) {

@@ -6,9 +6,11 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 
 #include "core/Money.h"
+#include "fulfilment/InvoiceRows.h"
 #include "support/LocaleText.h"
 
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QDateTime>
 #include <QPlainTextEdit>
 
@@ -399,6 +401,83 @@ TEST_F(ContactCardTest, TheInvoiceButtonOpensTheInvoiceWindowOnTheInvoice)
     EXPECT_EQ(w->currentInvoiceNum(), invoice);
     EXPECT_EQ(w->currentOrderNum(), order);
     EXPECT_EQ(w->findChild<QLineEdit*>(QStringLiteral("txtInvoiceNo"))->text(), QString::number(invoice));
+}
+
+// Paid on the customer's invoice dates the account and credits its balance while the card is open,
+// whether the invoice was reached through the card's own Get Invoice or in the invoice window
+// alone. The card's user types a note and leaves the payment boxes alone: the Update goes ahead,
+// stores the note and keeps what Paid wrote.
+struct PaidCase {
+    const char* name;
+    bool throughTheCard;
+};
+class PaidWhileTheCardIsOpen : public ContactCardTest, public ::testing::WithParamInterface<PaidCase> {};
+
+TEST_P(PaidWhileTheCardIsOpen, UpdateStoresTheNoteAndKeepsThePayment)
+{
+    registerInvoiceWindows(ctx);
+    ctx.session.heldRights |= int(Right::Invoices);
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"),
+            {{"Balance", "-129.25"}, {"Last_Payment", QDateTime(QDate(2024, 6, 5), QTime(0, 0))}});
+    InvoiceRows invoices{rows};
+    const auto sale = invoices.sale(QStringLiteral("ACME01"), QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_EQ(boxText(c, "txtDateLastPayment"), QStringLiteral("05/06/2024"));
+
+    if (GetParam().throughTheCard) {
+        click(c, "cbtInvoice");
+    } else {
+        auto* w = qobject_cast<InvoiceWindow*>(windows.open(kInvoiceWindowName));
+        ASSERT_NE(w, nullptr);
+        w->showInvoice(sale.invoiceNo, sale.orderNo);
+    }
+    auto* w = windows.find<InvoiceWindow>(kInvoiceWindowName);
+    ASSERT_NE(w, nullptr);
+    ASSERT_EQ(w->currentInvoiceNum(), sale.invoiceNo);
+    auto* paid = child<QCheckBox>(w, "chkPaid");
+    QTest::mouseClick(paid, Qt::LeftButton);
+    ASSERT_TRUE(paid->isChecked()) << ui.messages().join('|').toStdString();
+    ASSERT_EQ(sqlvalue::toDate(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Last_Payment"))),
+              QDate::currentDate());
+
+    QTest::keyClicks(child<QPlainTextEdit>(c, "txtAccountNotes"), QStringLiteral("Pays by cheque"));
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    click(c, "finishCbt");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Notes")).toString(), QStringLiteral("Pays by cheque"));
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(sqlvalue::toDate(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Last_Payment"))),
+              QDate::currentDate());
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("0.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ContactCardTest, PaidWhileTheCardIsOpen,
+                         ::testing::Values(PaidCase{"ThroughTheCardsGetInvoice", true},
+                                           PaidCase{"InTheInvoiceWindow", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A payment date typed on the card over the one Paid wrote since the card was opened would put an
+// older payment back: the save is refused and Paid's date stays.
+TEST_F(ContactCardTest, APaymentDateTypedOverOnePaidWroteIsRefused)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"),
+            {{"Last_Payment", QDateTime(QDate(2024, 6, 5), QTime(0, 0))}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Last_Payment = '2026-03-20 00:00:00' "
+                                 "WHERE IDREF = 'ACME01CUSTOMER'").ok());
+    // The date is chosen on the card's calendar.
+    click(c, "cbtPayment");
+    auto* cal = child<QCalendarWidget>(c, "PaymentCal");
+    cal->setSelectedDate(QDate(2026, 3, 1));
+    emit cal->clicked(QDate(2026, 3, 1));
+    ASSERT_EQ(boxText(c, "txtDateLastPayment"), QStringLiteral("01/03/2026"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{contacts::changedElsewhereMessage()});
+    EXPECT_EQ(card(), c);
+    EXPECT_EQ(sqlvalue::toDate(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Last_Payment"))),
+              QDate(2026, 3, 20));
 }
 
 TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)

@@ -210,7 +210,7 @@ TEST_F(ContactRules, OneNumberServesACustomerAndASupplierApart)
     // Saving and deleting touch only the kind on the card.
     CardInput edit = supplier;
     edit.town = QStringLiteral("York");
-    ASSERT_EQ(*updateContact(t.db(), edit, *contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")), false),
+    ASSERT_EQ(*updateContact(t.db(), edit, *contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}),
               SaveOutcome::Saved);
     EXPECT_EQ(contact(QStringLiteral("ACME01"), QStringLiteral("Customer"))->text("Town"), QString());
     ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Supplier")), DeleteOutcome::Deleted);
@@ -233,7 +233,8 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     c.creditLimit = QStringLiteral("250");
     c.balance = QStringLiteral("99");
     c.lastPayment = QStringLiteral("01/02/2024");
-    ASSERT_EQ(*updateContact(t.db(), c, *contact(QStringLiteral("ACME01")), false), SaveOutcome::Saved);
+    const QString paidBefore = contact(QStringLiteral("ACME01"))->text("Last_Payment");
+    ASSERT_EQ(*updateContact(t.db(), c, *contact(QStringLiteral("ACME01")), {}), SaveOutcome::Saved);
 
     const auto s = contact(QStringLiteral("ACME01"));
     EXPECT_EQ(s->text("Account_Name"), QStringLiteral("ACME TRADING"));
@@ -242,12 +243,14 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     EXPECT_TRUE(s->value("Town").isNull());
     EXPECT_EQ(s->text("Phone_No"), QStringLiteral("0114"));
     EXPECT_EQ(amountText(s->value("Credit_Limit")), QStringLiteral("250.00"));
-    EXPECT_EQ(sqlvalue::toDate(s->value("Last_Payment")), QDate(2024, 2, 1));
-    // The balance box was not changed: the stored balance stays.
+    // The payment boxes were not changed: the stored balance and payment date stay.
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("12.50"));
+    EXPECT_EQ(s->text("Last_Payment"), paidBefore);
 
-    ASSERT_EQ(*updateContact(t.db(), c, *contact(QStringLiteral("ACME01")), true), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), c, *contact(QStringLiteral("ACME01")), {.balance = true, .lastPayment = true}),
+              SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("99.00"));
+    EXPECT_EQ(sqlvalue::toDate(contact(QStringLiteral("ACME01"))->value("Last_Payment")), QDate(2024, 2, 1));
 }
 
 TEST_F(ContactRules, WhatChangedAContactIsAnnouncedByItsKind)
@@ -256,9 +259,9 @@ TEST_F(ContactRules, WhatChangedAContactIsAnnouncedByItsKind)
     QObject::connect(&t->notices(), &ChangeNotices::contactsChanged, [&](const QStringList& kinds) { heard << kinds; });
     ASSERT_EQ(*addContact(t.db(), goodCard()), SaveOutcome::Saved);
     ASSERT_EQ(*addContact(t.db(), goodCard()), SaveOutcome::Duplicate);
-    ASSERT_EQ(*updateContact(t.db(), goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}, false),
+    ASSERT_EQ(*updateContact(t.db(), goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}, {}),
               SaveOutcome::NotFound);
-    ASSERT_EQ(*updateContact(t.db(), goodCard(), *contact(QStringLiteral("ACME01")), false), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), goodCard(), *contact(QStringLiteral("ACME01")), {}), SaveOutcome::Saved);
     ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
     ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
     EXPECT_EQ(heard, (QList<QStringList>{{"Customer"}, {"Customer"}, {"Customer"}}));
@@ -291,8 +294,8 @@ TEST_F(ContactRules, SavingAContactAnotherWorkstationDeletedFindsItGone)
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     ASSERT_EQ(*deleteContact(*other, QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
-    EXPECT_EQ(*updateContact(t.db(), goodCard(), loaded, true), SaveOutcome::NotFound);
-    EXPECT_EQ(*updateContact(t.db(), goodCard(), loaded, false), SaveOutcome::NotFound);
+    EXPECT_EQ(*updateContact(t.db(), goodCard(), loaded, {.balance = true}), SaveOutcome::NotFound);
+    EXPECT_EQ(*updateContact(t.db(), goodCard(), loaded, {}), SaveOutcome::NotFound);
     EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
     EXPECT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
 }
@@ -309,13 +312,13 @@ TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Balance = Balance + 50 WHERE IDREF = 'ACME01CUSTOMER'").ok());
 
-    ASSERT_EQ(*updateContact(t.db(), card, loaded, false), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), card, loaded, {}), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("150.00"));
     EXPECT_EQ(contact(QStringLiteral("ACME01"))->text("Town"), QStringLiteral("Leeds"));
 
     // A balance the user typed is the user's decision, and it is written.
     card.balance = QStringLiteral("75");
-    ASSERT_EQ(*updateContact(t.db(), card, *contact(QStringLiteral("ACME01")), true), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), card, *contact(QStringLiteral("ACME01")), {.balance = true}), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("75.00"));
 }
 
@@ -325,7 +328,7 @@ TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
 struct ChangedElsewhereCase {
     const char* name;
     const char* statement;  // what the other workstation did
-    bool writeBalance;      // the user changed the balance box
+    TypedBoxes typed;       // the payment boxes the user changed
     SaveOutcome outcome;
     const char* balance;    // stored after a save that goes ahead
 };
@@ -344,7 +347,7 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
     const auto stored = *contact(QStringLiteral("ACME01"));
 
     card.balance = QStringLiteral("110");
-    auto saved = updateContact(t.db(), card, loaded, GetParam().writeBalance);
+    auto saved = updateContact(t.db(), card, loaded, GetParam().typed);
     ASSERT_TRUE(saved.ok()) << saved.error().description.toStdString();
     EXPECT_EQ(*saved, GetParam().outcome);
     const auto after = *contact(QStringLiteral("ACME01"));
@@ -354,27 +357,34 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
     } else {
         EXPECT_EQ(after.text("Phone_No"), QStringLiteral("01144960000"));
         EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QLatin1String(GetParam().balance));
+        if (!GetParam().typed.lastPayment) {
+            EXPECT_EQ(after.text("Last_Payment"), stored.text("Last_Payment"));
+        }
     }
     // Loaded afresh, the card saves.
-    EXPECT_EQ(*updateContact(t.db(), card, after, false), SaveOutcome::Saved);
+    EXPECT_EQ(*updateContact(t.db(), card, after, {}), SaveOutcome::Saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     ContactRules, ChangedElsewhere,
     ::testing::Values(
         ChangedElsewhereCase{"AnotherCardSave", "UPDATE contacts SET Town = 'York', Email = 'a@b.example' "
-                                                "WHERE IDREF = 'ACME01CUSTOMER'", false, SaveOutcome::Changed, ""},
+                                                "WHERE IDREF = 'ACME01CUSTOMER'", {}, SaveOutcome::Changed, ""},
+        // A payment dates the account: a card whose date box was left alone keeps that date.
         ChangedElsewhereCase{"APaymentDated", "UPDATE contacts SET Last_Payment = '2026-03-20 00:00:00' "
-                                              "WHERE IDREF = 'ACME01CUSTOMER'", false, SaveOutcome::Changed, ""},
+                                              "WHERE IDREF = 'ACME01CUSTOMER'", {}, SaveOutcome::Saved, "100.00"},
+        ChangedElsewhereCase{"APaymentDatedUnderATypedDate", "UPDATE contacts SET Last_Payment = '2026-03-20 00:00:00' "
+                                                             "WHERE IDREF = 'ACME01CUSTOMER'",
+                             {.lastPayment = true}, SaveOutcome::Changed, ""},
         ChangedElsewhereCase{"ABalanceBooked", "UPDATE contacts SET Balance = Balance + 50 "
-                                               "WHERE IDREF = 'ACME01CUSTOMER'", false, SaveOutcome::Saved, "150.00"},
+                                               "WHERE IDREF = 'ACME01CUSTOMER'", {}, SaveOutcome::Saved, "150.00"},
         ChangedElsewhereCase{"ABalanceBookedUnderATypedOne", "UPDATE contacts SET Balance = Balance + 50 "
-                                                             "WHERE IDREF = 'ACME01CUSTOMER'", true,
+                                                             "WHERE IDREF = 'ACME01CUSTOMER'", {.balance = true},
                              SaveOutcome::Changed, ""},
         // The same amount written in another form is no change.
         ChangedElsewhereCase{"TheSameBalanceRewritten", "UPDATE contacts SET Balance = 100.0 "
-                                                        "WHERE IDREF = 'ACME01CUSTOMER'", true, SaveOutcome::Saved,
-                             "110.00"}),
+                                                        "WHERE IDREF = 'ACME01CUSTOMER'", {.balance = true},
+                             SaveOutcome::Saved, "110.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the list

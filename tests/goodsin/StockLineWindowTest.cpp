@@ -7,6 +7,7 @@
 #include "goodsin/windows/SpecBuilder.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "sales/windows/SalesWindows.h"
+#include "stock/rules/StockLine.h"
 #include "support/AppFixture.h"
 #include "support/LocaleText.h"
 
@@ -24,9 +25,7 @@
 
 namespace {
 
-const QString kChangedElsewhere = QStringLiteral(
-    "This stock line has been changed on another workstation since it was opened.\n"
-    "Please open it again to see the changes.");
+const QString kChangedElsewhere = stock::lineChangedElsewhereMessage();
 
 class StockLineWindowTest : public AppFixture {
 protected:

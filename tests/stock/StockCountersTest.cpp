@@ -213,7 +213,11 @@ TEST_F(StockCounters, PartNumbersComeFromTheFirstUnitOnly)
 
     const qint64 noUnits = rows.stockLine();
 
+    QList<QList<qint64>> heard;
+    QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [&](const QList<qint64>& lines) { heard << lines; });
     ASSERT_TRUE(counters::updatePartNums(t.db()).ok());
+    // The lines filled are announced together, so a window showing one shows its part number.
+    EXPECT_EQ(heard, (QList<QList<qint64>>{{fromUnit, apostrophe}}));
     auto part = [&](qint64 line) { return rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number"); };
     EXPECT_EQ(part(fromUnit).toString(), "PN-1");
     EXPECT_TRUE(part(firstHasNone).isNull());

@@ -393,9 +393,7 @@ TEST_P(UnitListStale, ASaveOverAPriceRaisedElsewhereIsRefused)
     ui.answer(allUnits);
     click(list, "cbtUpdate");
 
-    EXPECT_EQ(ui.messages().last(),
-              "This stock line has been changed on another workstation since it was opened.\n"
-              "Please open it again to see the changes.");
+    EXPECT_EQ(ui.messages().last(), stock::lineChangedElsewhereMessage());
     EXPECT_EQ(lineValue("Model_Name").toString(), "LATITUDE");
     EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), Money::fromInt(175));
     EXPECT_EQ(unitValue("stock_items", "U1", "Model_Name").toString(), "LATITUDE");

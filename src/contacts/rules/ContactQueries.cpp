@@ -22,15 +22,16 @@ const NamedQuery ContactInsert{
     "Country, Post_Code, Contact_Name, Phone_No, Mobile, Fax, Contact_Name_2, Phone_No_2, Email, www, Notes, "
     "Last_Payment, Balance, Credit_Terms, Credit_Limit, Account_Ref_Name, Tax_Code) "
     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"};
-#define ORV_UPDATE_COLUMNS                                                                                         \
-    "UPDATE contacts SET Status = ?, VAT_Number = ?, Street = ?, Street_1 = ?, Town = ?, County = ?, Country = ?, " \
-    "Post_Code = ?, Contact_Name = ?, Phone_No = ?, Mobile = ?, Fax = ?, Contact_Name_2 = ?, Phone_No_2 = ?, "      \
-    "Email = ?, www = ?, Notes = ?, Last_Payment = ?, Credit_Terms = ?, Credit_Limit = ?, Account_Ref_Name = ?, "  \
-    "Tax_Code = ?"
-const NamedQuery ContactUpdate{"ContactsCmd", "update", ORV_UPDATE_COLUMNS " WHERE IDREF = ?"};
-const NamedQuery ContactUpdateWithBalance{"ContactsCmd", "update with balance",
-                                          ORV_UPDATE_COLUMNS ", Balance = ? WHERE IDREF = ?"};
-#undef ORV_UPDATE_COLUMNS
+// The payment boxes are written apart, and only when the user changed them.
+const NamedQuery ContactUpdate{
+    "ContactsCmd", "update",
+    "UPDATE contacts SET Status = ?, VAT_Number = ?, Street = ?, Street_1 = ?, Town = ?, County = ?, Country = ?, "
+    "Post_Code = ?, Contact_Name = ?, Phone_No = ?, Mobile = ?, Fax = ?, Contact_Name_2 = ?, Phone_No_2 = ?, "
+    "Email = ?, www = ?, Notes = ?, Credit_Terms = ?, Credit_Limit = ?, Account_Ref_Name = ?, Tax_Code = ? "
+    "WHERE IDREF = ?"};
+const NamedQuery ContactBalanceTyped{"ContactsCmd", "typed balance", "UPDATE contacts SET Balance = ? WHERE IDREF = ?"};
+const NamedQuery ContactLastPaymentTyped{"ContactsCmd", "typed last payment",
+                                         "UPDATE contacts SET Last_Payment = ? WHERE IDREF = ?"};
 const NamedQuery ContactDelete{"SelContactCmd", "delete", "DELETE FROM contacts WHERE IDREF = ?"};
 
 const NamedQuery ContactInvoices{"GetCustInvCmd", "",

@@ -15,7 +15,8 @@ extern const NamedQuery ContactListOfTypeByName;
 // Saving and deleting one contact (ContactsCmd, SelContactCmd).
 extern const NamedQuery ContactInsert;
 extern const NamedQuery ContactUpdate;
-extern const NamedQuery ContactUpdateWithBalance;
+extern const NamedQuery ContactBalanceTyped;
+extern const NamedQuery ContactLastPaymentTyped;
 extern const NamedQuery ContactDelete;
 // The invoices of an account, and the sales order of an invoice (GetCustInvCmd, InvoiceCmd).
 extern const NamedQuery ContactInvoices;

@@ -12,12 +12,12 @@ namespace contacts {
 
 namespace {
 
-// The columns a card's save writes (the balance apart): a save goes ahead only while they hold
-// what the card loaded.
+// The columns a card's save writes (the payment boxes apart): a save goes ahead only while they
+// hold what the card loaded.
 constexpr const char* kCardColumns[] = {
-    "Status",      "VAT_Number", "Street", "Street_1",       "Town",           "County",     "Country",    "Post_Code",
-    "Contact_Name", "Phone_No",  "Mobile", "Fax",            "Contact_Name_2", "Phone_No_2", "Email",      "www",
-    "Notes",       "Last_Payment", "Credit_Terms", "Credit_Limit", "Account_Ref_Name", "Tax_Code"};
+    "Status",       "VAT_Number", "Street", "Street_1", "Town",           "County",     "Country", "Post_Code",
+    "Contact_Name", "Phone_No",   "Mobile", "Fax",      "Contact_Name_2", "Phone_No_2", "Email",   "www",
+    "Notes",        "Credit_Terms", "Credit_Limit", "Account_Ref_Name", "Tax_Code"};
 
 // An amount box that passes the card's check: numeric text within the range of amounts.
 MaybeMoney amountOf(const QString& text) { return numbox::read(text); }
@@ -34,9 +34,9 @@ QVariant lastPaymentValue(const QString& box)
 }
 
 // The columns both the insert and the update write, in the statements' order from VAT_Number to
-// Tax_Code (the insert puts Balance between Last_Payment and Credit_Terms).
+// Tax_Code (the insert puts Last_Payment and Balance between Notes and Credit_Terms).
 struct Values {
-    QVariantList head;  // VAT_Number ... Last_Payment
+    QVariantList head;  // VAT_Number ... Notes
     QVariantList tail;  // Credit_Terms ... Tax_Code
 };
 
@@ -46,8 +46,7 @@ Values valuesOf(const CardInput& c)
     v.head = {textValue(c.vatNumber), textValue(c.street), textValue(c.street1), textValue(c.town),
               textValue(c.county),    textValue(c.country), textValue(c.postCode), textValue(c.contactName),
               textValue(c.phoneNo),   textValue(c.mobile), textValue(c.fax),      textValue(c.contactName2),
-              textValue(c.phoneNo2),  textValue(c.email),  textValue(c.www),      textValue(c.notes),
-              lastPaymentValue(c.lastPayment)};
+              textValue(c.phoneNo2),  textValue(c.email),  textValue(c.www),      textValue(c.notes)};
     v.tail = {textValue(c.creditTerms), amountOf(c.creditLimit).value_or(Money{}).toSql(), textValue(c.accountRefName),
               orNull(c.taxCode.trimmed())};
     return v;
@@ -113,7 +112,7 @@ Result<SaveOutcome> addContact(Database& db, const CardInput& c)
     const Values v = valuesOf(c);
     QVariantList params{idref(number, c.type), number, storedAccountName(c.accountName), c.type.trimmed()};
     params += v.head;
-    params << amountOf(c.balance).value_or(Money{}).toSql();
+    params << lastPaymentValue(c.lastPayment) << amountOf(c.balance).value_or(Money{}).toSql();
     params += v.tail;
     // One statement: two workstations adding the same key at once meet at the unique key, and
     // the second is told the number exists.
@@ -127,14 +126,12 @@ Result<SaveOutcome> addContact(Database& db, const CardInput& c)
     return SaveOutcome::Saved;
 }
 
-Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const ContactRecord& loaded, bool writeBalance)
+Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const ContactRecord& loaded, TypedBoxes typed)
 {
     const Values v = valuesOf(c);
     QVariantList params{c.type.trimmed()};
     params += v.head;
     params += v.tail;
-    if (writeBalance)
-        params << amountOf(c.balance).value_or(Money{}).toSql();
     const QString key = idref(c.accountNo, c.type);
     params << key;
     return inTransaction(db, [&]() -> Result<SaveOutcome> {
@@ -145,25 +142,39 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
             return now.error();
         if (now->isEmpty())
             return SaveOutcome::NotFound;
+        auto held = [&](const char* column) { return now->value(0, QLatin1String(column)); };
+        auto wasLoaded = [&](const char* column) { return loaded.value(QLatin1String(column)); };
         for (const char* column : kCardColumns) {
-            const QVariant was = loaded.value(QLatin1String(column));
-            const QVariant is = now->value(0, QLatin1String(column));
+            const QVariant was = wasLoaded(column);
+            const QVariant is = held(column);
             if (was.isNull() != is.isNull() || text::str(was) != text::str(is))
                 return SaveOutcome::Changed;
         }
-        // A typed balance replaces the balance the card showed, not one a sale, payment or credit
-        // booked since: that booking would be lost without a trace.
-        if (writeBalance) {
-            const QVariant was = loaded.value(QStringLiteral("Balance"));
-            const QVariant is = now->value(0, QStringLiteral("Balance"));
+        // A typed balance or payment date replaces the one the card showed, not one that a sale,
+        // payment or credit booked since: that booking would be lost without a trace.
+        if (typed.balance) {
+            const QVariant was = wasLoaded("Balance");
+            const QVariant is = held("Balance");
             if (was.isNull() != is.isNull() || Money::fromVariant(was) != Money::fromVariant(is))
                 return SaveOutcome::Changed;
         }
-        auto r = db.exec(writeBalance ? q::ContactUpdateWithBalance : q::ContactUpdate, params);
+        if (typed.lastPayment) {
+            const QVariant was = wasLoaded("Last_Payment");
+            const QVariant is = held("Last_Payment");
+            if (was.isNull() != is.isNull() || text::str(was) != text::str(is))
+                return SaveOutcome::Changed;
+        }
+        auto r = db.exec(q::ContactUpdate, params);
         if (!r)
             return r.error();
         if (*r == 0)
             return SaveOutcome::NotFound;
+        if (typed.balance)
+            if (auto b = db.exec(q::ContactBalanceTyped, {amountOf(c.balance).value_or(Money{}).toSql(), key}); !b)
+                return b.error();
+        if (typed.lastPayment)
+            if (auto p = db.exec(q::ContactLastPaymentTyped, {lastPaymentValue(c.lastPayment), key}); !p)
+                return p.error();
         db.notices().contactChanged(c.type.trimmed());
         return SaveOutcome::Saved;
     });
@@ -171,8 +182,7 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
 
 QString changedElsewhereMessage()
 {
-    return QStringLiteral("This account has been changed on another workstation since it was opened.\n"
-                          "Please open it again to see the changes.");
+    return text::changedElsewhereMessage(QStringLiteral("This account"));
 }
 
 Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type)

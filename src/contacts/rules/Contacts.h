@@ -60,14 +60,21 @@ enum class SaveOutcome { Saved, Duplicate, NotFound, Changed };
 // stored trimmed and in capitals, the other texts trimmed without commas; an empty box leaves its
 // column Null; an empty last payment is stored as 1 January 1900.
 Result<SaveOutcome> addContact(Database& db, const CardInput& card);
+// The payment boxes of a card that the user changed since it was loaded. Payments, sales and
+// credits write them too, on this workstation or another, so a card writes back only what its
+// user typed.
+struct TypedBoxes {
+    bool balance = false;
+    bool lastPayment = false;
+};
 // Saves the boxes of a checked card over its contact (found by its account number and kind;
 // the name and number are not written): NotFound when the contact is gone, Changed (nothing
-// written) when a column the card writes no longer holds what `loaded` read, because another
-// workstation saved the card or booked a payment since. The balance is written only with
-// `writeBalance`, so sales, payments and credits booked meanwhile on another workstation are kept
-// when the user did not change the box; with it, a stored balance that is no longer the one
-// `loaded` read is Changed too.
-Result<SaveOutcome> updateContact(Database& db, const CardInput& card, const ContactRecord& loaded, bool writeBalance);
+// written) when a column the card writes no longer holds what `loaded` read, because it was
+// saved elsewhere since (another workstation, or another window of this one). The balance and
+// the last payment are written only when `typed` says the user changed them, so what a payment,
+// sale or credit booked meanwhile is kept; a typed one that is no longer the one `loaded` read
+// is Changed too.
+Result<SaveOutcome> updateContact(Database& db, const CardInput& card, const ContactRecord& loaded, TypedBoxes typed);
 // What the card tells the user after Changed.
 QString changedElsewhereMessage();
 

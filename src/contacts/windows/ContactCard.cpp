@@ -87,6 +87,7 @@ void ContactCard::reset(bool newContact)
         m_txtOutstandingBalance->setText(numbox::text(Money()));
     }
     m_loadedBalance = m_txtOutstandingBalance->text();
+    m_loadedLastPayment = m_txtDateLastPayment->text();
 
     {
         const QSignalBlocker block(m_cboTaxCode);
@@ -227,6 +228,7 @@ void ContactCard::fillFields(const ContactRecord& c)
         m_txtDateLastPayment->setText(dateText(sqlvalue::toDate(paid)));
     m_txtOutstandingBalance->setText(balanceText(c.value(QStringLiteral("Balance"))));
     m_loadedBalance = m_txtOutstandingBalance->text();
+    m_loadedLastPayment = m_txtDateLastPayment->text();
     m_loaded = c;
     if (const QVariant code = c.value(QStringLiteral("Tax_Code")); !code.isNull()) {
         const QSignalBlocker block(m_cboTaxCode);

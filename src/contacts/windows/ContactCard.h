@@ -78,9 +78,10 @@ private:
     bool m_placed = false;
     bool m_newContact = true;
     bool m_salesAdd = false;
-    // The balance as loaded: the save writes the balance only when the user changed it.
+    // The payment boxes as loaded: the save writes each only when the user changed it.
     QString m_loadedBalance;
-    // The contact as loaded: a save over another workstation's later one is refused.
+    QString m_loadedLastPayment;
+    // The contact as loaded: a save over one made elsewhere since is refused.
     contacts::ContactRecord m_loaded;
 
     QLineEdit* m_txtContactType;

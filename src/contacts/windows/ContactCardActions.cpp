@@ -103,9 +103,9 @@ void ContactCard::save()
     Result<SaveOutcome> saved = SaveOutcome::Saved;
     {
         ui::BusyCursor busy;
-        saved = m_newContact ? addContact(*m_ctx.db, card)
-                             : updateContact(*m_ctx.db, card, m_loaded,
-                                             m_txtOutstandingBalance->text() != m_loadedBalance);
+        const TypedBoxes typed{m_txtOutstandingBalance->text() != m_loadedBalance,
+                               m_txtDateLastPayment->text() != m_loadedLastPayment};
+        saved = m_newContact ? addContact(*m_ctx.db, card) : updateContact(*m_ctx.db, card, m_loaded, typed);
     }
     if (!saved) {
         // The card stays open with what the user typed.

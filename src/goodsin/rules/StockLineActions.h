@@ -110,7 +110,7 @@ int leadingNumber(const QString& text);
 // Writes the edit into the line: the texts trimmed (the template as shown); an empty optional box
 // and an unticked reorder box keep what is stored. Gone when the line is not there (or removed).
 // `loaded` is the line as the window showed it: Changed (nothing written) when a column this edit
-// writes no longer holds what it read, because another workstation saved the line since; the
+// writes no longer holds what it read, because the line was saved elsewhere since; the
 // counters, which sales move, and the columns the edit leaves alone are no reason. Done makes
 // `loaded` the line as this save left it.
 Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,

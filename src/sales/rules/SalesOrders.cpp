@@ -174,7 +174,7 @@ bool sameStored(const QString& column, const QVariant& a, const QVariant& b)
 }
 
 // Inside the caller's transaction, after the order's lock: refused when a column of `columns`
-// holds what another workstation wrote since `stamp` was taken.
+// holds what was written elsewhere (another workstation, another window) since `stamp` was taken.
 Status checkStamp(Database& db, qint64 orderNo, const OrderStamp* stamp, const QStringList& columns)
 {
     if (!stamp || stamp->isEmpty())

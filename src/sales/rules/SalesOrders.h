@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/Session.h"
+#include "core/TextHelpers.h"
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
 #include "sales/rules/OrderTotals.h"
@@ -97,12 +98,11 @@ Result<QString> orderStatus(Database& db, qint64 orderNo);
 
 // ---- what a window last saw of the order
 
-inline const QString kChangedElsewhereMessage =
-    QStringLiteral("This Sales Order was changed on another workstation; open it again.");
+inline const QString kChangedElsewhereMessage = text::changedElsewhereMessage(QStringLiteral("This Sales Order"));
 // The header columns of an order (customer, addresses, notes, pricing, card data: not the totals
 // worked out from them) as a window last read or wrote them. A write through a stamp is refused
 // with kChangedElsewhereMessage when a column it writes no longer holds what the stamp says
-// (another workstation saved meanwhile), and the stamp then takes what was written. An empty
+// (another workstation or another window saved meanwhile), and the stamp then takes what was written. An empty
 // stamp checks nothing.
 struct OrderStamp {
     QVariantMap columns;

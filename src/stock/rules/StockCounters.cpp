@@ -54,10 +54,15 @@ Status addUnitCounts(Database& db, qint64 batchCode, const UnitCounts& change)
 
 Status updatePartNums(Database& db)
 {
-    auto r = db.exec(q::UpdatePartNumbers);
-    if (!r)
-        return r.error();
-    return okStatus();
+    return inTransaction(db, [&]() -> Status {
+        auto filled = db.select(q::UpdatePartNumbers);
+        if (!filled)
+            return filled.error();
+        // A window showing one of these lines shows its part number afresh.
+        for (const auto& row : filled->rows)
+            db.notices().stockLineChanged(row.value(0).toLongLong());
+        return okStatus();
+    });
 }
 
 Status adjustBundleQty(Database& db, qint64 batchCode)

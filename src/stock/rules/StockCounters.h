@@ -58,7 +58,8 @@ Result<std::optional<UnitOnLine>> unitCounts(Database& db, qint64 stockItemId);
 // heads are left alone), and takes the line's lock until the caller's transaction ends.
 Status addUnitCounts(Database& db, qint64 batchCode, const UnitCounts& change);
 
-// Gives every line without a part number the part number of its first unit, when it has one.
+// Gives every line without a part number the part number of its first unit, when it has one; the
+// lines so filled are announced.
 Status updatePartNums(Database& db);
 // Recomputes the quantity of every bundle that uses the line as a part.
 Status adjustBundleQty(Database& db, qint64 batchCode);

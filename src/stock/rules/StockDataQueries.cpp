@@ -151,7 +151,8 @@ const NamedQuery CounterLineKind{
     "(SELECT u.Part_Number FROM stock_items u WHERE u.Batch_Code = stock_batch.Batch_Code ORDER BY u.id LIMIT 1)"
 const NamedQuery UpdatePartNumbers{"StockItemCheckCmd", "UpdatePartNums",
                                    "UPDATE stock_batch SET Part_Number = " ORV_FIRST_UNIT_PART
-                                   " WHERE Part_Number IS NULL AND " ORV_FIRST_UNIT_PART " <> ''"};
+                                   " WHERE Part_Number IS NULL AND " ORV_FIRST_UNIT_PART " <> '' "
+                                   "RETURNING Batch_Code"};
 #undef ORV_FIRST_UNIT_PART
 
 const NamedQuery BundlesUsingLine{"BundleCmd", "bundles using a line",

@@ -101,8 +101,7 @@ bool holdsAsLoaded(const LineRecord& loaded, const LineRecord& now, const QVecto
 
 QString lineChangedElsewhereMessage()
 {
-    return QStringLiteral("This stock line has been changed on another workstation since it was opened.\n"
-                          "Please open it again to see the changes.");
+    return text::changedElsewhereMessage(QStringLiteral("This stock line"));
 }
 
 // ---------------------------------------------------------------- its units

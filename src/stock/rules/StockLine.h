@@ -50,8 +50,8 @@ struct SavedColumn {
     Kind kind;
 };
 // Whether `now` still holds in every one of `columns` what `loaded` read. A window's save goes
-// ahead only then: otherwise it would put the values it showed back over what another
-// workstation saved since.
+// ahead only then: otherwise it would put the values it showed back over what was saved since,
+// on another workstation or in another window.
 bool holdsAsLoaded(const LineRecord& loaded, const LineRecord& now, const QVector<SavedColumn>& columns);
 // What a stock-line window tells the user when its save was refused for that.
 QString lineChangedElsewhereMessage();
@@ -112,7 +112,7 @@ enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnit
 // `allUnits` also every unit row of the line in stock (a unit on a sales order keeps the price
 // it is charged). One unit of work; administrators only. `loaded` is the line as the window
 // showed it: Changed (nothing written) when a column this save writes no longer holds what it
-// read, because another workstation saved the line since; the counters, which sales move, are no
+// read, because the line was saved elsewhere since; the counters, which sales move, are no
 // reason. Done makes `loaded` the line as this save left it, so the window's next save goes on
 // from there.
 Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,

@@ -38,6 +38,10 @@ namespace {
 constexpr int kBarcodeColumn = 1;
 constexpr int kConditionColumn = 5;
 
+// The line's columns that Update saves, each shown in a header box.
+constexpr const char* kSavedColumns[] = {"Manufacturer", "Model_Name", "Model_Specification", "Part_Number",
+                                         "Reorder",      "Reorder_Level", "Cost_Price",        "Sales_Price"};
+
 // Paints the Condition cell of a faulty unit red, with the highlighted-text colour.
 class FaultyCellDelegate : public QStyledItemDelegate {
 public:
@@ -401,6 +405,76 @@ bool UnitListWindow::eventFilter(QObject* watched, QEvent* e)
     return QWidget::eventFilter(watched, e);
 }
 
+// ---------------------------------------------------------------- the boxes Update saves
+
+QString UnitListWindow::shownText(const char* column) const
+{
+    const QLatin1String c(column);
+    if (c == QLatin1String("Model_Specification"))
+        return m_txtModelSpecification->toPlainText();
+    if (c == QLatin1String("Reorder"))
+        return text::flag(m_chkReorder->isChecked());
+    if (c == QLatin1String("Manufacturer"))
+        return m_txtManufacturer->text();
+    if (c == QLatin1String("Model_Name"))
+        return m_txtModelName->text();
+    if (c == QLatin1String("Part_Number"))
+        return m_txtPartNo->text();
+    if (c == QLatin1String("Reorder_Level"))
+        return m_txtReorder->text();
+    if (c == QLatin1String("Cost_Price"))
+        return m_txtCostPrice->text();
+    return m_txtSalesPrice->text();
+}
+
+void UnitListWindow::showStored(const char* column, const QVariant& v)
+{
+    const QLatin1String c(column);
+    if (c == QLatin1String("Model_Specification"))
+        showSpecification(textOf(v));
+    else if (c == QLatin1String("Reorder"))
+        m_chkReorder->setChecked(text::isTrue(v));
+    else if (c == QLatin1String("Manufacturer"))
+        m_txtManufacturer->setText(textOf(v).trimmed());
+    else if (c == QLatin1String("Model_Name"))
+        m_txtModelName->setText(textOf(v).trimmed());
+    else if (c == QLatin1String("Part_Number"))
+        m_txtPartNo->setText(textOf(v));
+    else if (c == QLatin1String("Reorder_Level"))
+        m_txtReorder->setText(textOf(v));
+    else  // an amount, as the price check reads it back
+        (c == QLatin1String("Cost_Price") ? m_txtCostPrice : m_txtSalesPrice)
+            ->setText(Money::fromVariant(v).toString2(QLocale()));
+    m_shown.insert(QString(c), shownText(column));
+    const int at = m_loaded.row.column(c);
+    if (at >= 0 && !m_loaded.row.isEmpty())
+        m_loaded.row.rows[0][at] = v;
+}
+
+void UnitListWindow::rememberShown()
+{
+    for (const char* column : kSavedColumns)
+        m_shown.insert(QLatin1String(column), shownText(column));
+}
+
+bool UnitListWindow::typedIn(const char* column) const
+{
+    return shownText(column) != m_shown.value(QLatin1String(column));
+}
+
+void UnitListWindow::renewUntyped(const LineRecord& now)
+{
+    // What the user typed stays, and stays guarded as it was loaded: saved elsewhere meanwhile,
+    // it is refused. Every other box takes what is stored now, so this workstation's own work on
+    // the line (an order line's price, a part number filled in for the stock list) never stands in
+    // the way of the next Update.
+    for (const char* column : kSavedColumns)
+        if (!typedIn(column))
+            showStored(column, now.value(QLatin1String(column)));
+}
+
+// ---------------------------------------------------------------- opening and refreshing
+
 Status UnitListWindow::openLine(const LineRecord& line)
 {
     reset();
@@ -408,6 +482,7 @@ Status UnitListWindow::openLine(const LineRecord& line)
     m_batchCode = line.batchCode();
     m_loaded = line;
     fillHeader(line);
+    rememberShown();
     const bool inStock = line.anyCounter();
     auto rows = inStock ? openerUnits(*m_ctx.db, m_ctx.session, m_batchCode)
                         : releasedUnits(*m_ctx.db, m_ctx.session, m_batchCode);
@@ -429,18 +504,12 @@ Status UnitListWindow::reloadLine()
         return okStatus();
     const LineRecord& l = **line;
     m_txtBatchCode->setText(QString::number(l.batchCode()));
-    m_txtManufacturer->setText(textOf(l.value(QStringLiteral("Manufacturer"))));
-    m_txtModelName->setText(textOf(l.value(QStringLiteral("Model_Name"))));
-    showSpecification(textOf(l.value(QStringLiteral("Model_Specification"))));
+    // These boxes show the stored line, typed or not; the others keep what the user typed.
+    for (const char* column : {"Manufacturer", "Model_Name", "Model_Specification"})
+        showStored(column, l.value(QLatin1String(column)));
     showCounters(l);
-    m_txtPartNo->setText(textOf(l.value(QStringLiteral("Part_Number"))));
-    // The boxes shown again now show the stored line; the prices and the reorder setting still
-    // show what they did, so Update still guards those as they were loaded.
-    for (const char* column : {"Manufacturer", "Model_Name", "Model_Specification", "Part_Number"}) {
-        const int at = m_loaded.row.column(QLatin1String(column));
-        if (at >= 0 && !m_loaded.row.isEmpty())
-            m_loaded.row.rows[0][at] = l.value(QLatin1String(column));
-    }
+    showStored("Part_Number", l.value(QStringLiteral("Part_Number")));
+    renewUntyped(l);
     return okStatus();
 }
 
@@ -491,8 +560,16 @@ QStringList UnitListWindow::selectedBarcodes() const
 
 void UnitListWindow::onStockChanged(const QList<qint64>& batchCodes)
 {
-    if (m_batchCode != 0 && batchCodes.contains(m_batchCode))
-        RefreshList();
+    if (m_batchCode == 0 || !batchCodes.contains(m_batchCode))
+        return;
+    auto line = loadLine(*m_ctx.db, m_batchCode);
+    if (!line) {
+        reportError(kUnitListName, QStringLiteral("RefreshList"), line.error(), this);
+        return;
+    }
+    if (*line)
+        renewUntyped(**line);
+    RefreshList();
 }
 
 void UnitListWindow::saveLine()
@@ -545,11 +622,11 @@ void UnitListWindow::saveLine()
         ui::message(this, lineChangedElsewhereMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    // The boxes show what was saved; the saved line's notice has listed its units again.
-    m_txtManufacturer->setText(edit.manufacturer.trimmed());
-    m_txtModelName->setText(edit.modelName.trimmed());
-    m_txtPartNo->setText(edit.partNumber.trimmed());
-    showSpecification(edit.specification);
+    // The boxes show what was saved, and the next Update goes on from there; the saved line's
+    // notice has listed its units again.
+    const LineRecord saved = m_loaded;
+    for (const char* column : kSavedColumns)
+        showStored(column, saved.value(QLatin1String(column)));
 }
 
 void UnitListWindow::removeAll()

@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "stock/rules/StockLine.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -36,7 +37,8 @@ public:
     void setReleaseCheck(bool on) { m_releaseCheck = on; }
     qint64 batchCode() const { return m_batchCode; }
     // Shows the line's names, spec text, counters and part number as stored now (a unit of
-    // the line was corrected on the unit card); the other header boxes keep what they show.
+    // the line was corrected on the unit card); the prices and the reorder setting show what is
+    // stored now unless the user changed them.
     Status reloadLine();
     // The barcodes of the selected unit rows, in row order.
     QStringList selectedBarcodes() const;
@@ -45,7 +47,8 @@ public slots:
     // Lists the line's units in stock again and counts the listed units into the three counters
     // (which keep their text when none is listed); the other header boxes keep what they show
     // (edits not yet saved included). Closes the window when it shows no line. It follows every
-    // committed change announced for its line.
+    // committed change announced for its line, showing then what is stored in every header box
+    // the user has not changed.
     void RefreshList();
 
 protected:
@@ -66,6 +69,15 @@ private:
     void showCounters(const stock::LineRecord& line);
     void showSpecification(const QString& stored);
     QString specificationToSave() const;
+    // ---- the boxes Update saves, by the line's column
+    QString shownText(const char* column) const;
+    // Shows the stored value in its box and takes it as loaded.
+    void showStored(const char* column, const QVariant& value);
+    void rememberShown();
+    // Whether the user changed the box since it was last filled from the line.
+    bool typedIn(const char* column) const;
+    // Shows the line as stored now in every box the user has not changed.
+    void renewUntyped(const stock::LineRecord& now);
     void onStockChanged(const QList<qint64>& batchCodes);
     void setUnits(RowSet rows, bool paintFaulty);
     void layoutGrid();
@@ -83,6 +95,8 @@ private:
     qint64 m_batchCode = 0;
     // The line as its header boxes show it: Update saves only while the stored line still holds it.
     stock::LineRecord m_loaded;
+    // What each box Update saves showed when it was last filled from the line (by column).
+    QHash<QString, QString> m_shown;
     bool m_releaseCheck = false;
     bool m_paintFaulty = false;
     // The line's spec text as stored and as the box showed it: an unchanged box saves the
