@@ -58,8 +58,10 @@ struct Billing {
 // Bills what has been added to the invoice since it last billed: the value of its rows not yet
 // billed (new rows, and quantity added to a row) and, while it has billed no carriage, the
 // order's carriage; priced once at the pricing of its first billing (its order's tax codes at
-// the rates the order's figures were worked out with, its payment type and card surcharge), so
-// that an order billed in one go bills exactly its stored figures. The billing is kept, the
+// the rates the order's figures were worked out with, its payment type and card surcharge). Each
+// VAT and the surcharge are worked out over all the invoice billed at the same rate, less what it
+// charged before, so that an order billed in one go or in steps bills exactly its stored figures;
+// the billing keeps the rates it was priced at. The billing is kept, the
 // invoice's customer is debited its gross, an invoice paid before reads unpaid again and one
 // exported before waits for the export again. Refused while the order's rate cannot be known (a
 // code the settings never listed, on an order older than the kept rates).
