@@ -503,8 +503,9 @@ TEST(Schema, AnUpgradedInvoiceHasBilledWhatTheEarlierRulesDebited)
 }
 
 // Invoices raised before invoices kept their own figures: each becomes one billing of what it
-// billed, split as its order's figures say where they add up to it, else all goods with the VAT
-// taken out at the order's rate; paid ones are settled in full, uploaded ones exported in full,
+// billed, split into its parts (EarlierInvoiceTest has each rule; here: its order's figures where
+// nothing else adds up to it, else the rest as goods with the VAT taken out at the order's rate);
+// paid ones are settled in full, uploaded ones exported in full,
 // and one that had billed nothing yet keeps its rows to be billed. Orders take the rates the
 // settings hold.
 TEST(Schema, AnUpgradedInvoiceKeepsWhatItBilledAsItsOwnFigures)

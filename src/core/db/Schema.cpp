@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "core/db/EarlierInvoice.h"
 #include "core/db/SchemaFirstStep.h"
 #include "core/db/UseLock.h"
 
@@ -424,48 +425,14 @@ Status step12(Database& db)
     return okStatus();
 }
 
-// `amount` × numerator / denominator to the nearest ten-thousandth (an exact half away from
-// zero), then to two places by the rounding routine.
-Money share(Money amount, qint64 numerator, qint64 denominator)
-{
-    const __int128 product = static_cast<__int128>(amount.units()) * numerator;
-    __int128 q = product / denominator;
-    const __int128 r = product % denominator;
-    if (2 * (r < 0 ? -r : r) >= denominator)
-        q += product < 0 ? -1 : 1;
-    return roundCurrency(Money::fromUnits(static_cast<qint64>(q)), 2).value_or(Money());
-}
-
-// An invoice billed before invoices kept their own figures: the parts of its `Billed`. Where the
-// order's stored figures add up to it, they are its parts (the surcharge holds its VAT as 7/47,
-// the built-in 17.5 %). Otherwise (its order was handed over again after a cancelled despatch,
-// or repriced since) the whole of it is goods, its VAT taken out at the order's rate.
-struct UpgradeParts {
-    Money goodsNet, goodsTax, carriageNet, carriageTax, surcharge, surchargeTax;
-};
-UpgradeParts upgradeParts(const QVector<QVariant>& row, Money billed, Money rate)
-{
-    const auto m = [&](int i) { return Money::fromVariant(row.value(i)); };
-    UpgradeParts p{m(0), m(1), m(2), m(3), m(4), Money()};
-    const MaybeMoney sum = MaybeMoney(p.goodsNet) + p.goodsTax + p.carriageNet + p.carriageTax + p.surcharge;
-    if (sum && *sum == billed) {
-        p.surchargeTax = share(p.surcharge, 7, 47);
-        return p;
-    }
-    const qint64 hundred = 100 * Money::kScale;
-    UpgradeParts whole;
-    whole.goodsTax = share(billed, rate.units(), hundred + rate.units());
-    whole.goodsNet = (MaybeMoney(billed) - whole.goodsTax).value_or(Money());
-    return whole;
-}
-
 // Step 13: an invoice owns its figures. Each hand-over or despatch that adds to it bills only
 // what it adds, priced once at the order's own rates, and keeps what it billed as a row of its
 // own; an order keeps the rates its figures were worked out with; an invoice row keeps how much
 // of its value has been billed; Paid settles what is outstanding. Earlier invoices become one
-// billing each, of what they had billed (see upgradeParts), settled in full when paid and
-// exported in full when uploaded; an invoice that had billed nothing yet bills its rows at its
-// next completion, as before. Orders take the rates the settings hold now.
+// billing each, of what they had billed, split into its parts (see EarlierInvoice.h) and priced
+// at the rates it was billed at, settled in full when paid and exported in full when uploaded;
+// an invoice that had billed nothing yet bills its rows at its next completion, as before.
+// Orders take the rates the settings hold now.
 Status step13(Database& db)
 {
     const Dialect& d = db.dialect();
@@ -494,11 +461,13 @@ Status step13(Database& db)
     auto codes = db.selectRaw(QStringLiteral("SELECT Name, Value FROM settings WHERE Type = 'Tax_Code' ORDER BY id"));
     if (!codes)
         return codes.error();
+    QVector<TaxCodeRate> rates;
     for (const auto& c : codes->rows) {
         const QString code = c.value(0).toString().trimmed();
         const MaybeMoney rate = Money::parse(c.value(1).toString().trimmed(), QLocale::c());
         if (code.isEmpty() || !rate)
             continue;
+        rates.append({code, *rate});
         for (const char* sql : {"UPDATE sales_order SET Tax_Rate = CAST(? AS NUMERIC(19,4)) "
                                 "WHERE TRIM(Tax_Code) = ? AND Tax_Rate IS NULL",
                                 "UPDATE sales_order SET CarrTax_Rate = CAST(? AS NUMERIC(19,4)) "
@@ -515,31 +484,51 @@ Status step13(Database& db)
         if (auto s = db.execRaw(QString::fromLatin1(sql)); !s)
             return s;
 
+    // The values of each order's invoice rows, added up here: SQLite keeps them as doubles.
+    auto values = db.selectRaw(QStringLiteral("SELECT Sales_Order_No, Value FROM invoice_items"));
+    if (!values)
+        return values.error();
+    QHash<qint64, Money> rowsNet;
+    for (const auto& v : values->rows) {
+        Money& net = rowsNet[v.value(0).toLongLong()];
+        net = (MaybeMoney(net) + Money::fromVariant(v.value(1))).value_or(net);
+    }
+
     auto invoices = db.selectRaw(QStringLiteral(
         "SELECT o.Net, o.Tax, o.Carriage_Net, o.Carriage_Tax, o.Surcharge, i.Invoice_No, i.Billed, i.Paid, i.Status, "
-        "i.Invoice_Date, o.Tax_Code, o.Tax_Rate, o.CarrTax_Code, o.CarrTax_Rate, o.Payment_Type, o.Surcharge_Percent "
-        "FROM invoice i LEFT JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No ORDER BY i.Invoice_No"));
+        "i.Invoice_Date, o.Tax_Code, o.Tax_Rate, o.CarrTax_Code, o.CarrTax_Rate, o.Payment_Type, o.Surcharge_Percent, "
+        "i.Sales_Order_No FROM invoice i LEFT JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No "
+        "ORDER BY i.Invoice_No"));
     if (!invoices)
         return invoices.error();
     for (const auto& row : invoices->rows) {
-        // A stored rate is bound as exact decimal text, as every amount is.
-        const auto rate = [&](int i) { return row.value(i).isNull() ? QVariant() : Money::fromVariant(row.value(i)).toSql(); };
+        const auto m = [&](int i) { return Money::fromVariant(row.value(i)); };
+        const auto str = [&](int i) { return row.value(i).toString().trimmed(); };
         const QVariant invoiceNo = row.value(5);
-        const Money billed = Money::fromVariant(row.value(6));
-        const bool paid = row.value(7).toString().trimmed() == QLatin1String("TRUE");
+        const Money billed = m(6);
+        const bool paid = str(7) == QLatin1String("TRUE");
+        // A stored rate is bound as exact decimal text, as every amount is.
+        const auto rate = [&](int i) { return row.value(i).isNull() ? QVariant() : m(i).toSql(); };
+        QVariantList pricing{row.value(10), rate(11), row.value(12), rate(13), row.value(14), rate(15)};
+        BilledSplit p;
+        if (!billed.isZero()) {
+            p = splitEarlierInvoice({billed, rowsNet.value(row.value(16).toLongLong()), str(10), str(12), str(14), m(15),
+                                     m(2), m(0), m(1), m(3), m(4)},
+                                    rates);
+            pricing = {p.taxCode, p.taxRate.toSql(), p.carriageTaxCode, p.carriageTaxRate.toSql(), p.paymentType,
+                       p.surchargePercent.toSql()};
+        }
         auto w = db.selectRaw(
             QStringLiteral("UPDATE invoice SET Billed = CAST(? AS NUMERIC(19,4)), Settled = CAST(? AS NUMERIC(19,4)), "
                            "Tax_Code = ?, Tax_Rate = CAST(? AS NUMERIC(19,4)), CarrTax_Code = ?, "
                            "CarrTax_Rate = CAST(? AS NUMERIC(19,4)), Payment_Type = ?, "
                            "Surcharge_Percent = CAST(? AS NUMERIC(19,4)) WHERE Invoice_No = ?"),
-            {billed.toSql(), (paid ? billed : Money()).toSql(), row.value(10), rate(11), row.value(12), rate(13),
-             row.value(14), rate(15), invoiceNo});
+            QVariantList{billed.toSql(), (paid ? billed : Money()).toSql()} + pricing + QVariantList{invoiceNo});
         if (!w)
             return w.error();
         if (billed.isZero())
             continue;
-        const UpgradeParts p = upgradeParts(row, billed, Money::fromVariant(row.value(11)));
-        const bool uploaded = row.value(8).toString().trimmed() == QLatin1String("Uploaded");
+        const bool uploaded = str(8) == QLatin1String("Uploaded");
         auto b = db.selectRaw(
             QStringLiteral("INSERT INTO invoice_billing (Invoice_No, Billed_At, Goods_Net, Goods_Tax, Carriage_Net, "
                            "Carriage_Tax, Surcharge, Surcharge_Tax, Gross, Exported) VALUES (?, ?, "

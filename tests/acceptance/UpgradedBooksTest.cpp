@@ -1,0 +1,265 @@
+// An office's books kept by the previous version, upgraded by this one at its first start: each
+// invoice keeps what it billed, split into goods, carriage and card surcharge with their VAT at
+// the rate it was billed at, and the window, the printed invoice, the e-mail document and the
+// transaction export show that; the next despatch of a half-billed order bills only what it adds.
+// The books were made by the previous version's own code (support/PreviousBooks.h); the figures
+// below were worked out by hand from what it billed.
+#include "RoadFixture.h"
+
+#include "fulfilment/windows/InvoiceWindows.h"
+#include "fulfilment/rules/InvoiceActions.h"
+#include "support/LocaleText.h"
+#include "support/PdfText.h"
+#include "support/PreviousBooks.h"
+#include "ui/Navigator.h"
+#include "ui/RowSetModel.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+namespace {
+
+class UpgradedBooks : public RoadFixture {
+protected:
+    PreviousBooks books;
+    QTemporaryDir out;
+
+    void prepareHome(const AppPaths& paths) override
+    {
+        QDir().mkpath(paths.roaming);
+        const auto target = server ? ConnectionTarget::parse(server->iniLine())
+                                   : ConnectionTarget::sqliteFile(paths.roaming + QStringLiteral("Orvanta.db"));
+        ASSERT_TRUE(target.has_value());
+        DbError error;
+        auto db = Database::open(*target, &error, true);
+        ASSERT_TRUE(db) << error.description.toStdString();
+        auto loaded = loadPreviousBooks(*db);
+        ASSERT_TRUE(loaded.ok()) << loaded.error().description.toStdString();
+        books = *loaded;
+    }
+
+    qint64 invoiceOf(const QString& order)
+    {
+        return number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {books.orders.value(order)});
+    }
+    QString balance() { return money("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'"); }
+
+    QWidget* showInvoice(qint64 invoiceNo)
+    {
+        toolbar(QStringLiteral("Invoices"));
+        QWidget* w = windows().find(kInvoiceWindowName);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        click(w, "cbtRefresh");
+        doubleClickRow(child<DataGrid>(w, "InvoiceGrd"), 0, QString::number(invoiceNo));
+        EXPECT_EQ(text(w, "txtInvoiceNo").toLongLong(), invoiceNo);
+        return w;
+    }
+    // The lines of one invoice in a transaction export run now from the main window.
+    QStringList exported(qint64 invoiceNo, const QString& file)
+    {
+        ui.answerFile(out.filePath(file));
+        ctx().navigator->runInterchange(ui::Navigator::Interchange::ExportTransactions);
+        QFile f(out.filePath(file));
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
+        QStringList mine;
+        const QString goods = QStringLiteral(",'%1'").arg(invoiceNo), other = QStringLiteral(",%1: ").arg(invoiceNo);
+        for (const QString& line : QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (line.contains(goods) || line.contains(other))
+                mine << line;
+        return mine;
+    }
+    void completeDespatch(qint64 order)
+    {
+        QWidget* items = openDespatchOf(order);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        ui.answerInput(QString());
+        click(items, "cbtOverride");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+    }
+};
+
+// ---------------------------------------------------------------- each invoice as it billed
+
+struct Billed {
+    const char* order;  // the generator's name of the order
+    const char* goods;
+    const char* vat;
+    const char* carriage;
+    const char* carriageVat;
+    const char* surcharge;  // with its VAT
+    const char* surchargeVat;
+    const char* rate;  // goods and carriage
+    const char* gross;
+};
+
+QString m(const char* amount) { return Money::parse(QLatin1String(amount), QLocale::c())->toString2(); }
+// Two places, a point, no trailing zeros: the export's form of an amount.
+QString fileForm(QString t)
+{
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
+}
+
+class AnUpgradedInvoice : public UpgradedBooks, public ::testing::WithParamInterface<Billed> {};
+
+TEST_P(AnUpgradedInvoice, ShowsPrintsMailsAndExportsWhatItBilledAtTheRateItBilled)
+{
+    const Billed& b = GetParam();
+    const qint64 no = invoiceOf(QLatin1String(b.order));
+    ASSERT_GT(no, 0);
+
+    // One billing of what it billed, and the pricing it billed at for what it bills later.
+    auto kept = db().selectRaw(QStringLiteral("SELECT Goods_Net, Goods_Tax, Carriage_Net, Carriage_Tax, Surcharge, "
+                                              "Surcharge_Tax, Gross FROM invoice_billing WHERE Invoice_No = ?"),
+                               {no});
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 1);
+    QStringList parts;
+    for (const QVariant& v : kept->rows[0])
+        parts << Money::fromVariant(v).toString2();
+    const QStringList expected{m(b.goods), m(b.vat), m(b.carriage), m(b.carriageVat), m(b.surcharge),
+                               m(b.surchargeVat), m(b.gross)};
+    EXPECT_EQ(parts, expected);
+    EXPECT_EQ(money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}), m(b.gross));
+    EXPECT_EQ(money("SELECT Tax_Rate FROM invoice WHERE Invoice_No = ?", {no}), m(b.rate));
+    EXPECT_EQ(money("SELECT CarrTax_Rate FROM invoice WHERE Invoice_No = ?", {no}), m(b.rate));
+    EXPECT_EQ(value("SELECT Tax_Code FROM invoice WHERE Invoice_No = ?", {no}).toString(), "T1");
+
+    const Money goodsVat = *Money::parse(QLatin1String(b.vat), QLocale::c());
+    const Money carriageVat = *Money::parse(QLatin1String(b.carriageVat), QLocale::c());
+    const Money surchargeVat = *Money::parse(QLatin1String(b.surchargeVat), QLocale::c());
+    const Money surcharge = *Money::parse(QLatin1String(b.surcharge), QLocale::c());
+    const QString vatOnGoodsAndCarriage = (MaybeMoney(goodsVat) + carriageVat)->toString2();
+    const QString allVat = (MaybeMoney(goodsVat) + carriageVat + surchargeVat)->toString2();
+
+    QWidget* inv = showInvoice(no);
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale(m(b.goods)));
+    EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale(m(b.vat)));
+    EXPECT_EQ(text(inv, "txtCarriageNet"), inLocale(m(b.carriage)));
+    EXPECT_EQ(text(inv, "txtCarriageVAT"), inLocale(m(b.carriageVat)));
+    EXPECT_EQ(text(inv, "txtSurVat"), inLocale(m(b.surchargeVat)));
+    EXPECT_EQ(text(inv, "txtTotalTax"), inLocale(allVat));
+    EXPECT_EQ(child<QLabel>(inv, "lblTaxCode")->text(), "Tax Code: T1");
+
+    ui.clear();
+    ui.answerPrint(true);
+    click(inv, "cbtPrint");
+    ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
+    const QString printed = pdfText(ui.pdfFiles[0]);
+    const auto e = [](const QString& amount) { return QRegularExpression::escape(amount); };
+    for (const QString& line : {QStringLiteral("Net:\\s+") + e(m(b.goods)), QStringLiteral("Carriage:\\s+") + e(m(b.carriage)),
+                                QStringLiteral("VAT:\\s+") + e(vatOnGoodsAndCarriage),
+                                QStringLiteral("Total\\s+") + e(m(b.gross))})
+        EXPECT_TRUE(printed.contains(QRegularExpression(line))) << line.toStdString() << "\n" << printed.toStdString();
+
+    value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
+    ui.clear();
+    ui.answerFile(out.filePath(QStringLiteral("invoice.html"))).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(inv, "cbtEmail");
+    QFile html(out.filePath(QStringLiteral("invoice.html")));
+    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
+    const QString document = QString::fromLatin1(html.readAll());
+    const auto cell = [](const char* caption, const QString& amount) {
+        return QStringLiteral("<B>%1</B></FONT></TD><TD width='14%'><FONT size=2>\u00A3%2</FONT>")
+            .arg(QLatin1String(caption), amount);
+    };
+    const QString rate = Money::parse(QLatin1String(b.rate), QLocale::c())->toPlainText();
+    for (const QString& c : {cell("Sub Total", m(b.goods)), cell("Carriage", m(b.carriage)),
+                             cell(QStringLiteral("VAT @ %1 ").arg(rate).toLatin1().constData(), allVat),
+                             cell("Total", Money::parse(QLatin1String(b.gross), QLocale::c())->toPlainText())})
+        EXPECT_TRUE(document.contains(c)) << c.toStdString();
+
+    // The ledger is sent it again, part by part, at the code it billed.
+    ASSERT_TRUE(invoices::markForUpload(db(), ctx().session, no).ok());
+    const QStringList lines = exported(no, QStringLiteral("transactions.csv"));
+    QStringList wanted{QStringLiteral(",4000,1,.*,%1,T1,%2$").arg(e(fileForm(m(b.goods))), e(fileForm(m(b.vat))))};
+    if (QLatin1String(b.carriage) != QLatin1String("0"))
+        wanted << QStringLiteral(",4100,0,.*,%1,T1,%2,,$").arg(e(fileForm(m(b.carriage))), e(fileForm(m(b.carriageVat))));
+    if (!surcharge.isZero())
+        wanted << QStringLiteral(",4400,0,.*,%1,T1,%2,,$")
+                      .arg(e(fileForm((MaybeMoney(surcharge) - surchargeVat)->toString2())), e(fileForm(m(b.surchargeVat))));
+    ASSERT_EQ(lines.size(), wanted.size()) << lines.join('\n').toStdString();
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(QRegularExpression(wanted[i]))) << lines[i].toStdString() << " is not " << wanted[i].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PreviousBooks, AnUpgradedInvoice,
+    ::testing::Values(
+        // Five cables and carriage despatched in one go; exported and paid.
+        Billed{"ONEGO", "49.95", "9.99", "12.50", "2.50", "0", "0", "20", "74.94"},
+        // Three cables and carriage paid by card: 2 % of 41.96 is 0.84, with 0.15 VAT at 17.5 %.
+        Billed{"CARD", "29.97", "5.99", "5.00", "1.00", "0.99", "0.15", "20", "42.95"},
+        // The lead and the carriage billed at the hand-over; the cables still in despatch.
+        Billed{"DIRECT", "100.00", "20.00", "8.00", "1.60", "0", "0", "20", "129.60"},
+        // The lead at the hand-over, the cable at its despatch: one billing of both.
+        Billed{"BOTH", "109.99", "22.00", "0", "0", "0", "0", "20", "131.99"},
+        // Two laptops: one despatched, the other on the remainder, both billed at the split.
+        Billed{"PART", "499.98", "100.00", "0", "0", "0", "0", "20", "599.98"},
+        // The lead, the despatch cancelled, the order handed over again with the cables.
+        Billed{"AGAIN", "149.95", "29.99", "0", "0", "0", "0", "20", "179.94"},
+        // Billed at T1 (20 %), saved with T0 since: it billed 20 % VAT.
+        Billed{"RECODED", "100.00", "20.00", "6.00", "1.20", "0", "0", "20", "127.20"},
+        // Handed over at 20 %, despatched after T1 became 17.5 % (T1 is 20 % again now).
+        Billed{"RETAXED", "39.96", "6.99", "0", "0", "0", "0", "17.5", "46.95"},
+        // Taken and despatched while T1 was 17.5 %.
+        Billed{"LOWRATE", "19.98", "3.50", "0", "0", "0", "0", "17.5", "23.48"}),
+    [](const ::testing::TestParamInfo<Billed>& info) { return std::string(info.param.order); });
+
+// ---------------------------------------------------------------- the next billing
+
+// The lead and the carriage were billed at the hand-over (129.60); the cables' despatch bills the
+// two cables and their VAT and nothing of the carriage again; the ledger gets them alone.
+TEST_F(UpgradedBooks, TheDespatchOfAHalfBilledOrderBillsItsCablesAndNoCarriageAgain)
+{
+    const qint64 order = books.orders.value(QStringLiteral("DIRECT"));
+    const qint64 no = invoiceOf(QStringLiteral("DIRECT"));
+    const QString before = balance();
+    completeDespatch(order);
+    EXPECT_EQ(money("SELECT ? - Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'", {before}),
+              "23.98");
+    EXPECT_EQ(money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}), "153.58");
+
+    QWidget* inv = showInvoice(no);
+    ASSERT_NE(inv, nullptr);
+    EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale("119.98"));
+    EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale("24.00"));
+    EXPECT_EQ(text(inv, "txtCarriageNet"), inLocale("8.00"));
+    EXPECT_EQ(text(inv, "txtCarriageVAT"), inLocale("1.60"));
+    ui.clear();
+    ui.answerPrint(true);
+    click(inv, "cbtPrint");
+    ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
+    const QString printed = pdfText(ui.pdfFiles[0]);
+    for (const char* line : {"Net:\\s+119\\.98", "Carriage:\\s+8\\.00", "VAT:\\s+25\\.60", "Total\\s+153\\.58"})
+        EXPECT_TRUE(printed.contains(QRegularExpression(QLatin1String(line)))) << line << "\n" << printed.toStdString();
+
+    const QStringList lines = exported(no, QStringLiteral("next.csv"));
+    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(lines[0].contains(QStringLiteral(",4000,1,"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",19.98,T1,4"))) << lines[0].toStdString();
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+// The remainder of a part despatch was billed when it was split off: its despatch bills nothing.
+TEST_F(UpgradedBooks, TheRemainderOfAPartDespatchLeavesWithoutBillingAgain)
+{
+    const qint64 no = invoiceOf(QStringLiteral("PART"));
+    const QString before = balance();
+    completeDespatch(books.orders.value(QStringLiteral("PART")));
+    EXPECT_EQ(balance(), before);
+    EXPECT_EQ(money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}), "599.98");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_billing WHERE Invoice_No = ?", {no}), 1);
+}
+
+}  // namespace

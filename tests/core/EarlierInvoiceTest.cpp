@@ -1,0 +1,72 @@
+#include "core/db/EarlierInvoice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+Money a(const char* text) { return *Money::parse(QLatin1String(text), QLocale::c()); }
+
+struct SplitCase {
+    const char* name;
+    const char* billed;
+    const char* rowsNet;
+    const char* taxCode;  // the order's codes as last saved
+    const char* carriageTaxCode;
+    const char* carriage;
+    const char* orderNet;  // the order's stored net and VAT
+    const char* orderTax;
+    // goods net, VAT, carriage, carriage VAT, surcharge, surcharge VAT; codes and rates
+    const char* parts;
+    const char* pricing;
+    schema::SplitRule rule;
+};
+
+class SplitOfAnEarlierInvoice : public ::testing::TestWithParam<SplitCase> {};
+
+// The settings list T0 at 0 %, T1 at 20 % and T5 at 5 %.
+TEST_P(SplitOfAnEarlierInvoice, GivesThePartsOfWhatItBilledAndTheRateItBilledThemAt)
+{
+    const SplitCase& c = GetParam();
+    schema::EarlierInvoice in;
+    in.billed = a(c.billed);
+    in.rowsNet = a(c.rowsNet);
+    in.taxCode = QLatin1String(c.taxCode);
+    in.carriageTaxCode = QLatin1String(c.carriageTaxCode);
+    in.paymentType = QStringLiteral("Account");
+    in.carriage = a(c.carriage);
+    in.orderNet = a(c.orderNet);
+    in.orderTax = a(c.orderTax);
+    const auto s = schema::splitEarlierInvoice(in, {{"T0", a("0")}, {"T1", a("20")}, {"T5", a("5")}});
+    QStringList parts;
+    for (Money m : {s.goodsNet, s.goodsTax, s.carriageNet, s.carriageTax, s.surcharge, s.surchargeTax})
+        parts << m.toString2();
+    EXPECT_EQ(parts.join(' '), QLatin1String(c.parts));
+    EXPECT_EQ(QStringLiteral("%1 %2 %3 %4").arg(s.taxCode, s.taxRate.toPlainText(), s.carriageTaxCode,
+                                                s.carriageTaxRate.toPlainText()),
+              QLatin1String(c.pricing));
+    EXPECT_EQ(s.rule, c.rule);
+    const MaybeMoney sum = MaybeMoney(s.goodsNet) + s.goodsTax + s.carriageNet + s.carriageTax + s.surcharge;
+    EXPECT_EQ(sum, MaybeMoney(in.billed));
+}
+
+using R = schema::SplitRule;
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SplitOfAnEarlierInvoice,
+    ::testing::Values(
+        SplitCase{"CarriageOnACodeOfItsOwn", "130.00", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
+                  "100.00 20.00 10.00 0.00 0.00 0.00", "T1 20 T0 0", R::Repriced},
+        // Billed at T1, saved with T0 since: the order's codes no longer give what it billed.
+        SplitCase{"CodesChangedSinceItBilled", "132.00", "100.00", "T0", "T0", "10.00", "100.00", "0.00",
+                  "100.00 20.00 10.00 2.00 0.00 0.00", "T1 20 T1 20", R::Repriced},
+        // Billed at 15 % before T1 was set to 20 %: goods and carriage share the order's code.
+        SplitCase{"RateChangedSinceItBilled", "126.50", "100.00", "T1", "T1", "10.00", "100.00", "15.00",
+                  "100.00 15.00 10.00 1.50 0.00 0.00", "T1 15 T1 15", R::RateFound},
+        // Given its order's gross when billed figures were first kept; no rows of its own.
+        SplitCase{"OrderFiguresAddUp", "60.00", "0", "T1", "T1", "0", "50.00", "10.00",
+                  "50.00 10.00 0.00 0.00 0.00 0.00", "T1 20 T1 20", R::OrderFigures},
+        // Nothing reproduces it: the carriage at the order's rate, the rest goods.
+        SplitCase{"NothingAddsUp", "50.00", "0", "T1", "T1", "10.00", "70.00", "14.00",
+                  "31.67 6.33 10.00 2.00 0.00 0.00", "T1 20 T1 20", R::Remainder}),
+    [](const ::testing::TestParamInfo<SplitCase>& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QMap>
+#include <QString>
+
+// The books of a small office kept by the previous version of the program (schema 12), as its
+// own code made them (tests/upgrade/previous/PreviousBooks.cpp, scripts/make-previous-books.sh):
+// loaded into an empty database of either engine, brought to schema 12 first and left there for
+// the upgrade to take on. The users stay out: the program makes its first administrator as on a
+// new database.
+struct PreviousBooks {
+    // The orders of the day by their names in the generator (ONEGO, CARD, DIRECT, ...).
+    QMap<QString, qint64> orders;
+};
+Result<PreviousBooks> loadPreviousBooks(Database& db);

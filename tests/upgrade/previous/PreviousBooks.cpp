@@ -1,0 +1,258 @@
+// The books of a small office kept by the previous version of the program (schema 12, before
+// invoices kept their own figures), made by that version's own windows and written out as the
+// rows of every table. scripts/make-previous-books.sh builds this file against that version and
+// runs it; it is not part of this version's build. The day:
+//   ONEGO     five cables, carriage 12.50, despatched in one go; exported; paid
+//   CARD      three cables, carriage 5.00, paid by card (2 % surcharge); exported
+//   DIRECT    a lead (direct) and two cables, carriage 8.00: the lead billed at the hand-over, the
+//             cables still in despatch at the upgrade
+//   BOTH      a lead and a cable, the lead at the hand-over and the cable at its despatch; paid
+//   PART      two laptops, one despatched and the other left on a part despatch's remainder
+//   AGAIN     a lead and five cables, the despatch cancelled, handed over again and completed
+//   RECODED   a lead and two cables, carriage 6.00, billed at T1; the despatch cancelled and the
+//             order saved with T0
+//   RETAXED   four cables handed over at T1 = 20 %, completed after T1 became 17.5 %
+//   LOWRATE   two cables taken and despatched while T1 was 17.5 %
+// T1 is back at 20 % at the end of the day.
+#include "RoadFixture.h"
+
+#include "fulfilment/windows/DespatchWindows.h"
+#include "fulfilment/windows/InvoiceWindows.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "sage/rules/TransactionExport.h"
+#include "sales/windows/SalesWindows.h"
+#include "shell/windows/OptionsWindow.h"
+#include "shell/windows/ShellWindows.h"
+#include "support/LocaleText.h"
+#include "ui/RowSetModel.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListWidget>
+#include <QTemporaryDir>
+
+namespace {
+
+class PreviousBooks : public RoadFixture {
+protected:
+    Stocked stock;
+    qint64 leads = 0;
+    QMap<QString, qint64> orders;
+
+    void pick(QWidget* w, const QVector<std::pair<qint64, const char*>>& lines)
+    {
+        QWidget* s = addItem(w);
+        ASSERT_NE(s, nullptr);
+        for (const auto& [line, quantity] : lines)
+            pickQuantity(s, QStringLiteral("CABLES"), line, QLatin1String(quantity));
+        closeStockWindows();
+        DataGrid* items = child<DataGrid>(w, "salesItemsGrd");
+        for (int r = 0; r < items->rows()->rowCount(); ++r)
+            if (items->rows()->value(r, QStringLiteral("Direct")).toString() == QLatin1String("TRUE"))
+                choose(w, QStringLiteral("CombSupplier_%1").arg(r + 1).toLatin1().constData(),
+                       QStringLiteral("Parts Wholesale"));
+    }
+    // A new order for `name` of `lines`, with carriage and paid by card when asked; its window.
+    QWidget* take(const QString& name, const QVector<std::pair<qint64, const char*>>& lines,
+                  const char* carriage = nullptr, bool card = false)
+    {
+        QWidget* w = newOrder();
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return nullptr;
+        orders[name] = text(w, "txtSalesOrderNo").toLongLong();
+        if (!lines.isEmpty())
+            pick(w, lines);
+        if (carriage) {
+            type(w, "txtCarriageNet", inLocale(carriage));
+            QTest::keyClick(child<QLineEdit>(w, "txtCarriageNet"), Qt::Key_Return);
+        }
+        if (card)
+            payByCard(w);
+        else
+            choose(w, "cboPaymentType", QStringLiteral("Account"));
+        return w;
+    }
+    void handOver(QWidget* w)
+    {
+        ui.clear();
+        click(w, "cbtDespatch");
+        EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!") << ui.messages().join('\n').toStdString();
+        windows().unloadForm(kOrderEditorName);
+    }
+    QWidget* reopen(qint64 order)
+    {
+        toolbar(QStringLiteral("Sales"));
+        QWidget* w = windows().find(kSalesOrderName);
+        EXPECT_NE(w, nullptr);
+        click(w, "cbtRefresh");
+        doubleClickRow(child<DataGrid>(w, "SalesOrderGrd"), 0, QString::number(order));
+        EXPECT_EQ(text(w, "txtSalesOrderNo").toLongLong(), order);
+        return w;
+    }
+    void cancelDespatch(qint64 order)
+    {
+        QWidget* items = openDespatchOf(order);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        click(items, "cbtCancel");
+        EXPECT_TRUE(ui.saw("This Order has been returned to Sales Pending")) << ui.messages().join('\n').toStdString();
+    }
+    void completeDespatch(qint64 order)
+    {
+        QWidget* items = openDespatchOf(order);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        ui.answerInput(QString());
+        click(items, "cbtOverride");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+    }
+    // The first laptop scanned and the despatch completed as a part despatch.
+    void partDespatch(qint64 order)
+    {
+        QWidget* items = openDespatchOf(order);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        scanInDialog(items, {QStringLiteral("LAP-0001")});
+        ui.answer(ui::Answer::Yes).answer(ui::Answer::Ok).answerInput(QString());
+        click(items, "cbtComplete");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+    }
+    void markPaid(qint64 order)
+    {
+        toolbar(QStringLiteral("Invoices"));
+        QWidget* w = windows().find(kInvoiceWindowName);
+        ASSERT_NE(w, nullptr);
+        click(w, "cbtRefresh");
+        const qint64 invoice = number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {order});
+        doubleClickRow(child<DataGrid>(w, "InvoiceGrd"), 0, QString::number(invoice));
+        auto* paid = child<QCheckBox>(w, "chkPaid");
+        ASSERT_TRUE(paid->isEnabled());
+        QTest::mouseClick(paid, Qt::LeftButton);
+        EXPECT_EQ(value("SELECT Paid FROM invoice WHERE Invoice_No = ?", {invoice}).toString(), "TRUE");
+    }
+    // T1 taken out on the Financial page and entered again at `percent`.
+    void retaxT1(const char* percent)
+    {
+        menu("mnuMainOptions");
+        auto* options = windows().find<OptionsWindow>(kOptionsName);
+        ASSERT_NE(options, nullptr);
+        options->ClickToolbar(3);
+        auto* codes = child<QListWidget>(options, "lstTaxCode");
+        const auto found = codes->findItems(QStringLiteral("T1"), Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        codes->setCurrentItem(found[0]);
+        found[0]->setSelected(true);
+        click(options, "cbtRemove");
+        ASSERT_EQ(text(options, "txtTaxCode"), "T1");
+        type(options, "txtTaxPercent", inLocale(percent));
+        click(options, "cbtTaxAdd");
+        windows().unloadForm(kOptionsName);
+        EXPECT_EQ(value("SELECT Value FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'").toString(),
+                  QLatin1String(percent));
+    }
+
+    // Every table's rows as text (null stays null), in key order.
+    void writeBooks(const QString& path)
+    {
+        auto tables = db().selectRaw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                                    "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+        ASSERT_TRUE(tables.ok());
+        QJsonArray out;
+        for (const auto& t : tables->rows) {
+            const QString name = t.value(0).toString();
+            auto columns = db().selectRaw(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name});
+            ASSERT_TRUE(columns.ok());
+            QJsonArray names;
+            QStringList list;
+            for (const auto& c : columns->rows) {
+                names.append(c.value(0).toString());
+                list << c.value(0).toString();
+            }
+            auto rows = db().selectRaw(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(list.join(", "), name));
+            ASSERT_TRUE(rows.ok());
+            QJsonArray data;
+            for (const auto& r : rows->rows) {
+                QJsonArray row;
+                for (const QVariant& v : r)
+                    row.append(v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+                data.append(row);
+            }
+            out.append(QJsonObject{{"table", name}, {"columns", names}, {"rows", data}});
+        }
+        QJsonObject orderNames;
+        for (auto it = orders.begin(); it != orders.end(); ++it)
+            orderNames.insert(it.key(), it.value());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QJsonDocument(QJsonObject{{"schema", 12}, {"orders", orderNames}, {"tables", out}})
+                    .toJson(QJsonDocument::Indented));
+    }
+};
+
+TEST_F(PreviousBooks, ADayOfAnOffice)
+{
+    ASSERT_FALSE(server) << "the books are made on SQLite";
+    stock = stockUp(2);
+    bookInDirectLine(QStringLiteral("LEAD"), QStringLiteral("100.00"));
+    leads = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'LEAD'");
+
+    handOver(take("ONEGO", {{stock.cables, "5"}}, "12.50"));
+    completeDespatch(orders["ONEGO"]);
+    handOver(take("CARD", {{stock.cables, "3"}}, "5.00", true));
+    completeDespatch(orders["CARD"]);
+    handOver(take("DIRECT", {{leads, "1"}, {stock.cables, "2"}}, "8.00"));
+    handOver(take("BOTH", {{leads, "1"}, {stock.cables, "1"}}));
+    completeDespatch(orders["BOTH"]);
+    markPaid(orders["ONEGO"]);
+    markPaid(orders["BOTH"]);
+    QTemporaryDir exports;
+    auto sent = sage::exportTransactions(db(), exports.filePath("transactions.csv"), QStringLiteral("T1"),
+                                         QDate::currentDate());
+    ASSERT_TRUE(sent.ok());
+
+    {
+        QWidget* w = take("PART", {});
+        QWidget* s = addItem(w);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), 2);
+        closeStockWindows();
+        choose(w, "cboPaymentType", QStringLiteral("Account"));
+        handOver(w);
+        partDespatch(orders["PART"]);
+    }
+
+    handOver(take("AGAIN", {{leads, "1"}, {stock.cables, "5"}}));
+    cancelDespatch(orders["AGAIN"]);
+    handOver(reopen(orders["AGAIN"]));
+    completeDespatch(orders["AGAIN"]);
+
+    handOver(take("RECODED", {{leads, "1"}, {stock.cables, "2"}}, "6.00"));
+    cancelDespatch(orders["RECODED"]);
+    {
+        QWidget* w = reopen(orders["RECODED"]);
+        choose(w, "cboSalesTax", QStringLiteral("T0"));
+        choose(w, "cboCarrTax", QStringLiteral("T0"));
+        ui.clear();
+        click(w, "cbtSave");
+        windows().unloadForm(kOrderEditorName);
+        EXPECT_EQ(value("SELECT Tax_Code FROM sales_order WHERE Sales_Order_No = ?", {orders["RECODED"]}).toString(),
+                  "T0")
+            << ui.messages().join('\n').toStdString();
+    }
+
+    handOver(take("RETAXED", {{stock.cables, "4"}}));
+    retaxT1("17.5");
+    completeDespatch(orders["RETAXED"]);
+    handOver(take("LOWRATE", {{stock.cables, "2"}}));
+    completeDespatch(orders["LOWRATE"]);
+    retaxT1("20");
+
+    writeBooks(qEnvironmentVariable("ORVANTA_PREVIOUS_BOOKS", QStringLiteral("previous-books.json")));
+}
+
+}  // namespace
