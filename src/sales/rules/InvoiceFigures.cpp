@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "sales/rules/OrderTotals.h"
+#include "sales/rules/SalesQueries.h"
 
 #include <algorithm>
 #include <array>
@@ -81,8 +82,6 @@ const NamedQuery BillingSent{"InvoiceBillingCmd", "sent",
 // takes them, before it reads anything of the invoice: a billing another workstation made
 // meanwhile has committed by then, and the reads after the locks see it (on PostgreSQL each
 // statement reads what was committed when it starts).
-const NamedQuery OrderToMark{"GetInvSOCmd", "export lock",
-                             "SELECT Sales_Order_No FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
 const NamedQuery InvoiceToMark{"AnotherInvoiceCmd", "export lock",
                                "SELECT Invoice_No FROM invoice WHERE Invoice_No = ?{FOR_UPDATE}"};
 const NamedQuery InvoiceSent{"AnotherInvoiceCmd", "uploaded",
@@ -504,7 +503,7 @@ Result<QVector<InvoiceToExport>> invoicesToExport(Database& db)
 
 Result<bool> recordExported(Database& db, const InvoiceToExport& sent)
 {
-    if (auto lock = db.select(OrderToMark, {sent.orderNo}); !lock)
+    if (auto lock = db.select(sq::OrderLock, {sent.orderNo}); !lock)
         return lock.error();
     auto invoice = db.select(InvoiceToMark, {sent.invoiceNo});
     if (!invoice)
