@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSet>
 #include <random>
 
 namespace seed {
@@ -653,18 +654,31 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     }
 
     // ---- sales orders and the documents behind them
-    SEED_TRY(documents(db, made, base, customers, customerNames, orderHolds, orderValue, lines, poComplete, scale.seed, scale.schemaVersion, tell));
+    SEED_TRY(documents(db, made, base, customers, customerNames, orderHolds, orderValue, lines, poComplete, scale.seed,
+                       scale.schemaVersion, tell));
 
     // ---- keys continue after the rows made here
     if (db.dialect().isPostgres()) {
+        // A database left at an earlier schema lacks the tables of the later steps.
+        auto there = db.selectRaw(QStringLiteral("SELECT table_name FROM information_schema.tables "
+                                                 "WHERE table_schema = current_schema()"));
+        if (!there)
+            return there.error();
+        QSet<QString> present;
+        for (const auto& row : there->rows)
+            present.insert(row.value(0).toString().toLower());
+        QVector<schema::Table> tables;
         for (const schema::Table& t : schema::tables())
+            if (present.contains(QString::fromLatin1(t.name).toLower()))
+                tables.append(t);
+        for (const schema::Table& t : tables)
             for (const schema::Column& c : t.columns)
                 if (c.kind == schema::Kind::AutoNumber)
                     SEED_TRY(db.execRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', '%2'), "
                                                        "COALESCE((SELECT max(%2) FROM %1), 0) + 1, false)")
                                             .arg(QLatin1String(t.name), QString::fromLatin1(c.name).toLower())));
         QStringList names;
-        for (const schema::Table& t : schema::tables())
+        for (const schema::Table& t : tables)
             names << QLatin1String(t.name);
         SEED_TRY(db.execRaw(QStringLiteral("VACUUM ANALYZE ") + names.join(QStringLiteral(", "))));
     } else {

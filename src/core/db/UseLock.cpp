@@ -26,16 +26,18 @@ struct Held {
     int connections = 0;
 };
 
+// Kept to the end of the program (never destroyed): a connection closed by a static's
+// destructor still finds them.
 std::mutex& guard()
 {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;
+    return *m;
 }
 
 QHash<QString, Held>& held()
 {
-    static QHash<QString, Held> h;
-    return h;
+    static auto* h = new QHash<QString, Held>;
+    return *h;
 }
 
 QString keyOf(const QString& databaseFile) { return QFileInfo(databaseFile).absoluteFilePath(); }
