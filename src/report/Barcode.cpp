@@ -6,9 +6,18 @@
 
 namespace report {
 
+QString code39Capitals(const QString& data)
+{
+    QString capitals = data;
+    for (QChar& c : capitals)
+        if (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+            c = QChar(c.unicode() - 'a' + 'A');
+    return capitals;
+}
+
 QString drawCode39(QPainter& painter, const QRectF& box, const QString& data)
 {
-    const QByteArray bytes = data.toUpper().toLatin1();
+    const QByteArray bytes = code39Capitals(data).toLatin1();
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
     if (!symbol)
         return QStringLiteral("The barcode could not be made.");

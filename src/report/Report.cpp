@@ -402,7 +402,7 @@ public:
                 if (data.isEmpty())
                     break;
                 QRectF bars = r;
-                const QString readable = QLatin1Char('*') + data.toUpper() + QLatin1Char('*');
+                const QString readable = QLatin1Char('*') + code39Capitals(data) + QLatin1Char('*');
                 if (item.m_readable) {
                     m_p.setFont(item.m_font);
                     const QFontMetricsF fm(item.m_font, m_p.device());

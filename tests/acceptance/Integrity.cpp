@@ -58,8 +58,11 @@ QStringList integrityFaults(Database& db)
                           .arg(r[0].toLongLong())
                           .arg(r[1].toLongLong())
                           .arg(r[2].toLongLong());
+    // Order lines of one multi-item line carry its barcode, in stock and among the released rows
+    // alike (part of a sold line gone to the supplier); a unit's barcode is its own.
     for (const auto& r : rowsOf(QStringLiteral("SELECT s.Barcode_No FROM stock_items s JOIN released_items r "
-                                               "ON r.Barcode_No = s.Barcode_No")).rows)
+                                               "ON r.Barcode_No = s.Barcode_No "
+                                               "WHERE s.Multi_Item IS NULL OR s.Multi_Item <> 'TRUE'")).rows)
         faults << QStringLiteral("unit %1 is both in stock and released").arg(r[0].toString());
     for (const auto& r : rowsOf(QStringLiteral("SELECT i.Invoice_No FROM invoice i WHERE NOT EXISTS "
                                                "(SELECT 1 FROM invoice_items t WHERE t.Sales_Order_No = i.Sales_Order_No)")).rows)

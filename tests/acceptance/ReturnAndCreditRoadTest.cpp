@@ -7,13 +7,16 @@
 #include "core/Money.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "returns/windows/ReturnWindows.h"
+#include "returns/rules/ReturnedUnit.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -269,6 +272,154 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     // The credited units stay where their ways took them.
     EXPECT_EQ(counters(laptops), "1/0/1");
     EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Batch_Code = ?", {laptops}), 2);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+// Part of an order line comes back: 2 of the 5 cables sold from the multi-item line of 25. What
+// came back goes into stock once, whichever window puts it there first, and the sale of the 3
+// the customer kept stays recorded.
+struct LinePartCase {
+    const char* name;
+    const char* unitAction;   // the returned-unit window's button before the credit, or nullptr
+    bool asFaulty;            // the credit note's stock action taken after the credit
+    const char* afterUnit;    // the cables' counters after the returned-unit window's action
+    const char* afterCredit;  // and after the credit note's
+};
+
+class LinePartBack : public ReturnAndCreditRoad, public ::testing::WithParamInterface<LinePartCase> {
+protected:
+    // The credit note's popup entry, chosen on the note's only item.
+    void creditStockAction(QWidget* note, bool asFaulty)
+    {
+        auto* grid = child<DataGrid>(note, "ItemsGrd");
+        ASSERT_EQ(grid->rows()->rowCount(), 1);
+        grid->selectRowIndex(0);
+        auto* popup = child<QMenu>(note, "mnuCreditsPop");
+        auto* entry = popup->findChild<QAction*>(asFaulty ? "mnuFaultyStock" : "mnuReturnStock");
+        ASSERT_NE(entry, nullptr);
+        entry->trigger();
+    }
+};
+
+TEST_P(LinePartBack, GoesBackIntoStockOnceAndTheRestStaysSold)
+{
+    const LinePartCase& c = GetParam();
+    const Sold sold = sellEverything(1);
+    ASSERT_GT(sold.invoice, 0);
+    const qint64 cables = sold.stock.cables;
+    const QString code = value("SELECT Barcode_No FROM released_items WHERE Batch_Code = ?", {cables}).toString();
+    ASSERT_FALSE(code.isEmpty());
+    EXPECT_EQ(counters(cables), "20/0/0");
+
+    toolbar(QStringLiteral("Returns"));
+    QWidget* list = windows().find(kReturnsListName);
+    ASSERT_NE(list, nullptr);
+    click(list, "cbtNewReturn");
+    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    ASSERT_NE(record, nullptr);
+    const qint64 ret = record->currentReturnNum();
+    ui.clear();
+    ui.answerInput(code).answerInput(QStringLiteral("2"));
+    answerFault(QString());
+    click(record, "cbtScan");
+    ASSERT_EQ(number("SELECT Quantity FROM returned_items WHERE Return_No = ?", {ret}), 2)
+        << ui.messages().join(QLatin1Char('\n')).toStdString();
+
+    if (c.unitAction) {
+        QWidget* unit = openReturnedUnit(record, code);
+        ASSERT_NE(unit, nullptr);
+        ui.clear();
+        ui.answer(ui::Answer::Yes);
+        click(unit, c.unitAction);
+        EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(counters(cables), c.afterUnit);
+
+    ui.clear();
+    ui.answer(ui::Answer::No).answerPrint(true);
+    click(record, "cbtCredit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+    ASSERT_GT(credit, 0) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    QWidget* note = openCreditNote(1, credit);
+    ASSERT_NE(note, nullptr);
+    ui.clear();
+    creditStockAction(note, c.asFaulty);
+    if (c.unitAction)
+        EXPECT_EQ(ui.messages(), QStringList{"Item could not be found in Sold Items database"});
+    else
+        EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(counters(cables), c.afterCredit);
+
+    // Once back, the credit note's second try is refused as well, and the returned-unit window
+    // no longer acts on the return its credit completed.
+    ui.clear();
+    creditStockAction(note, false);
+    EXPECT_EQ(ui.messages(), QStringList{"Item could not be found in Sold Items database"});
+    returns::OutcomeRequest restock;
+    restock.returnNo = ret;
+    restock.barcode = code;
+    restock.outcome = returns::Outcome::Restocked;
+    EXPECT_FALSE(returns::recordOutcome(db(), ctx().session, restock).ok());
+    EXPECT_EQ(counters(cables), c.afterCredit);
+
+    // The sale of the cables the customer kept stays on record against the order.
+    auto kept = db().selectRaw(QStringLiteral("SELECT Quantity, Sales_Order_No, Return_No FROM released_items "
+                                              "WHERE Batch_Code = ?"),
+                               {cables});
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->value(0, "Sales_Order_No").toLongLong(), sold.order);
+    EXPECT_TRUE(kept->value(0, "Return_No").isNull());
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cables, LinePartBack,
+    ::testing::Values(LinePartCase{"RestockedThenReturnedToStock", "cbtRestock", false, "22/0/0", "22/0/0"},
+                      LinePartCase{"RestockedThenReturnedAsFaulty", "cbtRestock", true, "22/0/0", "22/0/0"},
+                      LinePartCase{"SentToSupplierThenReturnedToStock", "cbtSupplier", false, "20/0/0", "20/0/0"},
+                      LinePartCase{"ReturnedToStockByTheCreditAlone", nullptr, false, "20/0/0", "22/0/0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Send to Supplier moves only the 2 that came back: a stock row of its own at SUPPLIER, while the
+// order's line keeps the sale of the other 3.
+TEST_F(ReturnAndCreditRoad, SendingPartOfAnOrderLineToTheSupplierMovesOnlyWhatCameBack)
+{
+    const Sold sold = sellEverything(1);
+    const qint64 cables = sold.stock.cables;
+    const QString code = value("SELECT Barcode_No FROM released_items WHERE Batch_Code = ?", {cables}).toString();
+    toolbar(QStringLiteral("Returns"));
+    click(windows().find(kReturnsListName), "cbtNewReturn");
+    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    ASSERT_NE(record, nullptr);
+    const qint64 ret = record->currentReturnNum();
+    ui.answerInput(code).answerInput(QStringLiteral("2"));
+    answerFault(QString());
+    click(record, "cbtScan");
+    QWidget* unit = openReturnedUnit(record, code);
+    ASSERT_NE(unit, nullptr);
+    ui.answer(ui::Answer::Yes);
+    click(unit, "cbtSupplier");
+    EXPECT_EQ(returnedStatus(ret, code), "Returned to Supplier");
+
+    auto atSupplier = db().selectRaw(QStringLiteral("SELECT Quantity, Location, Status, Sales_Order_No, Return_No "
+                                                    "FROM stock_items WHERE Batch_Code = ?"),
+                                     {cables});
+    ASSERT_TRUE(atSupplier.ok());
+    ASSERT_EQ(atSupplier->size(), 1);
+    EXPECT_EQ(atSupplier->value(0, "Quantity").toLongLong(), 2);
+    EXPECT_EQ(atSupplier->text(0, "Location"), "SUPPLIER");
+    EXPECT_EQ(atSupplier->text(0, "Status"), "In Stock");
+    EXPECT_TRUE(atSupplier->value(0, "Sales_Order_No").isNull());
+    EXPECT_EQ(atSupplier->value(0, "Return_No").toLongLong(), ret);
+    auto kept = db().selectRaw(QStringLiteral("SELECT Status, Sales_Order_No, Invoice_No FROM released_items "
+                                              "WHERE Batch_Code = ?"),
+                               {cables});
+    ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->text(0, "Status"), "Sold");
+    EXPECT_EQ(kept->value(0, "Sales_Order_No").toLongLong(), sold.order);
+    EXPECT_EQ(counters(cables), "20/0/0") << "what went to the supplier is not for sale";
     EXPECT_EQ(integrityFaults(), QStringList());
 }
 

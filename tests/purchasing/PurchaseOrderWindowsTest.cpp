@@ -157,6 +157,51 @@ TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndComp
     EXPECT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), 0);  // the Pending tab
 }
 
+// Complete saves, says so, and completes: a line added and ticked received on another
+// workstation while "Purchase Order Saved" waits is completed with the order, and the completed
+// order's totals are those of its lines, that one included.
+TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCompletedTotals)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    fillHeader(e);
+    addLine(e, "1", "20.00");
+    clickReceived(e, 0);
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    bool added = false;
+    ui.clear();
+    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
+        if (added || a.text != QLatin1String("Purchase Order Saved"))
+            return;
+        added = true;
+        LineForm f;
+        f.category = QStringLiteral("LAPTOP");
+        f.manufacturer = QStringLiteral("DELL");
+        f.quantityText = QStringLiteral("2");
+        f.unitPriceText = QStringLiteral("250.00");
+        const auto values = checkLine(f, QLocale(QLocale::English, QLocale::UnitedKingdom));
+        ASSERT_TRUE(std::holds_alternative<LineValues>(values));
+        auto line = purchasing::addLine(*other, po, f, std::get<LineValues>(values));
+        ASSERT_TRUE(line.ok()) << line.error().description.toStdString();
+        ASSERT_TRUE(setReceived(*other, po, *line, true).ok());
+    };
+
+    click(e, "cbtComplete");
+    ASSERT_TRUE(added) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+    auto order = loadOrder(t.db(), po);
+    ASSERT_TRUE(order.ok() && order->has_value());
+    const OrderHeader& h = **order;
+    EXPECT_EQ(h.status, kComplete);
+    EXPECT_EQ(loadLines(t.db(), po)->size(), 2);
+    // 20.00 + 2 x 250.00 at 17.5 %: 520.00 net, 91.00 VAT.
+    EXPECT_EQ(h.net.toString2(), "520.00");
+    EXPECT_EQ(h.tax.toString2(), "91.00");
+    EXPECT_EQ(h.gross.toString2(), "611.00");
+    EXPECT_EQ(editor(), nullptr);
+}
+
 TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysSo)
 {
     PurchaseOrderEditor* e = newOrder();

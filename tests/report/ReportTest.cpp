@@ -1,3 +1,4 @@
+#include "report/Barcode.h"
 #include "report/Labels.h"
 #include "report/Output.h"
 #include "report/Report.h"
@@ -279,6 +280,47 @@ TEST(ReportOutput, AValueCode39CannotHoldFailsTheRender)
     EXPECT_FALSE(out.ok);
     EXPECT_TRUE(out.error.contains(QStringLiteral("AB#12"))) << out.error.toStdString();
 }
+
+// A text Code 39 is asked to print: drawn when its capitals are the same characters one for one
+// and Code 39 holds them, else refused with the same message, never drawn as another value.
+struct Code39Case {
+    const char* name;
+    const char* data;  // UTF-8
+    bool drawn;
+};
+
+class Code39Text : public ::testing::TestWithParam<Code39Case> {};
+
+TEST_P(Code39Text, IsDrawnOrRefusedAsItsCapitalsAllow)
+{
+    const QString data = QString::fromUtf8(GetParam().data);
+    QImage image(800, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    const QString why = report::drawCode39(painter, QRectF(0, 0, 800, 200), data);
+    painter.end();
+    int dark = 0;
+    for (int x = 0; x < image.width(); ++x)
+        dark += qGray(image.pixel(x, 100)) < 128 ? 1 : 0;
+    if (GetParam().drawn) {
+        EXPECT_TRUE(why.isEmpty()) << why.toStdString();
+        EXPECT_GT(dark, 0) << "bars across the middle";
+        return;
+    }
+    EXPECT_TRUE(why.startsWith(QStringLiteral("\"%1\" cannot be printed as a Code 39 barcode: ").arg(data)))
+        << why.toStdString();
+    EXPECT_EQ(dark, 0) << "nothing is drawn";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, Code39Text,
+    ::testing::Values(Code39Case{"Capitals", "AB-12", true}, Code39Case{"SmallLettersPrintAsCapitals", "ab-12 $/+%.", true},
+                      Code39Case{"Cyrillic", "Ж1", false},
+                      Code39Case{"SharpS", "straße1", false},    // capitals STRASSE1
+                      Code39Case{"Ligature", "ﬁx9", false},      // capitals FIX9
+                      Code39Case{"DotlessI", "ıd7", false},      // capitals ID7, as of "id7"
+                      Code39Case{"LatinSmallWithCapital", "é1", false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Windows print through the UI services; the scripted ones write PDF files.
 TEST(ReportOutput, PrintGoesThroughTheUiServices)

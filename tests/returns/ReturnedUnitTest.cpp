@@ -2,6 +2,7 @@
 
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/DespatchItems.h"
+#include "returns/rules/Credits.h"
 
 #include <QThread>
 #include <atomic>
@@ -117,6 +118,66 @@ TEST_F(Outcomes, RestockingAMultiItemLineAddsTheReturnedQuantityOnce)
     EXPECT_FALSE(apply(Outcome::Restocked, "BULK").ok());
     EXPECT_EQ(countersOf(bulk).value(0), 5);
 }
+
+// An order line of 5 from a multi-item line, 2 of them returned and dealt with here: they are
+// back once. The credit note's stock actions no longer find them among the sold units, and the
+// sale of the 3 the customer kept stays on record.
+struct LinePartCase {
+    const char* name;
+    Outcome outcome;
+    bool asFaulty;        // the credit note's action tried afterwards
+    qint64 available;     // the line's available count afterwards (3 before)
+    qint64 atSupplier;    // the quantity of the stock row at SUPPLIER, 0 for none
+};
+
+class PartOfAnOrderLine : public ReturnFixture, public ::testing::WithParamInterface<LinePartCase> {};
+
+TEST_P(PartOfAnOrderLine, ComesBackOnceWhicheverWindowTriesAgain)
+{
+    const LinePartCase& c = GetParam();
+    const qint64 bulk = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 3}});
+    rows.releasedUnit(bulk, {{"Barcode_No", "BULK"}, {"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Status", "Sold"},
+                             {"Sales_Order_No", 5}, {"Invoice_No", 3}, {"Return_No", ret}});
+    booked("BULK", 0, 2);
+    const qint64 credit = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
+    rows.insert("credit_items", {{"credit_no", credit}, {"barcode_no", "BULK"}, {"quantity", 2}});
+
+    auto first = apply(c.outcome, "BULK");
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    EXPECT_EQ(countersOf(bulk).value(0), c.available);
+
+    auto again = credit::returnCreditItem(t.db(), credit, "BULK", c.asFaulty);
+    ASSERT_TRUE(again.ok());
+    EXPECT_EQ(again->outcome, credit::StockAction::NotReleased);
+    EXPECT_EQ(credit::stockActionMessage(again->outcome, c.asFaulty), "Item could not be found in Sold Items database");
+    EXPECT_EQ(countersOf(bulk), (QList<qint64>{c.available, 0, 0}));
+
+    auto kept = t->selectRaw("SELECT Status, Sales_Order_No, Invoice_No FROM released_items WHERE Barcode_No = 'BULK'");
+    ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->text(0, "Status"), "Sold");
+    EXPECT_EQ(kept->value(0, "Sales_Order_No").toLongLong(), 5);
+    EXPECT_EQ(kept->value(0, "Invoice_No").toLongLong(), 3);
+    auto inStock = t->selectRaw("SELECT Quantity, Location, Status, Sales_Order_No, Return_No FROM stock_items "
+                                "WHERE Barcode_No = 'BULK'");
+    if (c.atSupplier == 0) {
+        EXPECT_TRUE(inStock->isEmpty());
+        return;
+    }
+    ASSERT_EQ(inStock->size(), 1);
+    EXPECT_EQ(inStock->value(0, "Quantity").toLongLong(), c.atSupplier);
+    EXPECT_EQ(inStock->text(0, "Location"), "SUPPLIER");
+    EXPECT_EQ(inStock->text(0, "Status"), "In Stock");
+    EXPECT_TRUE(inStock->value(0, "Sales_Order_No").isNull());
+    EXPECT_EQ(inStock->value(0, "Return_No").toLongLong(), ret);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, PartOfAnOrderLine,
+    ::testing::Values(LinePartCase{"RestockedThenReturnedToStock", Outcome::Restocked, false, 5, 0},
+                      LinePartCase{"RestockedThenReturnedAsFaulty", Outcome::Restocked, true, 5, 0},
+                      LinePartCase{"SentToSupplierThenReturnedToStock", Outcome::ToSupplier, false, 3, 2},
+                      LinePartCase{"SentToSupplierThenReturnedAsFaulty", Outcome::ToSupplier, true, 3, 2}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NotFoundCase {
     const char* name;

@@ -1,5 +1,7 @@
 #include "fulfilment/windows/DespatchNotes.h"
 
+#include "report/Barcode.h"
+
 namespace {
 
 const QString kDate = QStringLiteral("dd/MM/yyyy");
@@ -9,7 +11,7 @@ QFont tahomaBold() { return report::font(QStringLiteral("Tahoma"), 8.25, true); 
 // The characters Code 39 holds (a lower-case letter prints as its capital).
 bool code39Holds(const QString& text)
 {
-    for (const QChar c : text.toUpper())
+    for (const QChar c : report::code39Capitals(text))
         if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || QStringLiteral(" -.$/+%").contains(c)))
             return false;
     return !text.isEmpty();

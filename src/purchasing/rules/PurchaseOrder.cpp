@@ -166,7 +166,9 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
 
 // ---- completing and deleting
 
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
+namespace {
+
+Result<CompleteOutcome> complete(Database& db, qint64 poNo, const OrderForm* form, const QLocale& locale)
 {
     return inTransaction(db, [&]() -> Result<CompleteOutcome> {
         // The order is held before its lines are read, so a line marked, added or deleted on
@@ -184,15 +186,38 @@ Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
         auto done = db.exec(q::PoComplete, {poNo, poNo, poNo});
         if (!done)
             return done.error();
-        if (*done > 0) {
-            db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
-            return CompleteOutcome::Completed;
-        }
         auto lines = loadLines(db, poNo);
         if (!lines)
             return lines.error();
-        return lines->isEmpty() ? CompleteOutcome::NoLines : CompleteOutcome::NotReceived;
+        if (*done == 0)
+            return lines->isEmpty() ? CompleteOutcome::NoLines : CompleteOutcome::NotReceived;
+        // The lines read under the order's lock are the ones completed: the totals are theirs,
+        // not the save's, which another workstation's line may have come after.
+        if (form) {
+            const std::optional<Money> carriage = parseCarriage(form->carriageNetText, locale);
+            if (!carriage)
+                return DbError::make(0, QStringLiteral("Carriage Net value is not numeric!"), DbError::Kind::Refused);
+            const std::optional<Totals> t = totalsOver(*lines, *form, *carriage);
+            if (!t)
+                return tooLarge();
+            auto stored = db.exec(q::PoCompletedTotals, {t->net.toSql(), t->tax.toSql(), t->carriageNet.toSql(),
+                                                         t->carriageTax.toSql(), t->gross.toSql(),
+                                                         t->surcharge.toSql(), poNo});
+            if (!stored)
+                return stored.error();
+        }
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
+        return CompleteOutcome::Completed;
     });
+}
+
+}  // namespace
+
+Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo) { return complete(db, poNo, nullptr, QLocale()); }
+
+Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale)
+{
+    return complete(db, poNo, &form, locale);
 }
 
 Result<bool> deleteOrder(Database& db, qint64 poNo)

@@ -82,7 +82,13 @@ enum class CompleteOutcome { Completed, NotReceived, NoLines, Missing, AlreadyCo
 // Sets a pending order whose every line is received to 'Complete' (Checked 'TRUE'), in one
 // transaction that holds the order and judges the lines as they are once it holds it: a line
 // marked not received, or added, on another workstation before then refuses the completion.
+// The stored totals are left as the last save wrote them.
 Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo);
+// The same completion, storing with it the totals of `form` (the header as it was saved) over
+// the lines it judges: a line added, changed or ticked on another workstation since the save is
+// in the totals of the completed order, so the order always adds up.
+Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo, const OrderForm& form,
+                                      const QLocale& locale = QLocale());
 // Deletes the order and its lines in one transaction that holds the order first, so no line
 // added at the same moment outlives it; false when there was no such order.
 Result<bool> deleteOrder(Database& db, qint64 poNo);

@@ -30,6 +30,9 @@ const NamedQuery PoComplete{"POrderCmd", "complete",
                             "AND EXISTS (SELECT 1 FROM purchase_order_items WHERE PO_No = ?) "
                             "AND NOT EXISTS (SELECT 1 FROM purchase_order_items WHERE PO_No = ? "
                             "AND (Received IS NULL OR UPPER(TRIM(Received)) <> 'TRUE'))"};
+const NamedQuery PoCompletedTotals{"POrderCmd", "completed totals",
+                                   "UPDATE purchase_order SET Net = ?, Tax = ?, Carriage_Net = ?, Carriage_Tax = ?, "
+                                   "Gross = ?, Surcharge_Amount = ? WHERE PO_No = ?"};
 const NamedQuery PoDeleteLines{"POItemsCmd", "delete order",
                                "DELETE FROM purchase_order_items WHERE PO_No = ?"};
 const NamedQuery PoDeleteHeader{"POrderCmd", "delete", "DELETE FROM purchase_order WHERE PO_No = ?"};

@@ -11,6 +11,7 @@ extern const NamedQuery PoHeader;          // SelPOrderCmd
 extern const NamedQuery PoLock;            // SelPOrderCmd, taken before a write
 extern const NamedQuery PoSave;
 extern const NamedQuery PoComplete;
+extern const NamedQuery PoCompletedTotals;
 extern const NamedQuery PoDeleteLines;
 extern const NamedQuery PoDeleteHeader;
 extern const NamedQuery PoList;            // POListCmd

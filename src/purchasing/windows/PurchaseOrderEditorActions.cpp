@@ -153,7 +153,7 @@ void PurchaseOrderEditor::complete()
         return;
     auto r = [&] {
         ui::BusyCursor busy;
-        return completeOrder(*m_ctx.db, m_poNo);
+        return completeOrder(*m_ctx.db, m_poNo, form());
     }();
     if (!r) {
         reportError(objectName(), QStringLiteral("cbtComplete"), r.error(), this);

@@ -4,6 +4,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/Schema.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 
@@ -73,6 +74,20 @@ const NamedQuery StockSentBack{"StockItemCheckCmd", "sent back",
 const NamedQuery ReleasedSentBack{"ReleasedItemCheckCmd", "sent back",
                                   "UPDATE released_items SET Location = ?, Fault_Report = ? WHERE id = ?"};
 
+// An order line of a multi-item line comes back in part: the quantity returned is put back, and
+// what the customer kept stays sold, no longer the return's to put back a second time (from the
+// credit note's stock actions).
+const NamedQuery ReleasedLineKept{"ReleasedItemCheckCmd", "line kept",
+                                  "UPDATE released_items SET Return_No = NULL WHERE id = ? AND Return_No = ?"};
+const QString kUnitColumns = schema::unitColumnList();
+const NamedQuery ReleasedLinePartToStock{"ReturnItem", "part of a line",
+                                         "INSERT INTO stock_items (" + kUnitColumns + ") SELECT " + kUnitColumns
+                                             + " FROM released_items WHERE id = ? RETURNING id"};
+const NamedQuery StockLinePartAtSupplier{"StockItemCheckCmd", "part of a line to supplier",
+                                         "UPDATE stock_items SET Quantity = ?, Status = 'In Stock', Allocated = 'FALSE', "
+                                         "Fault_Report = ?, Location = 'SUPPLIER', Sales_Order_No = NULL, "
+                                         "Despatch_No = NULL, Invoice_No = NULL, Return_No = ? WHERE id = ?"};
+
 // The return's despatch still to go: a unit sent back joins it, never one already complete.
 const NamedQuery PendingReturnDespatch{"DespatchCmd", "pending of a return",
                                        "SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Return = 'TRUE' "
@@ -99,6 +114,7 @@ struct UnitRow {
     qint64 id = 0;
     qint64 batchCode = 0;
     bool multiItem = false;
+    qint64 quantity = 1;
     QVariant report;
     QVariant location;
     QVariant status;
@@ -137,6 +153,8 @@ Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& o
     u.id = text::num(found->value(0, QStringLiteral("id")));
     u.batchCode = text::num(found->value(0, QStringLiteral("Batch_Code")));
     u.multiItem = text::isTrue(found->value(0, QStringLiteral("Multi_Item")));
+    if (const QVariant q = found->value(0, QStringLiteral("Quantity")); !q.isNull())
+        u.quantity = text::num(q);
     u.report = found->value(0, QStringLiteral("Fault_Report"));
     u.location = found->value(0, QStringLiteral("Location"));
     if (u.where == UnitRow::Where::Stock) {
@@ -175,6 +193,12 @@ struct Context {
     qint64 salesOrderNo = 0;  // the return's sale
 
     Result<UnitRow> unit() { return findUnit(db, request.barcode.trimmed(), {request.returnNo, salesOrderNo}); }
+    // How many the return took back: of an order line of a multi-item line, part of it.
+    qint64 quantityReturned() const
+    {
+        const QVariant qty = returned.value(0, QStringLiteral("Quantity"));
+        return qty.isNull() ? 1 : text::num(qty);
+    }
 };
 
 Status writeLog(Context& c)
@@ -259,10 +283,11 @@ Status restocked(Context& c)
         return refused(kRestockNotFound);
     if (u->multiItem) {
         // The line takes back the quantity returned; the sold line stays among the released units.
-        const QVariant qty = c.returned.value(0, QStringLiteral("Quantity"));
-        const qint64 quantity = qty.isNull() ? 1 : text::num(qty);
-        if (auto s = counters::restock(c.db, u->batchCode, quantity); !s)
+        if (auto s = counters::restock(c.db, u->batchCode, c.quantityReturned()); !s)
             return s;
+        if (u->where == UnitRow::Where::Released)
+            if (auto s = c.db.exec(ReleasedLineKept, {u->id, c.request.returnNo}); !s)
+                return s.error();
         c.db.notices().stockLineChanged(u->batchCode);
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));
@@ -279,6 +304,22 @@ Status restocked(Context& c)
     return writeValidLog(c);
 }
 
+// Only what came back goes to the supplier: it is a stock row of its own, at SUPPLIER, while the
+// sold line keeps the sale of what the customer kept. An order line is counted by its quantity,
+// not on its line's counters, so neither changes them.
+Status partOfLineToSupplier(Context& c, const UnitRow& u, const QString& report)
+{
+    auto made = c.db.insert(ReleasedLinePartToStock, {u.id});
+    if (!made)
+        return made.error();
+    if (auto s = c.db.exec(StockLinePartAtSupplier, {c.quantityReturned(), report, c.request.returnNo, *made}); !s)
+        return s.error();
+    if (auto s = c.db.exec(ReleasedLineKept, {u.id, c.request.returnNo}); !s)
+        return s.error();
+    c.db.notices().stockLineChanged(u.batchCode);
+    return okStatus();
+}
+
 Status toSupplier(Context& c)
 {
     auto u = c.unit();
@@ -290,6 +331,8 @@ Status toSupplier(Context& c)
     const QString report =
         noted(u->report, inStock ? QStringLiteral(" - Returned to Supplier under Warranty")
                                  : QStringLiteral("- Returned to Supplier under Warranty"));
+    if (!inStock && u->multiItem && c.quantityReturned() < u->quantity)
+        return partOfLineToSupplier(c, *u, report);
     const QVariantList values{report, QStringLiteral("SUPPLIER"), c.request.returnNo, u->id};
     if (auto s = c.db.exec(inStock ? StockBackIn : ReleasedBackIn, values); !s)
         return s.error();

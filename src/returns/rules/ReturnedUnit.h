@@ -12,7 +12,10 @@ struct Session;
 // transaction that locks the return first, and is recorded once: a unit whose outcome is
 // recorded is refused another (a repaired unit may still be restocked, sent to the supplier or
 // sent back). A unit that comes back into stock is 'In Stock', unallocated, off its order,
-// despatch and invoice, keeps the return's number, and its line is recounted.
+// despatch and invoice, keeps the return's number, and its line is recounted. Of an order line of
+// a multi-item line only the quantity returned comes back (restocked, or a stock row of its own at
+// SUPPLIER); the sold line keeps the sale and is no longer the return's, so the credit note's
+// stock actions cannot put the same quantity back a second time.
 namespace returns {
 
 // The repair log as its boxes hold it (text as typed).
