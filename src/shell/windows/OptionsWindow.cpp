@@ -18,6 +18,8 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -119,7 +121,13 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
             connect(close, &QPushButton::clicked, this, [this] { m_ctx.windows->unload(this); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { m_ctx.windows->unload(this); });
+    connect(esc, &QShortcut::activated, this, [this] {
+        // The shortcut sees the key before a list dropped down from one of the pages does: that
+        // Esc closes the list alone, and what was typed on the page stays.
+        if (closeOwnPopup())
+            return;
+        m_ctx.windows->unload(this);
+    });
 
     // Load: the Logo page shows the stored logo.
     m_logoPage->PopulateImage();
@@ -217,6 +225,25 @@ void OptionsWindow::ClickToolbar(int index)
         m_userPage->ShowUserPage();
     else if (m_loaders[index - 1])
         m_loaders[index - 1]();
+}
+
+bool OptionsWindow::closeOwnPopup()
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    if (!popup)
+        return false;
+    // A popup is a window of its own: walk up to see whether one of this window's controls
+    // dropped it.
+    for (QWidget* owner = popup->parentWidget(); owner; owner = owner->parentWidget()) {
+        if (owner == this) {
+            if (auto* combo = qobject_cast<QComboBox*>(popup->parentWidget()))
+                combo->hidePopup();
+            else
+                popup->close();
+            return true;
+        }
+    }
+    return false;
 }
 
 void OptionsWindow::SelectChecks() { m_userPage->SelectChecks(); }

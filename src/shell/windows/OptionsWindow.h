@@ -47,6 +47,8 @@ protected:
 
 private:
     void fitToPage();
+    // Closes a list dropped down from a control of this window; false when none is open.
+    bool closeOwnPopup();
     QWidget* buildPage(int index);
 
     AppContext& m_ctx;
