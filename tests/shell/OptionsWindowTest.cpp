@@ -132,7 +132,11 @@ TEST_F(OptionsWindowTest, EscWithAListDroppedDownClosesTheListAloneAndTheNextEsc
     ASSERT_GT(users->count(), 0);
     QTest::keyClicks(initials, QStringLiteral("XY"));
     users->setFocus();
+    // Whatever the opening left queued (the window's activation) is delivered first: it would
+    // close the list before the key came.
+    QCoreApplication::processEvents();
     users->showPopup();
+    QCoreApplication::processEvents();
     QWidget* popup = QApplication::activePopupWidget();
     ASSERT_NE(popup, nullptr) << "the list did not drop down";
     ASSERT_TRUE(users->view()->isVisible());
