@@ -11,6 +11,9 @@ PACKAGES=(
   # The desktop's file handler (xdg-open, xdg-mime, xdg-email): without it the program opens no
   # file (the user guide, a document's preview, a CSV report) and hands no e-mail to a mail program.
   xdg-utils
+  # Arial drawn as Nimbus Sans, with a taller line, as on a desktop that has a PDF viewer: the
+  # window-geometry test measures the windows under it too.
+  fonts-urw-base35
 )
 # The number boxes are tested under a decimal-comma locale as well as an English one.
 LOCALES=(de_DE.UTF-8 fr_FR.UTF-8 en_GB.UTF-8)

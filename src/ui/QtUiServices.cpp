@@ -49,6 +49,16 @@ QString documentsFolder()
     return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
 }
 
+// Two names of one folder, through links and however spelt.
+bool sameFolder(const QString& a, const QString& b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    const QString cb = QFileInfo(b).canonicalFilePath();
+    if (!ca.isEmpty() && !cb.isEmpty())
+        return ca == cb;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
+}
+
 }  // namespace
 
 QtServices::QtServices(QString lastFolderFile) : m_lastFolderFile(std::move(lastFolderFile)) {}
@@ -154,10 +164,14 @@ QString QtServices::openFile(QWidget* parent, const QString& proposed, const QSt
 
 QString QtServices::saveFile(QWidget* parent, const QString& proposed, const QString& filter, const QString& caption)
 {
+    const QString start = startingPath(proposed);
     // Every caller writes the file it is given in place of the old one: the user chose it.
-    const QString chosen = QFileDialog::getSaveFileName(parent, caption, startingPath(proposed), filter, nullptr,
-                                                        QFileDialog::DontConfirmOverwrite);
-    if (!chosen.isEmpty())
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+    // Only a folder the user went to is remembered: one the dialog opened in and the user kept
+    // (the stock list's own folder among the program's data) would become every later dialog's.
+    const QString offered = proposed.isEmpty() ? start : QFileInfo(start).absolutePath();
+    if (!chosen.isEmpty() && !sameFolder(QFileInfo(chosen).absolutePath(), offered))
         rememberSaveFolder(chosen);
     return chosen;
 }

@@ -11,8 +11,9 @@ namespace ui {
 // The services of the running program, on Qt's own dialogs.
 class QtServices : public Services {
 public:
-    // `lastFolderFile` keeps, from one start to the next, the folder the user last saved a file
-    // into; without one the folder is remembered for this run only.
+    // `lastFolderFile` keeps, from one start to the next, the folder the user last went to in a
+    // save dialog and saved a file into (not one the dialog opened in and the user kept); without
+    // one the folder is remembered for this run only.
     explicit QtServices(QString lastFolderFile = {});
 
     Answer message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title) override;

@@ -18,6 +18,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFont>
+#include <QFontInfo>
 #include <QHash>
 #include <QLayout>
 #include <QMdiArea>
@@ -144,6 +146,7 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
     ASSERT_NE(w, nullptr) << "the window does not open";
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->isVisible());
+    keptPictures::keep(w, name);
 
     QStringList faults;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
@@ -189,6 +192,78 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
 
 INSTANTIATE_TEST_SUITE_P(Registered, WindowGeometry, ::testing::ValuesIn(registeredWindows()),
                          [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+
+// ---- the same windows where Arial is drawn with a taller line
+
+// Where a desktop has no Arial, fontconfig draws it with a metric-compatible substitute: the same
+// widths, but the line may be taller. A PDF viewer brings the URW fonts with it, and with them
+// Arial is drawn as Nimbus Sans, whose line is taller than the default one's. The test's own
+// configuration makes that substitution, so that it does not hang on what fonts the machine has
+// beyond the project's packages (fonts-urw-base35, which the install script adds).
+constexpr char kTallerArial[] = "Nimbus Sans";
+
+QByteArray tallerArialConfig(const QString& cacheFolder)
+{
+    return QStringLiteral(R"(<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
+<fontconfig>
+  <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
+  <dir>/usr/share/fonts/opentype/urw-base35</dir>
+  <cachedir>%1</cachedir>
+  <!-- Only where Arial itself is asked for: other fonts keep their own substitutes. -->
+  <match target="pattern">
+    <test name="family" qual="first"><string>Arial</string></test>
+    <edit name="family" mode="prepend" binding="strong"><string>%2</string></edit>
+  </match>
+</fontconfig>
+)")
+        .arg(cacheFolder, QLatin1String(kTallerArial))
+        .toUtf8();
+}
+
+// Every window measured again, in a process of its own whose fonts draw Arial with the taller line.
+TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATallerLine)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("fonts.conf"));
+    QFile f(config);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(tallerArialConfig(dir.filePath(QStringLiteral("cache"))));
+    f.close();
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "ORVANTA_TEST_SUPERVISE"})
+        env.remove(QLatin1String(shard));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QCoreApplication::applicationFilePath(),
+                  {QStringLiteral("--gtest_filter=TallerArialChild.*:Registered/WindowGeometry.*"),
+                   QStringLiteral("--gtest_also_run_disabled_tests")});
+    ASSERT_TRUE(program.waitForFinished(600000)) << "the program did not end";
+    const QByteArray output = program.readAll();
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
+    EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[       OK ] TallerArialChild.DISABLED_ArialIsDrawnWithTheTallerSubstitute"))
+        << output.toStdString();
+    EXPECT_TRUE(output.contains("[       OK ] Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/frmSplash"))
+        << output.toStdString();
+}
+
+// Run only by the test above, in its process: the substitution is in force there, or the
+// measure would prove nothing.
+TEST(TallerArialChild, DISABLED_ArialIsDrawnWithTheTallerSubstitute)
+{
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(15.75);
+    arial.setBold(true);
+    // The family may come with its foundry ("Nimbus Sans [UKWN]").
+    EXPECT_TRUE(QFontInfo(arial).family().startsWith(QLatin1String(kTallerArial)))
+        << QFontInfo(arial).family().toStdString() << ": fonts-urw-base35 is missing (./scripts/deps.sh installs it)";
+    EXPECT_FALSE(QFontInfo(QFont(QStringLiteral("Tahoma"))).family().startsWith(QLatin1String(kTallerArial)))
+        << "the substitute stands in for more than Arial";
+}
 
 // ---- the label designer: the picture of a label above, the buttons at the foot
 

@@ -7,8 +7,11 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
+#include <QAbstractItemView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -115,6 +118,40 @@ TEST_F(OptionsWindowTest, EscInAnotherWindowLeavesTheOptionsOpen)
     stock->setFocus();
     QTest::keyClick(stock, Qt::Key_Escape);
     EXPECT_TRUE(windows.isLoaded(QStringLiteral("frmOptions")));
+}
+
+// A list dropped down on a page takes the first Esc for itself, as in any window, and what was
+// typed on the page stays; the next Esc closes the window.
+TEST_F(OptionsWindowTest, EscWithAListDroppedDownClosesTheListAloneAndTheNextEscTheWindow)
+{
+    OptionsWindow* options = openAsAdmin();
+    options->ClickToolbar(5);
+    auto* initials = child<QLineEdit>(options, "changeIniTxt");
+    auto* users = child<QComboBox>(options, "usernameCmb");
+    ASSERT_TRUE(initials && users);
+    ASSERT_GT(users->count(), 0);
+    QTest::keyClicks(initials, QStringLiteral("XY"));
+    users->setFocus();
+    // Whatever the opening left queued (the window's activation) is delivered first: it would
+    // close the list before the key came.
+    QCoreApplication::processEvents();
+    users->showPopup();
+    QCoreApplication::processEvents();
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_NE(popup, nullptr) << "the list did not drop down";
+    ASSERT_TRUE(users->view()->isVisible());
+
+    QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_FALSE(users->view()->isVisible());
+    ASSERT_TRUE(windows.isLoaded(QStringLiteral("frmOptions")));
+    EXPECT_EQ(initials->text(), QStringLiteral("XY"));
+
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    QTest::keyClick(focus, Qt::Key_Escape);
+    EXPECT_FALSE(windows.isLoaded(QStringLiteral("frmOptions")));
+    EXPECT_TRUE(ui.messages().isEmpty()) << qPrintable(ui.messages().join('|'));
 }
 
 TEST_F(OptionsWindowTest, ANarrowPageGivesTheLeastWidth)

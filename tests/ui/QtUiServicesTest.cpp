@@ -275,4 +275,49 @@ TEST(QtUiServices, AFileDialogWithoutAFolderOpensWhereTheUserLastSavedElseInTheD
     EXPECT_EQ(answerDialog([&] { return next.saveFile(nullptr, report, csv, {}); }).folder, canonical(home));
 }
 
+// Only a folder the user went to in a save dialog is remembered. Saving the stock list where the
+// program proposed it, in the program's own data folder, or a document in the folder the dialog
+// opened in, leaves the next dialogs where they were; a folder of the user's own is kept, from
+// one start of the program to the next, whatever is saved where proposed afterwards.
+TEST(QtUiServices, ASaveDialogRemembersOnlyAFolderTheUserWentTo)
+{
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    const QString documents = home + QStringLiteral("/Documents");
+    const QString data = home + QStringLiteral("/.local/share/Brackwell/Orvanta");
+    const QString customers = dir.filePath(QStringLiteral("customers"));
+    for (const QString& folder : {documents, data, customers})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    const Environment user({{"HOME", QFile::encodeName(home)}});
+    const QString remembered = data + QStringLiteral("/SaveFolder.ini");
+    const QString csv = QStringLiteral("Comma Separated Values (*.csv)");
+    const QString report = QStringLiteral("Report_RETURNS_010326_09_15.csv");
+    const QString stockList = data + QStringLiteral("/Stock_List_010326.csv");
+    auto saveStockList = [&](ui::QtServices& s) {
+        answerDialog([&] { return s.saveFile(nullptr, stockList, csv, {}); }, stockList);
+    };
+    auto reportOpensIn = [&](ui::QtServices& s) {
+        return answerDialog([&] { return s.saveFile(nullptr, report, csv, {}); }).folder;
+    };
+
+    {
+        ui::QtServices first(remembered);
+        saveStockList(first);
+        EXPECT_EQ(reportOpensIn(first), canonical(documents));
+        const QString invoice = documents + QStringLiteral("/Invoice_1001.html");
+        answerDialog([&] { return first.saveFile(nullptr, QStringLiteral("Invoice_1001.html"), {}, {}); }, invoice);
+        EXPECT_EQ(reportOpensIn(first), canonical(documents));
+        EXPECT_FALSE(QFile::exists(remembered)) << "a folder was remembered that the user did not choose";
+
+        const QString own = customers + QLatin1Char('/') + report;
+        answerDialog([&] { return first.saveFile(nullptr, report, csv, {}); }, own);
+        saveStockList(first);
+        EXPECT_EQ(reportOpensIn(first), canonical(customers));
+    }
+
+    ui::QtServices next(remembered);
+    saveStockList(next);
+    EXPECT_EQ(reportOpensIn(next), canonical(customers));
+}
+
 }  // namespace

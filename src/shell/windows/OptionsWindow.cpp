@@ -18,6 +18,9 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShortcut>
@@ -119,7 +122,14 @@ OptionsWindow::OptionsWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
             connect(close, &QPushButton::clicked, this, [this] { m_ctx.windows->unload(this); });
     auto* esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(esc, &QShortcut::activated, this, [this] { m_ctx.windows->unload(this); });
+    connect(esc, &QShortcut::activated, this, [this] {
+        if (closeOwnPopup())
+            return;
+        m_ctx.windows->unload(this);
+    });
+    // The shortcut would see the key before a list dropped down from one of the pages: while
+    // one is open, Esc is the list's, which closes, and what was typed on the page stays.
+    qApp->installEventFilter(this);
 
     // Load: the Logo page shows the stored logo.
     m_logoPage->PopulateImage();
@@ -217,6 +227,40 @@ void OptionsWindow::ClickToolbar(int index)
         m_userPage->ShowUserPage();
     else if (m_loaders[index - 1])
         m_loaders[index - 1]();
+}
+
+QWidget* OptionsWindow::ownPopup() const
+{
+    QWidget* popup = QApplication::activePopupWidget();
+    // A popup is a window of its own: walk up to see whether one of this window's controls
+    // dropped it.
+    for (QWidget* owner = popup ? popup->parentWidget() : nullptr; owner; owner = owner->parentWidget())
+        if (owner == this)
+            return popup;
+    return nullptr;
+}
+
+bool OptionsWindow::closeOwnPopup()
+{
+    QWidget* popup = ownPopup();
+    if (!popup)
+        return false;
+    if (auto* combo = qobject_cast<QComboBox*>(popup->parentWidget()))
+        combo->hidePopup();
+    else
+        popup->close();
+    return true;
+}
+
+bool OptionsWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Accepting the override hands the key to the open list as an ordinary key press.
+    if (event->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && ownPopup()) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void OptionsWindow::SelectChecks() { m_userPage->SelectChecks(); }

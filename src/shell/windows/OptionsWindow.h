@@ -44,9 +44,14 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void fitToPage();
+    // The list (or other popup) dropped down from a control of this window, if one is open.
+    QWidget* ownPopup() const;
+    // Closes that popup; false when none is open.
+    bool closeOwnPopup();
     QWidget* buildPage(int index);
 
     AppContext& m_ctx;

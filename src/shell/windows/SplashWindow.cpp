@@ -6,6 +6,7 @@
 #include "shell/windows/Icons.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -55,13 +56,15 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     vf.setBold(true);
     version->setFont(vf);
     version->setStyleSheet(QStringLiteral("color: rgb(90, 118, 160);"));
-    version->adjustSize();
-    // Above the picture beneath it, however tall the font draws the number.
-    version->move(371 - version->width(), qMin(96, 120 - version->height()));
+    // A line of the font high, right-aligned under the banner: a substitute for Arial may draw a
+    // taller line than Arial, and the number must neither cover the banner nor the picture below.
+    version->resize(version->sizeHint().width(), qMax(version->sizeHint().height(), QFontMetrics(vf).height()));
+    version->move(371 - version->width(), image1->geometry().bottom() + 1);
 
+    // The picture under the version number, lower when the number's line is taller.
     auto* image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
-    image2->setGeometry(270, 120, 96, 71);
+    image2->setGeometry(270, qMax(120, version->geometry().bottom() + 3), 96, 71);
     image2->setPixmap(icons::splashSide(image2->size()));
 
     const QString product = QCoreApplication::applicationName();
