@@ -99,6 +99,9 @@ MaybeMoney operator*(MaybeMoney a, qint64 n);
 // (0.125 gives 0.13, -0.125 gives -0.12). nullopt when rounding leaves the range.
 MaybeMoney roundCurrency(MaybeMoney value, int places);
 double roundCurrencyDouble(double value, int places);
+// amount × percent / 100, taken to the nearest ten-thousandth (an exact half goes up) and then
+// rounded to two places by the rounding routine; nullopt out of range.
+MaybeMoney moneyAtRate(Money amount, Money percent);
 
 // "#,###,##0.00" of a cell text (a value as the database gave it); text that is not a number
 // comes back unchanged.

@@ -8,25 +8,6 @@ namespace {
 
 // The earlier version's arithmetic, kept here as it was: the database's figures were made by it.
 
-// amount × percent / 100 to the nearest ten-thousandth (an exact half up), then to two places.
-MaybeMoney atRate(Money amount, Money percent)
-{
-    const __int128 product = static_cast<__int128>(amount.units()) * percent.units();
-    const __int128 divisor = 100 * Money::kScale;
-    __int128 q = product / divisor;
-    const __int128 r = product % divisor;
-    if (r != 0) {
-        const __int128 twice = 2 * (r < 0 ? -r : r);
-        if (product > 0 && twice >= divisor)
-            ++q;
-        else if (product < 0 && twice > divisor)
-            --q;
-    }
-    if (q > Money::kMaxUnits || q < -Money::kMaxUnits)
-        return std::nullopt;
-    return roundCurrency(Money::fromUnits(static_cast<qint64>(q)), 2);
-}
-
 // The card surcharge's VAT was always 17.5 %, whatever the settings said.
 constexpr qint64 kSurchargeVatUnits = 175000;
 
@@ -45,8 +26,8 @@ std::optional<Totals> earlierTotals(Money net, Money carriage, Money goodsRate, 
     Totals t;
     t.net = net;
     t.carriage = carriage;
-    const MaybeMoney tax = atRate(net, goodsRate);
-    const MaybeMoney carriageTax = atRate(carriage, carriageRate);
+    const MaybeMoney tax = moneyAtRate(net, goodsRate);
+    const MaybeMoney carriageTax = moneyAtRate(carriage, carriageRate);
     const MaybeMoney subtotal = roundCurrency(carriageTax + carriage + net + tax, 2);
     if (!tax || !carriageTax || !subtotal)
         return std::nullopt;
@@ -54,11 +35,11 @@ std::optional<Totals> earlierTotals(Money net, Money carriage, Money goodsRate, 
     t.carriageTax = *carriageTax;
     if (card) {
         const MaybeMoney base = MaybeMoney(net) + carriage + *tax + *carriageTax;
-        const MaybeMoney surcharge = base ? atRate(*base, surchargePercent) : std::nullopt;
+        const MaybeMoney surcharge = base ? moneyAtRate(*base, surchargePercent) : std::nullopt;
         const Money vatRate = *Money::fromUnits(kSurchargeVatUnits);
         const MaybeMoney withVat = MaybeMoney(vatRate) + Money::fromInt(100);
-        const MaybeMoney vat = surcharge ? atRate(*surcharge, vatRate) : std::nullopt;
-        const MaybeMoney total = surcharge && withVat ? atRate(*surcharge, *withVat) : std::nullopt;
+        const MaybeMoney vat = surcharge ? moneyAtRate(*surcharge, vatRate) : std::nullopt;
+        const MaybeMoney total = surcharge && withVat ? moneyAtRate(*surcharge, *withVat) : std::nullopt;
         if (!vat || !total)
             return std::nullopt;
         t.surchargeTax = *vat;
@@ -206,9 +187,9 @@ Rated rateOf(Money net, Money tax, const QVector<Rated>& tried, const QString& o
              const QVector<TaxCodeRate>& codes)
 {
     for (const Rated& r : tried)
-        if (atRate(net, r.rate) == MaybeMoney(tax))
+        if (moneyAtRate(net, r.rate) == MaybeMoney(tax))
             return r;
-    if (const auto rate = roundestRate(tried.value(0).rate, [&](Money r) { return atRate(net, r) == MaybeMoney(tax); }))
+    if (const auto rate = roundestRate(tried.value(0).rate, [&](Money r) { return moneyAtRate(net, r) == MaybeMoney(tax); }))
         return codeFor(*rate, orderCode, codes);
     return tried.value(0);
 }
@@ -246,7 +227,7 @@ BilledSplit remainder(const EarlierInvoice& in, const QVector<Rated>& goods, con
 {
     Totals t;
     t.gross = in.billed;
-    const MaybeMoney carriageTax = atRate(in.carriage, carriage.value(0).rate);
+    const MaybeMoney carriageTax = moneyAtRate(in.carriage, carriage.value(0).rate);
     MaybeMoney rest = MaybeMoney(in.billed) - in.carriage - carriageTax;
     if (rest && carriageTax && *rest >= Money()) {
         t.carriage = in.carriage;

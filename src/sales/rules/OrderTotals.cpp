@@ -4,26 +4,6 @@ namespace sales {
 
 MaybeMoney money(MaybeMoney x) { return roundCurrency(x, 2); }
 
-MaybeMoney moneyAtRate(Money amount, Money percent)
-{
-    // amount.units × percent.units / (100 × 10^4) ten-thousandths, exactly, then to the nearest.
-    const __int128 product = static_cast<__int128>(amount.units()) * percent.units();
-    const __int128 divisor = 100 * Money::kScale;
-    __int128 q = product / divisor;
-    const __int128 r = product % divisor;
-    // The half rule of the rounding routine: the nearest wins, an exact half goes up.
-    if (r != 0) {
-        const __int128 twice = 2 * (r < 0 ? -r : r);
-        if (product > 0 && twice >= divisor)
-            ++q;
-        else if (product < 0 && twice > divisor)
-            --q;
-    }
-    if (q > Money::kMaxUnits || q < -Money::kMaxUnits)
-        return std::nullopt;
-    return money(Money::fromUnits(static_cast<qint64>(q)));
-}
-
 std::optional<OrderTotals> computeTotals(const TotalsInput& in)
 {
     MaybeMoney net = Money();

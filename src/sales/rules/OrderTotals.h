@@ -45,9 +45,7 @@ inline constexpr qint64 kSurchargeVatPercentUnits = 175000;  // 17.5 %
 // money(x): an amount taken to the nearest ten-thousandth and then rounded to two places by the
 // one rounding routine (an exact half goes up).
 MaybeMoney money(MaybeMoney x);
-// amount × percent / 100, taken to the nearest ten-thousandth (an exact half goes up) and then
-// rounded to two places: money(amount × rate).
-MaybeMoney moneyAtRate(Money amount, Money percent);
+using ::moneyAtRate;  // the one per-cent rounding, in core/Money
 
 // All totals of one order. nullopt when an amount leaves the range of amounts.
 std::optional<OrderTotals> computeTotals(const TotalsInput& in);
