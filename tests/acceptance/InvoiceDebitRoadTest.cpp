@@ -15,7 +15,6 @@
 
 #include <QCheckBox>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QRegularExpression>
 
 namespace {
@@ -114,14 +113,8 @@ TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel
 
     // The e-mail document's Total is the window's (the document needs the business's own name).
     value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
-    QTemporaryDir out;
-    const QString path = out.filePath(QStringLiteral("invoice.html"));
-    ui.clear();
-    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
-    click(inv, "cbtEmail");
-    QFile html(path);
-    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
-    const QByteArray document = html.readAll();
+    const QByteArray document = emailedInvoice(inv);
+    ASSERT_FALSE(document.isEmpty());
     EXPECT_TRUE(document.contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "180</FONT>"));
     EXPECT_TRUE(document.contains("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "150.00</FONT>"));
     EXPECT_TRUE(document.contains("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "30.00</FONT>"));

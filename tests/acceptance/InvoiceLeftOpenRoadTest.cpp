@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 namespace {
 
@@ -37,14 +36,8 @@ TEST_F(InvoiceLeftOpenRoad, TheWindowItsEmailAndItsPrintFollowWhatTheInvoiceBill
     EXPECT_EQ(text(inv, "txtTotalTax"), inLocale("29.99"));
     EXPECT_EQ(child<DataGrid>(inv, "InvoiceItemsGrd")->rows()->rowCount(), 2);
 
-    QTemporaryDir out;
-    const QString path = out.filePath(QStringLiteral("invoice.html"));
-    ui.clear();
-    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
-    click(inv, "cbtEmail");
-    QFile html(path);
-    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
-    const QByteArray document = html.readAll();
+    const QByteArray document = emailedInvoice(inv);
+    ASSERT_FALSE(document.isEmpty());
     EXPECT_TRUE(document.contains("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "149.95</FONT>"))
         << document.toStdString();
     EXPECT_TRUE(document.contains("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "29.99</FONT>"));

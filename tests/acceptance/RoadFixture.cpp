@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableWidget>
+#include <QTemporaryDir>
 #include <QTimer>
 
 // ---------------------------------------------------------------- the first day
@@ -412,4 +413,19 @@ RoadFixture::Sold RoadFixture::sellEverything(int laptops)
     windows().unloadForm(kDespatchListName);
     s.invoice = number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {s.order});
     return s;
+}
+
+QByteArray RoadFixture::emailedInvoice(QWidget* invoiceWindow)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("invoice.html"));
+    ui.clear();
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(invoiceWindow, "cbtEmail");
+    QFile html(path);
+    if (!html.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no e-mail document: " << ui.messages().join('\n').toStdString();
+        return {};
+    }
+    return html.readAll();
 }

@@ -20,6 +20,10 @@ protected:
     // A contact entered on a new card from the list of its kind ("Supplier", "Customer").
     void newContact(const QString& kind, const QString& name, const QString& number);
 
+    // The document the invoice window's Email writes (into a folder of the test's own, declining
+    // to open it); empty, with the messages the user saw as the failure, when none was written.
+    QByteArray emailedInvoice(QWidget* invoiceWindow);
+
     struct PoLine {
         const char* category;
         const char* manufacturer;

@@ -163,12 +163,9 @@ TEST_P(AnUpgradedInvoice, ShowsPrintsMailsAndExportsWhatItBilledAtTheRateItBille
         EXPECT_TRUE(printed.contains(QRegularExpression(line))) << line.toStdString() << "\n" << printed.toStdString();
 
     value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
-    ui.clear();
-    ui.answerFile(out.filePath(QStringLiteral("invoice.html"))).answer(ui::Answer::No).answer(ui::Answer::No);
-    click(inv, "cbtEmail");
-    QFile html(out.filePath(QStringLiteral("invoice.html")));
-    ASSERT_TRUE(html.open(QIODevice::ReadOnly)) << ui.messages().join('\n').toStdString();
-    const QString document = QString::fromLatin1(html.readAll());
+    const QByteArray written = emailedInvoice(inv);
+    ASSERT_FALSE(written.isEmpty());
+    const QString document = QString::fromLatin1(written);
     const auto cell = [](const char* caption, const QString& amount) {
         return QStringLiteral("<B>%1</B></FONT></TD><TD width='14%'><FONT size=2>\u00A3%2</FONT>")
             .arg(QLatin1String(caption), amount);
