@@ -7,6 +7,12 @@ void RecordBoxes::add(const QString& column, Read read, Show show)
     m_boxes.append(std::move(box));
 }
 
+void RecordBoxes::noteFilled()
+{
+    for (Box& box : m_boxes)
+        box.filled = box.read();
+}
+
 bool RecordBoxes::changed(const QString& column) const
 {
     for (const Box& box : m_boxes)

@@ -26,6 +26,8 @@ public:
     // comes after it.
     void add(const QString& column, Read read, Show show);
 
+    // Notes what every box shows now as what it was filled with (the window filled them itself).
+    void noteFilled();
     // Whether the user changed the box of `column` since it was last filled.
     bool changed(const QString& column) const;
     // Shows `now` in the box of `column` and takes its value into `loaded`.
