@@ -92,7 +92,17 @@ protected:
         ASSERT_TRUE(ui.scriptUsedUp()) << ui.messages().join('|').toStdString();
         ASSERT_EQ(lineValue("Model_Name").toString(), "ASPIRE");
     }
-    void doWork(Work work, StockMainWindow* stock, UnitListWindow* list)
+    StockMainWindow* stock = nullptr;
+    UnitListWindow* list = nullptr;
+    // The stock window on the laptops, and the line's unit list.
+    void openTheLine()
+    {
+        stock = openStock();
+        clickTab(stock, "LAPTOP");
+        list = openLine(stock, line);
+        ASSERT_NE(list, nullptr);
+    }
+    void doWork(Work work)
     {
         switch (work) {
         case Work::AddToSalesOrder: addToSalesOrder(list); return;
@@ -107,16 +117,13 @@ class UnitListAfterOwnWork : public OwnWorkOnALine, public ::testing::WithParamI
 TEST_P(UnitListAfterOwnWork, UpdateGoesAheadUnlessATypedBoxWasAlsoWritten)
 {
     const OwnWorkCase& c = GetParam();
-    StockMainWindow* stock = openStock();
-    clickTab(stock, "LAPTOP");
-    UnitListWindow* list = openLine(stock, line);
-    ASSERT_NE(list, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openTheLine());
     ASSERT_EQ(boxText(list, "txtSalesPrice"), inLocale("0.00"));
     ASSERT_EQ(boxText(list, "txtPartNo"), QString());
     if (c.typedBox)
         type(list, c.typedBox, inLocale(c.typedText));
 
-    doWork(c.work, stock, list);
+    doWork(c.work);
 
     ui.clear();
     type(list, "txtModelName", "ASPIRE");
@@ -156,10 +163,7 @@ class StockLineWindowAfterOwnWork : public OwnWorkOnALine, public ::testing::Wit
 TEST_P(StockLineWindowAfterOwnWork, UpdateGoesAheadUnlessATypedBoxWasAlsoWritten)
 {
     const OwnWorkCase& c = GetParam();
-    StockMainWindow* stock = openStock();
-    clickTab(stock, "LAPTOP");
-    UnitListWindow* list = openLine(stock, line);
-    ASSERT_NE(list, nullptr);
+    ASSERT_NO_FATAL_FAILURE(openTheLine());
     navigator.openStockLine(line);
     auto* window = windows.find<StockLineWindow>(kStockLineWindowName);
     ASSERT_NE(window, nullptr);
@@ -170,7 +174,7 @@ TEST_P(StockLineWindowAfterOwnWork, UpdateGoesAheadUnlessATypedBoxWasAlsoWritten
         type(window, c.typedBox, inLocale(c.typedText));
     }
 
-    doWork(c.work, stock, list);
+    doWork(c.work);
 
     ui.clear();
     if (!c.typedBox)
