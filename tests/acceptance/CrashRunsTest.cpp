@@ -478,6 +478,9 @@ TEST_P(CrashRuns, AWriteKilledInItsMiddleLeavesNothingAndCanBeDoneAgain)
     env.insert(QStringLiteral("ORVANTA_CRASH_RECORD"), QString::number(s.record));
     env.insert(QStringLiteral("ORVANTA_CRASH_LINE"), QString::number(s.line));
     env.insert(QStringLiteral("ORVANTA_CRASH_KEY"), s.key);
+    // The child runs its one test whichever shard of the program this test runs in.
+    for (const char* shard : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "ORVANTA_TEST_SUPERVISE"})
+        env.remove(QLatin1String(shard));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),

@@ -206,6 +206,29 @@ TEST_F(InvoiceFiguresRoad, PaidTickedWhileAnotherWorkstationBillsMoreSettlesOnly
     EXPECT_EQ(integrityFaults(), QStringList());
 }
 
+// The invoice (the lead, 120.00) is on screen unpaid when this workstation's despatch window
+// completes the cables' despatch, which bills 59.94 more. The invoice window shows what it billed
+// then, so Paid settles all of it at the first tick, with nothing refused.
+TEST_F(InvoiceFiguresRoad, PaidTickedAfterThisWorkstationsDespatchBilledMoreSettlesAll)
+{
+    handedOver({{leads, "1"}, {stock.cables, "5"}});
+    QWidget* inv = showInvoice();
+    ASSERT_NE(inv, nullptr);
+    ASSERT_EQ(box(inv, "txtGross"), inLocale("120"));
+
+    completeDespatch();
+    ASSERT_EQ(balance(), "-179.94");
+    EXPECT_EQ(box(inv, "txtGross"), inLocale("179.94"));
+
+    auto* paid = child<QCheckBox>(inv, "chkPaid");
+    ui.clear();
+    QTest::mouseClick(paid, Qt::LeftButton);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_TRUE(paid->isChecked());
+    EXPECT_EQ(balance(), "0.00");
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
 // ---------------------------------------------------------------- the export between two billings
 
 // The lead is invoiced at the hand-over and the despatch cancelled: the export sends the lead

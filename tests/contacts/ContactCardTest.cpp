@@ -4,6 +4,7 @@
 
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "sales/windows/SalesWindows.h"
 
 #include "core/Money.h"
 #include "fulfilment/InvoiceRows.h"
@@ -12,7 +13,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTime>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 
 namespace {
 
@@ -455,6 +458,66 @@ TEST_P(PaidWhileTheCardIsOpen, UpdateStoresTheNoteAndKeepsThePayment)
 INSTANTIATE_TEST_SUITE_P(ContactCardTest, PaidWhileTheCardIsOpen,
                          ::testing::Values(PaidCase{"ThroughTheCardsGetInvoice", true},
                                            PaidCase{"InTheInvoiceWindow", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The sales order saves the customer's notes typed on its Customer Details tab while the
+// customer's card is open. The card shows them, and its Update goes ahead and keeps them, unless
+// its user had typed notes of their own on the card: those would be written over the order's,
+// so that Update is refused.
+struct OrderNotesCase {
+    const char* name;
+    const char* typedOnTheCard;  // nullptr for none
+};
+class CardBesideTheSalesOrder : public ContactCardTest, public ::testing::WithParamInterface<OrderNotesCase> {};
+
+TEST_P(CardBesideTheSalesOrder, UpdateGoesAheadUnlessItsOwnNotesWereTyped)
+{
+    const OrderNotesCase& c = GetParam();
+    registerSalesWindows(ctx);
+    ctx.session.salesRight = true;
+    cache.defaultTaxCode = QStringLiteral("T1");
+    cache.paymentTypeList = {"CASH"};
+    cache.currencyList = {"GBP"};
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Notes", "Pays late"}});
+    ContactCard* card = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_NE(card, nullptr);
+    if (c.typedOnTheCard)
+        child<QPlainTextEdit>(card, "txtAccountNotes")->setPlainText(QString::fromLatin1(c.typedOnTheCard));
+
+    QWidget* order = windows.open(kSalesOrderName);
+    ASSERT_NE(order, nullptr);
+    click(order, "cbtNewSO");
+    click(order, "findCustCbt_0");
+    auto* customers = child<QListWidget>(order, "custLst_0");
+    ASSERT_EQ(customers->count(), 1);
+    customers->setCurrentRow(0);
+    emit customers->itemActivated(customers->currentItem());
+    choose(child<QComboBox>(order, "cboPaymentType"), QStringLiteral("CASH"));
+    ASSERT_EQ(child<QPlainTextEdit>(order, "txtCustNotes")->toPlainText(), QStringLiteral("Pays late"));
+    child<QPlainTextEdit>(order, "txtCustNotes")->setPlainText(QStringLiteral("Pays by card"));
+    ui.clear();
+    click(order, "cbtSave");
+    ASSERT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+    ASSERT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Notes")).toString(), QStringLiteral("Pays by card"));
+
+    ui.clear();
+    type(card, "txtTown", QStringLiteral("Leeds"));
+    click(card, "finishCbt");
+    if (c.typedOnTheCard) {
+        EXPECT_EQ(ui.messages(), QStringList{contacts::changedElsewhereMessage()});
+        EXPECT_EQ(this->card(), card);
+        EXPECT_EQ(child<QPlainTextEdit>(card, "txtAccountNotes")->toPlainText(), QString::fromLatin1(c.typedOnTheCard));
+        EXPECT_TRUE(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).isNull());
+    } else {
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+        EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("Leeds"));
+    }
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Notes")).toString(), QStringLiteral("Pays by card"));
+}
+
+INSTANTIATE_TEST_SUITE_P(ContactCardTest, CardBesideTheSalesOrder,
+                         ::testing::Values(OrderNotesCase{"NotesLeftAlone", nullptr},
+                                           OrderNotesCase{"NotesTypedOnTheCard", "Ring first"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A payment date typed on the card over the one Paid wrote since the card was opened would put an

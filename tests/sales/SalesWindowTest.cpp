@@ -802,4 +802,34 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxesCase{"ACardPaymentAndTheUnitCard", false, nullptr, "CREDIT CARD", "92.12", "0.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+
+// The order's own user after a unit was put on it from the unit card: the notes, payment type and
+// carriage typed here before that are saved as typed, and nothing is refused as saved elsewhere
+// (what the card's work stored on the order went through this window's boxes).
+TEST_F(SalesWindow, ASaveAfterAnItemAddedFromAnotherWindowGoesAhead)
+{
+    rows.unit(line, {{"Barcode_No", "U1"}, {"Sales_Price", "75"}});
+    click("cbtNewSO");
+    pickCustomer();
+    choose("cboPaymentType", "CASH");
+    child<QPlainTextEdit>("txtNotes")->setPlainText("Leave at the gate");
+    auto* carriage = child<QLineEdit>("txtCarriageNet");
+    carriage->selectAll();
+    QTest::keyClicks(carriage, inLocale("10.00"));
+    ui.answerInput(QString("U1"));
+    click("cbtScan");
+    QWidget* card = windows.find(kUnitCardName);
+    ASSERT_NE(card, nullptr);
+    QTest::mouseClick(card->findChild<QPushButton*>("cbtAddOrder"), Qt::LeftButton);
+    ASSERT_EQ(text("txtTotalsNet"), inLocale("75.00"));
+
+    ui.clear();
+    click("cbtSave");
+    EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+    EXPECT_EQ(orderValue("Notes").toString(), "Leave at the gate");
+    EXPECT_EQ(orderValue("Payment_Type").toString(), "CASH");
+    EXPECT_EQ(Money::fromVariant(orderValue("Carriage_Net")).toString2(), "10.00");
+    EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), "102.00");
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include "core/LookupCache.h"
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "core/db/ChangeNotices.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
@@ -86,8 +87,6 @@ void ContactCard::reset(bool newContact)
         m_txtCreditLimit->setText(numbox::text(Money()));
         m_txtOutstandingBalance->setText(numbox::text(Money()));
     }
-    m_loadedBalance = m_txtOutstandingBalance->text();
-    m_loadedLastPayment = m_txtDateLastPayment->text();
 
     {
         const QSignalBlocker block(m_cboTaxCode);
@@ -189,55 +188,92 @@ void ContactCard::clearFields()
 
 void ContactCard::fillFields(const ContactRecord& c)
 {
-    auto put = [&](QLineEdit* box, const char* column) {
-        if (const QString t = c.text(QLatin1String(column)); !t.isEmpty())
-            box->setText(t);
+    if (const QString t = c.text(QStringLiteral("Account_Name")); !t.isEmpty())
+        m_txtAccountName->setText(t);
+    if (const QString t = c.text(QStringLiteral("Account_No")); !t.isEmpty())
+        m_txtAccountNumber->setText(t);
+    m_loaded = c;
+    m_boxes.showAll(c.row, m_loaded.row);
+}
+
+void ContactCard::addSavedBoxes()
+{
+    auto text = [](const RowSet& contact, const char* column) {
+        return ContactRecord{contact}.text(QLatin1String(column));
     };
-    put(m_txtAccountName, "Account_Name");
-    put(m_txtAccountNumber, "Account_No");
-    put(m_txtVATNumber, "VAT_Number");
-    put(m_txtStreet1, "Street");
-    put(m_txtStreet2, "Street_1");
-    put(m_txtTown, "Town");
-    put(m_txtCounty, "County");
-    put(m_txtCountry, "Country");
-    put(m_txtPostCode, "Post_Code");
-    put(m_txtContactName, "Contact_Name");
-    put(m_txtTelephone, "Phone_No");
-    put(m_txtMobile, "Mobile");
-    put(m_txtFax, "Fax");
-    put(m_txtEmail, "Email");
-    put(m_txtWebsite, "www");
-    put(m_txtContactName2, "Contact_Name_2");
-    put(m_txtTelephone2, "Phone_No_2");
-    if (const QString term = c.text(QStringLiteral("Credit_Terms")); !term.isEmpty()) {
+    auto stored = [](const RowSet& contact, const char* column) { return contact.value(0, QLatin1String(column)); };
+    auto add = [this](const char* column, RecordBoxes::Read read, RecordBoxes::Show show) {
+        m_boxes.add(QLatin1String(column), std::move(read), std::move(show));
+    };
+    auto box = [&](QLineEdit* e, const char* column) {
+        add(column, [e] { return e->text(); }, [e, column, text](const RowSet& contact) { e->setText(text(contact, column)); });
+    };
+    box(m_txtVATNumber, "VAT_Number");
+    box(m_txtStreet1, "Street");
+    box(m_txtStreet2, "Street_1");
+    box(m_txtTown, "Town");
+    box(m_txtCounty, "County");
+    box(m_txtCountry, "Country");
+    box(m_txtPostCode, "Post_Code");
+    box(m_txtContactName, "Contact_Name");
+    box(m_txtTelephone, "Phone_No");
+    box(m_txtMobile, "Mobile");
+    box(m_txtFax, "Fax");
+    box(m_txtEmail, "Email");
+    box(m_txtWebsite, "www");
+    box(m_txtContactName2, "Contact_Name_2");
+    box(m_txtTelephone2, "Phone_No_2");
+    add("Credit_Terms", [this] { return m_cmbCreditTerms->currentText(); }, [this, text](const RowSet& contact) {
         const QSignalBlocker block(m_cmbCreditTerms);
-        int i = m_cmbCreditTerms->findText(term, Qt::MatchExactly | Qt::MatchCaseSensitive);
-        if (i < 0) {
+        const QString term = text(contact, "Credit_Terms");
+        int i = term.isEmpty() ? -1 : m_cmbCreditTerms->findText(term, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (!term.isEmpty() && i < 0) {
             // A term the kind's list does not hold is shown as it is stored, and saved back so.
             m_cmbCreditTerms->addItem(term);
             i = m_cmbCreditTerms->count() - 1;
         }
         m_cmbCreditTerms->setCurrentIndex(i);
-    }
-    m_txtCreditLimit->setText(amountText(c.value(QStringLiteral("Credit_Limit"))));
-    put(m_txtAccountRefName, "Account_Ref_Name");
-    if (const QString notes = c.text(QStringLiteral("Notes")); !notes.isEmpty())
-        m_txtAccountNotes->setPlainText(notes);
-    if (const QVariant paid = c.value(QStringLiteral("Last_Payment")); !paid.isNull())
-        m_txtDateLastPayment->setText(dateText(sqlvalue::toDate(paid)));
-    m_txtOutstandingBalance->setText(balanceText(c.value(QStringLiteral("Balance"))));
-    m_loadedBalance = m_txtOutstandingBalance->text();
-    m_loadedLastPayment = m_txtDateLastPayment->text();
-    m_loaded = c;
-    if (const QVariant code = c.value(QStringLiteral("Tax_Code")); !code.isNull()) {
+    });
+    add("Credit_Limit", [this] { return m_txtCreditLimit->text(); },
+        [this, stored](const RowSet& contact) { m_txtCreditLimit->setText(amountText(stored(contact, "Credit_Limit"))); });
+    box(m_txtAccountRefName, "Account_Ref_Name");
+    add("Notes", [this] { return m_txtAccountNotes->toPlainText(); },
+        [this, text](const RowSet& contact) { m_txtAccountNotes->setPlainText(text(contact, "Notes")); });
+    add("Last_Payment", [this] { return m_txtDateLastPayment->text(); }, [this, stored](const RowSet& contact) {
+        const QVariant paid = stored(contact, "Last_Payment");
+        m_txtDateLastPayment->setText(paid.isNull() ? QString() : dateText(sqlvalue::toDate(paid)));
+    });
+    add("Balance", [this] { return m_txtOutstandingBalance->text(); },
+        [this, stored](const RowSet& contact) { m_txtOutstandingBalance->setText(balanceText(stored(contact, "Balance"))); });
+    add("Tax_Code", [this] { return m_cboTaxCode->currentText(); }, [this, text](const RowSet& contact) {
         const QSignalBlocker block(m_cboTaxCode);
+        const QString code = text(contact, "Tax_Code");
         int chosen = -1;
-        for (int i = 0; i < m_cboTaxCode->count() && chosen < 0; ++i)
-            if (m_cboTaxCode->itemText(i).trimmed() == code.toString().trimmed())
+        for (int i = 0; i < m_cboTaxCode->count() && chosen < 0 && !code.isEmpty(); ++i)
+            if (m_cboTaxCode->itemText(i).trimmed() == code)
                 chosen = i;
         m_cboTaxCode->setCurrentIndex(chosen);
+    });
+}
+
+// Work of this workstation in another window changed a contact of the card's kind (the sales
+// order saved the customer's notes, an invoice was paid, a credit booked): every box the user has
+// not changed shows the contact as stored now, so the card's Update does not refuse its own user.
+// A box the user changed keeps what was typed, and is refused when the contact's column was
+// written meanwhile.
+void ContactCard::onContactsChanged(const QStringList& contactTypes)
+{
+    if (m_newContact || !contactTypes.contains(contactType()) || m_ctx.db->notices().author() == this)
+        return;
+    const QString key = idref(m_txtAccountNumber->text(), contactType());
+    auto found = contacts::loadContact(*m_ctx.db, key);
+    if (!found) {
+        reportError(kWindow, QStringLiteral("RefreshContact"), found.error(), this);
+        return;
     }
+    // A contact deleted meanwhile is told by the save.
+    if (*found)
+        m_boxes.renewUnchanged((*found)->row, m_loaded.row);
 }
 
 void ContactCard::PopInvoiceCombo()

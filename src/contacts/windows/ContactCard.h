@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contacts/rules/Contacts.h"
+#include "ui/RecordBoxes.h"
 
 #include <QString>
 #include <QWidget>
@@ -15,7 +16,9 @@ struct AppContext;
 
 // The contact card "contactDetailsFrm": one customer, supplier or prospect with its account
 // details, contact details, address and payment details. A new card takes a new account; an edit
-// card shows an existing account of its kind, picked by name, and saves it back.
+// card shows an existing account of its kind, picked by name, and saves it back; a change of its
+// contact announced by other work of this workstation (the sales order saving the customer's
+// notes, a payment, a credit) is shown in every box the user has not changed.
 class ContactCard : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +62,9 @@ private:
     bool loadContact(const QString& accountNo);
     void clearFields();
     void fillFields(const contacts::ContactRecord& c);
+    // The boxes a save writes, each by the contact's column it shows.
+    void addSavedBoxes();
+    void onContactsChanged(const QStringList& contactTypes);
     void proposeAccountNumber();
     QString contactType() const;
     // ---- actions (ContactCardActions.cpp)
@@ -78,11 +84,10 @@ private:
     bool m_placed = false;
     bool m_newContact = true;
     bool m_salesAdd = false;
-    // The payment boxes as loaded: the save writes each only when the user changed it.
-    QString m_loadedBalance;
-    QString m_loadedLastPayment;
-    // The contact as loaded: a save over one made elsewhere since is refused.
+    // The contact as loaded: a save over one made elsewhere since is refused. The payment boxes
+    // are written only when the user changed them.
     contacts::ContactRecord m_loaded;
+    RecordBoxes m_boxes;
 
     QLineEdit* m_txtContactType;
     QComboBox* m_cmbContactType;

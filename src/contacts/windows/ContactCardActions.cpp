@@ -5,6 +5,7 @@
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
+#include "core/db/ChangeNotices.h"
 #include "sage/rules/AnsiText.h"
 #include "sage/rules/CustomerRecord.h"
 #include "sage/rules/LedgerSource.h"
@@ -103,8 +104,8 @@ void ContactCard::save()
     Result<SaveOutcome> saved = SaveOutcome::Saved;
     {
         ui::BusyCursor busy;
-        const TypedBoxes typed{m_txtOutstandingBalance->text() != m_loadedBalance,
-                               m_txtDateLastPayment->text() != m_loadedLastPayment};
+        const auto mine = m_ctx.db->notices().authoredBy(this);
+        const TypedBoxes typed{m_boxes.changed(QStringLiteral("Balance")), m_boxes.changed(QStringLiteral("Last_Payment"))};
         saved = m_newContact ? addContact(*m_ctx.db, card) : updateContact(*m_ctx.db, card, m_loaded, typed);
     }
     if (!saved) {

@@ -2,6 +2,8 @@
 #include "contacts/windows/ContactCard.h"
 
 #include "contacts/rules/ContactFields.h"
+#include "core/db/ChangeNotices.h"
+#include "ui/AppContext.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -141,6 +143,9 @@ ContactCard::ContactCard(AppContext& ctx, QWidget* parent) : QWidget(parent), m_
     for (QGroupBox* f : m_frames)
         f->installEventFilter(this);
 
+    addSavedBoxes();
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, &ContactCard::onContactsChanged);
     reset(true);
 }
 

@@ -2,6 +2,7 @@
 // open sales order, unlocking and updating a line, removing it, and printing its labels.
 #include "goodsin/windows/StockLineWindow.h"
 
+#include "core/db/ChangeNotices.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "goodsin/rules/StockLineLists.h"
 #include "goodsin/windows/LockableCombo.h"
@@ -307,6 +308,7 @@ void StockLineWindow::updateClicked()
     Result<goodsin::LineChange> updated = goodsin::LineChange::Done;
     {
         ui::BusyCursor busy;
+        const auto mine = m_ctx.db->notices().authoredBy(this);
         updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e, m_loaded);
     }
     // The boxes stay unlocked with what the user typed, to be typed again over the line opened afresh.
@@ -324,7 +326,9 @@ void StockLineWindow::updateClicked()
         closeWindow();
         return;
     }
-    // Saved: the boxes lock again, so what the window shows is what is stored until the next Unlock.
+    // Saved: the boxes show the line as stored and lock again, so what the window shows is what is
+    // stored until the next Unlock.
+    m_boxes.showAll(m_loaded.row, m_loaded.row);
     m_cbtUpdate->setText(QStringLiteral("Unlock"));
     lockIdentity();
     m_specTxt->setReadOnly(true);

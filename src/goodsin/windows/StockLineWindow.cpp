@@ -1,8 +1,8 @@
 #include "goodsin/windows/StockLineWindow.h"
 
 #include "core/LookupCache.h"
-#include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "core/db/ChangeNotices.h"
 #include "goodsin/rules/StockLineLists.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "stock/rules/StockLine.h"
@@ -67,6 +67,9 @@ StockLineWindow::StockLineWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     properties->setMinimumWidth(560);
 
     connectBoxes();
+    addSavedBoxes();
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &StockLineWindow::onStockChanged);
     // Load: the status line shows the moment as a date number.
     ui::services().setStatusText(text::dateNumber(QDateTime::currentDateTime()));
     reset();
@@ -364,6 +367,7 @@ void StockLineWindow::fillFromLine(const LineRecord& line)
     // A flag that is missing or no flag at all reads as not set.
     setMultiItem(text::parseFlag(v("Multi_Item")).value_or(false));
     setSuppliedDirect(text::parseFlag(v("Direct")).value_or(false));
+    // The category first: the lists of sub-categories and manufacturers come from it.
     if (!v("Category").isNull()) {
         m_cboCategory->setEditText(text("Category").trimmed());
         PopSubCat(QString());
@@ -376,41 +380,11 @@ void StockLineWindow::fillFromLine(const LineRecord& line)
     if (!v("Supplier").isNull())
         m_lblSupplierMulti->setText(text("Supplier").trimmed());
     m_txtBatchCode->setText(text("Batch_Code"));
-    if (!v("Manufacturer").isNull())
-        m_cboManufacturer->setEditText(text("Manufacturer").trimmed());
-    if (!v("Model_Name").isNull())
-        m_cboModelName->setEditText(text("Model_Name").trimmed());
-    if (!v("Model_Specification").isNull())
-        m_specTxt->setPlainText(text("Model_Specification").trimmed());
-    if (!v("Quantity_available").isNull())
-        m_lblAvailable->setText(text("Quantity_available"));
-    if (!v("Allocated").isNull())
-        m_lblAllocated->setText(text("Allocated"));
-    if (!v("Part_Number").isNull())
-        m_txtPartNumber->setText(text("Part_Number"));
-    if (!v("Sub_Category").isNull())
-        PopSubCat(text("Sub_Category"));
-    if (!v("Serial_No").isNull())
-        m_txtInterface->setText(text("Serial_No"));
-    m_txtCostPrice->setText(Money::fromVariant(v("Cost_Price")).toString2(QLocale()));
-    m_txtSellPrice->setText(Money::fromVariant(v("Sales_Price")).toString2(QLocale()));
-    if (!v("Location").isNull())
-        m_txtLocation->setText(text("Location"));
-    m_chkReorderMulti->setChecked(text::isTrue(v("Reorder")));
-    if (m_chkReorderMulti->isChecked())
-        m_txtReorderMulti->setText(text("Reorder_Level"));
+    showCounters(line);
     m_lblid->setText(text("id"));
-    m_cboStockCode->setItems({});
-    if (!text("Stock_Code").isEmpty()) {
-        m_cboStockCode->addItem(text("Stock_Code"));
-        m_cboStockCode->setCurrentIndex(0);
-    }
+    m_boxes.showAll(line.row, m_loaded.row);
     if (!m_lblPONo->text().isEmpty())
         SetPONo(m_lblPONo->text());
-    if (const QString condition = text("Condition").trimmed(); !condition.isEmpty())
-        m_cboCondition->selectExactly(condition);
-    if (const QString tpl = text("Template"); !tpl.isEmpty())
-        m_cboTemplate->selectExactly(tpl);
 }
 
 void StockLineWindow::lockIdentity()

@@ -2,6 +2,7 @@
 
 #include "goodsin/windows/SpecBuilder.h"
 #include "stock/rules/StockLine.h"
+#include "ui/RecordBoxes.h"
 
 #include <QWidget>
 
@@ -20,7 +21,8 @@ struct AppContext;
 // at each opening from whether the line is new and whether stock is being picked for a sales
 // order: "Stock View", "Stock Entry", "Add Stock", "Add Stock and Sales Item". Every opening
 // starts from a reset window: nothing of an earlier line, its locks or its spec text stays.
-// Showing a line never writes to the database.
+// Showing a line never writes to the database. A stored line's change announced by other work of
+// this workstation is shown in every box the user has not changed.
 class StockLineWindow : public QWidget {
     Q_OBJECT
 public:
@@ -59,6 +61,10 @@ private:
     void popLists();
     void popTemplates();
     void fillFromLine(const stock::LineRecord& line);
+    // The boxes Update saves, each by the line's column it shows.
+    void addSavedBoxes();
+    void showCounters(const stock::LineRecord& line);
+    void onStockChanged(const QList<qint64>& batchCodes);
     void lockIdentity();
     void setMultiItem(bool on);
     void setSuppliedDirect(bool on);
@@ -97,6 +103,7 @@ private:
     qint64 m_lineBatchCode = 0;
     // The stored line as the window showed it: Update saves only while the stored line still holds it.
     stock::LineRecord m_loaded;
+    RecordBoxes m_boxes;
     SpecMemory m_spec;
 
     QGroupBox* m_fraBatchAdd;

@@ -466,6 +466,8 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
                 auto cw = db.exec(sq::CustomerNotesUpdate, {notes, customerKey(in.customerNo)});
                 if (!cw)
                     return cw.error();
+                // The customer's card, open beside the order, shows the notes saved here.
+                db.notices().contactChanged(QStringLiteral("Customer"));
             }
             return totals;
         });

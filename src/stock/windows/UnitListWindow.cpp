@@ -129,6 +129,7 @@ UnitListWindow::UnitListWindow(AppContext& ctx, RecountFn recount, QWidget* pare
     outer->addWidget(m_grid, 1);
     resize(900, 560);
 
+    addSavedBoxes();
     if (m_ctx.db)
         connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &UnitListWindow::onStockChanged);
 }
@@ -445,32 +446,14 @@ void UnitListWindow::showStored(const char* column, const QVariant& v)
     else  // an amount, as the price check reads it back
         (c == QLatin1String("Cost_Price") ? m_txtCostPrice : m_txtSalesPrice)
             ->setText(Money::fromVariant(v).toString2(QLocale()));
-    m_shown.insert(QString(c), shownText(column));
-    const int at = m_loaded.row.column(c);
-    if (at >= 0 && !m_loaded.row.isEmpty())
-        m_loaded.row.rows[0][at] = v;
 }
 
-void UnitListWindow::rememberShown()
+void UnitListWindow::addSavedBoxes()
 {
     for (const char* column : kSavedColumns)
-        m_shown.insert(QLatin1String(column), shownText(column));
-}
-
-bool UnitListWindow::typedIn(const char* column) const
-{
-    return shownText(column) != m_shown.value(QLatin1String(column));
-}
-
-void UnitListWindow::renewUntyped(const LineRecord& now)
-{
-    // What the user typed stays, and stays guarded as it was loaded: saved elsewhere meanwhile,
-    // it is refused. Every other box takes what is stored now, so this workstation's own work on
-    // the line (an order line's price, a part number filled in for the stock list) never stands in
-    // the way of the next Update.
-    for (const char* column : kSavedColumns)
-        if (!typedIn(column))
-            showStored(column, now.value(QLatin1String(column)));
+        m_boxes.add(
+            QLatin1String(column), [this, column] { return shownText(column); },
+            [this, column](const RowSet& line) { showStored(column, line.value(0, QLatin1String(column))); });
 }
 
 // ---------------------------------------------------------------- opening and refreshing
@@ -482,7 +465,7 @@ Status UnitListWindow::openLine(const LineRecord& line)
     m_batchCode = line.batchCode();
     m_loaded = line;
     fillHeader(line);
-    rememberShown();
+    m_boxes.noteFilled();
     const bool inStock = line.anyCounter();
     auto rows = inStock ? openerUnits(*m_ctx.db, m_ctx.session, m_batchCode)
                         : releasedUnits(*m_ctx.db, m_ctx.session, m_batchCode);
@@ -506,10 +489,10 @@ Status UnitListWindow::reloadLine()
     m_txtBatchCode->setText(QString::number(l.batchCode()));
     // These boxes show the stored line, typed or not; the others keep what the user typed.
     for (const char* column : {"Manufacturer", "Model_Name", "Model_Specification"})
-        showStored(column, l.value(QLatin1String(column)));
+        m_boxes.show(QLatin1String(column), l.row, m_loaded.row);
     showCounters(l);
-    showStored("Part_Number", l.value(QStringLiteral("Part_Number")));
-    renewUntyped(l);
+    m_boxes.show(QStringLiteral("Part_Number"), l.row, m_loaded.row);
+    m_boxes.renewUnchanged(l.row, m_loaded.row);
     return okStatus();
 }
 
@@ -567,8 +550,12 @@ void UnitListWindow::onStockChanged(const QList<qint64>& batchCodes)
         reportError(kUnitListName, QStringLiteral("RefreshList"), line.error(), this);
         return;
     }
+    // What the user typed stays, and stays guarded as it was loaded: saved elsewhere meanwhile,
+    // it is refused. Every other box takes what is stored now, so this workstation's own work on
+    // the line (an order line's price, a part number filled in for the stock list) never stands in
+    // the way of the next Update.
     if (*line)
-        renewUntyped(**line);
+        m_boxes.renewUnchanged((*line)->row, m_loaded.row);
     RefreshList();
 }
 
@@ -624,9 +611,7 @@ void UnitListWindow::saveLine()
     }
     // The boxes show what was saved, and the next Update goes on from there; the saved line's
     // notice has listed its units again.
-    const LineRecord saved = m_loaded;
-    for (const char* column : kSavedColumns)
-        showStored(column, saved.value(QLatin1String(column)));
+    m_boxes.showAll(m_loaded.row, m_loaded.row);
 }
 
 void UnitListWindow::removeAll()

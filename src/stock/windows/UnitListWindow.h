@@ -2,8 +2,8 @@
 
 #include "core/db/Database.h"
 #include "stock/rules/StockLine.h"
+#include "ui/RecordBoxes.h"
 
-#include <QHash>
 #include <QStringList>
 #include <QWidget>
 
@@ -70,14 +70,9 @@ private:
     void showSpecification(const QString& stored);
     QString specificationToSave() const;
     // ---- the boxes Update saves, by the line's column
+    void addSavedBoxes();
     QString shownText(const char* column) const;
-    // Shows the stored value in its box and takes it as loaded.
     void showStored(const char* column, const QVariant& value);
-    void rememberShown();
-    // Whether the user changed the box since it was last filled from the line.
-    bool typedIn(const char* column) const;
-    // Shows the line as stored now in every box the user has not changed.
-    void renewUntyped(const stock::LineRecord& now);
     void onStockChanged(const QList<qint64>& batchCodes);
     void setUnits(RowSet rows, bool paintFaulty);
     void layoutGrid();
@@ -95,8 +90,7 @@ private:
     qint64 m_batchCode = 0;
     // The line as its header boxes show it: Update saves only while the stored line still holds it.
     stock::LineRecord m_loaded;
-    // What each box Update saves showed when it was last filled from the line (by column).
-    QHash<QString, QString> m_shown;
+    RecordBoxes m_boxes;
     bool m_releaseCheck = false;
     bool m_paintFaulty = false;
     // The line's spec text as stored and as the box showed it: an unchanged box saves the
