@@ -1,8 +1,8 @@
 // A bundle sold on one workstation while another takes an order holding bundles of the same
-// lines off (Cancel Order, Delete Item) or despatches it. The second workstation has taken the
-// first line of its work when the sale starts; the sale must then wait for that line, not hold
-// a bundle's own line the work needs next, so both go through and the server stops neither.
-#include "core/TextHelpers.h"
+// lines off (Cancel Order, Delete Item) or despatches it. Whichever line of the other's the sale
+// comes to wait for, it holds no line the other needs after it: a bundle's own line is taken
+// among the others by batch code, by the sale and by the work that recomputes the bundle, so
+// both go through and the server stops neither.
 #include "fulfilment/DespatchFixture.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "goodsin/rules/Bundles.h"
@@ -14,6 +14,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -30,14 +31,15 @@ struct Case {
     Sold sold;
 };
 
-std::string caseName(const ::testing::TestParamInfo<Case>& info)
+std::string nameOf(const Case& c)
 {
     static const char* const works[] = {"CancelOrder", "DeleteItem", "Despatch"};
     static const char* const sold[] = {"TheSameBundle", "AnOlderBundleOfTheLines"};
-    return std::string(works[int(info.param.work)]) + "_" + sold[int(info.param.sold)];
+    return std::string(works[int(c.work)]) + "_" + sold[int(c.sold)];
 }
+void PrintTo(const Case& c, std::ostream* os) { *os << nameOf(c); }
 
-class BundleLockOrder : public ::testing::TestWithParam<Case> {
+class BundleLines : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
@@ -45,11 +47,12 @@ protected:
     Session admin{1, "ADMIN", "AD", true};
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
     qint64 units = 0, cables = 0;
-    goodsin::NewBundle older, onOrder;
+    goodsin::NewBundle older, cableSet, onOrder;
     qint64 taken = 0;  // the order the work takes off or despatches
 
-    // Lines by batch code: the units' line, the older bundle, the cables booked in after it, the
-    // bundle on the order. Both bundles are one unit and two cables.
+    // Lines by batch code: the units' line, two older bundles, the cables booked in after them,
+    // the bundle on the order. The older kit and the bundle on the order are one unit and two
+    // cables, the cable set two cables.
     void SetUp() override
     {
         rows.insert("company_details", {{"Name", "ACME TRADING"}});
@@ -59,13 +62,14 @@ protected:
             rows.unit(units, {{"Condition", "GOOD"}, {"Location", "SHELF 1"}});
         ASSERT_TRUE(counters::checkItemQty(t.db(), units).ok());
         older = make("OLDER KIT");
+        cableSet = make("CABLE SET");
         cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Model_Name", "CABLE"}});
         onOrder = make("STARTER KIT");
-        for (const auto& b : {older, onOrder}) {
+        for (const auto& b : {older, onOrder})
             ASSERT_TRUE(goodsin::addComponent(t.db(), admin, b.bundleNo, units, 1).ok());
+        for (const auto& b : {older, cableSet, onOrder})
             ASSERT_TRUE(goodsin::addComponent(t.db(), admin, b.bundleNo, cables, 2).ok());
-        }
-        ASSERT_LT(older.batchCode, cables);
+        ASSERT_LT(cableSet.batchCode, cables);
         ASSERT_LT(cables, onOrder.batchCode);
         taken = order();
         const Status s = goodsin::addBundleToOrder(t.db(), admin, onOrder.bundleNo, taken, now);
@@ -121,7 +125,17 @@ protected:
     {
         return rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong();
     }
+    // Each bundle holds what its lines make.
+    void expectBundlesAsTheirLinesMake()
+    {
+        const qint64 kits = std::min(available(units), available(cables));
+        EXPECT_EQ(available(older.batchCode), kits);
+        EXPECT_EQ(available(onOrder.batchCode), kits);
+        EXPECT_EQ(available(cableSet.batchCode), available(cables));
+    }
 };
+
+class BundleLockOrder : public BundleLines, public ::testing::WithParamInterface<Case> {};
 
 TEST_P(BundleLockOrder, TheSaleWaitsForTheWorksFirstLineAndBothGoThrough)
 {
@@ -155,10 +169,7 @@ TEST_P(BundleLockOrder, TheSaleWaitsForTheWorksFirstLineAndBothGoThrough)
     ASSERT_TRUE(sale->ok()) << sale->error().description.toStdString();
     EXPECT_EQ(itemsOn(other).size(), 3);
     EXPECT_EQ(itemsOn(taken).size(), 0);
-    // Each bundle holds what its lines make, after both.
-    const qint64 kits = std::min(available(units), available(cables));
-    EXPECT_EQ(available(older.batchCode), kits);
-    EXPECT_EQ(available(onOrder.batchCode), kits);
+    expectBundlesAsTheirLinesMake();
 }
 
 INSTANTIATE_TEST_SUITE_P(Works, BundleLockOrder,
@@ -168,6 +179,74 @@ INSTANTIATE_TEST_SUITE_P(Works, BundleLockOrder,
                                            Case{Work::CancelOrder, Sold::AnOlderBundleOfTheLines},
                                            Case{Work::DeleteItem, Sold::AnOlderBundleOfTheLines},
                                            Case{Work::Despatch, Sold::AnOlderBundleOfTheLines}),
-                         caseName);
+                         [](const auto& info) { return nameOf(info.param); });
+
+// Cancel Order waits for the cables' line, which a third workstation holds; a sale of the cable
+// set then starts. Cancelling recomputes the cable set, whose own line comes before the cables':
+// it holds that line before it waits, so the sale waits for it and not the other way round.
+TEST_F(BundleLines, ACancelHoldsTheBundlesItRecomputesBeforeItWaitsForALine)
+{
+    const qint64 other = order();
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(t->select(q::StockLineLock, {cables}).ok());
+
+    auto run = [](std::unique_ptr<Database> db, std::function<Status(Database&)> work, std::optional<Status>& out,
+                  std::atomic<bool>& finished) {
+        return std::thread([db = std::move(db), work, &out, &finished]() mutable {
+            out = work(*db);
+            finished = true;
+        });
+    };
+    std::optional<Status> cancelled, sale;
+    std::atomic<bool> cancelDone{false}, saleDone{false};
+    std::thread cancelling = run(t.openAnother(), [&](Database& db) { return sales::deleteOrder(db, admin, taken); },
+                                 cancelled, cancelDone);
+    QThread::msleep(300);
+    std::thread selling = run(t.openAnother(), [&](Database& db) {
+        return goodsin::addBundleToOrder(db, admin, cableSet.bundleNo, other, now);
+    }, sale, saleDone);
+    QThread::msleep(300);
+    EXPECT_FALSE(cancelDone);
+    EXPECT_FALSE(saleDone);
+    EXPECT_TRUE(tx.commit().ok());
+    cancelling.join();
+    selling.join();
+
+    ASSERT_TRUE(cancelled.has_value() && sale.has_value());
+    EXPECT_TRUE(cancelled->ok()) << cancelled->error().description.toStdString();
+    EXPECT_TRUE(sale->ok()) << sale->error().description.toStdString();
+    EXPECT_EQ(itemsOn(other).size(), 2);
+    expectBundlesAsTheirLinesMake();
+}
+
+// A work that took an order's items off holds their lines to its end, and the bundles it
+// recomputed are those the lines were part of when it took them: a line added to a bundle
+// meanwhile waits for it, and the new bundle counts what the work gave back.
+TEST_F(BundleLines, AddingAComponentWaitsForAWorkHoldingItsLine)
+{
+    const goodsin::NewBundle newKit = make("NEW KIT");
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    const Status cancelled = sales::deleteOrder(t.db(), admin, taken);
+    ASSERT_TRUE(cancelled.ok()) << cancelled.error().description.toStdString();
+
+    std::atomic<bool> finished{false};
+    std::optional<Status> added;
+    auto second = t.openAnother();
+    ASSERT_TRUE(second);
+    std::thread workstation([&] {
+        added = goodsin::addComponent(*second, admin, newKit.bundleNo, cables, 1);
+        finished = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(finished) << "the component was added while the work held its line";
+    EXPECT_TRUE(tx.commit().ok());
+    workstation.join();
+
+    ASSERT_TRUE(added.has_value());
+    ASSERT_TRUE(added->ok()) << added->error().description.toStdString();
+    EXPECT_EQ(available(newKit.batchCode), 10);
+}
 
 }  // namespace

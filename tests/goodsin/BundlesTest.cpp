@@ -406,7 +406,7 @@ TEST_P(BundleRace, TheSecondWorkstationGetsWhatIsLeft)
     while (!started)
         QThread::msleep(5);
     QThread::msleep(300);
-    ASSERT_TRUE(tx.commit().ok());
+    EXPECT_TRUE(tx.commit().ok());
     workstation.join();
 
     ASSERT_TRUE(next.has_value());
