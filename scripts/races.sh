@@ -5,8 +5,8 @@
 # a new seed each run unless ORVANTA_SEQUENCE_SEED names one), first on
 # SQLite, then on a throwaway PostgreSQL server that is started here and always stopped (on the
 # first free port from ORVANTA_PG_PORT, 55433 unless set), where the unit card's actions and works
-# over several of the same units also run side by side (ORVANTA_LOCK_RUNS runs of
-# ORVANTA_LOCK_SECONDS seconds, three of 30 unless set).
+# over several of the same units, bundles sold and taken off orders among them, also run side by
+# side (ORVANTA_LOCK_RUNS runs of ORVANTA_LOCK_SECONDS seconds, three of 30 unless set).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

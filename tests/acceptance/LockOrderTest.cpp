@@ -1,14 +1,17 @@
 // A unit's own actions (the unit card's Update, Release and Restock) and works over several of the
 // same units (Delete Item, Cancel Order, a despatch's completion), two workstations of each kind at
-// once on one PostgreSQL server, each on a connection of its own, for a while. Every work takes its
-// rows in the one order, so the server never stops one of them for a deadlock: no action is told
-// "try again", and the lines' counters still equal a count of their units at the end.
+// once on one PostgreSQL server, each on a connection of its own, for a while; beside them one
+// workstation sells bundles made of the same lines and one takes the orders holding them off or
+// despatches them. Every work takes its rows in the one order, so the server never stops one of
+// them for a deadlock: no action is told "try again", and the lines' counters still equal a count
+// of their units at the end.
 // ORVANTA_LOCK_SECONDS sets how long a run lasts and ORVANTA_LOCK_RUNS how many runs there are
 // (scripts/races.sh: three of 30 s); CI runs one of 3 s.
 #include "Integrity.h"
 #include "core/Session.h"
 #include "fulfilment/DespatchFixture.h"
 #include "fulfilment/rules/DespatchCompletion.h"
+#include "goodsin/rules/Bundles.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockLine.h"
@@ -18,6 +21,7 @@
 
 #include <QDeadlineTimer>
 #include <QMutex>
+#include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <random>
@@ -35,7 +39,7 @@ const Session kAdmin{1, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
 
 // What the workstations did, and every failure that was not a plain refusal.
 struct Tally {
-    std::atomic<int> cardActions{0}, works{0}, busy{0};
+    std::atomic<int> cardActions{0}, works{0}, bundlesSold{0}, bundleWorks{0}, busy{0};
     QMutex mutex;
     QStringList failures;
 
@@ -63,11 +67,14 @@ protected:
     Rows rows{t.db()};
     DespatchFixture fx{t.db()};
     qint64 lines[2] = {0, 0};
+    qint64 cables = 0;
+    goodsin::NewBundle bundles[2];
 
     void SetUp() override
     {
         if (!t.isPostgres())
             GTEST_SKIP() << "SQLite writers take the whole database one after the other";
+        rows.insert(QStringLiteral("company_details"), {{"Name", "ACME TRADING"}});
         fx.customer(QStringLiteral("C1"), QStringLiteral("1000000.00"));
         for (qint64& line : lines)
             line = rows.stockLine({{"Sales_Price", "150.00"}});
@@ -81,9 +88,29 @@ protected:
                                      {"Status", "In Stock"}});
         for (qint64 line : lines)
             ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        // Two bundles of a unit and a cable: the first made before the cables were booked in, so
+        // its own line lies between its parts' lines; the second after all of them.
+        bundles[0] = makeBundle(QStringLiteral("OLDER KIT"));
+        cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 1000000}, {"Model_Name", "CABLE"}});
+        bundles[1] = makeBundle(QStringLiteral("STARTER KIT"));
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[k].bundleNo, lines[k], 1).ok());
+            ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[k].bundleNo, cables, 1).ok());
+        }
+    }
+
+    goodsin::NewBundle makeBundle(const QString& name)
+    {
+        auto b = goodsin::makeBundle(t.db(), kAdmin, name, QString(), *Money::fromInt(199));
+        EXPECT_TRUE(b.ok()) << b.error().description.toStdString();
+        return b.valueOr({});
     }
 
     QString lineList() const { return QStringLiteral("(%1, %2)").arg(lines[0]).arg(lines[1]); }
+    QString bundleLines() const
+    {
+        return QStringLiteral("(%1, %2)").arg(bundles[0].batchCode).arg(bundles[1].batchCode);
+    }
 };
 
 std::unique_ptr<Database> connect(const ConnectionTarget& target, Tally& tally)
@@ -143,6 +170,42 @@ void cardWorkstation(const ConnectionTarget& target, const QString& lineList, co
 
 enum class Work { DeleteItem, CancelOrder, Despatch };
 
+// The order's items `ids` handed over to despatch, picked, and the despatch completed.
+Result<despatch::CompletionOutcome> despatchWhole(Database& db, qint64 order, const QList<qint64>& ids)
+{
+    Rows mine(db);
+    const qint64 despatchNo = mine.insert(QStringLiteral("despatch"), {{"Sales_Order_No", order},
+                                                                     {"Customer_No", "C1"},
+                                                                     {"Status", "Pending"},
+                                                                     {"Sales_Person", "ADMIN"}});
+    for (qint64 id : ids)
+        mine.update(QStringLiteral("stock_items"), QStringLiteral("id"), id,
+                    {{"Despatch_No", despatchNo}, {"Status", "Picked"}});
+    mine.update(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), order, {{"Status", "In Despatch"}});
+    despatch::CompletionRequest request;
+    request.despatchNo = despatchNo;
+    request.mode = despatch::CompletionMode::Override;
+    request.clock = [] { return DespatchFixture::now(); };
+    return despatch::completeDespatch(db, kAdmin, request);
+}
+
+qint64 newOrder(Rows& rows)
+{
+    return rows.insert(QStringLiteral("sales_order"),
+                       {{"Customer_No", "C1"}, {"Status", "Pending"}, {"Sales_Person", "ADMIN"}, {"Tax_Code", "T1"},
+                        {"CarrTax_Code", "T1"}, {"Payment_Type", "Cash"}, {"Order_Date", DespatchFixture::now()}});
+}
+
+QList<qint64> itemsOn(Database& db, qint64 order)
+{
+    QList<qint64> ids;
+    const QString sql = QStringLiteral("SELECT id FROM stock_items WHERE Sales_Order_No = ? ORDER BY id");
+    if (auto r = db.selectRaw(sql, {order}))
+        for (const auto& row : r->rows)
+            ids << row[0].toLongLong();
+    return ids;
+}
+
 // Works over several units, one kind after the other: up to three free units allocated to an
 // order of its own, then taken off it (Delete Item), the order cancelled with them, or despatched.
 void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
@@ -160,43 +223,77 @@ void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, 
         auto units = db->selectRaw(free);
         if (!units || units->isEmpty())
             continue;
-        const qint64 order = mine.insert(QStringLiteral("sales_order"),
-                                         {{"Customer_No", "C1"}, {"Status", "Pending"}, {"Sales_Person", "ADMIN"},
-                                          {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}, {"Payment_Type", "Cash"},
-                                          {"Order_Date", DespatchFixture::now()}});
+        const qint64 order = newOrder(mine);
         const int first = int(random() % unsigned(units->size()));
         for (int i = 0; i < 3 && first + i < units->size(); ++i)
             tally.through(sales::allocateUnit(*db, order, units->rows[first + i][0].toString(), *Money::fromInt(150)),
                           "allocate");
-        auto onOrder = db->selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Sales_Order_No = %1 ORDER BY id")
-                                         .arg(order));
-        QList<qint64> ids;
-        if (onOrder)
-            for (const auto& r : onOrder->rows)
-                ids << r[0].toLongLong();
+        const QList<qint64> ids = itemsOn(*db, order);
         bool done = false;
         if (work == Work::DeleteItem) {
             done = tally.through(sales::removeItems(*db, kAdmin, order, ids), "Delete Item");
         } else if (work == Work::CancelOrder) {
             done = tally.through(sales::deleteOrder(*db, kAdmin, order), "Cancel Order");
         } else if (!ids.isEmpty()) {
-            const qint64 despatchNo = mine.insert(QStringLiteral("despatch"), {{"Sales_Order_No", order},
-                                                                             {"Customer_No", "C1"},
-                                                                             {"Status", "Pending"},
-                                                                             {"Sales_Person", "ADMIN"}});
-            for (qint64 id : ids)
-                mine.update(QStringLiteral("stock_items"), QStringLiteral("id"), id,
-                            {{"Despatch_No", despatchNo}, {"Status", "Picked"}});
-            mine.update(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), order,
-                        {{"Status", "In Despatch"}});
-            despatch::CompletionRequest request;
-            request.despatchNo = despatchNo;
-            request.mode = despatch::CompletionMode::Override;
-            request.clock = [] { return DespatchFixture::now(); };
-            done = tally.through(despatch::completeDespatch(*db, kAdmin, request), "despatch completion");
+            done = tally.through(despatchWhole(*db, order, ids), "despatch completion");
         }
         if (done)
             ++tally.works;
+    }
+}
+
+// Bundles sold to orders of their own: one of the two bundles, or both on one order.
+void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[2], const QDeadlineTimer& until,
+                  Tally& tally)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    Rows mine(*db);
+    for (int round = 0; !until.hasExpired(); ++round) {
+        const qint64 order = newOrder(mine);
+        for (int k = 0; k < 2; ++k) {
+            if (round % 3 != 2 && round % 2 != k)
+                continue;
+            const Status sold = goodsin::addBundleToOrder(*db, kAdmin, bundles[k].bundleNo, order, DespatchFixture::now());
+            if (tally.through(sold, "Add Bundle to Order"))
+                ++tally.bundlesSold;
+        }
+    }
+}
+
+// The orders holding bundles taken off (Delete Item of every item, Cancel Order) or despatched,
+// one kind after the other.
+void bundleOrdersWorkstation(const ConnectionTarget& target, const QString& bundleLines, const QDeadlineTimer& until,
+                             Tally& tally)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    const QString withBundles = QStringLiteral("SELECT MIN(s.Sales_Order_No) FROM stock_items s JOIN sales_order o "
+                                               "ON o.Sales_Order_No = s.Sales_Order_No WHERE s.Batch_Code IN %1 "
+                                               "AND o.Status = 'Pending'").arg(bundleLines);
+    for (int round = 0; !until.hasExpired(); ++round) {
+        auto found = db->selectRaw(withBundles);
+        const qint64 order = found && !found->isEmpty() ? found->rows[0][0].toLongLong() : 0;
+        if (order == 0) {
+            QThread::msleep(2);
+            continue;
+        }
+        bool done = false;
+        switch (Work(round % 3)) {
+        case Work::DeleteItem:
+            done = tally.through(sales::removeItems(*db, kAdmin, order, itemsOn(*db, order)), "Delete Item of bundles");
+            break;
+        case Work::CancelOrder:
+            done = tally.through(sales::deleteOrder(*db, kAdmin, order), "Cancel Order of bundles");
+            break;
+        case Work::Despatch:
+            done = tally.through(despatchWhole(*db, order, itemsOn(*db, order)), "despatch of bundles");
+            break;
+        }
+        if (done)
+            ++tally.bundleWorks;
     }
 }
 
@@ -212,14 +309,25 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
             workstations.emplace_back(cardWorkstation, t.target(), lineList(), until, std::ref(tally), 17 * run + k);
             workstations.emplace_back(ordersWorkstation, t.target(), lineList(), until, std::ref(tally), 31 * run + k);
         }
+        workstations.emplace_back(bundleSeller, t.target(), std::cref(bundles), until, std::ref(tally));
+        workstations.emplace_back(bundleOrdersWorkstation, t.target(), bundleLines(), until, std::ref(tally));
         for (auto& w : workstations)
             w.join();
 
-        std::printf("   run %d of %d s: %d unit card actions, %d works over several units, %d told to try again\n",
-                    run + 1, seconds, tally.cardActions.load(), tally.works.load(), tally.busy.load());
+        std::printf("   run %d of %d s: %d unit card actions, %d works over several units, %d bundles sold, "
+                    "%d works on orders of bundles, %d told to try again\n",
+                    run + 1, seconds, tally.cardActions.load(), tally.works.load(), tally.bundlesSold.load(),
+                    tally.bundleWorks.load(), tally.busy.load());
         EXPECT_EQ(tally.busy.load(), 0) << "run " << run + 1;
         EXPECT_EQ(tally.failures, QStringList()) << "run " << run + 1;
         EXPECT_GT(tally.works.load(), 0) << "run " << run + 1;
+        EXPECT_GT(tally.bundlesSold.load(), 0) << "run " << run + 1;
+        EXPECT_GT(tally.bundleWorks.load(), 0) << "run " << run + 1;
+        // The unit card and a unit's allocation change a line without the bundles made of it (only
+        // a bundle's sale and items coming off an order recount them); the bundle window recounts
+        // a bundle as it shows it, and the check compares what it then shows.
+        for (const goodsin::NewBundle& b : bundles)
+            EXPECT_TRUE(goodsin::loadBundle(t.db(), b.bundleNo).ok());
         EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList()) << "run " << run + 1;
     }
 }

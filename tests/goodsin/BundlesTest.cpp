@@ -367,13 +367,23 @@ TEST_F(Bundles, OnlyAPendingOrderTakesABundleAndABundleNeedsComponents)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
-// Two workstations sell the last bundle to their own orders at the same moment: the second waits
-// for the first, is refused, and its order stays empty.
-TEST_F(Bundles, TwoWorkstationsSellingTheLastBundleGetOneWinner)
+// Two workstations sell a bundle to their own orders at the same moment. The second waits for the
+// first; when the first took the last bundle, the second is refused and its order stays empty, and
+// when the first took the unit the second had looked up, the second takes the next one.
+struct RaceCase {
+    const char* name;
+    int bundlesLeft;
+};
+
+class BundleRace : public Bundles, public ::testing::WithParamInterface<RaceCase> {};
+
+TEST_P(BundleRace, TheSecondWorkstationGetsWhatIsLeft)
 {
+    const int left = GetParam().bundlesLeft;
     const goodsin::NewBundle b = make();
-    const qint64 cable = multiLine(2);
-    const qint64 pc = unitLine(1);
+    const qint64 cable = multiLine(2 * left);
+    QList<qint64> pcs;
+    const qint64 pc = unitLine(left, &pcs);
     add(b, cable, 2);
     add(b, pc, 1);
     const qint64 first = order();
@@ -385,29 +395,41 @@ TEST_F(Bundles, TwoWorkstationsSellingTheLastBundleGetOneWinner)
     ASSERT_TRUE(won.ok()) << why(won);
 
     std::atomic<bool> started{false};
-    std::optional<Status> lost;
+    std::optional<Status> next;
     const ConnectionTarget target = t.target();
     std::thread workstation([&] {
         DbError err;
         auto db = Database::open(target, &err);
         started = true;
-        lost = db ? goodsin::addBundleToOrder(*db, seller, b.bundleNo, second, now) : Status(err);
+        next = db ? goodsin::addBundleToOrder(*db, seller, b.bundleNo, second, now) : Status(err);
     });
     while (!started)
         QThread::msleep(5);
     QThread::msleep(300);
-    ASSERT_TRUE(tx.commit().ok());
+    EXPECT_TRUE(tx.commit().ok());
     workstation.join();
 
-    ASSERT_TRUE(lost.has_value());
-    ASSERT_FALSE(lost->ok());
-    EXPECT_TRUE(sales::isRefusal(lost->error())) << why(*lost);
+    ASSERT_TRUE(next.has_value());
+    if (left == 1) {
+        ASSERT_FALSE(next->ok());
+        EXPECT_TRUE(sales::isRefusal(next->error())) << why(*next);
+        EXPECT_EQ(itemsOn(second), 0);
+    } else {
+        ASSERT_TRUE(next->ok()) << why(*next);
+        EXPECT_EQ(itemsOn(second), 3);
+        EXPECT_EQ(rows.valueOf("stock_items", "id", pcs[1], "Sales_Order_No").toLongLong(), second);
+    }
     EXPECT_EQ(itemsOn(first), 3);
-    EXPECT_EQ(itemsOn(second), 0);
+    EXPECT_EQ(rows.valueOf("stock_items", "id", pcs[0], "Sales_Order_No").toLongLong(), first);
     EXPECT_EQ(available(cable), 0);
     EXPECT_EQ(available(pc), 0);
-    EXPECT_EQ(lineValue(b.batchCode, "Allocated").toLongLong(), 1);
+    EXPECT_EQ(available(b.batchCode), 0);
+    EXPECT_EQ(lineValue(b.batchCode, "Allocated").toLongLong(), left == 1 ? 1 : 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BundleRace,
+                         ::testing::Values(RaceCase{"TheLastBundle", 1}, RaceCase{"TwoBundlesLeft", 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- rights and deleting
 

@@ -90,13 +90,14 @@ Result<QList<Unit>> unitsOn(Database& db, qint64 despatchNo)
     return out;
 }
 
-// The lines of the units, once all the units are held.
+// The lines of the units, once all the units are held; a bundle's own line is one of them when
+// its order line is on the despatch. Selling what was allocated leaves the bundles' quantities.
 Status holdLinesOf(Database& db, const QList<Unit>& units)
 {
     QList<qint64> lines;
     for (const Unit& u : units)
         lines << u.batchCode;
-    if (auto held = movements::holdLines(db, lines); !held)
+    if (auto held = movements::holdLines(db, lines, movements::Bundles::Left); !held)
         return held.error();
     return okStatus();
 }

@@ -5,10 +5,13 @@
 #include "sales/rules/SalesOrders.h"
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/AddUnits.h"
+#include "stock/rules/LockOrder.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockDataQueries.h"
 #include "stock/rules/StockQueries.h"
 #include "stock/rules/UnitQueries.h"
+
+#include <algorithm>
 
 namespace goodsin {
 
@@ -30,7 +33,9 @@ const NamedQuery CategoryLines{
 const NamedQuery BundleHead{"FindStockCmd", "bundle head",
                             "SELECT Batch_Code, Sales_Price, Manufacturer, Model_Name, Model_Specification, "
                             "Quantity_available FROM stock_batch WHERE Bundle_No = ? ORDER BY id LIMIT 1"};
-// Selling, changing and deleting a bundle take its head's lock first, so they follow one another.
+// Selling, changing and deleting a bundle hold its head, so they follow one another. Changing
+// and deleting take it first; a sale takes it among its lines, by batch code, and reads the bundle
+// again once it holds it.
 const NamedQuery BundleHeadLock{"FindStockCmd", "lock bundle head",
                                 "SELECT Batch_Code, Sales_Price FROM stock_batch WHERE Bundle_No = ?{FOR_UPDATE}"};
 const NamedQuery BundleComponents{"BundleCmd", "components",
@@ -58,14 +63,23 @@ const NamedQuery ComponentDelete{"BundleCmd", "remove component",
                                  "DELETE FROM bundle WHERE DataName = ? AND DataValue = ?"};
 const NamedQuery ComponentKind{"StockBatchCheckCmd", "component kind",
                                "SELECT Multi_Item FROM stock_batch WHERE Batch_Code = ?"};
-// The unit a bundle takes: the first booked in of those free to sell.
-const NamedQuery ComponentFreeUnit{
-    "StockItemCheck2Cmd", "free unit of a component",
-    "SELECT id FROM stock_items WHERE Batch_Code = ? AND Allocated = 'FALSE' AND Sales_Order_No IS NULL "
-    "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND Status = 'In Stock' "
-    "AND (Location IS NULL OR Location <> 'INTERNAL') AND (Condition IS NULL OR Condition <> 'FAULTY') "
-    "AND NOT EXISTS (SELECT 1 FROM invoice_items i WHERE i.Sales_Order_No = ? AND i.Barcode_No = stock_items.Barcode_No) "
-    "ORDER BY id LIMIT 1"};
+// A unit a bundle may take for the order: free to sell, and not one the order sold before and got
+// back (its invoice bills it).
+#define ORV_FREE_FOR_ORDER                                                                                  \
+    "Allocated = 'FALSE' AND Sales_Order_No IS NULL AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') "     \
+    "AND Status = 'In Stock' AND (Location IS NULL OR Location <> 'INTERNAL') "                            \
+    "AND (Condition IS NULL OR Condition <> 'FAULTY') AND NOT EXISTS (SELECT 1 FROM invoice_items i "      \
+    "WHERE i.Sales_Order_No = ? AND i.Barcode_No = stock_items.Barcode_No)"
+// The units a bundle takes of a line: the first booked in of those free.
+const NamedQuery ComponentFreeUnits{"StockItemCheck2Cmd", "free units of a component",
+                                    "SELECT id FROM stock_items WHERE Batch_Code = ? AND " ORV_FREE_FOR_ORDER
+                                    " ORDER BY id LIMIT ?"};
+// Taken only while it is still free as its lock finds it: a unit another workstation took or
+// changed meanwhile is not taken.
+const NamedQuery ComponentUnitTake{"StockItemCheck2Cmd", "take a unit of a component",
+                                   "UPDATE stock_items SET Sales_Order_No = ?, Allocated = 'TRUE', Sales_Price = ? "
+                                   "WHERE id = ? AND " ORV_FREE_FOR_ORDER};
+#undef ORV_FREE_FOR_ORDER
 const NamedQuery BundleOrderLine{
     "StockItemCmd", "bundle order line",
     "INSERT INTO stock_items (Category, Manufacturer, Model_Name, Serial_No, Specification, Status, Location, "
@@ -123,23 +137,65 @@ Status insertOrderLine(Database& db, const Session& user, qint64 batchCode, bool
 
 QString notAddedLine() { return QStringLiteral("\r\nNothing of this bundle has been added to the order."); }
 
-// One unit of a single-unit component onto the order. A unit another workstation takes first is
-// passed over for the next, as is one the order sold before and got back (its invoice bills it).
-Status takeUnit(Database& db, qint64 batchCode, qint64 orderNo)
+// A component as the sale reads it: its line, its units per bundle, and whether its line is counted
+// in quantities.
+struct Part {
+    qint64 batchCode = 0;
+    qint64 units = 1;
+    bool multiItem = false;
+};
+
+Result<QList<Part>> partsOf(Database& db, const RowSet& components)
 {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        auto unit = db.scalar(ComponentFreeUnit, {batchCode, orderNo});
-        if (!unit)
-            return unit.error();
-        if (!unit->isValid())
-            break;
-        auto w = db.exec(sq::UnitAllocate, {orderNo, Money().toSql(), unit->toLongLong()});
+    QList<Part> parts;
+    for (int i = 0; i < components.size(); ++i) {
+        auto code = storedNumber(components.text(i, QStringLiteral("DataValue")), "component");
+        if (!code)
+            return code.error();
+        auto units = storedNumber(components.text(i, QStringLiteral("Misc")).section(QLatin1Char('\t'), 1, 1),
+                                  "units per bundle");
+        if (!units)
+            return units.error();
+        auto kind = db.select(ComponentKind, {*code});
+        if (!kind)
+            return kind.error();
+        // Only a line marked 'TRUE' in capitals is counted in quantities.
+        const bool multi = !kind->isEmpty() && kind->text(0, QStringLiteral("Multi_Item")) == QLatin1String("TRUE");
+        parts.append({*code, std::max<qint64>(*units, 1), multi});
+    }
+    return parts;
+}
+
+// One unit of each single-unit component, whatever its units per bundle, onto the order: the units
+// looked up, then taken in id order. False when another workstation took or changed one of them
+// first; the sale then looks again.
+Result<bool> takeUnits(Database& db, const QList<Part>& parts, qint64 orderNo)
+{
+    QList<qint64> lines, ids;
+    for (const Part& p : parts) {
+        if (p.multiItem || lines.contains(p.batchCode))
+            continue;
+        lines << p.batchCode;
+        const auto wanted = std::count_if(parts.cbegin(), parts.cend(), [&](const Part& o) {
+            return !o.multiItem && o.batchCode == p.batchCode;
+        });
+        auto free = db.select(ComponentFreeUnits, {p.batchCode, orderNo, qint64(wanted)});
+        if (!free)
+            return free.error();
+        if (free->size() < wanted)
+            return refusal(QStringLiteral("No Items of Batch %1 available!").arg(p.batchCode) + notAddedLine());
+        for (const auto& row : free->rows)
+            ids << row[0].toLongLong();
+    }
+    std::sort(ids.begin(), ids.end());
+    for (qint64 id : ids) {
+        auto w = db.exec(ComponentUnitTake, {orderNo, Money().toSql(), id, orderNo});
         if (!w)
             return w.error();
-        if (*w == 1)
-            return counters::checkItemQty(db, batchCode);
+        if (*w != 1)
+            return false;
     }
-    return refusal(QStringLiteral("No Items of Batch %1 available!").arg(batchCode) + notAddedLine());
+    return true;
 }
 
 // The units per bundle of a multi-item component onto the order as one line.
@@ -292,10 +348,20 @@ Status addComponent(Database& db, const Session& user, qint64 bundleNo, qint64 b
     if (units < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (units per bundle %1)").arg(units));
     return inTransaction(db, [&]() -> Status {
+        // The bundle's own line and the component's, by batch code, as every work takes lines: a
+        // work holding the component's line finds the bundles made of it settled until it ends.
+        auto headCode = db.scalar(BundleHead, {bundleNo});
+        if (!headCode)
+            return headCode.error();
+        if (!headCode->isValid())
+            return refusal(kGoneMessage);
+        const qint64 headLine = headCode->toLongLong();
+        if (auto held = movements::holdLines(db, {headLine, batchCode}, movements::Bundles::Left); !held)
+            return held.error();
         auto head = db.select(BundleHeadLock, {bundleNo});
         if (!head)
             return head.error();
-        if (head->isEmpty())
+        if (head->isEmpty() || text::num(head->value(0, QStringLiteral("Batch_Code"))) != headLine)
             return refusal(kGoneMessage);
         auto line = db.select(ComponentLine, {batchCode});
         if (!line)
@@ -339,6 +405,85 @@ Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const
 
 // ---------------------------------------------------------------- selling
 
+namespace {
+
+// A sale made again from the start holds the order only: another workstation took a unit it
+// looked up, or changed the bundle, just before it; a few tries always find it settled.
+constexpr int kSaleAttempts = 50;
+
+enum class Sale { Made, Again };
+
+// One try at selling the bundle to the order, whose lock the caller holds: the free units of its
+// components first, then every line it writes (its components', its own, and those of the other
+// bundles made of the components) by batch code, and only then the bundle as its lock finds it.
+Result<Sale> trySale(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
+{
+    auto headCode = db.scalar(BundleHead, {bundleNo});
+    if (!headCode)
+        return headCode.error();
+    if (!headCode->isValid())
+        return refusal(QStringLiteral("Stock Batch could not be found!"));
+    const qint64 head = headCode->toLongLong();
+    auto components = db.select(BundleComponents, {bundleName(bundleNo)});
+    if (!components)
+        return components.error();
+    if (components->isEmpty())
+        return refusal(QStringLiteral("This bundle has no components.") + notAddedLine());
+    auto parts = partsOf(db, *components);
+    if (!parts)
+        return parts.error();
+
+    auto units = takeUnits(db, *parts, orderNo);
+    if (!units)
+        return units.error();
+    if (!*units)
+        return Sale::Again;
+    QList<qint64> lines{head};
+    for (const Part& p : *parts)
+        lines << p.batchCode;
+    if (auto held = movements::holdLines(db, lines, movements::Bundles::Held); !held)
+        return held.error();
+    // Changing a bundle holds its line: read under that lock, the bundle is settled, and the units
+    // were taken for what it is made of unless it changed before.
+    auto locked = db.select(BundleHeadLock, {bundleNo});
+    if (!locked)
+        return locked.error();
+    auto settled = db.select(BundleComponents, {bundleName(bundleNo)});
+    if (!settled)
+        return settled.error();
+    if (locked->isEmpty() || text::num(locked->value(0, QStringLiteral("Batch_Code"))) != head ||
+        settled->rows != components->rows)
+        return Sale::Again;
+
+    QList<qint64> taken, counted;
+    for (const Part& p : *parts) {
+        if (p.multiItem) {
+            if (auto s = takeQuantity(db, user, p.batchCode, p.units, orderNo, now); !s)
+                return s.error();
+        } else if (!counted.contains(p.batchCode)) {
+            counted << p.batchCode;
+        }
+        if (!taken.contains(p.batchCode))
+            taken << p.batchCode;
+    }
+    for (qint64 line : counted)
+        if (auto s = counters::recountLockedLine(db, line); !s)
+            return s.error();
+    if (auto s = counters::allocateBundle(db, head); !s)
+        return s.error();
+    if (auto s = insertOrderLine(db, user, head, true, 1, orderNo, now); !s)
+        return s.error();
+    for (qint64 code : taken) {
+        if (auto s = counters::adjustBundleQty(db, code); !s)
+            return s.error();
+        db.notices().stockLineChanged(code);
+    }
+    db.notices().stockLineChanged(head);
+    return Sale::Made;
+}
+
+}  // namespace
+
 Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
 {
     return inTransaction(db, [&]() -> Status {
@@ -349,51 +494,20 @@ Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint
             return refusal(sales::kNoOrderMessage);
         if (order->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
             return refusal(sales::kNotPendingMessage);
-        auto head = db.select(BundleHeadLock, {bundleNo});
-        if (!head)
-            return head.error();
-        if (head->isEmpty())
-            return refusal(QStringLiteral("Stock Batch could not be found!"));
-        const qint64 headCode = text::num(head->value(0, QStringLiteral("Batch_Code")));
-        auto parts = db.select(BundleComponents, {bundleName(bundleNo)});
-        if (!parts)
-            return parts.error();
-        if (parts->isEmpty())
-            return refusal(QStringLiteral("This bundle has no components.") + notAddedLine());
-
-        QList<qint64> taken;
-        for (int i = 0; i < parts->size(); ++i) {
-            auto code = storedNumber(parts->text(i, QStringLiteral("DataValue")), "component");
-            if (!code)
-                return code.error();
-            auto units = storedNumber(parts->text(i, QStringLiteral("Misc")).section(QLatin1Char('\t'), 1, 1),
-                                      "units per bundle");
-            if (!units)
-                return units.error();
-            auto kind = db.select(ComponentKind, {*code});
-            if (!kind)
-                return kind.error();
-            // Only a line marked 'TRUE' in capitals is counted in quantities.
-            const bool multi = !kind->isEmpty() && kind->text(0, QStringLiteral("Multi_Item")) == QLatin1String("TRUE");
-            const Status s = multi ? takeQuantity(db, user, *code, std::max<qint64>(*units, 1), orderNo, now)
-                                   : takeUnit(db, *code, orderNo);
-            if (!s)
-                return s;
-            if (!taken.contains(*code))
-                taken << *code;
+        for (int attempt = 0; attempt < kSaleAttempts; ++attempt) {
+            Transaction sale(db);  // a savepoint: a try made again lets go of what it held
+            if (!sale.ok())
+                return sale.error();
+            auto made = trySale(db, user, bundleNo, orderNo, now);
+            if (!made)
+                return made.error();
+            if (*made == Sale::Made) {
+                db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+                return sale.commit();
+            }
+            sale.rollback();
         }
-        if (auto s = counters::allocateBundle(db, headCode); !s)
-            return s;
-        if (auto s = insertOrderLine(db, user, headCode, true, 1, orderNo, now); !s)
-            return s;
-        for (qint64 code : taken) {
-            if (auto s = counters::adjustBundleQty(db, code); !s)
-                return s;
-            db.notices().stockLineChanged(code);
-        }
-        db.notices().stockLineChanged(headCode);
-        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
-        return okStatus();
+        return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);
     });
 }
 

@@ -31,11 +31,12 @@ const NamedQuery InvoiceDespatchGoing{"GetInvoiceCmd", "despatch going",
 Status sellUnits(Database& db, const QList<SoldUnit>& units, SaleKind kind, bool invoiceRows,
                  const movements::Clock& clock)
 {
-    // All the units first, then their lines, as every work over several units takes them.
+    // All the units first, then their lines, as every work over several units takes them. A sale
+    // leaves the bundles made of the lines as they are: what it sells was allocated already.
     QList<qint64> ids;
     for (const SoldUnit& u : units)
         ids << u.id;
-    if (auto held = movements::holdUnitsThenLines(db, ids); !held)
+    if (auto held = movements::holdUnitsThenLines(db, ids, movements::Bundles::Left); !held)
         return held.error();
     QList<qint64> recount, locked;  // locked: the lines whose lock a move has taken
     for (const SoldUnit& u : units) {

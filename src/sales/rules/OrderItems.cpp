@@ -19,8 +19,9 @@ bool isTrue(const QVariant& flag)
 
 // Takes the items (rows of the order's item list) off their order inside the caller's
 // transaction, in the order every work over several units takes its rows: all the items first,
-// then their lines, then the bundles made of those lines. `check` runs on each item once all are
-// held, before anything is written. Every line is marked changed.
+// then by batch code their lines and the lines of the bundles made of them, whose quantities the
+// items coming back change. `check` runs on each item once all are held, before anything is
+// written. Every line is marked changed.
 template <class Check>
 Status takeOff(Database& db, const QList<QVector<QVariant>>& rows, const RowSet& items, Check check)
 {
@@ -31,7 +32,7 @@ Status takeOff(Database& db, const QList<QVector<QVariant>>& rows, const RowSet&
     QList<qint64> ids;
     for (const auto& row : rows)
         ids << row[idColumn].toLongLong();
-    auto held = movements::holdUnitsThenLines(db, ids);
+    auto held = movements::holdUnitsThenLines(db, ids, movements::Bundles::Held);
     if (!held)
         return held.error();
     for (const auto& row : rows)

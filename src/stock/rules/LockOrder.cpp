@@ -1,6 +1,7 @@
 #include "stock/rules/LockOrder.h"
 
 #include "core/db/Database.h"
+#include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 
 #include <algorithm>
@@ -11,6 +12,12 @@ namespace {
 
 const NamedQuery UnitHeldForWork{"StockItemCheckCmd", "held for a work over several units",
                                  "SELECT Batch_Code FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+const NamedQuery BundleOwnLine{"StockBatchCheckCmd", "bundle's own line",
+                               "SELECT Batch_Code FROM stock_batch WHERE Bundle_No = ?"};
+
+// A bundle taking one of the lines as a part between the look-up and the lock is rare (it waits
+// for the line's lock once the work holds it); a try that meets it is let go and made again.
+constexpr int kAttempts = 20;
 
 void sortUnique(QList<qint64>& ids)
 {
@@ -18,9 +25,37 @@ void sortUnique(QList<qint64>& ids)
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
 }
 
+Status lockEach(Database& db, const QList<qint64>& batchCodes)
+{
+    for (qint64 line : batchCodes)
+        if (auto l = db.select(q::StockLineLock, {line}); !l)
+            return l.error();
+    return okStatus();
+}
+
+// The lines of the bundles that have one of `lines` among their parts, ascending.
+Result<QList<qint64>> bundleLinesOf(Database& db, const QList<qint64>& lines)
+{
+    QList<qint64> out;
+    for (qint64 line : lines) {
+        auto bundles = counters::bundlesUsingLine(db, line);
+        if (!bundles)
+            return bundles.error();
+        for (qint64 bundleNo : *bundles) {
+            auto own = db.scalar(BundleOwnLine, {bundleNo});
+            if (!own)
+                return own.error();
+            if (own->isValid() && !own->isNull())
+                out << own->toLongLong();
+        }
+    }
+    sortUnique(out);
+    return out;
+}
+
 }  // namespace
 
-Result<QList<qint64>> holdUnitsThenLines(Database& db, QList<qint64> stockItemIds)
+Result<QList<qint64>> holdUnitsThenLines(Database& db, QList<qint64> stockItemIds, Bundles bundles)
 {
     sortUnique(stockItemIds);
     QList<qint64> lines;
@@ -31,16 +66,41 @@ Result<QList<qint64>> holdUnitsThenLines(Database& db, QList<qint64> stockItemId
         if (line->isValid() && !line->isNull())
             lines << line->toLongLong();
     }
-    return holdLines(db, lines);
+    return holdLines(db, lines, bundles);
 }
 
-Result<QList<qint64>> holdLines(Database& db, QList<qint64> batchCodes)
+Result<QList<qint64>> holdLines(Database& db, QList<qint64> batchCodes, Bundles bundles)
 {
     sortUnique(batchCodes);
-    for (qint64 line : batchCodes)
-        if (auto l = db.select(q::StockLineLock, {line}); !l)
-            return l.error();
-    return batchCodes;
+    if (bundles == Bundles::Left) {
+        if (auto s = lockEach(db, batchCodes); !s)
+            return s.error();
+        return batchCodes;
+    }
+    // Which bundles a line is part of is known only after the look-up, and taking a line as a
+    // part waits for the line's lock: once the lines are held, a second look-up is final.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        auto before = bundleLinesOf(db, batchCodes);
+        if (!before)
+            return before.error();
+        QList<qint64> all = batchCodes + *before;
+        sortUnique(all);
+        Transaction attemptTx(db);  // a savepoint: a try that must be made again lets its locks go
+        if (!attemptTx.ok())
+            return attemptTx.error();
+        if (auto s = lockEach(db, all); !s)
+            return s.error();
+        auto after = bundleLinesOf(db, batchCodes);
+        if (!after)
+            return after.error();
+        if (std::includes(all.cbegin(), all.cend(), after->cbegin(), after->cend())) {
+            if (auto c = attemptTx.commit(); !c)
+                return c.error();
+            return all;
+        }
+        attemptTx.rollback();
+    }
+    return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);
 }
 
 }  // namespace movements

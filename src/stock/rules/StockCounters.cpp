@@ -65,24 +65,32 @@ Status updatePartNums(Database& db)
     });
 }
 
+Result<QList<qint64>> bundlesUsingLine(Database& db, qint64 batchCode)
+{
+    auto rows = db.select(q::BundlesUsingLine, {QString::number(batchCode)});
+    if (!rows)
+        return rows.error();
+    QList<qint64> bundles;
+    for (int i = 0; i < rows->size(); ++i) {
+        const QString name = rows->text(i, QStringLiteral("DataName"));
+        bool ok = false;
+        const qint64 n = name.mid(6).trimmed().toLongLong(&ok);
+        if (!ok)
+            return DbError::make(13, QStringLiteral("Type mismatch (bundle name '%1')").arg(name));
+        if (!bundles.contains(n))
+            bundles << n;
+    }
+    return bundles;
+}
+
 Status adjustBundleQty(Database& db, qint64 batchCode)
 {
     return inTransaction(db, [&]() -> Status {
-        auto rows = db.select(q::BundlesUsingLine, {QString::number(batchCode)});
-        if (!rows)
-            return rows.error();
         // Every bundle name is read before anything is written.
-        QList<qint64> bundles;
-        for (int i = 0; i < rows->size(); ++i) {
-            const QString name = rows->text(i, QStringLiteral("DataName"));
-            bool ok = false;
-            const qint64 n = name.mid(6).trimmed().toLongLong(&ok);
-            if (!ok)
-                return DbError::make(13, QStringLiteral("Type mismatch (bundle name '%1')").arg(name));
-            if (!bundles.contains(n))
-                bundles << n;
-        }
-        for (qint64 n : bundles)
+        auto bundles = bundlesUsingLine(db, batchCode);
+        if (!bundles)
+            return bundles.error();
+        for (qint64 n : *bundles)
             if (auto s = checkBundleQty(db, n); !s)
                 return s;
         return okStatus();

@@ -3,6 +3,7 @@
 #include "core/db/DbError.h"
 #include "core/db/NamedQuery.h"
 
+#include <QList>
 #include <optional>
 
 class Database;
@@ -61,7 +62,12 @@ Status addUnitCounts(Database& db, qint64 batchCode, const UnitCounts& change);
 // Gives every line without a part number the part number of its first unit, when it has one; the
 // lines so filled are announced.
 Status updatePartNums(Database& db);
-// Recomputes the quantity of every bundle that uses the line as a part.
+// The numbers of the bundles that have the line among their parts, each once, in the order the
+// parts were added.
+Result<QList<qint64>> bundlesUsingLine(Database& db, qint64 batchCode);
+// Recomputes the quantity of every bundle that uses the line as a part. A work that changes units
+// of several lines holds the bundles' own lines with its lines first (movements::holdLines with
+// Bundles::Held).
 Status adjustBundleQty(Database& db, qint64 batchCode);
 // Recomputes the quantity of one bundle from its parts: the Quantity_available of its first
 // part, lowered by any later part that has less (parts whose line is gone are passed over);
