@@ -164,6 +164,67 @@ TEST_F(PurchaseOrderRules, CompleteNeedsEveryLineReceived)
     (void)a;
 }
 
+// Completing works the totals out again over the lines it completes, from the header as the last
+// save stored it: its carriage, its card surcharge and the listed rates of its tax codes.
+struct CompletedTotalsCase {
+    const char* name;
+    std::function<void(OrderForm&)> header;
+    const char* addedAfterTheSave;  // the price of one more line, received, added once saved; "" for none
+    const char *net, *tax, *carriageTax, *surcharge, *gross;
+};
+void PrintTo(const CompletedTotalsCase& c, std::ostream* os) { *os << c.name; }
+
+class CompletedTotals : public PurchaseOrderRules, public ::testing::WithParamInterface<CompletedTotalsCase> {};
+
+TEST_P(CompletedTotals, AreThoseOfTheStoredHeaderOverTheLinesCompleted)
+{
+    const CompletedTotalsCase& c = GetParam();
+    rows.setting("Tax_Code", "T1", "17.5");
+    rows.setting("Tax_Code", "T2", "5");
+    const qint64 po = newOrder();
+    line(po, 2, "10.00", QStringLiteral("TRUE"));
+    OrderForm f = form();
+    f.carriageNetText = QStringLiteral("10");
+    c.header(f);
+    const auto saved = saveOrder(t.db(), po, f);
+    ASSERT_TRUE(saved.ok() && !saved->refusal) << saved.error().description.toStdString();
+    if (*c.addedAfterTheSave)
+        line(po, 1, c.addedAfterTheSave, QStringLiteral("TRUE"));
+
+    ASSERT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    EXPECT_EQ(storedMoney(po, "Net").toString2(), c.net);
+    EXPECT_EQ(storedMoney(po, "Tax").toString2(), c.tax);
+    EXPECT_EQ(storedMoney(po, "Carriage_Net").toString2(), "10.00");
+    EXPECT_EQ(storedMoney(po, "Carriage_Tax").toString2(), c.carriageTax);
+    EXPECT_EQ(storedMoney(po, "Surcharge_Amount").toString2(), c.surcharge);
+    EXPECT_EQ(storedMoney(po, "Gross").toString2(), c.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CompletedTotals,
+    ::testing::Values(
+        CompletedTotalsCase{"TheSavedLinesKeepTheSavedTotals", [](OrderForm&) {}, "", "20.00", "3.50", "1.75", "0.00",
+                            "35.25"},
+        // 50.00 + 8.75 VAT + 10.00 + 0.50 VAT = 69.25, and 2.5 % of that.
+        CompletedTotalsCase{"ALineAddedAfterTheSaveUnderACardSurcharge",
+                            [](OrderForm& f) {
+                                f.carrTaxCode = QStringLiteral("T2");
+                                f.carriageRatePercent = 5;
+                                f.paymentType = QStringLiteral("Credit Card");
+                                f.surcharge = true;
+                                f.surchargePercent = 2.5;
+                            },
+                            "30.00", "50.00", "8.75", "0.50", "1.73", "70.98"},
+        // Saved while the tax list was empty: the window priced it without VAT.
+        CompletedTotalsCase{"NoTaxCodeStored",
+                            [](OrderForm& f) {
+                                f.taxCode.clear();
+                                f.carrTaxCode.clear();
+                                f.salesRatePercent = f.carriageRatePercent = 0;
+                            },
+                            "30.00", "50.00", "0.00", "0.00", "0.00", "60.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderRules, ReceiptTogglesAndRefusesWhatIsAlreadySo)
 {
     const qint64 po = newOrder();

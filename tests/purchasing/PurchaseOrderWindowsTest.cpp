@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -200,6 +201,120 @@ TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCo
     EXPECT_EQ(h.tax.toString2(), "91.00");
     EXPECT_EQ(h.gross.toString2(), "611.00");
     EXPECT_EQ(editor(), nullptr);
+}
+
+// A second workstation on the same database: a connection, cached lists and windows of its own,
+// answered by the same scripted user.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(TestDatabase& t) : m_db(t.openAnother()), m_cache(*m_db)
+    {
+        m_ctx.db = m_db.get();
+        m_ctx.cache = &m_cache;
+        m_ctx.windows = &m_windows;
+        m_ctx.navigator = &m_navigator;
+        m_ctx.session.currentUser = QStringLiteral("BEN");
+        registerPurchasingWindows(m_ctx);
+        m_cache.getTaxCodes();
+        m_cache.getPaymentTypes();
+        m_cache.getCurrencies();
+        m_cache.getCreditTerms();
+    }
+    ~OtherWorkstation()
+    {
+        for (QWidget* w : m_windows.loaded())
+            delete w;
+    }
+    // Its purchase-order editor, showing `po` as stored now.
+    PurchaseOrderEditor* openOrder(qint64 po)
+    {
+        auto* e = qobject_cast<PurchaseOrderEditor*>(m_windows.open(kOrderEditorName));
+        if (e)
+            e->POView(po);
+        return e;
+    }
+
+private:
+    std::unique_ptr<Database> m_db;
+    LookupCache m_cache;
+    WindowRegistry m_windows;
+    AppContext m_ctx;
+    AppNavigator m_navigator{m_ctx};
+};
+
+// Complete saves, says so, and completes. While "Purchase Order Saved" waits, another
+// workstation opens the order and saves a carriage of its own, a note and another VAT rate, and
+// is told it saved. The completed order keeps all of that, with the totals that workstation was
+// shown, not the carriage and rate of the window that completed it.
+TEST_F(PurchaseOrderWindows, CompleteKeepsTheHeaderSavedElsewhereWhileItsSaveIsConfirmed)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    fillHeader(e);
+    addLine(e, "1", "20.00");
+    clickReceived(e, 0);
+    child<QLineEdit>(e, "txtCarriageNet")->setText(inLocale("10.00"));
+
+    OtherWorkstation b(t);
+    QPointer<PurchaseOrderEditor> theirs;
+    ui.clear();
+    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
+        if (theirs || a.text != QLatin1String("Purchase Order Saved"))
+            return;
+        theirs = b.openOrder(po);
+        ASSERT_NE(theirs, nullptr);
+        child<QLineEdit>(theirs, "txtCarriageNet")->setText(inLocale("50.00"));
+        child<QPlainTextEdit>(theirs, "txtNotes")->setPlainText("Deliver to the side door");
+        auto* rate = child<QComboBox>(theirs, "cboSalesTax");
+        rate->setCurrentIndex(rate->findData("T2"));
+        click(theirs, "finishCbt");
+    };
+
+    click(e, "cbtComplete");
+    ASSERT_NE(theirs, nullptr) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved", "Purchase Order Saved"}));
+    EXPECT_EQ(editor(), nullptr);
+    auto order = loadOrder(t.db(), po);
+    ASSERT_TRUE(order.ok() && order->has_value());
+    const OrderHeader& h = **order;
+    EXPECT_EQ(h.status, kComplete);
+    EXPECT_EQ(h.notes, "Deliver to the side door");
+    EXPECT_EQ(h.taxCode, "T2");
+    // 20.00 at 5 %, and 50.00 of carriage at 17.5 %.
+    EXPECT_EQ(h.carriageNet.toString2(), "50.00");
+    EXPECT_EQ(h.net.toString2(), "20.00");
+    EXPECT_EQ(h.tax.toString2(), "1.00");
+    EXPECT_EQ(h.carriageTax.toString2(), "8.75");
+    EXPECT_EQ(h.gross.toString2(), "79.75");
+    EXPECT_EQ(child<QLineEdit>(theirs, "txtGross")->text(), inLocale("79.75"));
+}
+
+// The order's VAT code is taken off the tax list while "Purchase Order Saved" waits: there is no
+// rate to work the completed totals out with, so Complete says so and the order stays pending
+// with what the save stored.
+TEST_F(PurchaseOrderWindows, CompleteIsRefusedWhenTheOrdersTaxCodeLeavesTheListMeanwhile)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    fillHeader(e);
+    addLine(e, "1", "20.00");
+    clickReceived(e, 0);
+    auto other = t.openAnother();
+    ui.clear();
+    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
+        if (a.text == QLatin1String("Purchase Order Saved")) {
+            ASSERT_TRUE(other->execRaw(QStringLiteral("DELETE FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).ok());
+        }
+    };
+
+    click(e, "cbtComplete");
+    EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved", unlistedTaxCodeMessage("T1")}));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+    EXPECT_EQ(editor(), e);
+    const OrderHeader h = **loadOrder(t.db(), po);
+    EXPECT_EQ(h.status, kPending);
+    EXPECT_FALSE(h.checked);
+    EXPECT_EQ(h.gross.toString2(), "23.50");
 }
 
 TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysSo)

@@ -82,13 +82,13 @@ enum class CompleteOutcome { Completed, NotReceived, NoLines, Missing, AlreadyCo
 // Sets a pending order whose every line is received to 'Complete' (Checked 'TRUE'), in one
 // transaction that holds the order and judges the lines as they are once it holds it: a line
 // marked not received, or added, on another workstation before then refuses the completion.
-// The stored totals are left as the last save wrote them.
+// The totals stored with it are worked out again over those lines from the header as it stands
+// under the lock (carriage, surcharge and tax codes as the last save on any workstation wrote
+// them), at the rates the tax list gives its codes. A code no longer listed is refused with
+// unlistedTaxCodeMessage and nothing is written.
 Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo);
-// The same completion, storing with it the totals of `form` (the header as it was saved) over
-// the lines it judges: a line added, changed or ticked on another workstation since the save is
-// in the totals of the completed order, so the order always adds up.
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo, const OrderForm& form,
-                                      const QLocale& locale = QLocale());
+// Why an order whose tax code has left the tax list is not completed, and what the user does.
+QString unlistedTaxCodeMessage(const QString& code);
 // Deletes the order and its lines in one transaction that holds the order first, so no line
 // added at the same moment outlives it; false when there was no such order.
 Result<bool> deleteOrder(Database& db, qint64 poNo);

@@ -153,10 +153,13 @@ void PurchaseOrderEditor::complete()
         return;
     auto r = [&] {
         ui::BusyCursor busy;
-        return completeOrder(*m_ctx.db, m_poNo, form());
+        return completeOrder(*m_ctx.db, m_poNo);
     }();
     if (!r) {
-        reportError(objectName(), QStringLiteral("cbtComplete"), r.error(), this);
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Information);
+        else
+            reportError(objectName(), QStringLiteral("cbtComplete"), r.error(), this);
         return;
     }
     switch (*r) {
