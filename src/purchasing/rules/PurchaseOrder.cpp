@@ -213,7 +213,7 @@ Result<Totals> storedTotals(Database& db, const OrderHeader& h, const QVector<Li
 QString unlistedTaxCodeMessage(const QString& code)
 {
     return QStringLiteral("The tax code \"%1\" of this Purchase Order is no longer in the tax list.\n"
-                          "Choose a listed tax code and complete the order again.")
+                          "Choose its Sales VAT and Carriage VAT again and press Complete.")
         .arg(code.trimmed());
 }
 
