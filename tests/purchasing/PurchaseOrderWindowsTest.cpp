@@ -104,6 +104,31 @@ protected:
         const QRect cell = grid->visualItemRect(grid->item(row, 6));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
+    // A new order with its header filled and one line of 20.00, ticked received.
+    PurchaseOrderEditor* orderToComplete()
+    {
+        PurchaseOrderEditor* e = newOrder();
+        fillHeader(e);
+        addLine(e, "1", "20.00");
+        clickReceived(e, 0);
+        return e;
+    }
+    // Presses Complete and does `elsewhere` once, while its "Purchase Order Saved" waits for the
+    // OK; false when that message never came.
+    bool completeWhileTheSaveIsConfirmed(PurchaseOrderEditor* e, const std::function<void()>& elsewhere)
+    {
+        bool done = false;
+        ui.clear();
+        ui.whileAsked = [&](const ScriptedUi::Asked& a) {
+            if (done || a.text != QLatin1String("Purchase Order Saved"))
+                return;
+            done = true;
+            elsewhere();
+        };
+        click(e, "cbtComplete");
+        ui.whileAsked = nullptr;
+        return done;
+    }
 };
 
 TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndCompleted)
@@ -163,19 +188,11 @@ TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndComp
 // order's totals are those of its lines, that one included.
 TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCompletedTotals)
 {
-    PurchaseOrderEditor* e = newOrder();
+    PurchaseOrderEditor* e = orderToComplete();
     const qint64 po = e->currentPONum();
-    fillHeader(e);
-    addLine(e, "1", "20.00");
-    clickReceived(e, 0);
     auto other = t.openAnother();
     ASSERT_TRUE(other);
-    bool added = false;
-    ui.clear();
-    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
-        if (added || a.text != QLatin1String("Purchase Order Saved"))
-            return;
-        added = true;
+    const bool added = completeWhileTheSaveIsConfirmed(e, [&] {
         LineForm f;
         f.category = QStringLiteral("LAPTOP");
         f.manufacturer = QStringLiteral("DELL");
@@ -186,9 +203,7 @@ TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCo
         auto line = purchasing::addLine(*other, po, f, std::get<LineValues>(values));
         ASSERT_TRUE(line.ok()) << line.error().description.toStdString();
         ASSERT_TRUE(setReceived(*other, po, *line, true).ok());
-    };
-
-    click(e, "cbtComplete");
+    });
     ASSERT_TRUE(added) << ui.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
     auto order = loadOrder(t.db(), po);
@@ -248,19 +263,12 @@ private:
 // shown, not the carriage and rate of the window that completed it.
 TEST_F(PurchaseOrderWindows, CompleteKeepsTheHeaderSavedElsewhereWhileItsSaveIsConfirmed)
 {
-    PurchaseOrderEditor* e = newOrder();
+    PurchaseOrderEditor* e = orderToComplete();
     const qint64 po = e->currentPONum();
-    fillHeader(e);
-    addLine(e, "1", "20.00");
-    clickReceived(e, 0);
     child<QLineEdit>(e, "txtCarriageNet")->setText(inLocale("10.00"));
-
     OtherWorkstation b(t);
     QPointer<PurchaseOrderEditor> theirs;
-    ui.clear();
-    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
-        if (theirs || a.text != QLatin1String("Purchase Order Saved"))
-            return;
+    completeWhileTheSaveIsConfirmed(e, [&] {
         theirs = b.openOrder(po);
         ASSERT_NE(theirs, nullptr);
         child<QLineEdit>(theirs, "txtCarriageNet")->setText(inLocale("50.00"));
@@ -268,9 +276,7 @@ TEST_F(PurchaseOrderWindows, CompleteKeepsTheHeaderSavedElsewhereWhileItsSaveIsC
         auto* rate = child<QComboBox>(theirs, "cboSalesTax");
         rate->setCurrentIndex(rate->findData("T2"));
         click(theirs, "finishCbt");
-    };
-
-    click(e, "cbtComplete");
+    });
     ASSERT_NE(theirs, nullptr) << ui.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved", "Purchase Order Saved"}));
     EXPECT_EQ(editor(), nullptr);
@@ -294,20 +300,12 @@ TEST_F(PurchaseOrderWindows, CompleteKeepsTheHeaderSavedElsewhereWhileItsSaveIsC
 // with what the save stored.
 TEST_F(PurchaseOrderWindows, CompleteIsRefusedWhenTheOrdersTaxCodeLeavesTheListMeanwhile)
 {
-    PurchaseOrderEditor* e = newOrder();
+    PurchaseOrderEditor* e = orderToComplete();
     const qint64 po = e->currentPONum();
-    fillHeader(e);
-    addLine(e, "1", "20.00");
-    clickReceived(e, 0);
     auto other = t.openAnother();
-    ui.clear();
-    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
-        if (a.text == QLatin1String("Purchase Order Saved")) {
-            ASSERT_TRUE(other->execRaw(QStringLiteral("DELETE FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).ok());
-        }
-    };
-
-    click(e, "cbtComplete");
+    completeWhileTheSaveIsConfirmed(e, [&] {
+        ASSERT_TRUE(other->execRaw(QStringLiteral("DELETE FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).ok());
+    });
     EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved", unlistedTaxCodeMessage("T1")}));
     EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
     EXPECT_EQ(editor(), e);
