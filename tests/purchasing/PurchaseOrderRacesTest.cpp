@@ -1,6 +1,6 @@
 // Two workstations on one purchase order: one deletes, completes, saves the header, adds, changes
-// or deletes a line or marks a line not received while the other does another of these. Each
-// connection is a workstation.
+// or deletes a line or marks a line not received while the other does another of these or saves
+// the header too. Each connection is a workstation.
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "support/SecondWorkstation.h"
@@ -84,9 +84,9 @@ OrderForm savedHeader(const char* carriage, const char* notes)
     f.notes = QString::fromLatin1(notes);
     return f;
 }
-QString saveTheOrder(Database& db, qint64 po, const OrderForm& form)
+QString saveTheOrder(Database& db, qint64 po, const OrderForm& form, OrderStamp* stamp = nullptr)
 {
-    auto s = saveOrder(db, po, form, QLocale::c());
+    auto s = saveOrder(db, po, form, QLocale::c(), stamp);
     if (!s)
         return toldOf(s.error());
     return s->refusal ? s->refusal->message : QString();
@@ -103,6 +103,18 @@ const Step completeInTheEditor = [](Database& db, qint64 po, qint64 line) -> QSt
     QThread::msleep(3);
     return completeTheOrder(db, po, line);
 };
+
+// The header as both workstations' editors showed it when the round's order was staged.
+OrderStamp openedInBothEditors;
+
+// Save in an editor that showed the order as staged, with a carriage and a note of its own.
+Step saveInAnEditor(const char* carriage, const char* notes)
+{
+    return [=](Database& db, qint64 po, qint64) -> QString {
+        OrderStamp stamp = openedInBothEditors;
+        return saveTheOrder(db, po, savedHeader(carriage, notes), &stamp);
+    };
+}
 
 // The order as the round left it.
 struct OrderState {
@@ -153,6 +165,7 @@ protected:
         const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), kNow);
         const qint64 line = rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1},
                                                                  {"Unit_Price", "10.00"}, {"Received", "TRUE"}});
+        openedInBothEditors = (*loadOrder(t.db(), po))->stamp;
         return {po, line};
     }
 };
@@ -333,9 +346,26 @@ const Race kCompleteWhileSaving{
                + expect(s.gross == (theirs ? "70.50" : "23.50"), QStringLiteral("the totals do not add up to the header"));
     }};
 
+// Two editors that showed the order as staged save it at the same moment: one saves, the other
+// is told the order was saved elsewhere, and the header is the first one's whole, with totals
+// that add up to it.
+const Race kSaveWhileSaving{
+    "SaveTheHeaderInTwoEditors",
+    {saveInAnEditor("10.00", ""), saveInAnEditor("50.00", "Deliver to the side door")},
+    [](const QString (&told)[2], const RoundEnd& s) {
+        const bool first = told[0].isEmpty(), second = told[1].isEmpty();
+        return expect(first != second, QStringLiteral("not exactly one save went through"))
+               + expect((first || told[0] == kChangedElsewhereMessage) && (second || told[1] == kChangedElsewhereMessage),
+                        QStringLiteral("a save was refused wrongly"))
+               + expect(s.carriage == (second ? "50.00" : "10.00")
+                            && s.notes == (second ? "Deliver to the side door" : ""),
+                        QStringLiteral("the header is not the saved one's"))
+               + expect(s.gross == (second ? "70.50" : "23.50"), QStringLiteral("the totals do not add up to the header"));
+    }};
+
 INSTANTIATE_TEST_SUITE_P(Races, Rounds,
                          ::testing::Values(kDeleteWhileAdding, kCompleteWhileAdding, kCompleteWhileUnticking,
-                                           kCompleteWhileDeletingTheLine, kCompleteWhileSaving),
+                                           kCompleteWhileDeletingTheLine, kCompleteWhileSaving, kSaveWhileSaving),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

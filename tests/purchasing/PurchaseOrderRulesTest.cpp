@@ -148,6 +148,65 @@ TEST_F(PurchaseOrderRules, SaveOfAnOrderDeletedElsewhereIsRefused)
     EXPECT_EQ(r->refusal->title, "System Error!");
 }
 
+// A save through the stamp of the order as its window read it, after another save (or other
+// work) on the order: refused, with nothing written, when a column the window saves holds
+// something else now; the totals and the lines, which every save works out again, refuse nothing.
+// Once saved, the stamp holds what was written, and the next save through it goes through.
+struct SavedElsewhereCase {
+    const char* name;
+    const char* meanwhile;  // a statement on order %1
+    bool refused;
+};
+void PrintTo(const SavedElsewhereCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveThroughAStamp : public PurchaseOrderRules, public ::testing::WithParamInterface<SavedElsewhereCase> {};
+
+TEST_P(SaveThroughAStamp, IsRefusedWhenAColumnItSavesWasWrittenElsewhere)
+{
+    const SavedElsewhereCase& c = GetParam();
+    const qint64 po = newOrder();
+    line(po, 1, "10.00");
+    OrderStamp stamp = (*loadOrder(t.db(), po))->stamp;
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->execRaw(QString::fromLatin1(c.meanwhile).arg(po)).ok());
+
+    const auto r = saveOrder(t.db(), po, form(), QLocale(), &stamp);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    if (c.refused) {
+        ASSERT_TRUE(r->refusal.has_value());
+        EXPECT_EQ(r->refusal->kind, Refusal::Kind::ChangedElsewhere);
+        EXPECT_EQ(r->refusal->message, kChangedElsewhereMessage);
+        EXPECT_EQ(stored(po, "Supplier_No"), "");
+        return;
+    }
+    ASSERT_FALSE(r->refusal.has_value()) << r->refusal->message.toStdString();
+    EXPECT_EQ(stored(po, "Supplier_No"), "SUP1");
+    OrderForm again = form();
+    again.notes = QStringLiteral("Second save");
+    const auto second = saveOrder(t.db(), po, again, QLocale(), &stamp);
+    ASSERT_TRUE(second.ok() && !second->refusal);
+    EXPECT_EQ(stored(po, "Notes"), "Second save");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SaveThroughAStamp,
+    ::testing::Values(
+        SavedElsewhereCase{"Notes", "UPDATE purchase_order SET Notes = 'Side door' WHERE PO_No = %1", true},
+        SavedElsewhereCase{"Carriage", "UPDATE purchase_order SET Carriage_Net = 50 WHERE PO_No = %1", true},
+        SavedElsewhereCase{"DeliveryDate", "UPDATE purchase_order SET Delivery_Date = '2026-12-24' WHERE PO_No = %1",
+                           true},
+        SavedElsewhereCase{"TaxCode", "UPDATE purchase_order SET Tax_Code = 'T2' WHERE PO_No = %1", true},
+        SavedElsewhereCase{"Surcharge",
+                           "UPDATE purchase_order SET Surcharge = 'TRUE', Surcharge_Percent = 2 WHERE PO_No = %1", true},
+        // An empty note over none: the box shows nothing either way.
+        SavedElsewhereCase{"AnEmptyNoteOverNone", "UPDATE purchase_order SET Notes = '' WHERE PO_No = %1", false},
+        SavedElsewhereCase{"TheTotals", "UPDATE purchase_order SET Net = 99, Gross = 116.33 WHERE PO_No = %1", false},
+        SavedElsewhereCase{"ALine",
+                           "INSERT INTO purchase_order_items (PO_No, Category, Quantity, Unit_Price, Received) "
+                           "VALUES (%1, 'LAPTOP', 1, 5, 'FALSE')",
+                           false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderRules, CompleteNeedsEveryLineReceived)
 {
     const qint64 po = newOrder();

@@ -315,6 +315,125 @@ TEST_F(PurchaseOrderWindows, CompleteIsRefusedWhenTheOrdersTaxCodeLeavesTheListM
     EXPECT_EQ(h.gross.toString2(), "23.50");
 }
 
+// ---- a save made on another workstation while the window is open
+
+// The order as orderToComplete leaves it, saved; then another workstation opens it, types a
+// carriage and a note where given (nullptr leaves the box alone) and saves.
+class SavedElsewhere : public PurchaseOrderWindows {
+protected:
+    PurchaseOrderEditor* savedOrder()
+    {
+        PurchaseOrderEditor* e = orderToComplete();
+        click(e, "finishCbt");
+        return e;
+    }
+    void saveElsewhere(qint64 po, const char* carriage, const char* notes)
+    {
+        OtherWorkstation b(t);
+        PurchaseOrderEditor* theirs = b.openOrder(po);
+        ASSERT_NE(theirs, nullptr);
+        if (carriage)
+            child<QLineEdit>(theirs, "txtCarriageNet")->setText(inLocale(carriage));
+        if (notes)
+            child<QPlainTextEdit>(theirs, "txtNotes")->setPlainText(QString::fromUtf8(notes));
+        ui.clear();
+        click(theirs, "finishCbt");
+        ASSERT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+    }
+};
+
+// Save, and the save that Complete and Print make first, are refused with the warning every
+// guarded window gives, and nothing of this window's is written (here a payment term typed in a
+// box the other workstation left alone): the order keeps what the other workstation saved, stays
+// pending and is not printed. The window stays open with what was typed.
+struct ButtonCase {
+    const char* name;
+    const char* button;
+};
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class AfterASaveElsewhere : public SavedElsewhere, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(AfterASaveElsewhere, TheButtonIsRefusedAndWritesNothing)
+{
+    PurchaseOrderEditor* e = savedOrder();
+    const qint64 po = e->currentPONum();
+    saveElsewhere(po, "50.00", "Deliver to the side door");
+    child<QComboBox>(e, "cboPaymentTerm")->setCurrentText("30 Days");
+
+    ui.clear();
+    ui.answerPrint(true);
+    click(e, GetParam().button);
+    EXPECT_EQ(ui.messages(), QStringList{kChangedElsewhereMessage});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+    EXPECT_EQ(ui.count("print"), 0);
+    EXPECT_EQ(editor(), e);
+    EXPECT_EQ(child<QComboBox>(e, "cboPaymentTerm")->currentText(), "30 Days");
+    const OrderHeader h = **loadOrder(t.db(), po);
+    EXPECT_EQ(h.status, kPending);
+    EXPECT_EQ(h.paymentTerms, "");
+    EXPECT_EQ(h.notes, "Deliver to the side door");
+    EXPECT_EQ(h.carriageNet.toString2(), "50.00");
+    EXPECT_EQ(h.gross.toString2(), "82.25");  // 20.00 and 50.00 of carriage at 17.5 %
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AfterASaveElsewhere,
+                         ::testing::Values(ButtonCase{"Save", "finishCbt"}, ButtonCase{"Complete", "cbtComplete"},
+                                           ButtonCase{"Print", "cbtPrint"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user types a carriage of 10.00; another workstation saves; then the user adds a line of
+// 30.00 in this workstation's line window. Its notice renews every header box the user left
+// alone from the order as stored, so a note saved elsewhere is shown and the user's Save keeps
+// it; the carriage typed here stays typed, and is refused when the other workstation saved a
+// carriage too. With nothing saved elsewhere, the user's own work in the other window lets the
+// Save go through.
+struct RenewCase {
+    const char* name;
+    const char* theirCarriage;  // nullptr: nothing saved elsewhere
+    const char* theirNotes;
+    const char* notesShown;  // after the line was added
+    bool saved;
+    const char *carriage, *notes, *gross;  // stored after the user's Save
+};
+void PrintTo(const RenewCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnWorkInTheLineWindow : public SavedElsewhere, public ::testing::WithParamInterface<RenewCase> {};
+
+TEST_P(OwnWorkInTheLineWindow, RenewsTheBoxesTheUserLeftAlone)
+{
+    const RenewCase& c = GetParam();
+    PurchaseOrderEditor* e = savedOrder();
+    const qint64 po = e->currentPONum();
+    child<QLineEdit>(e, "txtCarriageNet")->setText(inLocale("10.00"));
+    if (c.theirCarriage || c.theirNotes)
+        saveElsewhere(po, c.theirCarriage, c.theirNotes);
+    addLine(e, "1", "30.00");
+    EXPECT_EQ(child<QPlainTextEdit>(e, "txtNotes")->toPlainText(), c.notesShown);
+    EXPECT_EQ(child<QLineEdit>(e, "txtCarriageNet")->text(), inLocale("10.00"));
+
+    ui.clear();
+    click(e, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{c.saved ? QStringLiteral("Purchase Order Saved") : kChangedElsewhereMessage});
+    const OrderHeader h = **loadOrder(t.db(), po);
+    EXPECT_EQ(h.carriageNet.toString2(), c.carriage);
+    EXPECT_EQ(h.notes, c.notes);
+    EXPECT_EQ(h.gross.toString2(), c.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, OwnWorkInTheLineWindow,
+    ::testing::Values(
+        // 50.00 of lines and 10.00 of carriage at 17.5 %.
+        RenewCase{"NothingSavedElsewhere", nullptr, nullptr, "", true, "10.00", "", "70.50"},
+        RenewCase{"ANoteSavedElsewhereIsShownAndKept", nullptr, "Deliver to the side door",
+                  "Deliver to the side door", true, "10.00", "Deliver to the side door", "70.50"},
+        // What the other workstation saved, over the one line it saw.
+        RenewCase{"ACarriageSavedElsewhereOverTheOneTypedHereIsRefused", "50.00", nullptr, "", false, "50.00", "",
+                  "82.25"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysSo)
 {
     PurchaseOrderEditor* e = newOrder();

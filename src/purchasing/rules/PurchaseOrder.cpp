@@ -10,6 +10,13 @@ namespace purchasing {
 
 namespace {
 
+const QStringList kSavedColumns{
+    QStringLiteral("PO_Date"),       QStringLiteral("Delivery_Date"), QStringLiteral("Supplier_No"),
+    QStringLiteral("Carriage_Net"),  QStringLiteral("Currency"),      QStringLiteral("Payment_Type"),
+    QStringLiteral("Payment_Terms"), QStringLiteral("Ordered_By"),    QStringLiteral("Notes"),
+    QStringLiteral("Surcharge"),     QStringLiteral("Surcharge_Percent"), QStringLiteral("Tax_Code"),
+    QStringLiteral("CarrTax_Code")};
+
 bool isTrue(const QVariant& v) { return sqlvalue::text(v).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0; }
 
 QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
@@ -42,6 +49,7 @@ OrderHeader headerOf(const RowSet& r)
     h.direct = isTrue(r.value(0, QStringLiteral("Direct")));
     h.checked = isTrue(r.value(0, QStringLiteral("Checked")));
     h.salesOrderNo = r.value(0, QStringLiteral("Sales_Order_No")).toLongLong();
+    h.stamp = RowStamp::of(r, kSavedColumns);
     return h;
 }
 
@@ -65,6 +73,8 @@ DbError tooLarge()
 }
 
 }  // namespace
+
+const QStringList& savedColumns() { return kSavedColumns; }
 
 // ---- the header
 
@@ -130,15 +140,23 @@ Result<Totals> totalsOf(Database& db, qint64 poNo, const OrderForm& form, const 
     return *t;
 }
 
-Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale)
+Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale,
+                              OrderStamp* stamp)
 {
-    return inTransaction(db, [&]() -> Result<SaveOutcome> {
-        auto order = db.select(q::PoLock, {poNo});
+    OrderStamp written;
+    auto done = inTransaction(db, [&]() -> Result<SaveOutcome> {
+        // The header comes with the lock, as the last save on any workstation left it.
+        auto order = db.select(q::PoLockHeader, {poNo});
         if (!order)
             return order.error();
         if (order->isEmpty())
             return SaveOutcome{Refusal{QStringLiteral("Very strange! This PO Number cannot be found!"), FormField::None,
-                                       QStringLiteral("System Error!")},
+                                       QStringLiteral("System Error!"), Refusal::Kind::Missing},
+                               {}};
+        if (stamp && !stamp->isEmpty()
+            && !stamp->heldBy(RowStamp::of(*order, kSavedColumns), QStringLiteral("purchase_order"), kSavedColumns))
+            return SaveOutcome{Refusal{kChangedElsewhereMessage, FormField::None, QStringLiteral("Invalid Entry"),
+                                       Refusal::Kind::ChangedElsewhere},
                                {}};
         auto lines = loadLines(db, poNo);
         if (!lines)
@@ -161,9 +179,18 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
                                          poNo});
         if (!saved)
             return saved.error();
+        if (stamp) {
+            auto now = db.select(q::PoHeader, {poNo});
+            if (!now)
+                return now.error();
+            written = RowStamp::of(*now, kSavedColumns);
+        }
         db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return SaveOutcome{std::nullopt, *t};
     });
+    if (done && !done->refusal && stamp)
+        *stamp = written;
+    return done;
 }
 
 // ---- completing and deleting

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/TextHelpers.h"
 #include "core/db/Database.h"
+#include "core/db/RowStamp.h"
 #include "core/db/RowTable.h"
 #include "purchasing/rules/PoTotals.h"
 
@@ -16,6 +18,15 @@ namespace purchasing {
 inline const QString kPending = QStringLiteral("Pending");
 inline const QString kComplete = QStringLiteral("Complete");
 
+// ---- what a window last saw of the order
+
+inline const QString kChangedElsewhereMessage = text::changedElsewhereMessage(QStringLiteral("This Purchase Order"));
+// The header columns an order's Save writes from its window's boxes (dates, supplier, payment,
+// currency, carriage, surcharge, tax codes, notes: not the totals worked out from them and its
+// lines) as the window last read or saved them.
+using OrderStamp = RowStamp;
+const QStringList& savedColumns();
+
 // ---- the header
 
 struct OrderHeader {
@@ -29,6 +40,7 @@ struct OrderHeader {
     bool direct = false;
     bool checked = false;
     qint64 salesOrderNo = 0;  // 0 when the order was not raised from a sales order
+    OrderStamp stamp;         // the savedColumns() as read with the rest
 };
 
 // A new 'Pending' order of `user`, dated `now`: its number, given by the insert.
@@ -55,9 +67,12 @@ enum class FormField { None, Supplier, DeliveryDate, PaymentType, Lines, Currenc
 
 // Why an order was not saved, and the control the user is sent to.
 struct Refusal {
+    // A box to put right; the order gone; or a header column saved elsewhere meanwhile.
+    enum class Kind { Entry, Missing, ChangedElsewhere };
     QString message;
     FormField field = FormField::None;
     QString title = QStringLiteral("Invalid Entry");
+    Kind kind = Kind::Entry;
 };
 
 // The carriage net as typed (empty is 0); nullopt when it is no amount.
@@ -74,7 +89,11 @@ struct SaveOutcome {
 // Checks the form against the order's stored lines, works out the totals and writes the header,
 // in one transaction. A surcharge is stored only when it is ticked and the payment type allows it;
 // one whose percentage is no number is an error (13, Type mismatch) and nothing is written.
-Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale());
+// Through a stamp, the save is refused (Kind::ChangedElsewhere, kChangedElsewhereMessage) when a
+// column of savedColumns() no longer holds what the stamp says, and nothing is written; once
+// saved, the stamp takes what was written. Without one (or with an empty one) nothing is checked.
+Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale(),
+                              OrderStamp* stamp = nullptr);
 
 // ---- completing and deleting
 
