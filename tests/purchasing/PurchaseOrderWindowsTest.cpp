@@ -412,6 +412,7 @@ TEST_P(OwnWorkInTheLineWindow, RenewsTheBoxesTheUserLeftAlone)
     addLine(e, "1", "30.00");
     EXPECT_EQ(child<QPlainTextEdit>(e, "txtNotes")->toPlainText(), c.notesShown);
     EXPECT_EQ(child<QLineEdit>(e, "txtCarriageNet")->text(), inLocale("10.00"));
+    keptPictures::keep(e, QStringLiteral("purchase-order-renewed-") + QLatin1String(c.name));
 
     ui.clear();
     click(e, "finishCbt");

@@ -7,15 +7,7 @@
 
 namespace {
 
-schema::Kind kindOf(const QString& table, const QString& column)
-{
-    if (const schema::Table* t = schema::table(table))
-        for (const schema::Column& c : t->columns)
-            if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-                return c.kind;
-    return schema::Kind::Text;
-}
-
+// One stored value as the window meant it.
 bool sameStored(schema::Kind kind, const QVariant& a, const QVariant& b)
 {
     switch (kind) {
@@ -50,7 +42,7 @@ void RowStamp::take(const RowStamp& from, const QStringList& columns)
 bool RowStamp::heldBy(const RowStamp& now, const QString& table, const QStringList& columns) const
 {
     for (const QString& c : columns)
-        if (!sameStored(kindOf(table, c), this->columns.value(c), now.columns.value(c)))
+        if (!sameStored(schema::kindOf(table, c), this->columns.value(c), now.columns.value(c)))
             return false;
     return true;
 }

@@ -10,6 +10,8 @@ namespace purchasing {
 
 namespace {
 
+// What a Save writes from the window's boxes; the totals it writes are worked out from them and
+// the lines, which change on their own.
 const QStringList kSavedColumns{
     QStringLiteral("PO_Date"),       QStringLiteral("Delivery_Date"), QStringLiteral("Supplier_No"),
     QStringLiteral("Carriage_Net"),  QStringLiteral("Currency"),      QStringLiteral("Payment_Type"),
@@ -73,8 +75,6 @@ DbError tooLarge()
 }
 
 }  // namespace
-
-const QStringList& savedColumns() { return kSavedColumns; }
 
 // ---- the header
 
@@ -153,6 +153,8 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
             return SaveOutcome{Refusal{QStringLiteral("Very strange! This PO Number cannot be found!"), FormField::None,
                                        QStringLiteral("System Error!"), Refusal::Kind::Missing},
                                {}};
+        // A window that read the order before another save would write its boxes over that
+        // save, boxes its user never touched included: refused, and the user opens it again.
         if (stamp && !stamp->isEmpty()
             && !stamp->heldBy(RowStamp::of(*order, kSavedColumns), QStringLiteral("purchase_order"), kSavedColumns))
             return SaveOutcome{Refusal{kChangedElsewhereMessage, FormField::None, QStringLiteral("Invalid Entry"),

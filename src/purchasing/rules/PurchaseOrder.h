@@ -25,7 +25,6 @@ inline const QString kChangedElsewhereMessage = text::changedElsewhereMessage(QS
 // currency, carriage, surcharge, tax codes, notes: not the totals worked out from them and its
 // lines) as the window last read or saved them.
 using OrderStamp = RowStamp;
-const QStringList& savedColumns();
 
 // ---- the header
 
@@ -40,7 +39,7 @@ struct OrderHeader {
     bool direct = false;
     bool checked = false;
     qint64 salesOrderNo = 0;  // 0 when the order was not raised from a sales order
-    OrderStamp stamp;         // the savedColumns() as read with the rest
+    OrderStamp stamp;         // the columns a Save writes from the window's boxes, as read with the rest
 };
 
 // A new 'Pending' order of `user`, dated `now`: its number, given by the insert.
@@ -90,8 +89,9 @@ struct SaveOutcome {
 // in one transaction. A surcharge is stored only when it is ticked and the payment type allows it;
 // one whose percentage is no number is an error (13, Type mismatch) and nothing is written.
 // Through a stamp, the save is refused (Kind::ChangedElsewhere, kChangedElsewhereMessage) when a
-// column of savedColumns() no longer holds what the stamp says, and nothing is written; once
-// saved, the stamp takes what was written. Without one (or with an empty one) nothing is checked.
+// column it writes from the boxes no longer holds what the stamp says, and nothing is written;
+// once saved, the stamp takes what was written. Without one (or with an empty one) nothing is
+// checked.
 Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale(),
                               OrderStamp* stamp = nullptr);
 

@@ -93,8 +93,8 @@ private:
     void focusField(purchasing::FormField field);
 
     // A box of the header (or two that are saved together), the columns Save writes from it, and
-    // how it shows the order as stored. What it held when it was last filled tells a box its user
-    // changed from one left alone.
+    // how it shows the order as stored; together they cover every column of the stamp. What a
+    // box held when it was last filled tells a box its user changed from one left alone.
     struct HeaderBox {
         QStringList columns;
         std::function<QString()> held;
