@@ -2,6 +2,7 @@
 // it. The other save may have been this workstation's own, in another window (a despatch booked
 // while the contact card was open), so every such message says "elsewhere" and names both.
 #include "contacts/rules/Contacts.h"
+#include "purchasing/rules/PurchaseOrder.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockLine.h"
 
@@ -30,7 +31,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(MessageCase{"ContactCard", &contacts::changedElsewhereMessage, "This account"},
                       // the unit list and the stock-line window
                       MessageCase{"StockLine", &stock::lineChangedElsewhereMessage, "This stock line"},
-                      MessageCase{"SalesOrder", [] { return sales::kChangedElsewhereMessage; }, "This Sales Order"}),
+                      MessageCase{"SalesOrder", [] { return sales::kChangedElsewhereMessage; }, "This Sales Order"},
+                      MessageCase{"PurchaseOrder", [] { return purchasing::kChangedElsewhereMessage; },
+                                  "This Purchase Order"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,6 @@
-// Two workstations on one purchase order: one deletes, completes, adds, changes or deletes a line
-// or marks a line not received while the other does another of these. Each connection is a
-// workstation.
+// Two workstations on one purchase order: one deletes, completes, saves the header, adds, changes
+// or deletes a line or marks a line not received while the other does another of these or saves
+// the header too. Each connection is a workstation.
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "support/SecondWorkstation.h"
@@ -69,6 +69,53 @@ const Step untickTheLine = [](Database& db, qint64 po, qint64 line) -> QString {
     return s ? QString() : toldOf(s.error());
 };
 
+// The header as a workstation's editor saves it, with a carriage and a note of its own.
+OrderForm savedHeader(const char* carriage, const char* notes)
+{
+    OrderForm f;
+    f.poDate = kNow;
+    f.deliveryDate = kNow.date().addDays(7);
+    f.supplierNo = QStringLiteral("SUP1");
+    f.paymentType = QStringLiteral("Account");
+    f.currency = QStringLiteral("GBP");
+    f.taxCode = f.carrTaxCode = QStringLiteral("T1");
+    f.salesRatePercent = f.carriageRatePercent = 17.5;
+    f.carriageNetText = QString::fromLatin1(carriage);
+    f.notes = QString::fromLatin1(notes);
+    return f;
+}
+QString saveTheOrder(Database& db, qint64 po, const OrderForm& form, OrderStamp* stamp = nullptr)
+{
+    auto s = saveOrder(db, po, form, QLocale::c(), stamp);
+    if (!s)
+        return toldOf(s.error());
+    return s->refusal ? s->refusal->message : QString();
+}
+
+const Step saveTheHeader = [](Database& db, qint64 po, qint64) -> QString {
+    return saveTheOrder(db, po, savedHeader("50.00", "Deliver to the side door"));
+};
+// Complete in the editor: its own save, "Purchase Order Saved" on screen for a moment, then the
+// completion.
+const Step completeInTheEditor = [](Database& db, qint64 po, qint64 line) -> QString {
+    if (QString told = saveTheOrder(db, po, savedHeader("10.00", "")); !told.isEmpty())
+        return told;
+    QThread::msleep(3);
+    return completeTheOrder(db, po, line);
+};
+
+// The header as both workstations' editors showed it when the round's order was staged.
+OrderStamp openedInBothEditors;
+
+// Save in an editor that showed the order as staged, with a carriage and a note of its own.
+Step saveInAnEditor(const char* carriage, const char* notes)
+{
+    return [=](Database& db, qint64 po, qint64) -> QString {
+        OrderStamp stamp = openedInBothEditors;
+        return saveTheOrder(db, po, savedHeader(carriage, notes), &stamp);
+    };
+}
+
 // The order as the round left it.
 struct OrderState {
     QString status;  // "" when the order is gone
@@ -88,10 +135,29 @@ OrderState stateOf(Database& db, qint64 po)
     return s;
 }
 
+// The same with what the header holds.
+struct RoundEnd : OrderState {
+    QString carriage, gross, notes;
+};
+
+RoundEnd roundEnd(Database& db, qint64 po)
+{
+    RoundEnd s;
+    static_cast<OrderState&>(s) = stateOf(db, po);
+    if (auto h = loadOrder(db, po); h && *h) {
+        s.carriage = (*h)->carriageNet.toString2();
+        s.gross = (*h)->gross.toString2();
+        s.notes = (*h)->notes;
+    }
+    return s;
+}
+
 class PurchaseOrderRace : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
+
+    void SetUp() override { rows.setting("Tax_Code", "T1", "17.5"); }
 
     // A pending order with one received line: the order and the line.
     std::pair<qint64, qint64> stage()
@@ -99,6 +165,7 @@ protected:
         const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), kNow);
         const qint64 line = rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1},
                                                                  {"Unit_Price", "10.00"}, {"Received", "TRUE"}});
+        openedInBothEditors = (*loadOrder(t.db(), po))->stamp;
         return {po, line};
     }
 };
@@ -178,7 +245,7 @@ struct Race {
     const char* name;
     Step side[2];
     // The faults of one round: what each side was told and the order as it was left.
-    std::function<QStringList(const QString (&told)[2], const OrderState&)> check;
+    std::function<QStringList(const QString (&told)[2], const RoundEnd&)> check;
 };
 
 void PrintTo(const Race& r, std::ostream* os) { *os << r.name; }
@@ -209,12 +276,13 @@ TEST_P(Rounds, EveryRoundEndsAsOneOrderOfTheTwoStepsWould)
         std::tie(po, line) = stage();
         meet.arrive_and_wait();
         meet.arrive_and_wait();
-        const OrderState s = stateOf(t.db(), po);
+        const RoundEnd s = roundEnd(t.db(), po);
         const QStringList faults = race.check(told, s);
         EXPECT_TRUE(faults.isEmpty()) << "round " << round << ": " << faults.join(QStringLiteral("; ")).toStdString()
                                       << " (told: '" << told[0].toStdString() << "', '" << told[1].toStdString()
                                       << "'; status '" << s.status.toStdString() << "', " << s.lines << " lines, "
-                                      << s.unreceived << " not received)";
+                                      << s.unreceived << " not received, carriage " << s.carriage.toStdString()
+                                      << ", gross " << s.gross.toStdString() << ")";
     }
     first.join();
     second.join();
@@ -264,9 +332,40 @@ const Race kCompleteWhileDeletingTheLine{
                + expect(s.lines == (deleted ? 0 : 1), QStringLiteral("the line is not as told"));
     }};
 
+// Whichever save comes last, the completed order holds that save's header whole, and totals that
+// add up to it over the order's one line (10.00 at 17.5 %).
+const Race kCompleteWhileSaving{
+    "CompleteTheOrderWhileItsHeaderIsSavedElsewhere",
+    {completeInTheEditor, saveTheHeader},
+    [](const QString (&told)[2], const RoundEnd& s) {
+        const bool theirs = s.notes == QLatin1String("Deliver to the side door");
+        return expect(told[0].isEmpty() && told[1].isEmpty(), QStringLiteral("a step was refused"))
+               + expect(s.status == kComplete, QStringLiteral("the order was not completed"))
+               + expect(s.carriage == (theirs ? "50.00" : "10.00"),
+                        QStringLiteral("the carriage of one save beside the note of the other"))
+               + expect(s.gross == (theirs ? "70.50" : "23.50"), QStringLiteral("the totals do not add up to the header"));
+    }};
+
+// Two editors that showed the order as staged save it at the same moment: one saves, the other
+// is told the order was saved elsewhere, and the header is the first one's whole, with totals
+// that add up to it.
+const Race kSaveWhileSaving{
+    "SaveTheHeaderInTwoEditors",
+    {saveInAnEditor("10.00", ""), saveInAnEditor("50.00", "Deliver to the side door")},
+    [](const QString (&told)[2], const RoundEnd& s) {
+        const bool first = told[0].isEmpty(), second = told[1].isEmpty();
+        return expect(first != second, QStringLiteral("not exactly one save went through"))
+               + expect((first || told[0] == kChangedElsewhereMessage) && (second || told[1] == kChangedElsewhereMessage),
+                        QStringLiteral("a save was refused wrongly"))
+               + expect(s.carriage == (second ? "50.00" : "10.00")
+                            && s.notes == (second ? "Deliver to the side door" : ""),
+                        QStringLiteral("the header is not the saved one's"))
+               + expect(s.gross == (second ? "70.50" : "23.50"), QStringLiteral("the totals do not add up to the header"));
+    }};
+
 INSTANTIATE_TEST_SUITE_P(Races, Rounds,
                          ::testing::Values(kDeleteWhileAdding, kCompleteWhileAdding, kCompleteWhileUnticking,
-                                           kCompleteWhileDeletingTheLine),
+                                           kCompleteWhileDeletingTheLine, kCompleteWhileSaving, kSaveWhileSaving),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -148,6 +148,65 @@ TEST_F(PurchaseOrderRules, SaveOfAnOrderDeletedElsewhereIsRefused)
     EXPECT_EQ(r->refusal->title, "System Error!");
 }
 
+// A save through the stamp of the order as its window read it, after another save (or other
+// work) on the order: refused, with nothing written, when a column the window saves holds
+// something else now; the totals and the lines, which every save works out again, refuse nothing.
+// Once saved, the stamp holds what was written, and the next save through it goes through.
+struct SavedElsewhereCase {
+    const char* name;
+    const char* meanwhile;  // a statement on order %1
+    bool refused;
+};
+void PrintTo(const SavedElsewhereCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveThroughAStamp : public PurchaseOrderRules, public ::testing::WithParamInterface<SavedElsewhereCase> {};
+
+TEST_P(SaveThroughAStamp, IsRefusedWhenAColumnItSavesWasWrittenElsewhere)
+{
+    const SavedElsewhereCase& c = GetParam();
+    const qint64 po = newOrder();
+    line(po, 1, "10.00");
+    OrderStamp stamp = (*loadOrder(t.db(), po))->stamp;
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->execRaw(QString::fromLatin1(c.meanwhile).arg(po)).ok());
+
+    const auto r = saveOrder(t.db(), po, form(), QLocale(), &stamp);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    if (c.refused) {
+        ASSERT_TRUE(r->refusal.has_value());
+        EXPECT_EQ(r->refusal->kind, Refusal::Kind::ChangedElsewhere);
+        EXPECT_EQ(r->refusal->message, kChangedElsewhereMessage);
+        EXPECT_EQ(stored(po, "Supplier_No"), "");
+        return;
+    }
+    ASSERT_FALSE(r->refusal.has_value()) << r->refusal->message.toStdString();
+    EXPECT_EQ(stored(po, "Supplier_No"), "SUP1");
+    OrderForm again = form();
+    again.notes = QStringLiteral("Second save");
+    const auto second = saveOrder(t.db(), po, again, QLocale(), &stamp);
+    ASSERT_TRUE(second.ok() && !second->refusal);
+    EXPECT_EQ(stored(po, "Notes"), "Second save");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, SaveThroughAStamp,
+    ::testing::Values(
+        SavedElsewhereCase{"Notes", "UPDATE purchase_order SET Notes = 'Side door' WHERE PO_No = %1", true},
+        SavedElsewhereCase{"Carriage", "UPDATE purchase_order SET Carriage_Net = 50 WHERE PO_No = %1", true},
+        SavedElsewhereCase{"DeliveryDate", "UPDATE purchase_order SET Delivery_Date = '2026-12-24' WHERE PO_No = %1",
+                           true},
+        SavedElsewhereCase{"TaxCode", "UPDATE purchase_order SET Tax_Code = 'T2' WHERE PO_No = %1", true},
+        SavedElsewhereCase{"Surcharge",
+                           "UPDATE purchase_order SET Surcharge = 'TRUE', Surcharge_Percent = 2 WHERE PO_No = %1", true},
+        // An empty note over none: the box shows nothing either way.
+        SavedElsewhereCase{"AnEmptyNoteOverNone", "UPDATE purchase_order SET Notes = '' WHERE PO_No = %1", false},
+        SavedElsewhereCase{"TheTotals", "UPDATE purchase_order SET Net = 99, Gross = 116.33 WHERE PO_No = %1", false},
+        SavedElsewhereCase{"ALine",
+                           "INSERT INTO purchase_order_items (PO_No, Category, Quantity, Unit_Price, Received) "
+                           "VALUES (%1, 'LAPTOP', 1, 5, 'FALSE')",
+                           false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderRules, CompleteNeedsEveryLineReceived)
 {
     const qint64 po = newOrder();
@@ -163,6 +222,67 @@ TEST_F(PurchaseOrderRules, CompleteNeedsEveryLineReceived)
     EXPECT_EQ(*completeOrder(t.db(), po + 1), CompleteOutcome::Missing);
     (void)a;
 }
+
+// Completing works the totals out again over the lines it completes, from the header as the last
+// save stored it: its carriage, its card surcharge and the listed rates of its tax codes.
+struct CompletedTotalsCase {
+    const char* name;
+    std::function<void(OrderForm&)> header;
+    const char* addedAfterTheSave;  // the price of one more line, received, added once saved; "" for none
+    const char *net, *tax, *carriageTax, *surcharge, *gross;
+};
+void PrintTo(const CompletedTotalsCase& c, std::ostream* os) { *os << c.name; }
+
+class CompletedTotals : public PurchaseOrderRules, public ::testing::WithParamInterface<CompletedTotalsCase> {};
+
+TEST_P(CompletedTotals, AreThoseOfTheStoredHeaderOverTheLinesCompleted)
+{
+    const CompletedTotalsCase& c = GetParam();
+    rows.setting("Tax_Code", "T1", "17.5");
+    rows.setting("Tax_Code", "T2", "5");
+    const qint64 po = newOrder();
+    line(po, 2, "10.00", QStringLiteral("TRUE"));
+    OrderForm f = form();
+    f.carriageNetText = QStringLiteral("10");
+    c.header(f);
+    const auto saved = saveOrder(t.db(), po, f);
+    ASSERT_TRUE(saved.ok() && !saved->refusal) << saved.error().description.toStdString();
+    if (*c.addedAfterTheSave)
+        line(po, 1, c.addedAfterTheSave, QStringLiteral("TRUE"));
+
+    ASSERT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    EXPECT_EQ(storedMoney(po, "Net").toString2(), c.net);
+    EXPECT_EQ(storedMoney(po, "Tax").toString2(), c.tax);
+    EXPECT_EQ(storedMoney(po, "Carriage_Net").toString2(), "10.00");
+    EXPECT_EQ(storedMoney(po, "Carriage_Tax").toString2(), c.carriageTax);
+    EXPECT_EQ(storedMoney(po, "Surcharge_Amount").toString2(), c.surcharge);
+    EXPECT_EQ(storedMoney(po, "Gross").toString2(), c.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, CompletedTotals,
+    ::testing::Values(
+        CompletedTotalsCase{"TheSavedLinesKeepTheSavedTotals", [](OrderForm&) {}, "", "20.00", "3.50", "1.75", "0.00",
+                            "35.25"},
+        // 50.00 + 8.75 VAT + 10.00 + 0.50 VAT = 69.25, and 2.5 % of that.
+        CompletedTotalsCase{"ALineAddedAfterTheSaveUnderACardSurcharge",
+                            [](OrderForm& f) {
+                                f.carrTaxCode = QStringLiteral("T2");
+                                f.carriageRatePercent = 5;
+                                f.paymentType = QStringLiteral("Credit Card");
+                                f.surcharge = true;
+                                f.surchargePercent = 2.5;
+                            },
+                            "30.00", "50.00", "8.75", "0.50", "1.73", "70.98"},
+        // Saved while the tax list was empty: the window priced it without VAT.
+        CompletedTotalsCase{"NoTaxCodeStored",
+                            [](OrderForm& f) {
+                                f.taxCode.clear();
+                                f.carrTaxCode.clear();
+                                f.salesRatePercent = f.carriageRatePercent = 0;
+                            },
+                            "30.00", "50.00", "0.00", "0.00", "0.00", "60.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseOrderRules, ReceiptTogglesAndRefusesWhatIsAlreadySo)
 {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -103,6 +104,31 @@ protected:
         const QRect cell = grid->visualItemRect(grid->item(row, 6));
         QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
     }
+    // A new order with its header filled and one line of 20.00, ticked received.
+    PurchaseOrderEditor* orderToComplete()
+    {
+        PurchaseOrderEditor* e = newOrder();
+        fillHeader(e);
+        addLine(e, "1", "20.00");
+        clickReceived(e, 0);
+        return e;
+    }
+    // Presses Complete and does `elsewhere` once, while its "Purchase Order Saved" waits for the
+    // OK; false when that message never came.
+    bool completeWhileTheSaveIsConfirmed(PurchaseOrderEditor* e, const std::function<void()>& elsewhere)
+    {
+        bool done = false;
+        ui.clear();
+        ui.whileAsked = [&](const ScriptedUi::Asked& a) {
+            if (done || a.text != QLatin1String("Purchase Order Saved"))
+                return;
+            done = true;
+            elsewhere();
+        };
+        click(e, "cbtComplete");
+        ui.whileAsked = nullptr;
+        return done;
+    }
 };
 
 TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndCompleted)
@@ -162,19 +188,11 @@ TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndComp
 // order's totals are those of its lines, that one included.
 TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCompletedTotals)
 {
-    PurchaseOrderEditor* e = newOrder();
+    PurchaseOrderEditor* e = orderToComplete();
     const qint64 po = e->currentPONum();
-    fillHeader(e);
-    addLine(e, "1", "20.00");
-    clickReceived(e, 0);
     auto other = t.openAnother();
     ASSERT_TRUE(other);
-    bool added = false;
-    ui.clear();
-    ui.whileAsked = [&](const ScriptedUi::Asked& a) {
-        if (added || a.text != QLatin1String("Purchase Order Saved"))
-            return;
-        added = true;
+    const bool added = completeWhileTheSaveIsConfirmed(e, [&] {
         LineForm f;
         f.category = QStringLiteral("LAPTOP");
         f.manufacturer = QStringLiteral("DELL");
@@ -185,9 +203,7 @@ TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCo
         auto line = purchasing::addLine(*other, po, f, std::get<LineValues>(values));
         ASSERT_TRUE(line.ok()) << line.error().description.toStdString();
         ASSERT_TRUE(setReceived(*other, po, *line, true).ok());
-    };
-
-    click(e, "cbtComplete");
+    });
     ASSERT_TRUE(added) << ui.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
     auto order = loadOrder(t.db(), po);
@@ -201,6 +217,223 @@ TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCo
     EXPECT_EQ(h.gross.toString2(), "611.00");
     EXPECT_EQ(editor(), nullptr);
 }
+
+// A second workstation on the same database: a connection, cached lists and windows of its own,
+// answered by the same scripted user.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(TestDatabase& t) : m_db(t.openAnother()), m_cache(*m_db)
+    {
+        m_ctx.db = m_db.get();
+        m_ctx.cache = &m_cache;
+        m_ctx.windows = &m_windows;
+        m_ctx.navigator = &m_navigator;
+        m_ctx.session.currentUser = QStringLiteral("BEN");
+        registerPurchasingWindows(m_ctx);
+        m_cache.getTaxCodes();
+        m_cache.getPaymentTypes();
+        m_cache.getCurrencies();
+        m_cache.getCreditTerms();
+    }
+    ~OtherWorkstation()
+    {
+        for (QWidget* w : m_windows.loaded())
+            delete w;
+    }
+    // Its purchase-order editor, showing `po` as stored now.
+    PurchaseOrderEditor* openOrder(qint64 po)
+    {
+        auto* e = qobject_cast<PurchaseOrderEditor*>(m_windows.open(kOrderEditorName));
+        if (e)
+            e->POView(po);
+        return e;
+    }
+
+private:
+    std::unique_ptr<Database> m_db;
+    LookupCache m_cache;
+    WindowRegistry m_windows;
+    AppContext m_ctx;
+    AppNavigator m_navigator{m_ctx};
+};
+
+// Complete saves, says so, and completes. While "Purchase Order Saved" waits, another
+// workstation opens the order and saves a carriage of its own, a note and another VAT rate, and
+// is told it saved. The completed order keeps all of that, with the totals that workstation was
+// shown, not the carriage and rate of the window that completed it.
+TEST_F(PurchaseOrderWindows, CompleteKeepsTheHeaderSavedElsewhereWhileItsSaveIsConfirmed)
+{
+    PurchaseOrderEditor* e = orderToComplete();
+    const qint64 po = e->currentPONum();
+    child<QLineEdit>(e, "txtCarriageNet")->setText(inLocale("10.00"));
+    OtherWorkstation b(t);
+    QPointer<PurchaseOrderEditor> theirs;
+    completeWhileTheSaveIsConfirmed(e, [&] {
+        theirs = b.openOrder(po);
+        ASSERT_NE(theirs, nullptr);
+        child<QLineEdit>(theirs, "txtCarriageNet")->setText(inLocale("50.00"));
+        child<QPlainTextEdit>(theirs, "txtNotes")->setPlainText("Deliver to the side door");
+        auto* rate = child<QComboBox>(theirs, "cboSalesTax");
+        rate->setCurrentIndex(rate->findData("T2"));
+        click(theirs, "finishCbt");
+    });
+    ASSERT_NE(theirs, nullptr) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved", "Purchase Order Saved"}));
+    EXPECT_EQ(editor(), nullptr);
+    auto order = loadOrder(t.db(), po);
+    ASSERT_TRUE(order.ok() && order->has_value());
+    const OrderHeader& h = **order;
+    EXPECT_EQ(h.status, kComplete);
+    EXPECT_EQ(h.notes, "Deliver to the side door");
+    EXPECT_EQ(h.taxCode, "T2");
+    // 20.00 at 5 %, and 50.00 of carriage at 17.5 %.
+    EXPECT_EQ(h.carriageNet.toString2(), "50.00");
+    EXPECT_EQ(h.net.toString2(), "20.00");
+    EXPECT_EQ(h.tax.toString2(), "1.00");
+    EXPECT_EQ(h.carriageTax.toString2(), "8.75");
+    EXPECT_EQ(h.gross.toString2(), "79.75");
+    EXPECT_EQ(child<QLineEdit>(theirs, "txtGross")->text(), inLocale("79.75"));
+}
+
+// The order's VAT code is taken off the tax list while "Purchase Order Saved" waits: there is no
+// rate to work the completed totals out with, so Complete says so and the order stays pending
+// with what the save stored.
+TEST_F(PurchaseOrderWindows, CompleteIsRefusedWhenTheOrdersTaxCodeLeavesTheListMeanwhile)
+{
+    PurchaseOrderEditor* e = orderToComplete();
+    const qint64 po = e->currentPONum();
+    auto other = t.openAnother();
+    completeWhileTheSaveIsConfirmed(e, [&] {
+        ASSERT_TRUE(other->execRaw(QStringLiteral("DELETE FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).ok());
+    });
+    EXPECT_EQ(ui.messages(), QStringList({"Purchase Order Saved", unlistedTaxCodeMessage("T1")}));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Information);
+    EXPECT_EQ(editor(), e);
+    const OrderHeader h = **loadOrder(t.db(), po);
+    EXPECT_EQ(h.status, kPending);
+    EXPECT_FALSE(h.checked);
+    EXPECT_EQ(h.gross.toString2(), "23.50");
+}
+
+// ---- a save made on another workstation while the window is open
+
+// The order as orderToComplete leaves it, saved; then another workstation opens it, types a
+// carriage and a note where given (nullptr leaves the box alone) and saves.
+class SavedElsewhere : public PurchaseOrderWindows {
+protected:
+    PurchaseOrderEditor* savedOrder()
+    {
+        PurchaseOrderEditor* e = orderToComplete();
+        click(e, "finishCbt");
+        return e;
+    }
+    void saveElsewhere(qint64 po, const char* carriage, const char* notes)
+    {
+        OtherWorkstation b(t);
+        PurchaseOrderEditor* theirs = b.openOrder(po);
+        ASSERT_NE(theirs, nullptr);
+        if (carriage)
+            child<QLineEdit>(theirs, "txtCarriageNet")->setText(inLocale(carriage));
+        if (notes)
+            child<QPlainTextEdit>(theirs, "txtNotes")->setPlainText(QString::fromUtf8(notes));
+        ui.clear();
+        click(theirs, "finishCbt");
+        ASSERT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+    }
+};
+
+// Save, and the save that Complete and Print make first, are refused with the warning every
+// guarded window gives, and nothing of this window's is written (here a payment term typed in a
+// box the other workstation left alone): the order keeps what the other workstation saved, stays
+// pending and is not printed. The window stays open with what was typed.
+struct ButtonCase {
+    const char* name;
+    const char* button;
+};
+void PrintTo(const ButtonCase& c, std::ostream* os) { *os << c.name; }
+
+class AfterASaveElsewhere : public SavedElsewhere, public ::testing::WithParamInterface<ButtonCase> {};
+
+TEST_P(AfterASaveElsewhere, TheButtonIsRefusedAndWritesNothing)
+{
+    PurchaseOrderEditor* e = savedOrder();
+    const qint64 po = e->currentPONum();
+    saveElsewhere(po, "50.00", "Deliver to the side door");
+    child<QComboBox>(e, "cboPaymentTerm")->setCurrentText("30 Days");
+
+    ui.clear();
+    ui.answerPrint(true);
+    click(e, GetParam().button);
+    EXPECT_EQ(ui.messages(), QStringList{kChangedElsewhereMessage});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(ui.lastMessage()->title, "Invalid Entry");
+    EXPECT_EQ(ui.count("print"), 0);
+    EXPECT_EQ(editor(), e);
+    EXPECT_EQ(child<QComboBox>(e, "cboPaymentTerm")->currentText(), "30 Days");
+    const OrderHeader h = **loadOrder(t.db(), po);
+    EXPECT_EQ(h.status, kPending);
+    EXPECT_EQ(h.paymentTerms, "");
+    EXPECT_EQ(h.notes, "Deliver to the side door");
+    EXPECT_EQ(h.carriageNet.toString2(), "50.00");
+    EXPECT_EQ(h.gross.toString2(), "82.25");  // 20.00 and 50.00 of carriage at 17.5 %
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AfterASaveElsewhere,
+                         ::testing::Values(ButtonCase{"Save", "finishCbt"}, ButtonCase{"Complete", "cbtComplete"},
+                                           ButtonCase{"Print", "cbtPrint"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The user types a carriage of 10.00; another workstation saves; then the user adds a line of
+// 30.00 in this workstation's line window. Its notice renews every header box the user left
+// alone from the order as stored, so a note saved elsewhere is shown and the user's Save keeps
+// it; the carriage typed here stays typed, and is refused when the other workstation saved a
+// carriage too. With nothing saved elsewhere, the user's own work in the other window lets the
+// Save go through.
+struct RenewCase {
+    const char* name;
+    const char* theirCarriage;  // nullptr: nothing saved elsewhere
+    const char* theirNotes;
+    const char* notesShown;  // after the line was added
+    bool saved;
+    const char *carriage, *notes, *gross;  // stored after the user's Save
+};
+void PrintTo(const RenewCase& c, std::ostream* os) { *os << c.name; }
+
+class OwnWorkInTheLineWindow : public SavedElsewhere, public ::testing::WithParamInterface<RenewCase> {};
+
+TEST_P(OwnWorkInTheLineWindow, RenewsTheBoxesTheUserLeftAlone)
+{
+    const RenewCase& c = GetParam();
+    PurchaseOrderEditor* e = savedOrder();
+    const qint64 po = e->currentPONum();
+    child<QLineEdit>(e, "txtCarriageNet")->setText(inLocale("10.00"));
+    if (c.theirCarriage || c.theirNotes)
+        saveElsewhere(po, c.theirCarriage, c.theirNotes);
+    addLine(e, "1", "30.00");
+    EXPECT_EQ(child<QPlainTextEdit>(e, "txtNotes")->toPlainText(), c.notesShown);
+    EXPECT_EQ(child<QLineEdit>(e, "txtCarriageNet")->text(), inLocale("10.00"));
+    keptPictures::keep(e, QStringLiteral("purchase-order-renewed-") + QLatin1String(c.name));
+
+    ui.clear();
+    click(e, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{c.saved ? QStringLiteral("Purchase Order Saved") : kChangedElsewhereMessage});
+    const OrderHeader h = **loadOrder(t.db(), po);
+    EXPECT_EQ(h.carriageNet.toString2(), c.carriage);
+    EXPECT_EQ(h.notes, c.notes);
+    EXPECT_EQ(h.gross.toString2(), c.gross);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, OwnWorkInTheLineWindow,
+    ::testing::Values(
+        // 50.00 of lines and 10.00 of carriage at 17.5 %.
+        RenewCase{"NothingSavedElsewhere", nullptr, nullptr, "", true, "10.00", "", "70.50"},
+        RenewCase{"ANoteSavedElsewhereIsShownAndKept", nullptr, "Deliver to the side door",
+                  "Deliver to the side door", true, "10.00", "Deliver to the side door", "70.50"},
+        // What the other workstation saved, over the one line it saw.
+        RenewCase{"ACarriageSavedElsewhereOverTheOneTypedHereIsRefused", "50.00", nullptr, "", false, "50.00", "",
+                  "82.25"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysSo)
 {

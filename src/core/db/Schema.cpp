@@ -630,6 +630,15 @@ const Table* table(const QString& name)
     return nullptr;
 }
 
+Kind kindOf(const QString& table, const QString& column)
+{
+    if (const Table* t = schema::table(table))
+        for (const Column& c : t->columns)
+            if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
+                return c.kind;
+    return Kind::Text;
+}
+
 QString canonicalColumn(const QString& name)
 {
     static const QHash<QString, QString> names = [] {

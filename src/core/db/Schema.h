@@ -36,6 +36,8 @@ struct Table {
 // tables' order. The steps do not read it: a change of the layout is a new step and a change here.
 const QVector<Table>& tables();
 const Table* table(const QString& name);
+// The kind of `column` of `table`, both found without regard to case; Text when either is unknown.
+Kind kindOf(const QString& table, const QString& column);
 
 // The width of users.User_Name in characters: it keeps the enciphered name, whose counter
 // prefix takes 8 of them.

@@ -41,15 +41,6 @@ QString offeredSpelling(const QStringList& offered, const QString& column)
     return {};
 }
 
-schema::Kind kindOf(const QString& table, const QString& column)
-{
-    if (const schema::Table* t = schema::table(table))
-        for (const schema::Column& c : t->columns)
-            if (column.compare(QLatin1String(c.name), Qt::CaseInsensitive) == 0)
-                return c.kind;
-    return schema::Kind::Text;
-}
-
 DbError mismatch(const QString& value, const QString& what, const QString& column)
 {
     const QString shown = value.size() > 40 ? value.left(40) + QStringLiteral("...") : value;
@@ -287,7 +278,7 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
         }
         QString value = c.value;
         value.replace(QLatin1Char('*'), QLatin1Char('%'));
-        const schema::Kind kind = kindOf(t->name, known);
+        const schema::Kind kind = schema::kindOf(t->name, known);
         const bool dated = known.contains(QLatin1String("Date"))
             || (kind == schema::Kind::DateTime && c.op != QLatin1String("LIKE"));
         if (dated) {
@@ -385,7 +376,7 @@ Status writeCsv(const RowSet& rows, const QString& caption, const QStringList& c
     const Table* t = table(caption);
     QVector<schema::Kind> kinds;
     for (const QString& c : columns)
-        kinds << (t ? kindOf(t->name, c) : schema::Kind::Text);
+        kinds << (t ? schema::kindOf(t->name, c) : schema::Kind::Text);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return DbError::make(0, QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()));

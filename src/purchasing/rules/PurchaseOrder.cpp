@@ -1,5 +1,7 @@
 #include "purchasing/rules/PurchaseOrder.h"
 
+#include "core/SettingsTypes.h"
+#include "core/db/DataQueries.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchasingQueries.h"
@@ -7,6 +9,15 @@
 namespace purchasing {
 
 namespace {
+
+// What a Save writes from the window's boxes; the totals it writes are worked out from them and
+// the lines, which change on their own.
+const QStringList kSavedColumns{
+    QStringLiteral("PO_Date"),       QStringLiteral("Delivery_Date"), QStringLiteral("Supplier_No"),
+    QStringLiteral("Carriage_Net"),  QStringLiteral("Currency"),      QStringLiteral("Payment_Type"),
+    QStringLiteral("Payment_Terms"), QStringLiteral("Ordered_By"),    QStringLiteral("Notes"),
+    QStringLiteral("Surcharge"),     QStringLiteral("Surcharge_Percent"), QStringLiteral("Tax_Code"),
+    QStringLiteral("CarrTax_Code")};
 
 bool isTrue(const QVariant& v) { return sqlvalue::text(v).trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0; }
 
@@ -40,6 +51,7 @@ OrderHeader headerOf(const RowSet& r)
     h.direct = isTrue(r.value(0, QStringLiteral("Direct")));
     h.checked = isTrue(r.value(0, QStringLiteral("Checked")));
     h.salesOrderNo = r.value(0, QStringLiteral("Sales_Order_No")).toLongLong();
+    h.stamp = RowStamp::of(r, kSavedColumns);
     return h;
 }
 
@@ -128,15 +140,25 @@ Result<Totals> totalsOf(Database& db, qint64 poNo, const OrderForm& form, const 
     return *t;
 }
 
-Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale)
+Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale,
+                              OrderStamp* stamp)
 {
-    return inTransaction(db, [&]() -> Result<SaveOutcome> {
-        auto order = db.select(q::PoLock, {poNo});
+    OrderStamp written;
+    auto done = inTransaction(db, [&]() -> Result<SaveOutcome> {
+        // The header comes with the lock, as the last save on any workstation left it.
+        auto order = db.select(q::PoLockHeader, {poNo});
         if (!order)
             return order.error();
         if (order->isEmpty())
             return SaveOutcome{Refusal{QStringLiteral("Very strange! This PO Number cannot be found!"), FormField::None,
-                                       QStringLiteral("System Error!")},
+                                       QStringLiteral("System Error!"), Refusal::Kind::Missing},
+                               {}};
+        // A window that read the order before another save would write its boxes over that
+        // save, boxes its user never touched included: refused, and the user opens it again.
+        if (stamp && !stamp->isEmpty()
+            && !stamp->heldBy(RowStamp::of(*order, kSavedColumns), QStringLiteral("purchase_order"), kSavedColumns))
+            return SaveOutcome{Refusal{kChangedElsewhereMessage, FormField::None, QStringLiteral("Invalid Entry"),
+                                       Refusal::Kind::ChangedElsewhere},
                                {}};
         auto lines = loadLines(db, poNo);
         if (!lines)
@@ -159,28 +181,86 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
                                          poNo});
         if (!saved)
             return saved.error();
+        if (stamp) {
+            auto now = db.select(q::PoHeader, {poNo});
+            if (!now)
+                return now.error();
+            written = RowStamp::of(*now, kSavedColumns);
+        }
         db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return SaveOutcome{std::nullopt, *t};
     });
+    if (done && !done->refusal && stamp)
+        *stamp = written;
+    return done;
 }
 
 // ---- completing and deleting
 
 namespace {
 
-Result<CompleteOutcome> complete(Database& db, qint64 poNo, const OrderForm* form, const QLocale& locale)
+// The rate of a tax code as the tax list holds it, in per cent. An order saved while the list
+// was empty has no code, and its window priced it without VAT; a code taken off the list since
+// the order was saved leaves no rate to work with, and the order is not completed on a guess.
+Result<double> listedRate(Database& db, const QString& code)
+{
+    if (code.trimmed().isEmpty())
+        return 0.0;
+    auto listed = db.select(q::SettingsFind, {QString(settingtypes::TaxCode), code.trimmed()});
+    if (!listed)
+        return listed.error();
+    if (listed->isEmpty())
+        return DbError::make(0, unlistedTaxCodeMessage(code), DbError::Kind::Refused);
+    return Money::parse(listed->text(0, QStringLiteral("Value")).trimmed(), QLocale::c()).value_or(Money()).toDouble();
+}
+
+// The totals of the header as stored over `lines`: its carriage, its surcharge and the rates of
+// its tax codes. Options adds and removes codes but never changes a listed code's rate, so these
+// are the rates the save that stored the codes worked with.
+Result<Totals> storedTotals(Database& db, const OrderHeader& h, const QVector<LineRow>& lines)
+{
+    auto salesRate = listedRate(db, h.taxCode);
+    if (!salesRate)
+        return salesRate.error();
+    auto carriageRate = listedRate(db, h.carrTaxCode);
+    if (!carriageRate)
+        return carriageRate.error();
+    OrderForm pricing;
+    pricing.paymentType = h.paymentType;
+    pricing.surcharge = h.surcharge;
+    pricing.surchargePercent = h.surchargePercent;
+    pricing.salesRatePercent = *salesRate;
+    pricing.carriageRatePercent = *carriageRate;
+    const std::optional<Totals> t = totalsOver(lines, pricing, h.carriageNet);
+    if (!t)
+        return tooLarge();
+    return *t;
+}
+
+}  // namespace
+
+QString unlistedTaxCodeMessage(const QString& code)
+{
+    return QStringLiteral("The tax code \"%1\" of this Purchase Order is no longer in the tax list.\n"
+                          "Choose its Sales VAT and Carriage VAT again and press Complete.")
+        .arg(code.trimmed());
+}
+
+Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
 {
     return inTransaction(db, [&]() -> Result<CompleteOutcome> {
         // The order is held before its lines are read, so a line marked, added or deleted on
         // another workstation is either committed before the update below reads the lines or
         // waits until the order is complete. The lock is a statement of its own: an update that
-        // waited for it would still judge the lines by what it saw before waiting.
-        auto order = db.select(q::PoLock, {poNo});
+        // waited for it would still judge the lines by what it saw before waiting. The header
+        // comes with the lock, as the last save on any workstation left it.
+        auto order = db.select(q::PoLockHeader, {poNo});
         if (!order)
             return order.error();
         if (order->isEmpty())
             return CompleteOutcome::Missing;
-        if (order->text(0, QStringLiteral("Status")).trimmed().compare(kPending, Qt::CaseInsensitive) != 0)
+        const OrderHeader header = headerOf(*order);
+        if (header.status.compare(kPending, Qt::CaseInsensitive) != 0)
             return CompleteOutcome::AlreadyComplete;
         // The update reads the lines it depends on; when it changes nothing, the lines say why.
         auto done = db.exec(q::PoComplete, {poNo, poNo, poNo});
@@ -191,33 +271,21 @@ Result<CompleteOutcome> complete(Database& db, qint64 poNo, const OrderForm* for
             return lines.error();
         if (*done == 0)
             return lines->isEmpty() ? CompleteOutcome::NoLines : CompleteOutcome::NotReceived;
-        // The lines read under the order's lock are the ones completed: the totals are theirs,
-        // not the save's, which another workstation's line may have come after.
-        if (form) {
-            const std::optional<Money> carriage = parseCarriage(form->carriageNetText, locale);
-            if (!carriage)
-                return DbError::make(0, QStringLiteral("Carriage Net value is not numeric!"), DbError::Kind::Refused);
-            const std::optional<Totals> t = totalsOver(*lines, *form, *carriage);
-            if (!t)
-                return tooLarge();
-            auto stored = db.exec(q::PoCompletedTotals, {t->net.toSql(), t->tax.toSql(), t->carriageNet.toSql(),
-                                                         t->carriageTax.toSql(), t->gross.toSql(),
-                                                         t->surcharge.toSql(), poNo});
-            if (!stored)
-                return stored.error();
-        }
+        // The totals are those of the lines completed, which may have changed since the header
+        // was saved, under the header as stored: a carriage, note or rate saved on another
+        // workstation while this one confirmed its own save is what the order keeps, and the
+        // figures add up to it.
+        auto totals = storedTotals(db, header, *lines);
+        if (!totals)
+            return totals.error();
+        auto stored = db.exec(q::PoCompletedTotals, {totals->net.toSql(), totals->tax.toSql(),
+                                                     totals->carriageNet.toSql(), totals->carriageTax.toSql(),
+                                                     totals->gross.toSql(), totals->surcharge.toSql(), poNo});
+        if (!stored)
+            return stored.error();
         db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
         return CompleteOutcome::Completed;
     });
-}
-
-}  // namespace
-
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo) { return complete(db, poNo, nullptr, QLocale()); }
-
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale)
-{
-    return complete(db, poNo, &form, locale);
 }
 
 Result<bool> deleteOrder(Database& db, qint64 poNo)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/TextHelpers.h"
 #include "core/db/Database.h"
+#include "core/db/RowStamp.h"
 #include "core/db/RowTable.h"
 #include "purchasing/rules/PoTotals.h"
 
@@ -16,6 +18,14 @@ namespace purchasing {
 inline const QString kPending = QStringLiteral("Pending");
 inline const QString kComplete = QStringLiteral("Complete");
 
+// ---- what a window last saw of the order
+
+inline const QString kChangedElsewhereMessage = text::changedElsewhereMessage(QStringLiteral("This Purchase Order"));
+// The header columns an order's Save writes from its window's boxes (dates, supplier, payment,
+// currency, carriage, surcharge, tax codes, notes: not the totals worked out from them and its
+// lines) as the window last read or saved them.
+using OrderStamp = RowStamp;
+
 // ---- the header
 
 struct OrderHeader {
@@ -29,6 +39,7 @@ struct OrderHeader {
     bool direct = false;
     bool checked = false;
     qint64 salesOrderNo = 0;  // 0 when the order was not raised from a sales order
+    OrderStamp stamp;         // the columns a Save writes from the window's boxes, as read with the rest
 };
 
 // A new 'Pending' order of `user`, dated `now`: its number, given by the insert.
@@ -55,9 +66,12 @@ enum class FormField { None, Supplier, DeliveryDate, PaymentType, Lines, Currenc
 
 // Why an order was not saved, and the control the user is sent to.
 struct Refusal {
+    // A box to put right; the order gone; or a header column saved elsewhere meanwhile.
+    enum class Kind { Entry, Missing, ChangedElsewhere };
     QString message;
     FormField field = FormField::None;
     QString title = QStringLiteral("Invalid Entry");
+    Kind kind = Kind::Entry;
 };
 
 // The carriage net as typed (empty is 0); nullopt when it is no amount.
@@ -74,7 +88,12 @@ struct SaveOutcome {
 // Checks the form against the order's stored lines, works out the totals and writes the header,
 // in one transaction. A surcharge is stored only when it is ticked and the payment type allows it;
 // one whose percentage is no number is an error (13, Type mismatch) and nothing is written.
-Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale());
+// Through a stamp, the save is refused (Kind::ChangedElsewhere, kChangedElsewhereMessage) when a
+// column it writes from the boxes no longer holds what the stamp says, and nothing is written;
+// once saved, the stamp takes what was written. Without one (or with an empty one) nothing is
+// checked.
+Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale(),
+                              OrderStamp* stamp = nullptr);
 
 // ---- completing and deleting
 
@@ -82,13 +101,13 @@ enum class CompleteOutcome { Completed, NotReceived, NoLines, Missing, AlreadyCo
 // Sets a pending order whose every line is received to 'Complete' (Checked 'TRUE'), in one
 // transaction that holds the order and judges the lines as they are once it holds it: a line
 // marked not received, or added, on another workstation before then refuses the completion.
-// The stored totals are left as the last save wrote them.
+// The totals stored with it are worked out again over those lines from the header as it stands
+// under the lock (carriage, surcharge and tax codes as the last save on any workstation wrote
+// them), at the rates the tax list gives its codes. A code no longer listed is refused with
+// unlistedTaxCodeMessage and nothing is written.
 Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo);
-// The same completion, storing with it the totals of `form` (the header as it was saved) over
-// the lines it judges: a line added, changed or ticked on another workstation since the save is
-// in the totals of the completed order, so the order always adds up.
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo, const OrderForm& form,
-                                      const QLocale& locale = QLocale());
+// Why an order whose tax code has left the tax list is not completed, and what the user does.
+QString unlistedTaxCodeMessage(const QString& code);
 // Deletes the order and its lines in one transaction that holds the order first, so no line
 // added at the same moment outlives it; false when there was no such order.
 Result<bool> deleteOrder(Database& db, qint64 poNo);

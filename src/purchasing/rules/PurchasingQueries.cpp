@@ -18,6 +18,8 @@ const NamedQuery PoCreate{"POrderCmd", "new",
                           "RETURNING PO_No"};
 const NamedQuery PoHeader{"SelPOrderCmd", "view", "SELECT " + kHeaderColumns + " FROM purchase_order WHERE PO_No = ?"};
 const NamedQuery PoLock{"SelPOrderCmd", "lock", "SELECT PO_No, Status FROM purchase_order WHERE PO_No = ?{FOR_UPDATE}"};
+const NamedQuery PoLockHeader{"SelPOrderCmd", "lock and read",
+                              "SELECT " + kHeaderColumns + " FROM purchase_order WHERE PO_No = ?{FOR_UPDATE}"};
 const NamedQuery PoSave{"SelPOrderCmd", "save",
                         "UPDATE purchase_order SET PO_Date = ?, Delivery_Date = ?, Supplier_No = ?, Net = ?, Tax = ?, "
                         "Carriage_Net = ?, Carriage_Tax = ?, Gross = ?, Currency = ?, Payment_Type = ?, "

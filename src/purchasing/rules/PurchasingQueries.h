@@ -9,6 +9,7 @@ namespace q {
 extern const NamedQuery PoCreate;          // POrderCmd
 extern const NamedQuery PoHeader;          // SelPOrderCmd
 extern const NamedQuery PoLock;            // SelPOrderCmd, taken before a write
+extern const NamedQuery PoLockHeader;      // SelPOrderCmd, the same lock reading the whole header
 extern const NamedQuery PoSave;
 extern const NamedQuery PoComplete;
 extern const NamedQuery PoCompletedTotals;

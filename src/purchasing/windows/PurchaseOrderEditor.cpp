@@ -73,17 +73,18 @@ PurchaseOrderEditor::PurchaseOrderEditor(AppContext& ctx, QWidget* parent) : QWi
     layout->addLayout(buildPaymentAndTotals());
     layout->addLayout(buildButtons());
     buildPopups();
+    buildHeaderBoxes();
     resize(800, 420);
 
     populateCombos();
     reset();
-    // Lines of the order shown, added, changed or deleted in the line window: listed again and
-    // totalled; the header, edits not yet saved included, stays.
+    // The order shown, changed by this workstation's work in another window (its lines added,
+    // changed or deleted in the line window): see orderChangedElsewhere.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind == ChangeNotices::Document::PurchaseOrder && m_ctx.db->notices().author() != this
                     && m_poNo > 0 && numbers.contains(m_poNo))
-                    linesChangedElsewhere();
+                    orderChangedElsewhere();
             });
 }
 
@@ -292,6 +293,7 @@ void PurchaseOrderEditor::reset()
     m_ready = false;
     m_poNo = 0;
     m_header = {};
+    m_stamp = {};
     m_deliveryDate = {};
     for (QLineEdit* b : {m_poNoBox, m_salesOrder, m_supplier, m_delivery, m_buyer, m_surchargePercent})
         b->clear();
@@ -359,57 +361,6 @@ void PurchaseOrderEditor::POView(qint64 poNo)
     fillFrom(**h);
     RefreshList();
     m_ready = true;
-}
-
-void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
-{
-    m_header = h;
-    m_poNo = h.poNo;
-    m_poNoBox->setText(QString::number(h.poNo));
-    m_poDate->setDate(h.poDate.date());
-    m_poDate->setReadOnly(true);
-    if (h.deliveryDate.isValid()) {
-        m_deliveryDate = h.deliveryDate;
-        m_delivery->setText(QLocale().toString(h.deliveryDate, QLocale::ShortFormat));
-    }
-    m_supplier->setText(h.supplierNo);
-    m_net->setText(numbox::text(h.net, numbox::Form::Grouped));
-    m_tax->setText(numbox::text(h.tax, numbox::Form::Grouped));
-    m_carriageNet->setText(numbox::text(h.carriageNet, numbox::Form::Grouped));
-    m_carriageTax->setText(numbox::text(h.carriageTax, numbox::Form::Grouped));
-    m_gross->setText(numbox::text(h.gross, numbox::Form::Grouped));
-    selectTaxCode(m_salesTax, h.taxCode);
-    selectTaxCode(m_carrTax, h.carrTaxCode);
-    if (!h.currency.isEmpty()) {
-        const QSignalBlocker block(m_currency);
-        const int i = m_currency->findText(h.currency, Qt::MatchExactly);
-        if (i >= 0)
-            m_currency->setCurrentIndex(i);
-        else
-            m_currency->setEditText(h.currency);
-    }
-    m_paymentType->setEditText(h.paymentType);
-    paymentTypeChanged();
-    m_paymentTerm->setEditText(h.paymentTerms);
-    m_notes->setPlainText(h.notes);
-    if (h.salesOrderNo > 0)
-        m_salesOrder->setText(QString::number(h.salesOrderNo));
-    m_buyer->setText(h.orderedBy.isEmpty() ? m_ctx.session.currentUser : h.orderedBy);
-    if (h.surcharge && m_surcharge->isEnabled()) {
-        m_surcharge->setChecked(true);
-        m_surchargePercent->setText(numbox::text(Money::fromDouble(h.surchargePercent).value_or(Money()), numbox::Form::Plain));
-        m_surchargeAmount->setText(numbox::text(h.surchargeAmount, numbox::Form::Grouped));
-    }
-    applyStatus();
-}
-
-void PurchaseOrderEditor::selectTaxCode(QComboBox* combo, const QString& code)
-{
-    const int i = code.isEmpty() ? -1 : combo->findData(code, Qt::UserRole, Qt::MatchFixedString);
-    if (i >= 0) {
-        const QSignalBlocker block(combo);
-        combo->setCurrentIndex(i);
-    }
 }
 
 // Lines are added only to a pending order.
@@ -505,31 +456,22 @@ void PurchaseOrderEditor::showTotals(const Totals& t)
     m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
 }
 
-// The lines listed again and totalled with what the boxes hold; the boxes the user types in keep
-// what was typed, and a carriage not yet a number leaves the totals for the user's own Calc.
-void PurchaseOrderEditor::linesChangedElsewhere()
+void PurchaseOrderEditor::paymentTypeChanged()
 {
-    RefreshList();
-    if (m_poNo == 0 || !parseCarriage(m_carriageNet->text()))
-        return;
-    auto t = totalsOf(*m_ctx.db, m_poNo, form());
-    if (!t) {
-        reportError(objectName(), QStringLiteral("AddItemValues"), t.error(), this);
-        return;
-    }
-    showTotals(*t);
+    if (surchargeFollowsPaymentType() && m_ready)
+        AddItemValues();
 }
 
-void PurchaseOrderEditor::paymentTypeChanged()
+// True when the surcharge was taken off.
+bool PurchaseOrderEditor::surchargeFollowsPaymentType()
 {
     const bool card = paymentAllowsSurcharge(m_paymentType->currentText());
     m_surcharge->setEnabled(card);
     // A box that cannot be unticked must not keep adding its surcharge.
-    if (!card && m_surcharge->isChecked()) {
-        m_surcharge->setChecked(false);
-        if (m_ready)
-            AddItemValues();
-    }
+    if (card || !m_surcharge->isChecked())
+        return false;
+    m_surcharge->setChecked(false);
+    return true;
 }
 
 void PurchaseOrderEditor::surchargeClicked(bool ticked)

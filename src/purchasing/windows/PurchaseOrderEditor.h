@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QVector>
 #include <QWidget>
+#include <functional>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -65,10 +66,17 @@ private:
 
     void reset();
     void populateCombos();
+    // The header's boxes, filled from the order as stored and renewed on its notices
+    // (PurchaseOrderEditorHeader.cpp).
+    void buildHeaderBoxes();
     void fillFrom(const purchasing::OrderHeader& h);
+    void renewHeader(const purchasing::OrderHeader& stored);
+    void noteBoxesFilled();
+    void orderChangedElsewhere();
     void selectTaxCode(QComboBox* combo, const QString& code);
     void applyStatus();
     void paymentTypeChanged();
+    bool surchargeFollowsPaymentType();
     void surchargeClicked(bool ticked);
     void toggleSupplierList();
     void toggleCalendar();
@@ -81,13 +89,25 @@ private:
     void email();
     void showOrderList();
     void showTotals(const purchasing::Totals& t);
-    void linesChangedElsewhere();
     void closeWindow();
     void focusField(purchasing::FormField field);
+
+    // A box of the header (or two that are saved together), the columns Save writes from it, and
+    // how it shows the order as stored; together they cover every column of the stamp. What a
+    // box held when it was last filled tells a box its user changed from one left alone.
+    struct HeaderBox {
+        QStringList columns;
+        std::function<QString()> held;
+        std::function<void(const purchasing::OrderHeader&)> show;
+        QString filled;
+    };
 
     AppContext& m_ctx;
     qint64 m_poNo = 0;
     purchasing::OrderHeader m_header;
+    // What Save writes from the boxes, as this window last read or saved it.
+    purchasing::OrderStamp m_stamp;
+    QVector<HeaderBox> m_boxes;  // in the order they are filled: the payment type before the surcharge
     bool m_ready = false;
     bool m_newUnsaved = false;     // numbered here and never saved
     QVector<qint64> m_walk;        // the sales order's orders still to show on Close

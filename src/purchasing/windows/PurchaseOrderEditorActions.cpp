@@ -118,16 +118,19 @@ bool PurchaseOrderEditor::save(bool confirm)
         return false;
     auto r = [&] {
         ui::BusyCursor busy;
-        return saveOrder(*m_ctx.db, m_poNo, form());
+        return saveOrder(*m_ctx.db, m_poNo, form(), QLocale(), &m_stamp);
     }();
     if (!r) {
         reportError(objectName(), QStringLiteral("finishCbt"), r.error(), this);
         return false;
     }
     if (r->refusal) {
-        const bool lost = r->refusal->field == FormField::None;
-        ui::message(this, r->refusal->message, ui::Buttons::Ok, lost ? ui::Icon::Critical : ui::Icon::Information,
-                    r->refusal->title);
+        // Saved elsewhere meanwhile: warned of as every window that guards its record warns, and
+        // the boxes keep what was typed.
+        const ui::Icon icon = r->refusal->kind == Refusal::Kind::Missing            ? ui::Icon::Critical
+                              : r->refusal->kind == Refusal::Kind::ChangedElsewhere ? ui::Icon::Exclamation
+                                                                                    : ui::Icon::Information;
+        ui::message(this, r->refusal->message, ui::Buttons::Ok, icon, r->refusal->title);
         focusField(r->refusal->field);
         return false;
     }
@@ -139,6 +142,8 @@ bool PurchaseOrderEditor::save(bool confirm)
     m_carriageTax->setText(numbox::text(t.carriageTax, numbox::Form::Grouped));
     m_surchargeAmount->setText(numbox::text(t.surcharge, numbox::Form::Grouped));
     m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
+    // The boxes now hold what is stored, as the stamp does.
+    noteBoxesFilled();
     m_ctx.cache->getPONums();
     if (confirm)
         ui::message(this, QStringLiteral("Purchase Order Saved"), ui::Buttons::Ok, ui::Icon::Information,
@@ -153,10 +158,13 @@ void PurchaseOrderEditor::complete()
         return;
     auto r = [&] {
         ui::BusyCursor busy;
-        return completeOrder(*m_ctx.db, m_poNo, form());
+        return completeOrder(*m_ctx.db, m_poNo);
     }();
     if (!r) {
-        reportError(objectName(), QStringLiteral("cbtComplete"), r.error(), this);
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Information);
+        else
+            reportError(objectName(), QStringLiteral("cbtComplete"), r.error(), this);
         return;
     }
     switch (*r) {

@@ -2,7 +2,6 @@
 
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
-#include "core/db/Schema.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
 #include "sales/rules/InvoiceFigures.h"
@@ -153,26 +152,6 @@ const QStringList kHandOverColumns{QStringLiteral("Delivery_Address"), QStringLi
 const QStringList kCustomerColumns{QStringLiteral("Customer_No"), QStringLiteral("Delivery_Address"),
                                    QStringLiteral("Notes")};
 
-// One stored value as the window meant it: texts trimmed (Null and "" alike), amounts exact,
-// dates as dates.
-bool sameStored(const QString& column, const QVariant& a, const QVariant& b)
-{
-    const schema::Table* t = schema::table(QStringLiteral("sales_order"));
-    schema::Kind kind = schema::Kind::Text;
-    for (const schema::Column& c : t->columns)
-        if (column == QLatin1String(c.name))
-            kind = c.kind;
-    switch (kind) {
-    case schema::Kind::Money:
-    case schema::Kind::Decimal:
-        return a.isNull() == b.isNull() && Money::fromVariant(a) == Money::fromVariant(b);
-    case schema::Kind::DateTime:
-        return sqlvalue::toDateTime(a) == sqlvalue::toDateTime(b);
-    default:
-        return text::str(a).trimmed() == text::str(b).trimmed();
-    }
-}
-
 // Inside the caller's transaction, after the order's lock: refused when a column of `columns`
 // holds what was written elsewhere (another workstation, another window) since `stamp` was taken.
 Status checkStamp(Database& db, qint64 orderNo, const OrderStamp* stamp, const QStringList& columns)
@@ -184,9 +163,8 @@ Status checkStamp(Database& db, qint64 orderNo, const OrderStamp* stamp, const Q
         return r.error();
     if (r->isEmpty())
         return refusal(kNoOrderMessage);
-    for (const QString& c : columns)
-        if (!sameStored(c, stamp->columns.value(c), r->value(0, c)))
-            return refusal(kChangedElsewhereMessage);
+    if (!stamp->heldBy(RowStamp::of(*r, columns), QStringLiteral("sales_order"), columns))
+        return refusal(kChangedElsewhereMessage);
     return okStatus();
 }
 
@@ -199,8 +177,7 @@ Result<OrderStamp> restamped(Database& db, qint64 orderNo, const OrderStamp* sta
     auto r = db.select(sq::OrderRow, {orderNo});
     if (!r)
         return r.error();
-    for (const QString& c : columns)
-        out.columns.insert(c, r->value(0, c));
+    out.take(RowStamp::of(*r, columns), columns);
     return out;
 }
 
@@ -347,15 +324,7 @@ Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& p
     return totalsOf(db, orderNo, pricing, taxes, lines);
 }
 
-OrderStamp stampOf(const RowSet& orderRow)
-{
-    OrderStamp s;
-    if (orderRow.isEmpty())
-        return s;
-    for (const QString& c : kSavedColumns)
-        s.columns.insert(c, orderRow.value(0, c));
-    return s;
-}
+OrderStamp stampOf(const RowSet& orderRow) { return RowStamp::of(orderRow, kSavedColumns); }
 
 // ---------------------------------------------------------------- the customer
 

@@ -4,6 +4,7 @@
 #include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "core/db/Database.h"
+#include "core/db/RowStamp.h"
 #include "core/db/RowTable.h"
 #include "sales/rules/OrderTotals.h"
 
@@ -104,10 +105,7 @@ inline const QString kChangedElsewhereMessage = text::changedElsewhereMessage(QS
 // with kChangedElsewhereMessage when a column it writes no longer holds what the stamp says
 // (another workstation or another window saved meanwhile), and the stamp then takes what was written. An empty
 // stamp checks nothing.
-struct OrderStamp {
-    QVariantMap columns;
-    bool isEmpty() const { return columns.isEmpty(); }
-};
+using OrderStamp = RowStamp;
 OrderStamp stampOf(const RowSet& orderRow);
 
 // ---- totals
