@@ -405,6 +405,7 @@ TEST_P(SingleUnitBack, ComesInStockFreeOfItsOrderAndCountedAsARecountCountsIt)
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->outcome, StockAction::Done);
     EXPECT_EQ(r->batchCode, line);
+    EXPECT_EQ(r->faulty, c.faulty == 2) << "the window says whether it went to stock as faulty";
     auto unit = t->selectRaw("SELECT Status, Condition, Sales_Order_No, Despatch_No, Invoice_No, Return_No, Allocated "
                              "FROM stock_items WHERE Barcode_No = ?", {barcode});
     ASSERT_EQ(unit->size(), 1);
@@ -433,39 +434,45 @@ INSTANTIATE_TEST_SUITE_P(Actions, SingleUnitBack,
 struct OrderLineCase {
     const char* name;
     bool asFaulty;
+    const char* condition;  // of the sold order line
     qint64 creditedQty;
     qint64 available, faulty;
-    qint64 leftWithCustomer;  // 0: the released row is gone
 };
 
 class OrderLineBack : public CreditStock, public ::testing::WithParamInterface<OrderLineCase> {};
 
-TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnce)
+// The order line stays among the released units as it was sold (5, its condition as it was): a
+// later return of what the customer kept is counted against the 5.
+TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnceAndKeepsTheSale)
 {
     const OrderLineCase& c = GetParam();
     const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Faulty", 1}});
-    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, c.creditedQty);
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Condition", c.condition}}, c.creditedQty);
 
-    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", c.asFaulty)->outcome, StockAction::Done);
+    auto r = returnCreditItem(t.db(), credit, "M1", c.asFaulty);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(r->outcome, StockAction::Done);
+    EXPECT_EQ(r->faulty, c.faulty > 1);
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
-    auto left = t->selectRaw("SELECT Quantity, Return_No FROM released_items WHERE Barcode_No = 'M1'");
-    if (c.leftWithCustomer == 0) {
-        EXPECT_TRUE(left->isEmpty());
-    } else {
-        ASSERT_EQ(left->size(), 1);
-        EXPECT_EQ(left->value(0, "Quantity").toLongLong(), c.leftWithCustomer);
-        EXPECT_TRUE(left->value(0, "Return_No").isNull());
-    }
+    auto sold = t->selectRaw("SELECT Quantity, Return_No, Condition, Sales_Order_No FROM released_items "
+                             "WHERE Barcode_No = 'M1'");
+    ASSERT_EQ(sold->size(), 1);
+    EXPECT_EQ(sold->value(0, "Quantity").toLongLong(), 5);
+    EXPECT_TRUE(sold->value(0, "Return_No").isNull());
+    EXPECT_EQ(sold->text(0, "Condition"), c.condition);
+    EXPECT_EQ(sold->value(0, "Sales_Order_No").toLongLong(), 7);
     EXPECT_EQ(rows.count("stock_items"), 0);
-    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", c.asFaulty)->outcome, StockAction::NotReleased);
+    for (bool again : {false, true})
+        EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", again)->outcome, StockAction::NotReleased);
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, OrderLineBack,
-                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, 2, 12, 1, 3},
-                                           OrderLineCase{"TheWholeLine", false, 5, 15, 1, 0},
-                                           OrderLineCase{"MoreThanItHoldsIsAllItHolds", false, 9, 15, 1, 0},
-                                           OrderLineCase{"PartAsFaulty", true, 2, 10, 3, 3}),
+                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, "GOOD", 2, 12, 1},
+                                           OrderLineCase{"TheWholeLine", false, "GOOD", 5, 15, 1},
+                                           OrderLineCase{"MoreThanWasSoldIsAllThatWasSold", false, "GOOD", 9, 15, 1},
+                                           OrderLineCase{"PartAsFaulty", true, "GOOD", 2, 10, 3},
+                                           OrderLineCase{"PartOfAFaultyLineReturnedToStock", false, "FAULTY", 2, 10, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CreditStock, AUnitWhoseLineIsGoneStaysWhereItIs)

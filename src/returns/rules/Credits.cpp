@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/NamedQuery.h"
 #include "returns/rules/CustomerBalance.h"
+#include "returns/rules/OrderLineBack.h"
 #include "sales/rules/OrderTotals.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockDataQueries.h"
@@ -71,12 +72,6 @@ const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
 const NamedQuery CreditedQuantity{"ItemCreditListCmd", "quantity",
                                   "SELECT Quantity FROM credit_items WHERE Credit_No = ? AND Barcode_No = ? "
                                   "ORDER BY id LIMIT 1"};
-// What is left out with the customer of an order line never came back.
-const NamedQuery ReleasedKeepRest{"ReleasedItemCheckCmd", "credit rest",
-                                  "UPDATE released_items SET Quantity = ?, Return_No = NULL WHERE id = ?"};
-const NamedQuery ReleasedDeleteLine{"ReleasedItemCheckCmd", "credit whole line",
-                                    "DELETE FROM released_items WHERE id = ? AND Multi_Item = 'TRUE'"};
-
 
 bool isStatus(const QVariant& v, const char* status)
 {
@@ -387,7 +382,7 @@ QString completionMessage(Completion c)
 Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcodeText, bool asFaulty)
 {
     const QString barcode = barcodeText.trimmed();
-    auto answer = [](StockAction a, qint64 line = 0) { return StockActionResult{a, line}; };
+    auto answer = [](StockAction a, qint64 line = 0, bool faulty = false) { return StockActionResult{a, line, faulty}; };
     return stock::inUndoableTransaction<StockActionResult>(db, [&](auto undo) -> Result<StockActionResult> {
         auto ret = db.scalar(CreditReturn, {creditNo});
         if (!ret)
@@ -415,12 +410,14 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         if (lineRow->isEmpty())
             return answer(StockAction::NoLine, line);
 
+        // Return to Stock of a unit whose condition is FAULTY puts it in stock as faulty: that is
+        // how its line counts it, and the window says so.
         const bool faulty = asFaulty || found->text(0, QStringLiteral("Condition")).trimmed() == QLatin1String("FAULTY");
-        if (asFaulty)
-            if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
-                return n.error();
 
         if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
+            if (asFaulty)
+                if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
+                    return n.error();
             if (auto n = db.exec(q::ReleasedMarkInStock, {id}); !n)
                 return n.error();
             const movements::Outcome moved = movements::returnItem(db, id);
@@ -432,24 +429,21 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
                 return n.error();
             if (auto s = counters::recountLockedLine(db, moved.batchCode); !s)
                 return s.error();
-            return answer(StockAction::Done, moved.batchCode);
+            return answer(StockAction::Done, moved.batchCode, faulty);
         }
 
-        // An order line of a multi-item line: its quantity belongs back on the line, as far as it
-        // was credited; what stays with the customer keeps the released row, no longer returned.
-        const qint64 held = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
+        // An order line of a multi-item line: the quantity credited goes back on the line (at most
+        // what was sold), as faulty when asked or when its condition is FAULTY. The sold row stays
+        // as it was sold, condition and all: the customer may still hold the rest of it.
+        const qint64 sold = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
         auto credited = db.scalar(CreditedQuantity, {creditNo, barcode});
         if (!credited)
             return credited.error();
-        const qint64 wanted = credited->isValid() && !credited->isNull() ? text::num(*credited) : held;
-        const qint64 back = (wanted <= 0 || wanted > held) ? held : wanted;
-        if (auto n = faulty ? counters::markFaulty(db, line, back) : counters::restock(db, line, back); !n)
-            return n.error();
-        auto rest = back < held ? db.exec(ReleasedKeepRest, {held - back, id}) : db.exec(ReleasedDeleteLine, {id});
-        if (!rest)
-            return rest.error();
-        db.notices().stockLineChanged(line);
-        return answer(StockAction::Done, line);
+        const qint64 wanted = credited->isValid() && !credited->isNull() ? text::num(*credited) : sold;
+        const qint64 back = (wanted <= 0 || wanted > sold) ? sold : wanted;
+        if (auto s = returns::lineQuantityBack(db, line, back, faulty, id, returnNo); !s)
+            return s.error();
+        return answer(StockAction::Done, line, faulty);
     });
 }
 

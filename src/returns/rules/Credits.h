@@ -112,13 +112,17 @@ enum class StockAction { Done, NotReleased, NoLine };
 struct StockActionResult {
     StockAction outcome = StockAction::Done;
     qint64 batchCode = 0;
+    bool faulty = false;  // Done: the line counts what came back as faulty
 };
 // Puts a credited unit of the note's return back into stock, `asFaulty` marking it 'FAULTY'
 // first. A unit comes back 'In Stock', free of the order, despatch and invoice it left with, and
-// its line is recounted; an order line of a multi-item line gives back the quantity credited
-// (at most what it holds) as available, or faulty when its condition says so. NotReleased when
-// the unit is not among the released units of the return (or was put back already); NoLine when
-// its stock line is gone, nothing then changes.
+// its line is recounted: a unit whose condition is 'FAULTY' counts as faulty there, whichever
+// command put it back. An order line of a multi-item line gives back the quantity credited (at
+// most what was sold) as available, or as faulty when asked or when its condition says so; the
+// order line stays among the released units as it was sold, no longer the return's
+// (OrderLineBack.h). NotReleased when the unit is not among the released units of the return (or
+// was put back already, by either window); NoLine when its stock line is gone, nothing then
+// changes.
 Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcode, bool asFaulty);
 QString stockActionMessage(StockAction a, bool asFaulty);
 
