@@ -281,8 +281,8 @@ Status restocked(Context& c)
         return refused(kRestockNotFound);
     if (u->multiItem) {
         // The line takes back the quantity returned; the sold line stays among the released units.
-        const qint64 sold = u->where == UnitRow::Where::Released ? u->id : 0;
-        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), false, sold, c.request.returnNo); !s)
+        const qint64 soldRow = u->where == UnitRow::Where::Released ? u->id : 0;
+        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), false, soldRow, c.request.returnNo); !s)
             return s;
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));
