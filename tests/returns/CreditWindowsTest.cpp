@@ -342,6 +342,7 @@ TEST_F(CreditWindows, ANoteFromAReturnListsItsUnitsPrintsWithThemAndPutsThemBack
     const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
     for (const char* barcode : {"U1", "U2"}) {
         rows.releasedUnit(line, {{"Barcode_No", barcode}, {"Return_No", ret}});
+        rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", barcode}, {"Quantity", 1}});
         rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", barcode}, {"manufacturer", "DELL"},
                                      {"sales_price", "150"}, {"quantity", 1}, {"value", "150"}});
     }
@@ -399,6 +400,7 @@ TEST_P(FaultyReturnedToStock, IsSaidToGoToStockAsFaulty)
     const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
     rows.releasedUnit(line, {{"Barcode_No", "U1"}, {"Return_No", ret}, {"Condition", "FAULTY"},
                              {"Multi_Item", orderLine ? "TRUE" : "FALSE"}, {"Quantity", orderLine ? 2 : 1}});
+    rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "U1"}, {"Quantity", orderLine ? 2 : 1}});
     rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "U1"}, {"quantity", orderLine ? 2 : 1}});
     CreditNoteWindow* w = note(n);
     ASSERT_NE(w, nullptr);

@@ -6,9 +6,8 @@
 // the released units with the quantity sold, however much of it comes back: a booking counts
 // what every earlier return of the sale took back against that quantity, so a sold row cut down
 // to what the customer kept would count those returns twice and refuse the rest of the line.
-// Once a return's quantity is back, the sold row no longer carries the return's number, and
-// neither the returned-unit window nor the credit note finds it to put the same quantity back
-// a second time.
+// Once a return's quantity is back, the sold row no longer carries the return's number; that
+// the quantity came back is recorded on the return's own row of it (ReturnedRecord.h).
 namespace returns {
 
 // The order line `releasedId` keeps its sale and is no longer on the return `returnNo` (a row

@@ -6,6 +6,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/Schema.h"
 #include "returns/rules/OrderLineBack.h"
+#include "returns/rules/ReturnedRecord.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 
@@ -30,7 +31,6 @@ const NamedQuery ReturnedRow{"RetItemsCmd", "",
 const NamedQuery SaveLog{"RetItemsCmd", "save log",
                          "UPDATE returned_items SET Customer_No = ?, Length_Of_Time = ?, Cost_Of_Time = ?, Warranty = ?, "
                          "Parts_Used = ?, Cost_Of_Parts = ?, Labour = ? WHERE id = ?"};
-const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_items SET Status = ? WHERE id = ?"};
 const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
                              "UPDATE returned_items SET Status = 'Returned to Customer', Despatch_No = ? WHERE id = ?"};
 
@@ -449,7 +449,7 @@ Result<OutcomeResult> apply(Context& c)
         return out;
     }
     }
-    if (auto s = c.db.exec(SetReturnedStatus, {statusOf(r.outcome), c.returnedId}); !s)
+    if (auto s = recordReturned(c.db, c.returnedId, statusOf(r.outcome)); !s)
         return s.error();
     return out;
 }

@@ -543,7 +543,7 @@ void CreditNoteWindow::returnSelectedItem(bool asFaulty)
         return;
     }
     if (r->outcome != credit::StockAction::Done) {
-        ui::message(this, credit::stockActionMessage(r->outcome, asFaulty));
+        ui::message(this, credit::stockActionMessage(*r, barcode, asFaulty));
         return;
     }
     // Return to Stock of a unit whose condition is FAULTY counts it as faulty: the user is told.
