@@ -102,6 +102,17 @@ protected:
         EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!") << ui.messages().join('\n').toStdString();
         windows().unloadForm(kOrderEditorName);
     }
+    // A new order for `name` of every laptop in stock (`count`), on account, handed over.
+    void handOverLaptops(const QString& name, int count)
+    {
+        QWidget* w = take(name, {});
+        QWidget* s = addItem(w);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), count);
+        closeStockWindows();
+        choose(w, "cboPaymentType", QStringLiteral("Account"));
+        handOver(w);
+    }
     QWidget* reopen(qint64 order)
     {
         toolbar(QStringLiteral("Sales"));
@@ -315,16 +326,8 @@ TEST_F(PreviousBooks, ADayOfAnOffice)
                                          QDate::currentDate());
     ASSERT_TRUE(sent.ok());
 
-    {
-        QWidget* w = take("PART", {});
-        QWidget* s = addItem(w);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), 2);
-        closeStockWindows();
-        choose(w, "cboPaymentType", QStringLiteral("Account"));
-        handOver(w);
-        partDespatch(orders["PART"]);
-    }
+    handOverLaptops("PART", 2);
+    partDespatch(orders["PART"]);
 
     handOver(take("AGAIN", {{leads, "1"}, {stock.cables, "5"}}));
     cancelDespatch(orders["AGAIN"]);
@@ -379,16 +382,8 @@ TEST_F(PreviousBooks, ReturnsOfASale)
 
     returnsMade["UNITBACK"] = returned(QStringLiteral("LAP-0001"));
     returnedToStockFromTheNote(credited(returnsMade["UNITBACK"]));
-    {
-        QWidget* w = take("RESOLD", {});
-        QWidget* s = addItem(w);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), 1);
-        closeStockWindows();
-        choose(w, "cboPaymentType", QStringLiteral("Account"));
-        handOver(w);
-        completeDespatch(orders["RESOLD"]);
-    }
+    handOverLaptops("RESOLD", 1);
+    completeDespatch(orders["RESOLD"]);
     returnsMade["UNITOPEN"] = returned(QStringLiteral("LAP-0002"));
     credited(returnsMade["UNITOPEN"]);
     returnsMade["LINEOPEN"] = returned(restCables, "2");
