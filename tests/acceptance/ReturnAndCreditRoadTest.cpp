@@ -7,7 +7,6 @@
 #include "core/Money.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "returns/windows/ReturnWindows.h"
-#include "returns/rules/ReturnedUnit.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
@@ -276,32 +275,89 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
 }
 
 // Part of an order line comes back: 2 of the 5 cables sold from the multi-item line of 25. What
-// came back goes into stock once, whichever window puts it there first, and the sale of the 3
-// the customer kept stays recorded.
+// came back goes into stock once, whichever window puts it there first (the returned-unit window
+// before the credit, or the credit note's popup after it), the other window's try is refused,
+// and the sale of the 5 stays recorded, so the customer can still send back the other 3, and no
+// more.
 struct LinePartCase {
     const char* name;
-    const char* unitAction;   // the returned-unit window's button before the credit, or nullptr
-    bool asFaulty;            // the credit note's stock action taken after the credit
-    const char* afterUnit;    // the cables' counters after the returned-unit window's action
-    const char* afterCredit;  // and after the credit note's
+    const char* unitButton;   // the returned-unit window's button
+    const char* creditEntry;  // the credit note's popup entry
+    bool unitFirst;           // the returned-unit window acts before the credit; else it tries after the note
+    const char* afterBack;    // the cables' counters once the 2 are back
+    const char* afterRest;    // once the other 3 came back too, returned to stock from their credit note
 };
 
-class LinePartBack : public ReturnAndCreditRoad, public ::testing::WithParamInterface<LinePartCase> {
+// Returns of what was sold, through the windows a user presses them in.
+class ReturnsOfASale : public ReturnAndCreditRoad {
 protected:
     // The credit note's popup entry, chosen on the note's only item.
-    void creditStockAction(QWidget* note, bool asFaulty)
+    void creditStockAction(QWidget* note, const char* entryName)
     {
         auto* grid = child<DataGrid>(note, "ItemsGrd");
         ASSERT_EQ(grid->rows()->rowCount(), 1);
         grid->selectRowIndex(0);
         auto* popup = child<QMenu>(note, "mnuCreditsPop");
-        auto* entry = popup->findChild<QAction*>(asFaulty ? "mnuFaultyStock" : "mnuReturnStock");
+        auto* entry = popup->findChild<QAction*>(entryName);
         ASSERT_NE(entry, nullptr);
         entry->trigger();
     }
+    // A new return record, opened from the returns list.
+    ReturnDetailsWindow* newReturn()
+    {
+        toolbar(QStringLiteral("Returns"));
+        click(windows().find(kReturnsListName), "cbtNewReturn");
+        auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+        EXPECT_NE(record, nullptr);
+        return record;
+    }
+    // `quantity` of the order line `code` scanned onto the record, with no fault.
+    void scanPart(QWidget* record, const QString& code, const QString& quantity)
+    {
+        ui.answerInput(code).answerInput(quantity);
+        answerFault(QString());
+        click(record, "cbtScan");
+    }
+    // The open return record credited (no carriage, the note printed); its credit note, opened.
+    QWidget* credited(qint64 ret)
+    {
+        ui.clear();
+        ui.answer(ui::Answer::No).answerPrint(true);
+        click(windows().find(kReturnRecordName), "cbtCredit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+        EXPECT_GT(credit, 0) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        return credit > 0 ? openCreditNote(1, credit) : nullptr;
+    }
+    // The popup entry chosen on the only item of the credit note `credit`, opened from the list;
+    // what the user was told.
+    QStringList putBackFromNote(qint64 credit, const char* entryName)
+    {
+        QWidget* note = openCreditNote(1, credit);
+        EXPECT_NE(note, nullptr);
+        if (!note)
+            return {QStringLiteral("<no credit note>")};
+        ui.clear();
+        creditStockAction(note, entryName);
+        return ui.messages();
+    }
+    // The returned-unit window's button pressed on `barcode` of the open return record, every
+    // question answered Yes (and a location given when one is asked for).
+    void unitOutcome(QWidget* record, const QString& barcode, const char* button)
+    {
+        QWidget* unit = openReturnedUnit(record, barcode);
+        ASSERT_NE(unit, nullptr);
+        ui.clear();
+        ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("BAY 1"));
+        click(unit, button);
+        EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    }
+    qint64 creditOf(qint64 ret) { return number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret}); }
 };
 
-TEST_P(LinePartBack, GoesBackIntoStockOnceAndTheRestStaysSold)
+class LinePartBack : public ReturnsOfASale, public ::testing::WithParamInterface<LinePartCase> {};
+
+TEST_P(LinePartBack, GoesBackIntoStockOnceAndTheRestOfTheLineCanStillComeBack)
 {
     const LinePartCase& c = GetParam();
     const Sold sold = sellEverything(1);
@@ -311,64 +367,71 @@ TEST_P(LinePartBack, GoesBackIntoStockOnceAndTheRestStaysSold)
     ASSERT_FALSE(code.isEmpty());
     EXPECT_EQ(counters(cables), "20/0/0");
 
-    toolbar(QStringLiteral("Returns"));
-    QWidget* list = windows().find(kReturnsListName);
-    ASSERT_NE(list, nullptr);
-    click(list, "cbtNewReturn");
-    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    ReturnDetailsWindow* record = newReturn();
     ASSERT_NE(record, nullptr);
     const qint64 ret = record->currentReturnNum();
-    ui.clear();
-    ui.answerInput(code).answerInput(QStringLiteral("2"));
-    answerFault(QString());
-    click(record, "cbtScan");
+    scanPart(record, code, QStringLiteral("2"));
     ASSERT_EQ(number("SELECT Quantity FROM returned_items WHERE Return_No = ?", {ret}), 2)
         << ui.messages().join(QLatin1Char('\n')).toStdString();
-
-    if (c.unitAction) {
-        QWidget* unit = openReturnedUnit(record, code);
-        ASSERT_NE(unit, nullptr);
+    // The returned-unit window is opened while the return is open; when the credit note acts
+    // first, it is still open on another workstation's screen when its button is pressed.
+    QWidget* unit = openReturnedUnit(record, code);
+    ASSERT_NE(unit, nullptr);
+    if (c.unitFirst) {
         ui.clear();
         ui.answer(ui::Answer::Yes);
-        click(unit, c.unitAction);
+        click(unit, c.unitButton);
         EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(counters(cables), c.afterBack);
     }
-    EXPECT_EQ(counters(cables), c.afterUnit);
 
-    ui.clear();
-    ui.answer(ui::Answer::No).answerPrint(true);
-    click(record, "cbtCredit");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
-    ASSERT_GT(credit, 0) << ui.messages().join(QLatin1Char('\n')).toStdString();
-    QWidget* note = openCreditNote(1, credit);
+    QWidget* note = credited(ret);
     ASSERT_NE(note, nullptr);
     ui.clear();
-    creditStockAction(note, c.asFaulty);
-    if (c.unitAction)
-        EXPECT_EQ(ui.messages(), QStringList{"Item could not be found in Sold Items database"});
-    else
-        EXPECT_EQ(ui.messages(), QStringList());
-    EXPECT_EQ(counters(cables), c.afterCredit);
+    creditStockAction(note, c.creditEntry);
+    EXPECT_EQ(ui.messages(), c.unitFirst ? QStringList{"Item could not be found in Sold Items database"} : QStringList());
+    EXPECT_EQ(counters(cables), c.afterBack);
 
-    // Once back, the credit note's second try is refused as well, and the returned-unit window
-    // no longer acts on the return its credit completed.
+    // The second try of either window is refused, and changes nothing.
     ui.clear();
-    creditStockAction(note, false);
+    creditStockAction(note, c.creditEntry);
     EXPECT_EQ(ui.messages(), QStringList{"Item could not be found in Sold Items database"});
-    returns::OutcomeRequest restock;
-    restock.returnNo = ret;
-    restock.barcode = code;
-    restock.outcome = returns::Outcome::Restocked;
-    EXPECT_FALSE(returns::recordOutcome(db(), ctx().session, restock).ok());
-    EXPECT_EQ(counters(cables), c.afterCredit);
+    if (!c.unitFirst) {
+        ASSERT_TRUE(windows().isLoaded(kReturnedUnitName));
+        ui.clear();
+        ui.answer(ui::Answer::Yes);
+        click(unit, c.unitButton);
+        EXPECT_EQ(ui.messages().value(1), QStringLiteral("Return No %1 is complete.").arg(ret));
+        windows().unloadForm(kReturnedUnitName);
+    }
+    EXPECT_EQ(counters(cables), c.afterBack);
 
-    // The sale of the cables the customer kept stays on record against the order.
+    // The rest of the line: 3 the customer still holds come back, 4 would be more than was sold.
+    record = newReturn();
+    ASSERT_NE(record, nullptr);
+    const qint64 rest = record->currentReturnNum();
+    ui.clear();
+    ui.answerInput(code).answerInput(QStringLiteral("4"));
+    click(record, "cbtScan");
+    EXPECT_EQ(ui.messages(), QStringList{"There are more items returned than items sold"});
+    ui.clear();
+    scanPart(record, code, QStringLiteral("3"));
+    ASSERT_EQ(number("SELECT Quantity FROM returned_items WHERE Return_No = ?", {rest}), 3)
+        << ui.messages().join(QLatin1Char('\n')).toStdString();
+    note = credited(rest);
+    ASSERT_NE(note, nullptr);
+    ui.clear();
+    creditStockAction(note, "mnuReturnStock");
+    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(counters(cables), c.afterRest);
+
+    // The sale of the 5 stays on record against the order, no longer on a return.
     auto kept = db().selectRaw(QStringLiteral("SELECT Quantity, Sales_Order_No, Return_No FROM released_items "
                                               "WHERE Batch_Code = ?"),
                                {cables});
     ASSERT_TRUE(kept.ok());
     ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->value(0, "Quantity").toLongLong(), 5);
     EXPECT_EQ(kept->value(0, "Sales_Order_No").toLongLong(), sold.order);
     EXPECT_TRUE(kept->value(0, "Return_No").isNull());
     EXPECT_EQ(integrityFaults(), QStringList());
@@ -376,10 +439,153 @@ TEST_P(LinePartBack, GoesBackIntoStockOnceAndTheRestStaysSold)
 
 INSTANTIATE_TEST_SUITE_P(
     Cables, LinePartBack,
-    ::testing::Values(LinePartCase{"RestockedThenReturnedToStock", "cbtRestock", false, "22/0/0", "22/0/0"},
-                      LinePartCase{"RestockedThenReturnedAsFaulty", "cbtRestock", true, "22/0/0", "22/0/0"},
-                      LinePartCase{"SentToSupplierThenReturnedToStock", "cbtSupplier", false, "20/0/0", "20/0/0"},
-                      LinePartCase{"ReturnedToStockByTheCreditAlone", nullptr, false, "20/0/0", "22/0/0"}),
+    ::testing::Values(
+        LinePartCase{"RestockedThenReturnedToStock", "cbtRestock", "mnuReturnStock", true, "22/0/0", "25/0/0"},
+        LinePartCase{"RestockedThenReturnedAsFaulty", "cbtRestock", "mnuFaultyStock", true, "22/0/0", "25/0/0"},
+        LinePartCase{"SentToSupplierThenReturnedToStock", "cbtSupplier", "mnuReturnStock", true, "20/0/0", "23/0/0"},
+        LinePartCase{"SentToSupplierThenReturnedAsFaulty", "cbtSupplier", "mnuFaultyStock", true, "20/0/0", "23/0/0"},
+        LinePartCase{"ReturnedToStockThenRestocked", "cbtRestock", "mnuReturnStock", false, "22/0/0", "25/0/0"},
+        LinePartCase{"ReturnedToStockThenSentToSupplier", "cbtSupplier", "mnuReturnStock", false, "22/0/0", "25/0/0"},
+        LinePartCase{"ReturnedAsFaultyThenRestocked", "cbtRestock", "mnuFaultyStock", false, "20/0/2", "23/0/2"},
+        LinePartCase{"ReturnedAsFaultyThenSentToSupplier", "cbtSupplier", "mnuFaultyStock", false, "20/0/2",
+                     "23/0/2"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The customer sends the other 3 cables back on a second return before anyone put back the 2 of
+// the first, already credited: the second booking marks the sold line as its own. Each return
+// still puts back what it took, once, whichever goes first and by whichever window.
+struct TwoReturnsCase {
+    const char* name;
+    const char* firstEntry;  // the first return's credit note entry
+    const char* restButton;  // the returned-unit window's button for the 3, or none: their note's Return to Stock
+    bool firstLast;          // the first return's 2 are put back after the 3
+    const char* after;       // the cables' counters once both are back
+};
+
+class TwoReturnsOfALine : public ReturnsOfASale, public ::testing::WithParamInterface<TwoReturnsCase> {};
+
+TEST_P(TwoReturnsOfALine, EachPutsBackWhatItTookOnce)
+{
+    const TwoReturnsCase& c = GetParam();
+    const Sold sold = sellEverything(1);
+    const qint64 cables = sold.stock.cables;
+    const QString code = value("SELECT Barcode_No FROM released_items WHERE Batch_Code = ?", {cables}).toString();
+    ASSERT_FALSE(code.isEmpty());
+
+    ReturnDetailsWindow* record = newReturn();
+    ASSERT_NE(record, nullptr);
+    const qint64 first = record->currentReturnNum();
+    scanPart(record, code, QStringLiteral("2"));
+    ASSERT_NE(credited(first), nullptr);
+    const qint64 firstCredit = creditOf(first);
+
+    record = newReturn();
+    ASSERT_NE(record, nullptr);
+    const qint64 rest = record->currentReturnNum();
+    ui.clear();
+    scanPart(record, code, QStringLiteral("3"));
+    ASSERT_EQ(number("SELECT Quantity FROM returned_items WHERE Return_No = ?", {rest}), 3)
+        << ui.messages().join(QLatin1Char('\n')).toStdString();
+    if (c.restButton)
+        unitOutcome(record, code, c.restButton);
+    if (!c.firstLast) {
+        EXPECT_EQ(putBackFromNote(firstCredit, c.firstEntry), QStringList());
+    }
+    ASSERT_NE(credited(rest), nullptr);
+    const qint64 restCredit = creditOf(rest);
+    if (!c.restButton) {
+        EXPECT_EQ(putBackFromNote(restCredit, "mnuReturnStock"), QStringList());
+    }
+    if (c.firstLast) {
+        EXPECT_EQ(putBackFromNote(firstCredit, c.firstEntry), QStringList());
+    }
+    EXPECT_EQ(counters(cables), QString::fromLatin1(c.after));
+
+    // Neither note puts its cables back a second time.
+    const QStringList again{"Item could not be found in Sold Items database"};
+    EXPECT_EQ(putBackFromNote(firstCredit, c.firstEntry), again);
+    EXPECT_EQ(putBackFromNote(restCredit, "mnuReturnStock"), again);
+    EXPECT_EQ(counters(cables), QString::fromLatin1(c.after));
+    EXPECT_EQ(returnedStatus(first, code), "Restocked");
+    auto kept = db().selectRaw(QStringLiteral("SELECT Quantity, Sales_Order_No FROM released_items WHERE Batch_Code = ?"),
+                               {cables});
+    ASSERT_TRUE(kept.ok());
+    ASSERT_EQ(kept->size(), 1);
+    EXPECT_EQ(kept->value(0, "Quantity").toLongLong(), 5);
+    EXPECT_EQ(kept->value(0, "Sales_Order_No").toLongLong(), sold.order);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cables, TwoReturnsOfALine,
+    ::testing::Values(
+        TwoReturnsCase{"FirstReturnedToStockWhileTheRestIsOpen", "mnuReturnStock", nullptr, false, "25/0/0"},
+        TwoReturnsCase{"FirstReturnedAsFaultyWhileTheRestIsOpen", "mnuFaultyStock", nullptr, false, "23/0/2"},
+        TwoReturnsCase{"FirstReturnedToStockAfterTheRest", "mnuReturnStock", nullptr, true, "25/0/0"},
+        TwoReturnsCase{"FirstReturnedAsFaultyAfterTheRestWasRestocked", "mnuFaultyStock", "cbtRestock", true,
+                       "23/0/2"},
+        TwoReturnsCase{"FirstReturnedToStockAfterTheRestWentToTheSupplier", "mnuReturnStock", "cbtSupplier", true,
+                       "22/0/0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What the returned-unit window sent back to the customer, or recorded as repaired for the
+// customer to keep, is theirs: after Credit, the note's Return to Stock and Return as Faulty put
+// none of it into stock, and say why.
+struct KeptCase {
+    const char* name;
+    bool orderLine;          // 2 of the 5 cables, else the laptop
+    const char* unitButton;  // what the returned-unit window did before Credit
+    const char* creditEntry;
+    const char* recorded;    // the returned unit's status
+};
+
+class KeptByTheCustomer : public ReturnsOfASale, public ::testing::WithParamInterface<KeptCase> {};
+
+TEST_P(KeptByTheCustomer, IsNotPutIntoStockByTheCreditNote)
+{
+    const KeptCase& c = GetParam();
+    const Sold sold = sellEverything(1);
+    const qint64 line = c.orderLine ? sold.stock.cables : sold.stock.laptops;
+    const QString code = value("SELECT Barcode_No FROM released_items WHERE Batch_Code = ?", {line}).toString();
+    ASSERT_FALSE(code.isEmpty());
+    const QString before = counters(line);
+
+    ReturnDetailsWindow* record = newReturn();
+    ASSERT_NE(record, nullptr);
+    const qint64 ret = record->currentReturnNum();
+    ui.clear();
+    if (c.orderLine) {
+        scanPart(record, code, QStringLiteral("2"));
+    } else {
+        ui.answerInput(code);
+        answerFault(QString());
+        click(record, "cbtScan");
+    }
+    ASSERT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret}), 1)
+        << ui.messages().join(QLatin1Char('\n')).toStdString();
+    unitOutcome(record, code, c.unitButton);
+    ASSERT_EQ(returnedStatus(ret, code), c.recorded);
+    ASSERT_NE(credited(ret), nullptr);
+
+    EXPECT_EQ(putBackFromNote(creditOf(ret), c.creditEntry),
+              QStringList{QStringLiteral("Item %1 has already been recorded as %2 on its return, so it cannot be "
+                                         "returned to stock.")
+                              .arg(code, c.recorded)});
+    EXPECT_EQ(counters(line), before);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Barcode_No = ?", {code}), 1);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {code}), 0);
+    EXPECT_EQ(returnedStatus(ret, code), c.recorded);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returned, KeptByTheCustomer,
+    ::testing::Values(
+        KeptCase{"CablesSentBackThenReturnedToStock", true, "cbtReturnCustomer", "mnuReturnStock", "Returned to Customer"},
+        KeptCase{"CablesRepairedThenReturnedAsFaulty", true, "cbtRepair", "mnuFaultyStock", "Repaired"},
+        KeptCase{"LaptopSentBackThenReturnedToStock", false, "cbtReturnCustomer", "mnuReturnStock",
+                 "Returned to Customer"},
+        KeptCase{"LaptopRepairedThenReturnedAsFaulty", false, "cbtRepair", "mnuFaultyStock", "Repaired"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Send to Supplier moves only the 2 that came back: a stock row of its own at SUPPLIER, while the

@@ -8,15 +8,19 @@
 
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "fulfilment/rules/InvoiceActions.h"
+#include "returns/windows/ReturnWindows.h"
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/PreviousBooks.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
+#include <QTabBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -27,6 +31,8 @@ protected:
     PreviousBooks books;
     QTemporaryDir out;
 
+    // The books the test starts from.
+    virtual PreviousDay day() const { return PreviousDay::Office; }
     void prepareHome(const AppPaths& paths) override
     {
         QDir().mkpath(paths.roaming);
@@ -36,7 +42,7 @@ protected:
         DbError error;
         auto db = Database::open(*target, &error, true);
         ASSERT_TRUE(db) << error.description.toStdString();
-        auto loaded = loadPreviousBooks(*db);
+        auto loaded = loadPreviousBooks(*db, day());
         ASSERT_TRUE(loaded.ok()) << loaded.error().description.toStdString();
         books = *loaded;
     }
@@ -258,5 +264,83 @@ TEST_F(UpgradedBooks, TheRemainderOfAPartDespatchLeavesWithoutBillingAgain)
     EXPECT_EQ(money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}), "599.98");
     EXPECT_EQ(number("SELECT COUNT(*) FROM invoice_billing WHERE Invoice_No = ?", {no}), 1);
 }
+
+// ---------------------------------------------------------------- returns put back before
+
+// The returns of a sale, credited by the previous version, which put some of them back from the
+// credit note without recording it on the return (tests/upgrade/previous-returns.json). Upgraded,
+// what it put back is recorded as restocked and the note refuses it, what it did not put back
+// goes back once, and a unit it put back and sold again stays with its new customer.
+class UpgradedReturns : public UpgradedBooks {
+protected:
+    PreviousDay day() const override { return PreviousDay::Returns; }
+
+    // Return to Stock on the only item of the credit note, opened from the credit list; what the
+    // user was told.
+    QStringList returnedToStock(qint64 credit)
+    {
+        toolbar(QStringLiteral("Credits"));
+        QWidget* list = windows().find(kCreditListName);
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return {QStringLiteral("<no list>")};
+        child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+        doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(credit));
+        QWidget* note = windows().find(kCreditNoteName);
+        EXPECT_NE(note, nullptr);
+        if (!note)
+            return {QStringLiteral("<no note>")};
+        auto* grid = child<DataGrid>(note, "ItemsGrd");
+        EXPECT_EQ(grid->rows()->rowCount(), 1);
+        grid->selectRowIndex(0);
+        ui.clear();
+        child<QMenu>(note, "mnuCreditsPop")->findChild<QAction*>("mnuReturnStock")->trigger();
+        return ui.messages();
+    }
+};
+
+struct PutBackBefore {
+    const char* name;      // the generator's return
+    const char* recorded;  // its returned unit's status once upgraded
+    qint64 back;           // what the note's Return to Stock adds to the line's available count now
+    qint64 moved;          // released rows it moves into stock
+};
+
+class AnUpgradedReturn : public UpgradedReturns, public ::testing::WithParamInterface<PutBackBefore> {};
+
+TEST_P(AnUpgradedReturn, GoesBackIntoStockOnceInAll)
+{
+    const PutBackBefore& c = GetParam();
+    const qint64 ret = books.returns.value(QLatin1String(c.name));
+    ASSERT_GT(ret, 0);
+    const QVariant status = value("SELECT Status FROM returned_items WHERE Return_No = ?", {ret});
+    EXPECT_EQ(status.isNull() ? QString() : status.toString(), QString::fromLatin1(c.recorded));
+    const QString barcode = value("SELECT Barcode_No FROM returned_items WHERE Return_No = ?", {ret}).toString();
+    const qint64 line = number("SELECT Batch_Code FROM returned_items WHERE Return_No = ?", {ret});
+    const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+    const auto available = [&] { return number("SELECT Quantity_available FROM stock_batch WHERE Batch_Code = ?", {line}); };
+    const auto released = [&] { return number("SELECT COUNT(*) FROM released_items WHERE Barcode_No = ?", {barcode}); };
+    const qint64 before = available(), soldRows = released();
+
+    const QStringList refused{"Item could not be found in Sold Items database"};
+    EXPECT_EQ(returnedToStock(credit), c.back > 0 ? QStringList() : refused);
+    EXPECT_EQ(returnedToStock(credit), refused);
+    EXPECT_EQ(available(), before + c.back);
+    EXPECT_EQ(released(), soldRows - c.moved);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Credited, AnUpgradedReturn,
+    ::testing::Values(
+        // 2 of an order line of 5, put back from the note: the sold line was cut to 3.
+        PutBackBefore{"LINEBACK", "Restocked", 0, 0},
+        // 1 more of that line, restocked in the returned-unit window, which recorded it.
+        PutBackBefore{"LINERESTOCKED", "Restocked", 0, 0},
+        // A laptop put back from the note and sold again since: its new sale stays.
+        PutBackBefore{"UNITBACK", "Restocked", 0, 0},
+        // Credited and never put back.
+        PutBackBefore{"UNITOPEN", "", 1, 1}, PutBackBefore{"LINEOPEN", "", 2, 0}),
+    [](const ::testing::TestParamInfo<PutBackBefore>& info) { return std::string(info.param.name); });
 
 }  // namespace

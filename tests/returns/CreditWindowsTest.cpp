@@ -342,6 +342,7 @@ TEST_F(CreditWindows, ANoteFromAReturnListsItsUnitsPrintsWithThemAndPutsThemBack
     const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
     for (const char* barcode : {"U1", "U2"}) {
         rows.releasedUnit(line, {{"Barcode_No", barcode}, {"Return_No", ret}});
+        rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", barcode}, {"Quantity", 1}});
         rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", barcode}, {"manufacturer", "DELL"},
                                      {"sales_price", "150"}, {"quantity", 1}, {"value", "150"}});
     }
@@ -381,6 +382,39 @@ TEST_F(CreditWindows, ANoteFromAReturnListsItsUnitsPrintsWithThemAndPutsThemBack
     toStock->trigger();
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
 }
+
+// Return to Stock of a unit whose condition is FAULTY puts it in stock as faulty, where its line
+// counts it; the window says so rather than "returned to stock".
+struct FaultyBackCase {
+    const char* name;
+    bool orderLine;  // an order line of 2 from a multi-item line, else a unit
+};
+
+class FaultyReturnedToStock : public CreditWindows, public ::testing::WithParamInterface<FaultyBackCase> {};
+
+TEST_P(FaultyReturnedToStock, IsSaidToGoToStockAsFaulty)
+{
+    const bool orderLine = GetParam().orderLine;
+    const qint64 line = rows.stockLine({{"Multi_Item", orderLine ? "TRUE" : "FALSE"}});
+    const qint64 ret = rows.insert("return_s", {{"Status", "Complete"}});
+    const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
+    rows.releasedUnit(line, {{"Barcode_No", "U1"}, {"Return_No", ret}, {"Condition", "FAULTY"},
+                             {"Multi_Item", orderLine ? "TRUE" : "FALSE"}, {"Quantity", orderLine ? 2 : 1}});
+    rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "U1"}, {"Quantity", orderLine ? 2 : 1}});
+    rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "U1"}, {"quantity", orderLine ? 2 : 1}});
+    CreditNoteWindow* w = note(n);
+    ASSERT_NE(w, nullptr);
+    child<DataGrid>(w, "ItemsGrd")->selectRowIndex(0);
+    child<QMenu>(w, "mnuCreditsPop")->findChild<QAction*>("mnuReturnStock")->trigger();
+    EXPECT_TRUE(ui.messages().isEmpty());
+    EXPECT_EQ(ui.statusText(), "U1 returned to stock as faulty: its condition is FAULTY");
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Faulty").toLongLong(), orderLine ? 2 : 1);
+    EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Credited, FaultyReturnedToStock,
+                         ::testing::Values(FaultyBackCase{"AUnit", false}, FaultyBackCase{"PartOfAnOrderLine", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A credited unit back in stock opens on its card from the note's items, where even an
 // administrator neither releases it nor changes its prices.

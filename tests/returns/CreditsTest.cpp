@@ -1,6 +1,7 @@
 #include "returns/rules/Credits.h"
 #include "support/SecondWorkstation.h"
 #include "returns/rules/ReturnRecord.h"
+#include "returns/rules/ReturnedUnit.h"
 
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
@@ -362,10 +363,11 @@ protected:
 
     void SetUp() override
     {
-        ret = rows.insert("return_s", {{"Status", "Complete"}});
+        ret = rows.insert("return_s", {{"Status", "Complete"}, {"Sales_Order_No", 7}});
         credit = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
     }
-    // A sold unit (or order line) that came back on the return and is on the credit note.
+    // A sold unit (or order line) of order 7 that came back on the return (`creditedQty` of it) and
+    // is on the credit note.
     QString credited(qint64 line, const QString& barcode, const QVariantMap& over = {}, qint64 creditedQty = 1)
     {
         QVariantMap v{{"Barcode_No", barcode}, {"Return_No", ret}, {"Sales_Order_No", 7}, {"Despatch_No", 8},
@@ -373,8 +375,15 @@ protected:
         for (auto it = over.begin(); it != over.end(); ++it)
             v.insert(it.key(), it.value());
         rows.releasedUnit(line, v);
+        rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", barcode}, {"Quantity", creditedQty},
+                                       {"Batch_Code", line}});
         rows.insert("credit_items", {{"credit_no", credit}, {"barcode_no", barcode}, {"quantity", creditedQty}});
         return barcode;
+    }
+    QVariant recorded(qint64 returnNo, const QString& barcode)
+    {
+        return t->selectRaw("SELECT Status FROM returned_items WHERE Return_No = ? AND Barcode_No = ?", {returnNo, barcode})
+            ->value(0, "Status");
     }
     QList<qint64> counters(qint64 line)
     {
@@ -405,6 +414,7 @@ TEST_P(SingleUnitBack, ComesInStockFreeOfItsOrderAndCountedAsARecountCountsIt)
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->outcome, StockAction::Done);
     EXPECT_EQ(r->batchCode, line);
+    EXPECT_EQ(r->faulty, c.faulty == 2) << "the window says whether it went to stock as faulty";
     auto unit = t->selectRaw("SELECT Status, Condition, Sales_Order_No, Despatch_No, Invoice_No, Return_No, Allocated "
                              "FROM stock_items WHERE Barcode_No = ?", {barcode});
     ASSERT_EQ(unit->size(), 1);
@@ -417,6 +427,7 @@ TEST_P(SingleUnitBack, ComesInStockFreeOfItsOrderAndCountedAsARecountCountsIt)
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
     ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
+    EXPECT_EQ(recorded(ret, barcode).toString(), "Restocked");
 
     // Once: the unit is no longer among the released units.
     EXPECT_EQ(returnCreditItem(t.db(), credit, barcode, c.asFaulty)->outcome, StockAction::NotReleased);
@@ -433,51 +444,153 @@ INSTANTIATE_TEST_SUITE_P(Actions, SingleUnitBack,
 struct OrderLineCase {
     const char* name;
     bool asFaulty;
+    const char* condition;  // of the sold order line
     qint64 creditedQty;
     qint64 available, faulty;
-    qint64 leftWithCustomer;  // 0: the released row is gone
 };
 
 class OrderLineBack : public CreditStock, public ::testing::WithParamInterface<OrderLineCase> {};
 
-TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnce)
+// The order line stays among the released units as it was sold (5, its condition as it was): a
+// later return of what the customer kept is counted against the 5.
+TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnceAndKeepsTheSale)
 {
     const OrderLineCase& c = GetParam();
     const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Faulty", 1}});
-    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, c.creditedQty);
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Condition", c.condition}}, c.creditedQty);
 
-    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", c.asFaulty)->outcome, StockAction::Done);
+    auto r = returnCreditItem(t.db(), credit, "M1", c.asFaulty);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(r->outcome, StockAction::Done);
+    EXPECT_EQ(r->faulty, c.faulty > 1);
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
-    auto left = t->selectRaw("SELECT Quantity, Return_No FROM released_items WHERE Barcode_No = 'M1'");
-    if (c.leftWithCustomer == 0) {
-        EXPECT_TRUE(left->isEmpty());
-    } else {
-        ASSERT_EQ(left->size(), 1);
-        EXPECT_EQ(left->value(0, "Quantity").toLongLong(), c.leftWithCustomer);
-        EXPECT_TRUE(left->value(0, "Return_No").isNull());
-    }
+    auto sold = t->selectRaw("SELECT Quantity, Return_No, Condition, Sales_Order_No FROM released_items "
+                             "WHERE Barcode_No = 'M1'");
+    ASSERT_EQ(sold->size(), 1);
+    EXPECT_EQ(sold->value(0, "Quantity").toLongLong(), 5);
+    EXPECT_TRUE(sold->value(0, "Return_No").isNull());
+    EXPECT_EQ(sold->text(0, "Condition"), c.condition);
+    EXPECT_EQ(sold->value(0, "Sales_Order_No").toLongLong(), 7);
     EXPECT_EQ(rows.count("stock_items"), 0);
-    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", c.asFaulty)->outcome, StockAction::NotReleased);
+    EXPECT_EQ(recorded(ret, "M1").toString(), "Restocked");
+    for (bool again : {false, true})
+        EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", again)->outcome, StockAction::NotReleased);
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, OrderLineBack,
-                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, 2, 12, 1, 3},
-                                           OrderLineCase{"TheWholeLine", false, 5, 15, 1, 0},
-                                           OrderLineCase{"MoreThanItHoldsIsAllItHolds", false, 9, 15, 1, 0},
-                                           OrderLineCase{"PartAsFaulty", true, 2, 10, 3, 3}),
+                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, "GOOD", 2, 12, 1},
+                                           OrderLineCase{"TheWholeLine", false, "GOOD", 5, 15, 1},
+                                           OrderLineCase{"MoreThanWasSoldIsAllThatWasSold", false, "GOOD", 9, 15, 1},
+                                           OrderLineCase{"PartAsFaulty", true, "GOOD", 2, 10, 3},
+                                           OrderLineCase{"PartOfAFaultyLineReturnedToStock", false, "FAULTY", 2, 10, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// What the return recorded of the unit decides. Units already back in our hands are no longer
+// sold units to put back; units the customer has again (sent back, being picked to go back,
+// repaired for them) are theirs, and the note says so. Either way nothing changes.
+struct RecordedCase {
+    const char* name;
+    bool orderLine;  // 2 of an order line of 5, else a unit
+    const char* status;
+    StockAction outcome;
+};
+
+class RecordedOnTheReturn : public CreditStock, public ::testing::WithParamInterface<RecordedCase> {};
+
+TEST_P(RecordedOnTheReturn, DecidesWhetherTheNotePutsTheUnitBack)
+{
+    const RecordedCase& c = GetParam();
+    const QString multi = c.orderLine ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    const qint64 line = rows.stockLine({{"Multi_Item", multi}, {"Quantity_available", 10}});
+    credited(line, "U1", {{"Multi_Item", multi}, {"Quantity", c.orderLine ? 5 : 1}}, c.orderLine ? 2 : 1);
+    ASSERT_TRUE(t->selectRaw("UPDATE returned_items SET Status = ?", {QString::fromLatin1(c.status)}).ok());
+
+    for (bool asFaulty : {false, true}) {
+        auto r = returnCreditItem(t.db(), credit, "U1", asFaulty);
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        EXPECT_EQ(r->outcome, c.outcome);
+        if (c.outcome == StockAction::RecordedOtherwise) {
+            EXPECT_EQ(stockActionMessage(*r, " U1 ", asFaulty),
+                      QStringLiteral("Item U1 has already been recorded as %1 on its return, so it cannot be "
+                                     "returned to stock.")
+                          .arg(QLatin1String(c.status)));
+        }
+    }
+    EXPECT_EQ(counters(line), QList<qint64>({10, 0, 0}));
+    auto sold = t->selectRaw("SELECT Condition, Return_No FROM released_items WHERE Barcode_No = 'U1'");
+    ASSERT_EQ(sold->size(), 1);
+    EXPECT_EQ(sold->text(0, "Condition"), "GOOD");
+    EXPECT_EQ(sold->value(0, "Return_No").toLongLong(), ret);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(recorded(ret, "U1").toString(), c.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, RecordedOnTheReturn,
+    ::testing::Values(RecordedCase{"PartOfALineRestocked", true, "Restocked", StockAction::NotReleased},
+                      RecordedCase{"PartOfALineAtTheSupplier", true, "Returned to Supplier", StockAction::NotReleased},
+                      RecordedCase{"PartOfALineSentBack", true, "Returned to Customer", StockAction::RecordedOtherwise},
+                      RecordedCase{"PartOfALineBeingPickedToGoBack", true, "Picked", StockAction::RecordedOtherwise},
+                      RecordedCase{"PartOfALineRepaired", true, "Repaired", StockAction::RecordedOtherwise},
+                      RecordedCase{"AUnitSentBack", false, "Returned to Customer", StockAction::RecordedOtherwise},
+                      RecordedCase{"AUnitRepaired", false, "Repaired", StockAction::RecordedOtherwise}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The customer sent the other 3 back on a later return, booked before this return's 2 were put
+// back: the later booking marked the sold line as its own. Each return still puts back what it
+// took, once.
+TEST_F(CreditStock, AnOrderLineBookedSinceOnAnotherReturnStillGivesBackWhatThisReturnTook)
+{
+    const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}});
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, 2);
+    const qint64 later = rows.insert("return_s", {{"Sales_Order_No", 7}});
+    rows.insert("returned_items", {{"Return_No", later}, {"Barcode_No", "M1"}, {"Quantity", 3}, {"Batch_Code", line}});
+    ASSERT_TRUE(t->selectRaw("UPDATE released_items SET Return_No = ?", {later}).ok());
+
+    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", false)->outcome, StockAction::Done);
+    EXPECT_EQ(counters(line), QList<qint64>({12, 0, 0}));
+    EXPECT_EQ(recorded(ret, "M1").toString(), "Restocked");
+    EXPECT_TRUE(recorded(later, "M1").isNull());
+    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", true)->outcome, StockAction::NotReleased);
+
+    returns::OutcomeRequest restock;
+    restock.returnNo = later;
+    restock.barcode = QStringLiteral("M1");
+    restock.outcome = returns::Outcome::Restocked;
+    auto rest = returns::recordOutcome(t.db(), Session{1, "BOSS", "BO", true}, restock);
+    ASSERT_TRUE(rest.ok()) << rest.error().description.toStdString();
+    EXPECT_EQ(counters(line), QList<qint64>({15, 0, 0}));
+    EXPECT_EQ(t->selectRaw("SELECT Quantity FROM released_items WHERE Barcode_No = 'M1'")->value(0, "Quantity").toLongLong(), 5);
+}
+
+// The unit was put back another way (the unit card's Restock) and sold to another customer, its
+// row carrying this return's number along from its time in stock: that sale is left alone.
+TEST_F(CreditStock, AUnitSoldAgainSinceStaysWithItsNewCustomer)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 0}});
+    credited(line, "U1", {{"Sales_Order_No", 8}});
+    for (bool asFaulty : {false, true})
+        EXPECT_EQ(returnCreditItem(t.db(), credit, "U1", asFaulty)->outcome, StockAction::NotReleased);
+    auto sold = t->selectRaw("SELECT Sales_Order_No, Condition FROM released_items WHERE Barcode_No = 'U1'");
+    ASSERT_EQ(sold->size(), 1);
+    EXPECT_EQ(sold->value(0, "Sales_Order_No").toLongLong(), 8);
+    EXPECT_EQ(sold->text(0, "Condition"), "GOOD");
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_EQ(counters(line), QList<qint64>({0, 0, 0}));
+}
 
 TEST_F(CreditStock, AUnitWhoseLineIsGoneStaysWhereItIs)
 {
     credited(4242, "U1");
     auto r = returnCreditItem(t.db(), credit, "U1", true);
     EXPECT_EQ(r->outcome, StockAction::NoLine);
-    EXPECT_EQ(stockActionMessage(r->outcome, true), "This Stock Batch was not found in the database");
-    EXPECT_EQ(stockActionMessage(r->outcome, false), "This Stock Batch was not found in the database!");
+    EXPECT_EQ(stockActionMessage(*r, "U1", true), "This Stock Batch was not found in the database");
+    EXPECT_EQ(stockActionMessage(*r, "U1", false), "This Stock Batch was not found in the database!");
     EXPECT_EQ(rows.count("released_items"), 1);
     EXPECT_EQ(t->selectRaw("SELECT Condition FROM released_items")->text(0, "Condition"), "GOOD");
     EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_TRUE(recorded(ret, "U1").isNull());
 }
 
 TEST_F(CreditStock, OnlyUnitsThatCameBackOnTheNotesReturnAreTaken)
@@ -490,8 +603,30 @@ TEST_F(CreditStock, OnlyUnitsThatCameBackOnTheNotesReturnAreTaken)
         auto r = returnCreditItem(t.db(), note, barcode, false);
         EXPECT_EQ(r->outcome, StockAction::NotReleased) << barcode;
     }
-    EXPECT_EQ(stockActionMessage(StockAction::NotReleased, false), "Item could not be found in Sold Items database");
+    EXPECT_EQ(stockActionMessage(*returnCreditItem(t.db(), credit, "NONE", false), "NONE", false),
+              "Item could not be found in Sold Items database");
     EXPECT_EQ(rows.count("released_items"), 2);
+}
+
+// Two workstations put the same 2 of an order line back at the same moment, one to stock and one
+// as faulty: the second waits for the first and then finds them put back.
+TEST_F(CreditStock, TwoWorkstationsPuttingBackPartOfAnOrderLineAtOnceGetOneWinner)
+{
+    const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}});
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, 2);
+
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    auto won = returnCreditItem(t.db(), credit, "M1", false);
+    ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
+    ASSERT_EQ(won->outcome, StockAction::Done);
+    Result<StockActionResult> lost(DbError::make(0, "not run"));
+    ASSERT_TRUE(whileHolding(t.target(), mine, [&](Database& db) { lost = returnCreditItem(db, credit, "M1", true); }));
+
+    ASSERT_TRUE(lost.ok()) << lost.error().description.toStdString();
+    EXPECT_EQ(lost->outcome, StockAction::NotReleased);
+    EXPECT_EQ(counters(line), QList<qint64>({12, 0, 0}));
+    EXPECT_EQ(recorded(ret, "M1").toString(), "Restocked");
 }
 
 TEST_F(CreditStock, TwoWorkstationsPuttingBackOneOrderLineGetOneWinner)

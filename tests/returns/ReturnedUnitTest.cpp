@@ -149,7 +149,7 @@ TEST_P(PartOfAnOrderLine, ComesBackOnceWhicheverWindowTriesAgain)
     auto again = credit::returnCreditItem(t.db(), credit, "BULK", c.asFaulty);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->outcome, credit::StockAction::NotReleased);
-    EXPECT_EQ(credit::stockActionMessage(again->outcome, c.asFaulty), "Item could not be found in Sold Items database");
+    EXPECT_EQ(credit::stockActionMessage(*again, "BULK", c.asFaulty), "Item could not be found in Sold Items database");
     EXPECT_EQ(countersOf(bulk), (QList<qint64>{c.available, 0, 0}));
 
     auto kept = t->selectRaw("SELECT Status, Sales_Order_No, Invoice_No FROM released_items WHERE Barcode_No = 'BULK'");

@@ -34,9 +34,9 @@ Status followKeys(Database& db)
 
 }  // namespace
 
-Result<PreviousBooks> loadPreviousBooks(Database& db)
+Result<PreviousBooks> loadPreviousBooks(Database& db, PreviousDay day)
 {
-    QFile f(QStringLiteral(ORVANTA_PREVIOUS_BOOKS));
+    QFile f(day == PreviousDay::Returns ? QStringLiteral(ORVANTA_PREVIOUS_RETURNS) : QStringLiteral(ORVANTA_PREVIOUS_BOOKS));
     if (!f.open(QIODevice::ReadOnly))
         return failure(f.fileName() + QStringLiteral(" cannot be read"));
     const QJsonObject books = QJsonDocument::fromJson(f.readAll()).object();
@@ -44,9 +44,11 @@ Result<PreviousBooks> loadPreviousBooks(Database& db)
     if (auto s = schema::migrateTo(db, schemaVersion); !s)
         return s.error();
     PreviousBooks out;
-    const QJsonObject orders = books.value(QStringLiteral("orders")).toObject();
-    for (auto it = orders.begin(); it != orders.end(); ++it)
-        out.orders.insert(it.key(), it.value().toInteger());
+    for (auto [key, numbers] : {std::pair{"orders", &out.orders}, std::pair{"returns", &out.returns}}) {
+        const QJsonObject named = books.value(QLatin1String(key)).toObject();
+        for (auto it = named.begin(); it != named.end(); ++it)
+            numbers->insert(it.key(), it.value().toInteger());
+    }
 
     Transaction tx(db);
     if (!tx.ok())

@@ -13,5 +13,10 @@
 struct PreviousBooks {
     // The orders of the day by their names in the generator (ONEGO, CARD, DIRECT, ...).
     QMap<QString, qint64> orders;
+    // The returns, by their names in the generator (LINEBACK, UNITOPEN, ...).
+    QMap<QString, qint64> returns;
 };
-Result<PreviousBooks> loadPreviousBooks(Database& db);
+// The books of a small office's day (previous-books.json), or of the returns of a sale
+// (previous-returns.json).
+enum class PreviousDay { Office, Returns };
+Result<PreviousBooks> loadPreviousBooks(Database& db, PreviousDay day = PreviousDay::Office);

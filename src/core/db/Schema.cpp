@@ -596,9 +596,27 @@ Status step15(Database& db)
     return okStatus();
 }
 
+// Step 16: what a return has still to put back is recorded on its own row of the unit
+// (returned_items.Status), and a credit note puts back only a row with nothing recorded. An
+// earlier version put a credited unit back from its credit note without recording it; such a row
+// is recorded as restocked when no sold row of the return's sale carries the return's number any
+// more: the unit was moved back into stock (and perhaps sold again), or the order line was taken
+// off the return, or cut down to what the customer kept, as its quantity went back. So nothing
+// comes back a second time. A credited row whose sold row still carries its return's number was
+// never put back, and still can be.
+Status step16(Database& db)
+{
+    return db.execRaw(QStringLiteral(
+        "UPDATE returned_items SET Status = 'Restocked' WHERE (Status IS NULL OR TRIM(Status) = '') "
+        "AND EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = returned_items.Return_No) "
+        "AND NOT EXISTS (SELECT 1 FROM released_items r JOIN return_s s ON s.Return_No = r.Return_No "
+        "WHERE r.Return_No = returned_items.Return_No AND r.Barcode_No = returned_items.Barcode_No "
+        "AND (r.Sales_Order_No = s.Sales_Order_No OR r.Sales_Order_No IS NULL OR COALESCE(s.Sales_Order_No, 0) = 0))"));
+}
+
 using Step = Status (*)(Database&);
 const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13,
-                       step14, step15};
+                       step14, step15, step16};
 
 }  // namespace
 

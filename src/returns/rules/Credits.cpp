@@ -4,6 +4,8 @@
 #include "core/TextHelpers.h"
 #include "core/db/NamedQuery.h"
 #include "returns/rules/CustomerBalance.h"
+#include "returns/rules/OrderLineBack.h"
+#include "returns/rules/ReturnedRecord.h"
 #include "sales/rules/OrderTotals.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockDataQueries.h"
@@ -58,25 +60,19 @@ const NamedQuery CompleteNote{"CreditDetailsCmd", "complete",
 
 // ---- stock actions
 const NamedQuery CreditReturn{"CreditDetailsCmd", "return", "SELECT Return_No FROM credits WHERE Credit_No = ?"};
-// The credited unit is the released row its return marked: the same barcode sold to another
-// customer has a released row of its own.
-const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "credit item",
-                                  "SELECT id FROM released_items WHERE Barcode_No = ? AND Return_No = ? "
-                                  "ORDER BY id LIMIT 1"};
-const NamedQuery ReleasedOfReturnLocked{"ReleasedItemCheckCmd", "credit item locked",
-                                        "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
-                                        "WHERE id = ? AND Barcode_No = ? AND Return_No = ?{FOR_UPDATE}"};
+// The return's row comes first, as for every action on a returned unit.
+const NamedQuery CreditReturnLock{"ReturnsCmd", "credit stock action",
+                                  "SELECT Sales_Order_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+// The credited unit's sold row is the one of the return's sale, whichever return booked it last
+// (the rest of an order line may have come back on a later return since). Only a row of no sale
+// is known by the return's number alone. The same barcode sold to another customer since, even
+// carrying this return's number along from its time in stock, is theirs.
+const NamedQuery SoldRowOfReturn{"ReleasedItemCheckCmd", "credit item",
+                                 "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
+                                 "WHERE Barcode_No = ? AND (Sales_Order_No = ? OR (Return_No = ? AND "
+                                 "(Sales_Order_No IS NULL OR ? = 0))) ORDER BY id DESC LIMIT 1{FOR_UPDATE}"};
 const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
                                     "UPDATE released_items SET Condition = 'FAULTY' WHERE id = ?"};
-const NamedQuery CreditedQuantity{"ItemCreditListCmd", "quantity",
-                                  "SELECT Quantity FROM credit_items WHERE Credit_No = ? AND Barcode_No = ? "
-                                  "ORDER BY id LIMIT 1"};
-// What is left out with the customer of an order line never came back.
-const NamedQuery ReleasedKeepRest{"ReleasedItemCheckCmd", "credit rest",
-                                  "UPDATE released_items SET Quantity = ?, Return_No = NULL WHERE id = ?"};
-const NamedQuery ReleasedDeleteLine{"ReleasedItemCheckCmd", "credit whole line",
-                                    "DELETE FROM released_items WHERE id = ? AND Multi_Item = 'TRUE'"};
-
 
 bool isStatus(const QVariant& v, const char* status)
 {
@@ -387,7 +383,7 @@ QString completionMessage(Completion c)
 Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcodeText, bool asFaulty)
 {
     const QString barcode = barcodeText.trimmed();
-    auto answer = [](StockAction a, qint64 line = 0) { return StockActionResult{a, line}; };
+    auto answer = [](StockAction a, qint64 line = 0, bool faulty = false) { return StockActionResult{a, line, faulty, {}}; };
     return stock::inUndoableTransaction<StockActionResult>(db, [&](auto undo) -> Result<StockActionResult> {
         auto ret = db.scalar(CreditReturn, {creditNo});
         if (!ret)
@@ -395,32 +391,45 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         const qint64 returnNo = text::num(*ret);
         if (returnNo <= 0)
             return answer(StockAction::NotReleased);
-        auto released = db.scalar(ReleasedOfReturn, {barcode, returnNo});
-        if (!released)
-            return released.error();
-        if (!released->isValid())
+        // The return's row, its row of the unit, the unit's sold row, then its line: in that order
+        // a second workstation putting the same unit back waits, and then finds it recorded.
+        auto sale = db.select(CreditReturnLock, {returnNo});
+        if (!sale)
+            return sale.error();
+        if (sale->isEmpty())
             return answer(StockAction::NotReleased);
-        const qint64 id = text::num(*released);
-        // The unit's row before its line, as every move of a unit takes them; the row is read
-        // again under its lock, in case another workstation put it back meanwhile.
-        auto found = db.select(ReleasedOfReturnLocked, {id, barcode, returnNo});
+        const qint64 salesOrderNo = text::num(sale->value(0, QStringLiteral("Sales_Order_No")));
+        auto record = returns::holdReturnedRecord(db, returnNo, barcode);
+        if (!record)
+            return record.error();
+        if (!record->has_value() || returns::isBackFromCustomer((*record)->status))
+            return answer(StockAction::NotReleased);
+        if (!(*record)->status.isEmpty()) {
+            StockActionResult kept = answer(StockAction::RecordedOtherwise);
+            kept.recorded = (*record)->status;
+            return kept;
+        }
+        auto found = db.select(SoldRowOfReturn, {barcode, salesOrderNo, returnNo, salesOrderNo});
         if (!found)
             return found.error();
         if (found->isEmpty())
             return answer(StockAction::NotReleased);
-        const qint64 line = text::num(found->value(0, QStringLiteral("Batch_Code")));
+        const qint64 id = text::num(found->value(0, QStringLiteral("id")));
+        qint64 line = text::num(found->value(0, QStringLiteral("Batch_Code")));
         auto lineRow = db.select(q::StockLineLock, {line});
         if (!lineRow)
             return lineRow.error();
         if (lineRow->isEmpty())
             return answer(StockAction::NoLine, line);
 
+        // Return to Stock of a unit whose condition is FAULTY puts it in stock as faulty: that is
+        // how its line counts it, and the window says so.
         const bool faulty = asFaulty || found->text(0, QStringLiteral("Condition")).trimmed() == QLatin1String("FAULTY");
-        if (asFaulty)
-            if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
-                return n.error();
 
         if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
+            if (asFaulty)
+                if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
+                    return n.error();
             if (auto n = db.exec(q::ReleasedMarkInStock, {id}); !n)
                 return n.error();
             const movements::Outcome moved = movements::returnItem(db, id);
@@ -432,35 +441,35 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
                 return n.error();
             if (auto s = counters::recountLockedLine(db, moved.batchCode); !s)
                 return s.error();
-            return answer(StockAction::Done, moved.batchCode);
+            line = moved.batchCode;
+        } else {
+            // An order line of a multi-item line: the quantity the return took back goes back on
+            // the line (at most what was sold), as faulty when asked or when its condition is
+            // FAULTY. The sold row stays as it was sold, condition and all: the customer may still
+            // hold the rest of it.
+            const qint64 sold = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
+            const qint64 wanted = (*record)->quantity;
+            const qint64 back = (wanted <= 0 || wanted > sold) ? sold : wanted;
+            if (auto s = returns::lineQuantityBack(db, line, back, faulty, id, returnNo); !s)
+                return s.error();
         }
-
-        // An order line of a multi-item line: its quantity belongs back on the line, as far as it
-        // was credited; what stays with the customer keeps the released row, no longer returned.
-        const qint64 held = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
-        auto credited = db.scalar(CreditedQuantity, {creditNo, barcode});
-        if (!credited)
-            return credited.error();
-        const qint64 wanted = credited->isValid() && !credited->isNull() ? text::num(*credited) : held;
-        const qint64 back = (wanted <= 0 || wanted > held) ? held : wanted;
-        if (auto n = faulty ? counters::markFaulty(db, line, back) : counters::restock(db, line, back); !n)
-            return n.error();
-        auto rest = back < held ? db.exec(ReleasedKeepRest, {held - back, id}) : db.exec(ReleasedDeleteLine, {id});
-        if (!rest)
-            return rest.error();
-        db.notices().stockLineChanged(line);
-        return answer(StockAction::Done, line);
+        if (auto s = returns::recordReturned(db, (*record)->id, QStringLiteral("Restocked")); !s)
+            return s.error();
+        return answer(StockAction::Done, line, faulty);
     });
 }
 
-QString stockActionMessage(StockAction a, bool asFaulty)
+QString stockActionMessage(const StockActionResult& r, const QString& barcode, bool asFaulty)
 {
-    switch (a) {
+    switch (r.outcome) {
     case StockAction::Done: return {};
     case StockAction::NotReleased: return QStringLiteral("Item could not be found in Sold Items database");
     case StockAction::NoLine:
         return asFaulty ? QStringLiteral("This Stock Batch was not found in the database")
                         : QStringLiteral("This Stock Batch was not found in the database!");
+    case StockAction::RecordedOtherwise:
+        return QStringLiteral("Item %1 has already been recorded as %2 on its return, so it cannot be returned to stock.")
+            .arg(barcode.trimmed(), r.recorded);
     }
     return {};
 }

@@ -108,18 +108,28 @@ QString completionMessage(Completion c);
 
 // ---------------------------------------------------------------- stock actions
 
-enum class StockAction { Done, NotReleased, NoLine };
+enum class StockAction { Done, NotReleased, NoLine, RecordedOtherwise };
 struct StockActionResult {
     StockAction outcome = StockAction::Done;
     qint64 batchCode = 0;
+    bool faulty = false;  // Done: the line counts what came back as faulty
+    QString recorded;     // RecordedOtherwise: what became of the unit on its return
 };
 // Puts a credited unit of the note's return back into stock, `asFaulty` marking it 'FAULTY'
-// first. A unit comes back 'In Stock', free of the order, despatch and invoice it left with, and
-// its line is recounted; an order line of a multi-item line gives back the quantity credited
-// (at most what it holds) as available, or faulty when its condition says so. NotReleased when
-// the unit is not among the released units of the return (or was put back already); NoLine when
-// its stock line is gone, nothing then changes.
+// first. What the return has still to put back is its own row of the unit (ReturnedRecord.h):
+// only a row nothing has been recorded on is put back, and it is then recorded as restocked, so
+// each returned unit comes back once, whichever window puts it back and whatever other return of
+// the same sale was booked since. A unit comes back 'In Stock', free of the order, despatch and
+// invoice it left with, and its line is recounted: a unit whose condition is 'FAULTY' counts as
+// faulty there, whichever command put it back. An order line of a multi-item line gives back the
+// quantity returned (at most what was sold) as available, or as faulty when asked or when its
+// condition says so; the order line stays among the released units as it was sold
+// (OrderLineBack.h). NotReleased when the unit is not on the return, was put back already (by
+// either window), or its sold row is no longer among the released units; RecordedOtherwise when
+// the returned-unit window sent it back to the customer or recorded it repaired for them; NoLine
+// when its stock line is gone. Nothing changes but on Done.
 Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcode, bool asFaulty);
-QString stockActionMessage(StockAction a, bool asFaulty);
+// What the window says when the unit `barcode` was not put back ("" on Done).
+QString stockActionMessage(const StockActionResult& r, const QString& barcode, bool asFaulty);
 
 }  // namespace credit

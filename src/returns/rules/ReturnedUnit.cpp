@@ -5,6 +5,8 @@
 #include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "core/db/Schema.h"
+#include "returns/rules/OrderLineBack.h"
+#include "returns/rules/ReturnedRecord.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 
@@ -29,7 +31,6 @@ const NamedQuery ReturnedRow{"RetItemsCmd", "",
 const NamedQuery SaveLog{"RetItemsCmd", "save log",
                          "UPDATE returned_items SET Customer_No = ?, Length_Of_Time = ?, Cost_Of_Time = ?, Warranty = ?, "
                          "Parts_Used = ?, Cost_Of_Parts = ?, Labour = ? WHERE id = ?"};
-const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_items SET Status = ? WHERE id = ?"};
 const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
                              "UPDATE returned_items SET Status = 'Returned to Customer', Despatch_No = ? WHERE id = ?"};
 
@@ -74,11 +75,8 @@ const NamedQuery StockSentBack{"StockItemCheckCmd", "sent back",
 const NamedQuery ReleasedSentBack{"ReleasedItemCheckCmd", "sent back",
                                   "UPDATE released_items SET Location = ?, Fault_Report = ? WHERE id = ?"};
 
-// An order line of a multi-item line comes back in part: the quantity returned is put back, and
-// what the customer kept stays sold, no longer the return's to put back a second time (from the
-// credit note's stock actions).
-const NamedQuery ReleasedLineKept{"ReleasedItemCheckCmd", "line kept",
-                                  "UPDATE released_items SET Return_No = NULL WHERE id = ? AND Return_No = ?"};
+// Part of an order line of a multi-item line to the supplier: what came back becomes a stock row
+// of its own (OrderLineBack.h says why the sold row stays as it was).
 const QString kUnitColumns = schema::unitColumnList();
 const NamedQuery ReleasedLinePartToStock{"ReturnItem", "part of a line",
                                          "INSERT INTO stock_items (" + kUnitColumns + ") SELECT " + kUnitColumns
@@ -283,12 +281,9 @@ Status restocked(Context& c)
         return refused(kRestockNotFound);
     if (u->multiItem) {
         // The line takes back the quantity returned; the sold line stays among the released units.
-        if (auto s = counters::restock(c.db, u->batchCode, c.quantityReturned()); !s)
+        const qint64 soldRow = u->where == UnitRow::Where::Released ? u->id : 0;
+        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), false, soldRow, c.request.returnNo); !s)
             return s;
-        if (u->where == UnitRow::Where::Released)
-            if (auto s = c.db.exec(ReleasedLineKept, {u->id, c.request.returnNo}); !s)
-                return s.error();
-        c.db.notices().stockLineChanged(u->batchCode);
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));
         const QVariantList values{report, u->location, c.request.returnNo, u->id};
@@ -314,8 +309,8 @@ Status partOfLineToSupplier(Context& c, const UnitRow& u, const QString& report)
         return made.error();
     if (auto s = c.db.exec(StockLinePartAtSupplier, {c.quantityReturned(), report, c.request.returnNo, *made}); !s)
         return s.error();
-    if (auto s = c.db.exec(ReleasedLineKept, {u.id, c.request.returnNo}); !s)
-        return s.error();
+    if (auto s = keepLineSold(c.db, u.id, c.request.returnNo); !s)
+        return s;
     c.db.notices().stockLineChanged(u.batchCode);
     return okStatus();
 }
@@ -454,7 +449,7 @@ Result<OutcomeResult> apply(Context& c)
         return out;
     }
     }
-    if (auto s = c.db.exec(SetReturnedStatus, {statusOf(r.outcome), c.returnedId}); !s)
+    if (auto s = recordReturned(c.db, c.returnedId, statusOf(r.outcome)); !s)
         return s.error();
     return out;
 }

@@ -543,11 +543,14 @@ void CreditNoteWindow::returnSelectedItem(bool asFaulty)
         return;
     }
     if (r->outcome != credit::StockAction::Done) {
-        ui::message(this, credit::stockActionMessage(r->outcome, asFaulty));
+        ui::message(this, credit::stockActionMessage(*r, barcode, asFaulty));
         return;
     }
-    ui::services().setStatusText(asFaulty ? QStringLiteral("%1 returned to stock as faulty").arg(barcode)
-                                          : QStringLiteral("%1 returned to stock").arg(barcode));
+    // Return to Stock of a unit whose condition is FAULTY counts it as faulty: the user is told.
+    ui::services().setStatusText(asFaulty    ? QStringLiteral("%1 returned to stock as faulty").arg(barcode)
+                                 : r->faulty ? QStringLiteral("%1 returned to stock as faulty: its condition is FAULTY")
+                                                   .arg(barcode)
+                                             : QStringLiteral("%1 returned to stock").arg(barcode));
     // The credit's item lines stay listed, so its other units can be put back too.
     if (auto again = credit::loadCreditNote(*m_ctx.db, m_creditNo); again && again->has_value()) {
         fillItems((*again)->items);

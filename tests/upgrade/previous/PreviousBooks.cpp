@@ -14,11 +14,20 @@
 //   RETAXED   four cables handed over at T1 = 20 %, completed after T1 became 17.5 %
 //   LOWRATE   two cables taken and despatched while T1 was 17.5 %
 // T1 is back at 20 % at the end of the day.
+// The returns of a sale, kept apart (ReturnsOfASale, written to previous-returns.json): each
+// credited from its return record, some of it put back from the credit note's popup.
+//   LINEBACK       2 of the 5 cables of SOLD, credited, then returned to stock from the note
+//   LINERESTOCKED  1 more of those cables, restocked in the returned-unit window, then credited
+//   UNITBACK       LAP-0001 of SOLD, credited, returned to stock from the note, and sold again (RESOLD)
+//   UNITOPEN       LAP-0002 of SOLD, credited, not put back
+//   LINEOPEN       2 of the 5 cables of REST, credited, not put back
 #include "RoadFixture.h"
 
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "sage/rules/TransactionExport.h"
 #include "sales/windows/SalesWindows.h"
 #include "shell/windows/OptionsWindow.h"
@@ -26,7 +35,15 @@
 #include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
 #include <QDate>
 #include <QFile>
 #include <QJsonArray>
@@ -42,6 +59,7 @@ protected:
     Stocked stock;
     qint64 leads = 0;
     QMap<QString, qint64> orders;
+    QMap<QString, qint64> returnsMade;
 
     void pick(QWidget* w, const QVector<std::pair<qint64, const char*>>& lines)
     {
@@ -83,6 +101,17 @@ protected:
         click(w, "cbtDespatch");
         EXPECT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!") << ui.messages().join('\n').toStdString();
         windows().unloadForm(kOrderEditorName);
+    }
+    // A new order for `name` of every laptop in stock (`count`), on account, handed over.
+    void handOverLaptops(const QString& name, int count)
+    {
+        QWidget* w = take(name, {});
+        QWidget* s = addItem(w);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), count);
+        closeStockWindows();
+        choose(w, "cboPaymentType", QStringLiteral("Account"));
+        handOver(w);
     }
     QWidget* reopen(qint64 order)
     {
@@ -156,6 +185,83 @@ protected:
                   QLatin1String(percent));
     }
 
+    // ---- returns, as an office makes them in the return record and the credit note
+
+    // `quantity` of `barcode` (none for a single unit) booked onto a new return, with no fault;
+    // the return's number.
+    qint64 returned(const QString& barcode, const char* quantity = nullptr)
+    {
+        toolbar(QStringLiteral("Returns"));
+        click(windows().find(kReturnsListName), "cbtNewReturn");
+        auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+        EXPECT_NE(record, nullptr);
+        if (!record)
+            return 0;
+        ui.clear();
+        ui.answerInput(barcode);
+        if (quantity)
+            ui.answerInput(QLatin1String(quantity));
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("frmFault"))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        });
+        timer->start();
+        click(record, "cbtScan");
+        const qint64 ret = record->currentReturnNum();
+        EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret}), 1)
+            << ui.messages().join('\n').toStdString();
+        return ret;
+    }
+    // The returned-unit window's Repair and Restock on the open return record's only unit.
+    void restockedFromTheReturn(const QString& barcode)
+    {
+        auto* record = windows().find(kReturnRecordName);
+        ASSERT_NE(record, nullptr);
+        DataGrid* grid = child<DataGrid>(record, "ItemsGrd");
+        doubleClickRow(grid, grid->rows()->columnIndex(QStringLiteral("Barcode_No")), barcode);
+        QWidget* unit = windows().find(kReturnedUnitName);
+        ASSERT_NE(unit, nullptr);
+        ui.clear();
+        ui.answer(ui::Answer::Yes);
+        click(unit, "cbtRestock");
+        EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join('\n').toStdString();
+    }
+    // The open return record credited, no carriage, its note printed; the credit note's number.
+    qint64 credited(qint64 ret)
+    {
+        ui.clear();
+        ui.answer(ui::Answer::No).answerPrint(true);
+        click(windows().find(kReturnRecordName), "cbtCredit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+        EXPECT_GT(credit, 0) << ui.messages().join('\n').toStdString();
+        return credit;
+    }
+    // Return to Stock on the only item of the credit note, opened from the credit list.
+    void returnedToStockFromTheNote(qint64 credit)
+    {
+        toolbar(QStringLiteral("Credits"));
+        QWidget* list = windows().find(kCreditListName);
+        ASSERT_NE(list, nullptr);
+        child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+        doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(credit));
+        QWidget* note = windows().find(kCreditNoteName);
+        ASSERT_NE(note, nullptr);
+        auto* grid = child<DataGrid>(note, "ItemsGrd");
+        ASSERT_EQ(grid->rows()->rowCount(), 1);
+        grid->selectRowIndex(0);
+        ui.clear();
+        child<QMenu>(note, "mnuCreditsPop")->findChild<QAction*>("mnuReturnStock")->trigger();
+        EXPECT_EQ(ui.messages(), QStringList());
+        windows().unloadForm(kCreditNoteName);
+    }
+
     // Every table's rows as text (null stays null), in key order.
     void writeBooks(const QString& path)
     {
@@ -184,13 +290,18 @@ protected:
             }
             out.append(QJsonObject{{"table", name}, {"columns", names}, {"rows", data}});
         }
-        QJsonObject orderNames;
-        for (auto it = orders.begin(); it != orders.end(); ++it)
-            orderNames.insert(it.key(), it.value());
+        const auto named = [](const QMap<QString, qint64>& numbers) {
+            QJsonObject o;
+            for (auto it = numbers.begin(); it != numbers.end(); ++it)
+                o.insert(it.key(), it.value());
+            return o;
+        };
+        QJsonObject books{{"schema", 12}, {"orders", named(orders)}, {"tables", out}};
+        if (!returnsMade.isEmpty())
+            books.insert("returns", named(returnsMade));
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(QJsonObject{{"schema", 12}, {"orders", orderNames}, {"tables", out}})
-                    .toJson(QJsonDocument::Indented));
+        f.write(QJsonDocument(books).toJson(QJsonDocument::Indented));
     }
 };
 
@@ -215,16 +326,8 @@ TEST_F(PreviousBooks, ADayOfAnOffice)
                                          QDate::currentDate());
     ASSERT_TRUE(sent.ok());
 
-    {
-        QWidget* w = take("PART", {});
-        QWidget* s = addItem(w);
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(pickAllUnits(s, QStringLiteral("LAPTOP"), stock.laptops), 2);
-        closeStockWindows();
-        choose(w, "cboPaymentType", QStringLiteral("Account"));
-        handOver(w);
-        partDespatch(orders["PART"]);
-    }
+    handOverLaptops("PART", 2);
+    partDespatch(orders["PART"]);
 
     handOver(take("AGAIN", {{leads, "1"}, {stock.cables, "5"}}));
     cancelDespatch(orders["AGAIN"]);
@@ -253,6 +356,41 @@ TEST_F(PreviousBooks, ADayOfAnOffice)
     retaxT1("20");
 
     writeBooks(qEnvironmentVariable("ORVANTA_PREVIOUS_BOOKS", QStringLiteral("previous-books.json")));
+}
+
+TEST_F(PreviousBooks, ReturnsOfASale)
+{
+    ASSERT_FALSE(server) << "the books are made on SQLite";
+    const Sold sold = sellEverything(2);
+    ASSERT_GT(sold.invoice, 0);
+    stock = sold.stock;
+    orders["SOLD"] = sold.order;
+    handOver(take("REST", {{stock.cables, "5"}}));
+    completeDespatch(orders["REST"]);
+    const auto cablesOf = [&](qint64 order) {
+        return value("SELECT Barcode_No FROM released_items WHERE Sales_Order_No = ? AND Multi_Item = 'TRUE'", {order})
+            .toString();
+    };
+    const QString soldCables = cablesOf(orders["SOLD"]), restCables = cablesOf(orders["REST"]);
+    ASSERT_FALSE(soldCables.isEmpty() || restCables.isEmpty());
+
+    returnsMade["LINEBACK"] = returned(soldCables, "2");
+    returnedToStockFromTheNote(credited(returnsMade["LINEBACK"]));
+    returnsMade["LINERESTOCKED"] = returned(soldCables, "1");
+    restockedFromTheReturn(soldCables);
+    credited(returnsMade["LINERESTOCKED"]);
+
+    returnsMade["UNITBACK"] = returned(QStringLiteral("LAP-0001"));
+    returnedToStockFromTheNote(credited(returnsMade["UNITBACK"]));
+    handOverLaptops("RESOLD", 1);
+    completeDespatch(orders["RESOLD"]);
+    returnsMade["UNITOPEN"] = returned(QStringLiteral("LAP-0002"));
+    credited(returnsMade["UNITOPEN"]);
+    returnsMade["LINEOPEN"] = returned(restCables, "2");
+    credited(returnsMade["LINEOPEN"]);
+    EXPECT_EQ(integrityFaults(), QStringList());
+
+    writeBooks(qEnvironmentVariable("ORVANTA_PREVIOUS_RETURNS", QStringLiteral("previous-returns.json")));
 }
 
 }  // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QString>
+#include <optional>
+
+// What became of a unit booked onto a return is recorded on the return's own row of it
+// (returned_items, one for each return and barcode): its Quantity is what the return took back,
+// and its Status is empty until the unit goes somewhere. 'Restocked' and 'Returned to Supplier'
+// say it is back in our hands; 'Returned to Customer' ('Picked' while its despatch is being
+// picked) and 'Repaired' say the customer has it again. A put-back acts only on a row of its own
+// return with nothing recorded and records it, so each returned unit comes back once, whichever
+// window puts it back. The sold row's Return_No says only which return booked the unit last: a
+// later return of the rest of an order line writes its number there while an earlier return may
+// still have its quantity to put back.
+namespace returns {
+
+struct ReturnedRecord {
+    qint64 id = 0;
+    QString status;  // trimmed; "" while nothing is recorded
+    qint64 quantity = 1;
+};
+
+// The return's row of `barcode`, locked for the caller's transaction (which holds the return's
+// own row first); nullopt when the return holds no such unit.
+Result<std::optional<ReturnedRecord>> holdReturnedRecord(Database& db, qint64 returnNo, const QString& barcode);
+
+// Whether `status` says the unit is back in our hands already (restocked, or at the supplier).
+bool isBackFromCustomer(const QString& status);
+
+// Records `status` on the returned row `returnedId`.
+Status recordReturned(Database& db, qint64 returnedId, const QString& status);
+
+}  // namespace returns
