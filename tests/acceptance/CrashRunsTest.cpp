@@ -471,9 +471,6 @@ TEST_P(CrashRuns, AWriteKilledInItsMiddleLeavesNothingAndCanBeDoneAgain)
 
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // The child runs its one test whichever shard of the program's tests this process runs.
-    env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
-    env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
     env.insert(QStringLiteral("ORVANTA_CRASH_WRITE"), QLatin1String(w.name));
     env.insert(QStringLiteral("ORVANTA_CRASH_FILE"), t.target().filePath);
     env.insert(QStringLiteral("ORVANTA_CRASH_SCHEMA"), t.target().schemaName);
