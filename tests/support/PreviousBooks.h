@@ -14,4 +14,6 @@ struct PreviousBooks {
     // The orders of the day by their names in the generator (ONEGO, CARD, DIRECT, ...).
     QMap<QString, qint64> orders;
 };
-Result<PreviousBooks> loadPreviousBooks(Database& db);
+// The books of tests/upgrade/<name>.json.
+inline const QString kPreviousBooks = QStringLiteral("previous-books");
+Result<PreviousBooks> loadPreviousBooks(Database& db, const QString& name = kPreviousBooks);
