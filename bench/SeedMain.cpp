@@ -19,15 +19,22 @@
 
 namespace {
 
-// Opens the database as the program does at start-up and times its upgrade.
-int upgrade(const ConnectionTarget& target)
+// The database opened as the program opens it; null, said on stderr, when it cannot be.
+std::unique_ptr<Database> openExisting(const ConnectionTarget& target)
 {
     DbError err;
     auto db = Database::open(target, &err);
-    if (!db) {
+    if (!db)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
+    return db;
+}
+
+// Opens the database as the program does at start-up and times its upgrade.
+int upgrade(const ConnectionTarget& target)
+{
+    auto db = openExisting(target);
+    if (!db)
         return 1;
-    }
     auto before = schema::currentVersion(*db);
     if (!before) {
         std::fprintf(stderr, "cannot read the schema version: %s\n", qPrintable(before.error().description));
@@ -48,12 +55,9 @@ int upgrade(const ConnectionTarget& target)
 // the upgrade reads them, and times the splits alone.
 int splitRules(const ConnectionTarget& target)
 {
-    DbError err;
-    auto db = Database::open(target, &err);
-    if (!db) {
-        std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
+    auto db = openExisting(target);
+    if (!db)
         return 1;
-    }
     auto codes = db->selectRaw(QStringLiteral("SELECT Name, Value FROM settings WHERE Type = 'Tax_Code' ORDER BY id"));
     auto values = db->selectRaw(QStringLiteral("SELECT Sales_Order_No, Value FROM invoice_items"));
     auto invoices = db->selectRaw(QStringLiteral(
