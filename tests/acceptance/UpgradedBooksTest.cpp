@@ -269,7 +269,7 @@ struct NextBilling {
     const char* carriage;
     const char* carriageVat;
     const char* printedVat;  // goods and carriage
-    QVector<const char*> exported;  // the export's lines of the cables' billing (their ends)
+    QVector<const char*> exported;  // what the export sends of the invoice then, a pattern a line
     const char* day = nullptr;
 };
 

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
         // 0.09 VAT on 0.50 is every rate from 17 % to 18.9 %: the whole one nearest the middle.
         SplitCase{"SeveralRatesFit", "0.59", "0.50", "T1", "T1", "0", "0.50", "0.10",
                   "0.50 0.09 0.00 0.00 0.00 0.00", "T1 18 T1 18", R::OneRate},
+        // Rows below nothing: the rates are tried one by one rather than by halving.
+        SplitCase{"RowsBelowNothing", "-115.00", "-100.00", "T1", "T1", "0", "-100.00", "-15.00",
+                  "-100.00 -15.00 0.00 0.00 0.00 0.00", "T1 15 T1 15", R::OneRate},
         SplitCase{"CarriageOnACodeOfItsOwn", "130.00", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
                   "100.00 20.00 10.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
         // Given its order's gross when billed figures were first kept; no rows of its own.
