@@ -2,29 +2,39 @@
 //   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--seed N] [--replace]
 //                [--at-version N]
 //   orvanta-seed --db <file or postgresql:// address> --upgrade
+//   orvanta-seed --db <file or postgresql:// address> --split-rules
 #include "bench/Seed.h"
 #include "bench/SeedFile.h"
 
 #include "core/db/Database.h"
+#include "core/db/EarlierInvoice.h"
 #include "core/db/Schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QRegularExpression>
 #include <cstdio>
 
 namespace {
 
-// Opens the database as the program does at start-up and times its upgrade.
-int upgrade(const ConnectionTarget& target)
+// The database opened as the program opens it; null, said on stderr, when it cannot be.
+std::unique_ptr<Database> openExisting(const ConnectionTarget& target)
 {
     DbError err;
     auto db = Database::open(target, &err);
-    if (!db) {
+    if (!db)
         std::fprintf(stderr, "cannot open: %s\n", qPrintable(err.description));
+    return db;
+}
+
+// Opens the database as the program does at start-up and times its upgrade.
+int upgrade(const ConnectionTarget& target)
+{
+    auto db = openExisting(target);
+    if (!db)
         return 1;
-    }
     auto before = schema::currentVersion(*db);
     if (!before) {
         std::fprintf(stderr, "cannot read the schema version: %s\n", qPrintable(before.error().description));
@@ -38,6 +48,51 @@ int upgrade(const ConnectionTarget& target)
         return 1;
     }
     std::printf("upgraded from schema %d to %d in %.1f s\n", *before, schema::latestVersion(), timer.elapsed() / 1000.0);
+    return 0;
+}
+
+// Counts which rule of the upgrade's split each invoice of a database at schema 12 falls to, as
+// the upgrade reads them, and times the splits alone.
+int splitRules(const ConnectionTarget& target)
+{
+    auto db = openExisting(target);
+    if (!db)
+        return 1;
+    auto codes = db->selectRaw(QStringLiteral("SELECT Name, Value FROM settings WHERE Type = 'Tax_Code' ORDER BY id"));
+    auto values = db->selectRaw(QStringLiteral("SELECT Sales_Order_No, Value FROM invoice_items"));
+    auto invoices = db->selectRaw(QStringLiteral(
+        "SELECT i.Billed, i.Sales_Order_No, o.Tax_Code, o.CarrTax_Code, o.Payment_Type, o.Surcharge_Percent, "
+        "o.Carriage_Net, o.Net, o.Tax, o.Carriage_Tax, o.Surcharge FROM invoice i LEFT JOIN sales_order o "
+        "ON o.Sales_Order_No = i.Sales_Order_No WHERE i.Billed <> 0"));
+    if (!codes || !values || !invoices) {
+        std::fprintf(stderr, "cannot read the invoices (is the database at schema 12?)\n");
+        return 1;
+    }
+    QVector<schema::TaxCodeRate> rates;
+    for (const auto& c : codes->rows)
+        if (const MaybeMoney rate = Money::parse(c.value(1).toString().trimmed(), QLocale::c()))
+            rates.append({c.value(0).toString().trimmed(), *rate});
+    QHash<qint64, Money> rowsNet;
+    for (const auto& v : values->rows) {
+        Money& net = rowsNet[v.value(0).toLongLong()];
+        net = (MaybeMoney(net) + Money::fromVariant(v.value(1))).value_or(net);
+    }
+    QVector<schema::EarlierInvoice> earlier;
+    for (const auto& r : invoices->rows) {
+        const auto m = [&](int i) { return Money::fromVariant(r.value(i)); };
+        const auto str = [&](int i) { return r.value(i).toString().trimmed(); };
+        earlier.append({m(0), rowsNet.value(r.value(1).toLongLong()), str(2), str(3), str(4), m(5), m(6), m(7), m(8),
+                        m(9), m(10)});
+    }
+    int counts[4] = {};
+    QElapsedTimer timer;
+    timer.start();
+    for (const schema::EarlierInvoice& in : earlier)
+        ++counts[int(schema::splitEarlierInvoice(in, rates).rule)];
+    std::printf("%lld invoices split in %.2f s: one rate %d, two rates %d, the order's figures %d, the remainder %d\n",
+                qint64(earlier.size()), timer.elapsed() / 1000.0, counts[int(schema::SplitRule::OneRate)],
+                counts[int(schema::SplitRule::TwoRates)], counts[int(schema::SplitRule::OrderFigures)],
+                counts[int(schema::SplitRule::Remainder)]);
     return 0;
 }
 
@@ -62,6 +117,9 @@ int main(int argc, char** argv)
                   QStringLiteral("n")});
     p.addOption({QStringLiteral("upgrade"),
                   QStringLiteral("Bring the existing database to the latest schema and print how long it took.")});
+    p.addOption({QStringLiteral("split-rules"),
+                  QStringLiteral("Count which rule of the upgrade's split each invoice of a database at schema 12 "
+                                 "falls to, and time the splits.")});
     p.process(app);
 
     auto target = ConnectionTarget::parse(p.value(QStringLiteral("db")));
@@ -71,6 +129,8 @@ int main(int argc, char** argv)
     }
     if (p.isSet(QStringLiteral("upgrade")))
         return upgrade(*target);
+    if (p.isSet(QStringLiteral("split-rules")))
+        return splitRules(*target);
     seed::Scale scale = p.isSet(QStringLiteral("tiny")) ? seed::Scale::tiny() : seed::Scale{};
     if (p.isSet(QStringLiteral("units")))
         scale.units = p.value(QStringLiteral("units")).toInt();

@@ -2,8 +2,7 @@
 # Makes again the books of the previous version (schema 12, before invoices kept their own
 # figures) that the upgrade tests load: the previous commit is checked out in a worktree of its
 # own, the generator (tests/upgrade/previous/PreviousBooks.cpp) is built there against that
-# version's own code and run, and the rows it writes replace tests/upgrade/previous-books.json
-# (a small office's day) and tests/upgrade/previous-returns.json (the returns of a sale).
+# version's own code and run, and the rows it writes replace tests/upgrade/previous-books*.json.
 # CI never runs this: it loads the committed file.
 #   make-previous-books.sh [worktree folder]
 set -euo pipefail
@@ -39,7 +38,6 @@ cmake --build "$TREE/build" -j"${ORVANTA_JOBS:-$(nproc)}" --target previous_book
 
 # The books are made on SQLite (no server), in the C locale.
 env -u ORVANTA_TEST_PG LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-  ORVANTA_PREVIOUS_BOOKS="$ROOT/tests/upgrade/previous-books.json" \
-  ORVANTA_PREVIOUS_RETURNS="$ROOT/tests/upgrade/previous-returns.json" \
+  ORVANTA_PREVIOUS_BOOKS="$ROOT/tests/upgrade" \
   "$TREE/build/tests/previous_books"
-echo "written: tests/upgrade/previous-books.json, tests/upgrade/previous-returns.json"
+echo "written: tests/upgrade/previous-books*.json"

@@ -2,7 +2,8 @@
 # Times the upgrade of an office's database made by the previous version: the benchmarks'
 # synthetic database (100,000 units, a tenth as many lines) written at schema 12, as that version
 # kept its invoices, then brought up to this version's schema the way the program does at
-# start-up. SQLite, and a throwaway PostgreSQL server started here (always stopped).
+# start-up. SQLite, and a throwaway PostgreSQL server started here (always stopped). Before it,
+# the rule of the upgrade's split that each invoice falls to is counted.
 #   scripts/upgrade-bench.sh
 #   ORVANTA_BENCH_ENGINES=sqlite scripts/upgrade-bench.sh   one engine only (sqlite or postgresql)
 #   ORVANTA_BENCH_UNITS=1000000 scripts/upgrade-bench.sh     another size
@@ -27,6 +28,7 @@ if [[ " $ENGINES " == *" sqlite "* ]]; then
   rm -f "$DB" "$DB.lock"
   "$SEED" --db "$DB" --units "$UNITS" --lines $((UNITS / 10)) --at-version $PREVIOUS --replace >/dev/null
   echo "SQLite, $UNITS units, $(du -h "$DB" | cut -f1) at schema $PREVIOUS:"
+  "$SEED" --db "$DB" --split-rules
   "$SEED" --db "$DB" --upgrade
 fi
 
@@ -38,5 +40,6 @@ if [[ " $ENGINES " == *" postgresql "* ]]; then
   URI=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
   "$SEED" --db "$URI" --units "$UNITS" --lines $((UNITS / 10)) --at-version $PREVIOUS >/dev/null
   echo "PostgreSQL, $UNITS units at schema $PREVIOUS:"
+  "$SEED" --db "$URI" --split-rules
   "$SEED" --db "$URI" --upgrade
 fi

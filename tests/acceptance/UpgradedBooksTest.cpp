@@ -2,13 +2,16 @@
 // invoice keeps what it billed, split into goods, carriage and card surcharge with their VAT at
 // the rate it was billed at, and the window, the printed invoice, the e-mail document and the
 // transaction export show that; the next despatch of a half-billed order bills only what it adds.
-// The books were made by the previous version's own code (support/PreviousBooks.h); the figures
-// below were worked out by hand from what it billed.
+// The books were made by the previous version's own code (support/PreviousBooks.h): a day that
+// ends with T1 at 20 %, as it began, and a day of orders recoded after billing that ends with T1
+// at 17.5 %. The figures below were worked out by hand from what it billed.
 #include "RoadFixture.h"
 
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "fulfilment/rules/InvoiceActions.h"
 #include "returns/windows/ReturnWindows.h"
+#include "sales/rules/InvoiceFigures.h"
+#include "sales/windows/SalesWindows.h"
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/PreviousBooks.h"
@@ -31,8 +34,13 @@ protected:
     PreviousBooks books;
     QTemporaryDir out;
 
-    // The books the test starts from.
-    virtual PreviousDay day() const { return PreviousDay::Office; }
+    // The day whose books are upgraded: tests/upgrade/<name>.json.
+    virtual QString booksName() const { return kPreviousBooks; }
+    static QString booksOfDay(const char* day)
+    {
+        return day ? kPreviousBooks + QLatin1Char('-') + QLatin1String(day) : kPreviousBooks;
+    }
+
     void prepareHome(const AppPaths& paths) override
     {
         QDir().mkpath(paths.roaming);
@@ -42,7 +50,7 @@ protected:
         DbError error;
         auto db = Database::open(*target, &error, true);
         ASSERT_TRUE(db) << error.description.toStdString();
-        auto loaded = loadPreviousBooks(*db, day());
+        auto loaded = loadPreviousBooks(*db, booksName());
         ASSERT_TRUE(loaded.ok()) << loaded.error().description.toStdString();
         books = *loaded;
     }
@@ -79,6 +87,26 @@ protected:
                 mine << line;
         return mine;
     }
+    // An order whose despatch was cancelled, handed over again from the sales order window. It was
+    // saved with other tax codes after it billed: the hand-over refuses them, as its invoice stands
+    // on the codes it billed at, and goes once they are set back.
+    void handOverAtTheInvoicesCodes(qint64 order, qint64 invoiceNo)
+    {
+        toolbar(QStringLiteral("Sales"));
+        QWidget* w = windows().find(kSalesOrderName);
+        ASSERT_NE(w, nullptr);
+        click(w, "cbtRefresh");
+        doubleClickRow(child<DataGrid>(w, "SalesOrderGrd"), 0, QString::number(order));
+        ui.clear();
+        click(w, "cbtDespatch");
+        EXPECT_TRUE(ui.saw(sales::kInvoicedMessage)) << ui.messages().join('\n').toStdString();
+        choose(w, "cboSalesTax", value("SELECT Tax_Code FROM invoice WHERE Invoice_No = ?", {invoiceNo}).toString());
+        choose(w, "cboCarrTax", value("SELECT CarrTax_Code FROM invoice WHERE Invoice_No = ?", {invoiceNo}).toString());
+        ui.clear();
+        click(w, "cbtDespatch");
+        EXPECT_TRUE(ui.saw("This Order has been sent for Despatch!")) << ui.messages().join('\n').toStdString();
+        windows().unload(w);
+    }
     void completeDespatch(qint64 order)
     {
         QWidget* items = openDespatchOf(order);
@@ -102,7 +130,12 @@ struct Billed {
     const char* surchargeVat;
     const char* rate;  // goods and carriage
     const char* gross;
+    const char* day = nullptr;  // the day's books, when not the first: previous-books-<day>.json
 };
+std::string caseName(const char* order, const char* day)
+{
+    return day ? std::string(order) + "_" + day : std::string(order);
+}
 
 QString m(const char* amount) { return Money::parse(QLatin1String(amount), QLocale::c())->toString2(); }
 // Two places, a point, no trailing zeros: the export's form of an amount.
@@ -115,7 +148,10 @@ QString fileForm(QString t)
     return t;
 }
 
-class AnUpgradedInvoice : public UpgradedBooks, public ::testing::WithParamInterface<Billed> {};
+class AnUpgradedInvoice : public UpgradedBooks, public ::testing::WithParamInterface<Billed> {
+protected:
+    QString booksName() const override { return booksOfDay(GetParam().day); }
+};
 
 TEST_P(AnUpgradedInvoice, ShowsPrintsMailsAndExportsWhatItBilledAtTheRateItBilled)
 {
@@ -216,43 +252,89 @@ INSTANTIATE_TEST_SUITE_P(
         // Handed over at 20 %, despatched after T1 became 17.5 % (T1 is 20 % again now).
         Billed{"RETAXED", "39.96", "6.99", "0", "0", "0", "0", "17.5", "46.95"},
         // Taken and despatched while T1 was 17.5 %.
-        Billed{"LOWRATE", "19.98", "3.50", "0", "0", "0", "0", "17.5", "23.48"}),
-    [](const ::testing::TestParamInfo<Billed>& info) { return std::string(info.param.order); });
+        Billed{"LOWRATE", "19.98", "3.50", "0", "0", "0", "0", "17.5", "23.48"},
+        // DIRECT by card, billed while T1 was 17.25 %: no rate the split tries reproduces its
+        // 129.60, so it is the carriage at T1's 20 % and the rest goods, with no surcharge found.
+        Billed{"CARDRATE", "100.00", "20.00", "8.00", "1.60", "0", "0", "20", "129.60"},
+        // Billed at T1 (20 %); saved with the goods at T0 since, and T1 is 17.5 % now: 20 % is no
+        // code's rate now, and T0 is never given beside VAT.
+        Billed{"DIRECT", "100.00", "20.00", "8.00", "1.60", "0", "0", "20", "129.60", "recoded"},
+        Billed{"RECODED", "100.00", "20.00", "6.00", "1.20", "0", "0", "20", "127.20", "recoded"}),
+    [](const ::testing::TestParamInfo<Billed>& info) { return caseName(info.param.order, info.param.day); });
 
 // ---------------------------------------------------------------- the next billing
 
+struct NextBilling {
+    const char* order;
+    const char* debited;  // the cables' billing
+    const char* billed;   // the invoice's Billed after it
+    const char* goods;    // the invoice's figures after it
+    const char* vat;
+    const char* carriage;
+    const char* carriageVat;
+    const char* printedVat;  // goods and carriage
+    QVector<const char*> exported;  // what the export sends of the invoice then, a pattern a line
+    const char* day = nullptr;
+};
+
+class AHalfBilledOrder : public UpgradedBooks, public ::testing::WithParamInterface<NextBilling> {
+protected:
+    QString booksName() const override { return booksOfDay(GetParam().day); }
+};
+
 // The lead and the carriage were billed at the hand-over (129.60); the cables' despatch bills the
-// two cables and their VAT and nothing of the carriage again; the ledger gets them alone.
-TEST_F(UpgradedBooks, TheDespatchOfAHalfBilledOrderBillsItsCablesAndNoCarriageAgain)
+// two cables and their VAT at the rate the hand-over billed, and nothing of the carriage again;
+// the ledger gets what it has not been sent, at the code the invoice was given. An order whose
+// despatch was cancelled since is handed over again first.
+TEST_P(AHalfBilledOrder, DespatchesItsCablesBillingThemAloneAtTheRateItBilledAt)
 {
-    const qint64 order = books.orders.value(QStringLiteral("DIRECT"));
-    const qint64 no = invoiceOf(QStringLiteral("DIRECT"));
+    const NextBilling& n = GetParam();
+    const qint64 order = books.orders.value(QLatin1String(n.order));
+    const qint64 no = invoiceOf(QLatin1String(n.order));
     const QString before = balance();
+    if (value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString() == QLatin1String("Pending"))
+        handOverAtTheInvoicesCodes(order, no);
     completeDespatch(order);
     EXPECT_EQ(money("SELECT ? - Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'", {before}),
-              "23.98");
-    EXPECT_EQ(money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}), "153.58");
+              n.debited);
+    EXPECT_EQ(money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}), n.billed);
 
     QWidget* inv = showInvoice(no);
     ASSERT_NE(inv, nullptr);
-    EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale("119.98"));
-    EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale("24.00"));
-    EXPECT_EQ(text(inv, "txtCarriageNet"), inLocale("8.00"));
-    EXPECT_EQ(text(inv, "txtCarriageVAT"), inLocale("1.60"));
+    EXPECT_EQ(text(inv, "txtTotalsNet"), inLocale(n.goods));
+    EXPECT_EQ(text(inv, "txtTotalsVAT"), inLocale(n.vat));
+    EXPECT_EQ(text(inv, "txtCarriageNet"), inLocale(n.carriage));
+    EXPECT_EQ(text(inv, "txtCarriageVAT"), inLocale(n.carriageVat));
     ui.clear();
     ui.answerPrint(true);
     click(inv, "cbtPrint");
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
     const QString printed = pdfText(ui.pdfFiles[0]);
-    for (const char* line : {"Net:\\s+119\\.98", "Carriage:\\s+8\\.00", "VAT:\\s+25\\.60", "Total\\s+153\\.58"})
-        EXPECT_TRUE(printed.contains(QRegularExpression(QLatin1String(line)))) << line << "\n" << printed.toStdString();
+    const auto e = [](const char* amount) { return QRegularExpression::escape(QLatin1String(amount)); };
+    for (const QString& line : {QStringLiteral("Net:\\s+") + e(n.goods), QStringLiteral("Carriage:\\s+") + e(n.carriage),
+                                QStringLiteral("VAT:\\s+") + e(n.printedVat), QStringLiteral("Total\\s+") + e(n.billed)})
+        EXPECT_TRUE(printed.contains(QRegularExpression(line))) << line.toStdString() << "\n" << printed.toStdString();
 
     const QStringList lines = exported(no, QStringLiteral("next.csv"));
-    ASSERT_EQ(lines.size(), 1) << lines.join('\n').toStdString();
-    EXPECT_TRUE(lines[0].contains(QStringLiteral(",4000,1,"))) << lines[0].toStdString();
-    EXPECT_TRUE(lines[0].endsWith(QStringLiteral(",19.98,T1,4"))) << lines[0].toStdString();
+    ASSERT_EQ(lines.size(), n.exported.size()) << lines.join('\n').toStdString();
+    for (int i = 0; i < lines.size(); ++i)
+        EXPECT_TRUE(lines[i].contains(QRegularExpression(QLatin1String(n.exported[i])))) << lines[i].toStdString();
     EXPECT_EQ(integrityFaults(), QStringList());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    PreviousBooks, AHalfBilledOrder,
+    ::testing::Values(
+        NextBilling{"DIRECT", "23.98", "153.58", "119.98", "24.00", "8.00", "1.60", "25.60", {",4000,1,.*,19.98,T1,4$"}},
+        // Recoded and T1 changed since: the cables are billed at the 20 % the lead was, and all of
+        // it, never exported, is sent as T1.
+        NextBilling{"DIRECT", "23.98", "153.58", "119.98", "24.00", "8.00", "1.60", "25.60",
+                    {",4000,1,.*,119.98,T1,24$", ",4100,0,.*,8,T1,1.6,,$"}, "recoded"},
+        // By card: the cables' own 2 % surcharge, 0.48 and 0.08 VAT, and none again on the 129.60
+        // the hand-over billed, in which no surcharge was found. Never exported: all of it is sent.
+        NextBilling{"CARDRATE", "24.54", "154.14", "119.98", "24.00", "8.00", "1.60", "25.60",
+                    {",4000,1,.*,119.98,T1,24$", ",4100,0,.*,8,T1,1.6,,$", ",4400,0,.*,0.48,T1,0.08,,$"}}),
+    [](const ::testing::TestParamInfo<NextBilling>& info) { return caseName(info.param.order, info.param.day); });
 
 // The remainder of a part despatch was billed when it was split off: its despatch bills nothing.
 TEST_F(UpgradedBooks, TheRemainderOfAPartDespatchLeavesWithoutBillingAgain)
@@ -273,7 +355,7 @@ TEST_F(UpgradedBooks, TheRemainderOfAPartDespatchLeavesWithoutBillingAgain)
 // goes back once, and a unit it put back and sold again stays with its new customer.
 class UpgradedReturns : public UpgradedBooks {
 protected:
-    PreviousDay day() const override { return PreviousDay::Returns; }
+    QString booksName() const override { return kPreviousReturns; }
 
     // Return to Stock on the only item of the credit note, opened from the credit list; what the
     // user was told.

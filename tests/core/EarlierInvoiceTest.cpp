@@ -19,6 +19,7 @@ struct SplitCase {
     const char* parts;
     const char* pricing;
     schema::SplitRule rule;
+    const char* cardSurcharge = nullptr;  // per cent, paid by card
 };
 
 class SplitOfAnEarlierInvoice : public ::testing::TestWithParam<SplitCase> {};
@@ -32,7 +33,8 @@ TEST_P(SplitOfAnEarlierInvoice, GivesThePartsOfWhatItBilledAndTheRateItBilledThe
     in.rowsNet = a(c.rowsNet);
     in.taxCode = QLatin1String(c.taxCode);
     in.carriageTaxCode = QLatin1String(c.carriageTaxCode);
-    in.paymentType = QStringLiteral("Account");
+    in.paymentType = c.cardSurcharge ? QStringLiteral("Credit Card") : QStringLiteral("Account");
+    in.surchargePercent = c.cardSurcharge ? a(c.cardSurcharge) : Money();
     in.carriage = a(c.carriage);
     in.orderNet = a(c.orderNet);
     in.orderTax = a(c.orderTax);
@@ -53,14 +55,31 @@ using R = schema::SplitRule;
 INSTANTIATE_TEST_SUITE_P(
     Rules, SplitOfAnEarlierInvoice,
     ::testing::Values(
-        SplitCase{"CarriageOnACodeOfItsOwn", "130.00", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
-                  "100.00 20.00 10.00 0.00 0.00 0.00", "T1 20 T0 0", R::Repriced},
-        // Billed at T1, saved with T0 since: the order's codes no longer give what it billed.
+        // Billed at T1 (20 %), saved with T0 since: the order's codes no longer give what it billed.
         SplitCase{"CodesChangedSinceItBilled", "132.00", "100.00", "T0", "T0", "10.00", "100.00", "0.00",
-                  "100.00 20.00 10.00 2.00 0.00 0.00", "T1 20 T1 20", R::Repriced},
+                  "100.00 20.00 10.00 2.00 0.00 0.00", "T1 20 T1 20", R::OneRate},
         // Billed at 15 % before T1 was set to 20 %: goods and carriage share the order's code.
         SplitCase{"RateChangedSinceItBilled", "126.50", "100.00", "T1", "T1", "10.00", "100.00", "15.00",
-                  "100.00 15.00 10.00 1.50 0.00 0.00", "T1 15 T1 15", R::RateFound},
+                  "100.00 15.00 10.00 1.50 0.00 0.00", "T1 15 T1 15", R::OneRate},
+        // Billed at T1 while it was 15 %, the goods saved with T0 since: 15 % is no code's rate now,
+        // and the nearest that charges VAT is T1's, never T0 beside VAT.
+        SplitCase{"RecodedAndRateChangedSince", "124.20", "100.00", "T0", "T1", "8.00", "100.00", "0.00",
+                  "100.00 15.00 8.00 1.20 0.00 0.00", "T1 15 T1 15", R::OneRate},
+        // One rate for both before a carriage code of its own: 16 % goods beside 5 % carriage
+        // reproduce it too.
+        SplitCase{"OneRateBeforeACarriageOnItsOwnCode", "126.50", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
+                  "100.00 15.00 10.00 1.50 0.00 0.00", "T1 15 T1 15", R::OneRate},
+        // 2 % of 126.50 is 2.53, with 0.44 VAT at 17.5 %.
+        SplitCase{"ByCardAtARateChangedSince", "129.47", "100.00", "T1", "T1", "10.00", "100.00", "20.00",
+                  "100.00 15.00 10.00 1.50 2.97 0.44", "T1 15 T1 15", R::OneRate, "2"},
+        // 0.09 VAT on 0.50 is every rate from 17 % to 18.9 %: the whole one nearest the middle.
+        SplitCase{"SeveralRatesFit", "0.59", "0.50", "T1", "T1", "0", "0.50", "0.10",
+                  "0.50 0.09 0.00 0.00 0.00 0.00", "T1 18 T1 18", R::OneRate},
+        // Rows below nothing: the rates are tried one by one rather than by halving.
+        SplitCase{"RowsBelowNothing", "-115.00", "-100.00", "T1", "T1", "0", "-100.00", "-15.00",
+                  "-100.00 -15.00 0.00 0.00 0.00 0.00", "T1 15 T1 15", R::OneRate},
+        SplitCase{"CarriageOnACodeOfItsOwn", "130.00", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
+                  "100.00 20.00 10.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
         // Given its order's gross when billed figures were first kept; no rows of its own.
         SplitCase{"OrderFiguresAddUp", "60.00", "0", "T1", "T1", "0", "50.00", "10.00",
                   "50.00 10.00 0.00 0.00 0.00 0.00", "T1 20 T1 20", R::OrderFigures},

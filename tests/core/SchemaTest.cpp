@@ -607,7 +607,8 @@ TEST(Schema, AnUpgradeGivesEachReleasedOrderLineABarcodeOfItsOwn)
 }
 
 // Billings made before each kept its own rates take the rates of their invoice, the only ones
-// they were priced at; an invoice that never priced a billing leaves them empty.
+// they were priced at, but one that charged no surcharge was surcharged at no percentage; an
+// invoice that never priced a billing leaves them empty.
 TEST(Schema, AnEarlierBillingKeepsTheRatesOfItsInvoice)
 {
     TestDatabase t(false);
@@ -618,7 +619,9 @@ TEST(Schema, AnEarlierBillingKeepsTheRatesOfItsInvoice)
     const qint64 unpriced = rows.insert("invoice", {{"Sales_Order_No", 2}, {"Status", "Complete"}});
     const qint64 billings[] = {rows.insert("invoice_billing", {{"Invoice_No", priced}, {"Goods_Net", "10.03"}}),
                                rows.insert("invoice_billing", {{"Invoice_No", priced}, {"Goods_Net", "9.99"}}),
-                               rows.insert("invoice_billing", {{"Invoice_No", unpriced}, {"Goods_Net", "1.00"}})};
+                               rows.insert("invoice_billing", {{"Invoice_No", unpriced}, {"Goods_Net", "1.00"}}),
+                               rows.insert("invoice_billing", {{"Invoice_No", priced}, {"Goods_Net", "5.00"}, {"Surcharge", "0.15"}}),
+                               rows.insert("invoice_billing", {{"Invoice_No", priced}, {"Goods_Net", "5.00"}, {"Surcharge", "0"}})};
 
     ASSERT_TRUE(schema::migrate(t.db()).ok());
     auto rates = [&](qint64 billing) {
@@ -632,6 +635,8 @@ TEST(Schema, AnEarlierBillingKeepsTheRatesOfItsInvoice)
     EXPECT_EQ(rates(billings[0]), "17.50 0.00 2.50");
     EXPECT_EQ(rates(billings[1]), "17.50 0.00 2.50");
     EXPECT_EQ(rates(billings[2]), "- - -");
+    EXPECT_EQ(rates(billings[3]), "17.50 0.00 2.50");
+    EXPECT_EQ(rates(billings[4]), "17.50 0.00 0.00");
 }
 
 TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)

@@ -34,9 +34,9 @@ Status followKeys(Database& db)
 
 }  // namespace
 
-Result<PreviousBooks> loadPreviousBooks(Database& db, PreviousDay day)
+Result<PreviousBooks> loadPreviousBooks(Database& db, const QString& name)
 {
-    QFile f(day == PreviousDay::Returns ? QStringLiteral(ORVANTA_PREVIOUS_RETURNS) : QStringLiteral(ORVANTA_PREVIOUS_BOOKS));
+    QFile f(QStringLiteral(ORVANTA_PREVIOUS_BOOKS "/%1.json").arg(name));
     if (!f.open(QIODevice::ReadOnly))
         return failure(f.fileName() + QStringLiteral(" cannot be read"));
     const QJsonObject books = QJsonDocument::fromJson(f.readAll()).object();

@@ -16,7 +16,10 @@ struct PreviousBooks {
     // The returns, by their names in the generator (LINEBACK, UNITOPEN, ...).
     QMap<QString, qint64> returns;
 };
-// The books of a small office's day (previous-books.json), or of the returns of a sale
+// The books of tests/upgrade/<name>.json: a small office's day (previous-books.json), its
+// orders recoded after billing (previous-books-recoded.json), the returns of a sale
 // (previous-returns.json).
-enum class PreviousDay { Office, Returns };
-Result<PreviousBooks> loadPreviousBooks(Database& db, PreviousDay day = PreviousDay::Office);
+inline const QString kPreviousBooks = QStringLiteral("previous-books");
+// The returns of a sale (previous-returns.json).
+inline const QString kPreviousReturns = QStringLiteral("previous-returns");
+Result<PreviousBooks> loadPreviousBooks(Database& db, const QString& name = kPreviousBooks);

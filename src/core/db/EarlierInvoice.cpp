@@ -1,6 +1,8 @@
 #include "core/db/EarlierInvoice.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <tuple>
 
 namespace schema {
 
@@ -10,11 +12,6 @@ namespace {
 
 // The card surcharge's VAT was always 17.5 %, whatever the settings said.
 constexpr qint64 kSurchargeVatUnits = 175000;
-
-struct Rated {
-    QString code;
-    Money rate;
-};
 
 struct Totals {
     Money net, tax, carriage, carriageTax, surcharge, surchargeTax, gross;
@@ -53,145 +50,224 @@ std::optional<Totals> earlierTotals(Money net, Money carriage, Money goodsRate, 
 }
 
 bool sameCode(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool isCard(const QString& paymentType) { return paymentType.contains(QLatin1String("CREDIT"), Qt::CaseInsensitive); }
 
-// The rates a code could have been billed at: the order's own code as the settings rate it now,
-// then every other code of the settings, then no tax at all when no code rates it.
-QVector<Rated> ratesToTry(const QString& orderCode, const QVector<TaxCodeRate>& codes)
+// ---- the rate that reproduces a figure
+
+constexpr int kMostTenths = 1000;  // 100 %
+
+Money tenthsRate(int tenths) { return *Money::fromUnits(qint64(tenths) * (Money::kScale / 10)); }
+
+// A whole per cent before a half, a half before any other tenth.
+int roundness(int tenths) { return tenths % 10 == 0 ? 0 : tenths % 5 == 0 ? 1 : 2; }
+
+// The likeliest rate at which `valueAt` gives `wanted`: the first of `listed` that does; else,
+// of the tenths of a per cent from 0 to 100 that do, the roundest, nearest the middle of them
+// (where the rate the earlier version applied most likely lay), of two as near the lower.
+// `rising`: the value never falls as the rate rises (no amount in it is below nothing), so the
+// tenths that give `wanted` are one run, found by halving; otherwise each tenth is tried.
+template <class ValueAt>
+std::optional<Money> likeliestRate(const ValueAt& valueAt, Money wanted, const QVector<Money>& listed, bool rising)
 {
-    QVector<Rated> out;
-    if (orderCode.isEmpty())
-        out.append({QString(), Money()});
-    for (const TaxCodeRate& c : codes)
-        if (!orderCode.isEmpty() && sameCode(c.code, orderCode))
-            out.append({c.code, c.rate});
-    bool zero = orderCode.isEmpty();
-    for (const TaxCodeRate& c : codes) {
-        if (sameCode(c.code, orderCode))
-            continue;
-        out.append({c.code, c.rate});
-        zero = zero || c.rate.isZero();
+    for (const Money& rate : listed)
+        if (valueAt(rate) == MaybeMoney(wanted))
+            return rate;
+    QVector<int> candidates;
+    int low = 0, high = 0;  // the tenths that give `wanted` lie in [low, high)
+    if (rising) {
+        // The first tenth whose value is past `wanted`, or at it when `orAt`; a value out of
+        // range is past everything.
+        const auto firstPast = [&](bool orAt) {
+            int lo = 0, hi = kMostTenths + 1;
+            while (lo < hi) {
+                const int mid = (lo + hi) / 2;
+                const MaybeMoney v = valueAt(tenthsRate(mid));
+                if (!v || *v > wanted || (orAt && *v == wanted))
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            return lo;
+        };
+        low = firstPast(true);
+        high = firstPast(false);
+        if (low >= high)
+            return std::nullopt;
+        // Of each roundness, the two nearest the middle of the run.
+        const int twiceMiddle = low + high - 1;
+        for (int step : {10, 5, 1}) {
+            const int below = twiceMiddle / (2 * step) * step;
+            for (int t : {below, below + step})
+                if (t >= low && t < high)
+                    candidates.append(t);
+        }
+    } else {
+        for (int t = 0; t <= kMostTenths; ++t)
+            if (valueAt(tenthsRate(t)) == MaybeMoney(wanted))
+                candidates.append(t);
+        if (candidates.isEmpty())
+            return std::nullopt;
+        low = candidates.first();
+        high = candidates.last() + 1;
     }
-    if (!zero)
-        out.append({QString(), Money()});
+    const int twiceMiddle = low + high - 1;
+    const auto likelier = [&](int a, int b) {
+        return std::tuple(roundness(a), std::abs(2 * a - twiceMiddle), a) <
+               std::tuple(roundness(b), std::abs(2 * b - twiceMiddle), b);
+    };
+    return tenthsRate(*std::min_element(candidates.begin(), candidates.end(), likelier));
+}
+
+// ---- the codes
+
+struct Rated {
+    QString code;
+    Money rate;
+};
+
+// What the settings rate `code` now: no code is no tax; nullopt for a code they do not list.
+std::optional<Money> rateNow(const QString& code, const QVector<TaxCodeRate>& codes)
+{
+    if (code.isEmpty())
+        return Money();
+    for (const TaxCodeRate& c : codes)
+        if (sameCode(c.code, code))
+            return c.rate;
+    return std::nullopt;
+}
+
+// The rates the settings list now, `code`'s own first, then no tax.
+QVector<Money> listedRates(const QString& code, const QVector<TaxCodeRate>& codes)
+{
+    QVector<Money> out;
+    if (const auto own = rateNow(code, codes))
+        out.append(*own);
+    for (const TaxCodeRate& c : codes)
+        if (!out.contains(c.rate))
+            out.append(c.rate);
+    if (!out.contains(Money()))
+        out.append(Money());
     return out;
 }
 
-BilledSplit fromTotals(const Totals& t, const Rated& goods, const Rated& carriage, const EarlierInvoice& in,
-                       SplitRule rule)
+// The code a billing at `rate` is given. The books keep no code a billing was made at, only
+// what each code rates now: the order's own code where it rates `rate` now, else a code that
+// does (the first listed), else the code whose rate now is nearest (the order's own of two as
+// near, else the first listed). A code at 0 % is never given beside VAT: the ledger would take
+// the goods for zero-rated. No tax with no code at 0 % is no code, and so is VAT where no code
+// charges any.
+QString codeFor(Money rate, const QString& orderCode, const QVector<TaxCodeRate>& codes)
 {
-    BilledSplit s;
-    s.goodsNet = t.net;
-    s.goodsTax = t.tax;
-    s.carriageNet = t.carriage;
-    s.carriageTax = t.carriageTax;
-    s.surcharge = t.surcharge;
-    s.surchargeTax = t.surchargeTax;
-    s.taxCode = goods.code;
-    s.taxRate = goods.rate;
-    s.carriageTaxCode = carriage.code;
-    s.carriageTaxRate = carriage.rate;
-    s.paymentType = in.paymentType;
-    s.surchargePercent = in.surchargePercent;
-    s.rule = rule;
-    return s;
-}
-
-bool isCard(const QString& paymentType) { return paymentType.contains(QLatin1String("CREDIT"), Qt::CaseInsensitive); }
-
-// Repriced: the codes at the rates the settings hold. Several may reproduce Billed (a carriage
-// of nothing is billed alike at every rate): the one closest to the order's own codes wins.
-std::optional<BilledSplit> repriced(const EarlierInvoice& in, const QVector<Rated>& goods,
-                                    const QVector<Rated>& carriage)
-{
-    const bool oneCode = sameCode(in.taxCode, in.carriageTaxCode);
-    std::optional<BilledSplit> best;
-    int bestScore = 0;
-    for (int g = 0; g < goods.size(); ++g)
-        for (int c = 0; c < carriage.size(); ++c) {
-            const auto t = earlierTotals(in.rowsNet, in.carriage, goods[g].rate, carriage[c].rate,
-                                         isCard(in.paymentType), in.surchargePercent);
-            if (!t || t->gross != in.billed)
-                continue;
-            const int score = (g != 0) + (c != 0) + (oneCode && !sameCode(goods[g].code, carriage[c].code));
-            if (!best || score < bestScore) {
-                best = fromTotals(*t, goods[g], carriage[c], in, SplitRule::Repriced);
-                bestScore = score;
-            }
+    if (rateNow(orderCode, codes) == rate)
+        return orderCode;
+    const TaxCodeRate* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const TaxCodeRate& c : codes) {
+        if (c.rate.isZero() && !rate.isZero())
+            continue;
+        const qint64 distance = std::abs(c.rate.units() - rate.units());
+        if (!nearest || distance < nearestDistance || (distance == nearestDistance && sameCode(c.code, orderCode))) {
+            nearest = &c;
+            nearestDistance = distance;
         }
-    return best;
-}
-
-// Rates in tenths of a per cent from 0 to 100, the whole ones first, then the halves, then the
-// rest, each nearest `near` first; the first that `fits` wins.
-template <class Fits>
-std::optional<Money> roundestRate(Money near, Fits fits)
-{
-    std::optional<Money> best;
-    int bestRank = 0;
-    qint64 bestDistance = 0;
-    for (qint64 tenths = 0; tenths <= 1000; ++tenths) {
-        const Money rate = *Money::fromUnits(tenths * Money::kScale / 10);
-        const int rank = tenths % 10 == 0 ? 0 : tenths % 5 == 0 ? 1 : 2;
-        const qint64 distance = std::abs(rate.units() - near.units());
-        if (best && (rank > bestRank || (rank == bestRank && distance >= bestDistance)))
-            continue;
-        if (!fits(rate))
-            continue;
-        best = rate;
-        bestRank = rank;
-        bestDistance = distance;
     }
-    return best;
+    if (!nearest || (rate.isZero() && nearestDistance != 0))
+        return QString();
+    return nearest->code;
 }
 
-// The code the settings give `rate` now, else the order's.
-Rated codeFor(Money rate, const QString& orderCode, const QVector<TaxCodeRate>& codes)
-{
-    for (const TaxCodeRate& c : codes)
-        if (sameCode(c.code, orderCode) && c.rate == rate)
-            return {c.code, rate};
-    for (const TaxCodeRate& c : codes)
-        if (c.rate == rate)
-            return {c.code, rate};
-    return {orderCode, rate};
-}
+// ---- the rules
 
-// RateFound: the goods rate changed in the settings after the invoice billed. One order code for
-// goods and carriage moves both; a carriage code of its own is tried at the settings' rates.
-std::optional<BilledSplit> rateFound(const EarlierInvoice& in, const QVector<Rated>& goods,
-                                     const QVector<Rated>& carriage, const QVector<TaxCodeRate>& codes)
+// What every rule works from: the invoice, the settings' codes and the rates they list.
+struct Search {
+    const EarlierInvoice& in;
+    const QVector<TaxCodeRate>& codes;
+    bool card = false;
+    bool oneCode = false;  // the order bills goods and carriage at one code
+    Money goodsNow, carriageNow;  // the order's codes' rates now (no tax for a code not listed)
+    QVector<Money> goodsListed, carriageListed;
+
+    Search(const EarlierInvoice& invoice, const QVector<TaxCodeRate>& settings)
+        : in(invoice), codes(settings), card(isCard(invoice.paymentType)),
+          oneCode(sameCode(invoice.taxCode, invoice.carriageTaxCode)),
+          goodsNow(rateNow(invoice.taxCode, settings).value_or(Money())),
+          carriageNow(rateNow(invoice.carriageTaxCode, settings).value_or(Money())),
+          goodsListed(listedRates(invoice.taxCode, settings)), carriageListed(listedRates(invoice.carriageTaxCode, settings))
+    {
+    }
+
+    std::optional<Totals> totals(Money goodsRate, Money carriageRate) const
+    {
+        return earlierTotals(in.rowsNet, in.carriage, goodsRate, carriageRate, card, in.surchargePercent);
+    }
+    // Billed rises with the goods rate while the rows and the card surcharge are not below nothing.
+    bool risesWithGoodsRate() const { return in.rowsNet >= Money() && (!card || in.surchargePercent >= Money()); }
+
+    Rated goodsAt(Money rate) const { return {codeFor(rate, in.taxCode, codes), rate}; }
+    // A carriage of nothing is billed alike at every rate: it goes with the goods when the order
+    // has one code for both, and otherwise keeps its own code at the rate the settings give it.
+    Rated carriageAt(Money rate, const Rated& goods) const
+    {
+        if (!in.carriage.isZero())
+            return {codeFor(rate, in.carriageTaxCode, codes), rate};
+        if (oneCode)
+            return goods;
+        return {codeFor(carriageNow, in.carriageTaxCode, codes), carriageNow};
+    }
+
+    BilledSplit split(const Totals& t, const Rated& goods, const Rated& carriage, SplitRule rule) const
+    {
+        BilledSplit s;
+        s.goodsNet = t.net;
+        s.goodsTax = t.tax;
+        s.carriageNet = t.carriage;
+        s.carriageTax = t.carriageTax;
+        s.surcharge = t.surcharge;
+        s.surchargeTax = t.surchargeTax;
+        s.taxCode = goods.code;
+        s.taxRate = goods.rate;
+        s.carriageTaxCode = carriage.code;
+        s.carriageTaxRate = carriage.rate;
+        s.paymentType = in.paymentType;
+        s.surchargePercent = in.surchargePercent;
+        s.rule = rule;
+        return s;
+    }
+};
+
+// OneRate: goods and carriage were billed at one rate, whatever their codes are now: an order
+// recoded after billing, a rate changed in the settings since, or both.
+std::optional<BilledSplit> oneRate(const Search& s)
 {
-    const bool oneCode = sameCode(in.taxCode, in.carriageTaxCode);
-    std::optional<BilledSplit> found;
-    const auto fits = [&](Money rate) {
-        for (int c = 0; c < (oneCode ? 1 : carriage.size()); ++c) {
-            const Money carriageRate = oneCode ? rate : carriage[c].rate;
-            const auto t = earlierTotals(in.rowsNet, in.carriage, rate, carriageRate, isCard(in.paymentType),
-                                         in.surchargePercent);
-            if (t && t->gross == in.billed) {
-                const Rated g = codeFor(rate, in.taxCode, codes);
-                found = fromTotals(*t, g, oneCode ? Rated{g.code, rate} : carriage[c], in, SplitRule::RateFound);
-                return true;
-            }
-        }
-        return false;
+    const auto grossAt = [&](Money rate) {
+        const auto t = s.totals(rate, rate);
+        return t ? MaybeMoney(t->gross) : std::nullopt;
     };
-    // The best rate is the last that fitted.
-    if (!roundestRate(goods.value(0).rate, fits))
+    const bool rising = s.risesWithGoodsRate() && s.in.carriage >= Money();
+    const auto rate = likeliestRate(grossAt, s.in.billed, s.goodsListed, rising);
+    if (!rate)
         return std::nullopt;
-    return found;
+    const Rated goods = s.goodsAt(*rate);
+    return s.split(*s.totals(*rate, *rate), goods, s.carriageAt(*rate, goods), SplitRule::OneRate);
 }
 
-// The rate at which `net` gave `tax`: one of the codes' rates, else the roundest that does.
-Rated rateOf(Money net, Money tax, const QVector<Rated>& tried, const QString& orderCode,
-             const QVector<TaxCodeRate>& codes)
+// TwoRates: the carriage on a code of its own, at a rate the settings list now (its own code's
+// first) or at none, and the goods at the rate that makes up the rest of Billed.
+std::optional<BilledSplit> twoRates(const Search& s)
 {
-    for (const Rated& r : tried)
-        if (moneyAtRate(net, r.rate) == MaybeMoney(tax))
-            return r;
-    if (const auto rate = roundestRate(tried.value(0).rate, [&](Money r) { return moneyAtRate(net, r) == MaybeMoney(tax); }))
-        return codeFor(*rate, orderCode, codes);
-    return tried.value(0);
+    if (s.in.carriage.isZero())  // no carriage rate bills it otherwise than OneRate did
+        return std::nullopt;
+    for (const Money& carriageRate : s.carriageListed) {
+        const auto grossAt = [&](Money rate) {
+            const auto t = s.totals(rate, carriageRate);
+            return t ? MaybeMoney(t->gross) : std::nullopt;
+        };
+        if (const auto rate = likeliestRate(grossAt, s.in.billed, s.goodsListed, s.risesWithGoodsRate())) {
+            const Rated goods = s.goodsAt(*rate);
+            return s.split(*s.totals(*rate, carriageRate), goods, s.carriageAt(carriageRate, goods), SplitRule::TwoRates);
+        }
+    }
+    return std::nullopt;
 }
 
 // `amount` × numerator / denominator to the nearest ten-thousandth (an exact half away from
@@ -206,28 +282,34 @@ Money share(Money amount, qint64 numerator, qint64 denominator)
     return roundCurrency(Money::fromUnits(static_cast<qint64>(q)), 2).value_or(Money());
 }
 
-// OrderFigures: an invoice given its order's gross when the billed figure was first kept.
-std::optional<BilledSplit> orderFigures(const EarlierInvoice& in, const QVector<Rated>& goods,
-                                        const QVector<Rated>& carriage, const QVector<TaxCodeRate>& codes)
+// OrderFigures: an invoice given its order's gross when the billed figure was first kept; the
+// rates are those at which the order's net and carriage give its VAT.
+std::optional<BilledSplit> orderFigures(const Search& s)
 {
+    const EarlierInvoice& in = s.in;
     const MaybeMoney sum = MaybeMoney(in.orderNet) + in.orderTax + in.carriage + in.orderCarriageTax + in.orderSurcharge;
     if (!sum || *sum != in.billed)
         return std::nullopt;
-    Totals t{in.orderNet, in.orderTax, in.carriage, in.orderCarriageTax, in.orderSurcharge,
-             share(in.orderSurcharge, 7, 47), in.billed};
-    return fromTotals(t, rateOf(in.orderNet, in.orderTax, goods, in.taxCode, codes),
-                      rateOf(in.carriage, in.orderCarriageTax, carriage, in.carriageTaxCode, codes), in,
-                      SplitRule::OrderFigures);
+    const auto rateOf = [](Money net, Money tax, const QVector<Money>& listed, Money otherwise) {
+        const auto vatAt = [&](Money rate) { return moneyAtRate(net, rate); };
+        return likeliestRate(vatAt, tax, listed, net >= Money()).value_or(otherwise);
+    };
+    const Totals t{in.orderNet, in.orderTax, in.carriage, in.orderCarriageTax, in.orderSurcharge,
+                   share(in.orderSurcharge, 7, 47), in.billed};
+    const Rated goods = s.goodsAt(rateOf(in.orderNet, in.orderTax, s.goodsListed, s.goodsNow));
+    return s.split(t, goods, s.carriageAt(rateOf(in.carriage, in.orderCarriageTax, s.carriageListed, s.carriageNow), goods),
+                   SplitRule::OrderFigures);
 }
 
 // Remainder: every billing carried the order's carriage, so it is taken at the order's rate and
 // the rest is goods with their VAT taken out at the order's rate. A Billed smaller than the
-// carriage is goods alone.
-BilledSplit remainder(const EarlierInvoice& in, const QVector<Rated>& goods, const QVector<Rated>& carriage)
+// carriage is goods alone. No surcharge is found in it.
+BilledSplit remainder(const Search& s)
 {
+    const EarlierInvoice& in = s.in;
     Totals t;
     t.gross = in.billed;
-    const MaybeMoney carriageTax = moneyAtRate(in.carriage, carriage.value(0).rate);
+    const MaybeMoney carriageTax = moneyAtRate(in.carriage, s.carriageNow);
     MaybeMoney rest = MaybeMoney(in.billed) - in.carriage - carriageTax;
     if (rest && carriageTax && *rest >= Money()) {
         t.carriage = in.carriage;
@@ -236,25 +318,24 @@ BilledSplit remainder(const EarlierInvoice& in, const QVector<Rated>& goods, con
         rest = in.billed;
     }
     const qint64 hundred = 100 * Money::kScale;
-    const Money rate = goods.value(0).rate;
-    t.tax = share(*rest, rate.units(), hundred + rate.units());
+    t.tax = share(*rest, s.goodsNow.units(), hundred + s.goodsNow.units());
     t.net = (rest - t.tax).value_or(Money());
-    return fromTotals(t, goods.value(0), carriage.value(0), in, SplitRule::Remainder);
+    const Rated goods = s.goodsAt(s.goodsNow);
+    return s.split(t, goods, s.carriageAt(s.carriageNow, goods), SplitRule::Remainder);
 }
 
 }  // namespace
 
 BilledSplit splitEarlierInvoice(const EarlierInvoice& in, const QVector<TaxCodeRate>& codes)
 {
-    const QVector<Rated> goods = ratesToTry(in.taxCode, codes);
-    const QVector<Rated> carriage = ratesToTry(in.carriageTaxCode, codes);
-    if (auto s = repriced(in, goods, carriage))
-        return *s;
-    if (auto s = rateFound(in, goods, carriage, codes))
-        return *s;
-    if (auto s = orderFigures(in, goods, carriage, codes))
-        return *s;
-    return remainder(in, goods, carriage);
+    const Search s(in, codes);
+    if (auto found = oneRate(s))
+        return *found;
+    if (auto found = twoRates(s))
+        return *found;
+    if (auto found = orderFigures(s))
+        return *found;
+    return remainder(s);
 }
 
 }  // namespace schema

@@ -10,9 +10,10 @@
 // its `Billed` is made of. That version billed an invoice by working out, at each hand-over or
 // despatch that added to it, the totals of every row it had (goods), the order's carriage and
 // the card surcharge at the order's codes as the settings then rated them, and keeping the
-// gross as `Billed`; no part was kept. What the database still holds of that billing is the
-// invoice's rows (never changed after they were billed), the order's pricing as it was last
-// saved and the codes' rates as the settings hold them now.
+// gross as `Billed`; no part was kept, nor the codes or rates it billed at. What the database
+// still holds of that billing is the invoice's rows (never changed after they were billed), the
+// order's pricing as it was last saved (its codes may have changed since) and the codes' rates
+// as the settings hold them now (a rate may have changed since).
 namespace schema {
 
 struct TaxCodeRate {
@@ -30,10 +31,14 @@ struct EarlierInvoice {
     Money orderNet, orderTax, orderCarriageTax, orderSurcharge;
 };
 
-// How the parts were told apart.
+// How the parts were told apart, in the order the rules are tried. A rule that finds a rate
+// tries the rates the settings list now (the order's own code's first), then no tax, then every
+// tenth of a per cent from 0 to 100; where several reproduce Billed, the likeliest wins: a listed
+// one, else a whole per cent before a half and a half before any other tenth, each nearest the
+// middle of the rates that reproduce it, and of two as near the lower.
 enum class SplitRule {
-    Repriced,      // its rows, the order's carriage and surcharge at the codes' rates reproduce Billed
-    RateFound,     // the same at the one rate that reproduces Billed (changed in the settings since)
+    OneRate,       // its rows, the order's carriage and surcharge, goods and carriage at one rate
+    TwoRates,      // the same with the carriage at a rate the settings list now, or at none
     OrderFigures,  // the order's stored figures add up to Billed (billed before invoices kept Billed)
     Remainder,     // nothing reproduces Billed: carriage at the order's rate, the rest goods
 };
@@ -42,10 +47,11 @@ struct BilledSplit {
     Money goodsNet, goodsTax, carriageNet, carriageTax;
     Money surcharge;  // with its VAT
     Money surchargeTax;
-    // The pricing it was billed at, which the invoice keeps for what it bills later.
+    // The pricing it was billed at, which the invoice keeps for what it bills later. A rate no
+    // code has now takes the code whose rate now is nearest it, never one at 0 % beside VAT.
     QString taxCode, carriageTaxCode, paymentType;
     Money taxRate, carriageTaxRate, surchargePercent;
-    SplitRule rule = SplitRule::Repriced;
+    SplitRule rule = SplitRule::OneRate;
 };
 
 // The parts of the invoice's `Billed`, which always add up to it. `codes` are the settings' tax

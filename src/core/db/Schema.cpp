@@ -579,7 +579,9 @@ Status step14(Database& db)
 
 // Step 15: each billing keeps the rates it was priced at, so that a later billing at the same
 // rates rounds over what the invoice billed so far. What was billed before took its invoice's
-// rates, the only ones it knew.
+// rates, the only ones it knew, but a billing that charged no surcharge was surcharged at no
+// percentage: an earlier invoice in whose Billed no surcharge was found (EarlierInvoice.h) keeps
+// its card percentage for what it bills later, which surcharges only its own share.
 Status step15(Database& db)
 {
     const QString money = db.dialect().moneyType();
@@ -593,7 +595,7 @@ Status step15(Database& db)
             !s)
             return s;
     }
-    return okStatus();
+    return db.execRaw(QStringLiteral("UPDATE invoice_billing SET Surcharge_Percent = 0 WHERE Surcharge = 0"));
 }
 
 // Step 16: what a return has still to put back is recorded on its own row of the unit

@@ -1,7 +1,9 @@
-// The books of a small office kept by the previous version of the program (schema 12, before
+// The books of small offices kept by the previous version of the program (schema 12, before
 // invoices kept their own figures), made by that version's own windows and written out as the
-// rows of every table. scripts/make-previous-books.sh builds this file against that version and
-// runs it; it is not part of this version's build. The day:
+// rows of every table, one file a day. scripts/make-previous-books.sh builds this file against
+// that version and runs it; it is not part of this version's build.
+//
+// previous-books.json, a day that ends with T1 at 20 %, as it began:
 //   ONEGO     five cables, carriage 12.50, despatched in one go; exported; paid
 //   CARD      three cables, carriage 5.00, paid by card (2 % surcharge); exported
 //   DIRECT    a lead (direct) and two cables, carriage 8.00: the lead billed at the hand-over, the
@@ -13,8 +15,15 @@
 //             order saved with T0
 //   RETAXED   four cables handed over at T1 = 20 %, completed after T1 became 17.5 %
 //   LOWRATE   two cables taken and despatched while T1 was 17.5 %
+//   CARDRATE  DIRECT paid by card (2 %), handed over while T1 was 17.25 %
 // T1 is back at 20 % at the end of the day.
-// The returns of a sale, kept apart (ReturnsOfASale, written to previous-returns.json): each
+//
+// previous-books-recoded.json, a day that ends with T1 at 17.5 %:
+//   DIRECT    DIRECT's lead and carriage billed at the hand-over at T1 = 20 %; the despatch
+//             cancelled and the order saved with the goods at T0, the cables left on it
+//   RECODED   RECODED, billed at T1 = 20 % and saved with T0
+//
+// previous-returns.json (ReturnsOfASale), the returns of a sale: each
 // credited from its return record, some of it put back from the credit note's popup.
 //   LINEBACK       2 of the 5 cables of SOLD, credited, then returned to stock from the note
 //   LINERESTOCKED  1 more of those cables, restocked in the returned-unit window, then credited
@@ -262,9 +271,32 @@ protected:
         windows().unloadForm(kCreditNoteName);
     }
 
-    // Every table's rows as text (null stays null), in key order.
-    void writeBooks(const QString& path)
+    // Another multi-item line of cables, booked in from a purchase order of its own; its batch code.
+    qint64 moreCables()
     {
+        const qint64 po = raisePurchaseOrder({{"CABLES", "BELKIN", "H2", "2M HDMI", "25", "4.50"}});
+        bookInMultiItemLine(po);
+        return number("SELECT MAX(Batch_Code) FROM stock_batch WHERE Multi_Item = 'TRUE'");
+    }
+    // The order saved with other tax codes for its goods and its carriage.
+    void recode(qint64 order, const QString& goods, const QString& carriage)
+    {
+        QWidget* w = reopen(order);
+        choose(w, "cboSalesTax", goods);
+        choose(w, "cboCarrTax", carriage);
+        ui.clear();
+        click(w, "cbtSave");
+        windows().unloadForm(kOrderEditorName);
+        EXPECT_EQ(value("SELECT Tax_Code FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), goods)
+            << ui.messages().join('\n').toStdString();
+        EXPECT_EQ(value("SELECT CarrTax_Code FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), carriage)
+            << ui.messages().join('\n').toStdString();
+    }
+
+    // Every table's rows as text (null stays null), in key order.
+    void writeBooks(const QString& name)
+    {
+        const QString path = qEnvironmentVariable("ORVANTA_PREVIOUS_BOOKS", QStringLiteral(".")) + QLatin1Char('/') + name;
         auto tables = db().selectRaw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
                                                     "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
         ASSERT_TRUE(tables.ok());
@@ -336,26 +368,36 @@ TEST_F(PreviousBooks, ADayOfAnOffice)
 
     handOver(take("RECODED", {{leads, "1"}, {stock.cables, "2"}}, "6.00"));
     cancelDespatch(orders["RECODED"]);
-    {
-        QWidget* w = reopen(orders["RECODED"]);
-        choose(w, "cboSalesTax", QStringLiteral("T0"));
-        choose(w, "cboCarrTax", QStringLiteral("T0"));
-        ui.clear();
-        click(w, "cbtSave");
-        windows().unloadForm(kOrderEditorName);
-        EXPECT_EQ(value("SELECT Tax_Code FROM sales_order WHERE Sales_Order_No = ?", {orders["RECODED"]}).toString(),
-                  "T0")
-            << ui.messages().join('\n').toStdString();
-    }
+    recode(orders["RECODED"], QStringLiteral("T0"), QStringLiteral("T0"));
 
     handOver(take("RETAXED", {{stock.cables, "4"}}));
     retaxT1("17.5");
     completeDespatch(orders["RETAXED"]);
     handOver(take("LOWRATE", {{stock.cables, "2"}}));
     completeDespatch(orders["LOWRATE"]);
+    retaxT1("17.25");
+    handOver(take("CARDRATE", {{leads, "1"}, {moreCables(), "2"}}, "8.00", true));
     retaxT1("20");
 
-    writeBooks(qEnvironmentVariable("ORVANTA_PREVIOUS_BOOKS", QStringLiteral("previous-books.json")));
+    writeBooks(QStringLiteral("previous-books.json"));
+}
+
+TEST_F(PreviousBooks, ADayOfRecodedOrders)
+{
+    ASSERT_FALSE(server) << "the books are made on SQLite";
+    stock = stockUp(1);
+    bookInDirectLine(QStringLiteral("LEAD"), QStringLiteral("100.00"));
+    leads = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'LEAD'");
+
+    handOver(take("DIRECT", {{leads, "1"}, {stock.cables, "2"}}, "8.00"));
+    cancelDespatch(orders["DIRECT"]);
+    recode(orders["DIRECT"], QStringLiteral("T0"), QStringLiteral("T1"));
+    handOver(take("RECODED", {{leads, "1"}, {stock.cables, "2"}}, "6.00"));
+    cancelDespatch(orders["RECODED"]);
+    recode(orders["RECODED"], QStringLiteral("T0"), QStringLiteral("T0"));
+    retaxT1("17.5");
+
+    writeBooks(QStringLiteral("previous-books-recoded.json"));
 }
 
 TEST_F(PreviousBooks, ReturnsOfASale)
@@ -390,7 +432,7 @@ TEST_F(PreviousBooks, ReturnsOfASale)
     credited(returnsMade["LINEOPEN"]);
     EXPECT_EQ(integrityFaults(), QStringList());
 
-    writeBooks(qEnvironmentVariable("ORVANTA_PREVIOUS_RETURNS", QStringLiteral("previous-returns.json")));
+    writeBooks(QStringLiteral("previous-returns.json"));
 }
 
 }  // namespace
