@@ -38,6 +38,20 @@ namespace {
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 15));
 
+// A hand-over on account at T1 (20 %), without carriage.
+sales::HandOverInput onAccount(const QString& customer, const QString& salesPerson)
+{
+    sales::HandOverInput in;
+    in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
+    in.pricing.paymentType = in.paymentType = QStringLiteral("Account");
+    in.pricing.surchargePercent = Money();
+    in.customerNo = customer;
+    in.currency = QStringLiteral("GBP");
+    in.salesPerson = salesPerson;
+    in.defaultTaxCode = QStringLiteral("T1");
+    return in;
+}
+
 enum class Road { UnitCard, OptionsPercent, UnitList, ItemGrid };
 
 struct RoadCase {
@@ -95,15 +109,7 @@ protected:
     }
     qint64 handOver(qint64 on)
     {
-        sales::HandOverInput in;
-        in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
-        in.pricing.paymentType = in.paymentType = QStringLiteral("Account");
-        in.pricing.surchargePercent = Money();
-        in.customerNo = QStringLiteral("OBRIEN");
-        in.currency = QStringLiteral("GBP");
-        in.salesPerson = user().currentUser;
-        in.defaultTaxCode = QStringLiteral("T1");
-        auto r = sales::handOver(db(), user(), on, in, taxes(), kNow);
+        auto r = sales::handOver(db(), user(), on, onAccount(QStringLiteral("OBRIEN"), user().currentUser), taxes(), kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         return r ? r->despatchNo : 0;
     }
@@ -388,14 +394,8 @@ protected:
         ASSERT_TRUE(sales::setCustomer(t.db(), boss, *order, QStringLiteral("C1"), {}, {}).ok());
         for (const char* b : {"L1", "L2"})
             ASSERT_TRUE(sales::allocateUnit(t.db(), *order, QLatin1String(b), *Money::parse(QStringLiteral("249.99"), QLocale::c())).ok());
-        sales::HandOverInput in;
-        in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
-        in.pricing.paymentType = in.paymentType = QStringLiteral("Account");
-        in.pricing.surchargePercent = Money();
-        in.customerNo = QStringLiteral("C1");
-        in.currency = QStringLiteral("GBP");
-        in.salesPerson = boss.currentUser;
-        auto handed = sales::handOver(t.db(), boss, *order, in, sales::TaxTable{{"T1", *Money::fromInt(20)}}, kNow);
+        auto handed = sales::handOver(t.db(), boss, *order, onAccount(QStringLiteral("C1"), boss.currentUser),
+                                      sales::TaxTable{{"T1", *Money::fromInt(20)}}, kNow);
         ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
         despatchNo = handed->despatchNo;
         ASSERT_TRUE(despatch::markPicked(t.db(), boss, false, despatchNo, 0, {units["L1"]}).ok());
