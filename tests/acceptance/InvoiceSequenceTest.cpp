@@ -1,14 +1,18 @@
 // A business day played at random through the rules: orders taken, changed, saved with other
 // codes, carriage or payment type, handed over, cancelled and handed over again, despatched whole
-// or in parts, invoices paid at any point, returns credited, credit notes written, transactions
-// exported, while the tax rates are changed and codes removed and put back in the settings. After
+// or in parts, invoices paid at any point, units re-priced on the unit card, by the unit list's
+// Update of their line and by Options' percentage, part of an invoice returned and credited in
+// several credits, credit notes written, transactions exported, while the tax rates are changed
+// and codes removed and put back in the settings. After
 // every step the books must still add up: each customer's balance is the opening balance less
 // what the invoices billed, plus what Paid settled and what the credit notes gave back; every
 // invoice's figures add up to what it billed, and its window, list and printout show them; nothing
 // billed before has changed; every invoice row is billed once; what the exports sent for an
 // invoice and what it still has to send make what it billed; every stock line's counters equal a
 // count of its stock; no invoice lacks its rows or names a despatch that is gone; every unit an
-// invoice bills was sent, is still on the order or came back on a return.
+// invoice bills was sent, is still on the order or came back on a return; every returned unit was
+// credited at the price its invoice billed it at, and the credits of an invoice never gave back
+// more goods VAT than it charged at that rate.
 //
 // The steps are drawn from a seed, printed with every failure: ORVANTA_SEQUENCE_SEED replays
 // one, ORVANTA_SEQUENCE_STEPS plays longer days (scripts/races.sh plays many); CI plays a short
@@ -32,8 +36,11 @@
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
 #include "sales/rules/SalesOrders.h"
+#include "settings/rules/Financial.h"
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/StockMovements.h"
+#include "stock/rules/UnitActions.h"
 #include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
@@ -92,6 +99,7 @@ protected:
     QMap<qint64, QVector<QVariant>> billed;    // every billing as it stood after the last step
     QSet<qint64> touched;                      // invoices whose figures the last step changed
     int billedAfterPaid = 0;                   // steps that billed more on an invoice paid before
+    int billedPriceKept = 0;                   // unit card re-pricings refused for a billed unit
     QTemporaryDir files;
     QString trail;                             // the steps so far, for the failure message
 
@@ -425,18 +433,89 @@ protected:
         header.customerNo = customerOfOrder(order);
         header.salesOrderNo = order;
         EXPECT_TRUE(returns::saveHeader(t.db(), *returnNo, header).ok());
-        returns::BookingRequest booking;
-        booking.returnNo = *returnNo;
-        booking.barcode = value("Barcode_No").toString();
-        if (value("Multi_Item").toString() == QLatin1String("TRUE"))
-            booking.quantity = 1;
-        auto booked = returns::bookUnit(t.db(), booking);
-        EXPECT_TRUE(booked.ok()) << booked.error().description.toStdString();
-        if (!booked || !booked->ok())
-            return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
+        // Part of the invoice comes back: the unit, and now and then another of the same sale.
+        QList<qint64> back{*unit};
+        if (random.bounded(3u) == 0)
+            if (const auto more = any(QStringLiteral(
+                    "SELECT r.id FROM released_items r WHERE r.Sales_Order_No = ? AND r.id <> ? AND r.Status = 'Sold' "
+                    "AND NOT EXISTS (SELECT 1 FROM returned_items x WHERE x.Barcode_No = r.Barcode_No)"),
+                                      {order, *unit}))
+                back << *more;
+        QStringList booked;
+        for (qint64 id : back) {
+            const auto of = [&](const char* column) {
+                return rows.valueOf(QStringLiteral("released_items"), QStringLiteral("id"), id, QLatin1String(column));
+            };
+            returns::BookingRequest booking;
+            booking.returnNo = *returnNo;
+            booking.barcode = of("Barcode_No").toString();
+            if (of("Multi_Item").toString() == QLatin1String("TRUE"))
+                booking.quantity = 1;
+            auto done = returns::bookUnit(t.db(), booking);
+            EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
+            if (!done || !done->ok())
+                return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
+            booked << booking.barcode;
+        }
         auto credit = returns::creditReturn(t.db(), user, taxes(), *returnNo, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
-        return QStringLiteral("return %1 of %2 credited").arg(*returnNo).arg(booking.barcode);
+        return QStringLiteral("return %1 of %2 credited").arg(*returnNo).arg(booked.join(QStringLiteral(", ")));
+    }
+
+    // ---- re-pricing: each road leaves alone a unit its order's invoice lists
+
+    QString newPrice() { return inLocale(kUnitPrices[random.bounded(quint32(std::size(kUnitPrices)))]); }
+
+    // The unit card's Update of a unit of the units' line, in stock or on an order, with a new price.
+    QString repriceUnit()
+    {
+        const auto unit = any(QStringLiteral("SELECT id FROM stock_items WHERE Batch_Code = ?"), {units});
+        if (!unit)
+            return {};
+        const auto of = [&](const char* column) {
+            return rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit, QLatin1String(column)).toString();
+        };
+        stock::UnitEdit e;
+        e.manufacturer = of("Manufacturer");
+        e.modelName = of("Model_Name");
+        e.specification = of("Specification");
+        e.location = of("Location");
+        e.grade = of("Grade");
+        e.condition = of("Condition");
+        e.unitPrice = inLocale("1.00");
+        e.salesPrice = newPrice();
+        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine);
+        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        const bool refused = r && r->billedPrice;
+        billedPriceKept += refused ? 1 : 0;
+        return QStringLiteral("unit %1 re-priced at %2 on its card%3")
+            .arg(of("Barcode_No"), e.salesPrice, refused ? QStringLiteral(" refused: billed") : QString());
+    }
+
+    // Options: every sale price 10 % up or down.
+    QString repriceByPercent()
+    {
+        const QString percent = random.bounded(2u) == 0 ? QStringLiteral("10") : QStringLiteral("-10");
+        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent);
+        EXPECT_TRUE(r.ok() && *r == financial::Outcome::Done);
+        return QStringLiteral("every sale price %1 %").arg(percent);
+    }
+
+    // The unit list's Update of the units' line, copied to every unit.
+    QString repriceLine()
+    {
+        auto loaded = stock::loadLine(t.db(), units);
+        EXPECT_TRUE(loaded.ok() && loaded->has_value());
+        if (!loaded || !loaded->has_value())
+            return {};
+        stock::LineEdit e;
+        e.manufacturer = (**loaded).value(QStringLiteral("Manufacturer")).toString();
+        e.modelName = (**loaded).value(QStringLiteral("Model_Name")).toString();
+        e.costPrice = *Money::fromInt(1);
+        e.salesPrice = *Money::parse(newPrice());
+        auto r = stock::updateLine(t.db(), user, units, e, true, **loaded);
+        EXPECT_TRUE(r.ok() && *r == stock::EditOutcome::Done);
+        return QStringLiteral("the units' line and its units at %1").arg(e.salesPrice.toString2());
     }
 
     QString miscCredit()
@@ -454,7 +533,7 @@ protected:
 
     QString step()
     {
-        switch (random.bounded(18u)) {
+        switch (random.bounded(21u)) {
         case 0: return newOrder();
         case 1:
         case 2: return addUnit();
@@ -472,6 +551,9 @@ protected:
         case 14: return saveOrder();
         case 15: return changeTaxCodes();
         case 16: return exportTransactions();
+        case 17: return repriceUnit();
+        case 18: return repriceByPercent();
+        case 19: return repriceLine();
         default: return complete();
         }
     }
@@ -654,7 +736,51 @@ protected:
                 faults << QStringLiteral("customer %1: balance %2, its documents make it %3")
                               .arg(c, stored.toString2(), expected ? expected->toString2() : QStringLiteral("?"));
         }
-        faults << invoiceFaults();
+        faults << invoiceFaults() << creditFaults();
+        return faults;
+    }
+
+    // What the credits of returns gave back: each unit at the price its invoice billed it at, and
+    // never more goods VAT, over all the credits of an invoice at its rate, than it charged.
+    QStringList creditFaults()
+    {
+        QStringList faults;
+        auto items = t->selectRaw(QStringLiteral(
+            "SELECT c.Credit_No, ci.barcode_no, ci.sales_price, i.Sales_Price FROM credits c "
+            "JOIN credit_items ci ON ci.credit_no = c.Credit_No JOIN invoice_items i "
+            "ON i.Sales_Order_No = c.Sales_Order_No AND i.Barcode_No = ci.barcode_no WHERE c.Return_No IS NOT NULL"));
+        if (!items)
+            return {QStringLiteral("the credited units cannot be read")};
+        for (const auto& row : items->rows)
+            if (Money::fromVariant(row.value(2)) != Money::fromVariant(row.value(3)))
+                faults << QStringLiteral("credit %1 gives back %2 at %3, its invoice billed it at %4")
+                              .arg(row.value(0).toLongLong())
+                              .arg(row.value(1).toString(), Money::fromVariant(row.value(2)).toPlainText(),
+                                   Money::fromVariant(row.value(3)).toPlainText());
+        auto invoices = t->selectRaw(QStringLiteral("SELECT Invoice_No, Sales_Order_No, Tax_Rate FROM invoice "
+                                                    "WHERE Tax_Rate IS NOT NULL"));
+        if (!invoices)
+            return faults << QStringLiteral("the invoices cannot be read");
+        for (const auto& inv : invoices->rows) {
+            const Money rate = Money::fromVariant(inv.value(2));
+            auto charged = sales::goodsBilledAt(t.db(), inv.value(0).toLongLong(), rate);
+            auto given = t->selectRaw(QStringLiteral("SELECT Tax, Tax_Rate FROM credits WHERE Sales_Order_No = ? "
+                                                     "AND Return_No IS NOT NULL"),
+                                      {inv.value(1)});
+            if (!charged || !given) {
+                faults << QStringLiteral("invoice %1: its credits cannot be read").arg(inv.value(0).toLongLong());
+                continue;
+            }
+            MaybeMoney back = Money();
+            for (const auto& row : given->rows)
+                if (!row.value(1).isNull() && Money::fromVariant(row.value(1)) == rate)
+                    back = back + Money::fromVariant(row.value(0));
+            if (!back || *back > charged->tax)
+                faults << QStringLiteral("invoice %1: its credits gave back %2 of VAT at %3 %, it charged %4")
+                              .arg(inv.value(0).toLongLong())
+                              .arg(back ? back->toString2() : QStringLiteral("?"), rate.toPlainText(),
+                                   charged->tax.toString2());
+        }
         return faults;
     }
 
@@ -806,6 +932,9 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
     EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice_billing WHERE Exported = 'TRUE'")).value(0), 0);
     if (n >= 1000) {
         EXPECT_GT(billedAfterPaid, 0);
+        EXPECT_GT(billedPriceKept, 0);
+        EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Sales_Order_No FROM credits WHERE Return_No IS NOT NULL "
+                                         "GROUP BY Sales_Order_No HAVING COUNT(*) > 1) x")).value(0), 0);
     }
 }
 

@@ -12,6 +12,9 @@
 #include "returns/windows/ReturnWindows.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/windows/SalesWindows.h"
+#include "returns/rules/ReturnBooking.h"
+#include "returns/rules/ReturnCredit.h"
+#include "returns/rules/ReturnRecord.h"
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/PreviousBooks.h"
@@ -424,5 +427,57 @@ INSTANTIATE_TEST_SUITE_P(
         // Credited and never put back.
         PutBackBefore{"UNITOPEN", "", 1, 1}, PutBackBefore{"LINEOPEN", "", 2, 0}),
     [](const ::testing::TestParamInfo<PutBackBefore>& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- everything coming back
+
+// An invoice the previous version billed in two steps, each rounded alone (the lead at the
+// hand-over, the cables at their despatch), comes back whole on one return: the credit gives
+// back what it billed, goods and VAT, and the customer's balance moves by its gross.
+struct FullReturn {
+    const char* order;
+    const char* net;
+    const char* vat;
+};
+
+class AnUpgradedInvoiceComingBack : public UpgradedBooks, public ::testing::WithParamInterface<FullReturn> {};
+
+TEST_P(AnUpgradedInvoiceComingBack, IsCreditedWhatItBilled)
+{
+    const FullReturn& c = GetParam();
+    const qint64 order = books.orders.value(QLatin1String(c.order));
+    const qint64 no = invoiceOf(QLatin1String(c.order));
+    auto ret = returns::createReturn(db(), ctx().session, QDateTime(QDate(2027, 1, 4), QTime(9, 0)));
+    ASSERT_TRUE(ret.ok());
+    returns::HeaderInput header;
+    header.customerNo = QStringLiteral("OBRIEN");
+    header.salesOrderNo = order;
+    ASSERT_TRUE(returns::saveHeader(db(), *ret, header).ok());
+    auto sold = db().selectRaw(QStringLiteral("SELECT Barcode_No, Quantity FROM released_items WHERE Sales_Order_No = ?"),
+                               {order});
+    ASSERT_TRUE(sold.ok());
+    ASSERT_GE(sold->size(), 2);
+    for (const auto& row : sold->rows) {
+        returns::BookingRequest booking;
+        booking.returnNo = *ret;
+        booking.barcode = row.value(0).toString();
+        booking.quantity = row.value(1).toLongLong();
+        auto booked = returns::bookUnit(db(), booking);
+        ASSERT_TRUE(booked.ok() && booked->ok()) << booking.barcode.toStdString();
+    }
+    const QString before = balance();
+    auto taxes = sales::TaxTable{{"T0", Money()}, {"T1", *Money::fromInt(20)}};
+    auto credit = returns::creditReturn(db(), ctx().session, taxes, *ret, std::nullopt, QDate(2027, 1, 4));
+    ASSERT_TRUE(credit.ok() && credit->ok()) << credit.error().description.toStdString();
+    EXPECT_EQ(credit->net.toString2(), c.net);
+    EXPECT_EQ(credit->tax.toString2(), c.vat);
+    EXPECT_EQ(credit->gross.toString2(), money("SELECT Billed FROM invoice WHERE Invoice_No = ?", {no}));
+    EXPECT_EQ(money("SELECT Balance - ? FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'", {before}),
+              credit->gross.toString2());
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(PreviousBooks, AnUpgradedInvoiceComingBack,
+                         ::testing::Values(FullReturn{"BOTH", "109.99", "22.00"}, FullReturn{"AGAIN", "149.95", "29.99"}),
+                         [](const auto& info) { return std::string(info.param.order); });
 
 }  // namespace

@@ -50,7 +50,7 @@ const QMap<QString, QString>& expectedTables()
                            "Sales_Price Quantity Batch_Code Status Return_Date Length_Of_Time Cost_Of_Time Warranty "
                            "Cost_Of_Parts Parts_Used Labour Despatch_No"},
         {"credits", "Credit_No Return_No RMA_No Status Credit_Date Customer_No Sales_Person Despatch_No Sales_Order_No "
-                    "Tax_Code Net Tax Carriage_Net Carriage_Tax Gross Currency Description Margin"},
+                    "Tax_Code Net Tax Carriage_Net Carriage_Tax Gross Currency Description Margin Tax_Rate CarrTax_Rate"},
         {"credit_items", "id credit_no barcode_no manufacturer model_name unit_price sales_price quantity value"},
         {"purchase_order", "PO_No PO_Date Delivery_Date Supplier_No Status Checked Net Tax Carriage_Net Carriage_Tax Gross "
                            "Currency Payment_Type Payment_Terms Ordered_By Notes Surcharge Surcharge_Percent "
@@ -637,6 +637,42 @@ TEST(Schema, AnEarlierBillingKeepsTheRatesOfItsInvoice)
     EXPECT_EQ(rates(billings[2]), "- - -");
     EXPECT_EQ(rates(billings[3]), "17.50 0.00 2.50");
     EXPECT_EQ(rates(billings[4]), "17.50 0.00 0.00");
+}
+
+// Credits of returns made before each kept its rates gave VAT back at their invoice's rates when
+// their VAT is what those rates make of them; at another rate (T1 changed in Options before the
+// credit), without a priced invoice, or without a return, the rate is left unknown.
+TEST(Schema, AnEarlierCreditKeepsTheRatesOfItsInvoiceWhereItsVatFitsThem)
+{
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 15).ok());
+    Rows rows(t.db());
+    rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Tax_Rate", "20"}, {"CarrTax_Rate", "0"}});
+    rows.insert("invoice", {{"Sales_Order_No", 2}, {"Status", "Complete"}});
+    const auto credit = [&](qint64 order, QVariant ret, const char* net, const char* tax, const char* carriage,
+                            const char* carriageTax) {
+        return rows.insert("credits", {{"Sales_Order_No", order}, {"Return_No", ret}, {"Status", "Complete"},
+                                       {"Net", net}, {"Tax", tax}, {"Carriage_Net", carriage},
+                                       {"Carriage_Tax", carriageTax}});
+    };
+    const qint64 credits[] = {credit(1, 11, "249.99", "50.00", "10.00", "0.00"),
+                              credit(1, 12, "249.99", "43.75", "10.00", "1.75"),
+                              credit(2, 13, "100.00", "20.00", "0.00", "0.00"),
+                              credit(1, QVariant(), "100.00", "20.00", "0.00", "0.00")};
+
+    ASSERT_TRUE(schema::migrate(t.db()).ok());
+    auto rates = [&](qint64 credit) {
+        QStringList out;
+        for (const char* column : {"Tax_Rate", "CarrTax_Rate"}) {
+            const QVariant v = rows.valueOf("credits", "Credit_No", credit, column);
+            out << (v.isNull() ? QStringLiteral("-") : Money::fromVariant(v).toString2());
+        }
+        return out.join(' ');
+    };
+    EXPECT_EQ(rates(credits[0]), "20.00 0.00");
+    EXPECT_EQ(rates(credits[1]), "- -");
+    EXPECT_EQ(rates(credits[2]), "- -");
+    EXPECT_EQ(rates(credits[3]), "- -");
 }
 
 TEST(Schema, ADatabaseBroughtUpFromStepOneEndsAsAFreshOne)

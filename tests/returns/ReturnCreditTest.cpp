@@ -1,7 +1,10 @@
 #include "core/Money.h"
 #include "returns/ReturnRows.h"
+#include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
+#include "returns/rules/ReturnedUnit.h"
 #include "sales/rules/InvoiceFigures.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -283,5 +286,270 @@ INSTANTIATE_TEST_SUITE_P(
                       BilledRateCase{"T1NowAtNothing", "0", "T1", "20", "2.00", "311.99"},
                       BilledRateCase{"CarriageBilledWithoutVat", "17.5", "T0", "0", "0.00", "309.99"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- what the sale billed
+
+// A sold unit comes back and is credited at what its sale billed: the price of its row on the
+// invoice of the order it was sold on, where that row bills it alone. The unit itself may stand at
+// another price (re-priced after it was billed, by a version that let that happen), and an order
+// line of a multi-item line shares no price with the lines added into the same row.
+enum class Way {
+    Booked,         // booked onto the return now, credited while its sold row waits there
+    BackInStock,    // booked now, then restocked from the returned-unit window before the credit
+    BookedEarlier,  // booked by a version that took it back at its price as it stood
+};
+
+struct BilledCase {
+    const char* name;
+    bool multiItem;
+    const char* soldAs;         // the released row's barcode
+    const char* soldPrice;      // its price as it stands
+    int soldQuantity;
+    const char* invoicePrice;   // the invoice's row of ML-1 (or of the unit), nullptr: none
+    int invoiceQuantity;
+    const char* invoiceValue;
+    int returned;
+    Way way;
+    const char* credited;       // the price on the credit note
+    const char* value;
+};
+
+class CreditOfWhatWasBilled : public ReturnCredit, public ::testing::WithParamInterface<BilledCase> {};
+
+TEST_P(CreditOfWhatWasBilled, GivesBackThePriceTheSaleBilled)
+{
+    const BilledCase& c = GetParam();
+    const QString soldAs = QLatin1String(c.soldAs);
+    const qint64 sold = r.sold(sale, soldAs, {{"Sales_Price", c.soldPrice}, {"Quantity", c.soldQuantity},
+                                              {"Multi_Item", c.multiItem ? "TRUE" : "FALSE"}});
+    if (c.invoicePrice)
+        rows.insert("invoice_items", {{"Sales_Order_No", sale.order},
+                                      {"Barcode_No", c.multiItem ? QStringLiteral("ML-1") : soldAs},
+                                      {"Sales_Price", c.invoicePrice}, {"Quantity", c.invoiceQuantity},
+                                      {"Value", c.invoiceValue}});
+    const qint64 back = r.pendingReturn({{"Sales_Order_No", sale.order}, {"Despatch_No", sale.despatch},
+                                         {"Customer_No", "C1"}});
+    if (c.way == Way::BookedEarlier) {
+        t->selectRaw("UPDATE released_items SET Return_No = ? WHERE id = ?", {back, sold});
+        rows.insert("returned_items", {{"Return_No", back}, {"Barcode_No", soldAs}, {"Manufacturer", "DELL"},
+                                       {"Model_Name", "LATITUDE"}, {"Sales_Price", c.soldPrice},
+                                       {"Quantity", c.returned}, {"Customer_No", "C1"}});
+    } else {
+        returns::BookingRequest booking;
+        booking.returnNo = back;
+        booking.barcode = soldAs;
+        if (c.multiItem)
+            booking.quantity = c.returned;
+        auto booked = returns::bookUnit(t.db(), booking);
+        ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
+    }
+    if (c.way == Way::BackInStock) {
+        returns::OutcomeRequest restock;
+        restock.returnNo = back;
+        restock.barcode = soldAs;
+        restock.outcome = returns::Outcome::Restocked;
+        auto done = returns::recordOutcome(t.db(), admin, restock);
+        ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+        ASSERT_EQ(t->selectRaw("SELECT id FROM released_items WHERE Return_No = ?", {back})->size(), 0);
+    }
+
+    auto done = returns::creditReturn(t.db(), admin, taxes, back, std::nullopt, kToday);
+    ASSERT_TRUE(done.ok() && done->ok()) << done.error().description.toStdString();
+    auto items = t->selectRaw("SELECT sales_price, quantity, value FROM credit_items WHERE credit_no = ?", {done->creditNo});
+    ASSERT_EQ(items->size(), 1);
+    const QString credited = Money::parse(QLatin1String(c.credited), QLocale::c())->toPlainText();
+    EXPECT_EQ(Money::fromVariant(items->value(0, "sales_price")).toPlainText(), credited);
+    EXPECT_EQ(items->value(0, "quantity").toLongLong(), c.returned);
+    EXPECT_EQ(money(*items, "value"), c.value);
+    EXPECT_EQ(done->net.toString2(), c.value);
+    EXPECT_EQ(rows.valueOf("credits", "Credit_No", done->creditNo, "Description").toString(),
+              QStringLiteral("LATITUDE\t%1\r\n").arg(credited));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, CreditOfWhatWasBilled,
+    ::testing::Values(
+        BilledCase{"ARepricedUnit", false, "U9", "199.99", 1, "249.99", 1, "249.99", 1, Way::Booked, "249.99", "249.99"},
+        BilledCase{"ARepricedUnitBackInStockBeforeTheCredit", false, "U9", "199.99", 1, "249.99", 1, "249.99", 1,
+                   Way::BackInStock, "249.99", "249.99"},
+        BilledCase{"ARepricedUnitBookedByAnEarlierVersion", false, "U9", "274.99", 1, "249.99", 1, "249.99", 1,
+                   Way::BookedEarlier, "249.99", "249.99"},
+        BilledCase{"AnOrderLineAloneOnItsRow", true, "ML-1", "12.00", 5, "9.99", 5, "49.95", 2, Way::Booked, "9.99",
+                   "19.98"},
+        // The row took this line (5 at 9.99) and, first, a line of 3 at 12.00: it bills neither alone.
+        BilledCase{"AnOrderLineAddedIntoTheRowOfAnother", true, "ML-1", "9.99", 5, "12.00", 8, "85.95", 5,
+                   Way::Booked, "9.99", "49.95"},
+        BilledCase{"TheOtherOrderLineUnderItsTimedBarcode", true, "ML-1@101500", "12.00", 3, "9.99", 8, "85.95", 3,
+                   Way::BookedEarlier, "12.00", "36.00"},
+        BilledCase{"AUnitTheInvoiceDoesNotList", false, "U9", "199.99", 1, nullptr, 0, nullptr, 1, Way::Booked,
+                   "199.99", "199.99"},
+        // Valued as the invoice valued it: 2.50 three times, not 7.5147 to the penny.
+        BilledCase{"ALineAtAPriceOfFourPlaces", true, "ML-1", "2.5049", 3, "2.5049", 3, "7.50", 3, Way::Booked,
+                   "2.5049", "7.50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- VAT over several returns
+
+// Three laptops at 249.99 billed with 20 % VAT, at 17.5 % by the time they come back: the credits
+// give back the 149.99 the invoice charged, whether they come back together or one by one, the
+// invoice billed in one go or one laptop at a time. An invoice the previous version billed in
+// steps, each rounded alone, charged 150.00 (the upgrade keeps that as one billing): the last
+// laptop back takes the rest of it.
+enum class Billing { OneStep, InSteps, EarlierVersionInSteps };
+
+struct VatCase {
+    const char* name;
+    Billing billing;
+    bool oneByOne;
+    const char* vatOfEach;
+    const char* vatInAll;
+};
+
+class CreditsOfOneInvoice : public ReturnCredit {
+protected:
+    const sales::TaxTable now{{"T0", Money()}, {"T1", *Money::fromUnits(175000)}};
+    ReturnRows::Sale laptops;
+    const QStringList barcodes{"L1", "L2", "L3"};
+
+    void bill(Billing billing)
+    {
+        laptops = r.sale("C2", {{"Tax_Code", "T1"}, {"Tax_Rate", "20"}, {"CarrTax_Code", "T1"}, {"CarrTax_Rate", "20"},
+                                {"Payment_Type", "Account"}});
+        rows.contact("C2", "Customer", {{"Balance", "0"}});
+        for (const QString& b : barcodes)
+            r.sold(laptops, b, {{"Sales_Price", "249.99"}});
+        const auto row = [&](const QString& b) {
+            return QVariantMap{{"Sales_Order_No", laptops.order}, {"Barcode_No", b}, {"Sales_Price", "249.99"},
+                               {"Quantity", 1}, {"Value", "249.99"}};
+        };
+        const QDateTime at(QDate(2026, 3, 5), QTime(9, 0));
+        switch (billing) {
+        case Billing::OneStep:
+            for (const QString& b : barcodes)
+                rows.insert("invoice_items", row(b));
+            ASSERT_TRUE(sales::billInvoice(t.db(), laptops.invoice, at).ok());
+            break;
+        case Billing::InSteps:
+            for (const QString& b : barcodes) {
+                rows.insert("invoice_items", row(b));
+                ASSERT_TRUE(sales::billInvoice(t.db(), laptops.invoice, at).ok());
+            }
+            break;
+        case Billing::EarlierVersionInSteps:
+            for (const QString& b : barcodes) {
+                QVariantMap billed = row(b);
+                billed.insert("Billed_Value", "249.99");
+                rows.insert("invoice_items", billed);
+            }
+            t->selectRaw("UPDATE invoice SET Tax_Code = 'T1', Tax_Rate = 20, CarrTax_Code = 'T1', CarrTax_Rate = 20, "
+                         "Payment_Type = 'Account', Surcharge_Percent = 0, Billed = 899.97 WHERE Invoice_No = ?",
+                         {laptops.invoice});
+            rows.insert("invoice_billing", {{"Invoice_No", laptops.invoice}, {"Billed_At", at}, {"Goods_Net", "749.97"},
+                                            {"Goods_Tax", "150.00"}, {"Carriage_Net", "0"}, {"Carriage_Tax", "0"},
+                                            {"Surcharge", "0"}, {"Surcharge_Tax", "0"}, {"Gross", "899.97"},
+                                            {"Exported", "FALSE"}, {"Tax_Rate", "20"}, {"CarrTax_Rate", "20"},
+                                            {"Surcharge_Percent", "0"}});
+            t->selectRaw("UPDATE contacts SET Balance = -899.97 WHERE Account_No = 'C2'");
+            break;
+        }
+    }
+    qint64 returnOf(const QStringList& units)
+    {
+        const qint64 ret = r.pendingReturn({{"Sales_Order_No", laptops.order}, {"Despatch_No", laptops.despatch},
+                                            {"Customer_No", "C2"}});
+        for (const QString& b : units) {
+            returns::BookingRequest booking;
+            booking.returnNo = ret;
+            booking.barcode = b;
+            auto booked = returns::bookUnit(t.db(), booking);
+            EXPECT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
+        }
+        return ret;
+    }
+    QString charged()
+    {
+        auto f = sales::invoiceFigures(t.db(), laptops.invoice);
+        return f.ok() && f->has_value() ? (*f)->goodsTax.toString2() : QString();
+    }
+    QString vatGivenBack()
+    {
+        auto sum = t->selectRaw("SELECT Tax FROM credits WHERE Sales_Order_No = ?", {laptops.order});
+        MaybeMoney total = Money();
+        for (const auto& row : sum->rows)
+            total = total + Money::fromVariant(row.value(0));
+        return total ? total->toString2() : QString();
+    }
+};
+
+class VatOverSeveralReturns : public CreditsOfOneInvoice, public ::testing::WithParamInterface<VatCase> {};
+
+TEST_P(VatOverSeveralReturns, GiveBackWhatTheInvoiceCharged)
+{
+    const VatCase& c = GetParam();
+    bill(c.billing);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(charged(), c.vatInAll);
+    QStringList each;
+    for (const QStringList& units : c.oneByOne ? QList<QStringList>{{"L1"}, {"L2"}, {"L3"}} : QList<QStringList>{barcodes}) {
+        auto done = returns::creditReturn(t.db(), admin, now, returnOf(units), std::nullopt, kToday);
+        ASSERT_TRUE(done.ok() && done->ok()) << done.error().description.toStdString();
+        each << done->tax.toString2();
+        EXPECT_EQ(done->carriageTax.toString2(), "0.00");
+    }
+    EXPECT_EQ(each.join(' '), c.vatOfEach);
+    EXPECT_EQ(vatGivenBack(), c.vatInAll);
+    // Everything billed came back: the customer's balance is where it was before the sale.
+    EXPECT_EQ(balanceOf("C2"), "0.00");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Credits, VatOverSeveralReturns,
+    ::testing::Values(VatCase{"BilledInOneGoReturnedOneByOne", Billing::OneStep, true, "50.00 50.00 49.99", "149.99"},
+                      VatCase{"BilledInOneGoReturnedTogether", Billing::OneStep, false, "149.99", "149.99"},
+                      VatCase{"BilledInStepsReturnedOneByOne", Billing::InSteps, true, "50.00 50.00 49.99", "149.99"},
+                      VatCase{"BilledInStepsReturnedTogether", Billing::InSteps, false, "149.99", "149.99"},
+                      VatCase{"BilledInStepsByThePreviousVersionReturnedOneByOne", Billing::EarlierVersionInSteps, true,
+                              "50.00 50.00 50.00", "150.00"},
+                      VatCase{"BilledInStepsByThePreviousVersionReturnedTogether", Billing::EarlierVersionInSteps, false,
+                              "150.00", "150.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two of the laptops credited at one moment on two workstations, after the first: the second
+// credit waits for the invoice and rounds with what the first of them gave back.
+TEST_F(CreditsOfOneInvoice, TwoCreditsOfOneInvoiceAtOneMomentRoundOneAfterTheOther)
+{
+    bill(Billing::OneStep);
+    ASSERT_FALSE(HasFailure());
+    auto first = returns::creditReturn(t.db(), admin, now, returnOf({"L1"}), std::nullopt, kToday);
+    ASSERT_TRUE(first.ok() && first->ok());
+    const qint64 second = returnOf({"L2"}), third = returnOf({"L3"});
+
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    auto here = returns::creditReturn(t.db(), admin, now, second, std::nullopt, kToday);
+    ASSERT_TRUE(here.ok() && here->ok()) << here.error().description.toStdString();
+    Result<returns::CreditOutcome> there = DbError::make(0, QStringLiteral("not run"));
+    ASSERT_TRUE(whileHolding(t.target(), mine, [&](Database& db) {
+        there = returns::creditReturn(db, admin, now, third, std::nullopt, kToday);
+    }));
+    ASSERT_TRUE(there.ok() && there->ok()) << there.error().description.toStdString();
+    EXPECT_EQ(here->tax.toString2(), "50.00");
+    EXPECT_EQ(there->tax.toString2(), "49.99");
+    EXPECT_EQ(vatGivenBack(), "149.99");
+    EXPECT_EQ(balanceOf("C2"), "0.00");
+}
+
+// Carriage credited on two returns (10.03, then 9.99, at 20 %): its VAT is rounded over both,
+// 2.01 then 1.99, and is not held to what the invoice billed as carriage.
+TEST_F(CreditsOfOneInvoice, CarriageVatIsRoundedOverTheCarriageCredited)
+{
+    bill(Billing::OneStep);
+    ASSERT_FALSE(HasFailure());
+    auto first = returns::creditReturn(t.db(), admin, now, returnOf({"L1"}), *Money::parse("10.03", QLocale::c()), kToday);
+    auto second = returns::creditReturn(t.db(), admin, now, returnOf({"L2"}), *Money::parse("9.99", QLocale::c()), kToday);
+    ASSERT_TRUE(first.ok() && first->ok() && second.ok() && second->ok());
+    EXPECT_EQ(first->carriageTax.toString2(), "2.01");
+    EXPECT_EQ(second->carriageTax.toString2(), "1.99");
+}
 
 }  // namespace

@@ -128,7 +128,8 @@ QVector<Table> buildTables()
                {"Sales_Person", K::Text},    {"Despatch_No", K::Number},   {"Sales_Order_No", K::Number},
                {"Tax_Code", K::Text},        {"Net", K::Money},            {"Tax", K::Money},
                {"Carriage_Net", K::Money},   {"Carriage_Tax", K::Money},   {"Gross", K::Money},
-               {"Currency", K::Text},        {"Description", K::Text},     {"Margin", K::Money}}});
+               {"Currency", K::Text},        {"Description", K::Text},     {"Margin", K::Money},
+               {"Tax_Rate", K::Decimal},     {"CarrTax_Rate", K::Decimal}}});
 
     t.append({"credit_items",
               {{"id", K::AutoNumber},      {"credit_no", K::Number},   {"barcode_no", K::Text},
@@ -616,9 +617,43 @@ Status step16(Database& db)
         "AND (r.Sales_Order_No = s.Sales_Order_No OR r.Sales_Order_No IS NULL OR COALESCE(s.Sales_Order_No, 0) = 0))"));
 }
 
+// Step 17: a credit note keeps the rates it gave VAT back at, so that the credits of one
+// invoice's returns are rounded over all they gave back at a rate, as its billings are. A credit
+// of a return made before gave it back at its invoice's rates when its VAT is what those rates
+// make of its net (or carriage); otherwise, or without a priced invoice, the rate is not known
+// now and stays empty.
+Status step17(Database& db)
+{
+    const QString money = db.dialect().moneyType();
+    for (const char* column : {"Tax_Rate", "CarrTax_Rate"})
+        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE credits ADD COLUMN %1 %2").arg(QLatin1String(column), money)); !s)
+            return s;
+    auto credits = db.selectRaw(QStringLiteral(
+        "SELECT c.Credit_No, c.Net, c.Tax, c.Carriage_Net, c.Carriage_Tax, i.Tax_Rate, i.CarrTax_Rate FROM credits c "
+        "JOIN invoice i ON i.Sales_Order_No = c.Sales_Order_No WHERE c.Return_No IS NOT NULL AND i.Tax_Rate IS NOT NULL "
+        "ORDER BY c.Credit_No"));
+    if (!credits)
+        return credits.error();
+    for (const auto& row : credits->rows) {
+        const auto m = [&](int i) { return Money::fromVariant(row.value(i)); };
+        const auto rateIfItFits = [&](int amount, int vat, int rate) -> QVariant {
+            if (row.value(rate).isNull())
+                return QVariant();
+            const MaybeMoney at = moneyAtRate(m(amount), m(rate));
+            return at && *at == m(vat) ? m(rate).toSql() : QVariant();
+        };
+        auto w = db.selectRaw(QStringLiteral("UPDATE credits SET Tax_Rate = CAST(? AS NUMERIC(19,4)), "
+                                             "CarrTax_Rate = CAST(? AS NUMERIC(19,4)) WHERE Credit_No = ? RETURNING Credit_No"),
+                              {rateIfItFits(1, 2, 5), rateIfItFits(3, 4, 6), row.value(0)});
+        if (!w)
+            return w.error();
+    }
+    return okStatus();
+}
+
 using Step = Status (*)(Database&);
 const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13,
-                       step14, step15, step16};
+                       step14, step15, step16, step17};
 
 }  // namespace
 

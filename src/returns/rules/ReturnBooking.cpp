@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "returns/rules/BilledPrice.h"
 #include "returns/rules/ReturnRecord.h"
 
 namespace returns {
@@ -211,12 +212,16 @@ Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
         } else if (auto w = db.exec(BookingMark, {request.returnNo, f->unitId}); !w) {
             return w.error();
         }
+        // The unit comes back at what its sale billed, whatever becomes of it before the credit.
+        auto price = billedPrice(db, {text::num(unit.value(0, QStringLiteral("Sales_Order_No"))), u.barcode, u.multiItem,
+                                      Money::fromVariant(unit.value(0, QStringLiteral("Sales_Price")))});
+        if (!price)
+            return price.error();
         auto row = db.insert(BookingInsert,
                              {request.returnNo, u.barcode, fault, unit.text(0, QStringLiteral("Manufacturer")).trimmed(),
                               unit.text(0, QStringLiteral("Model_Name")).trimmed(),
-                              unit.text(0, QStringLiteral("Specification")).trimmed(), u.customerNo,
-                              Money::fromVariant(unit.value(0, QStringLiteral("Sales_Price"))).toSql(), u.quantity,
-                              unit.value(0, QStringLiteral("Batch_Code"))});
+                              unit.text(0, QStringLiteral("Specification")).trimmed(), u.customerNo, price->toSql(),
+                              u.quantity, unit.value(0, QStringLiteral("Batch_Code"))});
         if (!row)
             return row.error();
         db.notices().documentChanged(ChangeNotices::Document::Return, request.returnNo);

@@ -69,7 +69,8 @@ struct BookingRequest {
 };
 // Books the unit in one transaction that holds the return and the released unit while it checks
 // again: a refusal writes nothing. A reported fault is added to the unit's report (straight after
-// what it held) and marks it 'FAULTY'.
+// what it held) and marks it 'FAULTY'. The returned unit is taken back at the price its sale
+// billed it at (billedPrice).
 Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request);
 
 }  // namespace returns

@@ -1,6 +1,7 @@
 #include "returns/rules/ReturnCredit.h"
 
 #include "core/TextHelpers.h"
+#include "returns/rules/BilledPrice.h"
 #include "returns/rules/CreditMargin.h"
 #include "returns/rules/CustomerBalance.h"
 #include "sales/rules/InvoiceFigures.h"
@@ -19,13 +20,23 @@ const NamedQuery CreditUnits{"ReturnedItemsCmd", "credit",
                              "(SELECT rel.Unit_Price FROM released_items rel WHERE rel.Barcode_No = ri.Barcode_No "
                              "ORDER BY rel.id DESC LIMIT 1) AS Unit_Price "
                              "FROM returned_items ri WHERE ri.Return_No = ? ORDER BY ri.id"};
+// The sold row the return's booking marked, while it is still among the released units.
+const NamedQuery CreditSoldRow{"ReleasedItemCheckCmd", "credit",
+                               "SELECT Sales_Order_No, Multi_Item FROM released_items WHERE Barcode_No = ? "
+                               "AND Return_No = ? ORDER BY id DESC LIMIT 1"};
 const NamedQuery CreditOrder{"GetSalesOrderCmd", "credit",
                              "SELECT Sales_Person, Customer_No, Tax_Code FROM sales_order WHERE Sales_Order_No = ?"};
+// What the earlier credits of returns of the same sale gave back, with the rates they gave VAT
+// back at (none for a credit made before credits kept them, at a rate not known now).
+const NamedQuery EarlierCreditsOfSale{"CreditsCmd", "earlier of the sale",
+                                      "SELECT Net, Tax, Carriage_Net, Carriage_Tax, Tax_Rate, CarrTax_Rate FROM credits "
+                                      "WHERE Sales_Order_No = ? AND Return_No IS NOT NULL ORDER BY Credit_No"};
 const NamedQuery CreditInsert{
     "CreditsCmd", "from return",
     "INSERT INTO credits (Return_No, RMA_No, Status, Credit_Date, Customer_No, Sales_Person, Despatch_No, "
-    "Sales_Order_No, Tax_Code, Net, Tax, Carriage_Net, Carriage_Tax, Gross, Description) "
-    "VALUES (?, ?, 'Complete', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING Credit_No"};
+    "Sales_Order_No, Tax_Code, Net, Tax, Carriage_Net, Carriage_Tax, Gross, Description, Tax_Rate, CarrTax_Rate) "
+    "VALUES (?, ?, 'Complete', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4))) "
+    "RETURNING Credit_No"};
 const NamedQuery CreditItemInsert{"credit_items", "from return",
                                   "INSERT INTO credit_items (credit_no, barcode_no, manufacturer, model_name, unit_price, "
                                   "sales_price, quantity, value) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"};
@@ -46,8 +57,8 @@ struct Line {
     qint64 quantity = 0;
 };
 
-// The credited units, each worth its sale price times its quantity to the penny; their sum is
-// the net, and the description lists each unit's model and sale price.
+// The credited units, each worth its billed price times its quantity as the invoice valued it;
+// their sum is the net, and the description lists each unit's model and billed price.
 struct CreditLines {
     QVector<Line> lines;
     MaybeMoney net = Money();
@@ -68,18 +79,68 @@ struct CreditRates {
 // The customer gets back the VAT they were charged: the rates the order's invoice billed its
 // goods and its carriage at, whatever the settings say today. An order whose invoice never billed
 // takes its code's rate from `taxes`, on the carriage too (0 when the list lacks the code).
-Result<CreditRates> ratesOf(Database& db, const RowSet& ret, const Sale& sale, const sales::TaxTable& taxes)
+CreditRates ratesOf(const std::optional<sales::InvoiceFigures>& invoice, const Sale& sale, const sales::TaxTable& taxes)
 {
+    if (invoice && invoice->priced)
+        return CreditRates{invoice->taxRate, invoice->carriageTaxRate};
     const Money listed = sales::rateOf(taxes, sale.taxCode).value_or(Money());
-    const QVariant orderNo = ret.value(0, QStringLiteral("Sales_Order_No"));
-    if (orderNo.isNull())
-        return CreditRates{listed, listed};
-    auto invoice = sales::orderInvoiceFigures(db, orderNo.toLongLong());
-    if (!invoice)
-        return invoice.error();
-    if (!invoice->has_value() || !(*invoice)->priced)
-        return CreditRates{listed, listed};
-    return CreditRates{(*invoice)->taxRate, (*invoice)->carriageTaxRate};
+    return CreditRates{listed, listed};
+}
+
+// What the credits of the sale's returns gave back before this one, at this one's rates: the
+// goods and their VAT at the goods rate, the carriage and its VAT at the carriage rate.
+struct GivenBack {
+    MaybeMoney goodsNet = Money(), goodsTax = Money(), carriageNet = Money(), carriageTax = Money();
+};
+
+Result<GivenBack> givenBackBefore(Database& db, qint64 orderNo, const CreditRates& rates)
+{
+    GivenBack g;
+    auto earlier = db.select(EarlierCreditsOfSale, {orderNo});
+    if (!earlier)
+        return earlier.error();
+    const auto at = [](const QVariant& rate, const Money& wanted) {
+        return !rate.isNull() && Money::fromVariant(rate) == wanted;
+    };
+    for (const auto& row : earlier->rows) {
+        if (at(row.value(4), rates.goods)) {
+            g.goodsNet = g.goodsNet + Money::fromVariant(row.value(0));
+            g.goodsTax = g.goodsTax + Money::fromVariant(row.value(1));
+        }
+        if (at(row.value(5), rates.carriage)) {
+            g.carriageNet = g.carriageNet + Money::fromVariant(row.value(2));
+            g.carriageTax = g.carriageTax + Money::fromVariant(row.value(3));
+        }
+    }
+    return g;
+}
+
+// The VAT of a credit, rounded as billings are: over everything the sale's returns have credited
+// at that rate with this credit, once, less what the earlier credits gave back at that rate, so
+// that returns one by one give back what one return of all of it would. The goods VAT never takes
+// what has been given back past what the invoice charged at that rate, and a return that brings
+// back the last of the goods it billed at that rate gives back the rest of that VAT. Never below
+// nothing: credits made before they were rounded so may have given back more.
+struct CreditVat {
+    MaybeMoney goods, carriage;
+};
+
+CreditVat vatOf(const MaybeMoney& net, const Money& carriage, const CreditRates& rates, const GivenBack& before,
+                const std::optional<sales::GoodsBilled>& billed)
+{
+    const auto rest = [](const MaybeMoney& whole, const MaybeMoney& given) -> MaybeMoney {
+        const MaybeMoney left = whole - given;
+        if (!left)
+            return std::nullopt;
+        return *left < Money() ? Money() : *left;
+    };
+    const MaybeMoney goodsSoFar = net + before.goodsNet;
+    MaybeMoney goodsVat = goodsSoFar ? moneyAtRate(*goodsSoFar, rates.goods) : std::nullopt;
+    if (goodsVat && billed && (*goodsSoFar >= billed->net || *goodsVat > billed->tax))
+        goodsVat = billed->tax;
+    const MaybeMoney carriageSoFar = MaybeMoney(carriage) + before.carriageNet;
+    const MaybeMoney carriageVat = carriageSoFar ? moneyAtRate(*carriageSoFar, rates.carriage) : std::nullopt;
+    return CreditVat{rest(goodsVat, before.goodsTax), rest(carriageVat, before.carriageTax)};
 }
 
 // Why the held return cannot be credited: it is not there, a credit note of it exists already
@@ -100,6 +161,19 @@ Result<CreditRefusal> refusalOfReturn(Database& db, qint64 returnNo, const RowSe
     return CreditRefusal::None;
 }
 
+// The price a returned unit is credited at: what its sale billed, looked up again while the sold
+// row its booking marked is still there; else the price the booking took it back at, which was
+// looked up the same way (the unit may have gone back into stock or to the supplier since).
+Result<Money> creditedPrice(Database& db, qint64 returnNo, const QString& barcode, const Money& booked)
+{
+    auto sold = db.select(CreditSoldRow, {barcode, returnNo});
+    if (!sold)
+        return sold.error();
+    if (sold->isEmpty())
+        return booked;
+    return billedPrice(db, {text::num(sold->rows[0][0]), barcode, text::isTrue(sold->rows[0][1]), booked});
+}
+
 Result<CreditLines> creditLines(Database& db, qint64 returnNo)
 {
     auto units = db.select(CreditUnits, {returnNo});
@@ -112,9 +186,14 @@ Result<CreditLines> creditLines(Database& db, qint64 returnNo)
         l.manufacturer = units->text(i, QStringLiteral("Manufacturer")).trimmed();
         l.model = units->text(i, QStringLiteral("Model_Name")).trimmed();
         l.unitPrice = Money::fromVariant(units->value(i, QStringLiteral("Unit_Price")));
-        l.salePrice = Money::fromVariant(units->value(i, QStringLiteral("Sales_Price")));
+        auto price = creditedPrice(db, returnNo, units->text(i, QStringLiteral("Barcode_No")),
+                                   Money::fromVariant(units->value(i, QStringLiteral("Sales_Price"))));
+        if (!price)
+            return price.error();
+        l.salePrice = *price;
         l.quantity = text::num(units->value(i, QStringLiteral("Quantity")));
-        const MaybeMoney value = roundCurrency(MaybeMoney(l.salePrice) * l.quantity, 2);
+        // As the invoice valued it: the price to two places, times the quantity.
+        const MaybeMoney value = roundCurrency(l.salePrice, 2) * l.quantity;
         if (!value)
             return overflow();
         l.value = *value;
@@ -145,17 +224,34 @@ Result<Sale> saleOf(Database& db, const RowSet& ret)
 }
 
 // The credit's amounts: VAT at its rates on the net and on the carriage, and the gross of the four.
-Status priceCredit(const CreditLines& c, const CreditRates& rates, std::optional<Money> carriage, CreditOutcome& out)
+// Against an invoice, the VAT is rounded with what the earlier credits of its returns gave back.
+Status priceCredit(Database& db, const CreditLines& c, const std::optional<sales::InvoiceFigures>& invoice,
+                   const CreditRates& rates, std::optional<Money> carriage, CreditOutcome& out)
 {
     out.carriageNet = carriage.value_or(Money());
-    const MaybeMoney tax = c.net ? sales::moneyAtRate(*c.net, rates.goods) : std::nullopt;
-    const MaybeMoney carriageTax = sales::moneyAtRate(out.carriageNet, rates.carriage);
-    const MaybeMoney gross = c.net + tax + MaybeMoney(out.carriageNet) + carriageTax;
+    GivenBack before;
+    std::optional<sales::GoodsBilled> billed;
+    if (invoice) {
+        auto given = givenBackBefore(db, invoice->orderNo, rates);
+        if (!given)
+            return given.error();
+        before = *given;
+        if (invoice->priced) {
+            auto charged = sales::goodsBilledAt(db, invoice->invoiceNo, rates.goods);
+            if (!charged)
+                return charged.error();
+            // An invoice that billed nothing at the rate (it cannot tell) sets no bound.
+            if (!charged->net.isZero() || !charged->tax.isZero())
+                billed = *charged;
+        }
+    }
+    const CreditVat vat = vatOf(c.net, out.carriageNet, rates, before, billed);
+    const MaybeMoney gross = c.net + vat.goods + MaybeMoney(out.carriageNet) + vat.carriage;
     if (!gross)
         return overflow();
     out.net = *c.net;
-    out.tax = *tax;
-    out.carriageTax = *carriageTax;
+    out.tax = *vat.goods;
+    out.carriageTax = *vat.carriage;
     out.gross = *gross;
     return okStatus();
 }
@@ -163,14 +259,14 @@ Status priceCredit(const CreditLines& c, const CreditRates& rates, std::optional
 // The 'Complete' credit note of the return with an item for each credited unit, and the return
 // completed; the credit note's number.
 Result<qint64> writeCredit(Database& db, qint64 returnNo, const RowSet& ret, const Sale& sale, const CreditLines& c,
-                           const CreditOutcome& out, const QDate& today)
+                           const CreditRates& rates, const CreditOutcome& out, const QDate& today)
 {
     auto credit = db.insert(CreditInsert,
                             {returnNo, ret.value(0, QStringLiteral("RMA_No")), QDateTime(today, QTime(0, 0)),
                              out.customerNo, sale.salesPerson, text::num(ret.value(0, QStringLiteral("Despatch_No"))),
                              ret.value(0, QStringLiteral("Sales_Order_No")), textOrNull(sale.taxCode),
                              out.net.toSql(), out.tax.toSql(), out.carriageNet.toSql(), out.carriageTax.toSql(),
-                             out.gross.toSql(), out.description});
+                             out.gross.toSql(), out.description, rates.goods.toSql(), rates.carriage.toSql()});
     if (!credit)
         return credit.error();
     for (const Line& l : c.lines) {
@@ -283,12 +379,19 @@ Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sale
         if (out.customerNo.isEmpty())
             return refuse(CreditRefusal::NoCustomer);
 
-        auto rates = ratesOf(db, *ret, *sale, taxes);
-        if (!rates)
-            return rates.error();
-        if (auto s = priceCredit(*lines, *rates, carriage, out); !s)
+        // The invoice is held before its earlier credits are read: two credits of it made at one
+        // moment are rounded one after the other, each with what the other gave back.
+        std::optional<sales::InvoiceFigures> invoice;
+        if (const QVariant orderNo = ret->value(0, QStringLiteral("Sales_Order_No")); !orderNo.isNull()) {
+            auto held = sales::holdOrderInvoice(db, orderNo.toLongLong());
+            if (!held)
+                return held.error();
+            invoice = *held;
+        }
+        const CreditRates rates = ratesOf(invoice, *sale, taxes);
+        if (auto s = priceCredit(db, *lines, invoice, rates, carriage, out); !s)
             return s.error();
-        auto credit = writeCredit(db, returnNo, *ret, *sale, *lines, out, today);
+        auto credit = writeCredit(db, returnNo, *ret, *sale, *lines, rates, out, today);
         if (!credit)
             return credit.error();
         out.creditNo = *credit;

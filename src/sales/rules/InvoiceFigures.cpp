@@ -22,6 +22,8 @@ const NamedQuery FiguresOfOrder{"GetSOInvCmd", "figures",
 // Taken first, and held to the end of the transaction: two workstations adding to one invoice
 // at once bill it one after the other, each from what the other committed; Paid waits for them.
 const NamedQuery FiguresToChange{"GetInvoiceCmd", "figures lock", ORV_INVOICE_FIGURES "WHERE Invoice_No = ?{FOR_UPDATE}"};
+const NamedQuery FiguresOfOrderHeld{"GetSOInvCmd", "figures lock",
+                                    ORV_INVOICE_FIGURES "WHERE Sales_Order_No = ? ORDER BY Invoice_No{FOR_UPDATE}"};
 #undef ORV_INVOICE_FIGURES
 // The seven parts of each billing, then the goods and carriage rates and the surcharge
 // percentage it was priced at (null on a billing made before billings kept them).
@@ -330,6 +332,22 @@ Result<std::optional<InvoiceFigures>> invoiceFigures(Database& db, qint64 invoic
 Result<std::optional<InvoiceFigures>> orderInvoiceFigures(Database& db, qint64 orderNo)
 {
     return firstFigures(db, FiguresOfOrder, orderNo);
+}
+
+Result<std::optional<InvoiceFigures>> holdOrderInvoice(Database& db, qint64 orderNo)
+{
+    return firstFigures(db, FiguresOfOrderHeld, orderNo);
+}
+
+Result<GoodsBilled> goodsBilledAt(Database& db, qint64 invoiceNo, const Money& ratePercent)
+{
+    auto billings = db.select(BillingsOfInvoice, {invoiceNo});
+    if (!billings)
+        return billings.error();
+    const PartSums parts = billedAt(*billings, 7, ratePercent);
+    if (!parts.ok())
+        return overflow();
+    return GoodsBilled{parts[0], parts[1]};
 }
 
 // ---------------------------------------------------------------- billing

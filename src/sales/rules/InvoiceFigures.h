@@ -46,6 +46,14 @@ struct InvoiceFigures {
 Result<std::optional<InvoiceFigures>> invoiceFigures(Database& db, qint64 invoiceNo);
 // The figures of the order's invoice; nullopt while the order has none.
 Result<std::optional<InvoiceFigures>> orderInvoiceFigures(Database& db, qint64 orderNo);
+// The same with the invoice's row held to the end of the caller's transaction, as billing and
+// Paid hold it: what is read after it is what the last of them committed.
+Result<std::optional<InvoiceFigures>> holdOrderInvoice(Database& db, qint64 orderNo);
+// The goods the invoice's billings priced at `ratePercent` and the VAT they charged on them.
+struct GoodsBilled {
+    Money net, tax;
+};
+Result<GoodsBilled> goodsBilledAt(Database& db, qint64 invoiceNo, const Money& ratePercent);
 
 // ---- billing
 

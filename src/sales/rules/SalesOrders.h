@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/BilledUnits.h"
 #include "core/db/Database.h"
 #include "core/db/RowStamp.h"
 #include "core/db/RowTable.h"
@@ -45,8 +46,7 @@ inline QString invoicedItemMessage(const QString& barcode)
 // so the order must not show another.
 inline QString billedPriceMessage(const QString& barcode, Money billed)
 {
-    return QStringLiteral("Item %1 is on this Sales Order's invoice at its billed price of %2 and cannot be re-priced.")
-        .arg(barcode.trimmed(), billed.toString2());
+    return billed::repriceRefusedMessage(barcode, billed);
 }
 
 DbError refusal(const QString& message);

@@ -149,9 +149,11 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
     const Money percent = Money::parse(salesPercent).value_or(Money());
     if (!percent.isZero()) {
         const QString f = fractionText(salesPercent);
-        if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)
+        if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
             return r.error();
         if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
+            return r.error();
+        if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)
             return r.error();
         // Units of every line changed their price: every line is announced at the commit.
         auto lines = db.select(q::SalePriceChangedLines);

@@ -56,8 +56,8 @@ Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QStri
 
 // Keeps the card surcharge (in its plain form) and, when `salesPercent` is not 0, changes the
 // sale price of every complete stock line and of every unit by that percentage (a negative one
-// lowers them), to four decimal places. Both texts are checked before anything is written; all
-// of it is one transaction.
+// lowers them), to four decimal places; a unit its order's invoice lists keeps the price it is
+// billed at. Both texts are checked before anything is written; all of it is one transaction.
 Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent);
 
 }  // namespace financial

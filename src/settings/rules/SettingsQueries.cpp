@@ -1,5 +1,7 @@
 #include "settings/rules/SettingsQueries.h"
 
+#include "core/db/BilledUnits.h"
+
 namespace q {
 
 // ---- company logo
@@ -38,8 +40,13 @@ const NamedQuery CompanyDetailsUpdate{
 const NamedQuery SalePriceChangeLines{
     "SettingsCmd", "sale price change of lines",
     "UPDATE stock_batch SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE Status = 'Complete'"};
+// Every unit is held first, in id order, as a work over many units takes them, before their lines
+// are changed; a unit its order's invoice lists (read once they are held) keeps its price.
+const NamedQuery SalePriceChangeHoldUnits{"SettingsCmd", "units of a sale price change",
+                                          "SELECT COUNT(*) FROM (SELECT id FROM stock_items ORDER BY id{FOR_UPDATE}) held"};
 const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units",
-                                      "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4)"};
+                                      "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) "
+                                      "WHERE NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items"))};
 const NamedQuery SalePriceChangedLines{"SettingsCmd", "lines of a sale price change",
                                        "SELECT Batch_Code FROM stock_batch ORDER BY Batch_Code"};
 

@@ -19,6 +19,7 @@ extern const NamedQuery CompanyDetailsInsert;
 extern const NamedQuery CompanyDetailsUpdate;
 
 // Sale prices changed by a fraction (bound as exact decimal text), kept to four places.
+extern const NamedQuery SalePriceChangeHoldUnits;
 extern const NamedQuery SalePriceChangeLines;
 extern const NamedQuery SalePriceChangeUnits;
 extern const NamedQuery SalePriceChangedLines;

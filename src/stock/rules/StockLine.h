@@ -110,7 +110,7 @@ enum class EditOutcome { Done, NotAdmin, LineMissing, UnitsOnOrders, LineHasUnit
 
 // Saves the line's names, spec text, part number, reorder setting and prices; with
 // `allUnits` also every unit row of the line in stock (a unit on a sales order keeps the price
-// it is charged). One unit of work; administrators only. `loaded` is the line as the window
+// it is charged, and one its order's invoice lists the price it is billed). One unit of work; administrators only. `loaded` is the line as the window
 // showed it: Changed (nothing written) when a column this save writes no longer holds what it
 // read, because the line was saved elsewhere since; the counters, which sales move, are no
 // reason. Done makes `loaded` the line as this save left it, so the window's next save goes on

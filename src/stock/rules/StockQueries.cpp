@@ -1,5 +1,7 @@
 #include "stock/rules/StockQueries.h"
 
+#include "core/db/BilledUnits.h"
+
 namespace q {
 
 // ---- the stock window's list (the category is always a bound value)
@@ -182,11 +184,13 @@ const NamedQuery ReleasedListOthers{"ReleasedItemListCmd", "others",
 
 // The flag and status tests name the columns themselves, never COALESCE(...) of them: SQLite
 // compares a function's result byte for byte, so 'True' would not read as allocated there.
-// A unit on a sales order keeps the price it is charged at.
+// A unit on a sales order keeps the price it is charged at, and so does one its order's invoice
+// lists.
 const NamedQuery LineUnitsUpdate{
     "StockItemsBatchCmd", "update units",
     "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Specification = ?, Part_Number = ?, Unit_Price = ?, "
-    "Sales_Price = CASE WHEN Allocated = 'TRUE' THEN Sales_Price ELSE ? END WHERE Batch_Code = ?"};
+    "Sales_Price = CASE WHEN Allocated = 'TRUE' OR " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) +
+        " THEN Sales_Price ELSE ? END WHERE Batch_Code = ?"};
 const NamedQuery LineUnitsOnOrders{
     "StockItemsBatchCmd", "units on orders",
     "SELECT COUNT(*) FROM stock_items WHERE Batch_Code = ? "

@@ -114,6 +114,24 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
         if (state->isEmpty())
             return outcome(UnitChange::Gone);
         const qint64 batchCode = text::num(state->rows[0][0]);
+        const Money stored = Money::fromVariant(state->rows[0][4]);
+        const Money typed = priceOf(e.salesPrice);
+
+        // Read after the unit's row is held: a despatch that put the unit on its invoice has
+        // committed by then.
+        auto billedRow = db.select(q::UnitBilledPrice, {unitId});
+        if (!billedRow)
+            return billedRow.error();
+        UnitChangeResult done = outcome(UnitChange::Done, batchCode);
+        done.salesPrice = typed;
+        if (!billedRow->isEmpty()) {
+            done.salesPrice = stored;
+            // The box shows the price to two places: a price left as shown is no change.
+            if (roundCurrency(stored, 2) != typed) {
+                done.barcode = text::str(billedRow->rows[0][0]).trimmed();
+                done.billedPrice = Money::fromVariant(billedRow->rows[0][1]);
+            }
+        }
 
         const QString fault = savedFaultReport(e.faultReport);
         QVariantList p{upperTrimmed(e.manufacturer), upperTrimmed(e.modelName), fault, fault.isEmpty() ? 1 : 0,
@@ -124,7 +142,7 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
         for (const QString& extra : e.extras)
             optionalColumn(p, extra);
         p << e.condition << upperTrimmed(e.location) << upperTrimmed(e.serialNo) << upperTrimmed(e.specification)
-          << upperTrimmed(e.stockCode) << priceOf(e.salesPrice).toSql() << priceOf(e.unitPrice).toSql() << unitId;
+          << upperTrimmed(e.stockCode) << typed.toSql() << priceOf(e.unitPrice).toSql() << unitId;
         auto n = db.exec(q::UnitUpdate, p);
         if (!n)
             return n.error();
@@ -137,7 +155,7 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
         if (auto s = recount(db, batchCode); !s)
             return s.error();
         db.notices().stockLineChanged(batchCode);
-        return outcome(UnitChange::Done, batchCode);
+        return done;
     });
 }
 

@@ -44,15 +44,22 @@ struct UnitChangeResult {
     UnitChange outcome = UnitChange::Done;
     qint64 batchCode = 0;      // the unit's line (Done)
     qint64 salesOrderNo = 0;   // the order the unit is on (OnSalesOrder)
+    // Update: the unit's sale price as saved, and, when the price typed was refused because the
+    // unit's order's invoice bills it, what the invoice bills it at and the unit's barcode.
+    Money salesPrice;
+    std::optional<Money> billedPrice;
+    QString barcode;
 };
 
 // Saves the boxes into the unit's row (`unitId`, the stock_items row the card shows): names,
 // location, serial number, spec text and stock code upper-cased and trimmed, always;
 // sub-category, part number and interface likewise but only when given, the accessory serial
 // numbers as typed when given; grade, condition and report as typed (an empty report also clears
-// the cosmetic damage flag); prices as amounts. With `giveLinePartNumber` a line without a part
-// number takes the unit's, trimmed. Then the line is recounted. Gone when the unit is no longer
-// in stock; NotPermitted for a user who may not change units. The edit must pass checkUnitEdit.
+// the cosmetic damage flag); prices as amounts. A unit its order's invoice lists keeps its sale
+// price: a price typed other than the one shown is refused (billedPrice) and the rest is saved.
+// With `giveLinePartNumber` a line without a part number takes the unit's, trimmed. Then the line
+// is recounted. Gone when the unit is no longer in stock; NotPermitted for a user who may not
+// change units. The edit must pass checkUnitEdit.
 Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& edit,
                                     bool giveLinePartNumber, const RecountFn& recount);
 

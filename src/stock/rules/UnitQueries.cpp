@@ -1,5 +1,7 @@
 #include "stock/rules/UnitQueries.h"
 
+#include "core/db/BilledUnits.h"
+
 namespace q {
 
 // ---- the look-up
@@ -33,7 +35,8 @@ const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stoc
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
                                "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
                                "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
-// The optional columns keep their stored value when their box was left empty (flag 0).
+// The optional columns keep their stored value when their box was left empty (flag 0). A unit
+// its order's invoice lists keeps its price.
 const NamedQuery UnitUpdate{
     "StockItemCheckCmd", "update unit",
     "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Fault_Report = ?, "
@@ -44,8 +47,14 @@ const NamedQuery UnitUpdate{
     "Extra1 = CASE WHEN ? = 1 THEN ? ELSE Extra1 END, Extra2 = CASE WHEN ? = 1 THEN ? ELSE Extra2 END, "
     "Extra3 = CASE WHEN ? = 1 THEN ? ELSE Extra3 END, Extra4 = CASE WHEN ? = 1 THEN ? ELSE Extra4 END, "
     "Extra5 = CASE WHEN ? = 1 THEN ? ELSE Extra5 END, "
-    "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, Sales_Price = ?, "
+    "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, "
+    "Sales_Price = CASE WHEN " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) + " THEN Sales_Price ELSE ? END, "
     "Unit_Price = ? WHERE id = ?"};
+// The price the unit's order's invoice bills it at, when it lists it, with the unit's barcode.
+const NamedQuery UnitBilledPrice{"SoldItemsCmd", "billed price of a unit",
+                                 "SELECT u.Barcode_No, b.Sales_Price FROM stock_items u JOIN invoice_items b "
+                                 "ON b.Sales_Order_No = u.Sales_Order_No AND b.Barcode_No = u.Barcode_No "
+                                 "WHERE u.id = ? ORDER BY b.id LIMIT 1"};
 const NamedQuery LinePartNumberWhenNone{"StockBatchCheckCmd", "part number when none",
                                         "UPDATE stock_batch SET Part_Number = ? WHERE Batch_Code = ? "
                                         "AND Part_Number IS NULL"};

@@ -19,6 +19,7 @@ extern const NamedQuery LookupReleasedSerial;   // ReleasedListCmd
 extern const NamedQuery UnitById;
 extern const NamedQuery UnitStateById;           // the unit's line, order state and price, locked
 extern const NamedQuery UnitUpdate;
+extern const NamedQuery UnitBilledPrice;         // SoldItemsCmd: what its order's invoice bills it at
 extern const NamedQuery LinePartNumberWhenNone;  // StockBatchCheckCmd
 extern const NamedQuery UnitMarkReleased;
 extern const NamedQuery ReleasedRowExists;

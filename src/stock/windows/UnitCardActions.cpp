@@ -1,6 +1,7 @@
 // The unit card's actions: Unlock and Update, Release and Restock, Add to Order, Goods Out,
 // Add Same Model and the label.
 #include "stock/windows/UnitCard.h"
+#include "core/db/BilledUnits.h"
 
 #include "settings/rules/SettingsStore.h"
 #include "stock/rules/StockLine.h"
@@ -167,6 +168,12 @@ void UnitCard::update()
     if (list && list->batchCode() == r->batchCode)
         if (auto s = list->reloadLine(); !s)
             reportError(kWindow, QStringLiteral("cbtUpdate"), s.error(), this);
+    // The price its order's invoice bills stays; the rest of the boxes were saved.
+    if (r->billedPrice) {
+        m_sellTxt->setText(r->salesPrice.toString2(QLocale()));
+        ui::message(this, billed::repriceRefusedMessage(r->barcode, *r->billedPrice), ui::Buttons::Ok,
+                    ui::Icon::Exclamation);
+    }
     ui::message(this, QStringLiteral("Update successful!"), ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Confirm"));
 }
 
