@@ -302,16 +302,20 @@ Status SqliteBackend::open(bool create, bool* created)
     // A connection belongs to the one thread that made it, so SQLite's own lock around every call
     // (two a value read) buys nothing: long lists spent a third of their time taking it.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    // The program's lock beside the file comes first: while another program upgrades the
+    // database, this one does not open it at all.
+    if (!uselock::hold(m_target.filePath))
+        return DbError::make(0, DbError::upgradingText(), DbError::Kind::Upgrading);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_target.filePath.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError e = sqliteError(db, rc);
         e.kind = DbError::Kind::Connection;
         sqlite3_close_v2(db);
+        uselock::letGo(m_target.filePath);
         return e;
     }
     m_db = db;
-    uselock::hold(m_target.filePath);
     if (!registerUnicodeText(m_db)) {
         close();
         return DbError::make(0, QStringLiteral("Unicode text comparison could not be set up on the connection."),
