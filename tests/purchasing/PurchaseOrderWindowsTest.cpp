@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -486,6 +487,36 @@ TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
     EXPECT_TRUE(ui.messages()[1].startsWith("No program on this desktop opens\n"));
     EXPECT_TRUE(ui.messages()[1].contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(ui.lastMessage()->text, "Do you wish to send the Email?");
+}
+
+// xdg-email starts and ends in failure: the link goes to the desktop's mailto: handler, which
+// fails too; the user is told where the page is, the window never having waited.
+TEST_F(PurchaseOrderWindows, EmailWhoseMailProgramsEndInFailureTellsWhereThePageIs)
+{
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "2", "12.50");
+    const QString path = folder.filePath("po.html");
+    ui.clear();
+    ui.handlersFail = true;
+    ui.answerFile(path);
+    ui.answer(ui::Answer::No);    // no preview
+    ui.answer(ui::Answer::Yes);   // send
+    ui.answer(ui::Answer::No);    // keep the address
+    ui.answerInput(QStringLiteral("Order"));
+    click(e, "cmdEmail");
+    const QStringList asked = ui.messages();
+    EXPECT_EQ(ui.startedPrograms.size(), 1);
+    EXPECT_TRUE(ui.openedUrls.isEmpty());
+
+    // xdg-email's failure hands the link to the desktop, whose handler's failure is told.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(ui.openedUrls.size(), 1);
+    EXPECT_EQ(ui.openedUrls[0].scheme(), "mailto");
+    ASSERT_EQ(ui.messages().size(), asked.size() + 1) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
+    EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
 }
 
 TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten)
