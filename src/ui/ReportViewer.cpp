@@ -78,7 +78,7 @@ void getReportViewer(AppContext& ctx, bool& useStored, QWidget* parent)
     ctx.reportViewer = chosen;
 }
 
-void startReportViewer(AppContext& ctx, const QString& csvPath, std::function<void()> failed)
+void startReportViewer(AppContext& ctx, const QString& csvPath, ui::HandOffFailed failed)
 {
     if (ctx.reportViewer.isEmpty())
         ctx.reportViewer = storedReportViewer(ctx.paths);

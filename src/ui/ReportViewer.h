@@ -1,7 +1,8 @@
 #pragma once
 
+#include "ui/UiServices.h"
+
 #include <QString>
-#include <functional>
 
 class QWidget;
 struct AppContext;
@@ -26,7 +27,7 @@ void getReportViewer(AppContext& ctx, bool& useStored, QWidget* parent = nullptr
 // argument and no shell; with no viewer set, the desktop's program for the file opens it. Says
 // nothing: `failed` runs when the hand-off fails (see ui::HandOffFailed), for the caller to tell
 // the user.
-void startReportViewer(AppContext& ctx, const QString& csvPath, std::function<void()> failed);
+void startReportViewer(AppContext& ctx, const QString& csvPath, ui::HandOffFailed failed);
 
 // Opens a CSV file: with the report viewer when one is set (this run's, else the one in
 // Reports.ini), started with the file as its one argument and no shell; otherwise with the

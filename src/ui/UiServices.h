@@ -63,7 +63,7 @@ public:
     // for it; fails at once when it cannot be started, later when it ends in failure.
     virtual void startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed) = 0;
     // Whether the desktop names a mail program for mailto: links. Without one, a link handed to
-    // the desktop goes nowhere while the call still reports it started.
+    // the desktop may go nowhere with no failure to hear of (xdg-open tries a web browser).
     virtual bool hasMailProgram() = 0;
     // Panel 1 of the main window's status bar.
     virtual void setStatusText(const QString& text) = 0;

@@ -89,7 +89,9 @@ TEST_P(BarcodeWithoutBars, GetsNoBarsAndTheNotePrints)
     f.unitOn(line, order, despatchNo, "U1", true);
     f.unitOn(line, order, despatchNo, odd, true);
     const QString path = pdf(saleDespatchNote(data(false, "Pending")), "odd.pdf");
-    EXPECT_EQ(decodedBarcodes(pdfPagePng(path, 1, folder.filePath("odd"))), QStringList{"CODE-39:U1"});
+    const QString png = pdfPagePng(path, 1, folder.filePath("odd"));
+    EXPECT_EQ(decodedBarcodes(png), QStringList{"CODE-39:U1"});
+    keptPictures::keepFile(png, QStringLiteral("despatch-note-%1").arg(QLatin1String(GetParam().name)));
 }
 
 INSTANTIATE_TEST_SUITE_P(DespatchNotes, BarcodeWithoutBars,

@@ -88,6 +88,15 @@ protected:
         child<QLineEdit>(line, "txtUnitPrice")->setText(inLocale(price));
         click(line, "cbtAdd");
     }
+    // A new order with a header and a line, ready to be e-mailed, and nothing asked yet.
+    PurchaseOrderEditor* orderToEmail()
+    {
+        PurchaseOrderEditor* e = newOrder();
+        fillHeader(e);
+        addLine(e, "2", "12.50");
+        ui.clear();
+        return e;
+    }
     void fillHeader(PurchaseOrderEditor* e)
     {
         click(e, "cbtSupplier");
@@ -472,11 +481,8 @@ TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
 // goes on.
 TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
 {
-    PurchaseOrderEditor* e = newOrder();
-    fillHeader(e);
-    addLine(e, "2", "12.50");
+    PurchaseOrderEditor* e = orderToEmail();
     const QString path = folder.filePath("po.html");
-    ui.clear();
     ui.desktopOpens = false;
     ui.answerFile(path);
     ui.answer(ui::Answer::Yes);   // preview
@@ -493,11 +499,8 @@ TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
 // fails too; the user is told where the page is, the window never having waited.
 TEST_F(PurchaseOrderWindows, EmailWhoseMailProgramsEndInFailureTellsWhereThePageIs)
 {
-    PurchaseOrderEditor* e = newOrder();
-    fillHeader(e);
-    addLine(e, "2", "12.50");
+    PurchaseOrderEditor* e = orderToEmail();
     const QString path = folder.filePath("po.html");
-    ui.clear();
     ui.handlersFail = true;
     ui.answerFile(path);
     ui.answer(ui::Answer::No);    // no preview
