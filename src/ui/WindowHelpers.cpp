@@ -120,6 +120,7 @@ void keepShortDateTimeWhole(QLineEdit* box)
                 }
             }
     keepTextWhole(box, widest);
+    keepTextWhole(box, kDateTimeSample);  // the program's own form of a date, whatever the language
 }
 
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly)

@@ -53,7 +53,7 @@ QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
 void keepTextWhole(QLineEdit* box, const QString& sample);
 inline const QString kDateTimeSample = QStringLiteral("00/00/0000 00:00:00");
 // The box is never narrower than the widest date and time this workstation writes in its short
-// form ("14 Dec 2026 02:01:59" where months are named), for a box that shows one so written.
+// form ("14 Dec 2026 02:01:59" where months are named), nor than kDateTimeSample.
 void keepShortDateTimeWhole(QLineEdit* box);
 // A multi-line text box with its scroll bar always shown; Tab moves on to the next control.
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly = false);
