@@ -495,12 +495,24 @@ TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
     EXPECT_EQ(ui.lastMessage()->text, "Do you wish to send the Email?");
 }
 
-// xdg-email starts and ends in failure: the link goes to the desktop's mailto: handler, which
-// fails too; the user is told where the page is, the window never having waited.
-TEST_F(PurchaseOrderWindows, EmailWhoseMailProgramsEndInFailureTellsWhereThePageIs)
+// No mail program takes the e-mail: the desktop names none, or xdg-email starts and ends in
+// failure, and so does the desktop's mailto: handler the link then goes to. The user is told
+// where the page is, the window never having waited for either.
+struct MailCase {
+    const char* name;
+    bool mailProgram;   // the desktop names a mail program
+    int programs;       // started: xdg-email
+    int links;          // handed to the desktop: the mailto: link
+};
+
+class EmailNobodyTakes : public PurchaseOrderWindows, public ::testing::WithParamInterface<MailCase> {};
+
+TEST_P(EmailNobodyTakes, TellsWhereThePageWasWritten)
 {
+    const MailCase& c = GetParam();
     PurchaseOrderEditor* e = orderToEmail();
     const QString path = folder.filePath("po.html");
+    ui.mailProgram = c.mailProgram;
     ui.handlersFail = true;
     ui.answerFile(path);
     ui.answer(ui::Answer::No);    // no preview
@@ -508,40 +520,25 @@ TEST_F(PurchaseOrderWindows, EmailWhoseMailProgramsEndInFailureTellsWhereThePage
     ui.answer(ui::Answer::No);    // keep the address
     ui.answerInput(QStringLiteral("Order"));
     click(e, "cmdEmail");
-    const QStringList asked = ui.messages();
-    EXPECT_EQ(ui.startedPrograms.size(), 1);
-    EXPECT_TRUE(ui.openedUrls.isEmpty());
-
-    // xdg-email's failure hands the link to the desktop, whose handler's failure is told.
+    EXPECT_TRUE(QFile::exists(path));
+    // What fails after it started is heard of from the event loop: xdg-email's failure hands
+    // the link to the desktop, whose handler's failure is told.
     for (int i = 0; i < 3; ++i)
         QCoreApplication::processEvents();
-    ASSERT_EQ(ui.openedUrls.size(), 1);
-    EXPECT_EQ(ui.openedUrls[0].scheme(), "mailto");
-    ASSERT_EQ(ui.messages().size(), asked.size() + 1) << ui.messages().join('|').toStdString();
-    EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
-    EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
-}
-
-TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten)
-{
-    PurchaseOrderEditor* e = newOrder();
-    fillHeader(e);
-    addLine(e, "2", "12.50");
-    const QString path = folder.filePath("po.html");
-    ui.mailProgram = false;
-    ui.answerFile(path);
-    ui.answer(ui::Answer::No);    // no preview
-    ui.answer(ui::Answer::Yes);   // send
-    ui.answer(ui::Answer::No);    // keep the address
-    ui.answerInput(QStringLiteral("Order"));
-    click(e, "cmdEmail");
-    EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(ui.startedPrograms.isEmpty());
-    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    EXPECT_EQ(ui.startedPrograms.size(), c.programs);
+    ASSERT_EQ(ui.openedUrls.size(), c.links);
+    for (const QUrl& link : ui.openedUrls)
+        EXPECT_EQ(link.scheme(), "mailto");
     ASSERT_NE(ui.lastMessage(), nullptr);
     EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
     EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.count("message"), 4) << ui.messages().join('|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(PurchaseOrderWindows, EmailNobodyTakes,
+                         ::testing::Values(MailCase{"NoMailProgram", false, 0, 0},
+                                           MailCase{"MailProgramsEndInFailure", true, 1, 1}),
+                         [](const ::testing::TestParamInfo<MailCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PurchaseOrderWindows, EmailWithoutCompanyDetailsTakesAnAdministratorToTheCompanyPage)
 {
