@@ -21,9 +21,14 @@ LOCALES=(de_DE.UTF-8 fr_FR.UTF-8 en_GB.UTF-8)
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# One question to dpkg for every package, so that a second run stays quick.
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "install ok installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
@@ -32,10 +37,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# "locale -a" names de_DE.UTF-8 as de_DE.utf8.
-have_locale() { locale -a 2>/dev/null | grep -qix "$(echo "$1" | sed 's/UTF-8$/utf8/')"; }
+# "locale -a" names de_DE.UTF-8 as de_DE.utf8; it is asked once.
+present=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
 absent=()
-for l in "${LOCALES[@]}"; do have_locale "$l" || absent+=("$l"); done
+for l in "${LOCALES[@]}"; do
+  want=$(printf '%s' "${l%UTF-8}utf8" | tr '[:upper:]' '[:lower:]')
+  grep -qxF "$want" <<<"$present" || absent+=("$l")
+done
 [ ${#absent[@]} -eq 0 ] && exit 0
 echo "Generating locales: ${absent[*]}"
 for l in "${absent[@]}"; do

@@ -10,7 +10,9 @@ namespace report {
 // printable area; there is no gap between rows. Every label is the `label` band (its items
 // placed from the label's corner) filled from the next row of `rows`: a sheet of identical
 // labels repeats one row, a sheet of numbered labels gives each its own. Rows beyond the sheet
-// are not printed; labels without a row stay blank. The band's height is not used.
+// are not printed; labels without a row stay blank. The band's height is not used. A sheet with a
+// barcode Code 39 cannot hold is refused whole, before anything is drawn: a label sheet is one
+// page of labels used up, and a label without its bars is no use.
 //
 //   report::LabelSheet sheet;
 //   sheet.across = 3; sheet.down = 8; sheet.left = 300; sheet.top = 700;
@@ -36,6 +38,7 @@ public:
     QString documentTitle() const override { return title; }
     QPageLayout pageLayout() const override;  // the page with no margins of its own
     Outcome render(QPagedPaintDevice& device) const override;
+    QString refusal() const override;  // the first barcode Code 39 cannot hold
 };
 
 }  // namespace report

@@ -6,11 +6,29 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <algorithm>
+#include <optional>
 
 namespace report {
 
+namespace {
+
+// A document known not to draw, refused before anything is written or printed; nullopt otherwise.
+std::optional<Outcome> refused(const Printable& document)
+{
+    QString why = document.refusal();
+    if (why.isEmpty())
+        return std::nullopt;
+    Outcome out;
+    out.error = std::move(why);
+    return out;
+}
+
+}  // namespace
+
 Outcome renderPdf(const Printable& document, const QString& path)
 {
+    if (auto no = refused(document))
+        return *no;
     {
         // The writer would only say that it failed: open the file first for the reason.
         QFile file(path);
@@ -32,6 +50,8 @@ Outcome renderPdf(const Printable& document, const QString& path)
 
 Outcome printOn(QPrinter& printer, const Printable& document)
 {
+    if (auto no = refused(document))
+        return *no;
     printer.setDocName(document.documentTitle());
     printer.setPageLayout(document.pageLayout());
     return document.render(printer);
@@ -39,6 +59,9 @@ Outcome printOn(QPrinter& printer, const Printable& document)
 
 Outcome print(QWidget* parent, const Printable& document)
 {
+    // Nobody is asked for a printer for a document that will not print.
+    if (auto no = refused(document))
+        return *no;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(document.documentTitle());
     printer.setPageLayout(document.pageLayout());
@@ -52,6 +75,8 @@ Outcome print(QWidget* parent, const Printable& document)
 
 Shown show(QWidget* parent, std::shared_ptr<const Printable> document, ui::ReportState state)
 {
+    if (auto no = refused(*document))
+        return {nullptr, *no};
     auto last = std::make_shared<Outcome>();
     last->error = QStringLiteral("The report window was not drawn.");
     Shown shown;

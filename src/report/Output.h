@@ -10,7 +10,9 @@
 class QPrinter;
 
 // Where a printed document goes. None of these shows a message: a failed Outcome carries the
-// reason for the caller to show (through ui::Services), a cancelled one needs nothing.
+// reason for the caller to show (through ui::Services), a cancelled one needs nothing. A document
+// that says it cannot be drawn (Printable::refusal) fails before a file is written, a printer
+// dialog shown or a window opened.
 namespace report {
 
 // Writes the document to a PDF file (replaced when it exists).

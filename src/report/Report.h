@@ -199,6 +199,9 @@ public:
     virtual QPageLayout pageLayout() const = 0;
     // Draws every page onto a device already set to pageLayout(); the painter is not begun.
     virtual Outcome render(QPagedPaintDevice& device) const = 0;
+    // Why the document cannot be drawn, known before anything is drawn ("" when nothing is
+    // known): the outputs refuse such a document before a file is written or a printer asked for.
+    virtual QString refusal() const { return {}; }
 };
 
 class Report : public Printable {

@@ -3,7 +3,6 @@
 #include "ui/ReportWindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -18,6 +17,9 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <QTimer>
+#include <memory>
+#include <utility>
 
 namespace ui {
 
@@ -40,6 +42,36 @@ QString askXdgMime(const QStringList& arguments)
 bool desktopNamesProgramFor(const QString& type)
 {
     return !type.isEmpty() && !askXdgMime({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+}
+
+// Starts `program` and watches it for `watch` (see HandOffFailed). A handler fails without a word
+// to anyone (xdg-open ends with 4 when the program the desktop names for a file's kind needs a
+// terminal, or cannot run): its exit status is the only news of it, so it is not started detached.
+// Nor is it owned by anything: a handler still running when this program ends is left running.
+void handOff(const QString& program, const QStringList& arguments, std::chrono::milliseconds watch,
+             HandOffFailed failed)
+{
+    auto pending = std::make_shared<HandOffFailed>(std::move(failed));
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QObject::connect(process, &QProcess::finished, process, [process, pending](int code, QProcess::ExitStatus status) {
+        // Told from the event loop, not from inside the process's own signal.
+        if (HandOffFailed tell = std::exchange(*pending, nullptr); tell && (status != QProcess::NormalExit || code != 0))
+            QTimer::singleShot(0, qApp, std::move(tell));
+        process->deleteLater();
+    });
+    process->start();
+    if (!process->waitForStarted() && process->state() == QProcess::NotRunning) {
+        delete process;
+        if (HandOffFailed tell = std::exchange(*pending, nullptr))
+            tell();
+        return;
+    }
+    // Past the watch the handler has the file: how it ends is its own business.
+    QTimer::singleShot(watch, process, [pending] { *pending = nullptr; });
 }
 
 // The documents folder, or the home folder on a desktop that has none.
@@ -193,23 +225,28 @@ QWidget* QtServices::showReport(QWidget* parent, const QString& title, ReportSta
     return openReportWindow(parent, title, state, std::move(paint));
 }
 
-bool QtServices::openUrl(const QUrl& url)
+void QtServices::openUrl(const QUrl& url, HandOffFailed failed)
 {
-    if (!url.isLocalFile())
-        return QDesktopServices::openUrl(url);
-    // xdg-open hands a file to the program the desktop names for its kind and, started on its
-    // own, fails where nobody sees it when there is none (a fresh desktop has no PDF viewer):
-    // the desktop is asked first, by the kind it reads from the file as xdg-open does, so that
-    // the caller can tell the user.
+    if (!url.isLocalFile()) {
+        handOff(QStringLiteral("xdg-open"), {QString::fromLatin1(url.toEncoded())}, m_handOffWatch, std::move(failed));
+        return;
+    }
+    // Where the desktop names no program for the file's kind (a fresh desktop has no PDF viewer),
+    // xdg-open may still try a web browser or end in failure: the desktop is asked first, by the
+    // kind it reads from the file as xdg-open does, so that the user is told at once.
     const QString path = url.toLocalFile();
     const QString kind = askXdgMime({QStringLiteral("query"), QStringLiteral("filetype"), path});
-    return desktopNamesProgramFor(kind.section(QLatin1Char(';'), 0, 0).trimmed())
-           && QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+    if (!desktopNamesProgramFor(kind.section(QLatin1Char(';'), 0, 0).trimmed())) {
+        if (failed)
+            failed();
+        return;
+    }
+    handOff(QStringLiteral("xdg-open"), {path}, m_handOffWatch, std::move(failed));
 }
 
-bool QtServices::startProgram(const QString& program, const QStringList& arguments)
+void QtServices::startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed)
 {
-    return QProcess::startDetached(program, arguments);
+    handOff(program, arguments, m_handOffWatch, std::move(failed));
 }
 
 bool QtServices::hasMailProgram() { return desktopNamesProgramFor(QStringLiteral("x-scheme-handler/mailto")); }

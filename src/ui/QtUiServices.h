@@ -3,6 +3,7 @@
 #include "ui/UiServices.h"
 
 #include <QPointer>
+#include <chrono>
 
 class QLabel;
 
@@ -25,8 +26,10 @@ public:
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool pageSetup(QWidget* parent, QPrinter* printer) override;
     QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) override;
-    bool openUrl(const QUrl& url) override;
-    bool startProgram(const QString& program, const QStringList& arguments) override;
+    void openUrl(const QUrl& url, HandOffFailed failed) override;
+    void startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed) override;
+    // How long a hand-off is watched for failure (five seconds unless set).
+    void setHandOffWatch(std::chrono::milliseconds watch) { m_handOffWatch = watch; }
     bool hasMailProgram() override;
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
@@ -47,6 +50,7 @@ private:
     ProgressDisplay m_progress;
     QString m_status;
     int m_busy = 0;
+    std::chrono::milliseconds m_handOffWatch{5000};
 };
 
 }  // namespace ui

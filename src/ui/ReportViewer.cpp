@@ -78,21 +78,27 @@ void getReportViewer(AppContext& ctx, bool& useStored, QWidget* parent)
     ctx.reportViewer = chosen;
 }
 
-bool startReportViewer(AppContext& ctx, const QString& csvPath)
+void startReportViewer(AppContext& ctx, const QString& csvPath, ui::HandOffFailed failed)
 {
     if (ctx.reportViewer.isEmpty())
         ctx.reportViewer = storedReportViewer(ctx.paths);
-    if (!ctx.reportViewer.isEmpty())
-        return startable(ctx.reportViewer) && ui::services().startProgram(ctx.reportViewer, {csvPath});
-    return ui::services().openUrl(QUrl::fromLocalFile(csvPath));
+    if (ctx.reportViewer.isEmpty()) {
+        ui::services().openUrl(QUrl::fromLocalFile(csvPath), std::move(failed));
+        return;
+    }
+    if (!startable(ctx.reportViewer)) {
+        if (failed)
+            failed();
+        return;
+    }
+    ui::services().startProgram(ctx.reportViewer, {csvPath}, std::move(failed));
 }
 
-bool openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent)
+void openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent)
 {
-    const bool started = startReportViewer(ctx, csvPath);
-    if (!started)
-        ui::message(parent, QStringLiteral("Report Viewing program could not be found. Please open manually."));
-    return started;
+    startReportViewer(ctx, csvPath, ui::tellOver(parent, [](QWidget* over) {
+        ui::message(over, QStringLiteral("Report Viewing program could not be found. Please open manually."));
+    }));
 }
 
 }  // namespace reports

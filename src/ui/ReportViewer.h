@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/UiServices.h"
+
 #include <QString>
 
 class QWidget;
@@ -23,13 +25,14 @@ void getReportViewer(AppContext& ctx, bool& useStored, QWidget* parent = nullptr
 
 // Starts the report viewer (this run's, else the one in Reports.ini) with the file as its one
 // argument and no shell; with no viewer set, the desktop's program for the file opens it. Says
-// nothing: false when nothing could be started, for the caller to tell the user.
-bool startReportViewer(AppContext& ctx, const QString& csvPath);
+// nothing: `failed` runs when the hand-off fails (see ui::HandOffFailed), for the caller to tell
+// the user.
+void startReportViewer(AppContext& ctx, const QString& csvPath, ui::HandOffFailed failed);
 
 // Opens a CSV file: with the report viewer when one is set (this run's, else the one in
 // Reports.ini), started with the file as its one argument and no shell; otherwise with the
-// desktop's program for the file. When that fails the user is told to open it by hand, and
-// the result is false.
-bool openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent = nullptr);
+// desktop's program for the file. When that fails, at once or as soon as it is seen to, the user
+// is told to open it by hand.
+void openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent = nullptr);
 
 }  // namespace reports

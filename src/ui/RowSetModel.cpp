@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPalette>
 #include <QStyle>
+#include <cmath>
 
 RowSetModel::RowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -185,7 +187,23 @@ void DataGrid::applyColumnRule(bool showColumns)
             setColumnHidden(c, false);
     const double widthTwips = viewport()->width() * grid::kTwipsPerPixel;
     QVector<int> w = grid::sizeColumns(widthTwips, cols, col1, frac1, col2, frac2, hidden);
-    grid::keepHeadingsWhole(w, headingTwips(), widthTwips);
+    const QVector<int> headings = headingTwips();
+    grid::keepHeadingsWhole(w, headings, widthTwips);
+    if (!m_wholeValues.isEmpty()) {
+        // What a cell draws beside its text, as the item delegate lays it out, and the grid line.
+        const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
+        QVector<int> values = headings;
+        for (int c = 0; c < cols; ++c) {
+            if (!m_wholeValues.contains(m_model->headerData(c, Qt::Horizontal).toString()))
+                continue;
+            for (int r = 0; r < m_model->rowCount(); ++r) {
+                const QString text = m_model->index(r, c).data().toString();
+                const double advance = std::ceil(QFontMetricsF(font()).horizontalAdvance(text));
+                values[c] = std::max(values[c], int((advance + margins) * grid::kTwipsPerPixel));
+            }
+        }
+        grid::keepHeadingsWhole(w, values, widthTwips);
+    }
     for (int c = 0; c < cols; ++c) {
         if (hidden > 0 && c == hidden - 1) {
             setColumnHidden(c, true);
@@ -194,6 +212,13 @@ void DataGrid::applyColumnRule(bool showColumns)
         if (w[c] >= 0)
             setColumnWidth(c, std::max(8, grid::twipsToPixels(w[c])));
     }
+}
+
+void DataGrid::keepValuesWhole(const QStringList& headings)
+{
+    m_wholeValues = headings;
+    if (m_columnRule)
+        applyColumnRule(false);
 }
 
 QVector<int> DataGrid::headingTwips() const

@@ -78,6 +78,9 @@ public:
     // What each column needs to show its heading whole, in twips. The shared-out widths are
     // raised to these where the grid has the room (see grid::keepHeadingsWhole).
     QVector<int> headingTwips() const;
+    // The columns of these headings are also kept as wide as their widest value, where the grid
+    // has the room once every heading is whole: the values a user reads a row by.
+    void keepValuesWhole(const QStringList& headings);
     // Every row this many twips high.
     void setRowHeightTwips(int twips);
     // The row selected (the current row), -1 for none.
@@ -104,4 +107,5 @@ private:
     RowSetModel* m_model;
     int m_rowTwips = 0;
     std::optional<ColumnRule> m_columnRule;
+    QStringList m_wholeValues;
 };

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 #include <QUrl>
 
 namespace ui {
@@ -39,23 +41,27 @@ void tellNoMailProgram(QWidget* parent, const QString& documentPath)
             Buttons::Ok, Icon::Exclamation, QStringLiteral("Email"));
 }
 
-bool showFile(QWidget* parent, const QString& path, const QString& title)
+HandOffFailed tellOver(QWidget* parent, std::function<void(QWidget*)> tell)
+{
+    return [over = QPointer<QWidget>(parent), tell = std::move(tell)] { tell(over.data()); };
+}
+
+void showFile(QWidget* parent, const QString& path, const QString& title)
 {
     const QString shown = QDir::toNativeSeparators(path);
     if (!QFileInfo(path).isFile()) {
         message(parent, QStringLiteral("The file\n%1\nwas not found, so nothing was shown.").arg(shown),
                 Buttons::Ok, Icon::Exclamation, title);
-        return false;
+        return;
     }
-    if (services().openUrl(QUrl::fromLocalFile(path)))
-        return true;
-    message(parent,
-            QStringLiteral("No program on this desktop opens\n%1\nso nothing was shown.\n\nThe desktop needs its file "
-                           "handler (xdg-open) and a program for files of this kind; until then, open the file by "
-                           "hand.")
-                .arg(shown),
-            Buttons::Ok, Icon::Exclamation, title);
-    return false;
+    services().openUrl(QUrl::fromLocalFile(path), tellOver(parent, [shown, title](QWidget* over) {
+        message(over,
+                QStringLiteral("No program on this desktop opens\n%1\nso nothing was shown.\n\nThe desktop needs its "
+                               "file handler (xdg-open) and a program for files of this kind that can run; until then, "
+                               "open the file by hand.")
+                    .arg(shown),
+                Buttons::Ok, Icon::Exclamation, title);
+    }));
 }
 
 }  // namespace ui

@@ -22,6 +22,11 @@ enum class Answer { Ok, Cancel, Yes, No, Retry };
 enum class ReportState { Normal, Maximised };
 // Draws the whole document on the printer it is given: a report window's pages, or a print job.
 using ReportPaint = std::function<void(QPrinter*)>;
+// What the caller of a hand-off to another program does when the hand-off failed (tells the user,
+// as a rule). It runs once or never: at once, before the hand-off returns, when nothing could be
+// started; else later, from the event loop, when the program started ends in failure within its
+// first seconds. A program still running then has taken the file over, and is left to it.
+using HandOffFailed = std::function<void()>;
 
 class Services {
 public:
@@ -49,13 +54,16 @@ public:
     // (keep it in a QPointer: the window deletes itself when closed). Its pages are drawn
     // before the call returns, and the user prints from it.
     virtual QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) = 0;
-    // Opens a file or a mailto: link with the desktop's program for it. False for a file when
-    // the desktop names no program for its kind, or has no way to open files at all.
-    virtual bool openUrl(const QUrl& url) = 0;
-    // Starts a program with an argument list (never through a shell).
-    virtual bool startProgram(const QString& program, const QStringList& arguments) = 0;
+    // Hands a file or a mailto: link to the desktop's program for it and returns without waiting
+    // for it. Fails at once for a file when the desktop names no program for its kind, or has no
+    // way to open files at all; later when the desktop's handler ends in failure (a program it
+    // names that cannot run).
+    virtual void openUrl(const QUrl& url, HandOffFailed failed) = 0;
+    // Starts a program with an argument list (never through a shell) and returns without waiting
+    // for it; fails at once when it cannot be started, later when it ends in failure.
+    virtual void startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed) = 0;
     // Whether the desktop names a mail program for mailto: links. Without one, a link handed to
-    // the desktop goes nowhere while the call still reports it started.
+    // the desktop may go nowhere with no failure to hear of (xdg-open tries a web browser).
     virtual bool hasMailProgram() = 0;
     // Panel 1 of the main window's status bar.
     virtual void setStatusText(const QString& text) = 0;
@@ -89,10 +97,14 @@ inline Answer message(QWidget* parent, const QString& text, Buttons b = Buttons:
 // so that the file can be attached by hand.
 void tellNoMailProgram(QWidget* parent, const QString& documentPath);
 
+// A hand-off's failure shown in a message over `parent`, or over no window once `parent` has
+// closed by the time the failure is known.
+HandOffFailed tellOver(QWidget* parent, std::function<void(QWidget*)> tell);
+
 // Shows a file (a guide, a document just written) with the desktop's program for it. When the
 // file is not there, or nothing on the desktop opens it, the user is told so, with its path, in a
-// message under `title`; the result is then false.
-bool showFile(QWidget* parent, const QString& path, const QString& title);
+// message under `title`: at once, or as soon as the desktop's handler is seen to fail.
+void showFile(QWidget* parent, const QString& path, const QString& title);
 
 // Hourglass for the lifetime of the object, released on every path.
 class BusyCursor {

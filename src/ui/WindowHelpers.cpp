@@ -4,10 +4,13 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDateTime>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -97,6 +100,27 @@ void keepTextWhole(QLineEdit* box, const QString& sample)
     const QSize outer = box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt,
                                                       QSize(inner, box->sizeHint().height()), box);
     box->setMinimumWidth(std::max(box->minimumWidth(), outer.width()));
+}
+
+void keepShortDateTimeWhole(QLineEdit* box)
+{
+    // Every month and weekday name, and both halves of a twelve-hour day, in two-digit days and
+    // hours: the widest of them is the widest the box will be given.
+    const QLocale locale;
+    const QFontMetrics metrics = box->fontMetrics();
+    QString widest;
+    int widestAdvance = -1;
+    for (int month = 1; month <= 12; ++month)
+        for (int day = 22; day <= 28; ++day)
+            for (const QTime time : {QTime(11, 59, 59), QTime(23, 59, 59)}) {
+                const QString text = locale.toString(QDateTime(QDate(2000, month, day), time), QLocale::ShortFormat);
+                if (const int advance = metrics.horizontalAdvance(text); advance > widestAdvance) {
+                    widest = text;
+                    widestAdvance = advance;
+                }
+            }
+    keepTextWhole(box, widest);
+    keepTextWhole(box, kDateTimeSample);  // the program's own form of a date, whatever the language
 }
 
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly)

@@ -52,6 +52,9 @@ QLineEdit* namedBox(QWidget* parent, const char* name, bool readOnly = false);
 // time box shows "00/00/0000 00:00:00" without scrolling its first digits away).
 void keepTextWhole(QLineEdit* box, const QString& sample);
 inline const QString kDateTimeSample = QStringLiteral("00/00/0000 00:00:00");
+// The box is never narrower than the widest date and time this workstation writes in its short
+// form ("14 Dec 2026 02:01:59" where months are named), nor than kDateTimeSample.
+void keepShortDateTimeWhole(QLineEdit* box);
 // A multi-line text box with its scroll bar always shown; Tab moves on to the next control.
 QPlainTextEdit* namedMemo(QWidget* parent, const char* name, bool readOnly = false);
 // A sunken panel that shows a value the user does not type.

@@ -6,6 +6,7 @@
 #include <QAbstractSpinBox>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QImage>
@@ -18,6 +19,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabBar>
 #include <QTableView>
 #include <QToolBar>
@@ -218,6 +220,58 @@ QStringList controlFaults(QWidget* window, const Allowances& allowances)
 {
     QStringList faults;
     walk(window, allowances, faults);
+    return faults;
+}
+
+QStringList textFaults(QWidget* window)
+{
+    QStringList faults;
+    for (QLineEdit* box : window->findChildren<QLineEdit*>()) {
+        if (!box->isVisible() || box->text().isEmpty() || isQtsOwn(box))
+            continue;
+        // Where the box draws its text: inside its frame and margins, two pixels either side.
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box) : 0;
+        const QRect contents = box->style()->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                                   .marginsRemoved(box->textMargins());
+        const int shows = contents.width() - 2 * 2;
+        const double needs = QFontMetricsF(box->font()).horizontalAdvance(box->displayText());
+        if (needs > shows)
+            faults << QStringLiteral("%1: its text \"%2\" needs %3 pixels, it shows %4")
+                          .arg(nameOf(box), box->text())
+                          .arg(needs, 0, 'f', 1)
+                          .arg(shows);
+    }
+    return faults;
+}
+
+QStringList valueFaults(QTableView* grid, const QStringList& columns)
+{
+    QStringList faults;
+    QAbstractItemModel* model = grid->model();
+    // The delegate's margins either side of the text, and the grid line the cell gives up.
+    const int margin = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1) +
+                       (grid->showGrid() ? 1 : 0);
+    for (int col = 0; model && col < model->columnCount(); ++col) {
+        const QString heading = model->headerData(col, Qt::Horizontal).toString();
+        if (!columns.contains(heading))
+            continue;
+        QStringList cut;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QString value = model->index(row, col).data().toString();
+            const double needs = QFontMetricsF(grid->font()).horizontalAdvance(value) + margin;
+            if (needs > grid->columnWidth(col) && !cut.contains(value))
+                cut << value;
+        }
+        if (grid->isColumnHidden(col))
+            cut = QStringList{QStringLiteral("(the column is hidden)")};
+        if (!cut.isEmpty())
+            faults << QStringLiteral("%1: the column %2 (%3 pixels) cuts off %4")
+                          .arg(nameOf(grid), heading)
+                          .arg(grid->columnWidth(col))
+                          .arg(cut.join(QStringLiteral(", ")));
+    }
     return faults;
 }
 

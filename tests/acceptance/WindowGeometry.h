@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+class QTableView;
 class QWidget;
 
 namespace geometry {
@@ -19,6 +20,12 @@ struct Allowances {
 
 // The faults of the window's controls; `window` is shown at its opening size.
 QStringList controlFaults(QWidget* window, const Allowances& allowances = {});
+
+// The boxes of the window whose text does not show whole at their width: a value cut off.
+QStringList textFaults(QWidget* window);
+
+// The values of a grid's column that its cells cut off, for each column named.
+QStringList valueFaults(QTableView* grid, const QStringList& columns);
 
 // `frame` (in the coordinates of `area`'s parent) lies wholly inside `area`.
 QStringList placementFaults(const QString& what, const QRect& frame, const QRect& area);

@@ -9,6 +9,8 @@
 #include "bench/Seed.h"
 #include "bench/SeedFile.h"
 #include "core/db/Schema.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
@@ -291,6 +293,62 @@ TEST_F(SeededProgram, LabelDesignerHasItsPictureAtTheTopAndItsButtonsAtTheFoot)
 
 // A workstation with a smaller screen than the one the windows are measured on.
 constexpr QSize kSmallScreen{1024, 768};
+
+// ---- the despatch window on a despatch of each kind, on both screens
+
+struct DespatchCase {
+    const char* name;
+    QSize screen;
+    int tab;              // the despatch list's tab the despatch is opened from: 0 pending, 1 complete
+    QStringList columns;  // the grid's columns whose every value must show whole
+};
+
+class DespatchOnScreen : public SeededProgram, public ::testing::WithParamInterface<DespatchCase> {};
+
+// The boxes of a despatch opened from the list show their values whole, its date and time
+// among them, and so do the grid's columns the despatcher reads a unit by.
+TEST_P(DespatchOnScreen, ShowsItsDateAndItsUnitsStatusWhole)
+{
+    const DespatchCase& c = GetParam();
+    // The hand-over puts an order's units on its despatch: the seeded pending despatches await theirs.
+    ASSERT_TRUE(db().selectRaw(QStringLiteral(
+                                   "UPDATE stock_items SET Despatch_No = (SELECT MIN(d.Despatch_No) FROM despatch d "
+                                   "WHERE d.Sales_Order_No = stock_items.Sales_Order_No AND d.Status = 'Pending') "
+                                   "WHERE Despatch_No IS NULL AND Sales_Order_No IS NOT NULL"))
+                    .ok());
+    maximiseOn(c.screen);
+    toolbar(QStringLiteral("Despatch"));
+    auto* list = windows().find<DespatchListWindow>(kDespatchListName);
+    ASSERT_NE(list, nullptr);
+    list->selectTab(c.tab);
+    auto* despatches = child<DataGrid>(list, "DespatchListGrd");
+    ASSERT_NE(despatches, nullptr);
+    // The first despatch that carries units (a part despatch's remainder may carry none yet).
+    QWidget* w = nullptr;
+    DataGrid* items = nullptr;
+    for (int row = 0; row < despatches->rows()->rowCount() && !(items && items->rows()->rowCount() > 0); ++row) {
+        list->openRow(row);
+        w = windows().find(kDespatchItemsName);
+        items = w ? w->findChild<DataGrid*>(QStringLiteral("DesBatchItemsGrd")) : nullptr;
+    }
+    ASSERT_TRUE(w && w->isVisible() && items && items->rows()->rowCount() > 0);
+    QCoreApplication::processEvents();
+    keptPictures::keep(w, QStringLiteral("despatch-%1").arg(QLatin1String(c.name)));
+    ASSERT_FALSE(text(w, "txtDespatchDate").isEmpty());
+    QStringList faults = geometry::controlFaults(w);
+    faults << geometry::textFaults(w) << geometry::valueFaults(items, c.columns);
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        faults << geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Despatch, DespatchOnScreen,
+    ::testing::Values(DespatchCase{"Pending1024x768", kSmallScreen, 0, {"Barcode_No", "Status", "Quantity"}},
+                      DespatchCase{"Pending1280x800", kScreen, 0, {"Barcode_No", "Status", "Quantity"}},
+                      DespatchCase{"Complete1024x768", kSmallScreen, 1, {"Barcode_No", "Quantity"}},
+                      DespatchCase{"Complete1280x800", kScreen, 1, {"Barcode_No", "Quantity"}}),
+    [](const ::testing::TestParamInfo<DespatchCase>& i) { return std::string(i.param.name); });
 
 struct PageCase {
     const char* label;

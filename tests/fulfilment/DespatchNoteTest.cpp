@@ -74,6 +74,31 @@ TEST_F(DespatchNotes, ASalesNoteListsTheOrdersUnitsNotYetDespatchedWithItsHeader
     keptPictures::keepFile(png, QStringLiteral("despatch-note"));
 }
 
+// A unit whose barcode Code 39 cannot hold (digits of another script, a letter whose capital is
+// two) gets no bars under its row; the note prints, with the bars of every other unit.
+struct OddBarcode {
+    const char* name;
+    const char* barcode;  // UTF-8
+};
+
+class BarcodeWithoutBars : public DespatchNotes, public ::testing::WithParamInterface<OddBarcode> {};
+
+TEST_P(BarcodeWithoutBars, GetsNoBarsAndTheNotePrints)
+{
+    const QString odd = QString::fromUtf8(GetParam().barcode);
+    f.unitOn(line, order, despatchNo, "U1", true);
+    f.unitOn(line, order, despatchNo, odd, true);
+    const QString path = pdf(saleDespatchNote(data(false, "Pending")), "odd.pdf");
+    const QString png = pdfPagePng(path, 1, folder.filePath("odd"));
+    EXPECT_EQ(decodedBarcodes(png), QStringList{"CODE-39:U1"});
+    keptPictures::keepFile(png, QStringLiteral("despatch-note-%1").arg(QLatin1String(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(DespatchNotes, BarcodeWithoutBars,
+                         ::testing::Values(OddBarcode{"ArabicIndicDigits", "١٢٣"},
+                                           OddBarcode{"FullWidthDigits", "１２３"}, OddBarcode{"SharpS", "straße1"}),
+                         [](const ::testing::TestParamInfo<OddBarcode>& i) { return std::string(i.param.name); });
+
 TEST_F(DespatchNotes, AnOrderWithoutReferenceOrNotesPrintsNeither)
 {
     t->selectRaw("UPDATE sales_order SET Notes = NULL WHERE Sales_Order_No = ?", {order});

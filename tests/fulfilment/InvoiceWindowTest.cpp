@@ -449,6 +449,30 @@ TEST_F(InvoiceEmailTest, APreviewNothingCanShowTellsWhereTheDocumentIs)
     EXPECT_EQ(ui.messages()[2], "Send the invoice now?");
 }
 
+// The desktop's browser and mail program start, then end in failure: the window does not wait
+// for them, and as each failure is known the user is told where the document is.
+TEST_F(InvoiceEmailTest, PreviewAndMailProgramsThatEndInFailureAreToldAfterwards)
+{
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.handlersFail = true;
+    ui.answerFile(path);
+    ui.answer(ui::Answer::Yes).answer(ui::Answer::Yes).answer(ui::Answer::No);
+    ui.answerInput(QStringLiteral("Invoice"));
+    click(w, "cbtEmail");
+    EXPECT_EQ(ui.openedUrls.size(), 2);
+    EXPECT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
+
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.messages().size(), 5) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.messages()[3].startsWith("No program on this desktop opens\n"));
+    EXPECT_TRUE(ui.messages()[3].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.asked[ui.asked.size() - 2].title, "Preview");
+    EXPECT_TRUE(ui.messages()[4].startsWith("No mail program could be started"));
+    EXPECT_EQ(ui.lastMessage()->title, "Email");
+}
+
 TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWritten)
 {
     const QString path = out.filePath("inv.html");

@@ -162,6 +162,23 @@ TEST_F(StockLineLabels, AnUpdateAfterPrintingFromTheSameWindowGoesAhead)
     EXPECT_EQ(lineValue(code, "Location").toString(), QStringLiteral("BIN 4"));
 }
 
+// A serial number Code 39 has no bars for (digits of another script) is said before the printer
+// is asked for: no sheet of labels is spent with a blank barcode.
+TEST_F(StockLineLabels, ABarcodeCode39CannotHoldIsRefusedBeforeThePrinterIsAskedFor)
+{
+    const qint64 code = storedLine("١٢٣");
+    openLine(code);
+    chooseTemplate(QStringLiteral("Shelf"));
+    ui.answer(ui::Answer::Yes).answerPrint(true);
+    print();
+    EXPECT_EQ(ui.count(QStringLiteral("print")), 0);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+    ASSERT_EQ(ui.messages().size(), 2) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.messages()[1].startsWith(QString::fromUtf8("\"١٢٣\" cannot be printed as a Code 39 barcode: ")))
+        << ui.messages()[1].toStdString();
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+}
+
 // ---------------------------------------------------------------- a new line
 
 TEST_F(StockLineLabels, ANewLineIsSavedFirstAndOnlyOnce)

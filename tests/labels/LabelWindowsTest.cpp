@@ -467,6 +467,7 @@ struct Unstartable {
     bool executable;
     bool programsStart;
     bool desktopOpens;
+    bool handlersFail = false;  // started, then ended in failure: told from the event loop
 };
 
 void PrintTo(const Unstartable& c, std::ostream* os) { *os << c.label; }
@@ -491,6 +492,7 @@ TEST_P(ViewerThatCannotStart, SaysWhichProgramAndFileAndClosesTheWindow)
     ctx.reportViewer = viewer;
     ui.programsStart = c.programsStart;
     ui.desktopOpens = c.desktopOpens;
+    ui.handlersFail = c.handlersFail;
     rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}});
 
     ReportBuilder w(ctx);
@@ -503,6 +505,10 @@ TEST_P(ViewerThatCannotStart, SaysWhichProgramAndFileAndClosesTheWindow)
     const QString csv = folder.filePath(QStringLiteral("Report_INVOICE.csv"));
     ui.answerFile(csv);
     w.findChild<QPushButton*>("cbtGenerate")->click();
+    if (c.handlersFail) {
+        EXPECT_TRUE(ui.messages().isEmpty()) << "Run waited for the viewer";
+        QCoreApplication::processEvents();
+    }
 
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +
                                          csv + QStringLiteral("'")});
@@ -518,7 +524,9 @@ INSTANTIATE_TEST_SUITE_P(
     LabelWindows, ViewerThatCannotStart,
     ::testing::Values(Unstartable{"ProgramThatDoesNotStart", "localc", true, false, true},
                       Unstartable{"FileThatIsNoProgram", "notes.txt", false, true, true},
-                      Unstartable{"NoViewerAndTheDesktopCannotOpenIt", "", false, true, false}),
+                      Unstartable{"NoViewerAndTheDesktopCannotOpenIt", "", false, true, false},
+                      Unstartable{"ViewerThatEndsInFailure", "localc", true, true, true, true},
+                      Unstartable{"NoViewerAndTheDesktopsProgramEndsInFailure", "", false, true, true, true}),
     [](const ::testing::TestParamInfo<Unstartable>& i) { return std::string(i.param.label); });
 
 // ---- values in the user's form: a German or French user's spreadsheet reads the amounts

@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +88,15 @@ protected:
         child<QLineEdit>(line, "txtQty")->setText(inLocale(qty));
         child<QLineEdit>(line, "txtUnitPrice")->setText(inLocale(price));
         click(line, "cbtAdd");
+    }
+    // A new order with a header and a line, ready to be e-mailed, and nothing asked yet.
+    PurchaseOrderEditor* orderToEmail()
+    {
+        PurchaseOrderEditor* e = newOrder();
+        fillHeader(e);
+        addLine(e, "2", "12.50");
+        ui.clear();
+        return e;
     }
     void fillHeader(PurchaseOrderEditor* e)
     {
@@ -704,11 +714,8 @@ TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
 // goes on.
 TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
 {
-    PurchaseOrderEditor* e = newOrder();
-    fillHeader(e);
-    addLine(e, "2", "12.50");
+    PurchaseOrderEditor* e = orderToEmail();
     const QString path = folder.filePath("po.html");
-    ui.clear();
     ui.desktopOpens = false;
     ui.answerFile(path);
     ui.answer(ui::Answer::Yes);   // preview
@@ -721,13 +728,25 @@ TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
     EXPECT_EQ(ui.lastMessage()->text, "Do you wish to send the Email?");
 }
 
-TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten)
+// No mail program takes the e-mail: the desktop names none, or xdg-email starts and ends in
+// failure, and so does the desktop's mailto: handler the link then goes to. The user is told
+// where the page is, the window never having waited for either.
+struct MailCase {
+    const char* name;
+    bool mailProgram;   // the desktop names a mail program
+    int programs;       // started: xdg-email
+    int links;          // handed to the desktop: the mailto: link
+};
+
+class EmailNobodyTakes : public PurchaseOrderWindows, public ::testing::WithParamInterface<MailCase> {};
+
+TEST_P(EmailNobodyTakes, TellsWhereThePageWasWritten)
 {
-    PurchaseOrderEditor* e = newOrder();
-    fillHeader(e);
-    addLine(e, "2", "12.50");
+    const MailCase& c = GetParam();
+    PurchaseOrderEditor* e = orderToEmail();
     const QString path = folder.filePath("po.html");
-    ui.mailProgram = false;
+    ui.mailProgram = c.mailProgram;
+    ui.handlersFail = true;
     ui.answerFile(path);
     ui.answer(ui::Answer::No);    // no preview
     ui.answer(ui::Answer::Yes);   // send
@@ -735,12 +754,24 @@ TEST_F(PurchaseOrderWindows, EmailWithoutAMailProgramTellsWhereThePageWasWritten
     ui.answerInput(QStringLiteral("Order"));
     click(e, "cmdEmail");
     EXPECT_TRUE(QFile::exists(path));
-    EXPECT_TRUE(ui.startedPrograms.isEmpty());
-    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    // What fails after it started is heard of from the event loop: xdg-email's failure hands
+    // the link to the desktop, whose handler's failure is told.
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(ui.startedPrograms.size(), c.programs);
+    ASSERT_EQ(ui.openedUrls.size(), c.links);
+    for (const QUrl& link : ui.openedUrls)
+        EXPECT_EQ(link.scheme(), "mailto");
     ASSERT_NE(ui.lastMessage(), nullptr);
     EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
     EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.count("message"), 4) << ui.messages().join('|').toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(PurchaseOrderWindows, EmailNobodyTakes,
+                         ::testing::Values(MailCase{"NoMailProgram", false, 0, 0},
+                                           MailCase{"MailProgramsEndInFailure", true, 1, 1}),
+                         [](const ::testing::TestParamInfo<MailCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PurchaseOrderWindows, EmailWithoutCompanyDetailsTakesAnAdministratorToTheCompanyPage)
 {

@@ -268,19 +268,6 @@ TEST(ReportOutput, AnUnwritablePdfPathIsAnErrorWithTheReason)
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST(ReportOutput, AValueCode39CannotHoldFailsTheRender)
-{
-    report::LabelSheet sheet;
-    sheet.width = 4000;
-    sheet.height = 2000;
-    sheet.label.barcode({100, 100, 3000, 1000}, QStringLiteral("Barcode"));
-    sheet.rows = report::LabelSheet::repeated({QStringLiteral("Barcode")}, {QStringLiteral("AB#12")}, 1);
-    QTemporaryDir dir;
-    const report::Outcome out = report::renderPdf(sheet, dir.filePath(QStringLiteral("bad.pdf")));
-    EXPECT_FALSE(out.ok);
-    EXPECT_TRUE(out.error.contains(QStringLiteral("AB#12"))) << out.error.toStdString();
-}
-
 // A text Code 39 is asked to print: drawn when its capitals are the same characters one for one
 // and Code 39 holds them, else refused with the same message, never drawn as another value.
 struct Code39Case {
@@ -299,6 +286,8 @@ TEST_P(Code39Text, IsDrawnOrRefusedAsItsCapitalsAllow)
     QPainter painter(&image);
     const QString why = report::drawCode39(painter, QRectF(0, 0, 800, 200), data);
     painter.end();
+    // The check a document makes before it draws says what the bars say.
+    EXPECT_EQ(report::code39Refusal(data), why);
     int dark = 0;
     for (int x = 0; x < image.width(); ++x)
         dark += qGray(image.pixel(x, 100)) < 128 ? 1 : 0;
@@ -319,8 +308,50 @@ INSTANTIATE_TEST_SUITE_P(
                       Code39Case{"SharpS", "straße1", false},    // capitals STRASSE1
                       Code39Case{"Ligature", "ﬁx9", false},      // capitals FIX9
                       Code39Case{"DotlessI", "ıd7", false},      // capitals ID7, as of "id7"
-                      Code39Case{"LatinSmallWithCapital", "é1", false}),
+                      Code39Case{"LatinSmallWithCapital", "é1", false},
+                      Code39Case{"ArabicIndicDigits", "١٢٣", false},
+                      Code39Case{"FullWidthDigits", "１２３", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A sheet of labels one of whose barcodes Code 39 cannot hold is refused whole: no file is
+// written and no printer asked for, rather than a sheet of labels spent with a blank barcode.
+class SheetCode39CannotHold : public ::testing::TestWithParam<Code39Case> {};
+
+TEST_P(SheetCode39CannotHold, IsRefusedBeforeAnythingIsWrittenOrPrinted)
+{
+    const QString bad = QString::fromUtf8(GetParam().data);
+    report::LabelSheet sheet;
+    sheet.across = 2;
+    sheet.width = 4000;
+    sheet.height = 2000;
+    sheet.label.barcode({100, 100, 3000, 1000}, QStringLiteral("Barcode"));
+    sheet.rows.columns = {QStringLiteral("Barcode")};
+    sheet.rows.rows = {{QStringLiteral("AB-12")}, {bad}};
+    EXPECT_TRUE(sheet.refusal().startsWith(QStringLiteral("\"%1\" cannot be printed as a Code 39 barcode: ").arg(bad)))
+        << sheet.refusal().toStdString();
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("bad.pdf"));
+    const report::Outcome written = report::renderPdf(sheet, pdf);
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.error, sheet.refusal());
+    EXPECT_FALSE(QFile::exists(pdf));
+
+    ScriptedUi::Scope scope;
+    scope.ui().answerPrint(true);
+    const report::Outcome printed = report::print(nullptr, sheet);
+    EXPECT_FALSE(printed.ok);
+    EXPECT_FALSE(printed.cancelled);
+    EXPECT_EQ(printed.error, sheet.refusal());
+    EXPECT_EQ(scope.ui().count(QStringLiteral("print")), 0) << "the printer dialog was shown";
+    EXPECT_TRUE(scope.ui().pdfFiles.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ReportOutput, SheetCode39CannotHold,
+                         ::testing::Values(Code39Case{"Hash", "AB#12", false},
+                                           Code39Case{"ArabicIndicDigits", "١٢٣", false},
+                                           Code39Case{"FullWidthDigits", "１２３", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Windows print through the UI services; the scripted ones write PDF files.
 TEST(ReportOutput, PrintGoesThroughTheUiServices)

@@ -400,6 +400,7 @@ struct ManualCase {
     bool guideThere;
     bool desktopOpens;
     const char* told;  // how the message begins; nullptr when the guide opens and nothing is said
+    bool handlerFails = false;  // the desktop's program starts, then ends in failure
 };
 
 class OpenManual : public ShellTest, public ::testing::WithParamInterface<ManualCase> {};
@@ -416,14 +417,19 @@ TEST_P(OpenManual, OpensTheGuideOrSaysWhyNotWithItsPath)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
     ui.desktopOpens = c.desktopOpens;
+    ui.handlersFail = c.handlerFails;
     action(QStringLiteral("mnuHelpOpenManual"))->trigger();
+    if (c.handlerFails) {
+        EXPECT_TRUE(ui.asked.isEmpty()) << "the menu waited for the guide's program";
+        QCoreApplication::processEvents();
+    }
     if (!c.told) {
         ASSERT_EQ(ui.openedUrls.size(), 1);
         EXPECT_EQ(ui.openedUrls[0].toLocalFile(), guide);
         EXPECT_TRUE(ui.asked.isEmpty());
         return;
     }
-    EXPECT_TRUE(ui.openedUrls.isEmpty());
+    EXPECT_EQ(ui.openedUrls.size(), c.handlerFails ? 1 : 0);
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].startsWith(QLatin1String(c.told))) << ui.messages()[0].toStdString();
     EXPECT_TRUE(ui.messages()[0].contains(QDir::toNativeSeparators(guide)));
@@ -435,7 +441,8 @@ INSTANTIATE_TEST_SUITE_P(
     Guide, OpenManual,
     ::testing::Values(ManualCase{"There", true, true, nullptr},
                       ManualCase{"Missing", false, true, "The file\n"},
-                      ManualCase{"ThereButNothingOpensIt", true, false, "No program on this desktop opens\n"}),
+                      ManualCase{"ThereButNothingOpensIt", true, false, "No program on this desktop opens\n"},
+                      ManualCase{"ThereButItsProgramFails", true, true, "No program on this desktop opens\n", true}),
     [](const ::testing::TestParamInfo<ManualCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ShellTest, OpenManualOpensTheGuideTheBuildPutBesideTheProgram)

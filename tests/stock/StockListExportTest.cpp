@@ -4,6 +4,7 @@
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
@@ -254,6 +255,40 @@ TEST_F(StockList, ChosenFileIsReplacedAndOpened)
     // Only administrators fill in part numbers.
     EXPECT_TRUE(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").isNull());
 }
+
+// The program the list is handed to starts and then fails (the desktop's handler ends with 4:
+// its program for CSV files needs a terminal). The export does not wait for it; as soon as the
+// failure is known the user hears what a viewer that cannot be found says.
+struct HandlerCase {
+    const char* name;
+    bool viewerSet;  // a viewer chosen under Help > Reports Viewer, else the desktop's program
+};
+
+class ListHandlerThatFails : public StockList, public ::testing::WithParamInterface<HandlerCase> {};
+
+TEST_P(ListHandlerThatFails, IsToldAsAViewerThatCannotBeFound)
+{
+    ScriptedUi::Scope s;
+    s.ui().handlersFail = true;
+    if (GetParam().viewerSet)
+        ctx.reportViewer = QStringLiteral("/bin/true");
+    rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 1}});
+    const QString path = home.filePath("list.csv");
+    s.ui().answerFile(path);
+
+    stocklist::exportStockList(ctx, nullptr, {false, "LAPTOP"});
+    EXPECT_EQ(linesOf(path).size(), 2);
+    EXPECT_EQ(s.ui().openedUrls.size() + s.ui().startedPrograms.size(), 1);
+    EXPECT_TRUE(s.ui().messages().isEmpty()) << "the export waited for the program";
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(s.ui().messages(), QStringList{"Report Viewing program could not be found. Please open manually."});
+    EXPECT_FALSE(s.ui().busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(StockList, ListHandlerThatFails,
+                         ::testing::Values(HandlerCase{"DesktopsProgram", false}, HandlerCase{"ChosenViewer", true}),
+                         [](const ::testing::TestParamInfo<HandlerCase>& i) { return std::string(i.param.name); });
 
 TEST_F(StockList, TheScopeIsTheCategoryOrWithShowAllEveryCategory)
 {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 static ScriptedUi* g_default = nullptr;
 
@@ -80,6 +81,7 @@ void ScriptedUi::clear()
     mailProgram = true;
     programsStart = true;
     desktopOpens = true;
+    handlersFail = false;
     startedPrograms.clear();
     statusHistory.clear();
     pdfFiles.clear();
@@ -175,20 +177,32 @@ QWidget* ScriptedUi::showReport(QWidget* parent, const QString& title, ui::Repor
     return shown.window;
 }
 
-bool ScriptedUi::openUrl(const QUrl& url)
+void ScriptedUi::openUrl(const QUrl& url, ui::HandOffFailed failed)
 {
-    if (!desktopOpens)
-        return false;
+    if (!desktopOpens) {
+        if (failed)
+            failed();
+        return;
+    }
     openedUrls.append(url);
-    return true;
+    handedOff(std::move(failed));
 }
 
-bool ScriptedUi::startProgram(const QString& program, const QStringList& arguments)
+void ScriptedUi::startProgram(const QString& program, const QStringList& arguments, ui::HandOffFailed failed)
 {
-    if (!programsStart)
-        return false;
+    if (!programsStart) {
+        if (failed)
+            failed();
+        return;
+    }
     startedPrograms.append({program, arguments});
-    return true;
+    handedOff(std::move(failed));
+}
+
+void ScriptedUi::handedOff(ui::HandOffFailed failed)
+{
+    if (handlersFail && failed)
+        QTimer::singleShot(0, &m_lateFailures, std::move(failed));
 }
 
 void ScriptedUi::setStatusText(const QString& text)

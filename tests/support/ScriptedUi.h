@@ -5,6 +5,7 @@
 #include "ui/UiServices.h"
 
 #include <QLabel>
+#include <QObject>
 #include <QPointer>
 #include <QQueue>
 #include <QString>
@@ -50,6 +51,9 @@ public:
     // desktop opens a file or link it is handed. What did not start or open is not recorded.
     bool programsStart = true;
     bool desktopOpens = true;
+    // Whether a program or desktop handler that did start then ends in failure (xdg-open ending
+    // with 4): it is recorded as started, and the caller hears of the failure from the event loop.
+    bool handlersFail = false;
     // Every PDF file a confirmed print was sent to, in order (read them with pdfText).
     QStringList pdfFiles;
 
@@ -107,8 +111,8 @@ public:
     // Opens the program's own report window (offscreen in tests), so a test can see it stay open,
     // close and look at it, and draws the same pages into a PDF of their own.
     QWidget* showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint) override;
-    bool openUrl(const QUrl& url) override;
-    bool startProgram(const QString& program, const QStringList& arguments) override;
+    void openUrl(const QUrl& url, ui::HandOffFailed failed) override;
+    void startProgram(const QString& program, const QStringList& arguments, ui::HandOffFailed failed) override;
     bool hasMailProgram() override { return mailProgram; }
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
@@ -130,4 +134,7 @@ private:
     QString m_status;
     int m_busy = 0;
     ProgressDisplay m_progressDisplay;
+    // The failures of handlers still to be told: they go with these services.
+    QObject m_lateFailures;
+    void handedOff(ui::HandOffFailed failed);
 };

@@ -4,6 +4,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -14,9 +15,13 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <chrono>
+#include <csignal>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/types.h>
 
 namespace {
 
@@ -172,7 +177,9 @@ TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
                                {"BROWSER", {}}});
 
     ui::QtServices services;
-    EXPECT_EQ(services.openUrl(QUrl::fromLocalFile(guide)), GetParam().pdfViewer);
+    auto failures = std::make_shared<int>(0);
+    services.openUrl(QUrl::fromLocalFile(guide), [failures] { ++*failures; });
+    EXPECT_EQ(*failures, GetParam().pdfViewer ? 0 : 1) << "a desktop without a viewer is told at once";
     // The program is started on its own: wait for it, as long as it may take.
     QDeadlineTimer deadline(GetParam().pdfViewer ? 10000 : 1000);
     while (!QFileInfo(opened).size() && !deadline.hasExpired())
@@ -181,6 +188,8 @@ TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
     if (GetParam().pdfViewer) {
         ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the viewer was not started";
         EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), guide);
+        QTest::qWait(300);  // the handler ends as its viewer does
+        EXPECT_EQ(*failures, 0);
     } else {
         EXPECT_FALSE(seen.exists()) << "something was started";
     }
@@ -189,6 +198,101 @@ TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
 INSTANTIATE_TEST_SUITE_P(QtUiServices, DesktopOpensAFile,
                          ::testing::Values(DesktopCase{"NoProgramForPdf", false}, DesktopCase{"AViewerForPdf", true}),
                          [](const ::testing::TestParamInfo<DesktopCase>& i) { return std::string(i.param.name); });
+
+// ---- what becomes of a hand-off, learnt while the window goes on
+
+// How a program handed a file or a link ends. The desktop here is a pair of stand-ins on PATH:
+// an xdg-mime that names a program for every kind, and an xdg-open (or a program of its own)
+// that does what the case says with what it is handed.
+struct HandOffCase {
+    const char* name;
+    const char* target;   // "file", "mailto" (through the desktop) or "program" (started itself)
+    const char* handler;  // the stand-in's script after it noted what it was handed; "" for none
+    bool fails;
+};
+
+class HandOff : public ::testing::TestWithParam<HandOffCase> {};
+
+TEST_P(HandOff, FailsOnlyWhenTheHandlerEndsInFailureAndNeverWaitsForIt)
+{
+    const HandOffCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString bin = dir.filePath(QStringLiteral("bin"));
+    const QString handed = dir.filePath(QStringLiteral("handed.txt"));
+    const QString pidFile = dir.filePath(QStringLiteral("handler.pid"));
+    auto script = [&](const QString& name, const QString& body) {
+        const QString path = bin + QLatin1Char('/') + name;
+        EXPECT_TRUE(writeFile(path, (QStringLiteral("#!/bin/sh\n") + body + QLatin1Char('\n')).toUtf8()));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    };
+    script(QStringLiteral("xdg-mime"),
+           QStringLiteral("case \"$2\" in filetype) echo 'text/csv; charset=utf-8' ;; default) echo editor.desktop ;; esac"));
+    const QString handler = QStringLiteral("printf '%s\\n' \"$1\" > '%1'\necho $$ > '%2'\n%3")
+                                .arg(handed, pidFile, QLatin1String(c.handler));
+    const QString program = script(QLatin1String(c.target) == QLatin1String("program") ? QStringLiteral("viewer")
+                                                                                         : QStringLiteral("xdg-open"),
+                                   handler);
+    const Environment path({{"PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH")}});
+
+    const QString csv = dir.filePath(QStringLiteral("Stock_List_010326.csv"));
+    ASSERT_TRUE(writeFile(csv, "Category\r\n"));
+    const QUrl link(QStringLiteral("mailto:sales@example.com?subject=Order%2042"));
+    const QString expected = QLatin1String(c.target) == QLatin1String("mailto") ? QString::fromLatin1(link.toEncoded()) : csv;
+
+    ui::QtServices services;
+    const std::chrono::milliseconds watch(1500);
+    services.setHandOffWatch(watch);
+    auto failures = std::make_shared<int>(0);
+    QElapsedTimer took;
+    took.start();
+    if (QLatin1String(c.target) == QLatin1String("program"))
+        services.startProgram(program, {csv}, [failures] { ++*failures; });
+    else
+        services.openUrl(QLatin1String(c.target) == QLatin1String("file") ? QUrl::fromLocalFile(csv) : link,
+                         [failures] { ++*failures; });
+    EXPECT_LT(took.elapsed(), 1000) << "the caller waited for the handler";
+    EXPECT_EQ(*failures, 0) << "a failure is learnt from the event loop, after the call";
+
+    // A failure is told once, within the watch; no failure is told after it either.
+    QDeadlineTimer deadline(watch + std::chrono::milliseconds(1000));
+    while (!deadline.hasExpired() && *failures == 0)
+        QTest::qWait(20);
+    QTest::qWait(200);
+    EXPECT_EQ(*failures, c.fails ? 1 : 0);
+    QFile seen(handed);
+    ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the handler was not started";
+    EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), expected);
+
+    // A handler still running was left to run: the test ends it.
+    QFile pid(pidFile);
+    if (pid.open(QIODevice::ReadOnly)) {
+        const pid_t running = pid_t(pid.readAll().trimmed().toLongLong());
+        if (running > 0)
+            ::kill(running, SIGTERM);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    QtUiServices, HandOff,
+    ::testing::Values(HandOffCase{"DesktopHandlerEndsInFailure", "file", "exit 4", true},
+                      HandOffCase{"DesktopHandlerStillRunning", "file", "exec sleep 30", false},
+                      HandOffCase{"DesktopHandlerOpensTheFile", "file", "exit 0", false},
+                      HandOffCase{"MailLinkHandlerEndsInFailure", "mailto", "exit 4", true},
+                      HandOffCase{"ProgramEndsInFailure", "program", "exit 1", true},
+                      HandOffCase{"ProgramStillRunning", "program", "exec sleep 30", false}),
+    [](const ::testing::TestParamInfo<HandOffCase>& i) { return std::string(i.param.name); });
+
+// A program that is not there fails before the call returns.
+TEST(QtUiServices, AProgramThatCannotStartFailsAtOnce)
+{
+    QTemporaryDir dir;
+    ui::QtServices services;
+    int failures = 0;
+    services.startProgram(dir.filePath(QStringLiteral("gone")), {dir.filePath(QStringLiteral("list.csv"))},
+                          [&failures] { ++failures; });
+    EXPECT_EQ(failures, 1);
+}
 
 // ---- where a file dialog opens
 

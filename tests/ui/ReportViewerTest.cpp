@@ -110,7 +110,8 @@ TEST_F(ReportViewer, CsvOpensWithTheViewerAsItsOneArgument)
 {
     ctx.reportViewer = program("my viewer");
     const QString csv = home.filePath("Stock List \"May\"; rm -rf.csv");
-    EXPECT_TRUE(reports::openInReportViewer(ctx, csv));
+    reports::openInReportViewer(ctx, csv);
+    EXPECT_TRUE(s.ui().asked.isEmpty());
     ASSERT_EQ(s.ui().startedPrograms.size(), 1);
     EXPECT_EQ(s.ui().startedPrograms[0].first, ctx.reportViewer);
     EXPECT_EQ(s.ui().startedPrograms[0].second, QStringList{csv});
@@ -121,7 +122,7 @@ TEST_F(ReportViewer, ViewerFromTheSettingFileWhenNoneIsSetThisRun)
 {
     const QString viewer = program("viewer");
     writeIni(viewer.toUtf8() + "\r\n");
-    EXPECT_TRUE(reports::openInReportViewer(ctx, "/tmp/list.csv"));
+    reports::openInReportViewer(ctx, "/tmp/list.csv");
     ASSERT_EQ(s.ui().startedPrograms.size(), 1);
     EXPECT_EQ(s.ui().startedPrograms[0].first, viewer);
     EXPECT_TRUE(s.ui().asked.isEmpty());
@@ -129,7 +130,7 @@ TEST_F(ReportViewer, ViewerFromTheSettingFileWhenNoneIsSetThisRun)
 
 TEST_F(ReportViewer, WithoutAViewerTheDesktopOpensTheFile)
 {
-    EXPECT_TRUE(reports::openInReportViewer(ctx, "/tmp/my list.csv"));
+    reports::openInReportViewer(ctx, "/tmp/my list.csv");
     EXPECT_TRUE(s.ui().startedPrograms.isEmpty());
     EXPECT_EQ(s.ui().openedUrls, QVector<QUrl>{QUrl::fromLocalFile("/tmp/my list.csv")});
     EXPECT_TRUE(s.ui().asked.isEmpty());
@@ -140,9 +141,9 @@ TEST_F(ReportViewer, ViewerThatIsNoProgramIsNotStarted)
     for (const QString& viewer : {program("notes.txt", false), QStringLiteral("localc"), home.filePath("gone")}) {
         s.ui().clear();
         ctx.reportViewer = viewer;
-        EXPECT_FALSE(reports::openInReportViewer(ctx, "/tmp/list.csv")) << viewer.toStdString();
-        EXPECT_TRUE(s.ui().startedPrograms.isEmpty());
-        EXPECT_EQ(s.ui().messages(), QStringList{kNotFound});
+        reports::openInReportViewer(ctx, "/tmp/list.csv");
+        EXPECT_TRUE(s.ui().startedPrograms.isEmpty()) << viewer.toStdString();
+        EXPECT_EQ(s.ui().messages(), QStringList{kNotFound}) << viewer.toStdString();
     }
 }
 

@@ -52,7 +52,7 @@ DespatchDetailsWindow::DespatchDetailsWindow(AppContext& ctx, QWidget* parent) :
     m_txtInvoiceNo = namedBox(this, "txtInvoiceNo");
     m_txtDespatchNo = namedBox(this, "txtDespatchNo");
     m_txtDespatchDate = namedBox(this, "txtDespatchDate");
-    keepTextWhole(m_txtDespatchDate, kDateTimeSample);
+    keepShortDateTimeWhole(m_txtDespatchDate);
     m_txtSalesOrderNo = namedBox(this, "txtSalesOrderNo");
     auto* boxes = new QVBoxLayout;
     boxes->setSpacing(2);

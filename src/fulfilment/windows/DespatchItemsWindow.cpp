@@ -118,7 +118,7 @@ QGridLayout* DespatchItemsWindow::buildHeader()
     m_txtDelRef = namedBox(this, "txtDelRef");
     m_cbtSetDelRef = namedButton(this, "cbtSetDelRef", QStringLiteral("Set"), 40);
     m_txtDespatchDate = namedBox(this, "txtDespatchDate", true);
-    keepTextWhole(m_txtDespatchDate, kDateTimeSample);
+    keepShortDateTimeWhole(m_txtDespatchDate);
     m_txtSalesOrderNo = namedBox(this, "txtSalesOrderNo", true);
     m_txtRetNum = namedBox(this, "txtRetNum", true);
     m_txtSalesPerson = namedBox(this, "txtSalesPerson");
@@ -199,6 +199,8 @@ void DespatchItemsWindow::buildGrid()
     m_grid = namedGrid(this, "DesBatchItemsGrd");
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setItemDelegate(new UnpickedCellDelegate(m_statusColumn, m_grid));
+    // The despatcher finds a unit by its barcode and sees by its status whether it was picked.
+    m_grid->keepValuesWhole({QStringLiteral("Barcode_No"), QStringLiteral("Status")});
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { showItemNotes(i.row()); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int row) {
         if (m_ctx.navigator)

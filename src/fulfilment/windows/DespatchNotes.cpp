@@ -8,15 +8,6 @@ const QString kDate = QStringLiteral("dd/MM/yyyy");
 
 QFont tahomaBold() { return report::font(QStringLiteral("Tahoma"), 8.25, true); }
 
-// The characters Code 39 holds (a lower-case letter prints as its capital).
-bool code39Holds(const QString& text)
-{
-    for (const QChar c : report::code39Capitals(text))
-        if (!(c.isDigit() || (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || QStringLiteral(" -.$/+%").contains(c)))
-            return false;
-    return !text.isEmpty();
-}
-
 // A caption and its value side by side; both left out when the value is empty.
 void labelled(report::Band& b, const QRect& caption, const QRect& value, const QString& text, const QString& v)
 {
@@ -89,10 +80,11 @@ report::Report saleDespatchNote(const despatch::DespatchNoteData& d)
     row.field({4380, 120, 465, 255}, QStringLiteral("Quantity"));
     row.field({4920, 120, 1935, 240}, QStringLiteral("Manufacturer")).clip();
     row.field({6960, 120, 2850, 240}, QStringLiteral("Model_Name")).clip();
-    // The unit's barcode in bars under its row, for the scanner at the receiving end.
+    // The unit's barcode in bars under its row, for the scanner at the receiving end; a barcode
+    // Code 39 cannot hold is read from the row's text alone, and the note still prints.
     row.barcodeValue({60, 390, 3360, 210}, [](const report::Context& c) {
            const QString b = c.text(QStringLiteral("Barcode_No")).trimmed();
-           return code39Holds(b) ? b : QString();
+           return report::code39Holds(b) ? b : QString();
        }).humanReadable(false);
     row.field({4920, 405, 5640, 240}, QStringLiteral("Specification")).grow();
 

@@ -290,8 +290,11 @@ void InvoiceWindow::emailClicked()
     const QString subject = ui::services()
                                 .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
                                 .value_or(QString());
-    if (!ui::services().hasMailProgram() || !ui::services().openUrl(mailLink(m_emailAddress, subject, *file)))
-        ui::tellNoMailProgram(this, *file);
+    const ui::HandOffFailed tell = ui::tellOver(this, [path = *file](QWidget* over) { ui::tellNoMailProgram(over, path); });
+    if (!ui::services().hasMailProgram())
+        tell();
+    else
+        ui::services().openUrl(mailLink(m_emailAddress, subject, *file), tell);
 }
 
 // ---------------------------------------------------------------- printing

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -316,12 +317,14 @@ void ReportBuilder::run()
         return;
     }
     m_ctx.exportFile = path;
-    if (!reports::startReportViewer(m_ctx, path)) {
-        // The file stays written for the user to open by hand.
-        ui::message(this, QStringLiteral("Unable to call '") + m_ctx.reportViewer + QStringLiteral("' and open '") +
-                              path + QStringLiteral("'"));
-        closeWindow();
-    }
+    // The file stays written for the user to open by hand. An empty name is no viewer chosen
+    // (Help > Reports Viewer): the desktop's program for the file was asked instead.
+    reports::startReportViewer(m_ctx, path, [window = QPointer<ReportBuilder>(this), &ctx = m_ctx, path] {
+        ui::message(window, QStringLiteral("Unable to call '") + ctx.reportViewer + QStringLiteral("' and open '") +
+                                path + QStringLiteral("'"));
+        if (window)
+            window->closeWindow();
+    });
 }
 
 void ReportBuilder::closeWindow()

@@ -391,9 +391,14 @@ void PurchaseOrderEditor::email()
                                 .value_or(QString());
     const MailRequest mail{to, subject, m_documentPath};
     const ProgramCall call = mailProgramCall(mail);
-    // Without xdg-email the desktop's mailto: handler gets the link, which not every mail program
-    // reads an attachment from.
-    if (!ui::services().hasMailProgram()
-        || (!ui::services().startProgram(call.program, call.arguments) && !ui::services().openUrl(mailtoUrl(mail))))
-        ui::tellNoMailProgram(this, m_documentPath);
+    const ui::HandOffFailed tell =
+        ui::tellOver(this, [path = m_documentPath](QWidget* over) { ui::tellNoMailProgram(over, path); });
+    if (!ui::services().hasMailProgram()) {
+        tell();
+        return;
+    }
+    // When xdg-email fails, the desktop's mailto: handler gets the link, which not every mail
+    // program reads an attachment from.
+    ui::services().startProgram(call.program, call.arguments,
+                                [link = mailtoUrl(mail), tell] { ui::services().openUrl(link, tell); });
 }
