@@ -427,6 +427,9 @@ TEST_F(LineActions, UpdateChecksComeInTheirOrder)
               "Sales Price should be numeric in currency format");
     EXPECT_EQ(goodsin::leadingNumber("12 units"), 12);
     EXPECT_EQ(goodsin::leadingNumber("none"), 0);
+    EXPECT_EQ(goodsin::leadingNumber(QStringLiteral(u"\u0661\u0662 units")), 12);
+    EXPECT_EQ(goodsin::leadingNumber(QStringLiteral(u"\uFF11\uFF12")), 12);
+    EXPECT_EQ(goodsin::leadingNumber("-7"), -7);
 }
 
 TEST_F(LineActions, RemovalMarksTheLineDeletedUnlessItHasUnitsOnAnOrder)

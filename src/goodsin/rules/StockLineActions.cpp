@@ -276,13 +276,17 @@ LineMessage lineEditMessage(LineEditCheck check)
 
 int leadingNumber(const QString& text)
 {
+    // Read digit by digit, as the amounts are, so that a digit of another script ("١٢") counts as
+    // the digit it is rather than making the whole number 0.
     const QString t = text.trimmed();
     int end = 0;
+    const bool negative = end < t.size() && t.at(end) == QLatin1Char('-');
     if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
         ++end;
-    while (end < t.size() && t.at(end).isDigit() && end < 10)
-        ++end;
-    return t.left(end).toInt();
+    int n = 0;
+    for (; end < t.size() && t.at(end).isDigit() && end < 10; ++end)
+        n = n * 10 + t.at(end).digitValue();
+    return negative ? -n : n;
 }
 
 Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e,
