@@ -14,6 +14,10 @@
 #include "shell/rules/UserAccounts.h"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QLocale>
+#include <QTimer>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -23,7 +27,45 @@ const QString kInvalidNetworkUser = QStringLiteral(
     "Contact the network administrator to add a new username and password to the network or database server\n"
     "The application will now exit");
 
+// An upgrade shows how far it has come once it has taken this long, and then at most this often.
+constexpr qint64 kQuietUpgradeMs = 2000;
+constexpr qint64 kUpgradeShownEveryMs = 100;
+// How often a start that waits for another workstation's upgrade asks whether it has ended.
+constexpr int kUpgradeAskedEveryMs = 500;
+
+// Lets the windows paint and the timers run while the start-up waits.
+void pause(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 }  // namespace
+
+schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now)
+{
+    if (!now)
+        now = [] {
+            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now().time_since_epoch())
+                              .count());
+        };
+    return [now = std::move(now), started = qint64(-1), shown = qint64(-1)](qint64 done, qint64 total) mutable {
+        const qint64 t = now();
+        if (started < 0)
+            started = t;
+        if (t - started < kQuietUpgradeMs || (shown >= 0 && t - shown < kUpgradeShownEveryMs && done < total))
+            return;
+        shown = t;
+        const QLocale here;
+        ui::services().setStatusText(
+            total > 0 ? QStringLiteral("Upgrading the database: %1 of %2 invoices done").arg(here.toString(done), here.toString(total))
+                      : QStringLiteral("Upgrading the database"));
+        // The upgrade keeps the program busy: the window paints what it was given now.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+}
 
 OrvantaRun::OrvantaRun(const AppPaths& paths) : m_desktopFont(QApplication::font())
 {
@@ -57,12 +99,23 @@ bool OrvantaRun::connect()
 {
     auto* splash = m_windows.find<SplashWindow>(QStringLiteral("frmSplash"));
     DbConnection conn(m_ctx.paths);
+    conn.upgradeProgress = upgradeProgressDisplay();
     for (int attempt = 1;; ++attempt) {
         if (!conn.dbIniExists()) {
             if (auto s = conn.printFileDBConnection(); !s)
                 reportError(QStringLiteral("OrvantaBas"), QStringLiteral("printFileDBConnection"), s.error(), splash);
         }
         auto outcome = conn.getDBConnection(splash);
+        // Another workstation is upgrading the database: this one says so and asks again until
+        // the upgrade has ended. Waiting is no failed attempt.
+        if (outcome.failure && outcome.failure->kind == DbError::Kind::Upgrading) {
+            while (outcome.failure && outcome.failure->kind == DbError::Kind::Upgrading) {
+                ui::services().setStatusText(outcome.failure->description);
+                pause(kUpgradeAskedEveryMs);
+                outcome = conn.getDBConnection(splash);
+            }
+            ui::services().setStatusText(QStringLiteral("Connecting to Database"));
+        }
         if (outcome.db) {
             m_db = std::move(outcome.db);
             m_ctx.db = m_db.get();
@@ -89,8 +142,14 @@ bool OrvantaRun::start()
     splash->setCursor(Qt::WaitCursor);
     splash->show();
 
+    // What the connection has to tell while it waits for an upgrade or runs one shows on the
+    // splash; the main window's status bar starts empty.
+    ui::services().setStatusPanel(splash->statusLine());
     splash->setStep(QStringLiteral("Connecting to Database"));
-    if (!connect())
+    const bool connected = connect();
+    ui::services().setStatusText({});
+    ui::services().setStatusPanel(nullptr);
+    if (!connected)
         return false;
 
     m_cache = std::make_unique<LookupCache>(*m_db);

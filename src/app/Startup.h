@@ -4,10 +4,12 @@
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 #include "core/LookupCache.h"
+#include "core/db/Schema.h"
 #include "shell/windows/MainWindow.h"
 
 #include <QFont>
 #include <QPointer>
+#include <functional>
 #include <memory>
 
 class Database;
@@ -15,8 +17,9 @@ class LookupCache;
 class QApplication;
 class SplashWindow;
 
-// One run of the program, in the order it starts: the splash with the connection and the cached
-// lists the main window needs under their captions, the main window loaded hidden, then the
+// One run of the program, in the order it starts: the splash with the connection (waiting,
+// while another workstation upgrades the database, until it has ended, and saying so) and the
+// cached lists the main window needs under their captions, the main window loaded hidden, then the
 // first-use path or the login, the main window shown maximised, and then the other cached lists
 // (on the first-use path they are loaded before the options window opens). Everything it made is torn down with it, windows
 // before the cached lists and the connection.
@@ -60,6 +63,12 @@ private:
     QPointer<MainWindow> m_main;
     int m_exitCode = 0;
 };
+
+// What the start-up shows while it upgrades the database: nothing for the first two seconds,
+// which most upgrades take no more than, then "Upgrading the database: n of N invoices done" as
+// the status text, renewed as the count moves on. `now` is a clock in milliseconds (a steady
+// one unless given).
+schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now = {});
 
 // The whole run of the program: settings, connection, cached lists, windows, event loop.
 int runOrvanta(QApplication& app);

@@ -67,7 +67,8 @@ public:
 
     // Where the status text and the progress show: the main window hands its status panel and
     // its way of showing progress when it is made, and takes them back (nullptr, an empty
-    // function) when it goes. Until then the text is only kept and progress shows nowhere.
+    // function) when it goes; while the program connects, the splash's caption line is the
+    // status panel. Otherwise the text is only kept and progress shows nowhere.
     using ProgressDisplay = std::function<void(int value, int maximum)>;
     virtual void setStatusPanel(QLabel* panel) = 0;
     virtual void setProgressDisplay(ProgressDisplay display) = 0;

@@ -1,25 +1,36 @@
 // An upgrade of the database runs only while no other Orvanta has it open: a workstation left
 // running the version before would go on writing by its rules while the steps change what they
 // mean. The other workstation is another process here, as it is in an office.
+#include "app/Startup.h"
 #include "core/db/Schema.h"
 #include "shell/windows/DbConnection.h"
+#include "shell/windows/SplashWindow.h"
+#include "support/KeptPictures.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
+#include "ui/WindowHelpers.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 namespace {
 
 constexpr char kOpen[] = "database open";
+constexpr char kUpgrading[] = "upgrading";
 
 ConnectionTarget childTarget()
 {
@@ -63,17 +74,47 @@ TEST(PreviousVersionWorkstation, DISABLED_KeepsTheFileOpenUntilItsInputCloses)
     QSqlDatabase::removeDatabase(QStringLiteral("previous"));
 }
 
+// Run only as a workstation that upgrades the database: it stops in the middle of the upgrade,
+// inside the step that turns the earlier invoices into billings, says so, and goes on when its
+// input closes (or after half a minute, so that a start it holds back cannot wait for it forever).
+TEST(UpgradingWorkstation, DISABLED_HoldsTheUpgradeUntilItsInputCloses)
+{
+    DbError err;
+    auto db = Database::open(childTarget(), &err);
+    ASSERT_TRUE(db) << err.description.toStdString();
+    bool held = false;
+    const Status s = schema::migrate(*db, [&](qint64, qint64 total) {
+        if (held || total == 0)
+            return;
+        held = true;
+        std::printf("%s\n", kUpgrading);
+        std::fflush(stdout);
+        for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
+            pollfd in{STDIN_FILENO, POLLIN, 0};
+            char c;
+            if (::poll(&in, 1, 100) > 0 && ::read(STDIN_FILENO, &c, 1) <= 0)
+                break;
+        }
+    });
+    ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+    ASSERT_TRUE(held);
+}
+
 // The other workstation: another process of this test program with the database open.
 class OtherWorkstation {
 public:
     explicit OtherWorkstation(const TestDatabase& t, const char* program = "OtherWorkstation")
+        : OtherWorkstation(t.target(), program)
+    {
+    }
+    OtherWorkstation(const ConnectionTarget& target, const char* program)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         // The child runs its one test whole, outside the supervisor's shards.
         for (const char* name : {"GTEST_TOTAL_SHARDS", "GTEST_SHARD_INDEX", "ORVANTA_TEST_SUPERVISE"})
             env.remove(QLatin1String(name));
-        env.insert(QStringLiteral("ORVANTA_OTHER_FILE"), t.target().filePath);
-        env.insert(QStringLiteral("ORVANTA_OTHER_SCHEMA"), t.target().schemaName);
+        env.insert(QStringLiteral("ORVANTA_OTHER_FILE"), target.filePath);
+        env.insert(QStringLiteral("ORVANTA_OTHER_SCHEMA"), target.schemaName);
         m_child.setProcessEnvironment(env);
         m_child.setProcessChannelMode(QProcess::MergedChannels);
         m_child.start(QCoreApplication::applicationFilePath(),
@@ -82,14 +123,23 @@ public:
     }
     ~OtherWorkstation() { close(); }
 
-    bool waitUntilOpen()
+    bool waitUntilOpen() { return waitFor(kOpen); }
+    bool waitUntilUpgrading() { return waitFor(kUpgrading); }
+    bool waitFor(const char* said)
     {
         QDeadlineTimer deadline(30000);
-        while (!m_output.contains(kOpen) && !deadline.hasExpired() && m_child.state() != QProcess::NotRunning) {
+        while (!m_output.contains(said) && !deadline.hasExpired() && m_child.state() != QProcess::NotRunning) {
             m_child.waitForReadyRead(50);
             m_output += m_child.readAll();
         }
-        return m_output.contains(kOpen);
+        return m_output.contains(said);
+    }
+    // Whether it ran its test to the end and passed it.
+    bool passed()
+    {
+        close();
+        m_output += m_child.readAll();
+        return m_child.exitStatus() == QProcess::NormalExit && m_child.exitCode() == 0;
     }
     // Ends the other program as a user closing it would.
     void close()
@@ -206,3 +256,242 @@ TEST(UpgradeAlone, AWorkstationThatWasKilledHoldsNothingBack)
     EXPECT_TRUE(s.ok()) << s.error().description.toStdString();
     EXPECT_EQ(versionOf(t.db()), QString::number(schema::latestVersion()));
 }
+
+// ---- a program that reaches the file by another path
+
+namespace {
+
+// Who has the database open while another upgrades it, and by which path each reaches the file.
+// This version is seen by its lock file: its file is kept in rollback-journal mode (as on a
+// network share), so that SQLite's "-shm", which shows every program in write-ahead-log mode,
+// cannot see it in the lock file's place. The version before is seen by that "-shm" alone.
+struct LinkCase {
+    const char* name;
+    const char* holder;     // the other workstation's test program
+    const char* link;       // a symbolic link to real/books.db, in the folder of the test
+    const char* linkTarget;
+    bool holderByTheLink;   // else the upgrading program reaches the file by the link
+};
+
+class UpgradeByAnotherPath : public ::testing::TestWithParam<LinkCase> {};
+
+}  // namespace
+
+TEST_P(UpgradeByAnotherPath, IsRefusedWhileAProgramHasTheFileOpenByTheOtherOne)
+{
+    if (TestDatabase::postgresRequested())
+        GTEST_SKIP() << "a database on a server is reached by its address alone";
+    const LinkCase& c = GetParam();
+    const bool previousVersion = QLatin1String(c.holder) == QLatin1String("PreviousVersionWorkstation");
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("real")) && QDir(dir.path()).mkpath(QStringLiteral("link")));
+    const QString real = dir.filePath(QStringLiteral("real/books.db"));
+    const QString link = dir.filePath(QLatin1String(c.link));
+    ASSERT_EQ(::symlink(c.linkTarget, QFile::encodeName(link).constData()), 0);
+    {
+        DbError err;
+        auto db = Database::open(ConnectionTarget::sqliteFile(real), &err, true);
+        ASSERT_TRUE(db) << err.description.toStdString();
+        ASSERT_TRUE(schema::migrateTo(*db, 12).ok());
+        if (!previousVersion) {
+            ASSERT_TRUE(db->selectRaw(QStringLiteral("PRAGMA journal_mode=DELETE")).ok());
+        }
+    }
+
+    OtherWorkstation other(ConnectionTarget::sqliteFile(c.holderByTheLink ? link : real), c.holder);
+    ASSERT_TRUE(other.waitUntilOpen()) << other.output().toStdString();
+    DbError err;
+    auto db = Database::open(ConnectionTarget::sqliteFile(c.holderByTheLink ? real : link), &err);
+    ASSERT_TRUE(db) << err.description.toStdString();
+    const Status refused = schema::migrate(*db);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(versionOf(*db), QStringLiteral("12"));
+
+    other.close();
+    const Status upgraded = schema::migrate(*db);
+    ASSERT_TRUE(upgraded.ok()) << upgraded.error().description.toStdString();
+    EXPECT_EQ(versionOf(*db), QString::number(schema::latestVersion()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpgradeAlone, UpgradeByAnotherPath,
+    ::testing::Values(
+        LinkCase{"ThisVersionByALinkInAnotherFolder", "OtherWorkstation", "link/books.db", "../real/books.db", true},
+        LinkCase{"ThisVersionWhileTheUpgradeGoesByALinkInAnotherFolder", "OtherWorkstation", "link/books.db",
+                 "../real/books.db", false},
+        LinkCase{"ThisVersionByALinkBesideTheFile", "OtherWorkstation", "real/office.db", "books.db", true},
+        LinkCase{"ThisVersionWhileTheUpgradeGoesByALinkBesideTheFile", "OtherWorkstation", "real/office.db",
+                 "books.db", false},
+        LinkCase{"VersionBeforeByALinkInAnotherFolder", "PreviousVersionWorkstation", "link/books.db",
+                 "../real/books.db", true},
+        LinkCase{"VersionBeforeWhileTheUpgradeGoesByALinkInAnotherFolder", "PreviousVersionWorkstation",
+                 "link/books.db", "../real/books.db", false},
+        LinkCase{"VersionBeforeByALinkBesideTheFile", "PreviousVersionWorkstation", "real/office.db", "books.db", true},
+        LinkCase{"VersionBeforeWhileTheUpgradeGoesByALinkBesideTheFile", "PreviousVersionWorkstation",
+                 "real/office.db", "books.db", false}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// ---- a program started while another upgrades
+
+namespace {
+
+// The books of the version before, with an invoice for the upgrade to work on.
+void previousBooks(Database& db)
+{
+    ASSERT_TRUE(schema::migrateTo(db, 12).ok());
+    Rows(db).insert("invoice", {{"Sales_Order_No", 1}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
+}
+
+// What the start-up meets: the opening of the database, then its upgrade.
+DbError startOn(const ConnectionTarget& target)
+{
+    DbError err;
+    auto db = Database::open(target, &err);
+    if (!db)
+        return err;
+    const Status s = schema::migrate(*db);
+    return s.ok() ? DbError() : s.error();
+}
+
+struct UpgradeEnd {
+    const char* name;
+    bool killed;
+};
+
+class StartWhileAnotherUpgrades : public ::testing::TestWithParam<UpgradeEnd> {};
+
+}  // namespace
+
+// An upgrade that ends badly is rolled back in its step and lets go of the database with its
+// program: the start that waited then upgrades the database itself.
+TEST_P(StartWhileAnotherUpgrades, WaitsForTheUpgradeAndStartsAtTheLatestVersionOnceItHasEnded)
+{
+    TestDatabase t(false);
+    previousBooks(t.db());
+    const ConnectionTarget target = t.target();
+    t.close();
+    OtherWorkstation upgrader(target, "UpgradingWorkstation");
+    ASSERT_TRUE(upgrader.waitUntilUpgrading()) << upgrader.output().toStdString();
+
+    const DbError waiting = startOn(target);
+    EXPECT_EQ(waiting.kind, DbError::Kind::Upgrading) << waiting.description.toStdString();
+    EXPECT_EQ(waiting.description, DbError::upgradingText());
+
+    if (GetParam().killed) {
+        upgrader.kill();
+    } else {
+        EXPECT_TRUE(upgrader.passed()) << upgrader.output().toStdString();
+    }
+    // The server notices a dropped session a moment later.
+    DbError started = startOn(target);
+    for (QDeadlineTimer deadline(10000); started.isError() && started.kind != DbError::Kind::Other && !deadline.hasExpired();) {
+        QThread::msleep(50);
+        started = startOn(target);
+    }
+    EXPECT_FALSE(started.isError()) << started.description.toStdString();
+    DbError err;
+    auto db = Database::open(target, &err);
+    ASSERT_TRUE(db) << err.description.toStdString();
+    EXPECT_EQ(versionOf(*db), QString::number(schema::latestVersion()));
+    EXPECT_EQ(db->selectRaw(QStringLiteral("SELECT count(*) FROM invoice_billing"))->rows[0][0].toLongLong(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(UpgradeAlone, StartWhileAnotherUpgrades,
+                         ::testing::Values(UpgradeEnd{"UpgradeEnds", false}, UpgradeEnd{"UpgraderIsKilled", true}),
+                         [](const ::testing::TestParamInfo<UpgradeEnd>& info) { return std::string(info.param.name); });
+
+// The whole start-up, as a user starting the program meets it: the splash says that it waits.
+TEST(UpgradeAlone, TheStartUpSaysThatItWaitsForAnotherWorkstationsUpgradeAndStartsOnceItHasEnded)
+{
+    if (TestDatabase::postgresRequested())
+        GTEST_SKIP() << "database.ini names no schema of the test server";
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+    QTemporaryDir home;
+    AppPaths paths;
+    paths.roaming = home.path() + QStringLiteral("/roaming/");
+    paths.local = home.path() + QStringLiteral("/local/");
+    paths.program = home.path() + QStringLiteral("/program/");
+    ASSERT_TRUE(QDir().mkpath(paths.roaming));
+    const QString file = paths.roaming + QStringLiteral("Orvanta.db");
+    {
+        DbError err;
+        auto db = Database::open(ConnectionTarget::sqliteFile(file), &err, true);
+        ASSERT_TRUE(db) << err.description.toStdString();
+        previousBooks(*db);
+    }
+    QFile ini(paths.roaming + QStringLiteral("database.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write((file + QStringLiteral("\r\n")).toUtf8());
+    ini.close();
+
+    OtherWorkstation upgrader(ConnectionTarget::sqliteFile(file), "UpgradingWorkstation");
+    ASSERT_TRUE(upgrader.waitUntilUpgrading()) << upgrader.output().toStdString();
+    OrvantaRun run(paths);
+    // Once the start says that it waits, the other workstation's upgrade goes on to its end.
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!ui.statusHistory.contains(DbError::upgradingText()))
+            return;
+        watch.stop();
+        if (QWidget* splash = run.context().windows->find(QStringLiteral("frmSplash")))
+            keptPictures::keep(splash, QStringLiteral("splash-waiting-for-an-upgrade"));
+        upgrader.close();
+    });
+    watch.start(50);
+    ASSERT_TRUE(run.start());
+
+    EXPECT_TRUE(ui.statusHistory.contains(DbError::upgradingText())) << ui.statusHistory.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_TRUE(upgrader.passed()) << upgrader.output().toStdString();
+    EXPECT_EQ(versionOf(*run.context().db), QString::number(schema::latestVersion()));
+    // The main window's status bar starts empty.
+    EXPECT_EQ(ui.statusText(), QString());
+}
+
+// ---- what an upgrade shows while it runs
+
+namespace {
+
+struct ShownCase {
+    const char* name;
+    qint64 msBetweenCalls;  // how far the clock moves on between two calls of the display
+    QStringList shown;
+};
+
+class UpgradeShown : public ::testing::TestWithParam<ShownCase> {};
+
+}  // namespace
+
+TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysHowManyInvoicesItHasDone)
+{
+    ScriptedUi::Scope scope;
+    TestDatabase t(false);
+    ASSERT_TRUE(schema::migrateTo(t.db(), 12).ok());
+    for (int order = 1; order <= 3; ++order)
+        Rows(t.db()).insert("invoice",
+                            {{"Sales_Order_No", order}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
+    AppContext ctx;
+    SplashWindow splash(ctx);
+    splash.setFont(programFont());
+    splash.show();
+    scope.ui().setStatusPanel(splash.statusLine());
+
+    qint64 now = 0;
+    const Status s = schema::migrate(t.db(), upgradeProgressDisplay([&] { return std::exchange(now, now + GetParam().msBetweenCalls); }));
+    ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+    EXPECT_EQ(scope.ui().statusHistory, GetParam().shown);
+    if (!GetParam().shown.isEmpty())
+        keptPictures::keep(&splash, QStringLiteral("splash-upgrading"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpgradeAlone, UpgradeShown,
+    ::testing::Values(ShownCase{"WithinTwoSecondsNothing", 400, {}},
+                      ShownCase{"PastTwoSeconds",
+                                1000,
+                                {QStringLiteral("Upgrading the database: 1 of 3 invoices done"),
+                                 QStringLiteral("Upgrading the database: 2 of 3 invoices done"),
+                                 QStringLiteral("Upgrading the database: 3 of 3 invoices done")}}),
+    [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });

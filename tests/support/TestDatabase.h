@@ -21,6 +21,9 @@ public:
     bool isPostgres() const { return m_target.engine == Engine::PostgreSQL; }
     // Another connection to the same database (a second workstation).
     std::unique_ptr<Database> openAnother();
+    // Closes the test's own connection, for a test whose other program must find the database
+    // closed here; db() is gone from then on.
+    void close() { m_db.reset(); }
     const ConnectionTarget& target() const { return m_target; }
     QString folder() const { return m_dir.path(); }
 

@@ -6,7 +6,9 @@
 
 // What went wrong in a database call: the number and text the error box shows.
 struct DbError {
-    enum class Kind { None, Connection, Busy, UniqueViolation, Refused, Other };
+    // Upgrading: another program is upgrading the database at this moment; the same call once
+    // it has ended will do.
+    enum class Kind { None, Connection, Busy, UniqueViolation, Refused, Upgrading, Other };
 
     Kind kind = Kind::None;
     qint64 number = 0;
@@ -21,6 +23,12 @@ struct DbError {
     static QString busyText()
     {
         return QStringLiteral("Another user is changing stock at this moment; please try again.");
+    }
+
+    // The description of every Upgrading failure.
+    static QString upgradingText()
+    {
+        return QStringLiteral("Another workstation is upgrading the database. Orvanta waits for the upgrade to end.");
     }
 
     bool isError() const { return kind != Kind::None; }

@@ -4,12 +4,48 @@
 #include "core/db/SqliteText.h"
 #include "core/db/UseLock.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace dbimpl {
+
+namespace {
+
+// The folder SQLite writes its temporary files in (a large sort, the journal of a large
+// statement), found as its Unix build finds it: the first of these that is a folder it may
+// write in.
+QString sqliteTemporaryFolder()
+{
+    const QByteArray candidates[] = {qgetenv("SQLITE_TMPDIR"), qgetenv("TMPDIR"), "/var/tmp", "/usr/tmp", "/tmp"};
+    for (const QByteArray& folder : candidates) {
+        struct stat st {};
+        if (!folder.isEmpty() && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && ::access(folder.constData(), W_OK | X_OK) == 0)
+            return QFile::decodeName(folder);
+    }
+    return QStringLiteral(".");
+}
+
+// "Database or disk is full" says neither which disk nor that SQLite also writes elsewhere than
+// beside the database: a temporary folder on a small disk of its own fails a large write as
+// surely as a full disk under the database does.
+QString whereTheRoomRanOut(sqlite3* db)
+{
+    const char* file = sqlite3_db_filename(db, "main");
+    const QString folder = file && *file ? QFileInfo(QString::fromUtf8(file)).absolutePath() : QStringLiteral(".");
+    return QStringLiteral("There is no room left on the disk of the database (%1) or in SQLite's folder for "
+                          "temporary files (%2). Make room there, or name a folder with room in the TMPDIR "
+                          "environment variable before Orvanta starts.")
+        .arg(QDir::toNativeSeparators(folder), QDir::toNativeSeparators(sqliteTemporaryFolder()));
+}
+
+}  // namespace
 
 DbError sqliteError(sqlite3* db, int rc)
 {
@@ -21,6 +57,8 @@ DbError sqliteError(sqlite3* db, int rc)
     e.kind = dialect.classify(QString::number(ext), e.description);
     if (e.kind == DbError::Kind::Busy)
         e.description = DbError::busyText();
+    if (db && (ext & 0xff) == SQLITE_FULL)
+        e.description += QStringLiteral("\n\n") + whereTheRoomRanOut(db);
     return e;
 }
 
@@ -302,16 +340,20 @@ Status SqliteBackend::open(bool create, bool* created)
     // A connection belongs to the one thread that made it, so SQLite's own lock around every call
     // (two a value read) buys nothing: long lists spent a third of their time taking it.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+    // The program's lock beside the file comes first: while another program upgrades the
+    // database, this one does not open it at all.
+    if (!uselock::hold(m_target.filePath))
+        return DbError::make(0, DbError::upgradingText(), DbError::Kind::Upgrading);
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(m_target.filePath.toUtf8().constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         DbError e = sqliteError(db, rc);
         e.kind = DbError::Kind::Connection;
         sqlite3_close_v2(db);
+        uselock::letGo(m_target.filePath);
         return e;
     }
     m_db = db;
-    uselock::hold(m_target.filePath);
     if (!registerUnicodeText(m_db)) {
         close();
         return DbError::make(0, QStringLiteral("Unicode text comparison could not be set up on the connection."),

@@ -433,8 +433,9 @@ Status step12(Database& db)
 // billing each, of what they had billed, split into its parts (see EarlierInvoice.h) and priced
 // at the rates it was billed at, settled in full when paid and exported in full when uploaded;
 // an invoice that had billed nothing yet bills its rows at its next completion, as before.
-// Orders take the rates the settings hold now.
-Status step13(Database& db)
+// Orders take the rates the settings hold now. On large books this is the upgrade's long part:
+// it tells how many of the invoices it has done.
+Status step13(Database& db, const UpgradeProgress& progress)
 {
     const Dialect& d = db.dialect();
     const QString text = d.textType(), money = d.moneyType();
@@ -502,7 +503,11 @@ Status step13(Database& db)
         "ORDER BY i.Invoice_No"));
     if (!invoices)
         return invoices.error();
+    const qint64 total = invoices->rows.size();
+    qint64 done = 0;
     for (const auto& row : invoices->rows) {
+        if (progress)
+            progress(done++, total);
         const auto m = [&](int i) { return Money::fromVariant(row.value(i)); };
         const auto str = [&](int i) { return row.value(i).toString().trimmed(); };
         const QVariant invoiceNo = row.value(5);
@@ -542,6 +547,8 @@ Status step13(Database& db)
         if (!b)
             return b.error();
     }
+    if (progress)
+        progress(total, total);
     // What an invoice had billed covered every row it had; one that had billed nothing yet bills
     // its rows at its next completion.
     return db.execRaw(QStringLiteral(
@@ -651,9 +658,17 @@ Status step17(Database& db)
     return okStatus();
 }
 
-using Step = Status (*)(Database&);
-const Step kSteps[] = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10, step11, step12, step13,
-                       step14, step15, step16, step17};
+using Step = Status (*)(Database&, const UpgradeProgress&);
+// A step that has nothing to tell while it runs.
+template <Status (*step)(Database&)>
+Status quiet(Database& db, const UpgradeProgress&)
+{
+    return step(db);
+}
+const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>,  quiet<step5>,
+                       quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
+                       quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
+                       quiet<step16>, quiet<step17>};
 
 }  // namespace
 
@@ -753,7 +768,7 @@ Result<Contents> contents(Database& db)
     return Contents::Foreign;
 }
 
-Status migrate(Database& db)
+Status migrate(Database& db, const UpgradeProgress& progress)
 {
     // An upgrade runs alone: a workstation left running meanwhile would go on writing by the
     // rules of the version before, under the new steps' feet. A new database is made by whoever
@@ -762,10 +777,13 @@ Status migrate(Database& db)
     if (!before)
         return before.error();
     const bool upgrade = *before > 0 && *before < latestVersion();
-    if (upgrade)
+    if (upgrade) {
         if (auto s = uselock::beginSoleUse(db); !s)
             return s;
-    const Status migrated = migrateTo(db, latestVersion());
+        if (progress)
+            progress(0, 0);
+    }
+    const Status migrated = migrateTo(db, latestVersion(), upgrade ? progress : UpgradeProgress());
     if (upgrade)
         uselock::endSoleUse(db);
     if (!migrated)
@@ -780,7 +798,7 @@ Status migrate(Database& db)
     return okStatus();
 }
 
-Status migrateTo(Database& db, int version)
+Status migrateTo(Database& db, int version, const UpgradeProgress& progress)
 {
     // Two workstations starting on a new PostgreSQL database at once may both create the table;
     // the one that loses finds it there on its second try.
@@ -802,7 +820,7 @@ Status migrateTo(Database& db, int version)
             return v.error();
         if (v->rows.value(0).value(0).toLongLong() > 0)
             continue;
-        if (auto s = kSteps[step - 1](db); !s)
+        if (auto s = kSteps[step - 1](db, progress); !s)
             return s;
         auto ins = db.selectRaw(QStringLiteral("INSERT INTO schema_version (version) VALUES (?) RETURNING version"), {step});
         if (!ins)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 class Database;
 
@@ -59,12 +60,19 @@ QString canonicalColumn(const QString& name);
 
 // The schema version a fresh database ends at.
 int latestVersion();
+// How far an upgrade has come, for whoever started it to show: (0, 0) as it begins, then
+// (done, total) for the earlier invoices it turns into billings, its long part on large books,
+// before each one and once all are done. Called on the connection's thread, inside a step's
+// transaction: it shows, and never touches the database.
+using UpgradeProgress = std::function<void(qint64 done, qint64 total)>;
 // Brings the database to the latest version, one numbered step per transaction. A database of
 // an earlier version is upgraded only while no other Orvanta has it open: otherwise refused
-// (Kind::Refused, with what to close) and left unchanged (see uselock::beginSoleUse).
-Status migrate(Database& db);
+// (Kind::Refused, with what to close) and left unchanged (see uselock::beginSoleUse); while
+// another program upgrades it, Kind::Upgrading. `progress` hears of an upgrade only, never of
+// the making of a new database.
+Status migrate(Database& db, const UpgradeProgress& progress = {});
 // Runs the steps up to `version` only (an older program's database, for the tests of a step).
-Status migrateTo(Database& db, int version);
+Status migrateTo(Database& db, int version, const UpgradeProgress& progress = {});
 // The version recorded in the database; 0 for a database without our tables.
 Result<int> currentVersion(Database& db);
 

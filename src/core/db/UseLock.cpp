@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QHash>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <thread>
 #include <unistd.h>
 
 namespace uselock {
@@ -24,6 +27,7 @@ namespace {
 struct Held {
     int fd = -1;
     int connections = 0;
+    QByteArray lockFile;
 };
 
 // Kept to the end of the program (never destroyed): a connection closed by a static's
@@ -40,7 +44,9 @@ QHash<QString, Held>& held()
     return *h;
 }
 
-QString keyOf(const QString& databaseFile) { return QFileInfo(databaseFile).absoluteFilePath(); }
+// Another program's last close takes the lock alone for as long as it needs to take the file
+// away; a lock held alone for longer is an upgrade's.
+constexpr int kLastCloseMs = 100;
 
 bool lock(int fd, short type, bool wait)
 {
@@ -111,54 +117,104 @@ Status othersOnTheServer(Database& db)
                          DbError::Kind::Refused);
 }
 
+// An upgrade on a server holds a lock of the server's own, one for each schema, from before it
+// counts the others to its end: a program started meanwhile finds it taken and waits for the
+// upgrade, rather than being told to close the workstation that upgrades. The server lets it go
+// with the session, however the program ends.
+#define ORV_UPGRADE_LOCK "hashtext('orvanta upgrade'), hashtext(current_schema())"
+
+void endOnTheServer(Database& db) { db.selectRaw(QStringLiteral("SELECT pg_advisory_unlock(" ORV_UPGRADE_LOCK ")")); }
+
+Status beginOnTheServer(Database& db)
+{
+    auto r = db.selectRaw(
+        QStringLiteral("SELECT CASE WHEN pg_try_advisory_lock(" ORV_UPGRADE_LOCK ") THEN 1 ELSE 0 END"));
+    if (!r)
+        return r.error();
+    if (r->rows.value(0).value(0).toLongLong() != 1)
+        return DbError::make(0, DbError::upgradingText(), DbError::Kind::Upgrading);
+    const Status others = othersOnTheServer(db);
+    if (!others)
+        endOnTheServer(db);
+    return others;
+}
+
+#undef ORV_UPGRADE_LOCK
+
 }  // namespace
 
-void hold(const QString& databaseFile)
+bool hold(const QString& databaseFile)
 {
     std::lock_guard<std::mutex> g(guard());
-    Held& h = held()[keyOf(databaseFile)];
-    if (h.connections++ > 0)
-        return;
-    const QByteArray path = QFile::encodeName(databaseFile + QStringLiteral(".lock"));
+    const QString file = resolvedFile(databaseFile);
+    if (auto it = held().find(file); it != held().end()) {
+        ++it->connections;
+        return true;
+    }
+    const QByteArray path = QFile::encodeName(file + QStringLiteral(".lock"));
     // The last program to close the database takes the file away (letGo); one that opened it
     // just before holds a lock on a file no longer there, and opens the new one instead.
+    const QDeadlineTimer upgrade(kLastCloseMs);
     for (;;) {
-        h.fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
         // A folder that takes no new file holds no database this program could upgrade either.
-        if (h.fd < 0)
-            return;
+        if (fd < 0) {
+            held().insert(file, Held{-1, 1, {}});
+            return true;
+        }
+        const bool locked = lock(fd, F_RDLCK, false);
         struct stat opened {}, named {};
-        if (lock(h.fd, F_RDLCK, true) && ::fstat(h.fd, &opened) == 0 && ::stat(path.constData(), &named) == 0
-            && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev)
-            return;
-        ::close(h.fd);
-        h.fd = -1;
+        const bool stillNamed = ::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0
+            && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev;
+        if (locked && stillNamed) {
+            held().insert(file, Held{fd, 1, path});
+            return true;
+        }
+        ::close(fd);
+        if (!locked && stillNamed) {
+            if (upgrade.hasExpired())
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 }
 
 void letGo(const QString& databaseFile)
 {
     std::lock_guard<std::mutex> g(guard());
-    auto it = held().find(keyOf(databaseFile));
+    auto it = held().find(resolvedFile(databaseFile));
     if (it == held().end() || --it->connections > 0)
         return;
     // The last user of the database leaves nothing behind in its folder.
     if (it->fd >= 0) {
         if (lock(it->fd, F_WRLCK, false))
-            ::unlink(QFile::encodeName(databaseFile + QStringLiteral(".lock")).constData());
+            ::unlink(it->lockFile.constData());
         ::close(it->fd);
     }
     held().erase(it);
 }
 
+QString resolvedFile(const QString& databaseFile)
+{
+    QFileInfo at(QFileInfo(databaseFile).absoluteFilePath());
+    // SQLite makes a file not yet made where a link at its path points.
+    for (int links = 0; !at.exists() && at.isSymLink() && links < 40; ++links)
+        at = QFileInfo(at.symLinkTarget());
+    if (at.exists())
+        return at.canonicalFilePath();
+    const QString folder = QFileInfo(at.absolutePath()).canonicalFilePath();
+    return folder.isEmpty() ? QDir::cleanPath(at.absoluteFilePath()) : QDir(folder).filePath(at.fileName());
+}
+
 Status beginSoleUse(Database& db)
 {
     if (db.dialect().isPostgres())
-        return othersOnTheServer(db);
+        return beginOnTheServer(db);
+    const QString file = resolvedFile(db.target().filePath);
     std::lock_guard<std::mutex> g(guard());
-    auto it = held().find(keyOf(db.target().filePath));
+    auto it = held().find(file);
     if (it == held().end() || it->fd < 0 || lock(it->fd, F_WRLCK, false)) {
-        if (!anotherProgramInTheLog(db.target().filePath))
+        if (!anotherProgramInTheLog(file))
             return okStatus();
         if (it != held().end() && it->fd >= 0)
             lock(it->fd, F_RDLCK, false);
@@ -172,10 +228,13 @@ Status beginSoleUse(Database& db)
 
 void endSoleUse(Database& db)
 {
-    if (db.dialect().isPostgres())
+    if (db.dialect().isPostgres()) {
+        endOnTheServer(db);
         return;
+    }
+    const QString file = resolvedFile(db.target().filePath);
     std::lock_guard<std::mutex> g(guard());
-    auto it = held().find(keyOf(db.target().filePath));
+    auto it = held().find(file);
     if (it != held().end() && it->fd >= 0)
         lock(it->fd, F_RDLCK, false);
 }

@@ -2,6 +2,7 @@
 
 #include "ui/AppContext.h"
 #include "core/db/Database.h"
+#include "core/db/Schema.h"
 
 #include <memory>
 #include <optional>
@@ -37,7 +38,8 @@ public:
         bool exitRequested = false;    // the user chose to leave the program
         bool restartRequired = false;  // a database was chosen: the program must end
         // Why no database was opened, for the caller to show (showConnectionFailure); none when
-        // the user chose to leave or to restart.
+        // the user chose to leave or to restart. Kind::Upgrading while another program upgrades
+        // the database: asking again once it has ended will do.
         std::optional<DbError> failure;
         bool unknownServer = false;    // the failure: the server's name is not known
     };
@@ -50,6 +52,8 @@ public:
 
     QString dbIniPath;  // the settings file in use; kept for the run once worked out
     QString dbPath;     // the database last read, chosen or defaulted; "" after a failure
+    // Hears how far an upgrade that getDBConnection runs has come.
+    schema::UpgradeProgress upgradeProgress;
 
 private:
     bool writeIni(const QString& folder, const QString& line, QString* iniPath);

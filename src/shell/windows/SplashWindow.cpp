@@ -87,9 +87,13 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
             close();
     });
 
+    // The step's caption, or what the start-up has to say while it waits for an upgrade or runs
+    // one: up to three lines across the window, where the About window's close button shows.
     m_msg = new QLabel(this);
     m_msg->setObjectName(QStringLiteral("lblmsg"));
-    m_msg->setGeometry(16, 246, 280, 20);
+    m_msg->setGeometry(16, 246, 355, 40);
+    m_msg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_msg->setWordWrap(true);
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -107,6 +111,7 @@ void SplashWindow::setStep(const QString& caption)
 void SplashWindow::showAsAbout()
 {
     m_msg->clear();
+    m_msg->hide();
     m_cancel->show();
     setCursor(Qt::ArrowCursor);
     show();

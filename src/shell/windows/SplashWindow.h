@@ -18,6 +18,9 @@ public:
     void setStep(const QString& caption);
     // The About window: no step runs, the close button is the only way out.
     void showAsAbout();
+    // The line under the picture that shows the step's caption, and the start-up's status text
+    // while the connection is made.
+    QLabel* statusLine() const { return m_msg; }
 
 private:
     AppContext& m_ctx;
