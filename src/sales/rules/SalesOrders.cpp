@@ -1,5 +1,7 @@
 #include "sales/rules/SalesOrders.h"
 
+#include "contacts/rules/ContactFields.h"
+#include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "core/db/Values.h"
@@ -345,13 +347,9 @@ Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QStr
         });
 }
 
-namespace {
-QString customerKey(const QString& accountNo) { return accountNo.trimmed().toUpper() + QStringLiteral("CUSTOMER"); }
-}  // namespace
-
 Result<QString> customerNotes(Database& db, const QString& accountNo)
 {
-    auto r = db.scalar(sq::CustomerNotes, {customerKey(accountNo)});
+    auto r = db.scalar(sq::CustomerNotes, {contacts::idref(accountNo, QStringLiteral("Customer"))});
     if (!r)
         return r.error();
     return r->toString();
@@ -432,11 +430,14 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
             }
             const QString notes = in.customerNotes.trimmed();
             if (!notes.isEmpty() && notes != in.customerNotesLoaded.trimmed()) {
-                auto cw = db.exec(sq::CustomerNotesUpdate, {notes, customerKey(in.customerNo)});
-                if (!cw)
-                    return cw.error();
-                // The customer's card, open beside the order, shows the notes saved here.
-                db.notices().contactChanged(QStringLiteral("Customer"));
+                // The customer's card saves these notes too: what it saved since this window read
+                // them is not written over. The card, open beside the order, hears of the save.
+                auto saved = contacts::saveNotes(db, in.customerNo, QStringLiteral("Customer"), notes,
+                                                 in.customerNotesLoaded);
+                if (!saved)
+                    return saved.error();
+                if (*saved == contacts::SaveOutcome::Changed)
+                    return refusal(contacts::changedElsewhereMessage());
             }
             return totals;
         });

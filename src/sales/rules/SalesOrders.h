@@ -169,7 +169,7 @@ struct SaveInput {
     QString notes;
     QString refNo;
     QString customerNotes;        // written to the customer when it differs from what was loaded
-    QString customerNotesLoaded;
+    QString customerNotesLoaded;  // the customer's notes as the window read them
     CardEntry card;
 };
 // Stores the header, the card data and the totals of the order, and the customer's notes, in one
@@ -177,7 +177,9 @@ struct SaveInput {
 // of the stored order date is kept. An empty surcharge percentage leaves the totals and both
 // surcharge columns as stored (nullopt totals). An order with an invoice keeps what its invoice
 // stands on (the customer and the pricing: see keepsWhatIsBilled); a change to any of it refuses
-// the whole save with kInvoicedMessage, and every other change is saved.
+// the whole save with kInvoicedMessage, and every other change is saved. Customer notes typed
+// over notes saved elsewhere since the window read them (the customer's card, another order
+// window) refuse the whole save with contacts::changedElsewhereMessage().
 Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
                                              const TaxTable& taxes, OrderStamp* stamp = nullptr);
 

@@ -75,6 +75,10 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
                 if (currentSONum() > 0 && numbers.contains(currentSONum()))
                     orderChangedElsewhere();
             });
+    connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
+        if (kinds.contains(QStringLiteral("Customer")) && m_ctx.db->notices().author() != this)
+            customerChangedElsewhere();
+    });
     if (checkEpos())
         m_cbtDespatch->setText(QStringLiteral("Invoice"));
     // The status text of the last action is cleared a while after the window opens.
