@@ -23,7 +23,8 @@ bool mayChange(const Session& user, const QString& salesPerson)
 
 namespace {
 
-Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
+// The order's row held and the user's right to change it checked, with nothing announced.
+Status holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
 {
     auto r = db.select(sq::OrderLock, {orderNo});
     if (!r)
@@ -35,6 +36,13 @@ Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pending
     if (pendingOnly &&
         r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
         return refusal(kNotPendingMessage);
+    return okStatus();
+}
+
+Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
+{
+    if (auto s = holdOrder(db, user, orderNo, pendingOnly); !s)
+        return s;
     // The order is locked to be changed: the work that commits the change announces it.
     db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
     return okStatus();
@@ -312,11 +320,24 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
                                 const TaxTable& taxes, OrderStamp* stamp)
 {
     return writeThroughStamp<OrderTotals>(
-        db, orderNo, stamp, kPricingColumns, [&] { return lockForChange(db, user, orderNo); },
+        db, orderNo, stamp, kPricingColumns, [&] { return holdOrder(db, user, orderNo, true); },
         [&]() -> Result<OrderTotals> {
             if (auto s = keepsWhatIsBilled(db, orderNo, QString(), pricing); !s)
                 return s.error();
-            return writeTotals(db, orderNo, pricing, taxes);
+            auto before = db.select(sq::OrderRow, {orderNo});
+            if (!before)
+                return before.error();
+            auto t = writeTotals(db, orderNo, pricing, taxes);
+            if (!t)
+                return t.error();
+            auto after = db.select(sq::OrderRow, {orderNo});
+            if (!after)
+                return after.error();
+            // The windows showing the order work its totals out again on its notice: totals that
+            // stand as they stood are no news, or two such windows would answer each other.
+            if (after->rows != before->rows)
+                db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+            return *t;
         });
 }
 

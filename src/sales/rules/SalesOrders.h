@@ -127,6 +127,7 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // rates of `taxes` (a code it does not list is refused); once handed over or invoiced, an order
 // keeps the rates it was handed over with for its codes, whatever the settings say since.
 // Refused with kInvoicedMessage when the order's invoice stands on pricing that would change.
+// The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
 // The same totals, worked out and not stored (an order's window showing it as loaded).

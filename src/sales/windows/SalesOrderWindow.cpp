@@ -529,6 +529,10 @@ void SalesOrderWindow::closeEvent(QCloseEvent* e)
     m_ctx.pick.singleItemMode = false;
     m_ctx.pick.currentSONum = 0;
     QWidget::closeEvent(e);
+    // The window is deleted later, when the event loop comes round; a window opened meanwhile
+    // is the one that shows the open order, and this one must not work on it any more.
+    if (e->isAccepted())
+        disconnect(&m_ctx.db->notices(), nullptr, this, nullptr);
 }
 
 void SalesOrderWindow::keyPressEvent(QKeyEvent* e)
