@@ -23,8 +23,10 @@
 #include <QMutex>
 #include <QThread>
 #include <atomic>
+#include <functional>
 #include <gtest/gtest.h>
 #include <random>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -133,14 +135,9 @@ qint64 anyOf(Database& db, const QString& sql, std::mt19937& random)
     return r->rows[int(random() % unsigned(r->size()))][0].toLongLong();
 }
 
-// The unit card's actions on one unit of the lines after another: Update, Release, Restock.
-void cardWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
-                     Tally& tally, unsigned seed)
+// What the unit card's Update saves over a unit of the lines.
+stock::UnitEdit cardEdit()
 {
-    auto db = connect(target, tally);
-    if (!db)
-        return;
-    std::mt19937 random(seed);
     stock::UnitEdit edit;
     edit.manufacturer = QStringLiteral("DELL");
     edit.modelName = QStringLiteral("LATITUDE");
@@ -149,6 +146,18 @@ void cardWorkstation(const ConnectionTarget& target, const QString& lineList, co
     edit.location = QStringLiteral("SHELF 1");
     edit.specification = QStringLiteral("I5 8GB");
     edit.salesPrice = QStringLiteral("150.00");
+    return edit;
+}
+
+// The unit card's actions on one unit of the lines after another: Update, Release, Restock.
+void cardWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
+                     Tally& tally, unsigned seed)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    std::mt19937 random(seed);
+    const stock::UnitEdit edit = cardEdit();
     const QString inStock = QStringLiteral("SELECT id FROM stock_items WHERE Batch_Code IN %1").arg(lineList);
     const QString released = QStringLiteral("SELECT id FROM released_items WHERE Batch_Code IN %1").arg(lineList);
     while (!until.hasExpired()) {
@@ -330,6 +339,167 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
             EXPECT_TRUE(goodsin::loadBundle(t.db(), b.bundleNo).ok());
         EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList()) << "run " << run + 1;
     }
+}
+
+// ---------------------------------------------------------------- works over every unit of a line
+
+// Another workstation's action on units of a line, caught after it has taken the units `held`
+// and before it takes the rest of what it needs: it holds them, lets this workstation start its
+// work, then runs `action` (which takes those units again, then the rest) and commits. Its error,
+// or why it did not run, lands in `failure`.
+void actionBeside(const ConnectionTarget& target, const QList<qint64>& held,
+                  const std::function<Status(Database&)>& action, std::binary_semaphore& holding, QString& failure)
+{
+    DbError err;
+    auto db = Database::open(target, &err);
+    if (!db) {
+        failure = err.description;
+        holding.release();
+        return;
+    }
+    Transaction tx(*db);
+    QString take = QStringLiteral("SELECT id FROM stock_items WHERE id = ?");
+    if (db->dialect().isPostgres())
+        take += QStringLiteral(" FOR UPDATE");
+    for (qint64 id : held)
+        if (auto r = db->selectRaw(take, {id}); !r || r->isEmpty())
+            failure = QStringLiteral("unit %1 was not taken").arg(id);
+    holding.release();
+    if (!tx.ok() || !failure.isEmpty())
+        return;
+    QThread::msleep(300);  // this workstation's work waits by now
+    if (Status done = action(*db); !done) {
+        failure = done.error().description;
+        return;
+    }
+    if (auto c = tx.commit(); !c)
+        failure = c.error().description;
+}
+
+// A line of four units, the second and fourth on a pending order.
+class WorkOverALine : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    qint64 line = 0;
+    qint64 order = 0;
+    QList<qint64> units;  // in id order
+
+    void SetUp() override
+    {
+        line = rows.stockLine({{"Sales_Price", "150.00"}});
+        for (int i = 0; i < 4; ++i)
+            units << rows.unit(line, {{"Barcode_No", QStringLiteral("LU-%1").arg(i)},
+                                      {"Sales_Price", "150.00"},
+                                      {"Grade", "A"},
+                                      {"Condition", "GOOD"},
+                                      {"Status", "In Stock"}});
+        ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        order = newOrder(rows);
+        for (int i : {1, 3})
+            ASSERT_TRUE(sales::allocateUnit(t.db(), order, QStringLiteral("LU-%1").arg(i), *Money::fromInt(150)).ok());
+    }
+
+    // The unit list's Update of every unit of the line.
+    Status updateEveryUnit(Database& db)
+    {
+        auto loaded = stock::loadLine(db, line);
+        if (!loaded)
+            return loaded.error();
+        stock::LineEdit edit;
+        edit.manufacturer = QStringLiteral("HP");
+        edit.modelName = QStringLiteral("ELITEBOOK");
+        edit.costPrice = *Money::fromInt(90);
+        edit.salesPrice = *Money::fromInt(175);
+        auto r = stock::updateLine(db, kAdmin, line, edit, true, **loaded);
+        if (!r)
+            return r.error();
+        return *r == stock::EditOutcome::Done ? okStatus() : DbError::make(0, QStringLiteral("not updated"));
+    }
+
+    // `mine` on this workstation while another runs `theirs`, which has taken `held` already.
+    // Answers why mine failed ("" when it went through) and checks that theirs went through.
+    QString besideAnother(const QList<qint64>& held, const std::function<Status(Database&)>& theirs,
+                          const std::function<Status()>& mine)
+    {
+        std::binary_semaphore holding{0};
+        QString failure;
+        std::thread other(actionBeside, t.target(), held, theirs, std::ref(holding), std::ref(failure));
+        holding.acquire();
+        const Status done = mine();
+        other.join();
+        EXPECT_EQ(failure, QString()) << "the other workstation's action";
+        return done.ok() ? QString() : done.error().description;
+    }
+
+    QStringList unitNames()
+    {
+        auto r = t->selectRaw("SELECT Manufacturer, Model_Name FROM stock_items WHERE Batch_Code = ? ORDER BY id", {line});
+        QStringList out;
+        if (r)
+            for (const auto& row : r->rows)
+                out << row[0].toString() + QLatin1Char(' ') + row[1].toString();
+        return out;
+    }
+};
+
+// The unit card's Update of a unit, or Delete Item or Cancel Order of the units on the order,
+// beside the unit list's Update of every unit of their line.
+enum class UnitsAction { CardUpdate, DeleteItem, CancelOrder };
+struct BesideCase {
+    const char* name;
+    UnitsAction action;
+};
+class LineUpdateBesideUnits : public WorkOverALine, public ::testing::WithParamInterface<BesideCase> {};
+
+// The Update waits for the units the other action holds before it takes their line, so the
+// server stops neither: the action goes through, the Update then writes every unit of the line,
+// and the counters still equal a count of the units.
+TEST_P(LineUpdateBesideUnits, NeitherIsToldToTryAgainAndTheUpdateReachesEveryUnit)
+{
+    const UnitsAction action = GetParam().action;
+    const QList<qint64> held = action == UnitsAction::CardUpdate ? QList<qint64>{units[2]}
+                                                                 : QList<qint64>{units[1], units[3]};
+    const auto theirs = [&](Database& db) -> Status {
+        if (action == UnitsAction::DeleteItem)
+            return sales::removeItems(db, kAdmin, order, held);
+        if (action == UnitsAction::CancelOrder)
+            return sales::deleteOrder(db, kAdmin, order);
+        auto r = stock::updateUnit(db, kAdmin, held.first(), cardEdit(), false, stock::recountLine);
+        return r ? okStatus() : Status(r.error());
+    };
+    EXPECT_EQ(besideAnother(held, theirs, [&] { return updateEveryUnit(t.db()); }), QString());
+    EXPECT_EQ(unitNames(), QStringList(4, QStringLiteral("HP ELITEBOOK")));
+    EXPECT_EQ(acceptance::countersOf(t.db(), line),
+              action == UnitsAction::CardUpdate ? QStringLiteral("2/2/0") : QStringLiteral("4/0/0"));
+    EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(LockOrder, LineUpdateBesideUnits,
+                         ::testing::Values(BesideCase{"TheUnitCardsUpdate", UnitsAction::CardUpdate},
+                                           BesideCase{"DeleteItem", UnitsAction::DeleteItem},
+                                           BesideCase{"CancelOrder", UnitsAction::CancelOrder}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Remove All on one workstation while another's Update of every unit of the same line has taken
+// the first unit. The server keeps a changed row where it finds room, so the first unit now lies
+// after the second: a delete that took the units as it found them would hold the second while
+// it waited for the first, which the Update holds and then wants the second. Both take them in
+// id order: the Update finishes, and Remove All then deletes every free unit.
+TEST_F(WorkOverALine, RemoveAllBesideAnUpdateOfEveryUnitNeitherIsToldToTryAgain)
+{
+    ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Barcode_No = 'LU-0A' WHERE id = ?", {units[0]}).ok());
+    ASSERT_TRUE(sales::deleteOrder(t.db(), kAdmin, order).ok());
+    const auto removeAll = [&]() -> Status {
+        auto r = stock::removeAllUnits(t.db(), kAdmin, line);
+        if (!r)
+            return r.error();
+        return *r == stock::EditOutcome::Done ? okStatus() : DbError::make(0, QStringLiteral("not removed"));
+    };
+    EXPECT_EQ(besideAnother({units[0]}, [&](Database& db) { return updateEveryUnit(db); }, removeAll), QString());
+    EXPECT_EQ(unitNames(), QStringList());
+    EXPECT_EQ(acceptance::countersOf(t.db(), line), QStringLiteral("0/0/0"));
+    EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList());
 }
 
 }  // namespace

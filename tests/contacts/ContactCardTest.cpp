@@ -9,6 +9,7 @@
 #include "core/Money.h"
 #include "fulfilment/InvoiceRows.h"
 #include "support/LocaleText.h"
+#include "support/WorkstationWindows.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -16,6 +17,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTabWidget>
+#include <optional>
 
 namespace {
 
@@ -519,6 +521,113 @@ INSTANTIATE_TEST_SUITE_P(ContactCardTest, CardBesideTheSalesOrder,
                          ::testing::Values(OrderNotesCase{"NotesLeftAlone", nullptr},
                                            OrderNotesCase{"NotesTypedOnTheCard", "Ring first"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The sales order's customer notes are the account's notes, which the customer's card saves too.
+// The card saves notes after the order window read them: on another workstation, whose work this
+// one never hears of, or on this one after the order's user had typed notes of their own, the
+// order's Save of typed notes would write over the card's, and is refused whole. The same
+// workstation's card saving notes the order's user left alone renews the order's box, and the
+// order then saves what its user types over them.
+struct NotesSavedOnTheCardCase {
+    const char* name;
+    bool cardOnThisWorkstation;
+    bool typedBeforeTheCardSaved;  // in the order's customer-notes box
+    bool typedAfterTheCardSaved;
+    bool refused;
+};
+class NotesSavedOnTheCard : public ContactCardTest, public ::testing::WithParamInterface<NotesSavedOnTheCardCase> {
+protected:
+    // The customer's card as its list opens it, on the workstation of `on`.
+    static ContactCard* openCardOn(AppContext& on, const QString& number)
+    {
+        openContactList(on, QStringLiteral("Customer"));
+        auto* l = on.windows->find<ContactListWindow>(kContactListName);
+        const int row = l ? rowOf(l, number) : -1;
+        EXPECT_GE(row, 0) << number.toStdString() << " not listed";
+        if (row < 0)
+            return nullptr;
+        doubleClickRow(l, row);
+        return on.windows->find<ContactCard>(kContactCardName);
+    }
+    QVariant orderNotes()
+    {
+        return rows.valueOf(QStringLiteral("sales_order"), QStringLiteral("Sales_Order_No"), ctx.pick.currentSONum,
+                            QStringLiteral("Notes"));
+    }
+};
+
+TEST_P(NotesSavedOnTheCard, TheOrdersSaveWritesNoNotesOverThem)
+{
+    const NotesSavedOnTheCardCase& c = GetParam();
+    const QString typed = QStringLiteral("Pays by card");
+    registerSalesWindows(ctx);
+    ctx.session.salesRight = true;
+    cache.defaultTaxCode = QStringLiteral("T1");
+    cache.paymentTypeList = {"CASH"};
+    cache.currencyList = {"GBP"};
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Notes", "Pays late"}});
+    ASSERT_TRUE(cache.getContacts());
+
+    QWidget* order = windows.open(kSalesOrderName);
+    ASSERT_NE(order, nullptr);
+    click(order, "cbtNewSO");
+    click(order, "findCustCbt_0");
+    auto* customers = child<QListWidget>(order, "custLst_0");
+    ASSERT_EQ(customers->count(), 1);
+    customers->setCurrentRow(0);
+    emit customers->itemActivated(customers->currentItem());
+    choose(child<QComboBox>(order, "cboPaymentType"), QStringLiteral("CASH"));
+    auto* notes = child<QPlainTextEdit>(order, "txtCustNotes");
+    ASSERT_EQ(notes->toPlainText(), QStringLiteral("Pays late"));
+    if (c.typedBeforeTheCardSaved)
+        notes->setPlainText(typed);
+
+    std::optional<WorkstationWindows> other;
+    if (!c.cardOnThisWorkstation)
+        other.emplace(t, QStringLiteral("BEN"), [](AppContext& theirs, LookupCache& theirCache) {
+            registerContactWindows(theirs);
+            theirs.session.heldRights = int(Right::Customer);
+            theirCache.getTaxCodes();
+        });
+    ContactCard* card = openCardOn(other ? other->ctx() : ctx, QStringLiteral("ACME01"));
+    ASSERT_NE(card, nullptr);
+    child<QPlainTextEdit>(card, "txtAccountNotes")->setPlainText(QStringLiteral("Ring first"));
+    ui.clear();
+    click(card, "finishCbt");
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    ASSERT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Notes")).toString(), QStringLiteral("Ring first"));
+
+    const bool renewed = c.cardOnThisWorkstation && !c.typedBeforeTheCardSaved;
+    EXPECT_EQ(notes->toPlainText(),
+              c.typedBeforeTheCardSaved ? typed : renewed ? QStringLiteral("Ring first") : QStringLiteral("Pays late"));
+    if (c.typedAfterTheCardSaved)
+        notes->setPlainText(typed);
+    const QVariant orderNotesBefore = orderNotes();
+    child<QPlainTextEdit>(order, "txtNotes")->setPlainText(QStringLiteral("Leave at the side door"));
+    ui.clear();
+    click(order, "cbtSave");
+    if (c.refused) {
+        EXPECT_EQ(ui.messages(), QStringList{contacts::changedElsewhereMessage()});
+        EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Invalid Entry"));
+        EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Notes")).toString(), QStringLiteral("Ring first"));
+        EXPECT_EQ(orderNotes(), orderNotesBefore);
+        EXPECT_EQ(notes->toPlainText(), typed);
+    } else {
+        const bool typedHere = c.typedBeforeTheCardSaved || c.typedAfterTheCardSaved;
+        EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+        EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Notes")).toString(),
+                  typedHere ? typed : QStringLiteral("Ring first"));
+        EXPECT_EQ(orderNotes().toString(), QStringLiteral("Leave at the side door"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContactCardTest, NotesSavedOnTheCard,
+    ::testing::Values(NotesSavedOnTheCardCase{"OnAnotherWorkstationThenTypedInTheOrder", false, false, true, true},
+                      NotesSavedOnTheCardCase{"OnAnotherWorkstationAndLeftAloneInTheOrder", false, false, false, false},
+                      NotesSavedOnTheCardCase{"OnThisWorkstationThenTypedInTheOrder", true, false, true, false},
+                      NotesSavedOnTheCardCase{"OnThisWorkstationAfterTheOrdersUserTyped", true, true, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A payment date typed on the card over the one Paid wrote since the card was opened would put an
 // older payment back: the save is refused and Paid's date stays.

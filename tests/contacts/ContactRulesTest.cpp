@@ -1,6 +1,7 @@
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
 
@@ -320,6 +321,36 @@ TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
     card.balance = QStringLiteral("75");
     ASSERT_EQ(*updateContact(t.db(), card, *contact(QStringLiteral("ACME01")), {.balance = true}), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("75.00"));
+}
+
+// The card saves notes on one workstation while the sales order on another saves the customer's
+// notes, both read as "Pays late": the order's save waits for the card's, then finds the card's
+// notes and writes nothing.
+TEST_F(ContactRules, TheCardAndTheOrdersNotesSavedAtOnceGetOneWinner)
+{
+    rows.contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Notes", "Pays late"}});
+    const ContactRecord loaded = *contact(QStringLiteral("ACME01"));
+    CardInput card = goodCard();
+    card.notes = QStringLiteral("Ring first");
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    ASSERT_EQ(*updateContact(t.db(), card, loaded, {}), SaveOutcome::Saved);
+    std::optional<Result<SaveOutcome>> theirs;
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        theirs = saveNotes(db, QStringLiteral("acme01 "), QStringLiteral("Customer"), QStringLiteral("Pays by card"),
+                           QStringLiteral("Pays late"));
+    }));
+    ASSERT_TRUE(theirs.has_value());
+    ASSERT_TRUE(theirs->ok()) << theirs->error().description.toStdString();
+    EXPECT_EQ(**theirs, SaveOutcome::Changed);
+    EXPECT_EQ(contact(QStringLiteral("ACME01"))->text("Notes"), QStringLiteral("Ring first"));
+    // Read afresh, the order's notes are saved; an account that is not there has none to save.
+    EXPECT_EQ(*saveNotes(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer"), QStringLiteral("Pays by card"),
+                         QStringLiteral("Ring first")),
+              SaveOutcome::Saved);
+    EXPECT_EQ(contact(QStringLiteral("ACME01"))->text("Notes"), QStringLiteral("Pays by card"));
+    EXPECT_EQ(*saveNotes(t.db(), QStringLiteral("NOBODY"), QStringLiteral("Customer"), QStringLiteral("x"), QString()),
+              SaveOutcome::NotFound);
 }
 
 // The card was loaded here; another workstation then changed the stored contact. A save that

@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
 #include "support/PdfText.h"
+#include "support/WorkstationWindows.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
 
@@ -228,43 +229,27 @@ TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCo
     EXPECT_EQ(editor(), nullptr);
 }
 
-// A second workstation on the same database: a connection, cached lists and windows of its own,
-// answered by the same scripted user.
-class OtherWorkstation {
+// A second workstation with the purchasing windows, for the user BEN.
+class OtherWorkstation : public WorkstationWindows {
 public:
-    explicit OtherWorkstation(TestDatabase& t) : m_db(t.openAnother()), m_cache(*m_db)
+    explicit OtherWorkstation(TestDatabase& t)
+        : WorkstationWindows(t, QStringLiteral("BEN"), [](AppContext& ctx, LookupCache& cache) {
+              registerPurchasingWindows(ctx);
+              cache.getTaxCodes();
+              cache.getPaymentTypes();
+              cache.getCurrencies();
+              cache.getCreditTerms();
+          })
     {
-        m_ctx.db = m_db.get();
-        m_ctx.cache = &m_cache;
-        m_ctx.windows = &m_windows;
-        m_ctx.navigator = &m_navigator;
-        m_ctx.session.currentUser = QStringLiteral("BEN");
-        registerPurchasingWindows(m_ctx);
-        m_cache.getTaxCodes();
-        m_cache.getPaymentTypes();
-        m_cache.getCurrencies();
-        m_cache.getCreditTerms();
-    }
-    ~OtherWorkstation()
-    {
-        for (QWidget* w : m_windows.loaded())
-            delete w;
     }
     // Its purchase-order editor, showing `po` as stored now.
     PurchaseOrderEditor* openOrder(qint64 po)
     {
-        auto* e = qobject_cast<PurchaseOrderEditor*>(m_windows.open(kOrderEditorName));
+        auto* e = qobject_cast<PurchaseOrderEditor*>(windows().open(kOrderEditorName));
         if (e)
             e->POView(po);
         return e;
     }
-
-private:
-    std::unique_ptr<Database> m_db;
-    LookupCache m_cache;
-    WindowRegistry m_windows;
-    AppContext m_ctx;
-    AppNavigator m_navigator{m_ctx};
 };
 
 // Complete saves, says so, and completes. While "Purchase Order Saved" waits, another

@@ -1,4 +1,5 @@
 #include "SalesFixture.h"
+#include "support/HeardDocuments.h"
 #include "support/SecondWorkstation.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
@@ -59,6 +60,21 @@ TEST_F(OrderRules, TheWorkedExampleIsStoredToThePenny)
     EXPECT_EQ(money(orderValue(no, "Margin")), "58.00");
     EXPECT_EQ(money(orderValue(no, "Surcharge")), "3.95");
     EXPECT_EQ(money(orderValue(no, "Surcharge_Percent")), "2.00");
+}
+
+// Windows that show the order work its totals out again on its notices: totals stored as they
+// already stood are no change, and announcing them would have those windows answer each other.
+TEST_F(OrderRules, TotalsAreAnnouncedOnlyWhenTheyChange)
+{
+    const qint64 no = order();
+    unitOn(no, rows.stockLine(), {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
+    HeardDocuments heard(t.db());
+    ASSERT_TRUE(storeTotals(t.db(), ann, no, pricing("CASH", "10"), taxes).ok());
+    ASSERT_TRUE(storeTotals(t.db(), ann, no, pricing("CASH", "10"), taxes).ok());
+    EXPECT_EQ(heard.of(ChangeNotices::Document::SalesOrder), QList<QList<qint64>>{{no}});
+    ASSERT_TRUE(storeTotals(t.db(), ann, no, pricing("CASH", "12.50"), taxes).ok());
+    EXPECT_EQ(heard.of(ChangeNotices::Document::SalesOrder), (QList<QList<qint64>>{{no}, {no}}));
+    EXPECT_EQ(money(orderValue(no, "Carriage_Net")), "12.50");
 }
 
 TEST_F(OrderRules, PricesAreTakenAsTheGridShowsThem)

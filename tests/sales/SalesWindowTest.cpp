@@ -8,6 +8,7 @@
 #include "sales/rules/DirectSupply.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/HeardDocuments.h"
 #include "support/KeptPictures.h"
 #include "support/PdfText.h"
 #include "support/LocaleText.h"
@@ -738,6 +739,39 @@ TEST_F(SalesWindow, OtherWindowsAddToTheOpenOrderOnlyWhileItIsPending)
     rows.insert("despatch", {{"Sales_Order_No", ctx.pick.currentSONum}});
     t->execRaw("UPDATE sales_order SET Status = 'In Despatch'");
     EXPECT_FALSE(navigator.salesOrderTakesItems());
+}
+
+// The window closed and opened again before the closed one is deleted (the event loop deletes it
+// later): an item put on the order elsewhere is listed and totalled by the open window alone, and
+// the closed one neither answers that notice nor the open one's.
+TEST_F(SalesWindow, AWindowClosedButNotYetDeletedNoLongerHearsTheOrder)
+{
+    click("cbtNewSO");
+    pickCustomer();
+    const qint64 no = ctx.pick.currentSONum;
+    QPointer<SalesOrderWindow> closed = w;
+    ASSERT_TRUE(windows.unload(w));
+    w = qobject_cast<SalesOrderWindow*>(windows.open(kSalesOrderName));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(closed);
+    ASSERT_NE(w, closed.data());
+    w->CallSOView(no);
+    ASSERT_EQ(ctx.pick.currentSONum, no);
+
+    HeardDocuments heard(t.db());
+    {
+        Transaction elsewhere(t.db());
+        rows.unit(line, {{"Sales_Price", "80"}, {"Sales_Order_No", no}, {"Allocated", "TRUE"}, {"Barcode_No", "U9"}});
+        t->notices().documentChanged(ChangeNotices::Document::SalesOrder, no);
+        ASSERT_TRUE(elsewhere.commit().ok());
+    }
+    EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 1");
+    EXPECT_EQ(text("txtTotalsNet"), inLocale("80.00"));
+    EXPECT_EQ(Money::fromVariant(orderValue("Net")).toString2(), "80.00");
+    EXPECT_EQ(closed->findChild<QLabel*>("lblItems")->text(), QString());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    // The item put on the order, then the totals the open window stored for it.
+    EXPECT_EQ(heard.of(ChangeNotices::Document::SalesOrder), (QList<QList<qint64>>{{no}, {no}}));
 }
 
 }  // namespace

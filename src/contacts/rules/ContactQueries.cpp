@@ -32,6 +32,10 @@ const NamedQuery ContactUpdate{
 const NamedQuery ContactBalanceTyped{"ContactsCmd", "typed balance", "UPDATE contacts SET Balance = ? WHERE IDREF = ?"};
 const NamedQuery ContactLastPaymentTyped{"ContactsCmd", "typed last payment",
                                          "UPDATE contacts SET Last_Payment = ? WHERE IDREF = ?"};
+// The notes a window other than the card saves (the sales order's customer notes).
+const NamedQuery ContactNotesHeld{"SelContactCmd", "notes held for a save",
+                                  "SELECT Notes FROM contacts WHERE IDREF = ?{FOR_UPDATE}"};
+const NamedQuery ContactNotesUpdate{"SelContactCmd", "notes update", "UPDATE contacts SET Notes = ? WHERE IDREF = ?"};
 const NamedQuery ContactDelete{"SelContactCmd", "delete", "DELETE FROM contacts WHERE IDREF = ?"};
 
 const NamedQuery ContactInvoices{"GetCustInvCmd", "",

@@ -17,6 +17,9 @@ extern const NamedQuery ContactInsert;
 extern const NamedQuery ContactUpdate;
 extern const NamedQuery ContactBalanceTyped;
 extern const NamedQuery ContactLastPaymentTyped;
+// The notes alone, saved by another window (SelContactCmd).
+extern const NamedQuery ContactNotesHeld;
+extern const NamedQuery ContactNotesUpdate;
 extern const NamedQuery ContactDelete;
 // The invoices of an account, and the sales order of an invoice (GetCustInvCmd, InvoiceCmd).
 extern const NamedQuery ContactInvoices;

@@ -185,6 +185,27 @@ QString changedElsewhereMessage()
     return text::changedElsewhereMessage(QStringLiteral("This account"));
 }
 
+Result<SaveOutcome> saveNotes(Database& db, const QString& accountNo, const QString& type, const QString& notes,
+                              const QString& loaded)
+{
+    const QString key = idref(accountNo, type);
+    return inTransaction(db, [&]() -> Result<SaveOutcome> {
+        // Held as the card's Update holds it: of two saves at one moment, the second finds the
+        // first one's notes.
+        auto now = db.select(q::ContactNotesHeld, {key});
+        if (!now)
+            return now.error();
+        if (now->isEmpty())
+            return SaveOutcome::NotFound;
+        if (text::str(now->rows[0][0]).trimmed() != loaded.trimmed())
+            return SaveOutcome::Changed;
+        if (auto w = db.exec(q::ContactNotesUpdate, {notes, key}); !w)
+            return w.error();
+        db.notices().contactChanged(type.trimmed());
+        return SaveOutcome::Saved;
+    });
+}
+
 Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type)
 {
     auto r = db.exec(q::ContactDelete, {idref(accountNo, type)});

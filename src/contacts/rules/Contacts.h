@@ -77,6 +77,13 @@ struct TypedBoxes {
 Result<SaveOutcome> updateContact(Database& db, const CardInput& card, const ContactRecord& loaded, TypedBoxes typed);
 // What the card tells the user after Changed.
 QString changedElsewhereMessage();
+// Writes the notes of the account `accountNo` of kind `type` from a window other than the card
+// (the sales order's customer notes), inside the caller's transaction when there is one: Changed
+// (nothing written) when the stored notes no longer read `loaded`, blanks around either aside,
+// because they were saved elsewhere since that window read them; NotFound when there is no such
+// contact.
+Result<SaveOutcome> saveNotes(Database& db, const QString& accountNo, const QString& type, const QString& notes,
+                              const QString& loaded);
 
 enum class DeleteOutcome { Deleted, NotFound };
 // Deletes the contact of this account number and kind; documents that name the account number

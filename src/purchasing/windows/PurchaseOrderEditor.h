@@ -1,11 +1,11 @@
 #pragma once
 
 #include "purchasing/rules/PurchaseOrder.h"
+#include "ui/RecordBoxes.h"
 
 #include <QDate>
 #include <QVector>
 #include <QWidget>
-#include <functional>
 
 class QCalendarWidget;
 class QCheckBox;
@@ -71,7 +71,6 @@ private:
     void buildHeaderBoxes();
     void fillFrom(const purchasing::OrderHeader& h);
     void renewHeader(const purchasing::OrderHeader& stored);
-    void noteBoxesFilled();
     void orderChangedElsewhere();
     void selectTaxCode(QComboBox* combo, const QString& code);
     void applyStatus();
@@ -92,22 +91,16 @@ private:
     void closeWindow();
     void focusField(purchasing::FormField field);
 
-    // A box of the header (or two that are saved together), the columns Save writes from it, and
-    // how it shows the order as stored; together they cover every column of the stamp. What a
-    // box held when it was last filled tells a box its user changed from one left alone.
-    struct HeaderBox {
-        QStringList columns;
-        std::function<QString()> held;
-        std::function<void(const purchasing::OrderHeader&)> show;
-        QString filled;
-    };
+    // The header's boxes (two saved together are one box), each with the columns Save writes from
+    // it; together they cover every column of the stamp.
+    using HeaderBoxes = RecordBoxesOf<purchasing::OrderHeader>;
 
     AppContext& m_ctx;
     qint64 m_poNo = 0;
     purchasing::OrderHeader m_header;
     // What Save writes from the boxes, as this window last read or saved it.
     purchasing::OrderStamp m_stamp;
-    QVector<HeaderBox> m_boxes;  // in the order they are filled: the payment type before the surcharge
+    HeaderBoxes m_boxes;  // in the order they are filled: the payment type before the surcharge
     bool m_ready = false;
     bool m_newUnsaved = false;     // numbered here and never saved
     QVector<qint64> m_walk;        // the sales order's orders still to show on Close

@@ -143,7 +143,7 @@ bool PurchaseOrderEditor::save(bool confirm)
     m_surchargeAmount->setText(numbox::text(t.surcharge, numbox::Form::Grouped));
     m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
     // The boxes now hold what is stored, as the stamp does.
-    noteBoxesFilled();
+    m_boxes.noteFilled();
     m_ctx.cache->getPONums();
     if (confirm)
         ui::message(this, QStringLiteral("Purchase Order Saved"), ui::Buttons::Ok, ui::Icon::Information,

@@ -18,9 +18,8 @@ using namespace purchasing;
 
 void PurchaseOrderEditor::buildHeaderBoxes()
 {
-    auto box = [this](QStringList columns, std::function<QString()> held,
-                      std::function<void(const OrderHeader&)> show) {
-        m_boxes.append({std::move(columns), std::move(held), std::move(show), QString()});
+    auto box = [this](QStringList columns, HeaderBoxes::Read held, HeaderBoxes::Show show) {
+        m_boxes.add(columns, std::move(held), std::move(show));
     };
     box({QStringLiteral("PO_Date")}, [this] { return m_poDate->date().toString(Qt::ISODate); },
         [this](const OrderHeader& h) { m_poDate->setDate(h.poDate.date()); });
@@ -82,9 +81,7 @@ void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
     m_stamp = h.stamp;
     m_poNoBox->setText(QString::number(h.poNo));
     m_poDate->setReadOnly(true);
-    for (HeaderBox& b : m_boxes)
-        b.show(h);
-    noteBoxesFilled();
+    m_boxes.showAll(h);
     m_net->setText(numbox::text(h.net, numbox::Form::Grouped));
     m_tax->setText(numbox::text(h.tax, numbox::Form::Grouped));
     m_carriageTax->setText(numbox::text(h.carriageTax, numbox::Form::Grouped));
@@ -96,30 +93,14 @@ void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
     applyStatus();
 }
 
-void PurchaseOrderEditor::noteBoxesFilled()
-{
-    for (HeaderBox& b : m_boxes)
-        b.filled = b.held();
-}
-
 // Every box the user left alone shows the order as stored now, and the stamp takes its columns,
 // so the next Save is not refused for what was saved meanwhile. A box the user changed keeps what
 // was typed and the stamp what it was filled from: saving it over a change made elsewhere is
 // still refused.
 void PurchaseOrderEditor::renewHeader(const OrderHeader& stored)
 {
-    // Which boxes the user changed is settled before any is filled: filling the payment type can
-    // take the surcharge's tick off.
-    QVector<HeaderBox*> alone;
-    for (HeaderBox& b : m_boxes)
-        if (b.held() == b.filled)
-            alone.append(&b);
     m_header = stored;
-    for (HeaderBox* b : alone) {
-        b->show(stored);
-        b->filled = b->held();
-        m_stamp.take(stored.stamp, b->columns);
-    }
+    m_stamp.take(stored.stamp, m_boxes.renewUnchanged(stored));
     // A payment type the user chose here still decides what the renewed surcharge may be.
     surchargeFollowsPaymentType();
     applyStatus();

@@ -1,5 +1,7 @@
 #include "sales/rules/SalesOrders.h"
 
+#include "contacts/rules/ContactFields.h"
+#include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "core/db/Values.h"
@@ -21,7 +23,8 @@ bool mayChange(const Session& user, const QString& salesPerson)
 
 namespace {
 
-Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
+// The order's row held and the user's right to change it checked, with nothing announced.
+Status holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
 {
     auto r = db.select(sq::OrderLock, {orderNo});
     if (!r)
@@ -33,6 +36,13 @@ Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pending
     if (pendingOnly &&
         r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
         return refusal(kNotPendingMessage);
+    return okStatus();
+}
+
+Status lockOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
+{
+    if (auto s = holdOrder(db, user, orderNo, pendingOnly); !s)
+        return s;
     // The order is locked to be changed: the work that commits the change announces it.
     db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
     return okStatus();
@@ -310,11 +320,24 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
                                 const TaxTable& taxes, OrderStamp* stamp)
 {
     return writeThroughStamp<OrderTotals>(
-        db, orderNo, stamp, kPricingColumns, [&] { return lockForChange(db, user, orderNo); },
+        db, orderNo, stamp, kPricingColumns, [&] { return holdOrder(db, user, orderNo, true); },
         [&]() -> Result<OrderTotals> {
             if (auto s = keepsWhatIsBilled(db, orderNo, QString(), pricing); !s)
                 return s.error();
-            return writeTotals(db, orderNo, pricing, taxes);
+            auto before = db.select(sq::OrderRow, {orderNo});
+            if (!before)
+                return before.error();
+            auto t = writeTotals(db, orderNo, pricing, taxes);
+            if (!t)
+                return t.error();
+            auto after = db.select(sq::OrderRow, {orderNo});
+            if (!after)
+                return after.error();
+            // The windows showing the order work its totals out again on its notice: totals that
+            // stand as they stood are no news, or two such windows would answer each other.
+            if (after->rows != before->rows)
+                db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+            return *t;
         });
 }
 
@@ -345,13 +368,9 @@ Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QStr
         });
 }
 
-namespace {
-QString customerKey(const QString& accountNo) { return accountNo.trimmed().toUpper() + QStringLiteral("CUSTOMER"); }
-}  // namespace
-
 Result<QString> customerNotes(Database& db, const QString& accountNo)
 {
-    auto r = db.scalar(sq::CustomerNotes, {customerKey(accountNo)});
+    auto r = db.scalar(sq::CustomerNotes, {contacts::idref(accountNo, QStringLiteral("Customer"))});
     if (!r)
         return r.error();
     return r->toString();
@@ -432,11 +451,14 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
             }
             const QString notes = in.customerNotes.trimmed();
             if (!notes.isEmpty() && notes != in.customerNotesLoaded.trimmed()) {
-                auto cw = db.exec(sq::CustomerNotesUpdate, {notes, customerKey(in.customerNo)});
-                if (!cw)
-                    return cw.error();
-                // The customer's card, open beside the order, shows the notes saved here.
-                db.notices().contactChanged(QStringLiteral("Customer"));
+                // The customer's card saves these notes too: what it saved since this window read
+                // them is not written over. The card, open beside the order, hears of the save.
+                auto saved = contacts::saveNotes(db, in.customerNo, QStringLiteral("Customer"), notes,
+                                                 in.customerNotesLoaded);
+                if (!saved)
+                    return saved.error();
+                if (*saved == contacts::SaveOutcome::Changed)
+                    return refusal(contacts::changedElsewhereMessage());
             }
             return totals;
         });

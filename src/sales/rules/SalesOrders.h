@@ -127,6 +127,7 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // rates of `taxes` (a code it does not list is refused); once handed over or invoiced, an order
 // keeps the rates it was handed over with for its codes, whatever the settings say since.
 // Refused with kInvoicedMessage when the order's invoice stands on pricing that would change.
+// The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
 // The same totals, worked out and not stored (an order's window showing it as loaded).
@@ -169,7 +170,7 @@ struct SaveInput {
     QString notes;
     QString refNo;
     QString customerNotes;        // written to the customer when it differs from what was loaded
-    QString customerNotesLoaded;
+    QString customerNotesLoaded;  // the customer's notes as the window read them
     CardEntry card;
 };
 // Stores the header, the card data and the totals of the order, and the customer's notes, in one
@@ -177,7 +178,9 @@ struct SaveInput {
 // of the stored order date is kept. An empty surcharge percentage leaves the totals and both
 // surcharge columns as stored (nullopt totals). An order with an invoice keeps what its invoice
 // stands on (the customer and the pricing: see keepsWhatIsBilled); a change to any of it refuses
-// the whole save with kInvoicedMessage, and every other change is saved.
+// the whole save with kInvoicedMessage, and every other change is saved. Customer notes typed
+// over notes saved elsewhere since the window read them (the customer's card, another order
+// window) refuse the whole save with contacts::changedElsewhereMessage().
 Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, qint64 orderNo, const SaveInput& in,
                                              const TaxTable& taxes, OrderStamp* stamp = nullptr);
 

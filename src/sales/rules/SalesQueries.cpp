@@ -160,7 +160,5 @@ const NamedQuery DespatchStamp{
 // ---- the customer
 
 const NamedQuery CustomerNotes{"SelContactCmd", "customer notes", "SELECT Notes FROM contacts WHERE IDREF = ?"};
-const NamedQuery CustomerNotesUpdate{"SelContactCmd", "customer notes update",
-                                     "UPDATE contacts SET Notes = ? WHERE IDREF = ?"};
 
 }  // namespace sq

@@ -63,6 +63,5 @@ extern const NamedQuery DespatchStamp;
 
 // ---- the customer (SelContactCmd)
 extern const NamedQuery CustomerNotes;
-extern const NamedQuery CustomerNotesUpdate;
 
 }  // namespace sq

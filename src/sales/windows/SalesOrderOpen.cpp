@@ -346,6 +346,22 @@ void SalesOrderWindow::CustDetailsInit()
     }
 }
 
+// The customer's card saved notes (or another of this workstation's windows did): a box the user
+// left alone shows them and takes them as read, so the next Save does not refuse its own user.
+// Notes typed here stay, and their Save is refused if they would write over the card's.
+void SalesOrderWindow::customerChangedElsewhere()
+{
+    if (currentSONum() <= 0 || m_txtCustNotes->toPlainText().trimmed() != m_customerNotesLoaded.trimmed())
+        return;
+    auto notes = sales::customerNotes(*m_ctx.db, m_txtCustomerNo[0]->text());
+    if (!notes) {
+        reportError(kModule, QStringLiteral("CustDetailsInit"), notes.error(), this);
+        return;
+    }
+    m_customerNotesLoaded = *notes;
+    m_txtCustNotes->setPlainText(*notes);
+}
+
 // ---------------------------------------------------------------- the list
 
 void SalesOrderWindow::SetSOList()

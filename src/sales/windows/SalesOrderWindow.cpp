@@ -75,6 +75,10 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
                 if (currentSONum() > 0 && numbers.contains(currentSONum()))
                     orderChangedElsewhere();
             });
+    connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
+        if (kinds.contains(QStringLiteral("Customer")) && m_ctx.db->notices().author() != this)
+            customerChangedElsewhere();
+    });
     if (checkEpos())
         m_cbtDespatch->setText(QStringLiteral("Invoice"));
     // The status text of the last action is cleared a while after the window opens.
@@ -525,6 +529,10 @@ void SalesOrderWindow::closeEvent(QCloseEvent* e)
     m_ctx.pick.singleItemMode = false;
     m_ctx.pick.currentSONum = 0;
     QWidget::closeEvent(e);
+    // The window is deleted later, when the event loop comes round; a window opened meanwhile
+    // is the one that shows the open order, and this one must not work on it any more.
+    if (e->isAccepted())
+        disconnect(&m_ctx.db->notices(), nullptr, this, nullptr);
 }
 
 void SalesOrderWindow::keyPressEvent(QKeyEvent* e)

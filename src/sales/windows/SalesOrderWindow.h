@@ -80,6 +80,9 @@ private:
     void selectPaymentType(const QString& type);
     void selectTaxCode(QComboBox* combo, const QString& code);
     void CustDetailsInit();
+    // This workstation's work in another window saved a customer: the customer-notes box shows
+    // the order's customer's notes as stored now unless its user has typed in it.
+    void customerChangedElsewhere();
     void PopCustomerList();
     void toggleCustomerList(int index);
     void pickCustomer(int index);

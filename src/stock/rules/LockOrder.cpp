@@ -14,6 +14,11 @@ const NamedQuery UnitHeldForWork{"StockItemCheckCmd", "held for a work over seve
                                  "SELECT Batch_Code FROM stock_items WHERE id = ?{FOR_UPDATE}"};
 const NamedQuery BundleOwnLine{"StockBatchCheckCmd", "bundle's own line",
                                "SELECT Batch_Code FROM stock_batch WHERE Bundle_No = ?"};
+// The server takes the rows as they come out of the sort: in id order, in one statement.
+const NamedQuery UnitsOfLineHeld{"StockItemsBatchCmd", "units of a line held",
+                                 "SELECT id FROM stock_items WHERE Batch_Code = ? ORDER BY id{FOR_UPDATE}"};
+const NamedQuery UnitsOfLine{"StockItemsBatchCmd", "units of a line",
+                             "SELECT id FROM stock_items WHERE Batch_Code = ? ORDER BY id"};
 
 // A bundle taking one of the lines as a part between the look-up and the lock is rare (it waits
 // for the line's lock once the work holds it); a try that meets it is let go and made again.
@@ -31,6 +36,17 @@ Status lockEach(Database& db, const QList<qint64>& batchCodes)
         if (auto l = db.select(q::StockLineLock, {line}); !l)
             return l.error();
     return okStatus();
+}
+
+Result<QList<qint64>> unitsOfLine(Database& db, const NamedQuery& statement, qint64 batchCode)
+{
+    auto r = db.select(statement, {batchCode});
+    if (!r)
+        return r.error();
+    QList<qint64> ids;
+    for (const auto& row : r->rows)
+        ids << row[0].toLongLong();
+    return ids;
 }
 
 // The lines of the bundles that have one of `lines` among their parts, ascending.
@@ -98,6 +114,29 @@ Result<QList<qint64>> holdLines(Database& db, QList<qint64> batchCodes, Bundles 
                 return c.error();
             return all;
         }
+        attemptTx.rollback();
+    }
+    return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);
+}
+
+Status holdUnitsOfLine(Database& db, qint64 batchCode)
+{
+    // A unit is booked in (or restocked) with its line's recount in the same work, which waits
+    // for the line's lock: once the line is held, a second look-up of its units is final.
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        Transaction attemptTx(db);  // a savepoint: a try that must be made again lets its locks go
+        if (!attemptTx.ok())
+            return attemptTx.error();
+        auto held = unitsOfLine(db, UnitsOfLineHeld, batchCode);
+        if (!held)
+            return held.error();
+        if (auto s = lockEach(db, {batchCode}); !s)
+            return s.error();
+        auto now = unitsOfLine(db, UnitsOfLine, batchCode);
+        if (!now)
+            return now.error();
+        if (std::includes(held->cbegin(), held->cend(), now->cbegin(), now->cend()))
+            return attemptTx.commit();
         attemptTx.rollback();
     }
     return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);

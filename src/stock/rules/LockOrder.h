@@ -7,11 +7,12 @@
 class Database;
 
 // Every workstation takes rows in one order: a unit's row before any stock line's, and a work over
-// several units (Delete Item, Cancel Order, a despatch's completion, a bundle's sale) all its
-// units, by row id, before any of their lines, then the lines by batch code, a bundle's own line
-// among them like any other. A single unit's action (the unit card, an allocation) holds its unit
-// and then waits for its line; a work that held that line while it still waited for the unit
-// would be stopped by the server, so a work never does.
+// several units (Delete Item, Cancel Order, a despatch's completion, a bundle's sale, the unit
+// list's Update of every unit and Remove All) all its units, by row id, before any of their
+// lines, then the lines by batch code, a bundle's own line among them like any other. A single
+// unit's action (the unit card, an allocation) holds its unit and then waits for its line; a work
+// that held that line while it still waited for the unit would be stopped by the server, so a
+// work never does.
 namespace movements {
 
 // Whether the work also changes what the bundles made of its lines can make (a unit taken off an
@@ -26,5 +27,9 @@ Result<QList<qint64>> holdUnitsThenLines(Database& db, QList<qint64> stockItemId
 // Takes the lines `batchCodes`, with Bundles::Held the lines of the bundles made of them too, in
 // ascending order, each once, once the units of the work are held. Answers them in that order.
 Result<QList<qint64>> holdLines(Database& db, QList<qint64> batchCodes, Bundles bundles);
+// Takes every unit in stock of the line `batchCode`, in id order, then the line: a work over all
+// the units of one line (the unit list's Update of every unit, Remove All). A unit booked into
+// the line while they were being taken is taken too, before the work goes on.
+Status holdUnitsOfLine(Database& db, qint64 batchCode);
 
 }  // namespace movements

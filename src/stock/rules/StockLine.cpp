@@ -2,6 +2,7 @@
 
 #include "stock/rules/StockCounters.h"
 #include "core/TextHelpers.h"
+#include "stock/rules/LockOrder.h"
 #include "stock/rules/StockQueries.h"
 
 #include <QDateTime>
@@ -193,6 +194,11 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    // Every unit is written too: they are taken before the line, as any work over several units
+    // takes them, so a unit card's Update or a Delete Item holding one of them finishes first.
+    if (allUnits)
+        if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
+            return s.error();
     auto held = holdLine(db, batchCode);
     if (!held)
         return held.error();
@@ -233,6 +239,10 @@ Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 bat
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    // The units in id order, then the line (the recount), as the unit list's Update takes them:
+    // a delete takes rows where the server keeps them, in no order another work could share.
+    if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
+        return s.error();
     auto onOrders = db.scalar(q::LineUnitsOnOrders, {batchCode});
     if (!onOrders)
         return onOrders.error();
