@@ -24,6 +24,36 @@ namespace {
 class ContactCardTest : public ContactUiTest {
 protected:
     const ScriptedUi::Asked* lastAsked() { return ui.lastMessage(); }
+
+    // A customer ACME01 whose notes read "Pays late", with the sales windows ready to sell to it.
+    void customerForAnOrder()
+    {
+        registerSalesWindows(ctx);
+        ctx.session.salesRight = true;
+        cache.defaultTaxCode = QStringLiteral("T1");
+        cache.paymentTypeList = {"CASH"};
+        cache.currencyList = {"GBP"};
+        contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Notes", "Pays late"}});
+    }
+    // A new sales order for ACME01, paid in cash, its customer-notes box showing the stored notes.
+    QWidget* newOrderForTheCustomer()
+    {
+        QWidget* order = windows.open(kSalesOrderName);
+        EXPECT_NE(order, nullptr);
+        if (!order)
+            return nullptr;
+        click(order, "cbtNewSO");
+        click(order, "findCustCbt_0");
+        auto* customers = child<QListWidget>(order, "custLst_0");
+        EXPECT_EQ(customers->count(), 1);
+        if (customers->count() != 1)
+            return nullptr;
+        customers->setCurrentRow(0);
+        emit customers->itemActivated(customers->currentItem());
+        choose(child<QComboBox>(order, "cboPaymentType"), QStringLiteral("CASH"));
+        EXPECT_EQ(child<QPlainTextEdit>(order, "txtCustNotes")->toPlainText(), QStringLiteral("Pays late"));
+        return order;
+    }
 };
 
 TEST_F(ContactCardTest, ANewSupplierCardStartsAsTheSuppliersList)
@@ -475,27 +505,14 @@ class CardBesideTheSalesOrder : public ContactCardTest, public ::testing::WithPa
 TEST_P(CardBesideTheSalesOrder, UpdateGoesAheadUnlessItsOwnNotesWereTyped)
 {
     const OrderNotesCase& c = GetParam();
-    registerSalesWindows(ctx);
-    ctx.session.salesRight = true;
-    cache.defaultTaxCode = QStringLiteral("T1");
-    cache.paymentTypeList = {"CASH"};
-    cache.currencyList = {"GBP"};
-    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Notes", "Pays late"}});
+    customerForAnOrder();
     ContactCard* card = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
     ASSERT_NE(card, nullptr);
     if (c.typedOnTheCard)
         child<QPlainTextEdit>(card, "txtAccountNotes")->setPlainText(QString::fromLatin1(c.typedOnTheCard));
 
-    QWidget* order = windows.open(kSalesOrderName);
+    QWidget* order = newOrderForTheCustomer();
     ASSERT_NE(order, nullptr);
-    click(order, "cbtNewSO");
-    click(order, "findCustCbt_0");
-    auto* customers = child<QListWidget>(order, "custLst_0");
-    ASSERT_EQ(customers->count(), 1);
-    customers->setCurrentRow(0);
-    emit customers->itemActivated(customers->currentItem());
-    choose(child<QComboBox>(order, "cboPaymentType"), QStringLiteral("CASH"));
-    ASSERT_EQ(child<QPlainTextEdit>(order, "txtCustNotes")->toPlainText(), QStringLiteral("Pays late"));
     child<QPlainTextEdit>(order, "txtCustNotes")->setPlainText(QStringLiteral("Pays by card"));
     ui.clear();
     click(order, "cbtSave");
@@ -560,25 +577,12 @@ TEST_P(NotesSavedOnTheCard, TheOrdersSaveWritesNoNotesOverThem)
 {
     const NotesSavedOnTheCardCase& c = GetParam();
     const QString typed = QStringLiteral("Pays by card");
-    registerSalesWindows(ctx);
-    ctx.session.salesRight = true;
-    cache.defaultTaxCode = QStringLiteral("T1");
-    cache.paymentTypeList = {"CASH"};
-    cache.currencyList = {"GBP"};
-    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Notes", "Pays late"}});
+    customerForAnOrder();
     ASSERT_TRUE(cache.getContacts());
 
-    QWidget* order = windows.open(kSalesOrderName);
+    QWidget* order = newOrderForTheCustomer();
     ASSERT_NE(order, nullptr);
-    click(order, "cbtNewSO");
-    click(order, "findCustCbt_0");
-    auto* customers = child<QListWidget>(order, "custLst_0");
-    ASSERT_EQ(customers->count(), 1);
-    customers->setCurrentRow(0);
-    emit customers->itemActivated(customers->currentItem());
-    choose(child<QComboBox>(order, "cboPaymentType"), QStringLiteral("CASH"));
     auto* notes = child<QPlainTextEdit>(order, "txtCustNotes");
-    ASSERT_EQ(notes->toPlainText(), QStringLiteral("Pays late"));
     if (c.typedBeforeTheCardSaved)
         notes->setPlainText(typed);
 
