@@ -17,6 +17,7 @@
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
@@ -345,10 +346,12 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
 
 // Another workstation's action on units of a line, caught after it has taken the units `held`
 // and before it takes the rest of what it needs: it holds them, lets this workstation start its
-// work, then runs `action` (which takes those units again, then the rest) and commits. Its error,
-// or why it did not run, lands in `failure`.
+// work, waits until that work (on the session `here`) waits for it or has `finished`, then runs
+// `action` (which takes those units again, then the rest) and commits. Its error, or why it did
+// not run, lands in `failure`.
 void actionBeside(const ConnectionTarget& target, const QList<qint64>& held,
-                  const std::function<Status(Database&)>& action, std::binary_semaphore& holding, QString& failure)
+                  const std::function<Status(Database&)>& action, qint64 here, const std::atomic<bool>& finished,
+                  std::binary_semaphore& holding, QString& failure)
 {
     DbError err;
     auto db = Database::open(target, &err);
@@ -367,7 +370,7 @@ void actionBeside(const ConnectionTarget& target, const QList<qint64>& held,
     holding.release();
     if (!tx.ok() || !failure.isEmpty())
         return;
-    QThread::msleep(300);  // this workstation's work waits by now
+    untilTheOtherWaits(target, here, finished);
     if (Status done = action(*db); !done) {
         failure = done.error().description;
         return;
@@ -424,9 +427,12 @@ protected:
     {
         std::binary_semaphore holding{0};
         QString failure;
-        std::thread other(actionBeside, t.target(), held, theirs, std::ref(holding), std::ref(failure));
+        std::atomic<bool> finished{false};
+        std::thread other(actionBeside, t.target(), held, theirs, backendOf(t.db()), std::cref(finished),
+                          std::ref(holding), std::ref(failure));
         holding.acquire();
         const Status done = mine();
+        finished = true;
         other.join();
         EXPECT_EQ(failure, QString()) << "the other workstation's action";
         return done.ok() ? QString() : done.error().description;

@@ -1,10 +1,11 @@
 #include "core/db/Database.h"
 #include "core/Money.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <QElapsedTimer>
-#include <QThread>
+#include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -157,8 +158,13 @@ TEST(Transaction, AWriterStoppedByAnotherIsToldToTryAgain)
         ASSERT_TRUE(t->selectRaw(take, {lines[0]}).ok());
         ASSERT_TRUE(other->selectRaw(take, {lines[1]}).ok());
         Result<RowSet> second = RowSet();
-        std::thread waiting([&] { second = t->selectRaw(take, {lines[1]}); });
-        QThread::msleep(300);
+        const qint64 mine = backendOf(t.db());
+        std::atomic<bool> answered{false};
+        std::thread waiting([&] {
+            second = t->selectRaw(take, {lines[1]});
+            answered = true;
+        });
+        untilTheOtherWaits(t.target(), mine, answered);
         auto first = other->selectRaw(take, {lines[0]});
         if (!first)
             b.rollback();

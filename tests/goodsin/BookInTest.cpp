@@ -5,13 +5,11 @@
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
 
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -272,26 +270,12 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
     auto first = book(goodEntry());
     ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
 
-    std::atomic<bool> started{false};
     std::optional<Result<goodsin::BookInResult>> second;
-    const ConnectionTarget target = t.target();
     goodsin::BookInEntry other = goodEntry();
     other.serialNo = "SN2";
-    std::thread workstation([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (!db) {
-            second = Result<goodsin::BookInResult>(err);
-            return;
-        }
-        second = goodsin::bookInUnit(*db, admin, other, 0, now, realRecount);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the second booking is waiting on the first by now
-    ASSERT_TRUE(tx.commit().ok());
-    workstation.join();
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        second = goodsin::bookInUnit(db, admin, other, 0, now, realRecount);
+    }));
 
     ASSERT_TRUE(second.has_value());
     ASSERT_TRUE(second->ok()) << second->error().description.toStdString();

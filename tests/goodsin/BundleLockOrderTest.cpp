@@ -10,14 +10,11 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
-#include <QThread>
-#include <atomic>
-#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -149,16 +146,12 @@ TEST_P(BundleLockOrder, TheSaleWaitsForTheWorksFirstLineAndBothGoThrough)
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(t->select(q::StockLineLock, {units}).ok());
 
-    std::atomic<bool> finished{false};
     std::optional<Status> sale;
-    auto second = t.openAnother();
-    ASSERT_TRUE(second);
-    std::thread workstation([&] {
-        sale = goodsin::addBundleToOrder(*second, admin, sold.bundleNo, other, now);
-        finished = true;
+    TheOther workstation(t.target(), [&](Database& db) {
+        sale = goodsin::addBundleToOrder(db, admin, sold.bundleNo, other, now);
     });
-    QThread::msleep(300);
-    EXPECT_FALSE(finished) << "the sale did not wait for the line the work holds";
+    workstation.untilItWaits();
+    EXPECT_FALSE(workstation.finished()) << "the sale did not wait for the line the work holds";
     const Status work = runWork(c.work, despatchNo);
     const Status committed = work ? tx.commit() : work;
     workstation.join();
@@ -191,24 +184,15 @@ TEST_F(BundleLines, ACancelHoldsTheBundlesItRecomputesBeforeItWaitsForALine)
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(t->select(q::StockLineLock, {cables}).ok());
 
-    auto run = [](std::unique_ptr<Database> db, std::function<Status(Database&)> work, std::optional<Status>& out,
-                  std::atomic<bool>& finished) {
-        return std::thread([db = std::move(db), work, &out, &finished]() mutable {
-            out = work(*db);
-            finished = true;
-        });
-    };
     std::optional<Status> cancelled, sale;
-    std::atomic<bool> cancelDone{false}, saleDone{false};
-    std::thread cancelling = run(t.openAnother(), [&](Database& db) { return sales::deleteOrder(db, admin, taken); },
-                                 cancelled, cancelDone);
-    QThread::msleep(300);
-    std::thread selling = run(t.openAnother(), [&](Database& db) {
-        return goodsin::addBundleToOrder(db, admin, cableSet.bundleNo, other, now);
-    }, sale, saleDone);
-    QThread::msleep(300);
-    EXPECT_FALSE(cancelDone);
-    EXPECT_FALSE(saleDone);
+    TheOther cancelling(t.target(), [&](Database& db) { cancelled = sales::deleteOrder(db, admin, taken); });
+    cancelling.untilItWaits();
+    TheOther selling(t.target(), [&](Database& db) {
+        sale = goodsin::addBundleToOrder(db, admin, cableSet.bundleNo, other, now);
+    });
+    selling.untilItWaits();
+    EXPECT_FALSE(cancelling.finished());
+    EXPECT_FALSE(selling.finished());
     EXPECT_TRUE(tx.commit().ok());
     cancelling.join();
     selling.join();
@@ -231,16 +215,12 @@ TEST_F(BundleLines, AddingAComponentWaitsForAWorkHoldingItsLine)
     const Status cancelled = sales::deleteOrder(t.db(), admin, taken);
     ASSERT_TRUE(cancelled.ok()) << cancelled.error().description.toStdString();
 
-    std::atomic<bool> finished{false};
     std::optional<Status> added;
-    auto second = t.openAnother();
-    ASSERT_TRUE(second);
-    std::thread workstation([&] {
-        added = goodsin::addComponent(*second, admin, newKit.bundleNo, cables, 1);
-        finished = true;
+    TheOther workstation(t.target(), [&](Database& db) {
+        added = goodsin::addComponent(db, admin, newKit.bundleNo, cables, 1);
     });
-    QThread::msleep(300);
-    EXPECT_FALSE(finished) << "the component was added while the work held its line";
+    workstation.untilItWaits();
+    EXPECT_FALSE(workstation.finished()) << "the component was added while the work held its line";
     EXPECT_TRUE(tx.commit().ok());
     workstation.join();
 

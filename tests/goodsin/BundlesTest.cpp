@@ -6,13 +6,11 @@
 #include "core/TextHelpers.h"
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
-#include <QThread>
-#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -109,20 +107,10 @@ TEST_F(Bundles, TwoWorkstationsMakingABundleAtOnceGetTwoNumbers)
     ASSERT_TRUE(tx.ok());
     const goodsin::NewBundle first = make();
 
-    std::atomic<bool> started{false};
     std::optional<Result<goodsin::NewBundle>> second;
-    const ConnectionTarget target = t.target();
-    std::thread workstation([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        second = db ? goodsin::makeBundle(*db, admin, "OTHER", "", m("5")) : Result<goodsin::NewBundle>(err);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(tx.commit().ok());
-    workstation.join();
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        second = goodsin::makeBundle(db, admin, "OTHER", "", m("5"));
+    }));
 
     ASSERT_TRUE(second.has_value());
     ASSERT_TRUE(second->ok()) << second->error().description.toStdString();
@@ -394,20 +382,10 @@ TEST_P(BundleRace, TheSecondWorkstationGetsWhatIsLeft)
     const Status won = goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, first, now);
     ASSERT_TRUE(won.ok()) << why(won);
 
-    std::atomic<bool> started{false};
     std::optional<Status> next;
-    const ConnectionTarget target = t.target();
-    std::thread workstation([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        next = db ? goodsin::addBundleToOrder(*db, seller, b.bundleNo, second, now) : Status(err);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    EXPECT_TRUE(tx.commit().ok());
-    workstation.join();
+    EXPECT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        next = goodsin::addBundleToOrder(db, seller, b.bundleNo, second, now);
+    }));
 
     ASSERT_TRUE(next.has_value());
     if (left == 1) {

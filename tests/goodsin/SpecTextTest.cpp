@@ -3,12 +3,10 @@
 #include "core/LookupCache.h"
 #include "goodsin/rules/SpecText.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -102,24 +100,10 @@ TEST_F(SpecText, TwoUsersLearningOneValueStoreItOnce)
     Transaction first(t.db());
     ASSERT_TRUE(goodsin::learnSpecValues(t.db(), "LAPTOP", {{"Colour", "BLUE"}}).ok());
 
-    std::atomic<bool> started{false};
     std::optional<Result<int>> second;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (!db) {
-            second = Result<int>(err);
-            return;
-        }
-        second = goodsin::learnSpecValues(*db, "LAPTOP", {{"Colour", "blue"}});
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
+        second = goodsin::learnSpecValues(db, "LAPTOP", {{"Colour", "blue"}});
+    }));
 
     ASSERT_TRUE(second.has_value());
     ASSERT_TRUE(second->ok()) << second->error().description.toStdString();

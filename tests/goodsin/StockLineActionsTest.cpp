@@ -5,13 +5,11 @@
 #include "core/Money.h"
 #include "stock/rules/AddUnits.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
 
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -302,24 +300,10 @@ TEST_F(LineActions, TwoUsersTakingTheLastUnitsGetOneWinner)
     auto won = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 3, so, now);
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
 
-    std::atomic<bool> started{false};
     std::optional<Result<goodsin::OrderLineResult>> lost;
-    const ConnectionTarget target = t.target();
-    std::thread workstation([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        if (!db) {
-            lost = Result<goodsin::OrderLineResult>(err);
-            return;
-        }
-        lost = goodsin::addLineToOrder(*db, admin, line, orderEntry(), 3, so, now);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);
-    ASSERT_TRUE(tx.commit().ok());
-    workstation.join();
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        lost = goodsin::addLineToOrder(db, admin, line, orderEntry(), 3, so, now);
+    }));
 
     ASSERT_TRUE(lost.has_value());
     ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();

@@ -1,13 +1,11 @@
 #include "labels/rules/LabelTemplates.h"
 #include "labels/rules/SheetNumbers.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
 #include <optional>
-#include <thread>
 
 using namespace labels;
 
@@ -194,23 +192,9 @@ TEST_P(TwoWorkstations, LeaveOneRowOfEachKindWithTheLaterValues)
         Transaction tx(t.db());
         ASSERT_TRUE(tx.ok());
         ASSERT_TRUE(LabelTemplateStore(t.db()).save(boss, first, shelfSize()).ok());
-        std::atomic<bool> started{false};
-        const ConnectionTarget target = t.target();
-        std::thread other([&] {
-            DbError err;
-            auto db = Database::open(target, &err);
-            started = true;
-            if (!db) {
-                second = Status(err);
-                return;
-            }
-            second = LabelTemplateStore(*db).save(boss, later, shelfSize());
-        });
-        while (!started)
-            QThread::msleep(5);
-        QThread::msleep(300);  // the second save is waiting on the first by now
-        EXPECT_TRUE(tx.commit().ok());
-        other.join();
+        EXPECT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+            second = LabelTemplateStore(db).save(boss, later, shelfSize());
+        }));
     }
     ASSERT_TRUE(second.has_value());
     ASSERT_TRUE(second->ok()) << second->error().description.toStdString();

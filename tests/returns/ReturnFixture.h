@@ -9,10 +9,7 @@
 #include "support/LocaleText.h"
 
 #include <QDateTime>
-#include <QThread>
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <gtest/gtest.h>
 
 // A return of customer C1 as the return record window leaves it: 'Pending', its units booked on

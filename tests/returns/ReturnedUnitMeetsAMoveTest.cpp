@@ -30,18 +30,9 @@ TEST_P(ReturnedUnitMeetsAMove, TheActionWaitsForTheMoveAndNeitherIsStopped)
         take += QStringLiteral(" FOR UPDATE");
     ASSERT_TRUE(t->selectRaw(take, {released}).ok());
 
-    std::atomic<bool> started{false};
     QString met = QStringLiteral("<not run>");
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        met = db ? GetParam().act(*db, ret, credit) : err.description;
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the action waits for the unit's row by now
+    TheOther other(t.target(), [&](Database& db) { met = GetParam().act(db, ret, credit); });
+    other.untilItWaits();  // the action waits for the unit's row
     const movements::Outcome back = movements::returnItem(t.db(), released);
     const bool committed = back.ok() && move.commit().ok();
     other.join();

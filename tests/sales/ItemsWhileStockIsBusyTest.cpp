@@ -7,12 +7,14 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/SecondWorkstation.h"
 #include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QThread>
+#include <atomic>
 #include <semaphore>
 #include <thread>
 
@@ -78,6 +80,8 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
     std::binary_semaphore holding{0};
     QString otherFailure;
     const ConnectionTarget target = t.target();
+    const qint64 window = backendOf(t.db());
+    std::atomic<bool> pressed{false};
     std::thread other([&] {
         DbError err;
         auto db = Database::open(target, &err);
@@ -92,7 +96,7 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
                 otherFailure = l.error().description;
         }
         holding.release();
-        QThread::msleep(300);
+        untilTheOtherWaits(target, window, pressed);
         // SQLite: the database is let go before the window's next step (its totals), which waits.
         if (db->dialect().isPostgres())
             db->selectRaw("SELECT id FROM stock_items WHERE id = ? FOR UPDATE", {unit});
@@ -107,6 +111,7 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
     } else {
         navigator.addToSalesOrder(line, {barcode()});
     }
+    pressed = true;
     other.join();
 
     EXPECT_EQ(otherFailure, QString());

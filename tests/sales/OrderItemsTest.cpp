@@ -4,8 +4,8 @@
 #include "stock/rules/StockLine.h"
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
+#include "support/SecondWorkstation.h"
 
-#include <QThread>
 #include <atomic>
 #include <optional>
 
@@ -168,18 +168,9 @@ TEST_F(OrderItems, CancellingAnOrderWaitsForACardSavingOneOfItsOrderLines)
     if (t.isPostgres())
         take += QStringLiteral(" FOR UPDATE");
     ASSERT_TRUE(t->selectRaw(take, {orderLine}).ok());
-    std::atomic<bool> started{false};
     std::optional<Status> cancelled;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        cancelled = db ? deleteOrder(*db, ann, no) : Status(err);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the cancel waits for the order line by now
+    TheOther other(t.target(), [&](Database& db) { cancelled = deleteOrder(db, ann, no); });
+    other.untilItWaits();  // the cancel waits for the order line
     stock::UnitEdit edit;
     edit.manufacturer = edit.modelName = edit.specification = QStringLiteral("DELL");
     edit.location = edit.grade = edit.condition = QStringLiteral("A");

@@ -1,14 +1,12 @@
 #include "settings/rules/CompanyDetails.h"
 #include "settings/windows/CompanyPage.h"
 #include "support/AppFixture.h"
+#include "support/SecondWorkstation.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QApplication>
-#include <QThread>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -179,24 +177,8 @@ TEST(CompanyDetailsSave, TwoWorkstationsSavingTheFirstDetailsLeaveOneRow)
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(company::save(t.db(), boss, a).value(), company::Outcome::Saved);
 
-    std::atomic<bool> started{false};
     Result<company::Outcome> second = company::Outcome::NotAdmin;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        if (!db) {
-            second = err;
-            return;
-        }
-        started = true;
-        second = company::save(*db, boss, b);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the second save is waiting on the first by now
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) { second = company::save(db, boss, b); }));
 
     ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
     EXPECT_EQ(*second, company::Outcome::Saved);

@@ -2,6 +2,7 @@
 #include "settings/rules/ProductLists.h"
 #include "settings/windows/ProductPage.h"
 #include "support/AppFixture.h"
+#include "support/SecondWorkstation.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,9 +11,6 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
-#include <QThread>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -109,24 +107,10 @@ TEST(ProductLists, TwoWorkstationsAddingOneSubCategoryStoreItOnce)
     ASSERT_TRUE(first.ok());
     ASSERT_EQ(product::add(t.db(), boss, List::SubCategory, "Gaming", "LAPTOP").value(), Outcome::Done);
 
-    std::atomic<bool> started{false};
     Result<Outcome> second = Outcome::NotAdmin;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        if (!db) {
-            second = err;
-            return;
-        }
-        started = true;
-        second = product::add(*db, boss, List::SubCategory, "gaming", "LAPTOP");
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the second add is waiting on the first by now
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
+        second = product::add(db, boss, List::SubCategory, "gaming", "LAPTOP");
+    }));
     ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
     EXPECT_EQ(*second, Outcome::Duplicate);
     EXPECT_EQ(Rows(t.db()).count("sub_cat"), 1);

@@ -1,12 +1,10 @@
 #include "core/Money.h"
 #include "stock/rules/StockMovements.h"
 #include "support/Rows.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
-#include <QThread>
 #include <gtest/gtest.h>
-#include <atomic>
-#include <thread>
 
 namespace {
 
@@ -483,24 +481,8 @@ TEST_F(Movements, TwoUsersReleasingOneUnitGetOneWinnerAndOneRefusal)
     ASSERT_TRUE(first.ok());
     ASSERT_TRUE(releaseNow(t.db(), unit, true).ok());
 
-    std::atomic<bool> started{false};
     movements::Outcome second;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        if (!db) {
-            second.error = err;
-            return;
-        }
-        started = true;
-        second = releaseNow(*db, unit, true);
-    });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the second release is waiting on the first by now
-    ASSERT_TRUE(first.commit().ok());
-    other.join();
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) { second = releaseNow(db, unit, true); }));
 
     EXPECT_EQ(second.kind, movements::Outcome::Kind::NotFound) << second.error.description.toStdString();
     EXPECT_EQ(movements::releaseMessage(second, "RACE"), "RACE : this item could not be found!");

@@ -10,10 +10,7 @@
 #include "support/LocaleText.h"
 
 #include <QDateTime>
-#include <QThread>
-#include <atomic>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -443,19 +440,11 @@ TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
     ASSERT_TRUE(tx.ok());
     ASSERT_TRUE(counters::unitCounts(t.db(), unit).ok());  // the release has the unit's row
 
-    std::atomic<bool> started{false};
     std::optional<Result<stock::UnitChangeResult>> saved;
-    const ConnectionTarget target = t.target();
-    std::thread other([&] {
-        DbError err;
-        auto db = Database::open(target, &err);
-        started = true;
-        saved = db ? stock::updateUnit(*db, admin, unit, goodEdit(), false, realRecount)
-                   : Result<stock::UnitChangeResult>(err);
+    TheOther other(t.target(), [&](Database& db) {
+        saved = stock::updateUnit(db, admin, unit, goodEdit(), false, realRecount);
     });
-    while (!started)
-        QThread::msleep(5);
-    QThread::msleep(300);  // the card waits for the unit by now
+    other.untilItWaits();  // the card waits for the unit
     const movements::Outcome released = movements::releaseStockItem(t.db(), unit, false);
     const bool committed = released.ok() && tx.commit().ok();
     if (!committed)

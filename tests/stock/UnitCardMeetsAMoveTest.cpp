@@ -4,19 +4,21 @@
 // what the other waits for, so neither is stopped by the server.
 #include "StockUiTest.h"
 #include "stock/rules/StockMovements.h"
+#include "support/SecondWorkstation.h"
 
-#include <QThread>
+#include <atomic>
 #include <semaphore>
 #include <thread>
 
 namespace {
 
-// Another workstation's move of one row: it takes the row, lets the card go on into its action,
-// then moves the row (which takes the line's lock) and commits.
+// Another workstation's move of one row: it takes the row, lets the card (on the session `card`)
+// go on into its action, and once that waits for the row moves the row (which takes the line's
+// lock) and commits.
 class OtherWorkstation {
 public:
-    OtherWorkstation(const ConnectionTarget& target, qint64 rowId, bool released)
-        : m_target(target), m_rowId(rowId), m_released(released)
+    OtherWorkstation(const ConnectionTarget& target, qint64 rowId, bool released, qint64 card)
+        : m_target(target), m_rowId(rowId), m_released(released), m_card(card)
     {
     }
     ~OtherWorkstation() { finish(); }
@@ -27,8 +29,10 @@ public:
         m_thread = std::thread([this] { run(); });
         m_holding.acquire();
     }
+    // The card's action has ended; returns once the other workstation has too.
     void finish()
     {
+        m_cardDone = true;
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -57,7 +61,7 @@ private:
             m_failure = QStringLiteral("the row was not taken");
             return;
         }
-        QThread::msleep(300);  // the card's action waits for the row by now
+        untilTheOtherWaits(m_target, m_card, m_cardDone);
         const movements::Outcome o =
             m_released ? movements::returnItem(*db, m_rowId) : movements::releaseStockItem(*db, m_rowId, false);
         if (!o.ok()) {
@@ -74,6 +78,8 @@ private:
     ConnectionTarget m_target;
     qint64 m_rowId;
     bool m_released;
+    qint64 m_card;
+    std::atomic<bool> m_cardDone{false};
     std::thread m_thread;
     std::binary_semaphore m_holding{0};
     QString m_failure;
@@ -112,7 +118,7 @@ TEST_P(CardMeetsAMove, TheCardWaitsForTheMoveAndFindsTheUnitGone)
     UnitCard* card = unitCard();
     ASSERT_NE(card, nullptr);
 
-    OtherWorkstation other(t.target(), row, m.released);
+    OtherWorkstation other(t.target(), row, m.released, backendOf(t.db()));
     int before = 0;
     ui.whileAsked = [&](const ScriptedUi::Asked& a) {
         if (a.text == QLatin1String(m.during) && !other.started()) {
