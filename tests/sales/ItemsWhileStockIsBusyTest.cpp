@@ -73,7 +73,7 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
         ASSERT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), order);
     }
     if (!t.isPostgres()) {
-        ASSERT_TRUE(t->execRaw("PRAGMA busy_timeout = 300").ok());
+        ASSERT_TRUE(t->execRaw("PRAGMA busy_timeout = 1000").ok());
     }
 
     // The other workstation holds the line; once this one waits for it, it wants the unit.
@@ -97,11 +97,13 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
         }
         holding.release();
         untilTheOtherWaits(target, window, pressed);
-        // SQLite: the database is let go before the window's next step (its totals), which waits.
+        // SQLite: the database is held past the window's wait (1 s from its press, which may come
+        // up to 0.7 s late on a loaded machine) and let go before its next step (its totals) has
+        // waited as long.
         if (db->dialect().isPostgres())
             db->selectRaw("SELECT id FROM stock_items WHERE id = ? FOR UPDATE", {unit});
         else
-            QThread::msleep(150);
+            QThread::msleep(1400);
     });
     holding.acquire();
     const int before = ui.messages().size();
