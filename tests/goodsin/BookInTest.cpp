@@ -1,6 +1,6 @@
 // Booking in on a real database: barcode numbers, the checks of Finish, one unit into the line of
-// its model (found, made, raced by two workstations, refused without leaving anything half-made)
-// and Multiple Add.
+// its model (found, made, never a line counted by its quantity, raced by two workstations, refused
+// without leaving anything half-made) and Multiple Add.
 #include "goodsin/rules/BookIn.h"
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockCounters.h"
@@ -284,6 +284,50 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
     EXPECT_EQ(rows.count("stock_batch"), 1);
     EXPECT_EQ(lineValue(first->batchCode, "Quantity_available").toLongLong(), 2);
 }
+
+// A line counted by its quantity (a multi-item line, a direct line, a bundle head) keeps no units:
+// the recount passes it over, so a unit put on it would stay in stock with no counter showing it.
+// A unit of its model, spec text and purchase order goes onto a line of units instead, by Finish
+// and by Multiple Add alike, and that line counts it.
+struct CountedLineCase {
+    const char* name;
+    QVariantMap kind;
+};
+
+class UnitsBesideACountedLine : public BookIn, public ::testing::WithParamInterface<CountedLineCase> {};
+
+TEST_P(UnitsBesideACountedLine, GoOntoALineOfUnitsThatCountsThem)
+{
+    QVariantMap values{{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"}, {"Model_Specification", "i5, 8GB"},
+                       {"PO_No", 7}, {"Quantity_available", 10}};
+    values.insert(GetParam().kind);
+    const qint64 counted = rows.stockLine(values);
+
+    auto booked = book(goodEntry());
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    ASSERT_EQ(int(booked->outcome), int(BookInOutcome::Booked));
+    EXPECT_NE(booked->batchCode, counted);
+    EXPECT_TRUE(booked->newLine);
+    auto added = goodsin::multipleAdd(t.db(), admin, goodEntry(), 3, now, {});
+    ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
+    EXPECT_EQ(added->batchCode, booked->batchCode);
+
+    EXPECT_EQ(countOf("SELECT count(*) FROM stock_items WHERE Batch_Code = ?", {counted}), 0);
+    EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 10);
+    const qint64 units = booked->batchCode;
+    EXPECT_EQ(lineValue(units, "Multi_Item").toString(), "FALSE");
+    EXPECT_EQ(lineValue(units, "Quantity_available").toLongLong(), 4);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), units).ok());
+    EXPECT_EQ(lineValue(units, "Quantity_available").toLongLong(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnitsBesideACountedLine,
+    ::testing::Values(CountedLineCase{"MultiItemLine", {{"Multi_Item", "TRUE"}}},
+                      CountedLineCase{"MultiItemFlagOfTheFlagBox", {{"Multi_Item", "True"}}},
+                      CountedLineCase{"DirectLine", {{"Multi_Item", "TRUE"}, {"Direct", "TRUE"}, {"Location", "DIRECT"}}},
+                      CountedLineCase{"BundleHead", {{"Bundle_No", 3}}}),
+    [](const ::testing::TestParamInfo<CountedLineCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- Multiple Add
 
