@@ -58,7 +58,9 @@ struct BookInResult {
 // Books the entry's unit in. The line of units of its spec text, manufacturer, model and purchase
 // order (an empty purchase order is 0) takes it, or a new 'Complete' line of those values is made,
 // with its flags 'FALSE'; two workstations booking the first unit of a model make one line. A
-// multi-item line, a bundle head and a removed line never take a unit: they do not count units. The serial number must be new among the units in stock of the
+// multi-item line, a bundle head and a removed line never take a unit: they do not count units.
+// The line is held from the moment it is found, so its removal on another workstation waits for
+// the booking and then sees the unit. The serial number must be new among the units in stock of the
 // manufacturer and model, and a given barcode new among the units in stock; without one the unit
 // gets the automatic barcode, which the counter table records. With `salesOrderNo` (not 0) the
 // unit goes onto that order, which must exist. The line is recounted. Booking needs no right:

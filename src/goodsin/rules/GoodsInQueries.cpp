@@ -46,9 +46,13 @@ const NamedQuery BookInSerialTaken{"StockItemCmd", "book-in serial",
 #define ORV_LINE_OF_UNITS                                                                       \
     "(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0 "               \
     "AND (Status IS NULL OR Status <> 'Deleted')"
+// The line is held until the booking commits, before its new unit is written: a removal of the
+// line waits and then finds the unit, and a line removed while the booking waited for it no longer
+// answers, so the unit goes onto a new line.
 const NamedQuery BookInLine{"StockBatchCmd", "book-in line",
                             "SELECT Batch_Code FROM stock_batch WHERE Model_Specification = ? AND Manufacturer = ? "
-                            "AND Model_Name = ? AND PO_No = ? AND " ORV_LINE_OF_UNITS " ORDER BY id LIMIT 1"};
+                            "AND Model_Name = ? AND PO_No = ? AND " ORV_LINE_OF_UNITS " "
+                            "ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery BookInNewLine{
     "StockBatchCmd", "book-in new line",
     "INSERT INTO stock_batch (Category, Model_Name, Manufacturer, Model_Specification, Supplier, Stock_Code, "
