@@ -1,7 +1,8 @@
 // Booking in on a real database: barcode numbers, the checks of Finish, one unit into the line of
-// its model (found, made, raced by two workstations, refused without leaving anything half-made)
-// and Multiple Add.
+// its model (found, made, never a line counted by its quantity, raced by two workstations and by a
+// removal of the line, refused without leaving anything half-made) and Multiple Add.
 #include "goodsin/rules/BookIn.h"
+#include "goodsin/rules/StockLineActions.h"
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
@@ -10,6 +11,9 @@
 #include "support/LocaleText.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -283,6 +287,108 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
     EXPECT_EQ((*second)->batchCode, first->batchCode);
     EXPECT_EQ(rows.count("stock_batch"), 1);
     EXPECT_EQ(lineValue(first->batchCode, "Quantity_available").toLongLong(), 2);
+}
+
+// A line counted by its quantity (a multi-item line, a direct line, a bundle head) keeps no units:
+// the recount passes it over, so a unit put on it would stay in stock with no counter showing it.
+// A unit of its model, spec text and purchase order goes onto a line of units instead, by Finish
+// and by Multiple Add alike, and that line counts it.
+struct CountedLineCase {
+    const char* name;
+    QVariantMap kind;
+};
+
+class UnitsBesideACountedLine : public BookIn, public ::testing::WithParamInterface<CountedLineCase> {};
+
+TEST_P(UnitsBesideACountedLine, GoOntoALineOfUnitsThatCountsThem)
+{
+    QVariantMap values{{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"}, {"Model_Specification", "i5, 8GB"},
+                       {"PO_No", 7}, {"Quantity_available", 10}};
+    values.insert(GetParam().kind);
+    const qint64 counted = rows.stockLine(values);
+
+    auto booked = book(goodEntry());
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    ASSERT_EQ(int(booked->outcome), int(BookInOutcome::Booked));
+    EXPECT_NE(booked->batchCode, counted);
+    EXPECT_TRUE(booked->newLine);
+    auto added = goodsin::multipleAdd(t.db(), admin, goodEntry(), 3, now, {});
+    ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
+    EXPECT_EQ(added->batchCode, booked->batchCode);
+
+    EXPECT_EQ(countOf("SELECT count(*) FROM stock_items WHERE Batch_Code = ?", {counted}), 0);
+    EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 10);
+    const qint64 units = booked->batchCode;
+    EXPECT_EQ(lineValue(units, "Multi_Item").toString(), "FALSE");
+    EXPECT_EQ(lineValue(units, "Quantity_available").toLongLong(), 4);
+    ASSERT_TRUE(counters::checkItemQty(t.db(), units).ok());
+    EXPECT_EQ(lineValue(units, "Quantity_available").toLongLong(), 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, UnitsBesideACountedLine,
+    ::testing::Values(CountedLineCase{"MultiItemLine", {{"Multi_Item", "TRUE"}}},
+                      CountedLineCase{"MultiItemFlagOfTheFlagBox", {{"Multi_Item", "True"}}},
+                      CountedLineCase{"DirectLine", {{"Multi_Item", "TRUE"}, {"Direct", "TRUE"}, {"Location", "DIRECT"}}},
+                      CountedLineCase{"BundleHead", {{"Bundle_No", 3}}}),
+    [](const ::testing::TestParamInfo<CountedLineCase>& info) { return std::string(info.param.name); });
+
+// Another workstation removes the line while a unit is being booked onto it for an order, after
+// the unit is written and before the booking commits: the removal waits for the booking and then
+// finds the unit on the order, as it does when nothing races.
+TEST_F(BookIn, ALineRemovedWhileAUnitIsBookedOntoItForAnOrderIsRefused)
+{
+    const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"},
+                                        {"Model_Specification", "i5, 8GB"}, {"PO_No", 7}});
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    std::optional<Result<goodsin::LineChange>> removed;
+    std::unique_ptr<TheOther> other;
+    auto removeMeanwhile = [&](Database& db, qint64 code) -> Status {
+        other = std::make_unique<TheOther>(t.target(), [&](Database& theirs) {
+            removed = goodsin::removeLine(theirs, admin, line, line);
+        });
+        other->untilItWaits();
+        return counters::checkItemQty(db, code);
+    };
+    auto booked = goodsin::bookInUnit(t.db(), admin, goodEntry(), order, now, removeMeanwhile);
+    ASSERT_NE(other, nullptr);
+    other->join();
+
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    ASSERT_EQ(booked->batchCode, line);
+    ASSERT_TRUE(removed.has_value());
+    ASSERT_TRUE(removed->ok()) << removed->error().description.toStdString();
+    EXPECT_EQ(int(**removed), int(goodsin::LineChange::OnOrder));
+    EXPECT_EQ(lineValue(line, "Status").toString(), "Complete");
+    EXPECT_EQ(unitValue(booked->unitId, "Sales_Order_No").toLongLong(), order);
+    EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 1);
+}
+
+// The other way round: the line is being removed when the booking looks for it. The booking waits
+// for the removal and puts its unit on a new line, not on the removed one.
+TEST_F(BookIn, AUnitBookedWhileItsLineIsBeingRemovedGoesOntoANewLine)
+{
+    const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"},
+                                        {"Model_Specification", "i5, 8GB"}, {"PO_No", 7}});
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    auto removed = goodsin::removeLine(t.db(), admin, line, line);
+    ASSERT_TRUE(removed.ok());
+    ASSERT_EQ(int(*removed), int(goodsin::LineChange::Done));
+
+    std::optional<Result<goodsin::BookInResult>> booked;
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        booked = goodsin::bookInUnit(db, admin, goodEntry(), order, now, realRecount);
+    }));
+
+    ASSERT_TRUE(booked.has_value());
+    ASSERT_TRUE(booked->ok()) << booked->error().description.toStdString();
+    EXPECT_NE((*booked)->batchCode, line);
+    EXPECT_TRUE((*booked)->newLine);
+    EXPECT_EQ(lineValue(line, "Status").toString(), "Deleted");
+    EXPECT_EQ(countOf("SELECT count(*) FROM stock_items WHERE Batch_Code = ?", {line}), 0);
+    EXPECT_EQ(lineValue((*booked)->batchCode, "Allocated").toLongLong(), 1);
 }
 
 // ---------------------------------------------------------------- Multiple Add

@@ -177,8 +177,8 @@ Result<BookInResult> refusalOf(Database& db, const Booking& b, qint64 salesOrder
     return result;
 }
 
-// The line the unit goes on: the line of its model, specification and purchase order, or, when
-// there is none, a new 'Complete' line of the model with the booking's prices.
+// The line the unit goes on: the line of units of its model, specification and purchase order, or,
+// when there is none, a new 'Complete' line of the model with the booking's prices.
 Status placeOnLine(Database& db, const BookInEntry& e, const Booking& b, BookInResult& result)
 {
     auto line = db.select(q::BookInLine, {b.specification, b.manufacturer, b.model, b.poNo});
@@ -365,10 +365,9 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             result.serialNumbers << serial;
             result.barcodes << barcode;
         }
-        // A line of units counted one by one is recounted from them; a new line is one.
-        if (auto s = faulty ? counters::markFaulty(db, result.batchCode, quantity)
-                            : counters::restock(db, result.batchCode, quantity);
-            !s)
+        // The line counts its units one by one: its recount counts the new ones where their
+        // condition puts them.
+        if (auto s = counters::checkItemQty(db, result.batchCode); !s)
             return s.error();
         db.notices().stockLineChanged(result.batchCode);
         return result;

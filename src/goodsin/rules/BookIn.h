@@ -55,10 +55,12 @@ struct BookInResult {
     qint64 heldByLine = 0;  // the line that holds a refused barcode
 };
 
-// Books the entry's unit in. The line of its spec text, manufacturer, model and purchase order
-// (an empty purchase order is 0; removed lines are passed over) takes it, or a new 'Complete' line
-// of those values is made, with its flags 'FALSE'; two workstations booking the first unit of a
-// model make one line. The serial number must be new among the units in stock of the
+// Books the entry's unit in. The line of units of its spec text, manufacturer, model and purchase
+// order (an empty purchase order is 0) takes it, or a new 'Complete' line of those values is made,
+// with its flags 'FALSE'; two workstations booking the first unit of a model make one line. A
+// multi-item line, a bundle head and a removed line never take a unit: they do not count units.
+// The line is held from the moment it is found, so its removal on another workstation waits for
+// the booking and then sees the unit. The serial number must be new among the units in stock of the
 // manufacturer and model, and a given barcode new among the units in stock; without one the unit
 // gets the automatic barcode, which the counter table records. With `salesOrderNo` (not 0) the
 // unit goes onto that order, which must exist. The line is recounted. Booking needs no right:
@@ -81,13 +83,14 @@ struct MultipleAddResult {
     QStringList serialNumbers;
     QStringList barcodes;
 };
-// Adds `quantity` units of the entry's model to the line of its spec text, manufacturer and
-// model (any purchase order; removed lines passed over). An existing line's faulty count (when
-// the condition reads FAULTY) or available count rises by the quantity and its prices, when set
-// and not 0, go to the units; a new 'Complete' line gets the quantity and the sell price, its units
-// no prices. The k-th unit's serial number is the model, the line's code and the raised count
-// plus k (0 plus k on a new line); each unit gets the automatic barcode, recorded in the counter
-// table. Administrators only: for anyone else, or a quantity below 1, nothing happens.
+// Adds `quantity` units of the entry's model to the line of units of its spec text, manufacturer
+// and model (any purchase order; multi-item lines, bundle heads and removed lines passed over), or
+// to a new 'Complete' line of the model with the sell price. An existing line's prices, when set
+// and not 0, go to the units; a new line's units get no prices. The line is recounted from its
+// units. The k-th unit's serial number is the model, the line's code and its faulty count (when
+// the condition reads FAULTY) or available count, plus the quantity, plus k (0 plus k on a new
+// line); each unit gets the automatic barcode, recorded in the counter table. Administrators only:
+// for anyone else, or a quantity below 1, nothing happens.
 // `progress` hears (k, quantity) before each unit.
 Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const BookInEntry& entry, int quantity,
                                       const QDateTime& now, const std::function<void(int, int)>& progress);

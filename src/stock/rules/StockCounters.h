@@ -99,12 +99,11 @@ Result<Change> addAvailable(Database& db, qint64 batchCode, qint64 quantity);
 Status giveBack(Database& db, qint64 batchCode, qint64 quantity);
 // An allocated quantity that is sold: it leaves the allocated count.
 Status sell(Database& db, qint64 batchCode, qint64 quantity);
-// A quantity that comes into stock (booked in, or back from a customer): available, or faulty.
+// A quantity that comes back into stock from a customer: available, or faulty.
 Status restock(Database& db, qint64 batchCode, qint64 quantity);
 Status markFaulty(Database& db, qint64 batchCode, qint64 quantity);
-// The four calls above, met with a line counted from its units (units booked in by a quantity,
-// an order line split off it before such lines were refused), recount it instead: its count
-// comes from its units.
+// The four calls above, met with a line counted from its units (an order line split off it before
+// such lines were refused), recount it instead: its count comes from its units.
 // A bundle head's own order line that comes back (giveBack, restock) leaves the head's available
 // count as its parts make it: the bundle is recounted from them (checkBundleQty), not raised by
 // the quantity, since what a bundle holds is only ever what its parts allow.
