@@ -25,8 +25,8 @@ const NamedQuery UnitOfReturn{"ReturnedItemsCheckCmd", "returned unit window",
 const NamedQuery LockReturn{"ReturnsCmd", "lock for an outcome",
                             "SELECT Status, Customer_No, Sales_Order_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
 const NamedQuery ReturnedRow{"RetItemsCmd", "",
-                             "SELECT id, Status, Quantity, Length_Of_Time, Cost_Of_Time, Warranty, Parts_Used, "
-                             "Cost_Of_Parts, Labour FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
+                             "SELECT id, Status, Quantity, Fault_Report, Length_Of_Time, Cost_Of_Time, Warranty, "
+                             "Parts_Used, Cost_Of_Parts, Labour FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
                              "ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery SaveLog{"RetItemsCmd", "save log",
                          "UPDATE returned_items SET Customer_No = ?, Length_Of_Time = ?, Cost_Of_Time = ?, Warranty = ?, "
@@ -281,8 +281,11 @@ Status restocked(Context& c)
         return refused(kRestockNotFound);
     if (u->multiItem) {
         // The line takes back the quantity returned; the sold line stays among the released units.
+        // It comes back as faulty when this return found a fault, as a single unit keeps the
+        // FAULTY its booking gave it.
         const qint64 soldRow = u->where == UnitRow::Where::Released ? u->id : 0;
-        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), false, soldRow, c.request.returnNo); !s)
+        const bool faulty = faultReported(c.returned.value(0, QStringLiteral("Fault_Report")));
+        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), faulty, soldRow, c.request.returnNo); !s)
             return s;
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));

@@ -13,8 +13,9 @@ struct Session;
 // recorded is refused another (a repaired unit may still be restocked, sent to the supplier or
 // sent back). A unit that comes back into stock is 'In Stock', unallocated, off its order,
 // despatch and invoice, keeps the return's number, and its line is recounted. Of an order line of
-// a multi-item line only the quantity returned comes back (restocked, or a stock row of its own at
-// SUPPLIER); the sold line keeps the sale and is no longer the return's. The outcome recorded on
+// a multi-item line only the quantity returned comes back (restocked, as faulty when the return
+// found a fault, or a stock row of its own at SUPPLIER); the sold line keeps the sale and is no
+// longer the return's. The outcome recorded on
 // the return's row of the unit (ReturnedRecord.h) keeps the credit note's stock actions from
 // putting it back a second time, or putting back what the customer has.
 namespace returns {
