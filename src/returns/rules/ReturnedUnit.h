@@ -78,9 +78,12 @@ struct OutcomeResult {
     bool despatchMade = false;
 };
 
-// Applies the outcome. Refused (Kind::Refused, the text is the message for the user) when the
-// return or the unit is gone, the return is complete, the unit's outcome is recorded already,
-// or the unit is in neither stock nor the released units.
+// Applies the outcome to the unit as its return booked it: its sold row of the return's sale, or
+// the unit back in stock. Refused (Kind::Refused, the text is the message for the user) when the
+// return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
+// unit is in neither stock nor the released units, or another order or despatch has it now (on
+// an order or a despatch since it came back into stock, or sold on another order): the message
+// says where it is, and nothing is written.
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request);
 
 // The refusal texts a window shows as they stand.
