@@ -42,7 +42,7 @@ struct OutcomeOf {
     const char* recorded;   // the returned unit's status afterwards
 };
 
-// Who has RS2 when the outcome is pressed; "" for nobody.
+// Who has RS2 when the outcome is pressed, and what the user is told then.
 enum class Holder { Nobody, OtherOrder, OtherDespatch, SoldToTheOther };
 struct HeldBy {
     const char* name;
