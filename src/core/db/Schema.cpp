@@ -120,7 +120,8 @@ QVector<Table> buildTables()
                {"Quantity", K::Number},       {"Batch_Code", K::Number},     {"Status", K::Text},
                {"Return_Date", K::DateTime},  {"Length_Of_Time", K::Text},   {"Cost_Of_Time", K::Money},
                {"Warranty", K::Text},         {"Cost_Of_Parts", K::Money},   {"Parts_Used", K::Text},
-               {"Labour", K::Text},           {"Despatch_No", K::Number}}});
+               {"Labour", K::Text},           {"Despatch_No", K::Number},    {"Condition_Before", K::Text},
+               {"Fault_Report_Before", K::Text}}});
 
     t.append({"credits",
               {{"Credit_No", K::AutoNumber}, {"Return_No", K::Number},     {"RMA_No", K::Number},
@@ -658,6 +659,20 @@ Status step17(Database& db)
     return okStatus();
 }
 
+// Step 18: a booking that marks the sold unit faulty keeps, on the return's own row of it, the
+// condition and report the mark replaced, so that deleting the return takes its marks away. A
+// return booked before does not know them: its Delete takes only its number off the unit, as it
+// did.
+Status step18(Database& db)
+{
+    const QString text = db.dialect().textType();
+    for (const char* column : {"Condition_Before", "Fault_Report_Before"})
+        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE returned_items ADD COLUMN %1 %2").arg(QLatin1String(column), text));
+            !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -668,7 +683,7 @@ Status quiet(Database& db, const UpgradeProgress&)
 const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>,  quiet<step5>,
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
-                       quiet<step16>, quiet<step17>};
+                       quiet<step16>, quiet<step17>, quiet<step18>};
 
 }  // namespace
 

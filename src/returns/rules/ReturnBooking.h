@@ -7,7 +7,8 @@
 
 // Booking a sold unit onto a return: the checks, and the booking itself, which runs every check
 // again inside its transaction before it writes the unit's returned row, marks the released unit
-// and points the return's header at the unit's sale.
+// and points the return's header at the unit's sale. A fault typed marks the unit 'FAULTY'; the
+// returned row keeps the fault and what the mark replaced (ReturnsList.h: a Delete restores it).
 namespace returns {
 
 enum class BookingRefusal {
