@@ -567,7 +567,7 @@ TEST_P(SlowReportViewer, IsToldOnlyWhenItEndsInFailureHoweverLate)
     user.answerFile(csv);
 
     w.findChild<QPushButton*>("cbtGenerate")->click();
-    ASSERT_TRUE(user.waitFor([&] { return fails ? !user.seen.isEmpty() : desktop.hasStarted(viewer); }, 60000));
+    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty() || (!fails && desktop.hasStarted(viewer)); }, 60000));
     // Nothing more comes.
     user.waitFor([] { return false; }, 1500);
     EXPECT_EQ(user.seen, fails ? QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +

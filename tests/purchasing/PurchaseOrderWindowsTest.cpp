@@ -773,6 +773,8 @@ struct SlowMailCase {
     const char* told;        // how the last message begins
 };
 
+void PrintTo(const SlowMailCase& c, std::ostream* os) { *os << c.name; }
+
 class EmailToASlowDesktop : public PurchaseOrderWindows, public ::testing::WithParamInterface<SlowMailCase> {};
 
 TEST_P(EmailToASlowDesktop, GoesOnAndTellsTheFailureWhenItComes)

@@ -178,6 +178,8 @@ struct SlowDesktopCase {
     bool told;
 };
 
+void PrintTo(const SlowDesktopCase& c, std::ostream* os) { *os << c.name; }
+
 class PrintListToASlowDesktop : public StockInProgram, public ::testing::WithParamInterface<SlowDesktopCase> {};
 
 TEST_P(PrintListToASlowDesktop, GoesOnAndTellsOnlyAFailureHoweverLateItComes)
@@ -198,7 +200,7 @@ TEST_P(PrintListToASlowDesktop, GoesOnAndTellsOnlyAFailureHoweverLateItComes)
     click(w, "cbtPrintList");
     EXPECT_TRUE(QFile::exists(path));
     const QString handler = QStringLiteral("xdg-open");
-    ASSERT_TRUE(user.waitFor([&] { return c.told ? !user.seen.isEmpty() : desktop.hasStarted(handler); }, 60000));
+    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty() || (!c.told && desktop.hasStarted(handler)); }, 60000));
     user.waitFor([] { return false; }, 1000);  // nothing more comes
     EXPECT_EQ(user.seen, c.told ? QStringList{"Report Viewing program could not be found. Please open manually."}
                                 : QStringList{});

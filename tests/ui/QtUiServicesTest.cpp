@@ -217,6 +217,8 @@ struct HandOffCase {
     bool fails;
 };
 
+void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
+
 class HandOff : public ::testing::TestWithParam<HandOffCase> {};
 
 // A handler is told as failing however long it took to end in failure, and never while it runs;
