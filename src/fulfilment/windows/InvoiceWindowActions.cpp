@@ -291,10 +291,12 @@ void InvoiceWindow::emailClicked()
                                 .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
                                 .value_or(QString());
     const ui::HandOffFailed tell = ui::tellOver(this, [path = *file](QWidget* over) { ui::tellNoMailProgram(over, path); });
-    if (!ui::services().hasMailProgram())
-        tell();
-    else
-        ui::services().openUrl(mailLink(m_emailAddress, subject, *file), tell);
+    ui::services().askMailProgram([tell, link = mailLink(m_emailAddress, subject, *file)](bool named) {
+        if (named)
+            ui::services().openUrl(link, tell);
+        else
+            tell();
+    });
 }
 
 // ---------------------------------------------------------------- printing
