@@ -2,7 +2,8 @@
 // codes, carriage or payment type, handed over, cancelled and handed over again, despatched whole
 // or in parts, invoices paid at any point, units re-priced on the unit card, by the unit list's
 // Update of their line and by Options' percentage, part of an invoice returned and credited in
-// several credits, credit notes written, transactions exported, while the tax rates are changed
+// several credits (returns left open have their units restocked, re-priced and sold again before
+// they are credited), credit notes written, transactions exported, while the tax rates are changed
 // and codes removed and put back in the settings. After
 // every step the books must still add up: each customer's balance is the opening balance less
 // what the invoices billed, plus what Paid settled and what the credit notes gave back; every
@@ -32,6 +33,7 @@
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnRecord.h"
+#include "returns/rules/ReturnedUnit.h"
 #include "sage/rules/TransactionExport.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
@@ -414,11 +416,28 @@ protected:
         return QStringLiteral("export of %1 invoices and %2 credit notes").arg(r->billed.size()).arg(r->credits.size());
     }
 
+    // Part of an invoice comes back on a return, credited at once or left open; an open return
+    // has its units restocked (so that they can be re-priced and sold again before it is
+    // credited), or is credited.
     QString creditReturn()
     {
-        const auto unit = any(QStringLiteral(
-            "SELECT r.id FROM released_items r JOIN invoice i ON i.Sales_Order_No = r.Sales_Order_No "
-            "WHERE r.Status = 'Sold' AND NOT EXISTS (SELECT 1 FROM returned_items x WHERE x.Barcode_No = r.Barcode_No)"));
+        if (const auto open = any(QStringLiteral("SELECT DISTINCT ri.Return_No FROM returned_items ri JOIN return_s r "
+                                                 "ON r.Return_No = ri.Return_No WHERE r.Status = 'Pending'"));
+            open && random.bounded(2u) == 0)
+            return dealWithOpenReturn(*open);
+        // A unit of an invoice that no return of its sale took back: a unit restocked from a
+        // return and sold again comes back from its new sale.
+        const QString notBackFromItsSale = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM returned_items x JOIN return_s s ON s.Return_No = x.Return_No "
+            "WHERE x.Barcode_No = r.Barcode_No AND s.Sales_Order_No = r.Sales_Order_No)");
+        // Half the time a unit of the units' line, which a return can restock.
+        const QString sold = QStringLiteral("SELECT r.id FROM released_items r JOIN invoice i ON i.Sales_Order_No = "
+                                            "r.Sales_Order_No WHERE r.Status = 'Sold' AND ")
+                             + notBackFromItsSale;
+        auto unit =
+            random.bounded(2u) == 0 ? any(sold + QStringLiteral(" AND r.Batch_Code = ?"), {units}) : std::nullopt;
+        if (!unit)
+            unit = any(sold);
         if (!unit)
             return {};
         const auto value = [&](const char* column) {
@@ -436,9 +455,9 @@ protected:
         // Part of the invoice comes back: the unit, and now and then another of the same sale.
         QList<qint64> back{*unit};
         if (random.bounded(3u) == 0)
-            if (const auto more = any(QStringLiteral(
-                    "SELECT r.id FROM released_items r WHERE r.Sales_Order_No = ? AND r.id <> ? AND r.Status = 'Sold' "
-                    "AND NOT EXISTS (SELECT 1 FROM returned_items x WHERE x.Barcode_No = r.Barcode_No)"),
+            if (const auto more = any(QStringLiteral("SELECT r.id FROM released_items r WHERE r.Sales_Order_No = ? "
+                                                     "AND r.id <> ? AND r.Status = 'Sold' AND ")
+                                          + notBackFromItsSale,
                                       {order, *unit}))
                 back << *more;
         QStringList booked;
@@ -457,9 +476,70 @@ protected:
                 return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
             booked << booking.barcode;
         }
+        if (random.bounded(2u) == 0)
+            return QStringLiteral("return %1 of %2 left open%3")
+                .arg(*returnNo)
+                .arg(booked.join(QStringLiteral(", ")), restockUnits(*returnNo));
         auto credit = returns::creditReturn(t.db(), user, taxes(), *returnNo, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
         return QStringLiteral("return %1 of %2 credited").arg(*returnNo).arg(booked.join(QStringLiteral(", ")));
+    }
+
+    // The returned-unit window's Repair and Restock of the return's units of the units' line: back
+    // in stock, to be sold again before the return is credited. What it did, for the trail.
+    QString restockUnits(qint64 returnNo)
+    {
+        auto waiting = t->selectRaw(QStringLiteral("SELECT Barcode_No FROM returned_items WHERE Return_No = ? "
+                                                   "AND Status IS NULL AND Batch_Code = ? ORDER BY id"),
+                                    {returnNo, units});
+        EXPECT_TRUE(waiting.ok());
+        QStringList restocked;
+        if (waiting)
+            for (const auto& row : waiting->rows) {
+                returns::OutcomeRequest restock;
+                restock.returnNo = returnNo;
+                restock.barcode = row.value(0).toString();
+                restock.outcome = returns::Outcome::Restocked;
+                restock.clock = [] { return kNow; };
+                auto r = returns::recordOutcome(t.db(), user, restock);
+                EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+                restocked << restock.barcode;
+            }
+        if (restocked.isEmpty())
+            return {};
+        return QStringLiteral(", %1 restocked").arg(restocked.join(QStringLiteral(", ")));
+    }
+
+    // An open return: a unit it restocked put on a pending order at a new price, to be sold again
+    // by the steps that despatch it; the return credited once what it restocked has been sold
+    // again, or now and then before.
+    QString dealWithOpenReturn(qint64 returnNo)
+    {
+        const QString restockedOfIt = QStringLiteral("SELECT s.Barcode_No FROM stock_items s JOIN returned_items ri "
+                                                     "ON ri.Barcode_No = s.Barcode_No WHERE ri.Return_No = ? "
+                                                     "AND ri.Status = 'Restocked'");
+        const auto order = pendingOrder();
+        auto free = t->selectRaw(restockedOfIt + QStringLiteral(" AND s.Allocated = 'FALSE'"), {returnNo});
+        EXPECT_TRUE(free.ok());
+        if (order && free && !free->isEmpty() && random.bounded(2u) == 0) {
+            const QString barcode = free->rows[0][0].toString();
+            const QString price = newPrice();
+            auto r = sales::allocateUnit(t.db(), *order, barcode, *Money::parse(price));
+            EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
+                << r.error().description.toStdString();
+            return QStringLiteral("%1 of return %2 onto order %3 at %4%5")
+                .arg(barcode)
+                .arg(returnNo)
+                .arg(*order)
+                .arg(price, r ? QString() : QStringLiteral(" refused: sold on it before"));
+        }
+        auto inStock = t->selectRaw(restockedOfIt, {returnNo});
+        EXPECT_TRUE(inStock.ok());
+        if (inStock && !inStock->isEmpty() && random.bounded(4u) != 0)
+            return {};
+        auto credit = returns::creditReturn(t.db(), user, taxes(), returnNo, std::nullopt, kNow.date());
+        EXPECT_TRUE(credit.ok() && credit->ok());
+        return QStringLiteral("open return %1 credited").arg(returnNo);
     }
 
     // ---- re-pricing: each road leaves alone a unit its order's invoice lists

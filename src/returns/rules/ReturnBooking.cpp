@@ -27,10 +27,16 @@ const NamedQuery BookingOpenReturn{
     "SELECT r.Return_No FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
     "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
     "AND (r.Status IS NULL OR r.Status <> 'Complete') ORDER BY r.Return_No LIMIT 1"};
+// What the sale's other returns took back and the customer has not got again (UnitOnSale's
+// returnedBefore), read from their own rows of the unit: what became of it, and whether a credit
+// of its return gave it back.
 const NamedQuery BookingReturnedBefore{
     "ReturnedItemsCmd", "returned before",
     "SELECT COALESCE(SUM(ri.Quantity), 0) FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
-    "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ?"};
+    "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
+    "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
+    "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
+    "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete'))))"};
 const NamedQuery BookingOrder{"GetInvSOCmd", "booking",
                               "SELECT Customer_No, Sales_Person FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery BookingHeader{"ReturnsCmd", "booking header",
