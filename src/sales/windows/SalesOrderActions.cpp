@@ -393,6 +393,7 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
     ui::BusyCursor busy;
     sales::PriceState state;
     const bool several = barcodes.size() > 1;
+    bool allocated = false;
     for (const QString& barcode : barcodes) {
         auto offer = sales::unitOffer(*m_ctx.db, barcode);
         if (!offer) {
@@ -412,7 +413,7 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
         std::optional<Money> price = sales::settledPrice(**offer, state);
         if (!price)
             price = askPrice(several, state);
-        auto r = sales::allocateUnit(*m_ctx.db, currentSONum(), barcode, *price);
+        auto r = sales::allocateUnit(*m_ctx.db, m_ctx.session, currentSONum(), barcode, *price);
         if (!r) {
             showRefusal(r.error(), QStringLiteral("mnuAdd"), QStringLiteral("Invalid"));
             break;
@@ -422,7 +423,10 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
                         QStringLiteral("Invalid"));
         if (*r == sales::Allocation::Missing)
             break;
+        allocated = allocated || *r == sales::Allocation::Allocated;
     }
     SetSOItems();
-    AddItemValues();
+    // Totals stored only when the order took something: a refused order is not told its refusal twice.
+    if (allocated)
+        AddItemValues();
 }
