@@ -214,6 +214,20 @@ void SalesOrderWindow::printProForma()
         ui::message(this, sales::kProFormaNoItems);
         return;
     }
+    // A customer block that cannot be read (its contact deleted since the order was taken) is
+    // said and read again a few times; the pro-forma then shows without it.
+    for (int attempt = 1; proForma->customerFailure; ++attempt) {
+        ui::message(this, sales::proFormaFailureMessage(*proForma->customerFailure));
+        if (attempt == sales::kProFormaAttempts)
+            break;
+        auto again = sales::proFormaCustomer(*m_ctx.db, proForma->customerNo);
+        if (again) {
+            proForma->customer = *again;
+            proForma->customerFailure.reset();
+        } else {
+            proForma->customerFailure = again.error();
+        }
+    }
     // Left open beside the order, maximised: the user prints it from there, or not at all.
     const report::Shown shown = report::show(this, std::make_shared<report::Report>(proFormaReport(*proForma)),
                                              ui::ReportState::Maximised);
