@@ -225,7 +225,7 @@ protected:
                                              QStringLiteral("Barcode_No")).toString();
         const Money price = Money::fromVariant(rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                             QStringLiteral("Sales_Price")));
-        auto r = sales::allocateUnit(t.db(), *order, barcode, price);
+        auto r = sales::allocateUnit(t.db(), user, *order, barcode, price);
         // A unit the order sold before and got back goes on another order.
         EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
             << r.error().description.toStdString();
@@ -876,7 +876,7 @@ protected:
                 return putOn(order, Item::Cables, price, quantity);
             const QString barcode = rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                  QStringLiteral("Barcode_No")).toString();
-            auto r = sales::allocateUnit(t.db(), order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
+            auto r = sales::allocateUnit(t.db(), user, order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
             EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
             return r.ok();
         }

@@ -236,7 +236,7 @@ void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, 
         const qint64 order = newOrder(mine);
         const int first = int(random() % unsigned(units->size()));
         for (int i = 0; i < 3 && first + i < units->size(); ++i)
-            tally.through(sales::allocateUnit(*db, order, units->rows[first + i][0].toString(), *Money::fromInt(150)),
+            tally.through(sales::allocateUnit(*db, kAdmin, order, units->rows[first + i][0].toString(), *Money::fromInt(150)),
                           "allocate");
         const QList<qint64> ids = itemsOn(*db, order);
         bool done = false;
@@ -400,7 +400,7 @@ protected:
         ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
         order = newOrder(rows);
         for (int i : {1, 3})
-            ASSERT_TRUE(sales::allocateUnit(t.db(), order, QStringLiteral("LU-%1").arg(i), *Money::fromInt(150)).ok());
+            ASSERT_TRUE(sales::allocateUnit(t.db(), kAdmin, order, QStringLiteral("LU-%1").arg(i), *Money::fromInt(150)).ok());
     }
 
     // The unit list's Update of every unit of the line.

@@ -376,6 +376,7 @@ TEST_P(BundleRace, TheSecondWorkstationGetsWhatIsLeft)
     add(b, pc, 1);
     const qint64 first = order();
     const qint64 second = order();
+    rows.update("sales_order", "Sales_Order_No", second, {{"Sales_Person", "SELLER"}});  // the seller's own
 
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());

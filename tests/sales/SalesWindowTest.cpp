@@ -248,6 +248,48 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndShowsItAsStored)
         pdfPagePng(ui.reports[0].pdf, 1, QDir(shots).filePath("proforma"), 60);
 }
 
+// The pro-forma of an order whose customer's contact is gone says so ("ProForma : …") and reads
+// the customer again, a few times at most, then shows the order without a customer block; a
+// customer entered again meanwhile is shown.
+struct GoneCustomerCase {
+    const char* name;
+    bool enteredAgainWhileAsked;
+    int messages;
+    bool namePrinted;
+};
+class ProFormaOfAGoneCustomer : public SalesWindow, public ::testing::WithParamInterface<GoneCustomerCase> {};
+
+TEST_P(ProFormaOfAGoneCustomer, SaysSoAFewTimesThenShowsTheOrder)
+{
+    click("cbtNewSO");
+    pickCustomer();
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Serial_No", "SN-77"}}))});
+    choose("cboPaymentType", "CASH");
+    click("cbtSave");
+    ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
+    ASSERT_TRUE(t->execRaw("DELETE FROM contacts WHERE IDREF = 'C001CUSTOMER'").ok());
+    ui.clear();
+    if (GetParam().enteredAgainWhileAsked)
+        ui.whileAsked = [this](const ScriptedUi::Asked&) {
+            if (rows.count("contacts") == 0)
+                rows.contact("C001", "Customer", {{"Account_Name", "ACME LTD"}});
+        };
+    click("cbtPrint");
+
+    const QString failed =
+        QStringLiteral("ProForma : 3021  : No current record (the customer C001 is not among the contacts)");
+    EXPECT_EQ(ui.messages(), QStringList(GetParam().messages, failed));
+    ASSERT_EQ(ui.count("report"), 1);
+    const QString text = pdfText(ui.reports[0].pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("SN-77"))) << text.toStdString();
+    EXPECT_EQ(text.contains(QLatin1String("ACME LTD")), GetParam().namePrinted) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProForma, ProFormaOfAGoneCustomer,
+                         ::testing::Values(GoneCustomerCase{"StillGone", false, 3, false},
+                                           GoneCustomerCase{"EnteredAgainWhileAsked", true, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // The pro-forma is left open, maximised, beside the order; the next "Pro Forma" closes it before
 // it looks at the order, so an order that has nothing to show leaves no pro-forma open.
 TEST_F(SalesWindow, TheProFormaStaysOpenUntilTheNextPressReplacesIt)

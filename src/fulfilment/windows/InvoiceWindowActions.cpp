@@ -53,7 +53,10 @@ void InvoiceWindow::paidClicked(bool ticked)
                       m_shown ? m_shown->outstanding : Money());
     if (!r) {
         m_chkPaid->setChecked(false);
-        reportError(kModule, QStringLiteral("chkPaid"), r.error(), this);
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(kModule, QStringLiteral("chkPaid"), r.error(), this);
         return;
     }
     switch (r->result) {

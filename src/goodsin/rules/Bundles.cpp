@@ -487,13 +487,10 @@ Result<Sale> trySale(Database& db, const Session& user, qint64 bundleNo, qint64 
 Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
 {
     return inTransaction(db, [&]() -> Status {
-        auto order = db.select(sq::OrderLock, {orderNo});
-        if (!order)
-            return order.error();
-        if (order->isEmpty())
-            return refusal(sales::kNoOrderMessage);
-        if (order->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
-            return refusal(sales::kNotPendingMessage);
+        // The order's row first, as every change of the order takes it; a user who may not change
+        // the order puts nothing on it.
+        if (auto s = sales::lockForChange(db, user, orderNo); !s)
+            return s;
         for (int attempt = 0; attempt < kSaleAttempts; ++attempt) {
             Transaction sale(db);  // a savepoint: a try made again lets go of what it held
             if (!sale.ok())

@@ -79,7 +79,8 @@ Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const
 
 // ---------------------------------------------------------------- selling
 
-// Puts the bundle on the 'Pending' sales order `orderNo`, all or nothing: for each component a
+// Puts the bundle on the 'Pending' sales order `orderNo`, all or nothing, for a user who may change
+// the order (refused with sales::kOwnerMessage otherwise): for each component a
 // single-unit line gives its first booked-in unit that is free, in stock, not held INTERNAL and
 // not FAULTY, at price 0; a multi-item line ('TRUE' exactly) gives an order line of its units per
 // bundle at price 0; then the bundle itself one order line at its price. A component that cannot

@@ -1,9 +1,9 @@
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnsQueries.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
 #include "core/db/NamedQuery.h"
-#include "returns/rules/CustomerBalance.h"
 #include "returns/rules/OrderLineBack.h"
 #include "returns/rules/ReturnedRecord.h"
 #include "sales/rules/OrderTotals.h"
@@ -354,7 +354,7 @@ Result<Completion> completeCreditNote(Database& db, qint64 creditNo)
         const Money gross = Money::fromVariant(row->value(0, QStringLiteral("Gross")));
         if (!gross.isZero()) {
             const QString customer = row->text(0, QStringLiteral("Customer_No"));
-            if (auto s = raiseCustomerBalance(db, customer, gross); !s)
+            if (auto s = contacts::creditCustomer(db, customer, gross); !s)
                 return s.error();
             db.notices().contactChanged(QStringLiteral("Customer"));
         }

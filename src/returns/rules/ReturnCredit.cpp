@@ -1,9 +1,9 @@
 #include "returns/rules/ReturnCredit.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/CreditMargin.h"
-#include "returns/rules/CustomerBalance.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
 
@@ -293,7 +293,7 @@ Status raiseBalance(Database& db, const CreditOutcome& out)
 {
     if (out.gross.isZero())
         return okStatus();
-    if (auto s = credit::raiseCustomerBalance(db, out.customerNo, out.gross); !s)
+    if (auto s = contacts::creditCustomer(db, out.customerNo, out.gross); !s)
         return s.error();
     db.notices().contactChanged(QStringLiteral("Customer"));
     return okStatus();

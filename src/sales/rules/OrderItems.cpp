@@ -307,16 +307,11 @@ std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state)
     return std::nullopt;
 }
 
-Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& barcode, Money price)
+Result<Allocation> allocateUnit(Database& db, const Session& user, qint64 orderNo, const QString& barcode, Money price)
 {
     return inTransaction(db, [&]() -> Result<Allocation> {
-        auto order = db.select(sq::OrderLock, {orderNo});
-        if (!order)
-            return order.error();
-        if (order->isEmpty())
-            return refusal(kNoOrderMessage);
-        if (order->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
-            return refusal(kNotPendingMessage);
+        if (auto s = lockForChange(db, user, orderNo); !s)
+            return s.error();
         auto unit = unitOffer(db, barcode);
         if (!unit)
             return unit.error();

@@ -16,26 +16,16 @@ DbError refusal(const QString& message) { return DbError::make(0, message, DbErr
 
 bool isRefusal(const DbError& e) { return e.kind == DbError::Kind::Refused; }
 
-bool mayChange(const Session& user, const QString& salesPerson)
-{
-    return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 namespace {
 
 // The order's row held and the user's right to change it checked, with nothing announced.
 Status holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
 {
-    auto r = db.select(sq::OrderLock, {orderNo});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return refusal(kNoOrderMessage);
-    if (!mayChange(user, r->text(0, QStringLiteral("Sales_Person"))))
-        return refusal(kOwnerMessage);
-    if (pendingOnly &&
-        r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
-        return refusal(kNotPendingMessage);
+    auto held = orders::holdOrder(db, user, orderNo, pendingOnly);
+    if (!held)
+        return held.error();
+    if (*held != orders::Hold::Held)
+        return orders::holdRefusal(*held);
     return okStatus();
 }
 
