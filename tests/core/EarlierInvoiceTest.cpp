@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"RowsBelowNothing", "-115.00", "-100.00", "T1", "T1", "0", "-100.00", "-15.00",
                   "-100.00 -15.00 0.00 0.00 0.00 0.00", "T1 15 T1 15", R::OneRate},
         // Nothing changed since it billed: the order's own codes, before one rate no code has
-        // (16 % on both gives 145.00 too, and 15 % on both 431.24, 9.19 and 58.50).
+        // (one rate on both gives each too: 16 % 145.00, 15 % 431.24 and 9.19, 17 % 58.50).
         SplitCase{"CarriageOnACodeOfItsOwn", "130.00", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
                   "100.00 20.00 10.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
         SplitCase{"ALeadWithItsCarriageAtNoTax", "145.00", "100.00", "T1", "T0", "25.00", "100.00", "20.00",
