@@ -62,12 +62,18 @@ const char* const kUnitPrices[] = {"10.00", "12.55", "19.99", "100.00"};
 // Prices whose VAT rounds one way apart and another together: 10.03 and 9.99 at 20 % are 2.01
 // and 2.00 apart, 4.00 together.
 const char* const kSteppedPrices[] = {"10.03", "9.99", "0.03", "12.55", "0.07", "19.99"};
-constexpr qint64 kMultiStock = 400;
-
 int steps()
 {
     const int asked = qEnvironmentVariableIntValue("ORVANTA_SEQUENCE_STEPS");
     return asked > 0 ? asked : 300;
+}
+
+// The cables in stock: enough for every order of a day billed in steps, each of which takes at
+// most 3 hand-overs of 3 items of 3 cables, however long the day.
+qint64 multiStock()
+{
+    const qint64 steppedOrders = std::max(8, steps() / 25);
+    return std::max<qint64>(400, steppedOrders * 3 * 3 * 3);
 }
 
 quint32 seed()
@@ -117,7 +123,7 @@ protected:
             rows.unit(units, {{"Barcode_No", QStringLiteral("U%1").arg(i)},
                               {"Sales_Price", kUnitPrices[i % std::size(kUnitPrices)]}});
         ASSERT_TRUE(counters::checkItemQty(t.db(), units).ok());
-        multi = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", kMultiStock}, {"Sales_Price", "2.50"},
+        multi = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", multiStock()}, {"Sales_Price", "2.50"},
                                 {"Model_Name", "CABLE"}});
         direct = rows.stockLine({{"Multi_Item", "TRUE"}, {"Direct", "TRUE"}, {"Location", "DIRECT"},
                                  {"Sales_Price", "7.00"}, {"Cost_Price", "4.00"}, {"Model_Name", "LEAD"},
@@ -772,11 +778,11 @@ protected:
             const qint64 onOrders = v[2].toLongLong(), sold = v[3].toLongLong();
             if (v[1].toLongLong() != onOrders)
                 faults << QStringLiteral("line %1: allocated %2, on orders %3").arg(line).arg(v[1].toLongLong()).arg(onOrders);
-            if (line == multi && v[0].toLongLong() != kMultiStock - onOrders - sold)
+            if (line == multi && v[0].toLongLong() != multiStock() - onOrders - sold)
                 faults << QStringLiteral("line %1: available %2, counted %3")
                               .arg(line)
                               .arg(v[0].toLongLong())
-                              .arg(kMultiStock - onOrders - sold);
+                              .arg(multiStock() - onOrders - sold);
         }
         for (qint64 invoice : numbers(QStringLiteral("SELECT Invoice_No FROM invoice i WHERE COALESCE(i.Despatch_No, 0) <> 0 "
                                                      "AND NOT EXISTS (SELECT 1 FROM despatch d WHERE d.Despatch_No = i.Despatch_No)")))
@@ -867,7 +873,8 @@ protected:
     // ---- an order billed in several steps, its pricing never changed
 
     enum class Item { Direct, Cables, Unit };
-    // Puts an item on the order at `price` (cables when no unit is left); false when refused.
+    // Puts an item on the order at `price` (cables when no unit is left); false when refused,
+    // the line's "Not enough available stock" among the refusals: nothing went on the order.
     bool putOn(qint64 order, Item kind, const char* price, int quantity)
     {
         if (kind == Item::Unit) {
@@ -891,10 +898,13 @@ protected:
         e.cost = inLocale("0.01");
         auto r = goodsin::addLineToOrder(t.db(), user, isDirect ? direct : multi, e, quantity, order, kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        if (r && isDirect) {
+        if (!r || r->outcome == goodsin::LineChange::NotEnough)
+            return false;
+        EXPECT_EQ(r->outcome, goodsin::LineChange::Done);
+        if (isDirect) {
             EXPECT_TRUE(sales::setItemSupplier(t.db(), user, order, r->unitId, kSupplier).ok());
         }
-        return r.ok();
+        return r->outcome == goodsin::LineChange::Done;
     }
     qint64 steppedOrder(const QString& customer)
     {

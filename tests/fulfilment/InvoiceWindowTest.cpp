@@ -432,6 +432,30 @@ TEST_F(InvoiceEmailTest, TheDocumentJustWrittenIsPreviewedAndAttachedToTheCustom
     EXPECT_TRUE(html.contains("ACME &amp; Co"));
 }
 
+// The Invoice No box takes typing; the document and its file name still carry the number of the
+// invoice whose lines and totals they show.
+TEST_F(InvoiceEmailTest, TheDocumentCarriesTheOpenInvoicesNumberWhateverTheBoxHolds)
+{
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    auto* number = child<QLineEdit>(w, QStringLiteral("txtInvoiceNo"));
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("778"));
+    ASSERT_EQ(number->text(), "778");
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(w, "cbtEmail");
+    ASSERT_FALSE(ui.asked.isEmpty());
+    EXPECT_TRUE(ui.asked[0].text.startsWith(QStringLiteral("Invoice_%1_").arg(s.invoiceNo))) << ui.asked[0].text.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromLatin1(f.readAll());
+    const QString label = QStringLiteral("<B>Invoice No :</B></FONT><FONT size=2>");
+    EXPECT_TRUE(html.contains(label + QString::number(s.invoiceNo) + QLatin1Char('<')));
+    EXPECT_FALSE(html.contains(label + QStringLiteral("778")));
+    EXPECT_EQ(number->text(), "778");
+}
+
 // A desktop with nothing that shows HTML: the preview says where the document is, and the
 // e-mail goes on.
 TEST_F(InvoiceEmailTest, APreviewNothingCanShowTellsWhereTheDocumentIs)

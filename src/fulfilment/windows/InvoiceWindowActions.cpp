@@ -224,12 +224,9 @@ std::optional<QString> InvoiceWindow::createEmail()
         return std::nullopt;
     }
     m_emailAddress = rows->customer.text(0, QStringLiteral("Email")).trimmed();
-    bool number = false;
-    const qint64 documentNo = m_txtInvoiceNo->text().trimmed().toLongLong(&number);
-    if (!number) {
-        reportError(kModule, procedure, 13, QStringLiteral("Type mismatch: the invoice number is not a number"), this);
-        return std::nullopt;
-    }
+    // The document carries the number of the invoice whose lines and totals it shows, whatever
+    // has been typed in the Invoice No box since the invoice was opened.
+    const qint64 documentNo = m_currentInvoiceNum;
     if (rows->lines.isEmpty()) {
         ui::message(this, QStringLiteral("No Items found for this Invoice!,"), ui::Buttons::Ok, ui::Icon::Exclamation);
         return std::nullopt;

@@ -130,7 +130,9 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
-// The same totals, worked out and not stored (an order's window showing it as loaded).
+// The same totals, worked out and not stored (an order's window showing it as loaded); for an
+// order handed over with no units left on it (despatched whole, supplied direct), the totals it
+// stores, which are the record of what it sold.
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
                                   const QVector<TotalsLine>& lines);
 
@@ -176,7 +178,8 @@ struct SaveInput {
 // Stores the header, the card data and the totals of the order, and the customer's notes, in one
 // transaction, whatever the order's status; its items and stock are not touched. The time of day
 // of the stored order date is kept. An empty surcharge percentage leaves the totals and both
-// surcharge columns as stored (nullopt totals). An order with an invoice keeps what its invoice
+// surcharge columns as stored (nullopt totals), and so does an order handed over with no units
+// left on it (its stored totals come back). An order with an invoice keeps what its invoice
 // stands on (the customer and the pricing: see keepsWhatIsBilled); a change to any of it refuses
 // the whole save with kInvoicedMessage, and every other change is saved. Customer notes typed
 // over notes saved elsewhere since the window read them (the customer's card, another order
