@@ -277,12 +277,12 @@ TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLe
     rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 4}, {"Model_Name", "KIT"}, {"Sales_Price", "80.00"}});
     rows.insert("bundle",
                 {{"DataName", "Bundle4"}, {"DataValue", QString::number(laptops)}, {"Misc", "DELL LATITUDE\t1"}});
-    auto order = [&] {
-        return rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "TESTER"}, {"Tax_Code", "T1"},
+    auto order = [&](const char* seller) {
+        return rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", seller}, {"Tax_Code", "T1"},
                                            {"CarrTax_Code", "T1"}, {"Payment_Type", "CASH"}});
     };
-    const qint64 mine = order();
-    const qint64 theirs = order();
+    const qint64 mine = order("TESTER");
+    const qint64 theirs = order("SELLER");
     navigator.showSalesOrder(mine);
     ctx.pick.singleItemMode = true;
     open(false);
