@@ -111,8 +111,9 @@ protected:
     // The multi-item line's whole quantity put on a new order from the stock-line window.
     void sellByQuantity(qint64 line, const QString& quantity)
     {
-        navigator.showSalesOrder(rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}, {"Sales_Person", "ANN"},
-                                                             {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}}));
+        navigator.showSalesOrder(rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"},
+                                                             {"Sales_Person", "ANN"}, {"Tax_Code", "T1"},
+                                                             {"CarrTax_Code", "T1"}}));
         ctx.pick.singleItemMode = true;
         navigator.openStockLine(line);
         QWidget* w = windows.find(kStockLineWindowName);
