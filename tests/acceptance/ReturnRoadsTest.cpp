@@ -647,7 +647,30 @@ INSTANTIATE_TEST_SUITE_P(
              {scan(1, U::Laptop, 0, "DEAD"), deleted(1), scan(2, U::Laptop), credit(2, kLaptopAlone),
               toStock(2, U::Laptop)},
              {0, 5, kNotSold},
-             "-59.94", "1/0/0", "20/0/0"}),
+             "-59.94", "1/0/0", "20/0/0"},
+        // Found dead, sent back on the return's despatch without a credit; sent back again later
+        // with nothing wrong, it goes back into stock as it was sold, from every window that puts
+        // it back, and faulty only when Return as Faulty says so.
+        Road{"DeadLaptopDespatchedBackThenReturnedGoodFromTheCreditNote",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), credit(2, kLaptopAlone), toStock(2, U::Laptop)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"DeadLaptopDespatchedBackThenReturnedGoodAndRestocked",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), restocked(2, U::Laptop), credit(2, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"DeadLaptopDespatchedBackThenReturnedGoodToTheSupplier",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), toSupplier(2, U::Laptop), credit(2, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"DeadLaptopDespatchedBackThenReturnedAsFaulty",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), credit(2, kLaptopAlone), asFaulty(2, U::Laptop)},
+             {0, 5, kNotSold},
+             "-59.94", "0/0/1", "20/0/0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
