@@ -20,19 +20,16 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
+#include "support/FaultBox.h"
 #include "support/LocaleText.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDialog>
 #include <QMap>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
 #include <vector>
 
 namespace {
@@ -204,23 +201,6 @@ protected:
     }
 
     // ---- the return record
-
-    // The fault box, when it comes up, gets `fault` typed and OK.
-    static void answerFault(const QString& fault)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, fault] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("frmFault"))
-                return;
-            timer->stop();
-            timer->deleteLater();
-            box->findChild<QPlainTextEdit*>(QStringLiteral("txtFaultReport"))->setPlainText(fault);
-            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
-        });
-        timer->start();
-    }
 
     // The record of the road's return `ret`: a new one from the returns list the first time, else
     // opened from the list's Pending tab.
