@@ -11,37 +11,17 @@
 #include "support/PdfText.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
+#include "support/FaultBox.h"
 
-#include <QApplication>
 #include <QAction>
-#include <QDialog>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
 
 namespace {
 
 class ReturnAndCreditRoad : public RoadFixture {
 protected:
-    // The fault box, when it comes up, gets `fault` typed and OK.
-    static void answerFault(const QString& fault)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, fault] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("frmFault"))
-                return;
-            timer->stop();
-            timer->deleteLater();
-            box->findChild<QPlainTextEdit*>(QStringLiteral("txtFaultReport"))->setPlainText(fault);
-            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
-        });
-        timer->start();
-    }
-
     // A unit scanned onto the open return record, with its fault.
     void scanOntoReturn(QWidget* record, const QString& barcode, const QString& fault)
     {

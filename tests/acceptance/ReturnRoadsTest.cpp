@@ -1,11 +1,13 @@
 // What a customer can send back, and what each credit gives back, on every road a returned unit
 // takes through the program's windows: the returned-unit window's outcomes (repaired and kept,
 // repaired and restocked, sent back with and without a despatch note, sent to the supplier), the
-// credit, the credit note's Return to Stock and Return as Faulty, a restocked unit re-priced on
-// its card and sold again, and at the end of every road a second return of what the customer
-// holds. Each road is checked against a count kept by hand: what the customer holds, what each
-// credit gave back (net, VAT, and each line's price and cost), the customer's balance and the
-// stock lines' counters, which must also equal a recount after every step.
+// credit, the credit note's Return to Stock and Return as Faulty, the returns list's Delete, a
+// restocked unit re-priced on its card and sold again, each with or without a fault typed when the
+// unit was scanned, and at the end of every road a second return of what the customer holds. Each
+// road is checked against a count kept by hand: what the customer holds, what each credit gave back
+// (net, VAT, and each line's price and cost), the customer's balance and the stock lines' counters,
+// which must also equal a recount after every step. Whether what comes back counts as faulty is its
+// own return's to say: a fault typed on it, or Return as Faulty.
 //
 // Order A sells O'Brien the laptop LAP-0001 at 249.99 (it cost 120.00) and 5 of the 25 cables at
 // 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed.
@@ -18,19 +20,16 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
+#include "support/FaultBox.h"
 #include "support/LocaleText.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QDialog>
 #include <QMap>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QTimer>
 #include <vector>
 
 namespace {
@@ -44,7 +43,8 @@ const char* const kNotSold = "This Unit was not found in the Sold items database
 enum class Unit { Laptop, Cables };
 
 enum class Do {
-    Scan,              // onto the road's return `ret` (a new return record for its first unit)
+    Scan,              // onto the road's return `ret` (a new return record for its first unit), with
+                       // the fault typed in `text` when there is one
     Outcome,           // a button of the returned-unit window
     SendBack,          // Despatch to Customer, with or without a despatch note
     DespatchGoes,      // the return's despatch picked and completed in the despatch windows
@@ -52,6 +52,7 @@ enum class Do {
     Credit,            // the return record's Credit, no carriage
     ToStock,           // the credit note's Return to Stock
     AsFaulty,          // the credit note's Return as Faulty
+    Delete,            // the returns list's Delete of the return
     Reprice,           // the unit card's new sale price for the laptop
     SellAgain,         // order B: the laptop sold again, on account, and despatched
 };
@@ -91,6 +92,7 @@ Step credit(int ret, const char* gives)
 }
 Step toStock(int ret, Unit u) { return {Do::ToStock, ret, u}; }
 Step asFaulty(int ret, Unit u) { return {Do::AsFaulty, ret, u}; }
+Step deleted(int ret) { return {Do::Delete, ret}; }
 Step repriced(const char* price) { return {Do::Reprice, 0, Unit::Laptop, 0, price}; }
 Step soldAgain() { return {Do::SellAgain}; }
 
@@ -116,6 +118,8 @@ protected:
     Stocked stock;
     QString cableCode;             // the barcode of the customer's order line of cables
     QMap<int, qint64> returnNo;    // the road's return -> its number
+    qint64 orderA = 0;
+    QString asSold;                // order A's sold rows as the sale left them
 
     QString barcode(Unit u) const { return u == Unit::Laptop ? kLaptop : cableCode; }
     QString token(const QString& code) const { return code == kLaptop ? QStringLiteral("L") : QStringLiteral("C"); }
@@ -167,10 +171,28 @@ protected:
         stock = stockUp(1);
         ASSERT_GT(stock.laptops, 0);
         ASSERT_GT(stock.cables, 0);
-        ASSERT_GT(sellOnAccount(true), 0);
+        orderA = sellOnAccount(true);
+        ASSERT_GT(orderA, 0);
         ASSERT_FALSE(cableCode.isEmpty());
         ASSERT_EQ(balance(), "-359.93");
         ASSERT_EQ(integrityFaults(), QStringList());
+        asSold = soldRows();
+    }
+
+    // Order A's sold rows: each unit's condition, fault report and the return it is on.
+    QString soldRows()
+    {
+        auto rows = db().selectRaw(QStringLiteral("SELECT Barcode_No, Condition, Fault_Report, Return_No FROM released_items "
+                                                  "WHERE Sales_Order_No = ? ORDER BY Barcode_No"),
+                                   {orderA});
+        if (!rows.ok())
+            return rows.error().description;
+        QStringList out;
+        for (const auto& r : rows->rows)
+            out << QStringLiteral("%1 %2 '%3' %4")
+                       .arg(token(r[0].toString()), r[1].toString(), r[2].toString(),
+                            r[3].isNull() ? QStringLiteral("-") : r[3].toString());
+        return out.join(QLatin1String("; "));
     }
 
     QString balance()
@@ -179,23 +201,6 @@ protected:
     }
 
     // ---- the return record
-
-    // The fault box, when it comes up, gets `fault` typed and OK.
-    static void answerFault(const QString& fault)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, fault] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("frmFault"))
-                return;
-            timer->stop();
-            timer->deleteLater();
-            box->findChild<QPlainTextEdit*>(QStringLiteral("txtFaultReport"))->setPlainText(fault);
-            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
-        });
-        timer->start();
-    }
 
     // The record of the road's return `ret`: a new one from the returns list the first time, else
     // opened from the list's Pending tab.
@@ -384,6 +389,30 @@ protected:
         windows().unloadAll();
     }
 
+    // The returns list's Delete of the return, confirmed: the sold rows are as the sale left them.
+    void deleteReturn(const Step& s)
+    {
+        windows().unloadForm(kReturnRecordName);
+        toolbar(QStringLiteral("Returns"));
+        QWidget* list = windows().find(kReturnsListName);
+        ASSERT_NE(list, nullptr);
+        child<QTabBar>(list, "returnsTab")->setCurrentIndex(0);
+        auto* grid = child<DataGrid>(list, "returnsListGrd");
+        int row = -1;
+        for (int r = 0; r < grid->rows()->rowCount(); ++r)
+            if (grid->rows()->value(r, QStringLiteral("Return_No")).toLongLong() == returnNo.value(s.ret))
+                row = r;
+        ASSERT_GE(row, 0);
+        grid->selectRowIndex(row);
+        ui.clear();
+        ui.answer(ui::Answer::Yes);
+        click(list, "cbtDelete");
+        windows().unloadForm(kReturnsListName);
+        EXPECT_EQ(number("SELECT COUNT(*) FROM return_s WHERE Return_No = ?", {returnNo.value(s.ret)}), 0)
+            << ui.messages().join('\n').toStdString();
+        EXPECT_EQ(soldRows(), asSold) << "the return's marks go with it";
+    }
+
     // The unit card: Unlock, the new sale price, Update.
     void reprice(const Step& s)
     {
@@ -404,7 +433,9 @@ protected:
         const QString unit = s.unit == Unit::Laptop ? QStringLiteral("the laptop") : QStringLiteral("the cables");
         const QString ret = QStringLiteral("return %1").arg(s.ret);
         switch (s.what) {
-        case Do::Scan: return QStringLiteral("%1 scanned onto %2").arg(unit, ret);
+        case Do::Scan:
+            return QStringLiteral("%1 scanned onto %2%3")
+                .arg(unit, ret, s.text ? QStringLiteral(", fault ") + QLatin1String(s.text) : QString());
         case Do::Outcome: return QStringLiteral("%1 of %2 on %3").arg(QLatin1String(s.text), unit, ret);
         case Do::SendBack:
             return QStringLiteral("%1 of %2 sent back with%3 a despatch note").arg(unit, ret, s.note ? "" : "out");
@@ -413,6 +444,7 @@ protected:
         case Do::Credit: return ret + QStringLiteral(" credited");
         case Do::ToStock: return QStringLiteral("%1 of %2 returned to stock").arg(unit, ret);
         case Do::AsFaulty: return QStringLiteral("%1 of %2 returned as faulty").arg(unit, ret);
+        case Do::Delete: return ret + QStringLiteral(" deleted");
         case Do::Reprice: return QStringLiteral("the laptop re-priced at %1").arg(QLatin1String(s.text));
         case Do::SellAgain: return QStringLiteral("the laptop sold again");
         }
@@ -430,6 +462,7 @@ protected:
         case Do::Credit: creditIt(s); break;
         case Do::ToStock: fromCreditNote(s, "mnuReturnStock"); break;
         case Do::AsFaulty: fromCreditNote(s, "mnuFaultyStock"); break;
+        case Do::Delete: deleteReturn(s); break;
         case Do::Reprice: reprice(s); break;
         case Do::SellAgain: EXPECT_GT(sellOnAccount(false), 0); break;
         }
@@ -477,6 +510,11 @@ const char* const kLaptopAndTwoCables = "net 269.97, VAT 53.99; L 249.99 120.00 
 const char* const kLaptopAlone = "net 249.99, VAT 50.00; L 249.99 120.00 x1";
 // Order B: the laptop sold again at 199.99, 40.00 VAT, 239.99 owed.
 const char* const kLaptopOfOrderB = "net 199.99, VAT 40.00; L 199.99 120.00 x1";
+// Cables alone: 2 (19.98 x 20 % = 4.00 VAT), the other 3 after them (20 % of the 5 is 9.99, less
+// the 4.00 given back), and all 5 at once.
+const char* const kTwoCables = "net 19.98, VAT 4.00; C 9.99 4.50 x2";
+const char* const kTheOtherThreeCables = "net 29.97, VAT 5.99; C 9.99 4.50 x3";
+const char* const kFiveCables = "net 49.95, VAT 9.99; C 9.99 4.50 x5";
 
 using U = Unit;
 
@@ -547,7 +585,72 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"SentToTheSupplierAndSoldAgainBeforeTheCredit",
              {scan(1, U::Laptop), toSupplier(1, U::Laptop), repriced("199.99"), soldAgain(), credit(1, kLaptopAlone)},
              {1, 5},
-             "-299.93", "0/0/0", "20/0/0"}),
+             "-299.93", "0/0/0", "20/0/0"},
+        // Two cables come back frayed and go to the faulty count; the three good ones after them
+        // are available again, whichever window puts them back. -359.93 + 23.98 + 35.96.
+        Road{"FrayedCablesFromTheCreditNoteThenTheGoodRest",
+             {scan(1, U::Cables, 2, "FRAYED"), credit(1, kTwoCables), toStock(1, U::Cables), scan(2, U::Cables, 3),
+              credit(2, kTheOtherThreeCables), toStock(2, U::Cables)},
+             {1, 0},
+             "-299.99", "0/0/0", "23/0/2"},
+        Road{"FrayedCablesFromTheCreditNoteThenTheGoodRestRestocked",
+             {scan(1, U::Cables, 2, "FRAYED"), credit(1, kTwoCables), toStock(1, U::Cables), scan(2, U::Cables, 3),
+              restocked(2, U::Cables), credit(2, kTheOtherThreeCables)},
+             {1, 0},
+             "-299.99", "0/0/0", "23/0/2"},
+        Road{"FrayedCablesRestockedThenTheGoodRestFromTheCreditNote",
+             {scan(1, U::Cables, 2, "FRAYED"), restocked(1, U::Cables), credit(1, kTwoCables), scan(2, U::Cables, 3),
+              credit(2, kTheOtherThreeCables), toStock(2, U::Cables)},
+             {1, 0},
+             "-299.99", "0/0/0", "23/0/2"},
+        Road{"GoodCablesReturnedAsFaultyThenTheGoodRest",
+             {scan(1, U::Cables, 2), credit(1, kTwoCables), asFaulty(1, U::Cables), scan(2, U::Cables, 3),
+              credit(2, kTheOtherThreeCables), toStock(2, U::Cables)},
+             {1, 0},
+             "-299.99", "0/0/0", "23/0/2"},
+        // A return booked with a fault and deleted leaves nothing behind: all 5 come back good.
+        Road{"FrayedReturnDeletedThenAllTheCablesGood",
+             {scan(1, U::Cables, 5, "FRAYED"), deleted(1), scan(2, U::Cables, 5), credit(2, kFiveCables),
+              toStock(2, U::Cables)},
+             {1, 0},
+             "-299.99", "0/0/0", "25/0/0"},
+        // The laptop found dead goes to the faulty count from either window. -359.93 + 299.99.
+        Road{"DeadLaptopFromTheCreditNote",
+             {scan(1, U::Laptop, 0, "DEAD"), credit(1, kLaptopAlone), toStock(1, U::Laptop)},
+             {0, 5, kNotSold},
+             "-59.94", "0/0/1", "20/0/0"},
+        Road{"DeadLaptopRestocked",
+             {scan(1, U::Laptop, 0, "DEAD"), restocked(1, U::Laptop), credit(1, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "0/0/1", "20/0/0"},
+        Road{"DeadLaptopsReturnDeletedThenItComesBackGood",
+             {scan(1, U::Laptop, 0, "DEAD"), deleted(1), scan(2, U::Laptop), credit(2, kLaptopAlone),
+              toStock(2, U::Laptop)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        // Found dead, sent back on the return's despatch without a credit; sent back again later
+        // with nothing wrong, it goes back into stock as it was sold, from every window that puts
+        // it back, and faulty only when Return as Faulty says so.
+        Road{"DeadLaptopDespatchedBackThenReturnedGoodFromTheCreditNote",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), credit(2, kLaptopAlone), toStock(2, U::Laptop)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"DeadLaptopDespatchedBackThenReturnedGoodAndRestocked",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), restocked(2, U::Laptop), credit(2, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"DeadLaptopDespatchedBackThenReturnedGoodToTheSupplier",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), toSupplier(2, U::Laptop), credit(2, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"DeadLaptopDespatchedBackThenReturnedAsFaulty",
+             {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), credit(2, kLaptopAlone), asFaulty(2, U::Laptop)},
+             {0, 5, kNotSold},
+             "-59.94", "0/0/1", "20/0/0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,22 +6,19 @@
 // returned-unit window's Repair and Restock, the returns list's Delete. After each return the
 // line's counters are what the returns recorded.
 #include "returns/ReturnRows.h"
+#include "returns/ReturnWindowsFixture.h"
 #include "returns/windows/CreditNoteWindow.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "returns/windows/ReturnsListWindow.h"
-#include "support/AppFixture.h"
+#include "support/FaultBox.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCoreApplication>
-#include <QDialog>
 #include <QMenu>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,7 +39,7 @@ struct FaultCase {
     QVector<Return> returns;
 };
 
-class FaultOfItsOwnReturn : public AppFixture, public ::testing::WithParamInterface<FaultCase> {
+class FaultOfItsOwnReturn : public ReturnWindowsFixture, public ::testing::WithParamInterface<FaultCase> {
 protected:
     ReturnRows r{rows};
     qint64 line = 0;
@@ -50,11 +47,7 @@ protected:
 
     void SetUp() override
     {
-        AppFixture::SetUp();
-        registerReturnWindows(ctx);
-        ctx.session.currentUser = QStringLiteral("BOSS");
-        ctx.session.adminUser = true;
-        ctx.session.heldRights = int(Right::Returns) | int(Right::Credits);
+        ReturnWindowsFixture::SetUp();
         rows.contact("C1");
         rows.setting("Tax_Code", "T1", "20");
         ASSERT_TRUE(cache.getContacts());
@@ -70,20 +63,6 @@ protected:
             line = rows.valueOf("released_items", "id", sold, "Batch_Code").toLongLong();
         }
     }
-    void TearDown() override
-    {
-        windows.unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    template <class T = QWidget>
-    T* child(QWidget* in, const char* name)
-    {
-        T* c = in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    void press(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
     QString told() const { return ui.messages().join(QLatin1Char('\n')); }
     qint64 countWhere(const char* table, const char* column, qint64 value)
     {
@@ -91,23 +70,6 @@ protected:
                             {value})
             ->rows[0][0]
             .toLongLong();
-    }
-
-    // The fault box, when it comes up, gets `fault` typed and OK.
-    static void answerFault(const QString& fault)
-    {
-        auto* timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, fault] {
-            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!box || box->objectName() != QLatin1String("frmFault"))
-                return;
-            timer->stop();
-            timer->deleteLater();
-            box->findChild<QPlainTextEdit*>(QStringLiteral("txtFaultReport"))->setPlainText(fault);
-            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
-        });
-        timer->start();
     }
 
     // A new return record with the unit scanned onto it; its number.

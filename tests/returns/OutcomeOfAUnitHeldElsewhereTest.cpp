@@ -5,6 +5,7 @@
 // written; back in stock with nothing holding it, the outcome does what it does to any unit of
 // the return in stock.
 #include "returns/ReturnRows.h"
+#include "returns/ReturnWindowsFixture.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/windows/ReturnWindows.h"
 #include "returns/windows/ReturnedUnitWindow.h"
@@ -14,7 +15,6 @@
 #include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
-#include "support/AppFixture.h"
 #include "support/SecondWorkstation.h"
 
 #include <QCoreApplication>
@@ -50,7 +50,7 @@ struct HeldBy {
     const char* refusal;  // what the user is told, {order} and {despatch} filled in
 };
 
-class UnitHeldElsewhere : public AppFixture, public ::testing::WithParamInterface<std::tuple<OutcomeOf, HeldBy>> {
+class UnitHeldElsewhere : public ReturnWindowsFixture, public ::testing::WithParamInterface<std::tuple<OutcomeOf, HeldBy>> {
 protected:
     PickingNavigator nav{ctx};
     ReturnRows r{rows};
@@ -62,13 +62,10 @@ protected:
 
     void SetUp() override
     {
-        AppFixture::SetUp();
+        ReturnWindowsFixture::SetUp();
         ctx.navigator = &nav;
-        registerReturnWindows(ctx);
         registerStockWindows(ctx);
-        ctx.session.currentUser = QStringLiteral("BOSS");
-        ctx.session.adminUser = true;
-        ctx.session.heldRights = int(Right::Returns) | int(Right::Credits) | int(Right::Stock) | int(Right::Sales);
+        ctx.session.heldRights |= int(Right::Stock) | int(Right::Sales);
         rows.contact("C1");
         rows.contact("C2");
         sale = r.sale("C1");
@@ -81,20 +78,6 @@ protected:
         auto booked = returns::bookUnit(t.db(), booking);
         ASSERT_TRUE(booked.ok() && booked->ok()) << (booked ? int(booked->refusal) : -1);
     }
-    void TearDown() override
-    {
-        windows.unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    template <class T = QWidget>
-    T* child(QWidget* in, const char* name)
-    {
-        T* c = in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
-    void press(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
     UnitCard* card(bool released)
     {
         EXPECT_TRUE(ctx.navigator->openUnitCard(kUnit, released).ok());

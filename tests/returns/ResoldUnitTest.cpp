@@ -5,6 +5,7 @@
 // those of the sale in question, and a unit bought back meanwhile is left alone.
 #include "fulfilment/windows/DespatchWindows.h"
 #include "returns/ReturnRows.h"
+#include "returns/ReturnWindowsFixture.h"
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
@@ -16,7 +17,6 @@
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
 #include "support/SecondWorkstation.h"
-#include "support/AppFixture.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
@@ -310,7 +310,7 @@ TEST_F(ResoldUnit, ARepairedUnitIsRestockedFromItsOwnSale)
 
 // The state the rules above leave before B's unit comes back: A's sale credited, B's return
 // booked and, for the credit note, credited.
-class ResoldUnitWindows : public AppFixture {
+class ResoldUnitWindows : public ReturnWindowsFixture {
 protected:
     qint64 line = 0;
     qint64 retA = 0, retB = 0;
@@ -318,11 +318,7 @@ protected:
 
     void SetUp() override
     {
-        AppFixture::SetUp();
-        registerReturnWindows(ctx);
-        ctx.session.currentUser = QStringLiteral("BOSS");
-        ctx.session.adminUser = true;
-        ctx.session.heldRights = int(Right::Returns) | int(Right::Credits);
+        ReturnWindowsFixture::SetUp();
         rows.contact("CA");
         rows.contact("CB");
         line = rows.stockLine();
@@ -338,18 +334,6 @@ protected:
         for (qint64 ret : {retA, retB})
             rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", kBarcode}, {"Quantity", 1},
                                            {"Cost_Of_Time", "0"}, {"Cost_Of_Parts", "0"}});
-    }
-    void TearDown() override
-    {
-        windows.unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    template <class T = QWidget>
-    T* child(QWidget* in, const char* name)
-    {
-        T* c = in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
 };
 

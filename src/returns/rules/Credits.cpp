@@ -71,8 +71,8 @@ const NamedQuery SoldRowOfReturn{"ReleasedItemCheckCmd", "credit item",
                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
                                  "WHERE Barcode_No = ? AND (Sales_Order_No = ? OR (Return_No = ? AND "
                                  "(Sales_Order_No IS NULL OR ? = 0))) ORDER BY id DESC LIMIT 1{FOR_UPDATE}"};
-const NamedQuery ReleasedMarkFaulty{"ReleasedItemCheckCmd", "faulty",
-                                    "UPDATE released_items SET Condition = 'FAULTY' WHERE id = ?"};
+const NamedQuery ReleasedConditionBack{"ReleasedItemCheckCmd", "condition back",
+                                       "UPDATE released_items SET Condition = ? WHERE id = ?"};
 
 bool isStatus(const QVariant& v, const char* status)
 {
@@ -428,12 +428,15 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         bool faulty = returnedFaulty;
 
         if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
-            // The unit goes into stock with its condition, and its line counts it by that: a unit
-            // sold as FAULTY stays so, and the window says it went back as faulty.
-            faulty = faulty || found->text(0, QStringLiteral("Condition")).trimmed() == QLatin1String("FAULTY");
-            if (returnedFaulty)
-                if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
-                    return n.error();
+            // The unit goes into stock with the condition it comes back in, and its line counts it
+            // by that: a unit sold as FAULTY stays so, and the window says it went back as faulty.
+            auto condition = returns::conditionGoingBack(db, salesOrderNo, barcode,
+                                                         found->value(0, QStringLiteral("Condition")), returnedFaulty);
+            if (!condition)
+                return condition.error();
+            faulty = returns::isFaultyCondition(*condition);
+            if (auto n = db.exec(ReleasedConditionBack, {*condition, id}); !n)
+                return n.error();
             if (auto n = db.exec(q::ReleasedMarkInStock, {id}); !n)
                 return n.error();
             const movements::Outcome moved = movements::returnItem(db, id);

@@ -10,6 +10,12 @@ const NamedQuery ReturnedRecordOf{"RetItemsCmd", "record",
                                   "SELECT id, Status, Quantity, Fault_Report FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
                                   "ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_items SET Status = ? WHERE id = ?"};
+// What each faulty booking of the sale's returns replaced on the unit, the latest first. A booking
+// that marked nothing keeps Fault_Report_Before Null.
+const NamedQuery ConditionsBeforeMarks{"ReturnedItemsCmd", "conditions before the faulty marks",
+                                       "SELECT ri.Condition_Before FROM returned_items ri JOIN return_s r "
+                                       "ON r.Return_No = ri.Return_No WHERE ri.Barcode_No = ? AND r.Sales_Order_No = ? "
+                                       "AND ri.Fault_Report_Before IS NOT NULL ORDER BY ri.id DESC"};
 
 }  // namespace
 
@@ -32,6 +38,28 @@ Result<std::optional<ReturnedRecord>> holdReturnedRecord(Database& db, qint64 re
 // The booking stores the unit's report with the fault after it only when a fault was typed, and
 // an empty text otherwise.
 bool faultReported(const QVariant& returnedFaultReport) { return !text::str(returnedFaultReport).isEmpty(); }
+
+Result<QVariant> conditionGoingBack(Database& db, qint64 salesOrderNo, const QString& barcode,
+                                    const QVariant& rowCondition, bool returnedFaulty)
+{
+    if (returnedFaulty)
+        return QVariant(QStringLiteral("FAULTY"));
+    if (!isFaultyCondition(rowCondition) || salesOrderNo <= 0)
+        return rowCondition;
+    auto before = db.select(ConditionsBeforeMarks, {barcode.trimmed(), salesOrderNo});
+    if (!before)
+        return before.error();
+    // A mark that found the unit FAULTY already replaced an earlier mark's, or the sale's own.
+    for (const auto& row : before->rows)
+        if (!isFaultyCondition(row[0]))
+            return row[0];
+    return rowCondition;
+}
+
+bool isFaultyCondition(const QVariant& condition)
+{
+    return text::str(condition).trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
+}
 
 bool isBackFromCustomer(const QString& status)
 {

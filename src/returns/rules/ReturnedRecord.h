@@ -33,6 +33,20 @@ Result<std::optional<ReturnedRecord>> holdReturnedRecord(Database& db, qint64 re
 // Whether the return's row of a unit, by its Fault_Report, says a fault was typed at its booking.
 bool faultReported(const QVariant& returnedFaultReport);
 
+// The condition a single unit goes back into stock with from a return of the sale
+// `salesOrderNo`, its row showing `rowCondition` now: FAULTY when `returnedFaulty` (its own return
+// found a fault, or it goes back as faulty by command); else the condition its sale, or a repair
+// since, left it in. A FAULTY that a faulty booking of an earlier return of the sale wrote is not
+// the unit's once the customer has had it back: what that mark replaced, as the return's own row
+// kept it, is taken instead, back through each earlier mark that found it FAULTY already. A unit
+// sold as FAULTY stays so, and so does one whose mark no row kept (a return booked before the
+// rows kept it). Runs inside the caller's transaction, which holds the unit's row.
+Result<QVariant> conditionGoingBack(Database& db, qint64 salesOrderNo, const QString& barcode,
+                                    const QVariant& rowCondition, bool returnedFaulty);
+
+// Whether a unit's condition counts it as faulty on its line.
+bool isFaultyCondition(const QVariant& condition);
+
 // Whether `status` says the unit is back in our hands already (restocked, or at the supplier).
 bool isBackFromCustomer(const QString& status);
 

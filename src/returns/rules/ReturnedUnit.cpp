@@ -43,20 +43,20 @@ const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
 // a unit bought back since, which is not the return's.
 #define ORV_OF_THE_RETURNS_SALE "(Sales_Order_No = ? OR Sales_Order_No IS NULL OR ? = 0)"
 const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "unit of the return",
-                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
-                                  "WHERE Barcode_No = ? AND " ORV_OF_THE_RETURNS_SALE " AND (Return_No = ? OR "
-                                  "(Return_No IS NULL AND Sales_Order_No = ? AND ? <> 0)) "
+                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Condition "
+                                  "FROM released_items WHERE Barcode_No = ? AND " ORV_OF_THE_RETURNS_SALE " AND "
+                                  "(Return_No = ? OR (Return_No IS NULL AND Sales_Order_No = ? AND ? <> 0)) "
                                   "ORDER BY CASE WHEN Return_No = ? THEN 0 ELSE 1 END, id DESC LIMIT 1{FOR_UPDATE}"};
 // In stock it is the return's unit only while nothing else holds it: an order it has been added
 // to since, or a despatch it waits on, has it now.
 const NamedQuery StockUnit{"StockItemCheckCmd", "returned unit",
-                           "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated, "
-                           "Sales_Order_No, Despatch_No FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"
+                           "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Condition, Status, "
+                           "Allocated, Sales_Order_No, Despatch_No FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"
                            "{FOR_UPDATE}"};
 const NamedQuery ReleasedUnit{"ReleasedItemCheckCmd", "returned unit",
-                              "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
-                              "WHERE Barcode_No = ? AND " ORV_OF_THE_RETURNS_SALE " AND (Return_No = ? OR "
-                              "Return_No IS NULL) ORDER BY CASE WHEN Return_No = ? THEN 0 WHEN Sales_Order_No = ? "
+                              "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Condition "
+                              "FROM released_items WHERE Barcode_No = ? AND " ORV_OF_THE_RETURNS_SALE " AND "
+                              "(Return_No = ? OR Return_No IS NULL) ORDER BY CASE WHEN Return_No = ? THEN 0 WHEN Sales_Order_No = ? "
                               "THEN 1 ELSE 2 END, id DESC LIMIT 1{FOR_UPDATE}"};
 #undef ORV_OF_THE_RETURNS_SALE
 // Where the unit went when none of the above is the return's: sold on another order since.
@@ -72,11 +72,12 @@ const NamedQuery ReleasedRepaired{"ReleasedItemCheckCmd", "repaired",
                                   "Return_No = NULL WHERE id = ?"};
 const NamedQuery StockBackIn{"StockItemCheckCmd", "back in stock",
                              "UPDATE stock_items SET Status = 'In Stock', Allocated = 'FALSE', Fault_Report = ?, "
-                             "Location = ?, Sales_Order_No = NULL, Despatch_No = NULL, Invoice_No = NULL, Return_No = ? "
-                             "WHERE id = ?"};
+                             "Location = ?, Condition = ?, Sales_Order_No = NULL, Despatch_No = NULL, Invoice_No = NULL, "
+                             "Return_No = ? WHERE id = ?"};
 const NamedQuery ReleasedBackIn{"ReleasedItemCheckCmd", "back in stock",
                                 "UPDATE released_items SET Status = 'In Stock', Fault_Report = ?, Location = ?, "
-                                "Sales_Order_No = NULL, Despatch_No = NULL, Invoice_No = NULL, Return_No = ? WHERE id = ?"};
+                                "Condition = ?, Sales_Order_No = NULL, Despatch_No = NULL, Invoice_No = NULL, "
+                                "Return_No = ? WHERE id = ?"};
 const NamedQuery StockSentBack{"StockItemCheckCmd", "sent back",
                                "UPDATE stock_items SET Location = ?, Fault_Report = ?, Status = ?, Allocated = ?, "
                                "Despatch_No = ? WHERE id = ?"};
@@ -123,6 +124,7 @@ struct UnitRow {
     qint64 quantity = 1;
     QVariant report;
     QVariant location;
+    QVariant condition;
     QVariant status;
     QVariant allocated;
 };
@@ -198,6 +200,7 @@ Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& o
         u.quantity = text::num(q);
     u.report = found->value(0, QStringLiteral("Fault_Report"));
     u.location = found->value(0, QStringLiteral("Location"));
+    u.condition = found->value(0, QStringLiteral("Condition"));
     if (u.where == UnitRow::Where::Stock) {
         u.status = found->value(0, QStringLiteral("Status"));
         u.allocated = found->value(0, QStringLiteral("Allocated"));
@@ -234,6 +237,13 @@ struct Context {
     qint64 salesOrderNo = 0;  // the return's sale
 
     Result<UnitRow> unit() { return findUnit(db, request.barcode.trimmed(), {request.returnNo, salesOrderNo}); }
+    // Whether this return found a fault when the unit was booked onto it.
+    bool faultReported() const { return returns::faultReported(returned.value(0, QStringLiteral("Fault_Report"))); }
+    // The condition the single unit `u` goes back into stock with from this return.
+    Result<QVariant> conditionBack(const UnitRow& u)
+    {
+        return conditionGoingBack(db, salesOrderNo, request.barcode, u.condition, faultReported());
+    }
     // How many the return took back: of an order line of a multi-item line, part of it.
     qint64 quantityReturned() const
     {
@@ -327,12 +337,16 @@ Status restocked(Context& c)
         // It comes back as faulty when this return found a fault, as a single unit keeps the
         // FAULTY its booking gave it.
         const qint64 soldRow = u->where == UnitRow::Where::Released ? u->id : 0;
-        const bool faulty = faultReported(c.returned.value(0, QStringLiteral("Fault_Report")));
-        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), faulty, soldRow, c.request.returnNo); !s)
+        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), c.faultReported(), soldRow,
+                                      c.request.returnNo);
+            !s)
             return s;
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));
-        const QVariantList values{report, u->location, c.request.returnNo, u->id};
+        auto condition = c.conditionBack(*u);
+        if (!condition)
+            return condition.error();
+        const QVariantList values{report, u->location, *condition, c.request.returnNo, u->id};
         if (auto s = c.db.exec(u->where == UnitRow::Where::Stock ? StockBackIn : ReleasedBackIn, values); !s)
             return s.error();
         if (u->where == UnitRow::Where::Released)
@@ -374,7 +388,15 @@ Status toSupplier(Context& c)
                                  : QStringLiteral("- Returned to Supplier under Warranty"));
     if (!inStock && u->multiItem && c.quantityReturned() < u->quantity)
         return partOfLineToSupplier(c, *u, report);
-    const QVariantList values{report, QStringLiteral("SUPPLIER"), c.request.returnNo, u->id};
+    // A whole order line keeps the condition it was sold with: its line counts it by quantity.
+    QVariant condition = u->condition;
+    if (!u->multiItem) {
+        auto back = c.conditionBack(*u);
+        if (!back)
+            return back.error();
+        condition = *back;
+    }
+    const QVariantList values{report, QStringLiteral("SUPPLIER"), condition, c.request.returnNo, u->id};
     if (auto s = c.db.exec(inStock ? StockBackIn : ReleasedBackIn, values); !s)
         return s.error();
     if (!inStock)

@@ -9,15 +9,16 @@
 struct Session;
 
 // One unit booked onto a return: its repair log, and what becomes of it. Each outcome is one
-// transaction that locks the return first, and is recorded once: a unit whose outcome is
-// recorded is refused another (a repaired unit may still be restocked, sent to the supplier or
-// sent back). A unit that comes back into stock is 'In Stock', unallocated, off its order,
-// despatch and invoice, keeps the return's number, and its line is recounted. Of an order line of
-// a multi-item line only the quantity returned comes back (restocked, as faulty when the return
-// found a fault, or a stock row of its own at SUPPLIER); the sold line keeps the sale and is no
-// longer the return's. The outcome recorded on
-// the return's row of the unit (ReturnedRecord.h) keeps the credit note's stock actions from
-// putting it back a second time, or putting back what the customer has.
+// transaction that locks the return first, and is recorded once: a unit whose outcome is recorded
+// is refused another (a repaired unit may still be restocked, sent to the supplier or sent back). A
+// unit that comes back into stock is 'In Stock', unallocated, off its order, despatch and invoice,
+// keeps the return's number, is in the condition it comes back in (FAULTY when its return found a
+// fault, else as its sale or a repair left it: returns::conditionGoingBack), and its line is
+// recounted. Of an order line of a multi-item line only the quantity returned comes back
+// (restocked, as faulty when the return found a fault, or a stock row of its own at SUPPLIER); the
+// sold line keeps the sale and is no longer the return's. The outcome recorded on the return's row
+// of the unit (ReturnedRecord.h) keeps the credit note's stock actions from putting it back a
+// second time, or putting back what the customer has.
 namespace returns {
 
 // The repair log as its boxes hold it (text as typed).

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QString>
+
+// The fault box the return record asks with when a unit is scanned: when it comes up, it gets
+// `fault` typed and OK. Call it before the click that opens the box.
+void answerFault(const QString& fault);
