@@ -17,6 +17,7 @@
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitListWindow.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 #include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 #include "ui/WindowHelpers.h"
@@ -77,13 +78,6 @@ public:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static QString shown(QWidget* w, const char* name) { return child<QLineEdit>(w, name)->text(); }
     static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton); }
     static void type(QWidget* w, const char* name, const QString& text)
@@ -139,7 +133,7 @@ void contactCardUpdate(NumberBoxes& f)
     openContactList(f.ctx, QStringLiteral("Customer"));
     auto* list = f.windows.find<ContactListWindow>(kContactListName);
     ASSERT_NE(list, nullptr);
-    auto* g = NumberBoxes::child<DataGrid>(list, "contactsGrd");
+    auto* g = child<DataGrid>(list, "contactsGrd");
     ASSERT_EQ(g->rows()->rowCount(), 1);
     const QRect cell = g->visualRect(g->rows()->index(0, 1));
     QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, cell.center());
@@ -169,7 +163,7 @@ void purchaseOrder(NumberBoxes& f)
     auto* e = qobject_cast<PurchaseOrderEditor*>(f.windows.open(kOrderEditorName));
     ASSERT_NE(e, nullptr);
     e->POView(po);
-    EXPECT_EQ(NumberBoxes::child<QComboBox>(e, "cboSalesTax")->currentText(), inLocale("17.5"));
+    EXPECT_EQ(child<QComboBox>(e, "cboSalesTax")->currentText(), inLocale("17.5"));
     EXPECT_EQ(NumberBoxes::shown(e, "txtSurcharge"), inLocale("2.5"));
     NumberBoxes::click(e, "finishCbt");
     f.onlySaid(QStringLiteral("Purchase Order Saved"));

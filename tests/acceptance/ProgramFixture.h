@@ -7,6 +7,7 @@
 // and read the database only to check what the windows did.
 #include "app/Startup.h"
 #include "core/db/Database.h"
+#include "support/Child.h"
 #include "support/ScriptedUi.h"
 
 #include <QAbstractButton>
@@ -56,13 +57,6 @@ protected:
     void menu(const char* name);
 
     // ---- driving controls as a user does
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void click(QWidget* w, const char* name);
     // Replaces what a box holds with typed text (the box's typing rules apply).
     static void type(QWidget* w, const char* name, const QString& text);

@@ -14,6 +14,7 @@
 #include "stock/rules/StockLine.h"
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitListWindow.h"
+#include "support/Child.h"
 #include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 
@@ -84,13 +85,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void click(QWidget* w, const char* name)
     {
         if (auto* b = child<QPushButton>(w, name))

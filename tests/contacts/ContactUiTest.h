@@ -8,6 +8,7 @@
 #include "core/LookupCache.h"
 #include "ui/RowSetModel.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -72,13 +73,6 @@ protected:
         return card();
     }
 
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static DataGrid* grid(QWidget* w) { return child<DataGrid>(w, "contactsGrd"); }
     static QLineEdit* box(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
     static QString boxText(QWidget* w, const char* name) { return box(w, name)->text(); }

@@ -8,6 +8,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 #include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
@@ -39,13 +40,6 @@ protected:
         despatchNo = f.despatchOf(order, "C001");
     }
 
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        auto* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
     DespatchListWindow* openList()

@@ -7,6 +7,7 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 #include "support/LocaleText.h"
 
 #include <QComboBox>
@@ -53,13 +54,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
     // The multi-item line of purchase order 7 saved on the stock-line window: its code.

@@ -368,17 +368,23 @@ void tick(ReportBuilder& w, const QStringList& columns)
             fields->item(i)->setCheckState(Qt::Checked);
 }
 
+// The builder on the invoice table, `columns` ticked and the first condition `field` LIKE `pattern`.
+void likeOnInvoices(ReportBuilder& w, const QStringList& columns, const QString& field, const QString& pattern)
+{
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, columns);
+    chooseInBox(&w, "cboField1", field);
+    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(pattern);
+}
+
 }  // namespace
 
 TEST_F(LabelWindows, ChoosingTheChosenTableAgainKeepsTheTicksAndEmptiesTheRowsColumns)
 {
     ReportBuilder w(ctx);
     w.show();
-    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
-    tick(w, {"Invoice_No", "Paid"});
-    chooseInBox(&w, "cboField1", QStringLiteral("Customer_No"));
-    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
-    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("SM*"));
+    likeOnInvoices(w, {"Invoice_No", "Paid"}, QStringLiteral("Customer_No"), QStringLiteral("SM*"));
     w.findChild<QPushButton*>("lblMore")->click();
     ASSERT_EQ(w.conditionCount(), 2);
     chooseInBox(&w, "cboField2", QStringLiteral("Status"));
@@ -498,11 +504,7 @@ TEST_P(ViewerThatCannotStart, SaysWhichProgramAndFileAndClosesTheWindow)
 
     ReportBuilder w(ctx);
     w.show();
-    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
-    tick(w, {"Customer_No"});
-    chooseInBox(&w, "cboField1", QStringLiteral("Status"));
-    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
-    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("*"));
+    likeOnInvoices(w, {"Customer_No"}, QStringLiteral("Status"), QStringLiteral("*"));
     const QString csv = folder.filePath(QStringLiteral("Report_INVOICE.csv"));
     ui.answerFile(csv);
     w.findChild<QPushButton*>("cbtGenerate")->click();
@@ -556,11 +558,7 @@ TEST_P(SlowReportViewer, IsToldOnlyWhenItEndsInFailureHoweverLate)
     rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}});
     ReportBuilder w(ctx);
     w.show();
-    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
-    tick(w, {"Customer_No"});
-    chooseInBox(&w, "cboField1", QStringLiteral("Status"));
-    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
-    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("*"));
+    likeOnInvoices(w, {"Customer_No"}, QStringLiteral("Status"), QStringLiteral("*"));
     const QString csv = folder.filePath(QStringLiteral("Report_INVOICE.csv"));
     RealUiServices services;
     DialogUser user;
@@ -776,11 +774,7 @@ TEST_P(BackslashInLike, IsAnOrdinaryCharacter)
         rows.insert("invoice", {{"Status", "Complete"}, {"Customer_No", customer}});
     ReportBuilder w(ctx);
     w.show();
-    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
-    tick(w, {"Customer_No"});
-    chooseInBox(&w, "cboField1", QStringLiteral("Customer_No"));
-    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
-    w.findChild<QLineEdit*>("txtCondition1")->setText(QString::fromLatin1(GetParam().pattern));
+    likeOnInvoices(w, {"Customer_No"}, QStringLiteral("Customer_No"), QString::fromLatin1(GetParam().pattern));
     const QString csv = folder.filePath(QStringLiteral("found.csv"));
     ui.answerFile(csv);
     w.findChild<QPushButton*>("cbtGenerate")->click();

@@ -8,6 +8,7 @@
 #include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
+#include "support/Child.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -54,13 +55,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T>
-    static T* child(QWidget* w, const char* name)
-    {
-        auto* c = w->findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     static QString box(QWidget* w, const char* name) { return child<QLineEdit>(w, name)->text(); }
 

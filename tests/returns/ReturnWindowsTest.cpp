@@ -4,6 +4,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 #include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
@@ -68,13 +69,6 @@ protected:
         ctx.session.heldRights = int(Right::Returns) | int(Right::Credits);
     }
     ReturnDetailsWindow* record() { return windows.find<ReturnDetailsWindow>(kReturnRecordName); }
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static QString box(QWidget* w, const char* name) { return child<QLineEdit>(w, name)->text(); }
     static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton); }
     static DataGrid* units(QWidget* w) { return child<DataGrid>(w, "ItemsGrd"); }

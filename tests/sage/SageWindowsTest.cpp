@@ -6,6 +6,7 @@
 #include "LedgerFixture.h"
 #include "core/LookupCache.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,13 +57,6 @@ protected:
                 out.append(QString::fromLatin1(line.chopped(1)).split(QLatin1Char(',')));
             }
         return out;
-    }
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w ? w->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
     }
     static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
     static QStringList texts(QListWidget* l)
