@@ -121,11 +121,13 @@ TEST_F(Bundles, TwoWorkstationsMakingABundleAtOnceGetTwoNumbers)
 
 // ---------------------------------------------------------------- components
 
-TEST_F(Bundles, AComponentMustBeAnAvailableLineThatIsNoBundle)
+TEST_F(Bundles, AComponentMustBeAnAvailableLineThatIsNoBundleAndNotSuppliedDirect)
 {
     const goodsin::NewBundle b = make();
     const goodsin::NewBundle other = make("OTHER");
     const qint64 empty = multiLine(0);
+    const qint64 direct = rows.stockLine({{"Multi_Item", "TRUE"}, {"Direct", "true"}, {"Quantity_available", 999999},
+                                          {"Supplier", QVariant()}, {"Model_Name", "LEAD"}});
     struct Refused {
         qint64 line;
         const char* message;
@@ -133,7 +135,10 @@ TEST_F(Bundles, AComponentMustBeAnAvailableLineThatIsNoBundle)
     for (const Refused& r : {Refused{4242, "Sorry, this item cannot be found. "},
                              Refused{other.batchCode, "You cannot add an existing bundle into this bundle."},
                              Refused{empty, "Sorry, you cannot add this into the bundle list because there is no "
-                                            "available quantity."}}) {
+                                            "available quantity."},
+                             Refused{direct, "Sorry, you cannot add this into the bundle list because it is supplied "
+                                             "direct: its supplier sends it to the customer, and a bundle is despatched "
+                                             "from stock."}}) {
         const Status s = goodsin::addComponent(t.db(), admin, b.bundleNo, r.line, 1);
         ASSERT_FALSE(s.ok());
         EXPECT_TRUE(sales::isRefusal(s.error()));

@@ -76,6 +76,13 @@ public:
         EXPECT_TRUE(q.exec()) << q.lastError().text().toStdString();
     }
 
+    // The ledger without these columns, as an accounting package that keeps others would give it.
+    void dropColumns(sage::Ledger l, const QStringList& columns)
+    {
+        for (const QString& c : columns)
+            exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(sage::ledgerTable(l), c));
+    }
+
     void exec(const QString& sql)
     {
         QSqlQuery q(QSqlDatabase::database(m_connection));

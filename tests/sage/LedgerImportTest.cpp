@@ -243,3 +243,140 @@ TEST_F(LedgerImport, OneChosenAccountIsAddedThenUpdatedWithoutItsTaxCode)
     ASSERT_TRUE(gone.ok());
     EXPECT_FALSE(gone->has_value());
 }
+
+// ---------------------------------------------------------------- what the import refuses
+
+// A contact the ledger's ACME01 is, with what the office holds for it: a refused import leaves it so.
+class RefusedImport : public LedgerImport {
+protected:
+    void contactHeld(Ledger l)
+    {
+        rows.contact(QStringLiteral("ACME01"), contactStatus(l),
+                     {{QStringLiteral("Account_Name"), QStringLiteral("ACME LTD")},
+                      {QStringLiteral("Email"), QStringLiteral("accounts@acme.example")},
+                      {QStringLiteral("Phone_No"), QStringLiteral("0161 496 0000")}});
+    }
+    void expectContactAsHeld(Ledger l)
+    {
+        const QString key = QStringLiteral("ACME01") + keySuffix(l);
+        EXPECT_EQ(rows.count(QStringLiteral("contacts")), 1);
+        EXPECT_EQ(contact(key, "Account_Name").toString(), QStringLiteral("ACME LTD"));
+        EXPECT_EQ(contact(key, "Email").toString(), QStringLiteral("accounts@acme.example"));
+        EXPECT_EQ(contact(key, "Phone_No").toString(), QStringLiteral("0161 496 0000"));
+    }
+    // The import of the whole ledger, or of the account `chosen`: the error that stopped it.
+    DbError run(Import kind, Ledger l, const QString& chosen)
+    {
+        auto s = source();
+        if (!s)
+            return DbError::make(-1, QStringLiteral("no data source"));
+        return kind == Import::WholeLedger ? importLedger(t.db(), *s, l).error()
+                                           : importSelected(t.db(), *s, l, chosen).error();
+    }
+};
+
+struct LedgerShape {
+    const char* name;
+    Import kind;
+    Ledger ledger;
+    QStringList dropped;
+    QStringList missing;  // as the refusal names them; none when the import goes ahead
+};
+
+class LedgerColumns : public RefusedImport, public testing::WithParamInterface<LedgerShape> {};
+
+TEST_P(LedgerColumns, ALedgerWithoutAColumnTheImportReadsIsRefusedNamingEachBeforeAnythingIsWritten)
+{
+    const LedgerShape& c = GetParam();
+    contactHeld(c.ledger);
+    ledgers.add(c.ledger, QStringLiteral("ACME01"),
+                {{QStringLiteral("NAME"), QStringLiteral("ACME LIMITED")},
+                 {QStringLiteral("E_MAIL"), QStringLiteral("sales@acme.example")},
+                 {QStringLiteral("TELEPHONE"), QStringLiteral("0161 496 0999")}});
+    ledgers.add(c.ledger, QStringLiteral("BETA"), {{QStringLiteral("NAME"), QStringLiteral("BETA LTD")}});
+    ledgers.dropColumns(c.ledger, c.dropped);
+
+    const DbError e = run(c.kind, c.ledger, QStringLiteral("ACME01"));
+    if (c.missing.isEmpty()) {
+        ASSERT_FALSE(e.isError()) << e.description.toStdString();
+        EXPECT_EQ(contact(QStringLiteral("ACME01") + keySuffix(c.ledger), "Email").toString(),
+                  QStringLiteral("sales@acme.example"));
+        return;
+    }
+    EXPECT_EQ(e.kind, DbError::Kind::Refused) << e.description.toStdString();
+    const QString named = (c.missing.size() == 1 ? QStringLiteral("lacks the column ") : QStringLiteral("lacks the columns ")) +
+                          c.missing.join(QStringLiteral(", ")) + QStringLiteral(", which the import reads");
+    EXPECT_TRUE(e.description.contains(named)) << e.description.toStdString();
+    EXPECT_TRUE(e.description.contains(ledgerTable(c.ledger))) << e.description.toStdString();
+    expectContactAsHeld(c.ledger);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, LedgerColumns,
+    testing::Values(
+        LedgerShape{"SalesLedgerWithoutEmailAndTelephone", Import::WholeLedger, Ledger::Sales,
+                    {QStringLiteral("E_MAIL"), QStringLiteral("TELEPHONE")},
+                    {QStringLiteral("TELEPHONE"), QStringLiteral("E_MAIL")}},
+        LedgerShape{"SalesLedgerWithoutAccountRef", Import::WholeLedger, Ledger::Sales, {QStringLiteral("ACCOUNT_REF")},
+                    {QStringLiteral("ACCOUNT_REF")}},
+        LedgerShape{"PurchaseLedgerWithoutTaxCode", Import::WholeLedger, Ledger::Purchase,
+                    {QStringLiteral("DEF_TAX_CODE")}, {QStringLiteral("DEF_TAX_CODE")}},
+        LedgerShape{"ChosenAccountWithoutEmail", Import::ChosenAccount, Ledger::Sales, {QStringLiteral("E_MAIL")},
+                    {QStringLiteral("E_MAIL")}},
+        LedgerShape{"ChosenSupplierWithoutAccountRefAndTerms", Import::ChosenAccount, Ledger::Purchase,
+                    {QStringLiteral("TERMS"), QStringLiteral("ACCOUNT_REF")},
+                    {QStringLiteral("ACCOUNT_REF"), QStringLiteral("TERMS")}},
+        LedgerShape{"ChosenAccountNeedsNoTaxCode", Import::ChosenAccount, Ledger::Sales,
+                    {QStringLiteral("DEF_TAX_CODE")}, {}}),
+    [](const testing::TestParamInfo<LedgerShape>& info) { return std::string(info.param.name); });
+
+struct Account {
+    QString ref;
+    QString name;
+};
+struct OneContactCase {
+    const char* name;
+    Import kind;
+    QVector<Account> accounts;  // of the sales ledger; the chosen account is the last
+    QStringList named;          // what the refusal names
+};
+
+class AccountsOfOneContact : public RefusedImport, public testing::WithParamInterface<OneContactCase> {};
+
+TEST_P(AccountsOfOneContact, AreRefusedNamingThemBeforeAnythingIsWritten)
+{
+    const OneContactCase& c = GetParam();
+    contactHeld(Ledger::Sales);
+    for (const Account& a : c.accounts)
+        ledgers.add(Ledger::Sales, a.ref, {{QStringLiteral("NAME"), a.name}});
+
+    const DbError e = run(c.kind, Ledger::Sales, c.accounts.last().ref);
+    EXPECT_EQ(e.kind, DbError::Kind::Refused) << e.description.toStdString();
+    for (const QString& n : c.named)
+        EXPECT_TRUE(e.description.contains(n)) << n.toStdString() << " in " << e.description.toStdString();
+    EXPECT_EQ(contact(QStringLiteral("CUSTOMER"), "Account_Name").toString(), QStringLiteral("<no contact>"));
+    expectContactAsHeld(Ledger::Sales);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    References, AccountsOfOneContact,
+    testing::Values(
+        OneContactCase{"EmptyAndBlankReferences",
+                       Import::WholeLedger,
+                       {{QStringLiteral(""), QStringLiteral("ALPHA LTD")}, {QStringLiteral("   "), QStringLiteral("BETA LTD")}},
+                       {QStringLiteral("\"ALPHA LTD\""), QStringLiteral("no account reference")}},
+        OneContactCase{"ReferencesDifferingInCase",
+                       Import::WholeLedger,
+                       {{QStringLiteral("acme01"), QStringLiteral("ACME NORTH")},
+                        {QStringLiteral("ACME01"), QStringLiteral("ACME SOUTH")}},
+                       {QStringLiteral("acme01 (\"ACME NORTH\")"), QStringLiteral("ACME01 (\"ACME SOUTH\")")}},
+        OneContactCase{"ReferencesDifferingInBlanks",
+                       Import::WholeLedger,
+                       {{QStringLiteral("BETA"), QStringLiteral("BETA LTD")},
+                        {QStringLiteral(" BETA "), QStringLiteral("BETA TRADING")}},
+                       {QStringLiteral("BETA (\"BETA LTD\")"), QStringLiteral("BETA (\"BETA TRADING\")")}},
+        OneContactCase{"ChosenAccountWithABlankReference",
+                       Import::ChosenAccount,
+                       {{QStringLiteral("   "), QStringLiteral("BETA LTD")}},
+                       {QStringLiteral("\"BETA LTD\""), QStringLiteral("no account reference")}}),
+    [](const testing::TestParamInfo<OneContactCase>& info) { return std::string(info.param.name); });

@@ -380,10 +380,25 @@ class RefusedHandOver : public OrderRules, public ::testing::WithParamInterface<
 TEST_P(RefusedHandOver, WritesNothing)
 {
     const qint64 no = GetParam().make(*this);
+    const QVariant status = orderValue(no, "Status"), gross = orderValue(no, "Gross");
     auto r = handOver(t.db(), ann, no, handOverInput(pricing()), taxes, QDateTime::currentDateTime());
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().description, GetParam().message);
     EXPECT_EQ(rows.count("despatch"), 0);
+    EXPECT_EQ(orderValue(no, "Status"), status);
+    EXPECT_EQ(orderValue(no, "Gross"), gross);
+}
+
+// An order of a unit with its supplier and units without one, whose despatch could never move
+// them out of stock.
+qint64 orderWithUnsuppliedUnits(OrderRules& f, const QList<QPair<const char*, QVariant>>& unsupplied)
+{
+    const qint64 no = f.order();
+    const qint64 line = f.rows.stockLine();
+    f.unitOn(no, line);
+    for (const auto& [barcode, supplier] : unsupplied)
+        f.unitOn(no, line, {{"Barcode_No", barcode}, {"Supplier_No", supplier}});
+    return no;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -397,7 +412,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 return no;
                             },
                             kNotPendingMessage},
-        RefusedHandOverCase{"Missing", [](OrderRules&) { return qint64(4711); }, kNoOrderMessage}),
+        RefusedHandOverCase{"Missing", [](OrderRules&) { return qint64(4711); }, kNoOrderMessage},
+        RefusedHandOverCase{"AnItemWithoutSupplier",
+                            [](OrderRules& f) { return orderWithUnsuppliedUnits(f, {{"KIT-LEAD-1", QVariant()}}); },
+                            "Item KIT-LEAD-1 has no supplier, and an item cannot leave stock without one.\r\n"
+                            "Choose its supplier on the order before handing it over."},
+        RefusedHandOverCase{"ItemsWithBlankSuppliers",
+                            [](OrderRules& f) {
+                                return orderWithUnsuppliedUnits(f, {{"BLANK-1", "   "}, {"BLANK-2", ""}});
+                            },
+                            "Items BLANK-1, BLANK-2 have no supplier, and an item cannot leave stock without "
+                            "one.\r\nChoose the supplier of each on the order before handing it over."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two workstations hand the same order over at the same moment: one despatch, one refusal.

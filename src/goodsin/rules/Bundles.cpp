@@ -55,7 +55,7 @@ const NamedQuery BundleHeadDelete{"StockBatchCheckCmd", "delete bundle",
                                   "DELETE FROM stock_batch WHERE Batch_Code = ? AND Bundle_No = ?"};
 const NamedQuery BundleComponentsDelete{"BundleCmd", "delete components", "DELETE FROM bundle WHERE DataName = ?"};
 const NamedQuery ComponentLine{"StockBatchCmd", "component line",
-                               "SELECT Quantity_available, Model_Name, Manufacturer, Bundle_No FROM stock_batch "
+                               "SELECT Quantity_available, Model_Name, Manufacturer, Bundle_No, Direct FROM stock_batch "
                                "WHERE Batch_Code = ?"};
 const NamedQuery ComponentInsert{"BundleCmd", "add component",
                                  "INSERT INTO bundle (DataName, DataValue, Misc) VALUES (?, ?, ?)"};
@@ -220,6 +220,12 @@ Status checkAdmin(const Session& user)
 
 }  // namespace
 
+QString directComponentMessage()
+{
+    return QStringLiteral("Sorry, you cannot add this into the bundle list because it is supplied direct: its "
+                          "supplier sends it to the customer, and a bundle is despatched from stock.");
+}
+
 QString bundleAdminMessage() { return QStringLiteral("Sorry, you do not have Admin access privileges"); }
 QString bundleDeleteRightMessage() { return QStringLiteral("Sorry, only the administrator could delete the bundle."); }
 
@@ -370,6 +376,10 @@ Status addComponent(Database& db, const Session& user, qint64 bundleNo, qint64 b
             return refusal(QStringLiteral("Sorry, this item cannot be found. "));
         if (text::num(line->value(0, QStringLiteral("Bundle_No"))) != 0)
             return refusal(QStringLiteral("You cannot add an existing bundle into this bundle."));
+        // A direct line's supplier sends it to the customer: a bundle leaves from stock, and the
+        // line's count (unlimited) says nothing of how many bundles could be made.
+        if (text::isTrue(line->value(0, QStringLiteral("Direct"))))
+            return refusal(directComponentMessage());
         if (text::num(line->value(0, QStringLiteral("Quantity_available"))) <= 0)
             return refusal(QStringLiteral("Sorry, you cannot add this into the bundle list because there is no "
                                           "available quantity."));

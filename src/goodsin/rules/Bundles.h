@@ -72,7 +72,9 @@ QString bundleDeleteRightMessage();
 Status deleteBundle(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode);
 
 // Adds stock line `batchCode` to the bundle, `units` (at least 1) to a bundle. Refused for a
-// line that is a bundle itself, that is not there, or that has nothing available.
+// line that is a bundle itself, that is not there, that is supplied direct
+// (directComponentMessage), or that has nothing available.
+QString directComponentMessage();
 Status addComponent(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode, int units);
 // Removes every component row of that line from the bundle.
 Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const QString& batchCode);

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/Values.h"
 
+#include <QHash>
 #include <QLocale>
 
 namespace sage {
@@ -15,6 +16,11 @@ QString ledgerTable(Ledger l)
 QString contactStatus(Ledger l) { return l == Ledger::Sales ? QStringLiteral("Customer") : QStringLiteral("Supplier"); }
 
 QString keySuffix(Ledger l) { return l == Ledger::Sales ? QStringLiteral("CUSTOMER") : QStringLiteral("SUPPLIER"); }
+
+QString ledgerWords(Ledger l)
+{
+    return l == Ledger::Sales ? QStringLiteral("sales ledger") : QStringLiteral("purchase ledger");
+}
 
 QString contactKey(const QVariant& accountRef, Ledger l) { return text::trimBlanks(text::str(accountRef)) + keySuffix(l); }
 
@@ -34,6 +40,34 @@ std::optional<Money> ledgerAmount(const QVariant& v)
     default:
         return Money::parse(v.toString(), QLocale::c());
     }
+}
+
+QStringList columnsRead(Import kind)
+{
+    QStringList columns;
+    for (const char* c : {"ACCOUNT_REF", "NAME", "VAT_REG_NUMBER", "ADDRESS_1", "ADDRESS_2", "ADDRESS_3", "ADDRESS_4",
+                          "ADDRESS_5", "CONTACT_NAME", "TELEPHONE", "FAX", "TRADE_CONTACT", "TELEPHONE_2", "E_MAIL",
+                          "WEB_ADDRESS", "LAST_PAYMENT_DATE", "BALANCE", "TERMS", "CREDIT_LIMIT"})
+        columns << QString::fromLatin1(c);
+    if (kind == Import::WholeLedger)
+        columns << QStringLiteral("DEF_TAX_CODE");
+    return columns;
+}
+
+Status requireColumns(const QStringList& ledgerColumns, Ledger l, Import kind)
+{
+    QStringList missing;
+    for (const QString& c : columnsRead(kind))
+        if (!ledgerColumns.contains(c, Qt::CaseInsensitive))
+            missing << c;
+    if (missing.isEmpty())
+        return okStatus();
+    return DbError::make(0,
+                         QStringLiteral("The %1 (%2) lacks %3, which the import reads. Nothing has been imported.")
+                             .arg(ledgerWords(l), ledgerTable(l),
+                                  (missing.size() == 1 ? QStringLiteral("the column ") : QStringLiteral("the columns ")) +
+                                      missing.join(QStringLiteral(", "))),
+                         DbError::Kind::Refused);
 }
 
 namespace {
@@ -82,10 +116,18 @@ QVariant dateOf(const LedgerRow& row)
     return d.isValid() ? QVariant(d) : QVariant();
 }
 
-LedgerAccount keyed(const LedgerRow& row, Ledger l)
+// The account with its key. An empty reference would key every such account as one contact, the
+// suffix alone.
+Result<LedgerAccount> keyed(const LedgerRow& row, Ledger l)
 {
     LedgerAccount a;
     a.accountNo = refOf(row);
+    if (a.accountNo.isEmpty())
+        return DbError::make(0,
+                             QStringLiteral("The account \"%1\" of the %2 has no account reference, by which its "
+                                            "contact is found. Nothing has been imported.")
+                                 .arg(text::trimBlanks(textOf(row, "NAME")), ledgerWords(l)),
+                             DbError::Kind::Refused);
     a.idref = a.accountNo + keySuffix(l);
     a.status = contactStatus(l);
     a.lastPayment = dateOf(row);
@@ -96,7 +138,10 @@ LedgerAccount keyed(const LedgerRow& row, Ledger l)
 
 Result<LedgerAccount> mapLedgerRow(const LedgerRow& row, Ledger l)
 {
-    LedgerAccount a = keyed(row, l);
+    auto key = keyed(row, l);
+    if (!key)
+        return key.error();
+    LedgerAccount& a = *key;
     const QString name = text::trimBlanks(textOf(row, "NAME"));
     a.accountName = name.isEmpty() ? a.accountNo : name;
     a.vatNumber = trimmed(row, "VAT_REG_NUMBER");
@@ -122,12 +167,15 @@ Result<LedgerAccount> mapLedgerRow(const LedgerRow& row, Ledger l)
         return limit.error();
     a.balance = *balance;
     a.creditLimit = *limit;
-    return a;
+    return key;
 }
 
 Result<LedgerAccount> mapSelectedRow(const LedgerRow& row, Ledger l, bool existingContact)
 {
-    LedgerAccount a = keyed(row, l);
+    auto key = keyed(row, l);
+    if (!key)
+        return key.error();
+    LedgerAccount& a = *key;
     a.writesTaxCode = false;
     a.accountName = text::trimBlanks(textOf(row, "NAME"));
     a.vatNumber = nullable(row, "VAT_REG_NUMBER", true);
@@ -159,7 +207,31 @@ Result<LedgerAccount> mapSelectedRow(const LedgerRow& row, Ledger l, bool existi
         a.balance = ledgerAmount(row.value(QStringLiteral("BALANCE")));
         a.creditLimit = ledgerAmount(row.value(QStringLiteral("CREDIT_LIMIT")));
     }
-    return a;
+    return key;
+}
+
+Status requireOneAccountAContact(const QVector<LedgerAccount>& accounts, Ledger l)
+{
+    // Keys as the contacts compare them: letter case aside.
+    QHash<QString, int> first;
+    for (int i = 0; i < accounts.size(); ++i) {
+        const QString key = accounts[i].idref.toLower();
+        const auto seen = first.constFind(key);
+        if (seen == first.constEnd()) {
+            first.insert(key, i);
+            continue;
+        }
+        const LedgerAccount& a = accounts[*seen];
+        const LedgerAccount& b = accounts[i];
+        return DbError::make(
+            0,
+            QStringLiteral("The accounts %1 (\"%2\") and %3 (\"%4\") of the %5 would be one contact: references that "
+                           "differ only in letter case, or in blanks before or after them, are one account here. "
+                           "Nothing has been imported.")
+                .arg(a.accountNo, a.accountName.toString(), b.accountNo, b.accountName.toString(), ledgerWords(l)),
+            DbError::Kind::Refused);
+    }
+    return okStatus();
 }
 
 }  // namespace sage

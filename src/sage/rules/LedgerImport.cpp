@@ -50,6 +50,14 @@ Result<bool> contactExists(Database& db, const QString& key)
     return r->isValid();
 }
 
+Status requireLedgerColumns(LedgerSource& source, Ledger l, Import kind)
+{
+    auto columns = source.columns(l);
+    if (!columns)
+        return columns.error();
+    return requireColumns(*columns, l, kind);
+}
+
 }  // namespace
 
 Result<bool> writeAccount(Database& db, const LedgerAccount& a)
@@ -85,6 +93,8 @@ Result<ImportCount> importLedger(Database& db, LedgerSource& source, Ledger l, c
             progress(value, maximum);
     };
     report(0, 1);
+    if (auto s = requireLedgerColumns(source, l, Import::WholeLedger); !s)
+        return s.error();
     auto rows = source.readAll(l);
     if (!rows)
         return rows.error();
@@ -101,6 +111,8 @@ Result<ImportCount> importLedger(Database& db, LedgerSource& source, Ledger l, c
             return a.error();
         accounts.append(*a);
     }
+    if (auto s = requireOneAccountAContact(accounts, l); !s)
+        return s.error();
     report(0, maximum);
 
     // Writing pass, all or nothing.
@@ -122,6 +134,8 @@ Result<ImportCount> importLedger(Database& db, LedgerSource& source, Ledger l, c
 
 Result<std::optional<bool>> importSelected(Database& db, LedgerSource& source, Ledger l, const QString& accountRef)
 {
+    if (auto s = requireLedgerColumns(source, l, Import::ChosenAccount); !s)
+        return s.error();
     auto row = source.account(l, accountRef);
     if (!row)
         return row.error();

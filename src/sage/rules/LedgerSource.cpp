@@ -84,6 +84,20 @@ Result<std::unique_ptr<LedgerSource>> LedgerSource::open(const QString& dataSour
     return source;
 }
 
+Result<QStringList> LedgerSource::columns(Ledger l)
+{
+    QSqlQuery q(QSqlDatabase::database(m_connection, false));
+    q.setForwardOnly(true);
+    // No row is needed: the driver describes the columns of a result that has none.
+    if (!q.exec(selectAll(l) + QStringLiteral(" WHERE 1 = 0")))
+        return errorOf(q.lastError());
+    const QSqlRecord r = q.record();
+    QStringList names;
+    for (int i = 0; i < r.count(); ++i)
+        names << r.fieldName(i).toUpper();
+    return names;
+}
+
 Result<QVector<LedgerRow>> LedgerSource::readAll(Ledger l)
 {
     QSqlQuery q(QSqlDatabase::database(m_connection, false));

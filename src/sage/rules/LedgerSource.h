@@ -5,6 +5,7 @@
 
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 
@@ -27,6 +28,8 @@ public:
     // carries any login it needs). A name that is not valid is refused before anything is opened.
     static Result<std::unique_ptr<LedgerSource>> open(const QString& dataSourceName);
 
+    // The names of one ledger's columns, upper-cased, as the data source describes its rows.
+    Result<QStringList> columns(Ledger l);
     // Every row of one ledger, in the order the data source gives them.
     Result<QVector<LedgerRow>> readAll(Ledger l);
     // The row whose ACCOUNT_REF is exactly this value; nullopt when there is none.

@@ -530,6 +530,17 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
             return count.error();
         if (count->toLongLong() == 0 && direct->toLongLong() == 0)
             return refusal(kNoItemsMessage);
+        // Completing the despatch moves each item out of stock with its supplier: one without could
+        // never be despatched, so it is refused now, while the order can still be mended.
+        auto unsupplied = db.select(sq::DespatchItemsWithoutSupplier, {orderNo});
+        if (!unsupplied)
+            return unsupplied.error();
+        if (!unsupplied->isEmpty()) {
+            QStringList barcodes;
+            for (int i = 0; i < unsupplied->size(); ++i)
+                barcodes << unsupplied->text(i, QStringLiteral("Barcode_No")).trimmed();
+            return refusal(itemsWithoutSupplierMessage(barcodes));
+        }
         if (auto t = writeTotals(db, orderNo, in.pricing, taxes); !t)
             return t.error();
 

@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QStringList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
@@ -47,6 +48,18 @@ inline QString invoicedItemMessage(const QString& barcode)
 inline QString billedPriceMessage(const QString& barcode, Money billed)
 {
     return billed::repriceRefusedMessage(barcode, billed);
+}
+
+// Items that would go to despatch without the supplier they came from: a unit leaves stock
+// with its supplier, so their despatch could never be completed.
+inline QString itemsWithoutSupplierMessage(const QStringList& barcodes)
+{
+    const bool one = barcodes.size() == 1;
+    return (one ? QStringLiteral("Item %1 has no supplier") : QStringLiteral("Items %1 have no supplier"))
+               .arg(barcodes.join(QStringLiteral(", "))) +
+           QStringLiteral(", and an item cannot leave stock without one.\r\nChoose %1 on the order before handing "
+                          "it over.")
+               .arg(one ? QStringLiteral("its supplier") : QStringLiteral("the supplier of each"));
 }
 
 DbError refusal(const QString& message);
@@ -208,7 +221,8 @@ struct HandOverResult {
 // Hands the order over in one transaction: the totals and header stored, the order 'In
 // Despatch', one 'Pending' despatch row for its items that are not direct and their despatch
 // number, and the direct items supplied (see supplyDirect). Only a 'Pending' order is handed
-// over, so handing it over twice makes one despatch.
+// over, so handing it over twice makes one despatch. Refused with itemsWithoutSupplierMessage
+// when an item that is not direct has no supplier.
 // Refused with kInvoicedMessage when the order's invoice stands on a customer or pricing that
 // would change.
 Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderNo, const HandOverInput& in,

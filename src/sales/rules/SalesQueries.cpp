@@ -147,6 +147,10 @@ const NamedQuery DirectItemCount{"StockItemCheck2Cmd", "direct items",
 const NamedQuery DespatchItemCount{
     "StockCounterCmd", "items to despatch",
     "SELECT COUNT(*) AS mycount FROM stock_items WHERE Sales_Order_No = ? AND (Direct IS NULL OR Direct <> 'TRUE')"};
+const NamedQuery DespatchItemsWithoutSupplier{
+    "StockCounterCmd", "items to despatch without a supplier",
+    "SELECT Barcode_No FROM stock_items WHERE Sales_Order_No = ? AND (Direct IS NULL OR Direct <> 'TRUE') "
+    "AND (Supplier_No IS NULL OR TRIM(Supplier_No) = '') ORDER BY id"};
 const NamedQuery DespatchInsert{
     "NewDespatchCmd", "hand-over",
     "INSERT INTO despatch (Sales_Order_No, Customer_No, Status, Sales_Person, Time) "

@@ -59,6 +59,7 @@ extern const NamedQuery LinePriceWhenNone;
 // ---- the hand-over (StockCounterCmd, NewDespatchCmd)
 extern const NamedQuery DirectItemCount;
 extern const NamedQuery DespatchItemCount;
+extern const NamedQuery DespatchItemsWithoutSupplier;
 extern const NamedQuery DespatchInsert;
 extern const NamedQuery DespatchStamp;
 
