@@ -12,7 +12,6 @@
 
 #include <QDate>
 #include <QDateTime>
-#include <QStringList>
 #include <QString>
 #include <QStringList>
 #include <QVariantMap>
