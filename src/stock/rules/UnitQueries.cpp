@@ -35,21 +35,22 @@ const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stoc
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
                                "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
                                "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
-// The optional columns keep their stored value when their box was left empty (flag 0). A unit
-// its order's invoice lists keeps its price.
+// Each column is written only when its flag is 1 (its box was changed, and for the optional
+// columns given); otherwise it keeps what is stored. A unit its order's invoice lists keeps its
+// price.
+#define ORV_KEPT_UNLESS(column) column " = CASE WHEN ? = 1 THEN ? ELSE " column " END"
 const NamedQuery UnitUpdate{
     "StockItemCheckCmd", "update unit",
-    "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Fault_Report = ?, "
-    "Cosmetic_Damage = CASE WHEN ? = 1 THEN 'FALSE' ELSE Cosmetic_Damage END, Grade = ?, "
-    "Sub_Category = CASE WHEN ? = 1 THEN ? ELSE Sub_Category END, "
-    "Part_Number = CASE WHEN ? = 1 THEN ? ELSE Part_Number END, "
-    "Interface = CASE WHEN ? = 1 THEN ? ELSE Interface END, "
-    "Extra1 = CASE WHEN ? = 1 THEN ? ELSE Extra1 END, Extra2 = CASE WHEN ? = 1 THEN ? ELSE Extra2 END, "
-    "Extra3 = CASE WHEN ? = 1 THEN ? ELSE Extra3 END, Extra4 = CASE WHEN ? = 1 THEN ? ELSE Extra4 END, "
-    "Extra5 = CASE WHEN ? = 1 THEN ? ELSE Extra5 END, "
-    "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, "
-    "Sales_Price = CASE WHEN " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) + " THEN Sales_Price ELSE ? END, "
-    "Unit_Price = ? WHERE id = ?"};
+    "UPDATE stock_items SET " ORV_KEPT_UNLESS("Manufacturer") ", " ORV_KEPT_UNLESS("Model_Name") ", "
+    ORV_KEPT_UNLESS("Fault_Report") ", Cosmetic_Damage = CASE WHEN ? = 1 THEN 'FALSE' ELSE Cosmetic_Damage END, "
+    ORV_KEPT_UNLESS("Grade") ", " ORV_KEPT_UNLESS("Sub_Category") ", " ORV_KEPT_UNLESS("Part_Number") ", "
+    ORV_KEPT_UNLESS("Interface") ", " ORV_KEPT_UNLESS("Extra1") ", " ORV_KEPT_UNLESS("Extra2") ", "
+    ORV_KEPT_UNLESS("Extra3") ", " ORV_KEPT_UNLESS("Extra4") ", " ORV_KEPT_UNLESS("Extra5") ", "
+    ORV_KEPT_UNLESS("Condition") ", " ORV_KEPT_UNLESS("Location") ", " ORV_KEPT_UNLESS("Serial_No") ", "
+    ORV_KEPT_UNLESS("Specification") ", " ORV_KEPT_UNLESS("Stock_Code") ", "
+    "Sales_Price = CASE WHEN ? = 1 AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) +
+        " THEN ? ELSE Sales_Price END, " ORV_KEPT_UNLESS("Unit_Price") " WHERE id = ?"};
+#undef ORV_KEPT_UNLESS
 // The price the unit's order's invoice bills it at, when it lists it, with the unit's barcode.
 const NamedQuery UnitBilledPrice{"SoldItemsCmd", "billed price of a unit",
                                  "SELECT u.Barcode_No, b.Sales_Price FROM stock_items u JOIN invoice_items b "
