@@ -21,6 +21,8 @@ struct CountedLine {
     QVariantMap line;  // what makes the line one counted by quantity
 };
 
+void PrintTo(const CountedLine& c, std::ostream* os) { *os << c.name; }
+
 class AddUnitBesideCountedLine : public AppFixture, public ::testing::WithParamInterface<CountedLine> {
 protected:
     qint64 counted = 0;

@@ -101,6 +101,8 @@ struct TwoCards {
     const char *price, *location;              // as stored after both
 };
 
+void PrintTo(const TwoCards& c, std::ostream* os) { *os << c.name; }
+
 class TwoCardsOnOneUnit : public CardKeepsOthersWork, public ::testing::WithParamInterface<TwoCards> {};
 
 TEST_P(TwoCardsOnOneUnit, EachSavesWhatItsUserTypedAndTheLaterWins)
@@ -145,6 +147,8 @@ struct BilledCase {
     const char* typedPrice;  // "" for none
     bool refused;
 };
+
+void PrintTo(const BilledCase& c, std::ostream* os) { *os << c.name; }
 
 class BilledUnitOnTheCard : public CardKeepsOthersWork, public ::testing::WithParamInterface<BilledCase> {};
 
