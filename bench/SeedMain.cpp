@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -42,12 +43,30 @@ int upgrade(const ConnectionTarget& target)
     }
     QElapsedTimer timer;
     timer.start();
-    if (auto s = schema::migrate(*db); !s) {
+    // How often the upgrade tells how far it has come (the splash can say so no sooner): the
+    // longest it goes without a word, its first word past the splash's two quiet seconds, and its
+    // first count of invoices.
+    qint64 told = 0, longest = 0, pastTwoSeconds = -1, firstCount = -1;
+    const auto progress = [&](qint64, qint64 total) {
+        const qint64 t = timer.elapsed();
+        longest = std::max(longest, t - told);
+        told = t;
+        if (t >= 2000 && pastTwoSeconds < 0)
+            pastTwoSeconds = t;
+        if (total > 0 && firstCount < 0)
+            firstCount = t;
+    };
+    if (auto s = schema::migrate(*db, progress); !s) {
         std::fprintf(stderr, "upgrade from schema %d failed after %.1f s: %s\n", *before, timer.elapsed() / 1000.0,
                      qPrintable(s.error().description));
         return 1;
     }
-    std::printf("upgraded from schema %d to %d in %.1f s\n", *before, schema::latestVersion(), timer.elapsed() / 1000.0);
+    const qint64 took = timer.elapsed();
+    longest = std::max(longest, took - told);
+    std::printf("upgraded from schema %d to %d in %.1f s; at most %.2f s without a word of how far it had come, "
+                "the first past two seconds after %.2f s, the first count of invoices after %.2f s\n",
+                *before, schema::latestVersion(), took / 1000.0, longest / 1000.0, pastTwoSeconds / 1000.0,
+                firstCount / 1000.0);
     return 0;
 }
 

@@ -234,6 +234,9 @@ void AppNavigator::openSalesOrders()
 
 void AppNavigator::showSalesOrder(qint64 salesOrderNo)
 {
+    // The order list's rule holds on this road too, before the window opens or loads anything.
+    if (!mayOpenSalesOrder(m_ctx, m_ctx.windows->mainWindow(), salesOrderNo))
+        return;
     ui::BusyCursor busy;
     auto* w = qobject_cast<SalesOrderWindow*>(m_ctx.windows->open(kSalesOrderName));
     if (!w)

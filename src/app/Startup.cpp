@@ -51,17 +51,22 @@ schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now)
                               std::chrono::steady_clock::now().time_since_epoch())
                               .count());
         };
-    return [now = std::move(now), started = qint64(-1), shown = qint64(-1)](qint64 done, qint64 total) mutable {
+    return [now = std::move(now), started = qint64(-1), shown = qint64(-1), text = QString()](qint64 done,
+                                                                                              qint64 total) mutable {
         const qint64 t = now();
         if (started < 0)
             started = t;
-        if (t - started < kQuietUpgradeMs || (shown >= 0 && t - shown < kUpgradeShownEveryMs && done < total))
+        // The last count is always shown; anything else at most so often.
+        const bool lastCount = total > 0 && done == total;
+        if (t - started < kQuietUpgradeMs || (shown >= 0 && t - shown < kUpgradeShownEveryMs && !lastCount))
             return;
         shown = t;
         const QLocale here;
-        ui::services().setStatusText(
-            total > 0 ? QStringLiteral("Upgrading the database: %1 of %2 invoices done").arg(here.toString(done), here.toString(total))
-                      : QStringLiteral("Upgrading the database"));
+        const QString said = total > 0 ? QStringLiteral("Upgrading the database: %1 of %2 invoices done")
+                                             .arg(here.toString(done), here.toString(total))
+                                       : QStringLiteral("Upgrading the database");
+        if (said != std::exchange(text, said))
+            ui::services().setStatusText(said);
         // The upgrade keeps the program busy: the window paints what it was given now.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };

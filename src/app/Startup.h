@@ -65,9 +65,10 @@ private:
 };
 
 // What the start-up shows while it upgrades the database: nothing for the first two seconds,
-// which most upgrades take no more than, then "Upgrading the database: n of N invoices done" as
-// the status text, renewed as the count moves on. `now` is a clock in milliseconds (a steady
-// one unless given).
+// which most upgrades take no more than, then, as the status text, "Upgrading the database: n of
+// N invoices done" while it turns the earlier invoices into billings, renewed as the count moves
+// on, and "Upgrading the database" in every other step. `now` is a clock in milliseconds (a
+// steady one unless given).
 schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now = {});
 
 // The whole run of the program: settings, connection, cached lists, windows, event loop.

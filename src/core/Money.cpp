@@ -1,5 +1,10 @@
 #include "core/Money.h"
 
+#include "core/ErrorReport.h"
+
+#include <QCoreApplication>
+#include <QMutex>
+#include <QStringList>
 #include <charconv>
 #include <cmath>
 
@@ -212,6 +217,68 @@ MaybeMoney Money::parse(const QString& text, const QLocale& locale)
     return fromDecimal(*d);
 }
 
+namespace {
+
+// Stored amounts beyond the range, read since the last report. They are reported together once
+// the event loop turns, so a list of a thousand such prices is one error box, not a thousand.
+struct BeyondRange {
+    QMutex lock;
+    QStringList amounts;
+    int count = 0;
+};
+
+BeyondRange& beyondRange()
+{
+    static BeyondRange b;
+    return b;
+}
+
+void reportBeyondRange()
+{
+    BeyondRange& b = beyondRange();
+    QStringList amounts;
+    int count = 0;
+    {
+        QMutexLocker held(&b.lock);
+        amounts.swap(b.amounts);
+        std::swap(count, b.count);
+    }
+    if (count == 0)
+        return;
+    const QString listed = amounts.join(QStringLiteral(", ")) +
+                           (count > amounts.size() ? QStringLiteral(" and %1 more").arg(count - amounts.size()) : QString());
+    errors::report(QStringLiteral("OrvantaBas"), QStringLiteral("ReadAmount"),
+                   DbError::make(6, QStringLiteral("Overflow: %1 stored in the database %2 beyond the range of amounts "
+                                                   "(%3) and taken as 0.00: %4")
+                                        .arg(count == 1 ? QStringLiteral("an amount") : QStringLiteral("%1 amounts").arg(count),
+                                             count == 1 ? QStringLiteral("is") : QStringLiteral("are"),
+                                             Money::rangeText(), listed)));
+}
+
+// A stored number that no amount can hold: read as 0 by the caller, and reported as an error
+// that names it.
+Money readBeyondRange(const QString& stored)
+{
+    BeyondRange& b = beyondRange();
+    bool first = false;
+    {
+        QMutexLocker held(&b.lock);
+        first = b.count == 0;
+        ++b.count;
+        if (b.amounts.size() < 5)
+            b.amounts << stored;
+    }
+    if (first) {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            QMetaObject::invokeMethod(app, &reportBeyondRange, Qt::QueuedConnection);
+        else
+            reportBeyondRange();
+    }
+    return {};
+}
+
+}  // namespace
+
 Money Money::fromVariant(const QVariant& value)
 {
     if (!value.isValid() || value.isNull())
@@ -219,17 +286,31 @@ Money Money::fromVariant(const QVariant& value)
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return fromInt(value.toLongLong()).value_or(Money());
+    case QMetaType::LongLong: {
+        const auto m = fromInt(value.toLongLong());
+        return m ? *m : readBeyondRange(value.toString());
+    }
     case QMetaType::ULongLong:
         if (value.toULongLong() > quint64(kMaxUnits))
-            return {};
+            return readBeyondRange(value.toString());
         return fromInt(qint64(value.toULongLong())).value_or(Money());
     case QMetaType::Double:
-    case QMetaType::Float:
-        return fromDouble(value.toDouble()).value_or(Money());
-    default:
-        return parse(value.toString(), QLocale::c()).value_or(Money());
+    case QMetaType::Float: {
+        const double x = value.toDouble();
+        const auto m = fromDouble(x);
+        if (m)
+            return *m;
+        return std::isfinite(x) ? readBeyondRange(QString::number(x, 'f', 4)) : Money();
+    }
+    default: {
+        const QString text = value.toString();
+        if (const auto m = parse(text, QLocale::c()))
+            return *m;
+        // Text that is a number, only too large for an amount, is no junk.
+        bool number = false;
+        const double x = QLocale::c().toDouble(text.trimmed(), &number);
+        return number && std::isfinite(x) ? readBeyondRange(text.trimmed()) : Money();
+    }
     }
 }
 

@@ -42,7 +42,9 @@ public:
     // English locale (the comma groups thousands); in a German one it is 12.5.
     static MaybeMoney parse(const QString& text, const QLocale& locale = QLocale());
     // A value read from the database: integer, double or decimal text (as the engines give it,
-    // never grouped or in the user's locale). Null, junk and amounts out of range give 0.
+    // never grouped or in the user's locale). Null and junk give 0. A number beyond the range
+    // gives 0 too, and is an error: it is handed to errors::report, naming the number (those
+    // read in one turn of the event loop together, in one report once it turns).
     static Money fromVariant(const QVariant& value);
 
     constexpr qint64 units() const { return m_units; }

@@ -111,7 +111,8 @@ public:
     // the sales-pick state's); false, after saying so, while there is no sales-order window.
     virtual bool salesOrderTakesItems() = 0;
     virtual void openSalesOrders() = 0;
-    // The sales order window on one order's details.
+    // The sales order window on one order's details, for a user the order list would let open it
+    // (an administrator asked first about another user's pending order); nothing opens otherwise.
     virtual void showSalesOrder(qint64 salesOrderNo) = 0;
     // The customer just saved on a card of the order's New Customer button becomes the open
     // order's customer.

@@ -11,13 +11,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMetaObject>
 #include <QPageSetupDialog>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QTimer>
 #include <memory>
 #include <utility>
 
@@ -27,51 +28,81 @@ static QString titleOr(const QString& t) { return t.isEmpty() ? QStringLiteral("
 
 namespace {
 
-// One answer of freedesktop's xdg-mime, trimmed; "" when it says nothing or cannot be asked.
-QString askXdgMime(const QStringList& arguments)
+// Runs `tell` from the event loop, never inside the call that learnt of it, and only while
+// `listener` is there.
+void later(QObject* listener, std::function<void()> tell)
 {
-    QProcess query;
-    query.start(QStringLiteral("xdg-mime"), arguments);
-    if (!query.waitForFinished(5000) || query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0)
-        return {};
-    return QString::fromLocal8Bit(query.readAllStandardOutput()).trimmed();
+    QMetaObject::invokeMethod(listener, std::move(tell), Qt::QueuedConnection);
 }
 
-// Whether the desktop's own record names a program for a MIME type or a link scheme
+// Asks freedesktop's xdg-mime one question in the background and hands its answer, trimmed ("" when
+// it says nothing or cannot be asked), to `answer` from the event loop, however long it takes: a
+// slow desktop is a slow answer, never a false one. The question goes with `listener`.
+void askXdgMime(QObject* listener, const QStringList& arguments, std::function<void(const QString&)> answer)
+{
+    auto pending = std::make_shared<std::function<void(const QString&)>>(std::move(answer));
+    auto* query = new QProcess(listener);
+    query->setStandardInputFile(QProcess::nullDevice());
+    QObject::connect(query, &QProcess::finished, query, [query, pending, listener](int code, QProcess::ExitStatus status) {
+        const QString said = status == QProcess::NormalExit && code == 0
+                                 ? QString::fromLocal8Bit(query->readAllStandardOutput()).trimmed()
+                                 : QString();
+        query->deleteLater();
+        if (auto tell = std::exchange(*pending, nullptr))
+            later(listener, [tell, said] { tell(said); });
+    });
+    QObject::connect(query, &QProcess::errorOccurred, query, [query, pending, listener](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        query->deleteLater();
+        if (auto tell = std::exchange(*pending, nullptr))
+            later(listener, [tell] { tell(QString()); });
+    });
+    query->start(QStringLiteral("xdg-mime"), arguments);
+}
+
+// Asks whether the desktop's own record names a program for a MIME type or a link scheme
 // ("x-scheme-handler/mailto").
-bool desktopNamesProgramFor(const QString& type)
+void askDesktopNamesProgramFor(QObject* listener, const QString& type, DesktopAnswer answer)
 {
-    return !type.isEmpty() && !askXdgMime({QStringLiteral("query"), QStringLiteral("default"), type}).isEmpty();
+    if (type.isEmpty()) {
+        later(listener, [answer = std::move(answer)] { answer(false); });
+        return;
+    }
+    askXdgMime(listener, {QStringLiteral("query"), QStringLiteral("default"), type},
+               [answer = std::move(answer)](const QString& program) { answer(!program.isEmpty()); });
 }
 
-// Starts `program` and watches it for `watch` (see HandOffFailed). A handler fails without a word
-// to anyone (xdg-open ends with 4 when the program the desktop names for a file's kind needs a
-// terminal, or cannot run): its exit status is the only news of it, so it is not started detached.
-// Nor is it owned by anything: a handler still running when this program ends is left running.
-void handOff(const QString& program, const QStringList& arguments, std::chrono::milliseconds watch,
-             HandOffFailed failed)
+// Starts `program` and learns in the background how it ends (see HandOffFailed). A handler fails
+// without a word to anyone (xdg-open ends with 4 when the program the desktop names for a file's
+// kind needs a terminal, or cannot run), and may take many seconds to do so on a busy machine: its
+// exit status is the only news of it, so it is not started detached, and it is heard however late
+// it comes. Nor is it owned by anything: a handler still running when this program ends is left
+// running, and told of to no one.
+void handOff(QObject* listener, const QString& program, const QStringList& arguments, HandOffFailed failed)
 {
     auto pending = std::make_shared<HandOffFailed>(std::move(failed));
+    auto fail = [listener = QPointer<QObject>(listener), pending] {
+        if (HandOffFailed tell = std::exchange(*pending, nullptr); tell && listener)
+            later(listener, std::move(tell));
+    };
     auto* process = new QProcess;
     process->setProgram(program);
     process->setArguments(arguments);
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
-    QObject::connect(process, &QProcess::finished, process, [process, pending](int code, QProcess::ExitStatus status) {
-        // Told from the event loop, not from inside the process's own signal.
-        if (HandOffFailed tell = std::exchange(*pending, nullptr); tell && (status != QProcess::NormalExit || code != 0))
-            QTimer::singleShot(0, qApp, std::move(tell));
+    QObject::connect(process, &QProcess::finished, process, [process, fail](int code, QProcess::ExitStatus status) {
+        if (status != QProcess::NormalExit || code != 0)
+            fail();
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, fail](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        fail();
         process->deleteLater();
     });
     process->start();
-    if (!process->waitForStarted() && process->state() == QProcess::NotRunning) {
-        delete process;
-        if (HandOffFailed tell = std::exchange(*pending, nullptr))
-            tell();
-        return;
-    }
-    // Past the watch the handler has the file: how it ends is its own business.
-    QTimer::singleShot(watch, process, [pending] { *pending = nullptr; });
 }
 
 // The documents folder, or the home folder on a desktop that has none.
@@ -228,28 +259,35 @@ QWidget* QtServices::showReport(QWidget* parent, const QString& title, ReportSta
 void QtServices::openUrl(const QUrl& url, HandOffFailed failed)
 {
     if (!url.isLocalFile()) {
-        handOff(QStringLiteral("xdg-open"), {QString::fromLatin1(url.toEncoded())}, m_handOffWatch, std::move(failed));
+        handOff(&m_desktop, QStringLiteral("xdg-open"), {QString::fromLatin1(url.toEncoded())}, std::move(failed));
         return;
     }
     // Where the desktop names no program for the file's kind (a fresh desktop has no PDF viewer),
     // xdg-open may still try a web browser or end in failure: the desktop is asked first, by the
-    // kind it reads from the file as xdg-open does, so that the user is told at once.
+    // kind it reads from the file as xdg-open does, so that the user is told so.
     const QString path = url.toLocalFile();
-    const QString kind = askXdgMime({QStringLiteral("query"), QStringLiteral("filetype"), path});
-    if (!desktopNamesProgramFor(kind.section(QLatin1Char(';'), 0, 0).trimmed())) {
-        if (failed)
-            failed();
-        return;
-    }
-    handOff(QStringLiteral("xdg-open"), {path}, m_handOffWatch, std::move(failed));
+    QObject* desktop = &m_desktop;
+    askXdgMime(desktop, {QStringLiteral("query"), QStringLiteral("filetype"), path},
+               [desktop, path, failed = std::move(failed)](const QString& kind) {
+                   askDesktopNamesProgramFor(desktop, kind.section(QLatin1Char(';'), 0, 0).trimmed(),
+                                             [desktop, path, failed](bool named) {
+                                                 if (named)
+                                                     handOff(desktop, QStringLiteral("xdg-open"), {path}, failed);
+                                                 else if (failed)
+                                                     failed();
+                                             });
+               });
 }
 
 void QtServices::startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed)
 {
-    handOff(program, arguments, m_handOffWatch, std::move(failed));
+    handOff(&m_desktop, program, arguments, std::move(failed));
 }
 
-bool QtServices::hasMailProgram() { return desktopNamesProgramFor(QStringLiteral("x-scheme-handler/mailto")); }
+void QtServices::askMailProgram(DesktopAnswer answer)
+{
+    askDesktopNamesProgramFor(&m_desktop, QStringLiteral("x-scheme-handler/mailto"), std::move(answer));
+}
 
 void QtServices::setStatusText(const QString& text)
 {

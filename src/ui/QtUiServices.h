@@ -2,8 +2,8 @@
 
 #include "ui/UiServices.h"
 
+#include <QObject>
 #include <QPointer>
-#include <chrono>
 
 class QLabel;
 
@@ -26,11 +26,11 @@ public:
     bool printDialog(QWidget* parent, QPrinter* printer) override;
     bool pageSetup(QWidget* parent, QPrinter* printer) override;
     QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) override;
+    // The desktop is asked with xdg-mime and handed the file with xdg-open, each a program of its
+    // own whose answer comes through the event loop: the window's thread never waits for them.
     void openUrl(const QUrl& url, HandOffFailed failed) override;
     void startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed) override;
-    // How long a hand-off is watched for failure (five seconds unless set).
-    void setHandOffWatch(std::chrono::milliseconds watch) { m_handOffWatch = watch; }
-    bool hasMailProgram() override;
+    void askMailProgram(DesktopAnswer answer) override;
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override;
@@ -50,7 +50,10 @@ private:
     ProgressDisplay m_progress;
     QString m_status;
     int m_busy = 0;
-    std::chrono::milliseconds m_handOffWatch{5000};
+    // The desktop's answers are heard through this: its look-ups go with the services, and once
+    // the services are gone nobody is told what became of a hand-off. The handlers themselves
+    // belong to nothing (see handOff).
+    QObject m_desktop;
 };
 
 }  // namespace ui

@@ -23,10 +23,14 @@ enum class ReportState { Normal, Maximised };
 // Draws the whole document on the printer it is given: a report window's pages, or a print job.
 using ReportPaint = std::function<void(QPrinter*)>;
 // What the caller of a hand-off to another program does when the hand-off failed (tells the user,
-// as a rule). It runs once or never: at once, before the hand-off returns, when nothing could be
-// started; else later, from the event loop, when the program started ends in failure within its
-// first seconds. A program still running then has taken the file over, and is left to it.
+// as a rule). It runs once or never: when the desktop names no program for what is handed over,
+// when the handler cannot be started, or when it ends in failure, however long the desktop takes
+// to say so. The desktop's answers come from the event loop; what is known without asking (no
+// viewer chosen that can run) may be told before the hand-off returns. A handler still running
+// has the file and is never told as failing; nothing waits for it.
 using HandOffFailed = std::function<void()>;
+// The desktop's answer to a question asked in the background.
+using DesktopAnswer = std::function<void(bool)>;
 
 class Services {
 public:
@@ -54,17 +58,19 @@ public:
     // (keep it in a QPointer: the window deletes itself when closed). Its pages are drawn
     // before the call returns, and the user prints from it.
     virtual QWidget* showReport(QWidget* parent, const QString& title, ReportState state, ReportPaint paint) = 0;
-    // Hands a file or a mailto: link to the desktop's program for it and returns without waiting
-    // for it. Fails at once for a file when the desktop names no program for its kind, or has no
-    // way to open files at all; later when the desktop's handler ends in failure (a program it
-    // names that cannot run).
+    // Hands a file or a mailto: link to the desktop's program for it and returns at once: the
+    // desktop is asked in the background. Fails for a file when the desktop names no program for
+    // its kind, or has no way to open files at all; for either when the desktop's handler ends in
+    // failure (a program it names that cannot run).
     virtual void openUrl(const QUrl& url, HandOffFailed failed) = 0;
-    // Starts a program with an argument list (never through a shell) and returns without waiting
-    // for it; fails at once when it cannot be started, later when it ends in failure.
+    // Starts a program with an argument list (never through a shell) and returns at once; fails
+    // when it cannot be started or ends in failure.
     virtual void startProgram(const QString& program, const QStringList& arguments, HandOffFailed failed) = 0;
-    // Whether the desktop names a mail program for mailto: links. Without one, a link handed to
-    // the desktop may go nowhere with no failure to hear of (xdg-open tries a web browser).
-    virtual bool hasMailProgram() = 0;
+    // Asks whether the desktop names a mail program for mailto: links and returns at once; the
+    // answer comes once, from the event loop (or at once, before the call returns, where it is
+    // known), however long the desktop takes. Without a mail program, a link handed to the
+    // desktop may go nowhere with no failure to hear of (xdg-open tries a web browser).
+    virtual void askMailProgram(DesktopAnswer answer) = 0;
     // Panel 1 of the main window's status bar.
     virtual void setStatusText(const QString& text) = 0;
     virtual QString statusText() const = 0;
@@ -101,9 +107,10 @@ void tellNoMailProgram(QWidget* parent, const QString& documentPath);
 // closed by the time the failure is known.
 HandOffFailed tellOver(QWidget* parent, std::function<void(QWidget*)> tell);
 
-// Shows a file (a guide, a document just written) with the desktop's program for it. When the
-// file is not there, or nothing on the desktop opens it, the user is told so, with its path, in a
-// message under `title`: at once, or as soon as the desktop's handler is seen to fail.
+// Shows a file (a guide, a document just written) with the desktop's program for it, and returns
+// at once. When the file is not there, or nothing on the desktop opens it, the user is told so,
+// with its path, in a message under `title`: at once for a missing file, else as soon as the
+// desktop has said so (see HandOffFailed).
 void showFile(QWidget* parent, const QString& path, const QString& title);
 
 // Hourglass for the lifetime of the object, released on every path.

@@ -2,7 +2,8 @@
 // codes, carriage or payment type, handed over, cancelled and handed over again, despatched whole
 // or in parts, invoices paid at any point, units re-priced on the unit card, by the unit list's
 // Update of their line and by Options' percentage, part of an invoice returned and credited in
-// several credits, credit notes written, transactions exported, while the tax rates are changed
+// several credits (returns left open have their units restocked, re-priced and sold again before
+// they are credited), credit notes written, transactions exported, while the tax rates are changed
 // and codes removed and put back in the settings. After
 // every step the books must still add up: each customer's balance is the opening balance less
 // what the invoices billed, plus what Paid settled and what the credit notes gave back; every
@@ -32,6 +33,7 @@
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnRecord.h"
+#include "returns/rules/ReturnedUnit.h"
 #include "sage/rules/TransactionExport.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
@@ -60,12 +62,18 @@ const char* const kUnitPrices[] = {"10.00", "12.55", "19.99", "100.00"};
 // Prices whose VAT rounds one way apart and another together: 10.03 and 9.99 at 20 % are 2.01
 // and 2.00 apart, 4.00 together.
 const char* const kSteppedPrices[] = {"10.03", "9.99", "0.03", "12.55", "0.07", "19.99"};
-constexpr qint64 kMultiStock = 400;
-
 int steps()
 {
     const int asked = qEnvironmentVariableIntValue("ORVANTA_SEQUENCE_STEPS");
     return asked > 0 ? asked : 300;
+}
+
+// The cables in stock: enough for every order of a day billed in steps, each of which takes at
+// most 3 hand-overs of 3 items of 3 cables, however long the day.
+qint64 multiStock()
+{
+    const qint64 steppedOrders = std::max(8, steps() / 25);
+    return std::max<qint64>(400, steppedOrders * 3 * 3 * 3);
 }
 
 quint32 seed()
@@ -115,7 +123,7 @@ protected:
             rows.unit(units, {{"Barcode_No", QStringLiteral("U%1").arg(i)},
                               {"Sales_Price", kUnitPrices[i % std::size(kUnitPrices)]}});
         ASSERT_TRUE(counters::checkItemQty(t.db(), units).ok());
-        multi = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", kMultiStock}, {"Sales_Price", "2.50"},
+        multi = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", multiStock()}, {"Sales_Price", "2.50"},
                                 {"Model_Name", "CABLE"}});
         direct = rows.stockLine({{"Multi_Item", "TRUE"}, {"Direct", "TRUE"}, {"Location", "DIRECT"},
                                  {"Sales_Price", "7.00"}, {"Cost_Price", "4.00"}, {"Model_Name", "LEAD"},
@@ -223,7 +231,7 @@ protected:
                                              QStringLiteral("Barcode_No")).toString();
         const Money price = Money::fromVariant(rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                             QStringLiteral("Sales_Price")));
-        auto r = sales::allocateUnit(t.db(), *order, barcode, price);
+        auto r = sales::allocateUnit(t.db(), user, *order, barcode, price);
         // A unit the order sold before and got back goes on another order.
         EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
             << r.error().description.toStdString();
@@ -414,11 +422,28 @@ protected:
         return QStringLiteral("export of %1 invoices and %2 credit notes").arg(r->billed.size()).arg(r->credits.size());
     }
 
+    // Part of an invoice comes back on a return, credited at once or left open; an open return
+    // has its units restocked (so that they can be re-priced and sold again before it is
+    // credited), or is credited.
     QString creditReturn()
     {
-        const auto unit = any(QStringLiteral(
-            "SELECT r.id FROM released_items r JOIN invoice i ON i.Sales_Order_No = r.Sales_Order_No "
-            "WHERE r.Status = 'Sold' AND NOT EXISTS (SELECT 1 FROM returned_items x WHERE x.Barcode_No = r.Barcode_No)"));
+        if (const auto open = any(QStringLiteral("SELECT DISTINCT ri.Return_No FROM returned_items ri JOIN return_s r "
+                                                 "ON r.Return_No = ri.Return_No WHERE r.Status = 'Pending'"));
+            open && random.bounded(2u) == 0)
+            return dealWithOpenReturn(*open);
+        // A unit of an invoice that no return of its sale took back: a unit restocked from a
+        // return and sold again comes back from its new sale.
+        const QString notBackFromItsSale = QStringLiteral(
+            "NOT EXISTS (SELECT 1 FROM returned_items x JOIN return_s s ON s.Return_No = x.Return_No "
+            "WHERE x.Barcode_No = r.Barcode_No AND s.Sales_Order_No = r.Sales_Order_No)");
+        // Half the time a unit of the units' line, which a return can restock.
+        const QString sold = QStringLiteral("SELECT r.id FROM released_items r JOIN invoice i ON i.Sales_Order_No = "
+                                            "r.Sales_Order_No WHERE r.Status = 'Sold' AND ")
+                             + notBackFromItsSale;
+        auto unit =
+            random.bounded(2u) == 0 ? any(sold + QStringLiteral(" AND r.Batch_Code = ?"), {units}) : std::nullopt;
+        if (!unit)
+            unit = any(sold);
         if (!unit)
             return {};
         const auto value = [&](const char* column) {
@@ -436,9 +461,9 @@ protected:
         // Part of the invoice comes back: the unit, and now and then another of the same sale.
         QList<qint64> back{*unit};
         if (random.bounded(3u) == 0)
-            if (const auto more = any(QStringLiteral(
-                    "SELECT r.id FROM released_items r WHERE r.Sales_Order_No = ? AND r.id <> ? AND r.Status = 'Sold' "
-                    "AND NOT EXISTS (SELECT 1 FROM returned_items x WHERE x.Barcode_No = r.Barcode_No)"),
+            if (const auto more = any(QStringLiteral("SELECT r.id FROM released_items r WHERE r.Sales_Order_No = ? "
+                                                     "AND r.id <> ? AND r.Status = 'Sold' AND ")
+                                          + notBackFromItsSale,
                                       {order, *unit}))
                 back << *more;
         QStringList booked;
@@ -457,9 +482,70 @@ protected:
                 return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
             booked << booking.barcode;
         }
+        if (random.bounded(2u) == 0)
+            return QStringLiteral("return %1 of %2 left open%3")
+                .arg(*returnNo)
+                .arg(booked.join(QStringLiteral(", ")), restockUnits(*returnNo));
         auto credit = returns::creditReturn(t.db(), user, taxes(), *returnNo, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
         return QStringLiteral("return %1 of %2 credited").arg(*returnNo).arg(booked.join(QStringLiteral(", ")));
+    }
+
+    // The returned-unit window's Repair and Restock of the return's units of the units' line: back
+    // in stock, to be sold again before the return is credited. What it did, for the trail.
+    QString restockUnits(qint64 returnNo)
+    {
+        auto waiting = t->selectRaw(QStringLiteral("SELECT Barcode_No FROM returned_items WHERE Return_No = ? "
+                                                   "AND Status IS NULL AND Batch_Code = ? ORDER BY id"),
+                                    {returnNo, units});
+        EXPECT_TRUE(waiting.ok());
+        QStringList restocked;
+        if (waiting)
+            for (const auto& row : waiting->rows) {
+                returns::OutcomeRequest restock;
+                restock.returnNo = returnNo;
+                restock.barcode = row.value(0).toString();
+                restock.outcome = returns::Outcome::Restocked;
+                restock.clock = [] { return kNow; };
+                auto r = returns::recordOutcome(t.db(), user, restock);
+                EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+                restocked << restock.barcode;
+            }
+        if (restocked.isEmpty())
+            return {};
+        return QStringLiteral(", %1 restocked").arg(restocked.join(QStringLiteral(", ")));
+    }
+
+    // An open return: a unit it restocked put on a pending order at a new price, to be sold again
+    // by the steps that despatch it; the return credited once what it restocked has been sold
+    // again, or now and then before.
+    QString dealWithOpenReturn(qint64 returnNo)
+    {
+        const QString restockedOfIt = QStringLiteral("SELECT s.Barcode_No FROM stock_items s JOIN returned_items ri "
+                                                     "ON ri.Barcode_No = s.Barcode_No WHERE ri.Return_No = ? "
+                                                     "AND ri.Status = 'Restocked'");
+        const auto order = pendingOrder();
+        auto free = t->selectRaw(restockedOfIt + QStringLiteral(" AND s.Allocated = 'FALSE'"), {returnNo});
+        EXPECT_TRUE(free.ok());
+        if (order && free && !free->isEmpty() && random.bounded(2u) == 0) {
+            const QString barcode = free->rows[0][0].toString();
+            const QString price = newPrice();
+            auto r = sales::allocateUnit(t.db(), user, *order, barcode, *Money::parse(price));
+            EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
+                << r.error().description.toStdString();
+            return QStringLiteral("%1 of return %2 onto order %3 at %4%5")
+                .arg(barcode)
+                .arg(returnNo)
+                .arg(*order)
+                .arg(price, r ? QString() : QStringLiteral(" refused: sold on it before"));
+        }
+        auto inStock = t->selectRaw(restockedOfIt, {returnNo});
+        EXPECT_TRUE(inStock.ok());
+        if (inStock && !inStock->isEmpty() && random.bounded(4u) != 0)
+            return {};
+        auto credit = returns::creditReturn(t.db(), user, taxes(), returnNo, std::nullopt, kNow.date());
+        EXPECT_TRUE(credit.ok() && credit->ok());
+        return QStringLiteral("open return %1 credited").arg(returnNo);
     }
 
     // ---- re-pricing: each road leaves alone a unit its order's invoice lists
@@ -692,11 +778,11 @@ protected:
             const qint64 onOrders = v[2].toLongLong(), sold = v[3].toLongLong();
             if (v[1].toLongLong() != onOrders)
                 faults << QStringLiteral("line %1: allocated %2, on orders %3").arg(line).arg(v[1].toLongLong()).arg(onOrders);
-            if (line == multi && v[0].toLongLong() != kMultiStock - onOrders - sold)
+            if (line == multi && v[0].toLongLong() != multiStock() - onOrders - sold)
                 faults << QStringLiteral("line %1: available %2, counted %3")
                               .arg(line)
                               .arg(v[0].toLongLong())
-                              .arg(kMultiStock - onOrders - sold);
+                              .arg(multiStock() - onOrders - sold);
         }
         for (qint64 invoice : numbers(QStringLiteral("SELECT Invoice_No FROM invoice i WHERE COALESCE(i.Despatch_No, 0) <> 0 "
                                                      "AND NOT EXISTS (SELECT 1 FROM despatch d WHERE d.Despatch_No = i.Despatch_No)")))
@@ -787,7 +873,8 @@ protected:
     // ---- an order billed in several steps, its pricing never changed
 
     enum class Item { Direct, Cables, Unit };
-    // Puts an item on the order at `price` (cables when no unit is left); false when refused.
+    // Puts an item on the order at `price` (cables when no unit is left); false when refused,
+    // the line's "Not enough available stock" among the refusals: nothing went on the order.
     bool putOn(qint64 order, Item kind, const char* price, int quantity)
     {
         if (kind == Item::Unit) {
@@ -796,7 +883,7 @@ protected:
                 return putOn(order, Item::Cables, price, quantity);
             const QString barcode = rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                  QStringLiteral("Barcode_No")).toString();
-            auto r = sales::allocateUnit(t.db(), order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
+            auto r = sales::allocateUnit(t.db(), user, order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
             EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
             return r.ok();
         }
@@ -811,10 +898,13 @@ protected:
         e.cost = inLocale("0.01");
         auto r = goodsin::addLineToOrder(t.db(), user, isDirect ? direct : multi, e, quantity, order, kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        if (r && isDirect) {
+        if (!r || r->outcome == goodsin::LineChange::NotEnough)
+            return false;
+        EXPECT_EQ(r->outcome, goodsin::LineChange::Done);
+        if (isDirect) {
             EXPECT_TRUE(sales::setItemSupplier(t.db(), user, order, r->unitId, kSupplier).ok());
         }
-        return r.ok();
+        return r->outcome == goodsin::LineChange::Done;
     }
     qint64 steppedOrder(const QString& customer)
     {

@@ -141,7 +141,7 @@ const Race kAllocate{
         return s;
     },
     [](Database& db, const Stage& s, int side) {
-        auto r = sales::allocateUnit(db, s.mine[side], s.key, *Money::fromInt(99));
+        auto r = sales::allocateUnit(db, user(kWorkstation[side]), s.mine[side], s.key, *Money::fromInt(99));
         if (!r)
             return failed(r);
         switch (*r) {

@@ -194,7 +194,8 @@ TEST_F(Crossings, GoodsOutShowsTheDespatchDetailsOfTheUnit)
 
 TEST_F(Crossings, ASalesOrderOpensInTheSalesOrderWindowOnItsDetails)
 {
-    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "SHOP1"}});
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "SHOP1"},
+                                                     {"Sales_Person", "TESTER"}});
     navigator.showSalesOrder(order);
     auto* w = windows.find<SalesOrderWindow>(kSalesOrderName);
     ASSERT_NE(w, nullptr);

@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "salesItemsGrd",
                  [](DocumentWindows& f) {
-                     auto r = stock::allocateToOrder(f.t.db(), f.unit, f.order, Money::fromInt(50), stock::recountLine);
+                     auto r = stock::allocateToOrder(f.t.db(), f.boss, f.unit, f.order, Money::fromInt(50), stock::recountLine);
                      ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
                  }},
         // An order's despatch cancelled in the despatch items window: the order is pending again.
@@ -233,7 +233,7 @@ const TypingCase kSalesOrderTyping{
     },
     "salesItemsGrd",
     [](DocumentWindows& f) {
-        auto r = stock::allocateToOrder(f.t.db(), f.unit, f.order, Money::fromInt(50), stock::recountLine);
+        auto r = stock::allocateToOrder(f.t.db(), f.boss, f.unit, f.order, Money::fromInt(50), stock::recountLine);
         ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
     }};
 

@@ -1,4 +1,5 @@
 #include "core/db/EarlierInvoice.h"
+#include "support/GtestQt.h"
 
 #include <gtest/gtest.h>
 
@@ -78,8 +79,29 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows below nothing: the rates are tried one by one rather than by halving.
         SplitCase{"RowsBelowNothing", "-115.00", "-100.00", "T1", "T1", "0", "-100.00", "-15.00",
                   "-100.00 -15.00 0.00 0.00 0.00 0.00", "T1 15 T1 15", R::OneRate},
+        // Nothing changed since it billed: the order's own codes, before one rate no code has
+        // (one rate on both gives each too: 16 % 145.00, 15 % 431.24 and 9.19, 17 % 58.50).
         SplitCase{"CarriageOnACodeOfItsOwn", "130.00", "100.00", "T1", "T0", "10.00", "100.00", "20.00",
                   "100.00 20.00 10.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
+        SplitCase{"ALeadWithItsCarriageAtNoTax", "145.00", "100.00", "T1", "T0", "25.00", "100.00", "20.00",
+                  "100.00 20.00 25.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
+        SplitCase{"ALaptopWithItsCarriageAtFivePerCent", "431.24", "249.99", "T1", "T5", "125.00", "249.99", "50.00",
+                  "249.99 50.00 125.00 6.25 0.00 0.00", "T1 20 T5 5", R::TwoRates},
+        SplitCase{"ACableWithItsCarriageAtNoTax", "9.19", "5.99", "T1", "T0", "2.00", "5.99", "1.20",
+                  "5.99 1.20 2.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
+        SplitCase{"GoodsWithTheirCarriageAtFivePerCent", "58.50", "40.00", "T1", "T5", "10.00", "40.00", "8.00",
+                  "40.00 8.00 10.00 0.50 0.00 0.00", "T1 20 T5 5", R::TwoRates},
+        // 5 % on both gives 4.20 too: the order's own codes go before any other listed rate.
+        SplitCase{"OwnCodesBeforeAnotherListedRateForBoth", "4.20", "1.00", "T1", "T0", "3.00", "1.00", "0.20",
+                  "1.00 0.20 3.00 0.00 0.00 0.00", "T1 20 T0 0", R::TwoRates},
+        // Billed at T1 with its carriage at T5, saved with T0 since: two listed rates go before
+        // the goods at 20.5 %, which no code has, with the carriage at its own code's none.
+        SplitCase{"RecodedSinceItsCarriageBilledOnACodeOfItsOwn", "130.50", "100.00", "T0", "T0", "10.00", "100.00",
+                  "0.00", "100.00 20.00 10.00 0.50 0.00 0.00", "T1 20 T5 5", R::TwoRates},
+        // Billed at T1, saved with T5 since: 0.10 VAT on 0.50 is every rate from 19 % to 20.9 %,
+        // of which T1's is listed.
+        SplitCase{"TenPenceOnFiftyPence", "0.60", "0.50", "T5", "T5", "0", "0.50", "0.03",
+                  "0.50 0.10 0.00 0.00 0.00 0.00", "T1 20 T1 20", R::OneRate},
         // Given its order's gross when billed figures were first kept; no rows of its own.
         SplitCase{"OrderFiguresAddUp", "60.00", "0", "T1", "T1", "0", "50.00", "10.00",
                   "50.00 10.00 0.00 0.00 0.00 0.00", "T1 20 T1 20", R::OrderFigures},

@@ -1,4 +1,7 @@
 #include "core/Money.h"
+#include "support/ScriptedUi.h"
+
+#include <QCoreApplication>
 
 #include <cmath>
 #include <limits>
@@ -132,6 +135,32 @@ TEST(Money, AStoredValueReadsExactlyAndOutOfRangeAsZero)
     EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("junk"))), Money());
     EXPECT_EQ(Money::fromVariant(QVariant(1e20)), Money());
     EXPECT_EQ(Money::fromVariant(QVariant(qint64(9'000'000'000'000'000'000LL))), Money());
+}
+
+// A number no amount can hold is read as 0 and told as an error that names it: every number
+// read in one turn of the event loop in one report, so a long list of them is one box.
+TEST(Money, AStoredNumberBeyondTheRangeIsAnErrorThatNamesIt)
+{
+    ScriptedUi& ui = ScriptedUi::current();
+    QCoreApplication::processEvents();
+    ui.clear();
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("124995000123.7451"))), Money());
+    EXPECT_EQ(Money::fromVariant(QVariant(-124995000123.7451)), Money());
+    EXPECT_EQ(Money::fromVariant(QVariant(qint64(100'000'000'000'000LL))), Money());
+    EXPECT_EQ(Money::fromVariant(QVariant(QStringLiteral("junk"))), Money());
+    EXPECT_TRUE(ui.messages().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages(),
+              QStringList{QStringLiteral("Error in OrvantaBas.ReadAmount : 6 : Overflow: 3 amounts stored in the database "
+                                         "are beyond the range of amounts (\u00B199,999,999,999.9999) and taken as 0.00: "
+                                         "124995000123.7451, -124995000123.7451, 100000000000000")});
+
+    // The next turn tells the next one, alone.
+    Money::fromVariant(QVariant(QStringLiteral("-99999999999999.5")));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.messages().size(), 2);
+    EXPECT_TRUE(ui.messages()[1].contains(QStringLiteral(": an amount stored in the database is beyond")));
+    EXPECT_TRUE(ui.messages()[1].endsWith(QStringLiteral(": -99999999999999.5")));
 }
 
 TEST(Money, FormsOfText)

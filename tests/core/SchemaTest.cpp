@@ -48,7 +48,7 @@ const QMap<QString, QString>& expectedTables()
                      "return_address Priority"},
         {"returned_items", "id Return_No Barcode_No Fault_Report Manufacturer Model_Name Specification Customer_No "
                            "Sales_Price Quantity Batch_Code Status Return_Date Length_Of_Time Cost_Of_Time Warranty "
-                           "Cost_Of_Parts Parts_Used Labour Despatch_No"},
+                           "Cost_Of_Parts Parts_Used Labour Despatch_No Condition_Before Fault_Report_Before"},
         {"credits", "Credit_No Return_No RMA_No Status Credit_Date Customer_No Sales_Person Despatch_No Sales_Order_No "
                     "Tax_Code Net Tax Carriage_Net Carriage_Tax Gross Currency Description Margin Tax_Rate CarrTax_Rate"},
         {"credit_items", "id credit_no barcode_no manufacturer model_name unit_price sales_price quantity value"},

@@ -122,6 +122,7 @@ class PrintedBill : public InvoicePrintTest, public ::testing::WithParamInterfac
 TEST_P(PrintedBill, FiguresAddUpToWhatTheInvoiceBills)
 {
     const BillCase& c = GetParam();
+    rows.contact("C1");  // the customer each billing debits
     const qint64 order = inv.order("C1", {{"Payment_Type", c.paymentType}, {"Carriage_Net", c.carriage},
                                           {"Surcharge_Percent", "2"}, {"Tax_Rate", "20"}, {"CarrTax_Rate", "20"}});
     const qint64 invoice = rows.insert("invoice", {{"Sales_Order_No", order}, {"Status", "Complete"},

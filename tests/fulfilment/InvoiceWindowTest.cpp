@@ -10,6 +10,7 @@
 #include "support/LocaleText.h"
 #include "support/KeptPictures.h"
 #include "support/PdfText.h"
+#include "support/StandInDesktop.h"
 #include "ui/RowSetModel.h"
 
 #include <QCheckBox>
@@ -431,6 +432,30 @@ TEST_F(InvoiceEmailTest, TheDocumentJustWrittenIsPreviewedAndAttachedToTheCustom
     EXPECT_TRUE(html.contains("ACME &amp; Co"));
 }
 
+// The Invoice No box takes typing; the document and its file name still carry the number of the
+// invoice whose lines and totals they show.
+TEST_F(InvoiceEmailTest, TheDocumentCarriesTheOpenInvoicesNumberWhateverTheBoxHolds)
+{
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    auto* number = child<QLineEdit>(w, QStringLiteral("txtInvoiceNo"));
+    number->selectAll();
+    QTest::keyClicks(number, QStringLiteral("778"));
+    ASSERT_EQ(number->text(), "778");
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(w, "cbtEmail");
+    ASSERT_FALSE(ui.asked.isEmpty());
+    EXPECT_TRUE(ui.asked[0].text.startsWith(QStringLiteral("Invoice_%1_").arg(s.invoiceNo))) << ui.asked[0].text.toStdString();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromLatin1(f.readAll());
+    const QString label = QStringLiteral("<B>Invoice No :</B></FONT><FONT size=2>");
+    EXPECT_TRUE(html.contains(label + QString::number(s.invoiceNo) + QLatin1Char('<')));
+    EXPECT_FALSE(html.contains(label + QStringLiteral("778")));
+    EXPECT_EQ(number->text(), "778");
+}
+
 // A desktop with nothing that shows HTML: the preview says where the document is, and the
 // e-mail goes on.
 TEST_F(InvoiceEmailTest, APreviewNothingCanShowTellsWhereTheDocumentIs)
@@ -488,6 +513,38 @@ TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWrit
     EXPECT_EQ(ui.lastMessage()->title, "Email");
     EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
     EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+}
+
+// The desktop takes six seconds to say that it has no mail program. The window goes on taking
+// events meanwhile; a Return pressed in it then answers nothing yet to be shown, and the user sees
+// where the document was written once the desktop has said so. The program's own dialogs.
+TEST_F(InvoiceEmailTest, ADesktopThatTakesSixSecondsToNameNoMailProgramHoldsNothingAndIsTold)
+{
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    StandInDesktop desktop(out.path());
+    desktop.xdgMime(false, 6);
+    desktop.program(QStringLiteral("xdg-open"), 0, 0);
+    RealUiServices services;
+    DialogUser user;
+    user.answerFile(path)
+        .answer(QMessageBox::No)    // no preview
+        .answer(QMessageBox::Yes)   // send
+        .answer(QMessageBox::No)    // keep the address
+        .answerInput(QStringLiteral("Invoice"));
+    user.pressReturnWhen(w, [&] { return desktop.hasStarted(QStringLiteral("xdg-mime")); });
+
+    click(w, "cbtEmail");
+    ASSERT_TRUE(user.waitFor([&] { return user.seen.size() == 4; }, 60000)) << user.seen.join('|').toStdString();
+    EXPECT_TRUE(user.pressedReturn());
+    EXPECT_EQ(user.seen.mid(0, 3), (QStringList{"Do you wish to preview the invoice?", "Do you wish to send the Email?",
+                                                "Do you wish to alter the Email address buyer@example.com ?"}));
+    EXPECT_TRUE(user.seen[3].startsWith("No mail program could be started")) << user.seen[3].toStdString();
+    EXPECT_TRUE(user.seen[3].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(desktop.handed(QStringLiteral("xdg-mime")), QStringList{"query default x-scheme-handler/mailto"});
+    EXPECT_FALSE(desktop.hasStarted(QStringLiteral("xdg-open")));
+    expectTheWindowWentOn(user, desktop, QStringLiteral("xdg-mime"));
 }
 
 // ---------------------------------------------------------------- amounts in the user's locale

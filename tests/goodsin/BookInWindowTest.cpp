@@ -182,7 +182,7 @@ TEST_F(BookInWindowTest, ASalesUserBooksAUnitForTheOpenOrderWithThePricesShut)
     ctx.session.adminUser = false;
     ctx.session.bookingInRight = false;
     ctx.session.salesRight = true;
-    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}});
+    const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}, {"Sales_Person", "ANN"}});
     ctx.pick.singleItemMode = true;
     ctx.pick.currentSONum = order;
     open();

@@ -531,7 +531,8 @@ TEST_P(StockLineOrderPrices, AddToOrderTakesOnlyAPriceItCanRead)
     cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
     cache.defaultTaxCode = "T1";
     navigator.showSalesOrder(rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"},
-                                                         {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}}));
+                                                         {"Sales_Person", "TESTER"}, {"Tax_Code", "T1"},
+                                                         {"CarrTax_Code", "T1"}}));
     ctx.pick.singleItemMode = true;
     const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
     openLine(code);

@@ -7,6 +7,7 @@
 #include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
+#include "support/StandInDesktop.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -528,6 +529,59 @@ INSTANTIATE_TEST_SUITE_P(
                       Unstartable{"ViewerThatEndsInFailure", "localc", true, true, true, true},
                       Unstartable{"NoViewerAndTheDesktopsProgramEndsInFailure", "", false, true, true, true}),
     [](const ::testing::TestParamInfo<Unstartable>& i) { return std::string(i.param.label); });
+
+// ---- a viewer that takes its time, with the program's own dialogs
+
+namespace {
+
+// The viewer runs on, or ends in failure only after six seconds. The window goes on taking events
+// meanwhile; the failure is told however late it comes, and a viewer still running never is.
+struct SlowViewer {
+    const char* label;
+    int exitCode;  // after six seconds; StandInDesktop::kKeepsRunning: it runs on
+};
+
+void PrintTo(const SlowViewer& c, std::ostream* os) { *os << c.label; }
+
+class SlowReportViewer : public LabelWindows, public ::testing::WithParamInterface<SlowViewer> {};
+
+}  // namespace
+
+TEST_P(SlowReportViewer, IsToldOnlyWhenItEndsInFailureHoweverLate)
+{
+    const bool fails = GetParam().exitCode != StandInDesktop::kKeepsRunning;
+    StandInDesktop desktop(folder.path());
+    const QString viewer = desktop.program(folder.filePath(QStringLiteral("localc")), 6, GetParam().exitCode);
+    ctx.reportViewer = viewer;
+    rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "SMITH"}});
+    ReportBuilder w(ctx);
+    w.show();
+    chooseInBox(&w, "cboTables", QStringLiteral("INVOICE"));
+    tick(w, {"Customer_No"});
+    chooseInBox(&w, "cboField1", QStringLiteral("Status"));
+    chooseInBox(&w, "cboOperator1", QStringLiteral("LIKE"));
+    w.findChild<QLineEdit*>("txtCondition1")->setText(QStringLiteral("*"));
+    const QString csv = folder.filePath(QStringLiteral("Report_INVOICE.csv"));
+    RealUiServices services;
+    DialogUser user;
+    user.answerFile(csv);
+
+    w.findChild<QPushButton*>("cbtGenerate")->click();
+    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty() || (!fails && desktop.hasStarted(viewer)); }, 60000));
+    // Nothing more comes.
+    user.waitFor([] { return false; }, 1500);
+    EXPECT_EQ(user.seen, fails ? QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +
+                                             csv + QStringLiteral("'")}
+                               : QStringList{});
+    EXPECT_EQ(w.isVisible(), !fails);
+    EXPECT_EQ(desktop.handed(viewer), QStringList{csv});
+    expectTheWindowWentOn(user, desktop, viewer);
+}
+
+INSTANTIATE_TEST_SUITE_P(LabelWindows, SlowReportViewer,
+                         ::testing::Values(SlowViewer{"EndsInFailureAfterSixSeconds", 1},
+                                           SlowViewer{"RunsOn", StandInDesktop::kKeepsRunning}),
+                         [](const ::testing::TestParamInfo<SlowViewer>& i) { return std::string(i.param.label); });
 
 // ---- values in the user's form: a German or French user's spreadsheet reads the amounts
 

@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
 #include "support/PdfText.h"
+#include "support/StandInDesktop.h"
 #include "support/WorkstationWindows.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
@@ -757,6 +758,65 @@ INSTANTIATE_TEST_SUITE_P(PurchaseOrderWindows, EmailNobodyTakes,
                          ::testing::Values(MailCase{"NoMailProgram", false, 0, 0},
                                            MailCase{"MailProgramsEndInFailure", true, 1, 1}),
                          [](const ::testing::TestParamInfo<MailCase>& i) { return std::string(i.param.name); });
+
+// The desktop takes six seconds over the e-mail: to say that nothing shows the page, or for
+// xdg-email to end in failure (then the desktop's handler of the link fails too). The window
+// goes on taking events meanwhile, and each failure is told when it comes, with the page's path.
+// The program's own dialogs.
+struct SlowMailCase {
+    const char* name;
+    bool preview;            // Yes to the preview, then No to sending; else No, then Yes
+    bool desktopNamesOne;    // xdg-mime names a program for every kind and link
+    double lookUpSeconds;
+    double mailSeconds;      // xdg-email, before it ends in failure
+    const char* slow;        // the stand-in that takes the time
+    const char* told;        // how the last message begins
+};
+
+void PrintTo(const SlowMailCase& c, std::ostream* os) { *os << c.name; }
+
+class EmailToASlowDesktop : public PurchaseOrderWindows, public ::testing::WithParamInterface<SlowMailCase> {};
+
+TEST_P(EmailToASlowDesktop, GoesOnAndTellsTheFailureWhenItComes)
+{
+    const SlowMailCase& c = GetParam();
+    PurchaseOrderEditor* e = orderToEmail();
+    const QString path = folder.filePath("po.html");
+    StandInDesktop desktop(folder.path());
+    desktop.xdgMime(c.desktopNamesOne, c.lookUpSeconds, QStringLiteral("text/html"));
+    desktop.program(QStringLiteral("xdg-email"), c.mailSeconds, 3);
+    desktop.program(QStringLiteral("xdg-open"), 0, 4);
+    RealUiServices services;
+    DialogUser user;
+    user.answerFile(path);
+    QStringList questions{"Do you want to preview the Purchase Order?", "Do you wish to send the Email?"};
+    if (c.preview) {
+        user.answer(QMessageBox::Yes).answer(QMessageBox::No);
+    } else {
+        user.answer(QMessageBox::No).answer(QMessageBox::Yes).answer(QMessageBox::No).answerInput(QStringLiteral("Order"));
+        questions << "Do you want to alter the Email address sales@parts.example ?";
+    }
+
+    click(e, "cmdEmail");
+    ASSERT_TRUE(user.waitFor([&] { return user.seen.size() > questions.size(); }, 60000)) << user.seen.join('|').toStdString();
+    user.waitFor([] { return false; }, 500);  // nothing more comes
+    ASSERT_EQ(user.seen.size(), questions.size() + 1) << user.seen.join('|').toStdString();
+    EXPECT_EQ(user.seen.mid(0, questions.size()), questions);
+    EXPECT_TRUE(user.seen.last().startsWith(QLatin1String(c.told))) << user.seen.last().toStdString();
+    EXPECT_TRUE(user.seen.last().contains(QDir::toNativeSeparators(path)));
+    if (!c.preview) {
+        EXPECT_EQ(desktop.handed(QStringLiteral("xdg-open")).size(), 1) << "the link went to no mailto: handler";
+    }
+    expectTheWindowWentOn(user, desktop, QLatin1String(c.slow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PurchaseOrderWindows, EmailToASlowDesktop,
+    ::testing::Values(SlowMailCase{"NothingShowsThePageSaidAfterSixSeconds", true, false, 6, 0, "xdg-mime",
+                                   "No program on this desktop opens\n"},
+                      SlowMailCase{"MailProgramEndsInFailureAfterSixSeconds", false, true, 0, 6, "xdg-email",
+                                   "No mail program could be started"}),
+    [](const ::testing::TestParamInfo<SlowMailCase>& i) { return std::string(i.param.name); });
 
 TEST_F(PurchaseOrderWindows, EmailWithoutCompanyDetailsTakesAnAdministratorToTheCompanyPage)
 {

@@ -383,8 +383,8 @@ TEST_F(CreditWindows, ANoteFromAReturnListsItsUnitsPrintsWithThemAndPutsThemBack
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
 }
 
-// Return to Stock of a unit whose condition is FAULTY puts it in stock as faulty, where its line
-// counts it; the window says so rather than "returned to stock".
+// Return to Stock of a unit whose return found a fault (its booking marked it FAULTY) puts it in
+// stock as faulty, where its line counts it; the window says so rather than "returned to stock".
 struct FaultyBackCase {
     const char* name;
     bool orderLine;  // an order line of 2 from a multi-item line, else a unit
@@ -400,7 +400,8 @@ TEST_P(FaultyReturnedToStock, IsSaidToGoToStockAsFaulty)
     const qint64 n = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
     rows.releasedUnit(line, {{"Barcode_No", "U1"}, {"Return_No", ret}, {"Condition", "FAULTY"},
                              {"Multi_Item", orderLine ? "TRUE" : "FALSE"}, {"Quantity", orderLine ? 2 : 1}});
-    rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "U1"}, {"Quantity", orderLine ? 2 : 1}});
+    rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "U1"}, {"Quantity", orderLine ? 2 : 1},
+                                   {"Fault_Report", "NO POWER"}});
     rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "U1"}, {"quantity", orderLine ? 2 : 1}});
     CreditNoteWindow* w = note(n);
     ASSERT_NE(w, nullptr);

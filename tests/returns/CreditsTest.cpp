@@ -366,9 +366,10 @@ protected:
         ret = rows.insert("return_s", {{"Status", "Complete"}, {"Sales_Order_No", 7}});
         credit = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
     }
-    // A sold unit (or order line) of order 7 that came back on the return (`creditedQty` of it) and
-    // is on the credit note.
-    QString credited(qint64 line, const QString& barcode, const QVariantMap& over = {}, qint64 creditedQty = 1)
+    // A sold unit (or order line) of order 7 that came back on the return (`creditedQty` of it,
+    // with the fault report its booking kept: "" when no fault was typed) and is on the credit note.
+    QString credited(qint64 line, const QString& barcode, const QVariantMap& over = {}, qint64 creditedQty = 1,
+                     const QString& fault = {})
     {
         QVariantMap v{{"Barcode_No", barcode}, {"Return_No", ret}, {"Sales_Order_No", 7}, {"Despatch_No", 8},
                       {"Invoice_No", 9}};
@@ -376,7 +377,7 @@ protected:
             v.insert(it.key(), it.value());
         rows.releasedUnit(line, v);
         rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", barcode}, {"Quantity", creditedQty},
-                                       {"Batch_Code", line}});
+                                       {"Batch_Code", line}, {"Fault_Report", fault}});
         rows.insert("credit_items", {{"credit_no", credit}, {"barcode_no", barcode}, {"quantity", creditedQty}});
         return barcode;
     }
@@ -445,6 +446,7 @@ struct OrderLineCase {
     const char* name;
     bool asFaulty;
     const char* condition;  // of the sold order line
+    const char* fault;      // the fault its return's booking kept, "" for none
     qint64 creditedQty;
     qint64 available, faulty;
 };
@@ -452,12 +454,14 @@ struct OrderLineCase {
 class OrderLineBack : public CreditStock, public ::testing::WithParamInterface<OrderLineCase> {};
 
 // The order line stays among the released units as it was sold (5, its condition as it was): a
-// later return of what the customer kept is counted against the 5.
+// later return of what the customer kept is counted against the 5. What comes back is faulty when
+// its own return found a fault or Return as Faulty says so, whatever the sold row's condition.
 TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnceAndKeepsTheSale)
 {
     const OrderLineCase& c = GetParam();
     const qint64 line = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Faulty", 1}});
-    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Condition", c.condition}}, c.creditedQty);
+    credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Condition", c.condition}}, c.creditedQty,
+             QString::fromUtf8(c.fault));
 
     auto r = returnCreditItem(t.db(), credit, "M1", c.asFaulty);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
@@ -479,11 +483,14 @@ TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnceAndKeepsTheSale)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, OrderLineBack,
-                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, "GOOD", 2, 12, 1},
-                                           OrderLineCase{"TheWholeLine", false, "GOOD", 5, 15, 1},
-                                           OrderLineCase{"MoreThanWasSoldIsAllThatWasSold", false, "GOOD", 9, 15, 1},
-                                           OrderLineCase{"PartAsFaulty", true, "GOOD", 2, 10, 3},
-                                           OrderLineCase{"PartOfAFaultyLineReturnedToStock", false, "FAULTY", 2, 10, 3}),
+                         ::testing::Values(OrderLineCase{"PartOfTheLine", false, "GOOD", "", 2, 12, 1},
+                                           OrderLineCase{"TheWholeLine", false, "GOOD", "", 5, 15, 1},
+                                           OrderLineCase{"MoreThanWasSoldIsAllThatWasSold", false, "GOOD", "", 9, 15, 1},
+                                           OrderLineCase{"PartAsFaulty", true, "GOOD", "", 2, 10, 3},
+                                           OrderLineCase{"PartFoundFaultyReturnedToStock", false, "FAULTY", "FRAYED", 2,
+                                                         10, 3},
+                                           OrderLineCase{"PartAnEarlierReturnMarkedFaultyReturnedToStock", false,
+                                                         "FAULTY", "", 2, 12, 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // What the return recorded of the unit decides. Units already back in our hands are no longer

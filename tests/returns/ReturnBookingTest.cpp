@@ -1,8 +1,10 @@
 #include "returns/ReturnRows.h"
 #include "returns/rules/ReturnBooking.h"
+#include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -96,6 +98,11 @@ struct QuantityCase {
     qint64 returnedEarlier;  // on a completed return of the same sale
     qint64 typed;
     BookingRefusal refusal;
+    // What became of what the earlier return took back: the status it recorded (nullptr: none),
+    // the state of the return despatch it went on (nullptr: none), and whether it was credited.
+    const char* earlierStatus = nullptr;
+    const char* earlierDespatch = nullptr;
+    bool earlierCredited = false;
 };
 
 class BookingQuantity : public Booking, public ::testing::WithParamInterface<QuantityCase> {};
@@ -109,7 +116,15 @@ TEST_P(BookingQuantity, NeverReturnsMoreThanWasSoldAcrossTheSalesReturns)
         r.sold(s, "MULTI-1", {{"Multi_Item", c.multiItem ? "TRUE" : "FALSE"}, {"Quantity", c.sold}});
     if (c.returnedEarlier > 0) {
         const qint64 earlier = r.pendingReturn({{"Status", "Complete"}, {"Sales_Order_No", s.order}});
-        rows.insert("returned_items", {{"Return_No", earlier}, {"Barcode_No", "MULTI-1"}, {"Quantity", c.returnedEarlier}});
+        QVariantMap returned{{"Return_No", earlier}, {"Barcode_No", "MULTI-1"}, {"Quantity", c.returnedEarlier}};
+        if (c.earlierStatus)
+            returned.insert("Status", c.earlierStatus);
+        if (c.earlierDespatch)
+            returned.insert("Despatch_No", rows.insert("despatch", {{"Return_No", earlier}, {"Return", "TRUE"},
+                                                                    {"Status", c.earlierDespatch}}));
+        rows.insert("returned_items", returned);
+        if (c.earlierCredited)
+            rows.insert("credits", {{"Return_No", earlier}, {"Status", "Complete"}, {"Sales_Order_No", s.order}});
     }
     const qint64 ret = r.pendingReturn();
 
@@ -136,7 +151,30 @@ INSTANTIATE_TEST_SUITE_P(
                       QuantityCase{"TheRestAfterAnEarlierReturn", true, 5, 4, 1, BookingRefusal::None},
                       QuantityCase{"MoreThanTheRestAfterAnEarlierReturn", true, 5, 4, 2, BookingRefusal::MoreThanSold},
                       QuantityCase{"SingleUnitReturnsWhatWasSold", false, 1, 0, 0, BookingRefusal::None},
-                      QuantityCase{"SingleUnitAlreadyReturned", false, 1, 1, 0, BookingRefusal::MoreThanSold}),
+                      QuantityCase{"SingleUnitAlreadyReturned", false, 1, 1, 0, BookingRefusal::MoreThanSold},
+                      // What the customer holds again, and no credit gave back, comes back again.
+                      QuantityCase{"AllAfterTwoWereRepairedForTheCustomer", true, 5, 2, 5, BookingRefusal::None,
+                                   "Repaired"},
+                      QuantityCase{"AllAfterTwoWentBackOnADespatch", true, 5, 2, 5, BookingRefusal::None,
+                                   "Returned to Customer", "Complete"},
+                      QuantityCase{"SingleUnitRepairedAndSentBack", false, 1, 1, 0, BookingRefusal::None,
+                                   "Returned to Customer", "Complete"},
+                      // What has not reached the customer, or was put back, is still returned.
+                      QuantityCase{"NotTwoOnADespatchThatHasNotGone", true, 5, 2, 4, BookingRefusal::MoreThanSold,
+                                   "Returned to Customer", "Pending"},
+                      QuantityCase{"NotTwoBeingPickedToGoBack", true, 5, 2, 4, BookingRefusal::MoreThanSold, "Picked",
+                                   "Pending"},
+                      // Sent back by an earlier version, which kept no despatch on the returned row.
+                      QuantityCase{"NotTwoSentBackOnADespatchNotKnown", true, 5, 2, 4, BookingRefusal::MoreThanSold,
+                                   "Returned to Customer"},
+                      QuantityCase{"NotTwoRestocked", true, 5, 2, 4, BookingRefusal::MoreThanSold, "Restocked"},
+                      QuantityCase{"NotTwoSentToTheSupplier", true, 5, 2, 4, BookingRefusal::MoreThanSold,
+                                   "Returned to Supplier"},
+                      // A credit gave them back once: held again or not, they are not given back twice.
+                      QuantityCase{"NotTwoCreditedThoughRepairedForTheCustomer", true, 5, 2, 4,
+                                   BookingRefusal::MoreThanSold, "Repaired", nullptr, true},
+                      QuantityCase{"TheRestAfterTwoCreditedAndSentBack", true, 5, 2, 3, BookingRefusal::None,
+                                   "Returned to Customer", "Complete", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- the other refusals
@@ -262,6 +300,36 @@ TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoTwoReturnsOfItsSaleHaveOneW
     EXPECT_EQ(first->refusal, BookingRefusal::None);
     EXPECT_EQ(second->refusal, BookingRefusal::OnOpenReturn);
     EXPECT_EQ(returnedCount(here) + returnedCount(there), 1);
+}
+
+// The customer sends back again a unit an earlier return repaired for them: two workstations book
+// it onto two new returns at one moment. The second waits for the first, then finds it on the
+// first's return, still open.
+TEST_F(Booking, TwoWorkstationsBookingAUnitTheCustomerHoldsAgainHaveOneWinner)
+{
+    rows.contact("C1");
+    const auto s = r.sale("C1");
+    r.sold(s, "U1");
+    const qint64 earlier = r.pendingReturn({{"Status", "Complete"}, {"Sales_Order_No", s.order}});
+    rows.insert("returned_items",
+                {{"Return_No", earlier}, {"Barcode_No", "U1"}, {"Quantity", 1}, {"Status", "Repaired"}});
+    const qint64 here = r.pendingReturn();
+    const qint64 there = r.pendingReturn();
+
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    auto first = returns::bookUnit(t.db(), {here, "U1", {}, ""});
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    ASSERT_EQ(first->refusal, BookingRefusal::None);
+    std::optional<Result<returns::BookingCheck>> second;
+    ASSERT_TRUE(whileHolding(t.target(), mine,
+                             [&](Database& db) { second = returns::bookUnit(db, {there, "U1", {}, ""}); }));
+
+    ASSERT_TRUE(second.has_value() && second->ok()) << second->error().description.toStdString();
+    EXPECT_EQ((*second)->refusal, BookingRefusal::OnOpenReturn);
+    EXPECT_EQ((*second)->otherReturnNo, here);
+    EXPECT_EQ(returnedCount(here), 1);
+    EXPECT_EQ(returnedCount(there), 0);
 }
 
 TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoOneReturnHaveOneWinner)

@@ -4,6 +4,7 @@
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnedUnit.h"
 #include "sales/rules/InvoiceFigures.h"
+#include "stock/rules/StockMovements.h"
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
@@ -386,6 +387,73 @@ INSTANTIATE_TEST_SUITE_P(
         // Valued as the invoice valued it: 2.50 three times, not 7.5147 to the penny.
         BilledCase{"ALineAtAPriceOfFourPlaces", true, "ML-1", "2.5049", 3, "2.5049", 3, "7.50", 3, Way::Booked,
                    "2.5049", "7.50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- wherever the unit is now
+
+// U9 sold on its sale at 249.99, having cost 120.00, its invoice row as the despatch wrote it.
+// Whatever became of it before the return is credited (repaired, restocked, sent to the supplier,
+// and from stock re-priced at 199.99 with its cost put at 130.00 and sold on another order), the
+// credit gives back what its own sale billed, its line carries the cost that sale sold it at, and
+// the margin is that sale's.
+struct MovedOnCase {
+    const char* name;
+    std::optional<returns::Outcome> outcome;  // recorded on the return before the credit
+    bool soldAgain;
+};
+
+class CreditOfAUnitThatMovedOn : public ReturnCredit, public ::testing::WithParamInterface<MovedOnCase> {};
+
+TEST_P(CreditOfAUnitThatMovedOn, GivesBackWhatItsOwnSaleBilledAtTheCostItSoldAt)
+{
+    const MovedOnCase& c = GetParam();
+    const ReturnRows::Sale first = r.sale("C1");
+    r.sold(first, "U9", {{"Sales_Price", "249.99"}, {"Unit_Price", "120.00"}});
+    rows.insert("invoice_items", {{"Sales_Order_No", first.order}, {"Barcode_No", "U9"}, {"Unit_Price", "120.00"},
+                                  {"Sales_Price", "249.99"}, {"Quantity", 1}, {"Value", "249.99"}});
+    const qint64 back = r.pendingReturn({{"Customer_No", "C1"}});
+    auto booked = returns::bookUnit(t.db(), {back, "U9", {}, ""});
+    ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
+    if (c.outcome) {
+        returns::OutcomeRequest req;
+        req.returnNo = back;
+        req.barcode = QStringLiteral("U9");
+        req.outcome = *c.outcome;
+        auto done = returns::recordOutcome(t.db(), admin, req);
+        ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    }
+    if (c.soldAgain) {
+        const ReturnRows::Sale second = r.sale("C1");
+        auto unit = t->selectRaw("SELECT id FROM stock_items WHERE Barcode_No = 'U9'");
+        ASSERT_TRUE(unit.ok() && unit->size() == 1);
+        ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Sales_Price = 199.99, Unit_Price = 130.00, Status = 'Sold', "
+                                 "Allocated = 'TRUE', Sales_Order_No = ?, Despatch_No = ? WHERE id = ?",
+                                 {second.order, second.despatch, unit->rows[0][0]})
+                        .ok());
+        const movements::Outcome out = movements::releaseStockItem(t.db(), unit->rows[0][0].toLongLong(), true);
+        ASSERT_TRUE(out.ok()) << out.error.description.toStdString();
+    }
+
+    auto done = returns::creditReturn(t.db(), admin, taxes, back, std::nullopt, kToday);
+    ASSERT_TRUE(done.ok() && done->ok()) << done.error().description.toStdString();
+    auto items = t->selectRaw("SELECT sales_price, unit_price FROM credit_items WHERE credit_no = ?", {done->creditNo});
+    ASSERT_EQ(items->size(), 1);
+    EXPECT_EQ(money(*items, "sales_price"), "249.99");
+    EXPECT_EQ(money(*items, "unit_price"), "120.00");
+    EXPECT_EQ(done->net.toString2(), "249.99");
+    EXPECT_EQ(rows.valueOf("credits", "Credit_No", done->creditNo, "Description").toString(), "LATITUDE\t249.99\r\n");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", done->creditNo, "Margin")).toString2(),
+              "-129.99");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, CreditOfAUnitThatMovedOn,
+    ::testing::Values(MovedOnCase{"StillAsReturned", std::nullopt, false},
+                      MovedOnCase{"Repaired", returns::Outcome::Repaired, false},
+                      MovedOnCase{"Restocked", returns::Outcome::Restocked, false},
+                      MovedOnCase{"SentToTheSupplier", returns::Outcome::ToSupplier, false},
+                      MovedOnCase{"RestockedRepricedAndSoldAgain", returns::Outcome::Restocked, true},
+                      MovedOnCase{"SentToTheSupplierRepricedAndSoldAgain", returns::Outcome::ToSupplier, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- VAT over several returns

@@ -1,6 +1,7 @@
 #include "ReturnFixture.h"
 
 #include "fulfilment/rules/DespatchClaim.h"
+#include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnsList.h"
 
 #include <QThread>
@@ -80,6 +81,40 @@ TEST_F(ReturnsList, DeletingTakesTheUnitsTheUnclaimedDespatchAndTheMarksWithIt)
     EXPECT_TRUE(returnThere(kept));
     EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Return_No = ?", {kept}), 1);
     EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {kept}), 1);
+}
+
+// A faulty booking's marks go with its return: the sold unit it marked gets back the condition and
+// report they replaced. The same unit since sold on another order (carrying the return's number
+// along from its time in stock) keeps what that sale sold it with.
+TEST_F(ReturnsList, DeletingGivesTheSoldUnitBackWhatTheFaultyMarkReplaced)
+{
+    const qint64 order = rows.insert("sales_order", {{"Customer_No", "C1"}, {"Sales_Person", "ANN"}});
+    const auto soldOn = [&](const QString& barcode) {
+        return rows.releasedUnit(line, {{"Barcode_No", barcode}, {"Sales_Order_No", order}, {"Condition", "GOOD"},
+                                        {"Fault_Report", "SCRATCHED"}});
+    };
+    const qint64 kept = soldOn("U1");
+    const qint64 movedOn = soldOn("U2");
+    for (const char* barcode : {"U1", "U2"}) {
+        returns::BookingRequest b;
+        b.returnNo = ret;
+        b.barcode = QLatin1String(barcode);
+        b.fault = QStringLiteral("NO POWER");
+        auto booked = returns::bookUnit(t.db(), b);
+        ASSERT_TRUE(booked.ok() && booked->ok()) << barcode;
+    }
+    ASSERT_EQ(rows.valueOf("released_items", "id", kept, "Condition").toString(), "FAULTY");
+    const qint64 otherOrder = rows.insert("sales_order", {{"Customer_No", "C2"}});
+    ASSERT_TRUE(t->selectRaw("UPDATE released_items SET Sales_Order_No = ? WHERE id = ?", {otherOrder, movedOn}).ok());
+
+    ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret).ok());
+    const auto row = [&](qint64 id) {
+        auto r = t->selectRaw("SELECT Condition, Fault_Report, Return_No FROM released_items WHERE id = ?", {id});
+        return QStringLiteral("%1, %2, %3").arg(r->text(0, "Condition"), r->text(0, "Fault_Report"),
+                                                r->value(0, "Return_No").isNull() ? "-" : r->text(0, "Return_No"));
+    };
+    EXPECT_EQ(row(kept), "GOOD, SCRATCHED, -");
+    EXPECT_EQ(row(movedOn), "FAULTY, SCRATCHEDNO POWER, -");
 }
 
 struct RefusalCase {

@@ -1,5 +1,6 @@
 #include "sales/SalesFixture.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
 
@@ -258,7 +259,14 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const QString& b) { return directSupplierUnknownMessage("NOBODY", b); }},
         RefusalCase{"UnknownTaxCode", "SUPX",
                     [](DirectSupply& f) { f.rows.contact("SUPX", "Supplier", {{"Tax_Code", "Z9"}}); },
-                    [](const QString&) { return unknownTaxCodeMessage("Z9"); }}),
+                    [](const QString&) { return unknownTaxCodeMessage("Z9"); }},
+        // The invoice would debit nobody: the account is among the contacts only as a prospect.
+        RefusalCase{"NoCustomerToDebit", "SUPA",
+                    [](DirectSupply& f) {
+                        ASSERT_TRUE(f.t->execRaw("UPDATE contacts SET Status = 'Prospect', IDREF = 'C001PROSPECT' "
+                                                 "WHERE Account_No = 'C001'").ok());
+                    },
+                    [](const QString&) { return contacts::customerNotFoundMessage("C001"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A failure at the last step (the invoice) undoes the purchase orders and the sale before it.

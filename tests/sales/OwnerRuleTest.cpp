@@ -1,5 +1,7 @@
 #include "SalesFixture.h"
 
+#include "support/SecondWorkstation.h"
+
 namespace {
 
 using namespace sales;
@@ -9,6 +11,8 @@ struct OwnerCase {
     const char* name;
     std::function<DbError(SalesFixture&, Database&, const Session&, qint64 order, qint64 unit)> act;
 };
+
+using OwnerRuleHeld = SalesFixture;
 
 class OwnerRule : public SalesFixture, public ::testing::WithParamInterface<OwnerCase> {
 public:
@@ -79,7 +83,38 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerCase{"Notes", [](SalesFixture&, Database& db, const Session& s, qint64 no,
                               qint64 u) { return errorOf(setItemNotes(db, s, no, u, "x")); }},
         OwnerCase{"Supplier", [](SalesFixture&, Database& db, const Session& s, qint64 no,
-                                 qint64 u) { return errorOf(setItemSupplier(db, s, no, u, "DIRECT")); }}),
+                                 qint64 u) { return errorOf(setItemSupplier(db, s, no, u, "DIRECT")); }},
+        OwnerCase{"AddToSalesOrder",
+                  [](SalesFixture& f, Database& db, const Session& s, qint64 no, qint64) {
+                      const qint64 free = f.unitOn(0, f.rows.stockLine());
+                      auto r = allocateUnit(db, s, no, f.barcodeOf(free), f.m("1"));
+                      if (r && *r != Allocation::Allocated)
+                          return DbError::make(0, QStringLiteral("not allocated"));
+                      return errorOf(r);
+                  }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// An administrator gives ANN's order to BOB on one workstation while ANN puts a unit on it on
+// another: her Add to Sales Order waits for the order's row, then finds the order no longer hers
+// and leaves the unit free; the administrator's change is the one that goes through.
+TEST_F(OwnerRuleHeld, StockPutOnAnOrderGivenAwayMeanwhileIsRefused)
+{
+    const qint64 no = order();
+    const qint64 line = rows.stockLine();
+    const qint64 u = unitOn(0, line);
+    Transaction giving(t.db());
+    ASSERT_TRUE(giving.ok());
+    ASSERT_TRUE(lockAnyStatus(t.db(), user("BOSS", true), no).ok());
+    ASSERT_TRUE(t->execRaw(QStringLiteral("UPDATE sales_order SET Sales_Person = 'BOB' WHERE Sales_Order_No = %1").arg(no)).ok());
+
+    std::optional<Result<Allocation>> put;
+    ASSERT_TRUE(whileHolding(t.target(), giving, [&](Database& db) { put = allocateUnit(db, ann, no, barcodeOf(u), m("1")); }));
+    ASSERT_TRUE(put.has_value());
+    ASSERT_FALSE(put->ok());
+    EXPECT_EQ(put->error().description, kOwnerMessage);
+    EXPECT_EQ(unitValue(u, "Allocated").toString(), "FALSE");
+    EXPECT_TRUE(unitValue(u, "Sales_Order_No").isNull());
+    EXPECT_EQ(orderValue(no, "Sales_Person").toString(), "BOB");
+}
 
 }  // namespace

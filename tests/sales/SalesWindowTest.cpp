@@ -7,6 +7,8 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "sales/rules/DirectSupply.h"
 #include "stock/windows/StockWindows.h"
+#include "fulfilment/rules/DespatchCompletion.h"
+#include "fulfilment/rules/DespatchItems.h"
 #include "support/AppFixture.h"
 #include "support/HeardDocuments.h"
 #include "support/KeptPictures.h"
@@ -247,6 +249,48 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndShowsItAsStored)
     if (!shots.isEmpty())
         pdfPagePng(ui.reports[0].pdf, 1, QDir(shots).filePath("proforma"), 60);
 }
+
+// The pro-forma of an order whose customer's contact is gone says so ("ProForma : …") and reads
+// the customer again, a few times at most, then shows the order without a customer block; a
+// customer entered again meanwhile is shown.
+struct GoneCustomerCase {
+    const char* name;
+    bool enteredAgainWhileAsked;
+    int messages;
+    bool namePrinted;
+};
+class ProFormaOfAGoneCustomer : public SalesWindow, public ::testing::WithParamInterface<GoneCustomerCase> {};
+
+TEST_P(ProFormaOfAGoneCustomer, SaysSoAFewTimesThenShowsTheOrder)
+{
+    click("cbtNewSO");
+    pickCustomer();
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Serial_No", "SN-77"}}))});
+    choose("cboPaymentType", "CASH");
+    click("cbtSave");
+    ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
+    ASSERT_TRUE(t->execRaw("DELETE FROM contacts WHERE IDREF = 'C001CUSTOMER'").ok());
+    ui.clear();
+    if (GetParam().enteredAgainWhileAsked)
+        ui.whileAsked = [this](const ScriptedUi::Asked&) {
+            if (rows.count("contacts") == 0)
+                rows.contact("C001", "Customer", {{"Account_Name", "ACME LTD"}});
+        };
+    click("cbtPrint");
+
+    const QString failed =
+        QStringLiteral("ProForma : 3021  : No current record (the customer C001 is not among the contacts)");
+    EXPECT_EQ(ui.messages(), QStringList(GetParam().messages, failed));
+    ASSERT_EQ(ui.count("report"), 1);
+    const QString text = pdfText(ui.reports[0].pdf);
+    EXPECT_TRUE(text.contains(QLatin1String("SN-77"))) << text.toStdString();
+    EXPECT_EQ(text.contains(QLatin1String("ACME LTD")), GetParam().namePrinted) << text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProForma, ProFormaOfAGoneCustomer,
+                         ::testing::Values(GoneCustomerCase{"StillGone", false, 3, false},
+                                           GoneCustomerCase{"EnteredAgainWhileAsked", true, 1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The pro-forma is left open, maximised, beside the order; the next "Pro Forma" closes it before
 // it looks at the order, so an order that has nothing to show leaves no pro-forma open.
@@ -865,5 +909,94 @@ TEST_F(SalesWindow, ASaveAfterAnItemAddedFromAnotherWindowGoesAhead)
     EXPECT_EQ(Money::fromVariant(orderValue("Carriage_Net")).toString2(), "10.00");
     EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), "102.00");
 }
+
+// An order saved with a note after its units left it, opened again as another window opens it.
+// Its totals are those of what it sold: kept and shown for an order with no units left on it,
+// worked out from the units still on it after a part despatch, and from its carriage alone for
+// an order that never had units.
+enum class UnitsGone { NeverHadAny, PartDespatched, DespatchedWhole };
+struct UnitsGoneCase {
+    const char* name;
+    UnitsGone road;
+    const char* net;
+    const char* vat;
+    const char* surcharge;  // without its VAT, as the Surcharge box shows it
+    const char* surchargeVat;
+    const char* totalTax;
+    const char* gross;
+    const char* storedSurcharge;  // with its VAT, as the order row keeps it
+};
+class SavedWithoutUnits : public SalesWindow, public ::testing::WithParamInterface<UnitsGoneCase> {};
+
+TEST_P(SavedWithoutUnits, ShowsAndStoresTheTotalsOfWhatTheOrderSold)
+{
+    const UnitsGoneCase& c = GetParam();
+    click("cbtNewSO");
+    const qint64 no = ctx.pick.currentSONum;
+    pickCustomer();
+    const qint64 a = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
+    const qint64 b = rows.unit(line, {{"Sales_Price", "49.97"}, {"Unit_Price", "20"}});
+    if (c.road != UnitsGone::NeverHadAny)
+        navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)});
+    child<QLineEdit>("txtCarriageNet")->setText(inLocale("10.00"));
+    choose("cboPaymentType", "CREDIT CARD");
+    click("cbtSave");
+    ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
+    if (c.road != UnitsGone::NeverHadAny) {
+        click("cbtDespatch");
+        ASSERT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!");
+        const qint64 despatchNo = rows.valueOf("stock_items", "id", a, "Despatch_No").toLongLong();
+        const bool whole = c.road == UnitsGone::DespatchedWhole;
+        ASSERT_TRUE(despatch::markPicked(*ctx.db, ctx.session, false, despatchNo, 0,
+                                         whole ? QList<qint64>{a, b} : QList<qint64>{a}).ok());
+        despatch::CompletionRequest done;
+        done.despatchNo = despatchNo;
+        done.mode = whole ? despatch::CompletionMode::AllPicked : despatch::CompletionMode::PartDespatch;
+        done.salesPerson = ctx.session.currentUser;
+        auto sent = despatch::completeDespatch(*ctx.db, ctx.session, done);
+        ASSERT_TRUE(sent.ok()) << sent.error().description.toStdString();
+        ASSERT_EQ(t->selectRaw("SELECT id FROM stock_items WHERE Sales_Order_No = ?", {no})->rows.size(), whole ? 0 : 1);
+    }
+    const auto shows = [&](const char* when) {
+        EXPECT_EQ(text("txtTotalsNet"), inLocale(c.net)) << when;
+        EXPECT_EQ(text("txtTotalsVAT"), inLocale(c.vat)) << when;
+        EXPECT_EQ(text("txtCarriageNet"), inLocale("10.00")) << when;
+        EXPECT_EQ(text("txtCarriageVAT"), inLocale("2.00")) << when;
+        EXPECT_EQ(text("txtSurcharge"), inLocale(c.surcharge)) << when;
+        EXPECT_EQ(text("txtSurVat"), inLocale(c.surchargeVat)) << when;
+        EXPECT_EQ(text("txtTotalTax"), inLocale(c.totalTax)) << when;
+        EXPECT_EQ(text("txtTotalGross"), inLocale(c.gross)) << when;
+    };
+
+    navigator.showSalesOrder(no);
+    ASSERT_EQ(ctx.pick.currentSONum, no);
+    shows("opened");
+    child<QPlainTextEdit>("txtNotes")->setPlainText("Left with the neighbour");
+    ui.clear();
+    click("cbtSave");
+    EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+    shows("saved");
+    EXPECT_EQ(orderValue("Notes").toString(), "Left with the neighbour");
+    EXPECT_EQ(Money::fromVariant(orderValue("Net")).toString2(), c.net);
+    EXPECT_EQ(Money::fromVariant(orderValue("Tax")).toString2(), c.vat);
+    EXPECT_EQ(Money::fromVariant(orderValue("Carriage_Net")).toString2(), "10.00");
+    EXPECT_EQ(Money::fromVariant(orderValue("Carriage_Tax")).toString2(), "2.00");
+    EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), c.storedSurcharge);
+    EXPECT_EQ(Money::fromVariant(orderValue("Gross")).toString2(), c.gross);
+}
+
+// 149.97 at 20 % is 29.99 VAT; with 10.00 carriage and its 2.00, 191.96, whose 2 % card surcharge
+// is 3.84, 4.51 with its VAT of 0.67. The unit left after the part despatch, 49.97: 9.99 VAT,
+// 71.96 with the carriage, surcharge 1.44 (0.25 VAT, 1.69 in all).
+INSTANTIATE_TEST_SUITE_P(
+    Totals, SavedWithoutUnits,
+    ::testing::Values(
+        UnitsGoneCase{"ThatNeverHadAnyAreItsCarriage", UnitsGone::NeverHadAny, "0.00", "0.00", "0.24", "0.04", "2.04",
+                      "12.28", "0.28"},
+        UnitsGoneCase{"PartDespatchedAreThoseOfTheUnitsLeft", UnitsGone::PartDespatched, "49.97", "9.99", "1.44", "0.25",
+                      "12.24", "73.65", "1.69"},
+        UnitsGoneCase{"DespatchedWholeAreThoseItWasHandedOverWith", UnitsGone::DespatchedWhole, "149.97", "29.99", "3.84",
+                      "0.67", "32.66", "196.47", "4.51"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "support/LocaleText.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -192,5 +193,53 @@ TEST_F(FinancialPageTest, AUserWhoIsNotAnAdministratorIsTold)
     EXPECT_EQ(rows.count("settings"), 0);
     EXPECT_EQ(box("txtPayment")->text(), "Cash");
 }
+
+// A change that would take a price beyond the range of amounts is refused, with the range, before
+// anything is written: the prices stay readable as they were, and so does the surcharge.
+struct BeyondRangeCase {
+    const char* name;
+    const char* percent;
+    int appliesTaken;  // Applies of the percentage that go through before one is refused
+    const char* priceAfter;
+};
+class ApplyBeyondTheRange : public FinancialPageTest, public ::testing::WithParamInterface<BeyondRangeCase> {};
+
+TEST_P(ApplyBeyondTheRange, IsRefusedBeforeAnythingIsWritten)
+{
+    const BeyondRangeCase& c = GetParam();
+    rows.setting("SURCHARGE", "SURCHARGE", "1");
+    const qint64 line = rows.stockLine({{"Sales_Price", "125.00"}});
+    const qint64 unit = rows.unit(line, {{"Sales_Price", "125.00"}});
+    open();
+    for (int i = 0; i < c.appliesTaken; ++i) {
+        box("txtSalesPercent")->setText(inLocale(c.percent));
+        click("cbtFinanceApply");
+        ASSERT_EQ(box("txtSalesPercent")->text(), "0") << "Apply " << i + 1;
+    }
+    ui.clear();
+    box("txtSalesPercent")->setText(inLocale(c.percent));
+    box("txtSurcharge")->setText(inLocale("5"));
+    click("cbtFinanceApply");
+
+    EXPECT_EQ(ui.messages(), QStringList{financial::salesOutOfRangeMessage()});
+    EXPECT_TRUE(ui.lastMessage()->text.contains(Money::rangeText()));
+    EXPECT_EQ(ui.lastMessage()->title, "After Sales price");
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Critical);
+    EXPECT_EQ(box("txtSalesPercent")->text(), inLocale(c.percent));
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")).toString2(), c.priceAfter);
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_items", "id", unit, "Sales_Price")).toString2(), c.priceAfter);
+    auto surcharge = t->selectRaw("SELECT Value FROM settings WHERE Type = 'SURCHARGE'");
+    ASSERT_EQ(surcharge->size(), 1);
+    EXPECT_EQ(surcharge->rows[0][0].toString(), "1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join('|').toStdString();
+}
+
+// 125.00 times 11 eight times is 26,794,860,125.00; a ninth would be 294,743,461,375.00.
+INSTANTIATE_TEST_SUITE_P(
+    Percentages, ApplyBeyondTheRange,
+    ::testing::Values(BeyondRangeCase{"TheLargestTheBoxTakes", "99999999999", 0, "125.00"},
+                      BeyondRangeCase{"TheNinthOfAThousand", "1000", 8, "26794860125.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

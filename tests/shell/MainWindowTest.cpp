@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 #include "support/PdfText.h"
+#include "support/StandInDesktop.h"
 
 #include "shell/windows/LoginWindow.h"
 #include "shell/windows/OptionsWindow.h"
@@ -444,6 +445,33 @@ INSTANTIATE_TEST_SUITE_P(
                       ManualCase{"ThereButNothingOpensIt", true, false, "No program on this desktop opens\n"},
                       ManualCase{"ThereButItsProgramFails", true, true, "No program on this desktop opens\n", true}),
     [](const ::testing::TestParamInfo<ManualCase>& i) { return std::string(i.param.name); });
+
+// The desktop takes six seconds to say that it has no PDF viewer. The main window goes on taking
+// events meanwhile, a Return pressed in it then answers nothing yet to be shown, and the user is
+// told when the desktop has said so.
+TEST_F(ShellTest, OpenManualGoesOnWhileTheDesktopTakesSixSecondsToSayNothingOpensTheGuide)
+{
+    const QString guide = ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf");
+    QDir().mkpath(ctx.paths.program);
+    QFile f(guide);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    StandInDesktop desktop(folder.path());
+    desktop.xdgMime(false, 6, QStringLiteral("application/pdf"));
+    desktop.program(QStringLiteral("xdg-open"), 0, 0);
+    RealUiServices services;
+    DialogUser user;
+    user.pressReturnWhen(main, [&] { return desktop.hasStarted(QStringLiteral("xdg-mime")); });
+
+    action(QStringLiteral("mnuHelpOpenManual"))->trigger();
+    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty(); }, 60000));
+    EXPECT_TRUE(user.pressedReturn());
+    ASSERT_EQ(user.seen.size(), 1);
+    EXPECT_TRUE(user.seen[0].startsWith(QLatin1String("No program on this desktop opens\n"))) << user.seen[0].toStdString();
+    EXPECT_TRUE(user.seen[0].contains(QDir::toNativeSeparators(guide)));
+    EXPECT_FALSE(desktop.hasStarted(QStringLiteral("xdg-open")));
+    expectTheWindowWentOn(user, desktop, QStringLiteral("xdg-mime"));
+}
 
 TEST_F(ShellTest, OpenManualOpensTheGuideTheBuildPutBesideTheProgram)
 {

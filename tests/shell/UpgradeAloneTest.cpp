@@ -456,7 +456,9 @@ namespace {
 
 struct ShownCase {
     const char* name;
-    qint64 msBetweenCalls;  // how far the clock moves on between two calls of the display
+    // How long the upgrade works after each time it tells how far it has come: in the steps
+    // before the invoices (from its first step on), on each invoice, and once every invoice is done.
+    qint64 msBeforeTheInvoices, msAnInvoice, msAfterTheInvoices;
     QStringList shown;
 };
 
@@ -464,8 +466,9 @@ class UpgradeShown : public ::testing::TestWithParam<ShownCase> {};
 
 }  // namespace
 
-TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysHowManyInvoicesItHasDone)
+TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysSoWhateverStepItIsIn)
 {
+    const ShownCase& c = GetParam();
     ScriptedUi::Scope scope;
     TestDatabase t(false);
     ASSERT_TRUE(schema::migrateTo(t.db(), 12).ok());
@@ -479,19 +482,38 @@ TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysHowManyInvoicesItHasDone)
     scope.ui().setStatusPanel(splash.statusLine());
 
     qint64 now = 0;
-    const Status s = schema::migrate(t.db(), upgradeProgressDisplay([&] { return std::exchange(now, now + GetParam().msBetweenCalls); }));
+    int told = 0;
+    bool counting = false, counted = false;
+    auto display = upgradeProgressDisplay([&] { return now; });
+    const Status s = schema::migrate(t.db(), [&](qint64 done, qint64 total) {
+        display(done, total);
+        counting = counting || total > 0;
+        counted = counted || (total > 0 && done == total);
+        now += counted ? c.msAfterTheInvoices : counting ? c.msAnInvoice : told > 0 ? c.msBeforeTheInvoices : 0;
+        ++told;
+    });
     ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
-    EXPECT_EQ(scope.ui().statusHistory, GetParam().shown);
-    if (!GetParam().shown.isEmpty())
+    EXPECT_EQ(scope.ui().statusHistory, c.shown);
+    if (!c.shown.isEmpty())
         keptPictures::keep(&splash, QStringLiteral("splash-upgrading"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     UpgradeAlone, UpgradeShown,
-    ::testing::Values(ShownCase{"WithinTwoSecondsNothing", 400, {}},
-                      ShownCase{"PastTwoSeconds",
+    ::testing::Values(ShownCase{"WithinTwoSecondsNothing", 0, 600, 0, {}},
+                      // At most ten times a second, and the last count.
+                      ShownCase{"PastTwoSecondsTheInvoicesDone",
+                                0,
                                 1000,
-                                {QStringLiteral("Upgrading the database: 1 of 3 invoices done"),
-                                 QStringLiteral("Upgrading the database: 2 of 3 invoices done"),
-                                 QStringLiteral("Upgrading the database: 3 of 3 invoices done")}}),
+                                0,
+                                {QStringLiteral("Upgrading the database: 2 of 3 invoices done"),
+                                 QStringLiteral("Upgrading the database: 3 of 3 invoices done")}},
+                      ShownCase{"AStepBeforeTheInvoicesPastTwoSeconds",
+                                2500,
+                                0,
+                                0,
+                                {QStringLiteral("Upgrading the database"),
+                                 QStringLiteral("Upgrading the database: 0 of 3 invoices done"),
+                                 QStringLiteral("Upgrading the database: 3 of 3 invoices done")}},
+                      ShownCase{"AStepAfterTheInvoicesPastTwoSeconds", 0, 0, 2500, {QStringLiteral("Upgrading the database")}}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });

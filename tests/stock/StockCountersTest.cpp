@@ -168,8 +168,11 @@ TEST_F(StockCounters, CountersKeptByEachMoveEqualARecountOfTheUnits)
         return o.rowId;
     };
     auto giveBack = [&](qint64 releasedId) { EXPECT_TRUE(movements::returnItem(t.db(), releasedId).ok()); };
+    Session admin;
+    admin.currentUser = QStringLiteral("ANN");
+    admin.adminUser = true;
     auto allocate = [&](const char* barcode) {
-        auto r = sales::allocateUnit(t.db(), order, barcode, *Money::fromInt(10));
+        auto r = sales::allocateUnit(t.db(), admin, order, barcode, *Money::fromInt(10));
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(*r, sales::Allocation::Allocated) << barcode;
     };

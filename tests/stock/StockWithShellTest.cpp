@@ -5,6 +5,7 @@
 #include "shell/windows/MainWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/StandInDesktop.h"
 
 #include <QAction>
 #include <QFile>
@@ -162,5 +163,56 @@ TEST_F(StockInProgram, ClosingTheUnitCardBringsBackTheUnitListItWasOpenedFrom)
     // The user's next click lands on the list, not on a tab of the stock window behind it.
     EXPECT_EQ(area->subWindowList(QMdiArea::StackingOrder).last(), list->parentWidget());
 }
+
+// ---- the list handed to a slow desktop, through the program's own dialogs
+
+// The desktop takes six seconds over the list: to name its program for CSV files, or for that
+// program to end in failure. The window goes on taking events meanwhile; a failure is told with
+// the list's own message however late it comes, and a program still running is never told.
+struct SlowDesktopCase {
+    const char* name;
+    double lookUpSeconds;   // xdg-mime, naming a program
+    double handlerSeconds;  // xdg-open, before it ends
+    int handlerExit;        // StandInDesktop::kKeepsRunning: it runs on
+    const char* slow;       // the stand-in that takes the time
+    bool told;
+};
+
+void PrintTo(const SlowDesktopCase& c, std::ostream* os) { *os << c.name; }
+
+class PrintListToASlowDesktop : public StockInProgram, public ::testing::WithParamInterface<SlowDesktopCase> {};
+
+TEST_P(PrintListToASlowDesktop, GoesOnAndTellsOnlyAFailureHoweverLateItComes)
+{
+    const SlowDesktopCase& c = GetParam();
+    rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 4}});
+    asSales();
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    StandInDesktop desktop(folder.path());
+    desktop.xdgMime(true, c.lookUpSeconds, QStringLiteral("text/csv"));
+    desktop.program(QStringLiteral("xdg-open"), c.handlerSeconds, c.handlerExit);
+    RealUiServices services;
+    DialogUser user;
+    const QString path = folder.filePath(QStringLiteral("list.csv"));
+    user.answerFile(path);
+
+    click(w, "cbtPrintList");
+    EXPECT_TRUE(QFile::exists(path));
+    const QString handler = QStringLiteral("xdg-open");
+    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty() || (!c.told && desktop.hasStarted(handler)); }, 60000));
+    user.waitFor([] { return false; }, 1000);  // nothing more comes
+    EXPECT_EQ(user.seen, c.told ? QStringList{"Report Viewing program could not be found. Please open manually."}
+                                : QStringList{});
+    EXPECT_EQ(desktop.handed(handler), QStringList{path});
+    expectTheWindowWentOn(user, desktop, QLatin1String(c.slow));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StockInProgram, PrintListToASlowDesktop,
+    ::testing::Values(SlowDesktopCase{"ItsProgramEndsInFailureAfterSixSeconds", 0, 6, 4, "xdg-open", true},
+                      SlowDesktopCase{"ItNamesItsProgramAfterSixSeconds", 6, 0, StandInDesktop::kKeepsRunning,
+                                      "xdg-mime", false}),
+    [](const ::testing::TestParamInfo<SlowDesktopCase>& i) { return std::string(i.param.name); });
 
 }  // namespace

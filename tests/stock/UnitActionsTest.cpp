@@ -227,7 +227,7 @@ TEST_F(UnitActions, EachChangeAnnouncesItsLineWhenItIsCommitted)
     QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [&](const QList<qint64>& codes) { heard << codes; });
 
     ASSERT_EQ(int(stock::updateUnit(t.db(), admin, unit, goodEdit(), false, recount)->outcome), int(UnitChange::Done));
-    ASSERT_EQ(int(stock::allocateToOrder(t.db(), unit, order(), std::nullopt, recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, order(), std::nullopt, recount)->outcome), int(UnitChange::Done));
     {
         Transaction tx(t.db());
         ASSERT_EQ(int(stock::releaseUnit(t.db(), admin, unit, "x", "GOOD", false, recount)->outcome),
@@ -365,7 +365,7 @@ TEST_F(UnitActions, AllocationPutsTheUnitOnTheOrderAndCountsItAllocated)
     EXPECT_TRUE((*state)->priceless);
     EXPECT_FALSE((*state)->allocated);
 
-    auto r = stock::allocateToOrder(t.db(), unit, so, Money::parse("99.95", QLocale::c()), recount);
+    auto r = stock::allocateToOrder(t.db(), admin, unit, so, Money::parse("99.95", QLocale::c()), recount);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "TRUE");
@@ -379,22 +379,22 @@ TEST_F(UnitActions, AStoredPriceIsNotReplacedAndAllocationNeedsAnOrderAndAFreeUn
 {
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Sales_Price", "150"}});
-    EXPECT_EQ(int(stock::allocateToOrder(t.db(), unit, 0, std::nullopt, recount)->outcome), int(UnitChange::NoOrder));
-    EXPECT_EQ(int(stock::allocateToOrder(t.db(), unit, 999, std::nullopt, recount)->outcome),
+    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, 0, std::nullopt, recount)->outcome), int(UnitChange::NoOrder));
+    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, 999, std::nullopt, recount)->outcome),
               int(UnitChange::NoOrder));
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "FALSE");
 
     const qint64 so = order();
-    ASSERT_EQ(int(stock::allocateToOrder(t.db(), unit, so, Money::parse("5", QLocale::c()), recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, so, Money::parse("5", QLocale::c()), recount)->outcome), int(UnitChange::Done));
     EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), Money::fromInt(150));
 
-    auto again = stock::allocateToOrder(t.db(), unit, order(), std::nullopt, recount);
+    auto again = stock::allocateToOrder(t.db(), admin, unit, order(), std::nullopt, recount);
     EXPECT_EQ(int(again->outcome), int(UnitChange::AlreadyAllocated));
     EXPECT_EQ(again->salesOrderNo, so);
     EXPECT_EQ(unitValue(unit, "Sales_Order_No").toLongLong(), so);
 
     ASSERT_TRUE(t->selectRaw("DELETE FROM stock_items WHERE id = ?", {unit}).ok());
-    EXPECT_EQ(int(stock::allocateToOrder(t.db(), unit, so, std::nullopt, recount)->outcome), int(UnitChange::Gone));
+    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, so, std::nullopt, recount)->outcome), int(UnitChange::Gone));
 }
 
 // Two workstations allocate one unit to two orders at the same moment: the second waits for the
@@ -408,13 +408,13 @@ TEST_F(UnitActions, TwoUsersAllocatingOneUnitGetOneWinnerAndOneRefusal)
 
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
-    auto won = stock::allocateToOrder(t.db(), unit, first, std::nullopt, realRecount);
+    auto won = stock::allocateToOrder(t.db(), admin, unit, first, std::nullopt, realRecount);
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
     ASSERT_EQ(int(won->outcome), int(UnitChange::Done));
 
     std::optional<Result<stock::UnitChangeResult>> lost;
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
-        lost = stock::allocateToOrder(db, unit, second, std::nullopt, realRecount);
+        lost = stock::allocateToOrder(db, admin, unit, second, std::nullopt, realRecount);
     }));
 
     ASSERT_TRUE(lost.has_value());

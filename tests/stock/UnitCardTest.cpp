@@ -132,6 +132,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnitCardMissingOrder,
                                            MissingOrderCase{"ReleasedUnit", 99, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A price no amount can hold (as an earlier version's price change could store one) is an error
+// that names it, once, however many windows read it while the card opens.
+TEST_F(UnitCardOpen, APriceBeyondTheRangeOfAmountsIsAnErrorThatNamesIt)
+{
+    const qint64 line = rows.stockLine({{"Quantity_available", 1}});
+    QVariantMap unit = everyColumn("B-300");
+    unit.insert("Sales_Price", "124995000123.7451");
+    rows.unit(line, unit);
+    asAdmin();
+    UnitCard* card = openUnit(line, "B-300");
+    ASSERT_NE(card, nullptr);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.messages()[0].contains(QStringLiteral("124995000123.7451"))) << ui.messages()[0].toStdString();
+    EXPECT_TRUE(ui.messages()[0].contains(Money::rangeText()));
+}
+
 TEST_F(UnitCardOpen, ARefilledCardKeepsNothingOfTheUnitBefore)
 {
     const qint64 sold = rows.stockLine();

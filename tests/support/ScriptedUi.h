@@ -113,7 +113,8 @@ public:
     QWidget* showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint) override;
     void openUrl(const QUrl& url, ui::HandOffFailed failed) override;
     void startProgram(const QString& program, const QStringList& arguments, ui::HandOffFailed failed) override;
-    bool hasMailProgram() override { return mailProgram; }
+    // Answered at once, before the call returns.
+    void askMailProgram(ui::DesktopAnswer answer) override { answer(mailProgram); }
     void setStatusText(const QString& text) override;
     QString statusText() const override { return m_status; }
     void setBusy(bool busy) override { m_busy += busy ? 1 : -1; }

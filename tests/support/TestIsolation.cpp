@@ -20,8 +20,10 @@ public:
     void OnTestEnd(const testing::TestInfo& test) override
     {
         closeLeftWindows(test);
-        // Deletions a test asked for happen now, not inside the next test's event loop.
+        // Deletions a test asked for, and the calls it queued (what a read reports once the
+        // event loop turns), happen now, not inside the next test's event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         QLocale::setDefault(m_locale);
         QDir::setCurrent(m_folder);
         restoreEnvironment(test);

@@ -1,6 +1,8 @@
 // The program's own dialogs, driven as a user would.
 #include "ui/QtUiServices.h"
 
+#include "support/StandInDesktop.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -16,12 +18,11 @@
 #include <QTimer>
 #include <QUrl>
 #include <chrono>
-#include <csignal>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <gtest/gtest.h>
 #include <map>
-#include <sys/types.h>
 
 namespace {
 
@@ -179,10 +180,11 @@ TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
     ui::QtServices services;
     auto failures = std::make_shared<int>(0);
     services.openUrl(QUrl::fromLocalFile(guide), [failures] { ++*failures; });
-    EXPECT_EQ(*failures, GetParam().pdfViewer ? 0 : 1) << "a desktop without a viewer is told at once";
-    // The program is started on its own: wait for it, as long as it may take.
-    QDeadlineTimer deadline(GetParam().pdfViewer ? 10000 : 1000);
-    while (!QFileInfo(opened).size() && !deadline.hasExpired())
+    EXPECT_EQ(*failures, 0) << "the desktop's answer was waited for";
+    // The desktop is asked, and the program started, on their own: wait for either, as long as a
+    // busy machine may take.
+    QDeadlineTimer deadline(60000);
+    while (!QFileInfo(opened).size() && *failures == 0 && !deadline.hasExpired())
         QTest::qWait(20);
     QFile seen(opened);
     if (GetParam().pdfViewer) {
@@ -191,6 +193,7 @@ TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
         QTest::qWait(300);  // the handler ends as its viewer does
         EXPECT_EQ(*failures, 0);
     } else {
+        EXPECT_EQ(*failures, 1) << "a desktop without a viewer is not told";
         EXPECT_FALSE(seen.exists()) << "something was started";
     }
 }
@@ -201,98 +204,128 @@ INSTANTIATE_TEST_SUITE_P(QtUiServices, DesktopOpensAFile,
 
 // ---- what becomes of a hand-off, learnt while the window goes on
 
-// How a program handed a file or a link ends. The desktop here is a pair of stand-ins on PATH:
-// an xdg-mime that names a program for every kind, and an xdg-open (or a program of its own)
-// that does what the case says with what it is handed.
+// How a program handed a file or a link ends. The desktop here is stand-ins on PATH: an xdg-mime
+// that names a program for every kind, after a while when the case says so, and an xdg-open (or a
+// program of its own) that runs as long as the case says and ends as it says with what it is
+// handed.
 struct HandOffCase {
     const char* name;
-    const char* target;   // "file", "mailto" (through the desktop) or "program" (started itself)
-    const char* handler;  // the stand-in's script after it noted what it was handed; "" for none
+    const char* target;    // "file", "mailto" (through the desktop) or "program" (started itself)
+    double lookUpSeconds;  // how long the desktop takes to name its program for a file
+    double seconds;        // how long the handler runs before it ends
+    int exitCode;          // how it ends; StandInDesktop::kKeepsRunning: it runs on
     bool fails;
 };
 
+void PrintTo(const HandOffCase& c, std::ostream* os) { *os << c.name; }
+
 class HandOff : public ::testing::TestWithParam<HandOffCase> {};
 
+// A handler is told as failing however long it took to end in failure, and never while it runs;
+// the desktop's slow answer that it has a program is not taken for none.
 TEST_P(HandOff, FailsOnlyWhenTheHandlerEndsInFailureAndNeverWaitsForIt)
 {
     const HandOffCase& c = GetParam();
     QTemporaryDir dir;
-    const QString bin = dir.filePath(QStringLiteral("bin"));
-    const QString handed = dir.filePath(QStringLiteral("handed.txt"));
-    const QString pidFile = dir.filePath(QStringLiteral("handler.pid"));
-    auto script = [&](const QString& name, const QString& body) {
-        const QString path = bin + QLatin1Char('/') + name;
-        EXPECT_TRUE(writeFile(path, (QStringLiteral("#!/bin/sh\n") + body + QLatin1Char('\n')).toUtf8()));
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        return path;
-    };
-    script(QStringLiteral("xdg-mime"),
-           QStringLiteral("case \"$2\" in filetype) echo 'text/csv; charset=utf-8' ;; default) echo editor.desktop ;; esac"));
-    const QString handler = QStringLiteral("printf '%s\\n' \"$1\" > '%1'\necho $$ > '%2'\n%3")
-                                .arg(handed, pidFile, QLatin1String(c.handler));
-    const QString program = script(QLatin1String(c.target) == QLatin1String("program") ? QStringLiteral("viewer")
-                                                                                         : QStringLiteral("xdg-open"),
-                                   handler);
-    const Environment path({{"PATH", QFile::encodeName(bin) + ':' + qgetenv("PATH")}});
+    StandInDesktop desktop(dir.path());
+    desktop.xdgMime(true, c.lookUpSeconds, QStringLiteral("text/csv"));
+    const bool direct = QLatin1String(c.target) == QLatin1String("program");
+    const QString handler = direct ? dir.filePath(QStringLiteral("viewer")) : QStringLiteral("xdg-open");
+    const QString program = desktop.program(handler, c.seconds, c.exitCode);
 
     const QString csv = dir.filePath(QStringLiteral("Stock_List_010326.csv"));
     ASSERT_TRUE(writeFile(csv, "Category\r\n"));
     const QUrl link(QStringLiteral("mailto:sales@example.com?subject=Order%2042"));
     const QString expected = QLatin1String(c.target) == QLatin1String("mailto") ? QString::fromLatin1(link.toEncoded()) : csv;
 
-    ui::QtServices services;
-    const std::chrono::milliseconds watch(1500);
-    services.setHandOffWatch(watch);
     auto failures = std::make_shared<int>(0);
-    QElapsedTimer took;
-    took.start();
-    if (QLatin1String(c.target) == QLatin1String("program"))
-        services.startProgram(program, {csv}, [failures] { ++*failures; });
-    else
-        services.openUrl(QLatin1String(c.target) == QLatin1String("file") ? QUrl::fromLocalFile(csv) : link,
-                         [failures] { ++*failures; });
-    EXPECT_LT(took.elapsed(), 1000) << "the caller waited for the handler";
-    EXPECT_EQ(*failures, 0) << "a failure is learnt from the event loop, after the call";
+    {
+        ui::QtServices services;
+        QElapsedTimer took;
+        took.start();
+        if (direct)
+            services.startProgram(program, {csv}, [failures] { ++*failures; });
+        else
+            services.openUrl(QLatin1String(c.target) == QLatin1String("file") ? QUrl::fromLocalFile(csv) : link,
+                             [failures] { ++*failures; });
+        EXPECT_LT(took.elapsed(), 1000) << "the caller waited for the desktop";
+        EXPECT_EQ(*failures, 0) << "a failure is learnt from the event loop, after the call";
 
-    // A failure is told once, within the watch; no failure is told after it either.
-    QDeadlineTimer deadline(watch + std::chrono::milliseconds(1000));
-    while (!deadline.hasExpired() && *failures == 0)
-        QTest::qWait(20);
-    QTest::qWait(200);
-    EXPECT_EQ(*failures, c.fails ? 1 : 0);
-    QFile seen(handed);
-    ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the handler was not started";
-    EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), expected);
-
-    // A handler still running was left to run: the test ends it.
-    QFile pid(pidFile);
-    if (pid.open(QIODevice::ReadOnly)) {
-        const pid_t running = pid_t(pid.readAll().trimmed().toLongLong());
-        if (running > 0)
-            ::kill(running, SIGTERM);
+        // A failure is told once, whenever the handler ends in failure; a handler that ends well
+        // or runs on is not told, however long it is watched.
+        QDeadlineTimer deadline(60000);
+        auto settled = [&] {
+            return c.fails ? *failures > 0
+                           : c.exitCode == StandInDesktop::kKeepsRunning ? desktop.hasStarted(handler)
+                                                                         : desktop.hasEnded(handler);
+        };
+        while (!deadline.hasExpired() && !settled())
+            QTest::qWait(20);
+        QTest::qWait(c.exitCode == StandInDesktop::kKeepsRunning ? 1500 : 200);
+        EXPECT_EQ(*failures, c.fails ? 1 : 0);
+        EXPECT_EQ(desktop.handed(handler), QStringList{expected}) << "the handler was not handed what it opens";
     }
+    // The services gone, a handler still running is ended with the test, and told of to no one.
 }
 
 INSTANTIATE_TEST_SUITE_P(
     QtUiServices, HandOff,
-    ::testing::Values(HandOffCase{"DesktopHandlerEndsInFailure", "file", "exit 4", true},
-                      HandOffCase{"DesktopHandlerStillRunning", "file", "exec sleep 30", false},
-                      HandOffCase{"DesktopHandlerOpensTheFile", "file", "exit 0", false},
-                      HandOffCase{"MailLinkHandlerEndsInFailure", "mailto", "exit 4", true},
-                      HandOffCase{"ProgramEndsInFailure", "program", "exit 1", true},
-                      HandOffCase{"ProgramStillRunning", "program", "exec sleep 30", false}),
+    ::testing::Values(HandOffCase{"DesktopHandlerEndsInFailure", "file", 0, 0, 4, true},
+                      HandOffCase{"DesktopHandlerEndsInFailureAfterSixSeconds", "file", 0, 6, 4, true},
+                      HandOffCase{"DesktopHandlerStillRunning", "file", 0, 0, StandInDesktop::kKeepsRunning, false},
+                      HandOffCase{"DesktopHandlerOpensTheFile", "file", 0, 0, 0, false},
+                      HandOffCase{"DesktopNamesItsProgramAfterSixSeconds", "file", 6, 0, StandInDesktop::kKeepsRunning, false},
+                      HandOffCase{"MailLinkHandlerEndsInFailure", "mailto", 0, 0, 4, true},
+                      HandOffCase{"ProgramEndsInFailure", "program", 0, 0, 1, true},
+                      HandOffCase{"ProgramEndsInFailureAfterSixSeconds", "program", 0, 6, 1, true},
+                      HandOffCase{"ProgramStillRunning", "program", 0, 0, StandInDesktop::kKeepsRunning, false}),
     [](const ::testing::TestParamInfo<HandOffCase>& i) { return std::string(i.param.name); });
 
-// A program that is not there fails before the call returns.
-TEST(QtUiServices, AProgramThatCannotStartFailsAtOnce)
+// A program that is not there fails, told from the event loop like every other failure.
+TEST(QtUiServices, AProgramThatCannotStartIsToldFromTheEventLoop)
 {
     QTemporaryDir dir;
     ui::QtServices services;
     int failures = 0;
     services.startProgram(dir.filePath(QStringLiteral("gone")), {dir.filePath(QStringLiteral("list.csv"))},
                           [&failures] { ++failures; });
+    EXPECT_EQ(failures, 0);
+    QDeadlineTimer deadline(10000);
+    while (failures == 0 && !deadline.hasExpired())
+        QTest::qWait(20);
+    QTest::qWait(100);
     EXPECT_EQ(failures, 1);
 }
+
+// Whether the desktop has a mail program is its own answer, however long it takes to give it.
+class MailProgramQuestion : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MailProgramQuestion, IsAnsweredAsTheDesktopSaysAfterSixSeconds)
+{
+    QTemporaryDir dir;
+    StandInDesktop desktop(dir.path());
+    desktop.xdgMime(GetParam(), 6);
+    ui::QtServices services;
+    std::optional<bool> answered;
+    int answers = 0;
+    services.askMailProgram([&](bool named) {
+        answered = named;
+        ++answers;
+    });
+    EXPECT_FALSE(answered) << "the question was waited for";
+    QDeadlineTimer deadline(60000);
+    while (!answered && !deadline.hasExpired())
+        QTest::qWait(20);
+    QTest::qWait(100);
+    EXPECT_EQ(answered, std::optional<bool>(GetParam()));
+    EXPECT_EQ(answers, 1);
+    EXPECT_EQ(desktop.handed(QStringLiteral("xdg-mime")), QStringList{"query default x-scheme-handler/mailto"});
+}
+
+INSTANTIATE_TEST_SUITE_P(QtUiServices, MailProgramQuestion, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "ADesktopThatNamesOne" : "ADesktopThatNamesNone");
+                         });
 
 // ---- where a file dialog opens
 

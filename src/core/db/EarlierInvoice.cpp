@@ -61,17 +61,24 @@ Money tenthsRate(int tenths) { return *Money::fromUnits(qint64(tenths) * (Money:
 // A whole per cent before a half, a half before any other tenth.
 int roundness(int tenths) { return tenths % 10 == 0 ? 0 : tenths % 5 == 0 ? 1 : 2; }
 
-// The likeliest rate at which `valueAt` gives `wanted`: the first of `listed` that does; else,
-// of the tenths of a per cent from 0 to 100 that do, the roundest, nearest the middle of them
-// (where the rate the earlier version applied most likely lay), of two as near the lower.
-// `rising`: the value never falls as the rate rises (no amount in it is below nothing), so the
-// tenths that give `wanted` are one run, found by halving; otherwise each tenth is tried.
+// The first of `listed` at which `valueAt` gives `wanted`.
 template <class ValueAt>
-std::optional<Money> likeliestRate(const ValueAt& valueAt, Money wanted, const QVector<Money>& listed, bool rising)
+std::optional<Money> firstListed(const ValueAt& valueAt, Money wanted, const QVector<Money>& listed)
 {
     for (const Money& rate : listed)
         if (valueAt(rate) == MaybeMoney(wanted))
             return rate;
+    return std::nullopt;
+}
+
+// The likeliest tenth of a per cent from 0 to 100 at which `valueAt` gives `wanted`: of those
+// that do, the roundest, nearest the middle of them (where the rate the earlier version applied
+// most likely lay), of two as near the lower.
+// `rising`: the value never falls as the rate rises (no amount in it is below nothing), so the
+// tenths that give `wanted` are one run, found by halving; otherwise each tenth is tried.
+template <class ValueAt>
+std::optional<Money> likeliestTenth(const ValueAt& valueAt, Money wanted, bool rising)
+{
     QVector<int> candidates;
     int low = 0, high = 0;  // the tenths that give `wanted` lie in [low, high)
     if (rising) {
@@ -116,6 +123,15 @@ std::optional<Money> likeliestRate(const ValueAt& valueAt, Money wanted, const Q
                std::tuple(roundness(b), std::abs(2 * b - twiceMiddle), b);
     };
     return tenthsRate(*std::min_element(candidates.begin(), candidates.end(), likelier));
+}
+
+// A listed rate at which `valueAt` gives `wanted`, else the likeliest tenth.
+template <class ValueAt>
+std::optional<Money> likeliestRate(const ValueAt& valueAt, Money wanted, const QVector<Money>& listed, bool rising)
+{
+    if (const auto rate = firstListed(valueAt, wanted, listed))
+        return rate;
+    return likeliestTenth(valueAt, wanted, rising);
 }
 
 // ---- the codes
@@ -235,37 +251,77 @@ struct Search {
     }
 };
 
-// OneRate: goods and carriage were billed at one rate, whatever their codes are now: an order
-// recoded after billing, a rate changed in the settings since, or both.
-std::optional<BilledSplit> oneRate(const Search& s)
+// The split of Billed as goods billed at `goodsRate` and carriage at `carriageRate`, when
+// those rates reproduce it.
+std::optional<BilledSplit> billedAt(const Search& s, Money goodsRate, Money carriageRate)
+{
+    const auto t = s.totals(goodsRate, carriageRate);
+    if (!t || t->gross != s.in.billed)
+        return std::nullopt;
+    const Rated goods = s.goodsAt(goodsRate);
+    const bool oneRate = s.in.carriage.isZero() || goodsRate == carriageRate;
+    return s.split(*t, goods, s.carriageAt(carriageRate, goods), oneRate ? SplitRule::OneRate : SplitRule::TwoRates);
+}
+
+// An invoice nothing changed since it billed: the order's own codes at the rates the settings
+// give them. Most invoices are such, so no other rate that happens to reproduce Billed goes first.
+std::optional<BilledSplit> ownCodes(const Search& s)
+{
+    const auto goods = rateNow(s.in.taxCode, s.codes);
+    const auto carriage = s.in.carriage.isZero() ? goods : rateNow(s.in.carriageTaxCode, s.codes);
+    if (!goods || !carriage)
+        return std::nullopt;
+    return billedAt(s, *goods, *carriage);
+}
+
+// Goods and carriage at one rate the settings list now: an order recoded after billing.
+std::optional<BilledSplit> oneListedRate(const Search& s)
+{
+    for (const Money& rate : s.goodsListed)
+        if (auto found = billedAt(s, rate, rate))
+            return found;
+    return std::nullopt;
+}
+
+// Goods and carriage each at a rate the settings list now, the order's own codes' first (its
+// goods code's before its carriage code's).
+std::optional<BilledSplit> twoListedRates(const Search& s)
+{
+    if (s.in.carriage.isZero())  // no carriage rate bills it otherwise than one rate did
+        return std::nullopt;
+    for (const Money& goodsRate : s.goodsListed)
+        for (const Money& carriageRate : s.carriageListed)
+            if (auto found = billedAt(s, goodsRate, carriageRate))
+                return found;
+    return std::nullopt;
+}
+
+// Goods and carriage at one rate that no code has now: a rate changed in the settings since it
+// billed, with or without a recoding.
+std::optional<BilledSplit> oneUnlistedRate(const Search& s)
 {
     const auto grossAt = [&](Money rate) {
         const auto t = s.totals(rate, rate);
         return t ? MaybeMoney(t->gross) : std::nullopt;
     };
     const bool rising = s.risesWithGoodsRate() && s.in.carriage >= Money();
-    const auto rate = likeliestRate(grossAt, s.in.billed, s.goodsListed, rising);
-    if (!rate)
-        return std::nullopt;
-    const Rated goods = s.goodsAt(*rate);
-    return s.split(*s.totals(*rate, *rate), goods, s.carriageAt(*rate, goods), SplitRule::OneRate);
+    const auto rate = likeliestTenth(grossAt, s.in.billed, rising);
+    return rate ? billedAt(s, *rate, *rate) : std::nullopt;
 }
 
-// TwoRates: the carriage on a code of its own, at a rate the settings list now (its own code's
-// first) or at none, and the goods at the rate that makes up the rest of Billed.
-std::optional<BilledSplit> twoRates(const Search& s)
+// The carriage at a rate the settings list now (its own code's first) and the goods at a rate
+// no code has now, which makes up the rest of Billed.
+std::optional<BilledSplit> goodsAtAnUnlistedRate(const Search& s)
 {
-    if (s.in.carriage.isZero())  // no carriage rate bills it otherwise than OneRate did
+    if (s.in.carriage.isZero())
         return std::nullopt;
     for (const Money& carriageRate : s.carriageListed) {
         const auto grossAt = [&](Money rate) {
             const auto t = s.totals(rate, carriageRate);
             return t ? MaybeMoney(t->gross) : std::nullopt;
         };
-        if (const auto rate = likeliestRate(grossAt, s.in.billed, s.goodsListed, s.risesWithGoodsRate())) {
-            const Rated goods = s.goodsAt(*rate);
-            return s.split(*s.totals(*rate, carriageRate), goods, s.carriageAt(carriageRate, goods), SplitRule::TwoRates);
-        }
+        if (const auto rate = likeliestTenth(grossAt, s.in.billed, s.risesWithGoodsRate()))
+            return billedAt(s, *rate, carriageRate);
     }
     return std::nullopt;
 }
@@ -329,12 +385,10 @@ BilledSplit remainder(const Search& s)
 BilledSplit splitEarlierInvoice(const EarlierInvoice& in, const QVector<TaxCodeRate>& codes)
 {
     const Search s(in, codes);
-    if (auto found = oneRate(s))
-        return *found;
-    if (auto found = twoRates(s))
-        return *found;
-    if (auto found = orderFigures(s))
-        return *found;
+    // A rate the settings list now goes before any they do not.
+    for (auto rule : {ownCodes, oneListedRate, twoListedRates, oneUnlistedRate, goodsAtAnUnlistedRate, orderFigures})
+        if (auto found = rule(s))
+            return *found;
     return remainder(s);
 }
 

@@ -31,14 +31,22 @@ struct EarlierInvoice {
     Money orderNet, orderTax, orderCarriageTax, orderSurcharge;
 };
 
-// How the parts were told apart, in the order the rules are tried. A rule that finds a rate
-// tries the rates the settings list now (the order's own code's first), then no tax, then every
-// tenth of a per cent from 0 to 100; where several reproduce Billed, the likeliest wins: a listed
-// one, else a whole per cent before a half and a half before any other tenth, each nearest the
-// middle of the rates that reproduce it, and of two as near the lower.
+// How the parts were told apart. The rules are tried in this order, the first that reproduces
+// Billed winning, so that a rate the settings list now always goes before one they do not:
+//  1. the order's own codes at the rates the settings give them now (an invoice nothing changed
+//     since it billed);
+//  2. one listed rate for goods and carriage (the order's goods code's first, then the others in
+//     the settings' order, then no tax);
+//  3. goods and carriage each at a listed rate, the order's own codes' first;
+//  4. one rate for both that no code has now;
+//  5. the carriage at a listed rate and the goods at one that no code has now;
+//  6. the order's stored figures; 7. the remainder.
+// A rate no code has is searched among the tenths of a per cent from 0 to 100; where several
+// reproduce Billed, a whole per cent wins before a half and a half before any other tenth, each
+// nearest the middle of the rates that reproduce it, and of two as near the lower.
 enum class SplitRule {
-    OneRate,       // its rows, the order's carriage and surcharge, goods and carriage at one rate
-    TwoRates,      // the same with the carriage at a rate the settings list now, or at none
+    OneRate,       // its rows, the order's carriage and surcharge, goods and carriage at one rate (1, 2, 4)
+    TwoRates,      // the same with goods and carriage at rates of their own (1, 3, 5)
     OrderFigures,  // the order's stored figures add up to Billed (billed before invoices kept Billed)
     Remainder,     // nothing reproduces Billed: carriage at the order's rate, the rest goods
 };

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/db/Database.h"
 #include "core/db/EarlierInvoice.h"
+#include "core/db/NamedQuery.h"
 #include "core/db/SchemaFirstStep.h"
 #include "core/db/UseLock.h"
 
@@ -120,7 +121,8 @@ QVector<Table> buildTables()
                {"Quantity", K::Number},       {"Batch_Code", K::Number},     {"Status", K::Text},
                {"Return_Date", K::DateTime},  {"Length_Of_Time", K::Text},   {"Cost_Of_Time", K::Money},
                {"Warranty", K::Text},         {"Cost_Of_Parts", K::Money},   {"Parts_Used", K::Text},
-               {"Labour", K::Text},           {"Despatch_No", K::Number}}});
+               {"Labour", K::Text},           {"Despatch_No", K::Number},    {"Condition_Before", K::Text},
+               {"Fault_Report_Before", K::Text}}});
 
     t.append({"credits",
               {{"Credit_No", K::AutoNumber}, {"Return_No", K::Number},     {"RMA_No", K::Number},
@@ -426,6 +428,37 @@ Status step12(Database& db)
     return okStatus();
 }
 
+// What step 13 reads of the earlier invoices: their rows' values and, with their orders' pricing,
+// the invoices themselves.
+const NamedQuery EarlierRowValues{"SoldItemsCmd", "upgrade", "SELECT Sales_Order_No, Value FROM invoice_items"};
+const NamedQuery EarlierInvoices{
+    "GetInvoiceCmd", "upgrade",
+    "SELECT o.Net, o.Tax, o.Carriage_Net, o.Carriage_Tax, o.Surcharge, i.Invoice_No, i.Billed, i.Paid, i.Status, "
+    "i.Invoice_Date, o.Tax_Code, o.Tax_Rate, o.CarrTax_Code, o.CarrTax_Rate, o.Payment_Type, o.Surcharge_Percent, "
+    "i.Sales_Order_No FROM invoice i LEFT JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No "
+    "ORDER BY i.Invoice_No"};
+
+// Hands each row of `q` to `each` as it is read, telling `progress` that the upgrade goes on as
+// it starts and every so many rows: on large books a read of every row takes seconds.
+template <class Each>
+Status eachRow(Database& db, const NamedQuery& q, const UpgradeProgress& progress, Each&& each)
+{
+    constexpr qint64 kRowsBetweenReports = 5000;
+    if (progress)
+        progress(0, 0);
+    auto c = db.cursor(q);
+    if (!c)
+        return c.error();
+    for (qint64 read = 1; c->next(); ++read) {
+        each(*c);
+        if (progress && read % kRowsBetweenReports == 0)
+            progress(0, 0);
+    }
+    if (c->error().isError())
+        return c->error();
+    return okStatus();
+}
+
 // Step 13: an invoice owns its figures. Each hand-over or despatch that adds to it bills only
 // what it adds, priced once at the order's own rates, and keeps what it billed as a row of its
 // own; an order keeps the rates its figures were worked out with; an invoice row keeps how much
@@ -437,6 +470,10 @@ Status step12(Database& db)
 // it tells how many of the invoices it has done.
 Status step13(Database& db, const UpgradeProgress& progress)
 {
+    const auto goingOn = [&] {
+        if (progress)
+            progress(0, 0);
+    };
     const Dialect& d = db.dialect();
     const QString text = d.textType(), money = d.moneyType();
     const QStringList ddl{
@@ -460,6 +497,7 @@ Status step13(Database& db, const UpgradeProgress& progress)
         if (auto s = db.execRaw(statement); !s)
             return s;
 
+    goingOn();
     auto codes = db.selectRaw(QStringLiteral("SELECT Name, Value FROM settings WHERE Type = 'Tax_Code' ORDER BY id"));
     if (!codes)
         return codes.error();
@@ -473,39 +511,46 @@ Status step13(Database& db, const UpgradeProgress& progress)
         for (const char* sql : {"UPDATE sales_order SET Tax_Rate = CAST(? AS NUMERIC(19,4)) "
                                 "WHERE TRIM(Tax_Code) = ? AND Tax_Rate IS NULL",
                                 "UPDATE sales_order SET CarrTax_Rate = CAST(? AS NUMERIC(19,4)) "
-                                "WHERE TRIM(CarrTax_Code) = ? AND CarrTax_Rate IS NULL"})
+                                "WHERE TRIM(CarrTax_Code) = ? AND CarrTax_Rate IS NULL"}) {
+            goingOn();
             if (auto s = db.selectRaw(QString::fromLatin1(sql), {rate->toSql(), code}); !s)
                 return s.error();
+        }
     }
     const char* const noCode[] = {
         "UPDATE sales_order SET Tax_Rate = 0 WHERE Tax_Rate IS NULL AND (Tax_Code IS NULL OR TRIM(Tax_Code) = '')",
         "UPDATE sales_order SET CarrTax_Rate = 0 WHERE CarrTax_Rate IS NULL "
         "AND (CarrTax_Code IS NULL OR TRIM(CarrTax_Code) = '')",
     };
-    for (const char* sql : noCode)
+    for (const char* sql : noCode) {
+        goingOn();
         if (auto s = db.execRaw(QString::fromLatin1(sql)); !s)
             return s;
-
-    // The values of each order's invoice rows, added up here: SQLite keeps them as doubles.
-    auto values = db.selectRaw(QStringLiteral("SELECT Sales_Order_No, Value FROM invoice_items"));
-    if (!values)
-        return values.error();
-    QHash<qint64, Money> rowsNet;
-    for (const auto& v : values->rows) {
-        Money& net = rowsNet[v.value(0).toLongLong()];
-        net = (MaybeMoney(net) + Money::fromVariant(v.value(1))).value_or(net);
     }
 
-    auto invoices = db.selectRaw(QStringLiteral(
-        "SELECT o.Net, o.Tax, o.Carriage_Net, o.Carriage_Tax, o.Surcharge, i.Invoice_No, i.Billed, i.Paid, i.Status, "
-        "i.Invoice_Date, o.Tax_Code, o.Tax_Rate, o.CarrTax_Code, o.CarrTax_Rate, o.Payment_Type, o.Surcharge_Percent, "
-        "i.Sales_Order_No FROM invoice i LEFT JOIN sales_order o ON o.Sales_Order_No = i.Sales_Order_No "
-        "ORDER BY i.Invoice_No"));
-    if (!invoices)
-        return invoices.error();
-    const qint64 total = invoices->rows.size();
+    // The values of each order's invoice rows, added up here: SQLite keeps them as doubles.
+    QHash<qint64, Money> rowsNet;
+    if (auto s = eachRow(db, EarlierRowValues, progress,
+                         [&](const Cursor& v) {
+                             Money& net = rowsNet[v.value(0).toLongLong()];
+                             net = (MaybeMoney(net) + Money::fromVariant(v.value(1))).value_or(net);
+                         });
+        !s)
+        return s;
+
+    QVector<QVariantList> invoices;
+    if (auto s = eachRow(db, EarlierInvoices, progress,
+                         [&](const Cursor& c) {
+                             QVariantList row;
+                             for (int i = 0; i < c.columnCount(); ++i)
+                                 row << c.value(i);
+                             invoices << row;
+                         });
+        !s)
+        return s;
+    const qint64 total = invoices.size();
     qint64 done = 0;
-    for (const auto& row : invoices->rows) {
+    for (const QVariantList& row : invoices) {
         if (progress)
             progress(done++, total);
         const auto m = [&](int i) { return Money::fromVariant(row.value(i)); };
@@ -551,6 +596,7 @@ Status step13(Database& db, const UpgradeProgress& progress)
         progress(total, total);
     // What an invoice had billed covered every row it had; one that had billed nothing yet bills
     // its rows at its next completion.
+    goingOn();
     return db.execRaw(QStringLiteral(
         "UPDATE invoice_items SET Billed_Value = CASE WHEN EXISTS (SELECT 1 FROM invoice i WHERE "
         "i.Sales_Order_No = invoice_items.Sales_Order_No AND i.Billed <> 0) THEN Value ELSE 0 END"));
@@ -658,6 +704,20 @@ Status step17(Database& db)
     return okStatus();
 }
 
+// Step 18: a booking that marks the sold unit faulty keeps, on the return's own row of it, the
+// condition and report the mark replaced, so that deleting the return takes its marks away. A
+// return booked before does not know them: its Delete takes only its number off the unit, as it
+// did.
+Status step18(Database& db)
+{
+    const QString text = db.dialect().textType();
+    for (const char* column : {"Condition_Before", "Fault_Report_Before"})
+        if (auto s = db.execRaw(QStringLiteral("ALTER TABLE returned_items ADD COLUMN %1 %2").arg(QLatin1String(column), text));
+            !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -668,7 +728,7 @@ Status quiet(Database& db, const UpgradeProgress&)
 const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>,  quiet<step5>,
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
-                       quiet<step16>, quiet<step17>};
+                       quiet<step16>, quiet<step17>, quiet<step18>};
 
 }  // namespace
 
@@ -820,11 +880,16 @@ Status migrateTo(Database& db, int version, const UpgradeProgress& progress)
             return v.error();
         if (v->rows.value(0).value(0).toLongLong() > 0)
             continue;
+        // Whatever step it is in, whoever started the upgrade hears that it goes on.
+        if (progress)
+            progress(0, 0);
         if (auto s = kSteps[step - 1](db, progress); !s)
             return s;
         auto ins = db.selectRaw(QStringLiteral("INSERT INTO schema_version (version) VALUES (?) RETURNING version"), {step});
         if (!ins)
             return ins.error();
+        if (progress)
+            progress(0, 0);
         if (auto s = tx.commit(); !s)
             return s;
     }

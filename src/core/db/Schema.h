@@ -60,10 +60,12 @@ QString canonicalColumn(const QString& name);
 
 // The schema version a fresh database ends at.
 int latestVersion();
-// How far an upgrade has come, for whoever started it to show: (0, 0) as it begins, then
-// (done, total) for the earlier invoices it turns into billings, its long part on large books,
-// before each one and once all are done. Called on the connection's thread, inside a step's
-// transaction: it shows, and never touches the database.
+// How far an upgrade has come, for whoever started it to show: (done, total) for the earlier
+// invoices it turns into billings, its long part on large books, before each one and once all
+// are done; (0, 0), which gives no count, as it begins and then often enough in every step (as
+// each begins and ends, between the statements of a long one) that nobody is left to wonder
+// whether it still runs. Called on the connection's thread, inside a step's transaction: it
+// shows, and never touches the database.
 using UpgradeProgress = std::function<void(qint64 done, qint64 total)>;
 // Brings the database to the latest version, one numbered step per transaction. A database of
 // an earlier version is upgraded only while no other Orvanta has it open: otherwise refused

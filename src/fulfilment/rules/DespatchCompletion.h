@@ -52,7 +52,8 @@ struct CompletionOutcome {
 // and the returned units picked on it become 'Returned to Customer'.
 // Refused (Kind::Refused, the text says why) when the despatch is complete already or gone,
 // when another user holds it and this one is no administrator, for an override by a user who
-// is no administrator, and for AllPicked while a unit is not picked.
+// is no administrator, for AllPicked while a unit is not picked, and when the customer to debit
+// is no longer among the contacts ("The customer … was not found."): the despatch stays pending.
 Result<CompletionOutcome> completeDespatch(Database& db, const Session& session, const CompletionRequest& request);
 
 // How many units on a sale despatch are not picked, as stored now.

@@ -29,7 +29,9 @@ struct PaymentOutcome {
 // (what the customer was debited for it and has not paid, whatever has become of its order
 // since), dating the payment `today`; in one transaction, so the balance moves once however many
 // workstations ask. `shownOutstanding` is what the user saw outstanding: an invoice that has billed
-// more since is left as it is, to be shown again; nullopt settles whatever is outstanding.
+// more since is left as it is, to be shown again; nullopt settles whatever is outstanding. Refused
+// (Kind::Refused, "The customer … was not found.") while no customer of the invoice's account is
+// there: the invoice stays unpaid.
 Result<PaymentOutcome> markPaid(Database& db, qint64 invoiceNo, const QDate& today,
                                 std::optional<Money> shownOutstanding = std::nullopt);
 

@@ -53,7 +53,10 @@ void InvoiceWindow::paidClicked(bool ticked)
                       m_shown ? m_shown->outstanding : Money());
     if (!r) {
         m_chkPaid->setChecked(false);
-        reportError(kModule, QStringLiteral("chkPaid"), r.error(), this);
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(kModule, QStringLiteral("chkPaid"), r.error(), this);
         return;
     }
     switch (r->result) {
@@ -221,12 +224,9 @@ std::optional<QString> InvoiceWindow::createEmail()
         return std::nullopt;
     }
     m_emailAddress = rows->customer.text(0, QStringLiteral("Email")).trimmed();
-    bool number = false;
-    const qint64 documentNo = m_txtInvoiceNo->text().trimmed().toLongLong(&number);
-    if (!number) {
-        reportError(kModule, procedure, 13, QStringLiteral("Type mismatch: the invoice number is not a number"), this);
-        return std::nullopt;
-    }
+    // The document carries the number of the invoice whose lines and totals it shows, whatever
+    // has been typed in the Invoice No box since the invoice was opened.
+    const qint64 documentNo = m_currentInvoiceNum;
     if (rows->lines.isEmpty()) {
         ui::message(this, QStringLiteral("No Items found for this Invoice!,"), ui::Buttons::Ok, ui::Icon::Exclamation);
         return std::nullopt;
@@ -291,10 +291,12 @@ void InvoiceWindow::emailClicked()
                                 .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
                                 .value_or(QString());
     const ui::HandOffFailed tell = ui::tellOver(this, [path = *file](QWidget* over) { ui::tellNoMailProgram(over, path); });
-    if (!ui::services().hasMailProgram())
-        tell();
-    else
-        ui::services().openUrl(mailLink(m_emailAddress, subject, *file), tell);
+    ui::services().askMailProgram([tell, link = mailLink(m_emailAddress, subject, *file)](bool named) {
+        if (named)
+            ui::services().openUrl(link, tell);
+        else
+            tell();
+    });
 }
 
 // ---------------------------------------------------------------- printing

@@ -1,6 +1,7 @@
 #include "goodsin/rules/BookIn.h"
 
 #include "core/Money.h"
+#include "core/db/OrderHold.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockCounters.h"
@@ -141,19 +142,22 @@ Result<Booking> bookingOf(const BookInEntry& e)
     return b;
 }
 
-// What stands in the booking's way: the sales order it is for has gone, the model's serial number
-// is booked in already, or a unit in stock carries the scanned barcode. Booked when nothing does.
-Result<BookInResult> refusalOf(Database& db, const Booking& b, qint64 salesOrderNo)
+// What stands in the booking's way: the sales order it is for has gone (or the user may no longer
+// put stock on it), the model's serial number is booked in already, or a unit in stock carries the
+// scanned barcode. Booked when nothing does.
+Result<BookInResult> refusalOf(Database& db, const Session& user, const Booking& b, qint64 salesOrderNo)
 {
     BookInResult result;
     if (salesOrderNo != 0) {
-        auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+        auto order = orders::holdOrder(db, user, salesOrderNo, true);
         if (!order)
             return order.error();
-        if (order->isEmpty()) {
+        if (*order == orders::Hold::Missing) {
             result.outcome = BookInOutcome::NoOrder;
             return result;
         }
+        if (*order != orders::Hold::Held)
+            return orders::holdRefusal(*order);
     }
     if (!b.serial.isEmpty()) {
         auto taken = db.select(q::BookInSerialTaken, {b.manufacturer, b.model, b.serial});
@@ -251,7 +255,7 @@ Result<QString> giveBarcode(Database& db, const Booking& b, qint64 batchCode, qi
 
 }  // namespace
 
-Result<BookInResult> bookInUnit(Database& db, const Session&, const BookInEntry& e, qint64 salesOrderNo,
+Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& e, qint64 salesOrderNo,
                                 const QDateTime& now, const stock::RecountFn& recount)
 {
     auto booking = bookingOf(e);
@@ -263,7 +267,7 @@ Result<BookInResult> bookInUnit(Database& db, const Session&, const BookInEntry&
     return inTransaction(db, [&]() -> Result<BookInResult> {
         if (auto g = db.select(q::LineMakeGuard); !g)
             return g.error();
-        auto result = refusalOf(db, b, salesOrderNo);
+        auto result = refusalOf(db, user, b, salesOrderNo);
         if (!result || result->outcome != BookInOutcome::Booked)
             return result;
         if (auto s = placeOnLine(db, e, b, *result); !s)

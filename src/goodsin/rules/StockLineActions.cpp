@@ -205,13 +205,16 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
     if (!cost)
         return cost.error();
     return inTransaction(db, [&]() -> Result<OrderLineResult> {
-        auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+        // The order's row before the line's, as every allocation takes them.
+        auto order = orders::holdOrder(db, user, salesOrderNo, true);
         if (!order)
             return order.error();
-        if (order->isEmpty()) {
+        if (*order == orders::Hold::Missing) {
             result.outcome = LineChange::NoOrder;
             return result;
         }
+        if (*order != orders::Hold::Held)
+            return orders::holdRefusal(*order);
         auto line = db.select(sq::LineDirectLock, {batchCode});
         if (!line)
             return line.error();

@@ -76,7 +76,9 @@ struct OrderLineResult {
     qint64 unitId = 0;
     QString barcode;
 };
-// Puts `quantity` (at least 1) of the line on sales order `salesOrderNo` as one order line: a
+// Puts `quantity` (at least 1) of the line on sales order `salesOrderNo` as one order line (NoOrder
+// when there is no such order; refused, with the message, when it is no longer 'Pending' or the
+// user may not change it, see core/db/OrderHold.h): a
 // direct line (as stored) raises its allocated count only, any other moves the quantity from
 // available to allocated, refused (NotEnough) when fewer are available as stored. A line whose
 // units are counted one by one takes nothing (NotMultiItem): its units go on the order one by one.

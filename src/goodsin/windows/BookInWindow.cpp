@@ -571,7 +571,11 @@ void BookInWindow::finish()
                                      stock::recountLine);
     }
     if (!booked) {
-        reportError(kWindow, QStringLiteral("finCbt"), booked.error(), this);
+        if (booked.error().kind == DbError::Kind::Refused)
+            ui::message(this, booked.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid Entry"));
+        else
+            reportError(kWindow, QStringLiteral("finCbt"), booked.error(), this);
         return;
     }
     using goodsin::BookInOutcome;

@@ -223,7 +223,10 @@ void StockLineWindow::orderAddClicked()
                                         m_ctx.pick.currentSONum, QDateTime::currentDateTime());
     }
     if (!added) {
-        reportError(kWindow, QStringLiteral("cbtOrderAdd"), added.error(), this);
+        if (added.error().kind == DbError::Kind::Refused)
+            ui::message(this, added.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+        else
+            reportError(kWindow, QStringLiteral("cbtOrderAdd"), added.error(), this);
         return;
     }
     switch (added->outcome) {

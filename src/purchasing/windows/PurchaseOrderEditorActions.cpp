@@ -393,12 +393,13 @@ void PurchaseOrderEditor::email()
     const ProgramCall call = mailProgramCall(mail);
     const ui::HandOffFailed tell =
         ui::tellOver(this, [path = m_documentPath](QWidget* over) { ui::tellNoMailProgram(over, path); });
-    if (!ui::services().hasMailProgram()) {
-        tell();
-        return;
-    }
-    // When xdg-email fails, the desktop's mailto: handler gets the link, which not every mail
-    // program reads an attachment from.
-    ui::services().startProgram(call.program, call.arguments,
-                                [link = mailtoUrl(mail), tell] { ui::services().openUrl(link, tell); });
+    ui::services().askMailProgram([call, link = mailtoUrl(mail), tell](bool named) {
+        if (!named) {
+            tell();
+            return;
+        }
+        // When xdg-email fails, the desktop's mailto: handler gets the link, which not every mail
+        // program reads an attachment from.
+        ui::services().startProgram(call.program, call.arguments, [link, tell] { ui::services().openUrl(link, tell); });
+    });
 }

@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 
 #include <QString>
+#include <optional>
 
 // What a returned unit is taken back and credited at: the price its sale was billed at, which is
 // not always the unit's price as it stands (it may have been re-priced since, by a version that
@@ -24,5 +25,19 @@ struct SoldUnit {
 // fails when order lines at other prices were added into it. Otherwise, and for a unit the
 // invoice does not list, the unit's own price.
 Result<Money> billedPrice(Database& db, const SoldUnit& unit);
+
+// A returned unit as the sale its return was booked against sold it.
+struct AsSold {
+    Money cost;               // the unit's cost (Unit_Price; an empty one is 0)
+    Money price;              // the price it was sold at, as its row holds it
+    bool multiItem = false;   // an order line of a multi-item line
+    bool stillSold = false;   // read from the sale's own sold row, which the unit has not left
+};
+// The sale's sold row of the barcode while the unit is still among the released units. Once it
+// has left them (restocked, sent to the supplier, sold again), its row carries what became of it
+// since, so the sale's invoice row of it is read instead: it keeps the unit's cost and price as
+// they were sold. A unit of no sale (`salesOrderNo` 0, or a row of none) is looked for as it
+// always was: among the released units, then in stock. nullopt when it is in none of them.
+Result<std::optional<AsSold>> unitAsSold(Database& db, qint64 salesOrderNo, const QString& barcode);
 
 }  // namespace returns

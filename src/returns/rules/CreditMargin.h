@@ -8,8 +8,8 @@ class Database;
 
 // The margin of a credit note raised from a return: over the return's units, cost minus sale
 // (Unit_Price - Sales_Price, rounded to two places) times the quantity returned, each unit's
-// prices those of the return's own sale (a barcode sold more than once has a row for each sale),
-// else as found among the released units and then in stock. An empty price counts as 0.
+// cost and price as the return's own sale sold it (unitAsSold, BilledPrice.h), wherever the unit
+// is now. An empty price counts as 0.
 // A credit without a return keeps its margin; a credit that does not exist is left alone.
 namespace credit {
 

@@ -1,9 +1,9 @@
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnsQueries.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
 #include "core/db/NamedQuery.h"
-#include "returns/rules/CustomerBalance.h"
 #include "returns/rules/OrderLineBack.h"
 #include "returns/rules/ReturnedRecord.h"
 #include "sales/rules/OrderTotals.h"
@@ -354,7 +354,7 @@ Result<Completion> completeCreditNote(Database& db, qint64 creditNo)
         const Money gross = Money::fromVariant(row->value(0, QStringLiteral("Gross")));
         if (!gross.isZero()) {
             const QString customer = row->text(0, QStringLiteral("Customer_No"));
-            if (auto s = raiseCustomerBalance(db, customer, gross); !s)
+            if (auto s = contacts::creditCustomer(db, customer, gross); !s)
                 return s.error();
             db.notices().contactChanged(QStringLiteral("Customer"));
         }
@@ -422,12 +422,16 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
         if (lineRow->isEmpty())
             return answer(StockAction::NoLine, line);
 
-        // Return to Stock of a unit whose condition is FAULTY puts it in stock as faulty: that is
-        // how its line counts it, and the window says so.
-        const bool faulty = asFaulty || found->text(0, QStringLiteral("Condition")).trimmed() == QLatin1String("FAULTY");
+        // What came back is faulty when its own return found a fault, or when Return as Faulty
+        // says so; never because of a mark another return left on the sold row.
+        const bool returnedFaulty = asFaulty || (*record)->faultReported;
+        bool faulty = returnedFaulty;
 
         if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
-            if (asFaulty)
+            // The unit goes into stock with its condition, and its line counts it by that: a unit
+            // sold as FAULTY stays so, and the window says it went back as faulty.
+            faulty = faulty || found->text(0, QStringLiteral("Condition")).trimmed() == QLatin1String("FAULTY");
+            if (returnedFaulty)
                 if (auto n = db.exec(ReleasedMarkFaulty, {id}); !n)
                     return n.error();
             if (auto n = db.exec(q::ReleasedMarkInStock, {id}); !n)
@@ -444,9 +448,9 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
             line = moved.batchCode;
         } else {
             // An order line of a multi-item line: the quantity the return took back goes back on
-            // the line (at most what was sold), as faulty when asked or when its condition is
-            // FAULTY. The sold row stays as it was sold, condition and all: the customer may still
-            // hold the rest of it.
+            // the line (at most what was sold), as faulty when asked or when this return found a
+            // fault. The sold row stays as it was sold, condition and all: the customer may still
+            // hold the rest of it, and a FAULTY there may be an earlier return's.
             const qint64 sold = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
             const qint64 wanted = (*record)->quantity;
             const qint64 back = (wanted <= 0 || wanted > sold) ? sold : wanted;

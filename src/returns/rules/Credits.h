@@ -120,10 +120,12 @@ struct StockActionResult {
 // only a row nothing has been recorded on is put back, and it is then recorded as restocked, so
 // each returned unit comes back once, whichever window puts it back and whatever other return of
 // the same sale was booked since. A unit comes back 'In Stock', free of the order, despatch and
-// invoice it left with, and its line is recounted: a unit whose condition is 'FAULTY' counts as
-// faulty there, whichever command put it back. An order line of a multi-item line gives back the
-// quantity returned (at most what was sold) as available, or as faulty when asked or when its
-// condition says so; the order line stays among the released units as it was sold
+// invoice it left with, and its line is recounted: a unit whose return found a fault comes back
+// 'FAULTY' and counts as faulty there, whichever command put it back, as does a unit sold as
+// FAULTY. An order line of a multi-item line gives back the quantity returned (at most what was
+// sold) as available, or as faulty when asked or when its return found a fault (never by the
+// sold row's condition, which an earlier return may have marked); the order line stays among
+// the released units as it was sold
 // (OrderLineBack.h). NotReleased when the unit is not on the return, was put back already (by
 // either window), or its sold row is no longer among the released units; RecordedOtherwise when
 // the returned-unit window sent it back to the customer or recorded it repaired for them; NoLine

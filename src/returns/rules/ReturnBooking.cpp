@@ -16,7 +16,8 @@ const NamedQuery BookingDuplicate{"ReturnedItemsCmd", "duplicate",
                                   "SELECT id FROM returned_items WHERE Return_No = ? AND Barcode_No = ? LIMIT 1"};
 #define ORV_BOOKING_UNIT                                                                                         \
     "SELECT id, Barcode_No, Invoice_No, Batch_Code, Despatch_No, Sales_Order_No, Specification, Manufacturer, " \
-    "Model_Name, Sales_Price, Quantity, Fault_Report, Multi_Item FROM released_items WHERE Barcode_No = ? "      \
+    "Model_Name, Sales_Price, Quantity, Fault_Report, Multi_Item, Condition FROM released_items "                 \
+    "WHERE Barcode_No = ? "                                                                                      \
     "ORDER BY id DESC LIMIT 1"
 const NamedQuery BookingUnit{"CheckReturnedItem", "", ORV_BOOKING_UNIT};
 const NamedQuery BookingUnitLock{"CheckReturnedItem", "lock", ORV_BOOKING_UNIT "{FOR_UPDATE}"};
@@ -26,10 +27,16 @@ const NamedQuery BookingOpenReturn{
     "SELECT r.Return_No FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
     "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
     "AND (r.Status IS NULL OR r.Status <> 'Complete') ORDER BY r.Return_No LIMIT 1"};
+// What the sale's other returns took back and the customer has not got again (UnitOnSale's
+// returnedBefore), read from their own rows of the unit: what became of it, and whether a credit
+// of its return gave it back.
 const NamedQuery BookingReturnedBefore{
     "ReturnedItemsCmd", "returned before",
     "SELECT COALESCE(SUM(ri.Quantity), 0) FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
-    "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ?"};
+    "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
+    "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
+    "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
+    "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete'))))"};
 const NamedQuery BookingOrder{"GetInvSOCmd", "booking",
                               "SELECT Customer_No, Sales_Person FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery BookingHeader{"ReturnsCmd", "booking header",
@@ -38,6 +45,9 @@ const NamedQuery BookingHeader{"ReturnsCmd", "booking header",
 const NamedQuery BookingFaulty{"Released_Items", "faulty",
                                "UPDATE released_items SET Condition = 'FAULTY', Return_No = ?, Fault_Report = ? WHERE id = ?"};
 const NamedQuery BookingMark{"Released_Items", "return", "UPDATE released_items SET Return_No = ? WHERE id = ?"};
+// What the faulty mark replaced, kept on the return's own row of the unit for its Delete.
+const NamedQuery BookingFaultyBefore{"returned_items", "before the faulty mark",
+                                     "UPDATE returned_items SET Condition_Before = ?, Fault_Report_Before = ? WHERE id = ?"};
 const NamedQuery BookingInsert{"returned_items", "booking",
                                "INSERT INTO returned_items (Return_No, Barcode_No, Fault_Report, Manufacturer, Model_Name, "
                                "Specification, Customer_No, Sales_Price, Quantity, Batch_Code) "
@@ -224,6 +234,13 @@ Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
                               u.quantity, unit.value(0, QStringLiteral("Batch_Code"))});
         if (!row)
             return row.error();
+        // A report that was empty is kept as an empty text, never Null: Null says the booking
+        // marked nothing.
+        if (!fault.isEmpty())
+            if (auto w = db.exec(BookingFaultyBefore, {unit.value(0, QStringLiteral("Condition")),
+                                                       unit.text(0, QStringLiteral("Fault_Report")), *row});
+                !w)
+                return w.error();
         db.notices().documentChanged(ChangeNotices::Document::Return, request.returnNo);
         return f->check;
     });

@@ -7,7 +7,8 @@
 
 // Booking a sold unit onto a return: the checks, and the booking itself, which runs every check
 // again inside its transaction before it writes the unit's returned row, marks the released unit
-// and points the return's header at the unit's sale.
+// and points the return's header at the unit's sale. A fault typed marks the unit 'FAULTY'; the
+// returned row keeps the fault and what the mark replaced (ReturnsList.h: a Delete restores it).
 namespace returns {
 
 enum class BookingRefusal {
@@ -18,7 +19,7 @@ enum class BookingRefusal {
     NotSold,        // not among the released units
     OtherSale,      // sold on another order or invoice than the return's
     OnOpenReturn,   // on another return of the same sale that is still open
-    MoreThanSold,   // with what earlier returns of the sale took back, more than was sold
+    MoreThanSold,   // with what earlier returns of the sale took back (returnedBefore), more than was sold
     SoldZero,
     ReturnedZero,
     Negative,
@@ -39,7 +40,13 @@ struct UnitOnSale {
     QString barcode;  // as stored
     bool multiItem = false;
     qint64 sold = 0;            // the quantity sold on its line
-    qint64 returnedBefore = 0;  // taken back on the sale's other returns
+    // Taken back on the sale's other returns and not the customer's again. A unit comes back once
+    // for each time it was sold, so what those returns credited counts whatever became of it
+    // since, and so does what they still hold or put back: nothing recorded yet (no outcome, or
+    // sent back without a despatch note), restocked, sent to the supplier, or on a return
+    // despatch that has not gone. What the customer holds again and no credit gave back does not
+    // count: repaired for them to keep, or sent back on a return despatch that is complete.
+    qint64 returnedBefore = 0;
     qint64 quantity = 0;        // the quantity this booking returns
     qint64 salesOrderNo = 0;
     std::optional<qint64> invoiceNo;

@@ -1,9 +1,9 @@
 #include "returns/rules/ReturnCredit.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/CreditMargin.h"
-#include "returns/rules/CustomerBalance.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
 
@@ -16,14 +16,8 @@ const NamedQuery CreditReturnRow{"ReturnsCmd", "credit",
 const NamedQuery CreditOfReturn{"CreditsCmd", "of return",
                                 "SELECT Credit_No FROM credits WHERE Return_No = ? ORDER BY Credit_No LIMIT 1"};
 const NamedQuery CreditUnits{"ReturnedItemsCmd", "credit",
-                             "SELECT ri.Barcode_No, ri.Manufacturer, ri.Model_Name, ri.Sales_Price, ri.Quantity, "
-                             "(SELECT rel.Unit_Price FROM released_items rel WHERE rel.Barcode_No = ri.Barcode_No "
-                             "ORDER BY rel.id DESC LIMIT 1) AS Unit_Price "
+                             "SELECT ri.Barcode_No, ri.Manufacturer, ri.Model_Name, ri.Sales_Price, ri.Quantity "
                              "FROM returned_items ri WHERE ri.Return_No = ? ORDER BY ri.id"};
-// The sold row the return's booking marked, while it is still among the released units.
-const NamedQuery CreditSoldRow{"ReleasedItemCheckCmd", "credit",
-                               "SELECT Sales_Order_No, Multi_Item FROM released_items WHERE Barcode_No = ? "
-                               "AND Return_No = ? ORDER BY id DESC LIMIT 1"};
 const NamedQuery CreditOrder{"GetSalesOrderCmd", "credit",
                              "SELECT Sales_Person, Customer_No, Tax_Code FROM sales_order WHERE Sales_Order_No = ?"};
 // What the earlier credits of returns of the same sale gave back, with the rates they gave VAT
@@ -161,20 +155,32 @@ Result<CreditRefusal> refusalOfReturn(Database& db, qint64 returnNo, const RowSe
     return CreditRefusal::None;
 }
 
-// The price a returned unit is credited at: what its sale billed, looked up again while the sold
-// row its booking marked is still there; else the price the booking took it back at, which was
-// looked up the same way (the unit may have gone back into stock or to the supplier since).
-Result<Money> creditedPrice(Database& db, qint64 returnNo, const QString& barcode, const Money& booked)
+// A returned unit's price and cost on its credit, both read from the sale the return was booked
+// against, never from the unit's row wherever it is now (a unit restocked or sent to the supplier
+// carries the return's number into its next sale). The price is what that sale's invoice billed
+// it at, looked up again since a return booked by an earlier version took the unit back at its
+// price as it stood; else the price the booking stored. The cost is the unit's as the sale sold it.
+struct CreditedAt {
+    Money price, cost;
+};
+
+Result<CreditedAt> creditedAt(Database& db, qint64 salesOrderNo, const QString& barcode, const Money& booked)
 {
-    auto sold = db.select(CreditSoldRow, {barcode, returnNo});
+    auto sold = unitAsSold(db, salesOrderNo, barcode);
     if (!sold)
         return sold.error();
-    if (sold->isEmpty())
-        return booked;
-    return billedPrice(db, {text::num(sold->rows[0][0]), barcode, text::isTrue(sold->rows[0][1]), booked});
+    CreditedAt at;
+    at.cost = sold->has_value() ? (**sold).cost : Money();
+    // Only a unit leaves the sale's sold rows; an order line of a multi-item line stays there.
+    const bool multiItem = sold->has_value() && (**sold).stillSold && (**sold).multiItem;
+    auto price = billedPrice(db, {salesOrderNo, barcode, multiItem, booked});
+    if (!price)
+        return price.error();
+    at.price = *price;
+    return at;
 }
 
-Result<CreditLines> creditLines(Database& db, qint64 returnNo)
+Result<CreditLines> creditLines(Database& db, qint64 returnNo, qint64 salesOrderNo)
 {
     auto units = db.select(CreditUnits, {returnNo});
     if (!units)
@@ -185,12 +191,12 @@ Result<CreditLines> creditLines(Database& db, qint64 returnNo)
         l.barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
         l.manufacturer = units->text(i, QStringLiteral("Manufacturer")).trimmed();
         l.model = units->text(i, QStringLiteral("Model_Name")).trimmed();
-        l.unitPrice = Money::fromVariant(units->value(i, QStringLiteral("Unit_Price")));
-        auto price = creditedPrice(db, returnNo, units->text(i, QStringLiteral("Barcode_No")),
-                                   Money::fromVariant(units->value(i, QStringLiteral("Sales_Price"))));
-        if (!price)
-            return price.error();
-        l.salePrice = *price;
+        auto at = creditedAt(db, salesOrderNo, units->text(i, QStringLiteral("Barcode_No")),
+                             Money::fromVariant(units->value(i, QStringLiteral("Sales_Price"))));
+        if (!at)
+            return at.error();
+        l.unitPrice = at->cost;
+        l.salePrice = at->price;
         l.quantity = text::num(units->value(i, QStringLiteral("Quantity")));
         // As the invoice valued it: the price to two places, times the quantity.
         const MaybeMoney value = roundCurrency(l.salePrice, 2) * l.quantity;
@@ -287,7 +293,7 @@ Status raiseBalance(Database& db, const CreditOutcome& out)
 {
     if (out.gross.isZero())
         return okStatus();
-    if (auto s = credit::raiseCustomerBalance(db, out.customerNo, out.gross); !s)
+    if (auto s = contacts::creditCustomer(db, out.customerNo, out.gross); !s)
         return s.error();
     db.notices().contactChanged(QStringLiteral("Customer"));
     return okStatus();
@@ -365,7 +371,7 @@ Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sale
         if (*closed != CreditRefusal::None)
             return refuse(*closed);
 
-        auto lines = creditLines(db, returnNo);
+        auto lines = creditLines(db, returnNo, text::num(ret->value(0, QStringLiteral("Sales_Order_No"))));
         if (!lines)
             return lines.error();
         if (lines->lines.isEmpty())

@@ -55,19 +55,19 @@ struct CreditMessage {
 };
 CreditMessage creditMessage(const CreditOutcome& outcome);
 
-// Credits the return: each unit at the price its sale billed it at (billedPrice; the price the
-// booking took it back at once its sold row has gone elsewhere), its value that price to two
-// places times its quantity, the net their sum; the VAT at the rate the sale's invoice billed the
-// goods at, on the carriage (when one is given) at the rate it billed carriage at, the gross the
-// sum of the four. A sale whose invoice never billed takes the rate `taxes` lists for its tax code
-// (0 when it does not list it). Against an invoice each VAT is rounded over everything the
-// credits of its returns have given back at that rate, once, less what the earlier ones gave
-// back; the goods VAT given back at a rate never passes what the invoice charged at it, and comes
-// to all of it once the goods it billed at that rate have all been credited. The invoice is held
-// while the earlier credits are read. Writes the 'Complete' credit note dated `today` with the
-// rates it gave VAT back at, its items, the return 'Complete', the balance raised by the gross
-// (when not 0) and the margin. A refusal writes nothing; a customer that is not in the contacts
-// fails the whole credit.
+// Credits the return: each unit at the price the return's own sale billed it at (billedPrice, else
+// the price the booking took it back at) and with the cost that sale sold it at, wherever the unit
+// is now; its value that price to two places times its quantity, the net their sum; the VAT at the
+// rate the sale's invoice billed the goods at, on the carriage (when one is given) at the rate it
+// billed carriage at, the gross the sum of the four. A sale whose invoice never billed takes the
+// rate `taxes` lists for its tax code (0 when it does not list it). Against an invoice each VAT is
+// rounded over everything the credits of its returns have given back at that rate, once, less what
+// the earlier ones gave back; the goods VAT given back at a rate never passes what the invoice
+// charged at it, and comes to all of it once the goods it billed at that rate have all been
+// credited. The invoice is held while the earlier credits are read. Writes the 'Complete' credit
+// note dated `today` with the rates it gave VAT back at, its items, the return 'Complete', the
+// balance raised by the gross (when not 0) and the margin. A refusal writes nothing; a customer
+// that is not in the contacts fails the whole credit.
 Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sales::TaxTable& taxes, qint64 returnNo,
                                    std::optional<Money> carriage, const QDate& today);
 

@@ -7,7 +7,7 @@ namespace returns {
 namespace {
 
 const NamedQuery ReturnedRecordOf{"RetItemsCmd", "record",
-                                  "SELECT id, Status, Quantity FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
+                                  "SELECT id, Status, Quantity, Fault_Report FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
                                   "ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_items SET Status = ? WHERE id = ?"};
 
@@ -25,8 +25,13 @@ Result<std::optional<ReturnedRecord>> holdReturnedRecord(Database& db, qint64 re
     r.status = row->text(0, QStringLiteral("Status")).trimmed();
     if (const QVariant q = row->value(0, QStringLiteral("Quantity")); !q.isNull())
         r.quantity = text::num(q);
+    r.faultReported = faultReported(row->value(0, QStringLiteral("Fault_Report")));
     return std::optional<ReturnedRecord>(r);
 }
+
+// The booking stores the unit's report with the fault after it only when a fault was typed, and
+// an empty text otherwise.
+bool faultReported(const QVariant& returnedFaultReport) { return !text::str(returnedFaultReport).isEmpty(); }
 
 bool isBackFromCustomer(const QString& status)
 {

@@ -13,18 +13,25 @@
 // return with nothing recorded and records it, so each returned unit comes back once, whichever
 // window puts it back. The sold row's Return_No says only which return booked the unit last: a
 // later return of the rest of an order line writes its number there while an earlier return may
-// still have its quantity to put back.
+// still have its quantity to put back. Nor does the sold row's Condition say whether what came
+// back is faulty: an order line keeps the FAULTY its first return's fault gave it while later
+// returns take back good units of it. A fault typed at the booking is kept on the return's own
+// row (its Fault_Report, empty when none was typed), and that decides.
 namespace returns {
 
 struct ReturnedRecord {
     qint64 id = 0;
     QString status;  // trimmed; "" while nothing is recorded
     qint64 quantity = 1;
+    bool faultReported = false;  // a fault was typed when the unit was booked onto this return
 };
 
 // The return's row of `barcode`, locked for the caller's transaction (which holds the return's
 // own row first); nullopt when the return holds no such unit.
 Result<std::optional<ReturnedRecord>> holdReturnedRecord(Database& db, qint64 returnNo, const QString& barcode);
+
+// Whether the return's row of a unit, by its Fault_Report, says a fault was typed at its booking.
+bool faultReported(const QVariant& returnedFaultReport);
 
 // Whether `status` says the unit is back in our hands already (restocked, or at the supplier).
 bool isBackFromCustomer(const QString& status);

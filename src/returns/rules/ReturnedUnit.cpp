@@ -25,8 +25,8 @@ const NamedQuery UnitOfReturn{"ReturnedItemsCheckCmd", "returned unit window",
 const NamedQuery LockReturn{"ReturnsCmd", "lock for an outcome",
                             "SELECT Status, Customer_No, Sales_Order_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
 const NamedQuery ReturnedRow{"RetItemsCmd", "",
-                             "SELECT id, Status, Quantity, Length_Of_Time, Cost_Of_Time, Warranty, Parts_Used, "
-                             "Cost_Of_Parts, Labour FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
+                             "SELECT id, Status, Quantity, Fault_Report, Length_Of_Time, Cost_Of_Time, Warranty, "
+                             "Parts_Used, Cost_Of_Parts, Labour FROM returned_items WHERE Return_No = ? AND Barcode_No = ? "
                              "ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery SaveLog{"RetItemsCmd", "save log",
                          "UPDATE returned_items SET Customer_No = ?, Length_Of_Time = ?, Cost_Of_Time = ?, Warranty = ?, "
@@ -34,27 +34,35 @@ const NamedQuery SaveLog{"RetItemsCmd", "save log",
 const NamedQuery SetSentBack{"RetItemsCmd", "sent back",
                              "UPDATE returned_items SET Status = 'Returned to Customer', Despatch_No = ? WHERE id = ?"};
 
-// The unit's own row: among the units that left stock, in stock (a unit back in stock, an order
-// line not despatched), or a released row of no sale. A barcode sold, bought back and sold again
-// has a released row for each sale: the return's own is the one its booking marked, else (a
-// repair takes the mark off) the one of the return's sale; never one on another return, nor one
-// of another sale while the return names its own. That row is looked for before the one in
-// stock: while the return is open the barcode may be in stock as a unit bought back since, which
-// is not the return's.
+// The unit as its return booked it: among the units that left stock, back in stock, or a
+// released row of no sale. A barcode sold, bought back and sold again has a released row for each
+// sale: the return's own is the one its booking marked, else (a repair takes the mark off) the
+// one of the return's sale; never one on another return, nor one of another sale while the return
+// names its own, even when it carries the return's number along from its time in stock. That row
+// is looked for before the one in stock: while the return is open the barcode may be in stock as
+// a unit bought back since, which is not the return's.
+#define ORV_OF_THE_RETURNS_SALE "(Sales_Order_No = ? OR Sales_Order_No IS NULL OR ? = 0)"
 const NamedQuery ReleasedOfReturn{"ReleasedItemCheckCmd", "unit of the return",
                                   "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
-                                  "WHERE Barcode_No = ? AND (Return_No = ? OR (Return_No IS NULL AND Sales_Order_No = ? "
-                                  "AND ? <> 0)) ORDER BY CASE WHEN Return_No = ? THEN 0 ELSE 1 END, id DESC LIMIT 1"
-                                  "{FOR_UPDATE}"};
+                                  "WHERE Barcode_No = ? AND " ORV_OF_THE_RETURNS_SALE " AND (Return_No = ? OR "
+                                  "(Return_No IS NULL AND Sales_Order_No = ? AND ? <> 0)) "
+                                  "ORDER BY CASE WHEN Return_No = ? THEN 0 ELSE 1 END, id DESC LIMIT 1{FOR_UPDATE}"};
+// In stock it is the return's unit only while nothing else holds it: an order it has been added
+// to since, or a despatch it waits on, has it now.
 const NamedQuery StockUnit{"StockItemCheckCmd", "returned unit",
-                           "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated "
-                           "FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                           "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location, Status, Allocated, "
+                           "Sales_Order_No, Despatch_No FROM stock_items WHERE Barcode_No = ? ORDER BY id LIMIT 1"
+                           "{FOR_UPDATE}"};
 const NamedQuery ReleasedUnit{"ReleasedItemCheckCmd", "returned unit",
                               "SELECT id, Batch_Code, Multi_Item, Quantity, Fault_Report, Location FROM released_items "
-                              "WHERE Barcode_No = ? AND (Return_No = ? OR (Return_No IS NULL AND "
-                              "(Sales_Order_No = ? OR Sales_Order_No IS NULL OR ? = 0))) "
-                              "ORDER BY CASE WHEN Return_No = ? THEN 0 WHEN Sales_Order_No = ? THEN 1 ELSE 2 END, "
-                              "id DESC LIMIT 1{FOR_UPDATE}"};
+                              "WHERE Barcode_No = ? AND " ORV_OF_THE_RETURNS_SALE " AND (Return_No = ? OR "
+                              "Return_No IS NULL) ORDER BY CASE WHEN Return_No = ? THEN 0 WHEN Sales_Order_No = ? "
+                              "THEN 1 ELSE 2 END, id DESC LIMIT 1{FOR_UPDATE}"};
+#undef ORV_OF_THE_RETURNS_SALE
+// Where the unit went when none of the above is the return's: sold on another order since.
+const NamedQuery ReleasedOnAnotherSale{"ReleasedItemCheckCmd", "returned unit sold since",
+                                       "SELECT Sales_Order_No FROM released_items WHERE Barcode_No = ? "
+                                       "AND Sales_Order_No <> ? AND ? <> 0 ORDER BY id DESC LIMIT 1"};
 
 const NamedQuery StockRepaired{"StockItemCheckCmd", "repaired",
                                "UPDATE stock_items SET Status = 'Sold', Fault_Report = ?, Condition = 'SECOND USER', "
@@ -125,10 +133,33 @@ struct ReturnOf {
     qint64 salesOrderNo = 0;
 };
 
+// Why the unit in stock is not the return's to act on: the order or despatch that holds it now;
+// nullopt when nothing does. A unit an order or a despatch holds is allocated; the order and
+// despatch a unit left with and still names once back in stock hold nothing.
+std::optional<QString> heldElsewhere(const RowSet& unit, const QString& barcode, qint64 returnNo)
+{
+    if (!text::isTrue(unit.value(0, QStringLiteral("Allocated"))))
+        return std::nullopt;
+    const qint64 order = text::num(unit.value(0, QStringLiteral("Sales_Order_No")));
+    const qint64 despatch = text::num(unit.value(0, QStringLiteral("Despatch_No")));
+    QString where = QStringLiteral("an order");
+    if (despatch > 0)
+        where = order > 0 ? QStringLiteral("Despatch No %1 of Sales Order %2").arg(despatch).arg(order)
+                          : QStringLiteral("Despatch No %1").arg(despatch);
+    else if (order > 0)
+        where = QStringLiteral("Sales Order %1").arg(order);
+    return QStringLiteral("Item %1 is on %2 now, so it cannot be dealt with on Return No %3.")
+        .arg(barcode, where)
+        .arg(returnNo);
+}
+
+// The unit as the return booked it, its row locked and then its line. Refused, with where it is,
+// when another order or despatch has it now; Where::None when it is nowhere to be found.
 Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& of)
 {
     UnitRow u;
-    auto rows = db.select(ReleasedOfReturn, {barcode, of.returnNo, of.salesOrderNo, of.salesOrderNo, of.returnNo});
+    const qint64 sale = of.salesOrderNo;
+    auto rows = db.select(ReleasedOfReturn, {barcode, sale, sale, of.returnNo, sale, sale, of.returnNo});
     if (!rows)
         return rows.error();
     u.where = UnitRow::Where::Released;
@@ -137,15 +168,27 @@ Result<UnitRow> findUnit(Database& db, const QString& barcode, const ReturnOf& o
         if (!rows)
             return rows.error();
         u.where = UnitRow::Where::Stock;
+        if (!rows->isEmpty())
+            if (auto held = heldElsewhere(*rows, barcode, of.returnNo))
+                return refused(*held);
     }
     if (rows->isEmpty()) {
-        rows = db.select(ReleasedUnit,
-                         {barcode, of.returnNo, of.salesOrderNo, of.salesOrderNo, of.returnNo, of.salesOrderNo});
+        rows = db.select(ReleasedUnit, {barcode, sale, sale, of.returnNo, of.returnNo, sale});
         if (!rows)
             return rows.error();
-        if (rows->isEmpty())
-            return UnitRow{};
         u.where = UnitRow::Where::Released;
+    }
+    if (rows->isEmpty()) {
+        auto since = db.scalar(ReleasedOnAnotherSale, {barcode, sale, sale});
+        if (!since)
+            return since.error();
+        if (since->isValid() && !since->isNull())
+            return refused(QStringLiteral("Item %1 has been sold on Sales Order %2 since, so it cannot be dealt with "
+                                          "on Return No %3.")
+                               .arg(barcode)
+                               .arg(text::num(*since))
+                               .arg(of.returnNo));
+        return UnitRow{};
     }
     const RowSet* found = &*rows;
     u.id = text::num(found->value(0, QStringLiteral("id")));
@@ -281,8 +324,11 @@ Status restocked(Context& c)
         return refused(kRestockNotFound);
     if (u->multiItem) {
         // The line takes back the quantity returned; the sold line stays among the released units.
+        // It comes back as faulty when this return found a fault, as a single unit keeps the
+        // FAULTY its booking gave it.
         const qint64 soldRow = u->where == UnitRow::Where::Released ? u->id : 0;
-        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), false, soldRow, c.request.returnNo); !s)
+        const bool faulty = faultReported(c.returned.value(0, QStringLiteral("Fault_Report")));
+        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), faulty, soldRow, c.request.returnNo); !s)
             return s;
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));

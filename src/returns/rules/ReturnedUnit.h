@@ -13,8 +13,9 @@ struct Session;
 // recorded is refused another (a repaired unit may still be restocked, sent to the supplier or
 // sent back). A unit that comes back into stock is 'In Stock', unallocated, off its order,
 // despatch and invoice, keeps the return's number, and its line is recounted. Of an order line of
-// a multi-item line only the quantity returned comes back (restocked, or a stock row of its own at
-// SUPPLIER); the sold line keeps the sale and is no longer the return's. The outcome recorded on
+// a multi-item line only the quantity returned comes back (restocked, as faulty when the return
+// found a fault, or a stock row of its own at SUPPLIER); the sold line keeps the sale and is no
+// longer the return's. The outcome recorded on
 // the return's row of the unit (ReturnedRecord.h) keeps the credit note's stock actions from
 // putting it back a second time, or putting back what the customer has.
 namespace returns {
@@ -77,9 +78,12 @@ struct OutcomeResult {
     bool despatchMade = false;
 };
 
-// Applies the outcome. Refused (Kind::Refused, the text is the message for the user) when the
-// return or the unit is gone, the return is complete, the unit's outcome is recorded already,
-// or the unit is in neither stock nor the released units.
+// Applies the outcome to the unit as its return booked it: its sold row of the return's sale, or
+// the unit back in stock. Refused (Kind::Refused, the text is the message for the user) when the
+// return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
+// unit is in neither stock nor the released units, or another order or despatch has it now (on
+// an order or a despatch since it came back into stock, or sold on another order): the message
+// says where it is, and nothing is written.
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request);
 
 // The refusal texts a window shows as they stand.

@@ -16,7 +16,7 @@ const NamedQuery ReturnThere{"ReturnsCmd", "exists", "SELECT COUNT(*) FROM retur
 // delete and an outcome on two workstations happen one after the other; the return's despatches
 // are locked next, so a claim of one waits for the delete and then finds it gone.
 const NamedQuery LockReturnToDelete{"ReturnsCmd", "lock to delete",
-                                    "SELECT Return_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+                                    "SELECT Return_No, Sales_Order_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
 const NamedQuery CreditsOfReturn{"CreditsCmd", "of a return to delete",
                                  "SELECT COUNT(*) FROM credits WHERE Return_No = ?"};
 const NamedQuery DespatchesOfReturn{"DespatchCmd", "of a return to delete",
@@ -26,6 +26,19 @@ const NamedQuery OutcomesOfReturn{"RetItemsCmd", "outcomes of a return to delete
                                   "SELECT COUNT(*) FROM returned_items WHERE Return_No = ? "
                                   "AND Status IS NOT NULL AND TRIM(Status) <> ''"};
 const NamedQuery DeleteReturnDespatches{"DespatchCmd", "delete of a return", "DELETE FROM despatch WHERE Return_No = ?"};
+// A faulty booking's marks taken off the sold unit it marked (of the return's sale, still carrying
+// the return's number): the condition and report they replaced, as the return's own row kept them,
+// come back. A later sale of the unit keeps what it was sold with.
+#define ORV_MARKED_BY_THE_RETURN                                                                 \
+    "FROM returned_items ri WHERE ri.Return_No = released_items.Return_No "                      \
+    "AND ri.Barcode_No = released_items.Barcode_No AND ri.Fault_Report_Before IS NOT NULL"
+const NamedQuery RestoreBookingMarks{
+    "ReleasedItemCheckCmd", "delete of a return, marks",
+    "UPDATE released_items SET Condition = (SELECT ri.Condition_Before " ORV_MARKED_BY_THE_RETURN " ORDER BY ri.id "
+    "LIMIT 1), Fault_Report = (SELECT ri.Fault_Report_Before " ORV_MARKED_BY_THE_RETURN " ORDER BY ri.id LIMIT 1) "
+    "WHERE Return_No = ? AND (Sales_Order_No = ? OR Sales_Order_No IS NULL OR ? = 0) "
+    "AND EXISTS (SELECT 1 " ORV_MARKED_BY_THE_RETURN ")"};
+#undef ORV_MARKED_BY_THE_RETURN
 const NamedQuery DeleteReturnedUnits{"RetItemsCmd", "delete of a return", "DELETE FROM returned_items WHERE Return_No = ?"};
 const NamedQuery ClearReleasedReturn{"ReleasedItemCheckCmd", "delete of a return",
                                      "UPDATE released_items SET Return_No = NULL WHERE Return_No = ?"};
@@ -85,6 +98,9 @@ Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
             return refused(
                 QStringLiteral("A unit of Return No %1 has been repaired, restocked or sent on; the return cannot be deleted.")
                     .arg(no));
+        const qint64 sale = text::num(found->value(0, QStringLiteral("Sales_Order_No")));
+        if (auto s = db.exec(RestoreBookingMarks, {returnNo, sale, sale}); !s)
+            return s.error();
         for (const NamedQuery* q : {&DeleteReturnDespatches, &DeleteReturnedUnits, &ClearReleasedReturn, &DeleteReturnRow})
             if (auto s = db.exec(*q, {returnNo}); !s)
                 return s.error();

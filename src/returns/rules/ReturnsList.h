@@ -24,8 +24,9 @@ Result<bool> returnExists(Database& db, qint64 returnNo);
 // ---- deleting
 
 // Deletes the return in one transaction: its returned units, its return despatch while nobody
-// has claimed it, and the return's number on the units that left stock, so nothing is left
-// pointing at a return that is gone. Only an administrator may delete, and only a return that
+// has claimed it, and the marks its bookings left on the units that left stock (its number, and
+// on a unit its booking marked faulty the condition and report that mark replaced come back), so
+// nothing is left pointing at a return that is gone or counting a fault that no return holds. Only an administrator may delete, and only a return that
 // nothing has acted on yet: refused (Kind::Refused, the text says why) while a credit note
 // names it, a despatch of it has been claimed or completed, or one of its units has an outcome
 // recorded; refused too when the return is no longer there.

@@ -9,10 +9,6 @@ namespace q {
 extern const NamedQuery CreditMarginCredit;     // CreditDetailsCmd
 extern const NamedQuery CreditMarginReturned;   // ReturnedItems2Cmd
 extern const NamedQuery CreditMarginSale;       // ReturnsCmd
-extern const NamedQuery CreditMarginOfReturn;   // ReleasedItemCheckCmd
-extern const NamedQuery CreditMarginBackInStock;  // StockItemCheckCmd
-extern const NamedQuery CreditMarginReleased;   // ReleasedItemCheckCmd
-extern const NamedQuery CreditMarginInStock;    // StockItemCheckCmd
 extern const NamedQuery CreditMarginUpdate;
 
 }  // namespace q

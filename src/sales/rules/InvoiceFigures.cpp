@@ -1,5 +1,6 @@
 #include "sales/rules/InvoiceFigures.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
@@ -58,16 +59,9 @@ const NamedQuery InvoiceBilled{"GetInvoiceCmd", "billed more",
                                "UPDATE invoice SET Billed = CAST(? AS NUMERIC(19,4)), Status = 'Complete', "
                                "Paid = CASE WHEN Paid = 'TRUE' AND CAST(? AS TEXT) = 'TRUE' THEN 'FALSE' ELSE Paid END "
                                "WHERE Invoice_No = ?"};
-const NamedQuery DebitCustomer{"DebitCustomer", "",
-                               "UPDATE contacts SET Balance = COALESCE(Balance, 0) - CAST(? AS NUMERIC(19,4)) "
-                               "WHERE Account_No = ? AND Status = 'Customer'"};
 
 const NamedQuery InvoiceSettled{"InvoiceCmd", "paid",
                                 "UPDATE invoice SET Paid = 'TRUE', Settled = CAST(? AS NUMERIC(19,4)) WHERE Invoice_No = ?"};
-const NamedQuery PaymentCredit{"ContactsCmd", "payment",
-                               "UPDATE contacts SET Last_Payment = ?, "
-                               "Balance = COALESCE(Balance, 0) + CAST(? AS NUMERIC(19,4)) "
-                               "WHERE Account_No = ? AND Status = 'Customer'"};
 
 const NamedQuery InvoicesWaiting{"AnotherInvoiceCmd", "transaction export",
                                  "SELECT i.Invoice_No, i.Sales_Order_No, i.Customer_No, i.Invoice_Date, i.Tax_Code "
@@ -415,7 +409,7 @@ Result<Billing> billInvoice(Database& db, qint64 invoiceNo, const QDateTime& at)
         return s.error();
     db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
     if (!b.gross.isZero()) {
-        if (auto s = db.exec(DebitCustomer, {b.gross.toSql(), f->customerNo}); !s)
+        if (auto s = contacts::debitCustomer(db, f->customerNo, b.gross); !s)
             return s.error();
         db.notices().contactChanged(QStringLiteral("Customer"));
     }
@@ -444,7 +438,7 @@ Result<SettleOutcome> settleInvoice(Database& db, qint64 invoiceNo, const QDate&
         return SettleOutcome{owed.isZero() ? Settlement::AlreadyPaid : Settlement::BilledMore, owed};
     if (auto s = db.exec(InvoiceSettled, {f->gross.toSql(), invoiceNo}); !s)
         return s.error();
-    if (auto s = db.exec(PaymentCredit, {QDateTime(today, QTime(0, 0)), owed.toSql(), f->customerNo}); !s)
+    if (auto s = contacts::creditPayment(db, f->customerNo, owed, QDateTime(today, QTime(0, 0))); !s)
         return s.error();
     db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
     db.notices().contactChanged(QStringLiteral("Customer"));

@@ -72,7 +72,9 @@ struct Billing {
 // the billing keeps the rates it was priced at. The billing is kept, the
 // invoice's customer is debited its gross, an invoice paid before reads unpaid again and one
 // exported before waits for the export again. Refused while the order's rate cannot be known (a
-// code the settings never listed, on an order older than the kept rates).
+// code the settings never listed, on an order older than the kept rates), and with
+// contacts::customerNotFoundMessage while a gross to debit finds no customer of the invoice's
+// account (the work it belongs to then writes nothing).
 Result<Billing> billInvoice(Database& db, qint64 invoiceNo, const QDateTime& at);
 
 // ---- settling
@@ -90,7 +92,8 @@ struct SettleOutcome {
 // Paid: gives back to the invoice's customer what the invoice has billed and not yet settled,
 // dating the payment `today`. `shownOutstanding` is what the user saw outstanding: when the
 // invoice has billed more since, nothing is settled (the user has not seen that amount); nullopt
-// settles whatever is outstanding.
+// settles whatever is outstanding. Refused with contacts::customerNotFoundMessage when no customer
+// of the invoice's account is there to take it, and the invoice stays unpaid.
 Result<SettleOutcome> settleInvoice(Database& db, qint64 invoiceNo, const QDate& today,
                                     std::optional<Money> shownOutstanding = std::nullopt);
 

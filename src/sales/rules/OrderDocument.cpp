@@ -62,6 +62,7 @@ Result<CustomerLines> customerLines(Database& db, const QString& accountNo)
     if (!customer)
         return customer.error();
     if (!customer->isEmpty()) {
+        p.found = true;
         const RowSet& c = *customer;
         if (!c.value(0, QStringLiteral("Contact_Name")).isNull())
             p.attention = QStringLiteral("ATTN: ") + trimmed(c, "Contact_Name");

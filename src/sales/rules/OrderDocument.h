@@ -25,8 +25,9 @@ Result<CompanyLines> companyLines(Database& db, const QString& telCaption, const
 struct CustomerLines {
     QString attention;  // "ATTN: " and the contact's name; "" without one
     QString name, street, street1, town, county, postCode, country;  // trimmed
+    bool found = false;  // the account has a customer contact
 };
-// The customer contact of the account; every line empty when there is none.
+// The customer contact of the account; every line empty (and not found) when there is none.
 Result<CustomerLines> customerLines(Database& db, const QString& accountNo);
 
 }  // namespace sales

@@ -62,4 +62,19 @@ std::optional<OrderTotals> computeTotals(const TotalsInput& in)
     return t;
 }
 
+Money surchargeVatWithin(Money surchargeTotal)
+{
+    // A total is the surcharge times 1.175 to the nearest penny, so the total over 1.175 lies
+    // within 0.0043 of the surcharge: taken to the nearest penny, it is the surcharge.
+    // In pennies: total units / 1.175 / 100 = total units x 2 / 235.
+    const qint64 twice = surchargeTotal.units() * 2;
+    qint64 pennies = twice / 235;
+    const qint64 rest = twice % 235;
+    if (2 * (rest < 0 ? -rest : rest) >= 235)
+        pennies += rest < 0 ? -1 : 1;
+    const MaybeMoney surcharge = Money::fromUnits(pennies * 100);
+    const Money vatRate = *Money::fromUnits(kSurchargeVatPercentUnits);
+    return surcharge ? moneyAtRate(*surcharge, vatRate).value_or(Money()) : Money();
+}
+
 }  // namespace sales

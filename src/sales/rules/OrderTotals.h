@@ -50,4 +50,8 @@ using ::moneyAtRate;  // the one per-cent rounding, in core/Money
 // All totals of one order. nullopt when an amount leaves the range of amounts.
 std::optional<OrderTotals> computeTotals(const TotalsInput& in);
 
+// The VAT inside a card surcharge total as computeTotals makes it (the surcharge at 117.5 %,
+// rounded to two places): that of the two-place surcharge whose total it is.
+Money surchargeVatWithin(Money surchargeTotal);
+
 }  // namespace sales

@@ -69,10 +69,11 @@ Result<std::optional<ProForma>> loadProForma(Database& db, qint64 orderNo)
     if (!company)
         return company.error();
     p.company = *company;
-    auto customer = customerLines(db, p.customerNo);
-    if (!customer)
-        return customer.error();
-    p.customer = *customer;
+    auto customer = proFormaCustomer(db, p.customerNo);
+    if (customer)
+        p.customer = *customer;
+    else
+        p.customerFailure = customer.error();
     for (int i = 0; i < items->size(); ++i) {
         auto t = [&](const char* col) { return items->text(i, QLatin1String(col)).trimmed(); };
         const QVariant price = items->value(i, QStringLiteral("Sales_Price"));
@@ -80,6 +81,22 @@ Result<std::optional<ProForma>> loadProForma(Database& db, qint64 orderNo)
                         price.isNull() ? QString() : grouped(Money::fromVariant(price)), t("Specification")});
     }
     return std::optional<ProForma>(std::move(p));
+}
+
+Result<CustomerLines> proFormaCustomer(Database& db, const QString& accountNo)
+{
+    auto customer = customerLines(db, accountNo);
+    if (!customer)
+        return customer.error();
+    if (!customer->found)
+        return DbError::make(3021, QStringLiteral("No current record (the customer %1 is not among the contacts)")
+                                       .arg(accountNo.trimmed()));
+    return customer;
+}
+
+QString proFormaFailureMessage(const DbError& e)
+{
+    return QStringLiteral("ProForma : %1  : %2").arg(e.number).arg(e.description);
 }
 
 }  // namespace sales

@@ -24,10 +24,21 @@ struct ProForma {
     std::optional<QString> surcharge;
     QString notes, paymentType, currency;
     QVector<ProFormaLine> lines;
+    // Why the customer's block could not be read (its contact is gone, or the database refused
+    // the query); the block is then empty.
+    std::optional<DbError> customerFailure;
 };
 
 // The order's pro-forma; nullopt when the order has no items ("Cannot find items!").
 Result<std::optional<ProForma>> loadProForma(Database& db, qint64 orderNo);
+
+// The customer's block of a pro-forma, read afresh: failed (number 3021) while the account has no
+// customer contact, which leaves the page without a name or an address.
+Result<CustomerLines> proFormaCustomer(Database& db, const QString& accountNo);
+// A step of the pro-forma that failed is said, "ProForma : " & number & "  : " & description, and
+// tried again, this many times in all; the pro-forma is then shown without what it could not read.
+inline constexpr int kProFormaAttempts = 3;
+QString proFormaFailureMessage(const DbError& e);
 
 inline const QString kProFormaNoItems = QStringLiteral("Cannot find items!");
 

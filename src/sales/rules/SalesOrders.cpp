@@ -16,26 +16,16 @@ DbError refusal(const QString& message) { return DbError::make(0, message, DbErr
 
 bool isRefusal(const DbError& e) { return e.kind == DbError::Kind::Refused; }
 
-bool mayChange(const Session& user, const QString& salesPerson)
-{
-    return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;
-}
-
 namespace {
 
 // The order's row held and the user's right to change it checked, with nothing announced.
 Status holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
 {
-    auto r = db.select(sq::OrderLock, {orderNo});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return refusal(kNoOrderMessage);
-    if (!mayChange(user, r->text(0, QStringLiteral("Sales_Person"))))
-        return refusal(kOwnerMessage);
-    if (pendingOnly &&
-        r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
-        return refusal(kNotPendingMessage);
+    auto held = orders::holdOrder(db, user, orderNo, pendingOnly);
+    if (!held)
+        return held.error();
+    if (*held != orders::Hold::Held)
+        return orders::holdRefusal(*held);
     return okStatus();
 }
 
@@ -120,13 +110,57 @@ Result<OrderTotals> totalsOf(Database& db, qint64 orderNo, const Pricing& p, con
     return *t;
 }
 
-// The totals of the order's items, computed and written inside the caller's transaction.
+// The totals as the order's row holds them.
+OrderTotals storedTotals(const OrderRecord& o)
+{
+    OrderTotals t;
+    t.net = o.amount("Net");
+    t.salesVat = o.amount("Tax");
+    t.carriage = o.amount("Carriage_Net");
+    t.carriageVat = o.amount("Carriage_Tax");
+    t.gross = o.amount("Gross");
+    t.margin = o.amount("Margin");
+    t.surchargeTotal = o.amount("Surcharge");
+    t.surchargePercent = o.amount("Surcharge_Percent");
+    t.surchargeVat = surchargeVatWithin(t.surchargeTotal);
+    t.surchargeNet = (MaybeMoney(t.surchargeTotal) - t.surchargeVat).value_or(Money());
+    t.totalVat = (MaybeMoney(t.salesVat) + t.surchargeVat + t.carriageVat).value_or(Money());
+    t.subtotal = (MaybeMoney(t.gross) - t.surchargeTotal).value_or(Money());
+    return t;
+}
+
+// An order handed over whose units have all left it (despatched and sold, or supplied direct)
+// keeps the totals stored for it: worked out from no goods, they would write over the record of
+// what it sold. nullopt for an order that has units on it or is still 'Pending' (one that never
+// had units, or whose units were taken off): its totals are worked out from what it holds.
+Result<std::optional<OrderTotals>> totalsKeptWithoutUnits(Database& db, qint64 orderNo, bool hasUnits)
+{
+    if (hasUnits)
+        return std::optional<OrderTotals>();
+    auto r = db.select(sq::OrderRow, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return refusal(kNoOrderMessage);
+    const OrderRecord o{std::move(*r)};
+    if (o.text("Status").trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) == 0)
+        return std::optional<OrderTotals>();
+    return std::optional<OrderTotals>(storedTotals(o));
+}
+
+// The totals of the order's items, computed and written inside the caller's transaction; those
+// stored stand, unwritten, for an order handed over with no units left on it.
 Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
                                 const NamedQuery& statement = sq::OrderTotalsUpdate)
 {
     auto items = db.select(sq::OrderItems, {orderNo});
     if (!items)
         return items.error();
+    auto kept = totalsKeptWithoutUnits(db, orderNo, !items->isEmpty());
+    if (!kept)
+        return kept.error();
+    if (*kept)
+        return **kept;
     Rates rates;
     auto t = totalsOf(db, orderNo, p, taxes, totalsLines(*items), &rates);
     if (!t)
@@ -344,6 +378,11 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
                                   const QVector<TotalsLine>& lines)
 {
+    auto kept = totalsKeptWithoutUnits(db, orderNo, !lines.isEmpty());
+    if (!kept)
+        return kept.error();
+    if (*kept)
+        return **kept;
     return totalsOf(db, orderNo, pricing, taxes, lines);
 }
 

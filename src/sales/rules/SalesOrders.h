@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/BilledUnits.h"
 #include "core/db/Database.h"
+#include "core/db/OrderHold.h"
 #include "core/db/RowStamp.h"
 #include "core/db/RowTable.h"
 #include "sales/rules/OrderTotals.h"
@@ -26,10 +27,9 @@ class LookupCache;
 // kind Refused whose description is the message for the user.
 namespace sales {
 
-inline const QString kOwnerMessage =
-    QStringLiteral("Only the order's sales person or an administrator can change this order.");
-inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
-inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
+using orders::kNoOrderMessage;
+using orders::kNotPendingMessage;
+using orders::kOwnerMessage;
 inline const QString kNoItemsMessage = QStringLiteral("There are no items in the Sales Order!");
 // An item billed on the order's invoice (a despatch's remainder invoiced with it, its despatch
 // cancelled since) stays on the order: it is despatched with the order's next hand-over, which
@@ -52,9 +52,9 @@ inline QString billedPriceMessage(const QString& barcode, Money billed)
 DbError refusal(const QString& message);
 bool isRefusal(const DbError& e);
 
-// The owner rule: an administrator changes every order; anybody else only an order whose trimmed
-// sales person is the user's name, letter case aside.
-bool mayChange(const Session& user, const QString& salesPerson);
+// The owner rule (core/db/OrderHold.h): an administrator changes every order; anybody else only an
+// order whose trimmed sales person is the user's name, letter case aside.
+using orders::mayChange;
 // Inside a transaction: locks the order's row to its end and checks that the order is there,
 // 'Pending' and the user's to change.
 Status lockForChange(Database& db, const Session& user, qint64 orderNo);
@@ -130,7 +130,9 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
-// The same totals, worked out and not stored (an order's window showing it as loaded).
+// The same totals, worked out and not stored (an order's window showing it as loaded); for an
+// order handed over with no units left on it (despatched whole, supplied direct), the totals it
+// stores, which are the record of what it sold.
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
                                   const QVector<TotalsLine>& lines);
 
@@ -176,7 +178,8 @@ struct SaveInput {
 // Stores the header, the card data and the totals of the order, and the customer's notes, in one
 // transaction, whatever the order's status; its items and stock are not touched. The time of day
 // of the stored order date is kept. An empty surcharge percentage leaves the totals and both
-// surcharge columns as stored (nullopt totals). An order with an invoice keeps what its invoice
+// surcharge columns as stored (nullopt totals), and so does an order handed over with no units
+// left on it (its stored totals come back). An order with an invoice keeps what its invoice
 // stands on (the customer and the pricing: see keepsWhatIsBilled); a change to any of it refuses
 // the whole save with kInvoicedMessage, and every other change is saved. Customer notes typed
 // over notes saved elsewhere since the window read them (the customer's card, another order
@@ -269,9 +272,11 @@ std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state);
 
 enum class Allocation { Allocated, AlreadyAllocated, Missing };
 // Puts the unit on the order at `price`, re-checking in the same transaction that the unit is
-// still free and the order still 'Pending'; moves the unit's count on its line from where it
+// still free and the order still 'Pending' and the user's to change (refused with kOwnerMessage
+// otherwise, as every change of the order is); moves the unit's count on its line from where it
 // counted to allocated, and gives a line without a sale price `price`.
-Result<Allocation> allocateUnit(Database& db, qint64 orderNo, const QString& barcode, Money price);
+Result<Allocation> allocateUnit(Database& db, const Session& user, qint64 orderNo, const QString& barcode,
+                                Money price);
 inline QString alreadyAllocatedMessage(const QString& barcode)
 {
     return QStringLiteral("This Item - %1 - has already been allocated to an Order").arg(barcode);

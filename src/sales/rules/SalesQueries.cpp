@@ -8,8 +8,6 @@ const NamedQuery OrderInsert{"SalesOrderStatusCmd", "new order",
                              "INSERT INTO sales_order (Order_Date, Sales_Person, Status, Tax_Code, CarrTax_Code) "
                              "VALUES (?, ?, 'Pending', ?, ?) RETURNING Sales_Order_No"};
 const NamedQuery OrderRow{"GetSalesOrderCmd", "order", "SELECT * FROM sales_order WHERE Sales_Order_No = ?"};
-const NamedQuery OrderLock{"GetSalesOrderCmd", "lock",
-                           "SELECT Sales_Person, Status FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
 const NamedQuery OrderStatus{"SalesOrderCmd", "status", "SELECT Status FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery OrderRepairTaxCodes{
     "GetSalesOrderCmd", "default tax codes",

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/NamedQuery.h"
+#include "core/db/OrderHold.h"
 
 // The statements of the sales orders, by the name of the command they stand for.
 namespace sq {
@@ -8,7 +9,7 @@ namespace sq {
 // ---- the order row (GetSalesOrderCmd, SalesOrderCmd)
 extern const NamedQuery OrderInsert;
 extern const NamedQuery OrderRow;
-extern const NamedQuery OrderLock;
+using orders::OrderLock;
 extern const NamedQuery OrderStatus;
 extern const NamedQuery OrderRepairTaxCodes;
 extern const NamedQuery OrderTotalsUpdate;

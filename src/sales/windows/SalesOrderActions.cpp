@@ -214,6 +214,20 @@ void SalesOrderWindow::printProForma()
         ui::message(this, sales::kProFormaNoItems);
         return;
     }
+    // A customer block that cannot be read (its contact deleted since the order was taken) is
+    // said and read again a few times; the pro-forma then shows without it.
+    for (int attempt = 1; proForma->customerFailure; ++attempt) {
+        ui::message(this, sales::proFormaFailureMessage(*proForma->customerFailure));
+        if (attempt == sales::kProFormaAttempts)
+            break;
+        auto again = sales::proFormaCustomer(*m_ctx.db, proForma->customerNo);
+        if (again) {
+            proForma->customer = *again;
+            proForma->customerFailure.reset();
+        } else {
+            proForma->customerFailure = again.error();
+        }
+    }
     // Left open beside the order, maximised: the user prints it from there, or not at all.
     const report::Shown shown = report::show(this, std::make_shared<report::Report>(proFormaReport(*proForma)),
                                              ui::ReportState::Maximised);
@@ -393,6 +407,7 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
     ui::BusyCursor busy;
     sales::PriceState state;
     const bool several = barcodes.size() > 1;
+    bool allocated = false;
     for (const QString& barcode : barcodes) {
         auto offer = sales::unitOffer(*m_ctx.db, barcode);
         if (!offer) {
@@ -412,7 +427,7 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
         std::optional<Money> price = sales::settledPrice(**offer, state);
         if (!price)
             price = askPrice(several, state);
-        auto r = sales::allocateUnit(*m_ctx.db, currentSONum(), barcode, *price);
+        auto r = sales::allocateUnit(*m_ctx.db, m_ctx.session, currentSONum(), barcode, *price);
         if (!r) {
             showRefusal(r.error(), QStringLiteral("mnuAdd"), QStringLiteral("Invalid"));
             break;
@@ -422,7 +437,10 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
                         QStringLiteral("Invalid"));
         if (*r == sales::Allocation::Missing)
             break;
+        allocated = allocated || *r == sales::Allocation::Allocated;
     }
     SetSOItems();
-    AddItemValues();
+    // Totals stored only when the order took something: a refused order is not told its refusal twice.
+    if (allocated)
+        AddItemValues();
 }

@@ -2,6 +2,7 @@
 
 #include "core/LookupCache.h"
 #include "core/db/DataQueries.h"
+#include "sales/windows/SalesWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/RowSetModel.h"
@@ -413,21 +414,10 @@ void SalesOrderWindow::openListedOrder(int row)
     RowSetModel* model = m_orderGrid->rows();
     if (row < 0 || row >= model->rowCount())
         return;
-    const QString person = model->value(row, QStringLiteral("Sales_Person")).toString().trimmed();
-    const bool own = person.compare(m_ctx.session.currentUser, Qt::CaseInsensitive) == 0;
-    if (!m_ctx.session.adminUser && !own) {
-        ui::message(this,
-                    QStringLiteral("You do not have access to this order\r\nOnly user %1 or an Admin user can open this Order")
-                        .arg(person.toUpper()),
-                    ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Request"));
+    const qint64 orderNo = model->value(row, QStringLiteral("Sales_Order_No")).toLongLong();
+    if (!mayOpenSalesOrder(m_ctx, this, orderNo))
         return;
-    }
-    if (m_ctx.session.adminUser && !own &&
-        model->value(row, QStringLiteral("Status")).toString().trimmed() == QLatin1String("Pending") &&
-        ui::message(this, QStringLiteral("This order is still in progress. Do you wish to continue?"), ui::Buttons::YesNo,
-                    ui::Icon::Question, QStringLiteral("Confirm")) != ui::Answer::Yes)
-        return;
-    CallSOView(model->value(row, QStringLiteral("Sales_Order_No")).toLongLong());
+    CallSOView(orderNo);
 }
 
 void SalesOrderWindow::HighlightCurrentSO()

@@ -132,6 +132,13 @@ QString fractionText(const QString& percent)
 
 }  // namespace
 
+QString salesOutOfRangeMessage()
+{
+    return QStringLiteral("This change would take sale prices beyond the range of amounts, %1.\r\n"
+                          "No price has been changed.")
+        .arg(Money::rangeText());
+}
+
 Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent)
 {
     if (!user.adminUser)
@@ -143,14 +150,25 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    const Money percent = Money::parse(salesPercent).value_or(Money());
+    const QString f = fractionText(salesPercent);
+    if (!percent.isZero()) {
+        // The prices are held and checked before anything is written: a change that would take
+        // one beyond the range of amounts writes nothing, the surcharge included.
+        if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
+            return r.error();
+        if (auto r = db.scalar(q::SalePriceChangeHoldLines); !r)
+            return r.error();
+        auto beyond = db.scalar(q::SalePriceChangeBeyondRange, {f, f});
+        if (!beyond)
+            return beyond.error();
+        if (beyond->toLongLong() > 0)
+            return Outcome::SalesOutOfRange;
+    }
     auto kept = SettingsStore(db).setSurcharge(plainNumber(surcharge));
     if (!kept)
         return kept.error();
-    const Money percent = Money::parse(salesPercent).value_or(Money());
     if (!percent.isZero()) {
-        const QString f = fractionText(salesPercent);
-        if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
-            return r.error();
         if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
             return r.error();
         if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)

@@ -49,6 +49,20 @@ const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units
                                       "WHERE NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items"))};
 const NamedQuery SalePriceChangedLines{"SettingsCmd", "lines of a sale price change",
                                        "SELECT Batch_Code FROM stock_batch ORDER BY Batch_Code"};
+// The complete lines are held after the units, in batch-code order, so that the prices the
+// range is checked on are the prices the change then writes.
+const NamedQuery SalePriceChangeHoldLines{
+    "SettingsCmd", "lines of a sale price change held",
+    "SELECT COUNT(*) FROM (SELECT Batch_Code FROM stock_batch WHERE Status = 'Complete' ORDER BY Batch_Code{FOR_UPDATE}) held"};
+// How many of the prices the change writes would leave the range of amounts, computed as the
+// change computes them. The bound is a literal: on SQLite a bound text compares above any number.
+#define ORV_BEYOND_RANGE "ABS(ROUND(Sales_Price + Sales_Price * ?, 4)) > 99999999999.9999"
+const NamedQuery SalePriceChangeBeyondRange{
+    "SettingsCmd", "sale prices a change takes beyond the range",
+    "SELECT (SELECT COUNT(*) FROM stock_batch WHERE Status = 'Complete' AND " ORV_BEYOND_RANGE ") + "
+    "(SELECT COUNT(*) FROM stock_items WHERE " ORV_BEYOND_RANGE " AND NOT " +
+        billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ")"};
+#undef ORV_BEYOND_RANGE
 
 // ---- product reference lists
 // Serialises the adds of the lists (SQLite's write transaction does it there).

@@ -23,6 +23,8 @@ extern const NamedQuery SalePriceChangeHoldUnits;
 extern const NamedQuery SalePriceChangeLines;
 extern const NamedQuery SalePriceChangeUnits;
 extern const NamedQuery SalePriceChangedLines;
+extern const NamedQuery SalePriceChangeHoldLines;
+extern const NamedQuery SalePriceChangeBeyondRange;
 
 // Product reference lists: an entry found, added or removed (of a category, for sub-categories
 // and attributes: category first).

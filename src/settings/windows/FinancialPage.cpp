@@ -349,6 +349,11 @@ void FinancialPage::applyChanges()
                     QStringLiteral("Surcharge"));
         m_surcharge->setFocus();
         break;
+    case Outcome::SalesOutOfRange:
+        ui::message(this, salesOutOfRangeMessage(), ui::Buttons::Ok, ui::Icon::Critical,
+                    QStringLiteral("After Sales price"));
+        m_salesPercent->setFocus();
+        break;
     case Outcome::Done: m_salesPercent->setText(QStringLiteral("0")); break;
     default: break;
     }

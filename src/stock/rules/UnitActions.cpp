@@ -1,6 +1,7 @@
 #include "stock/rules/UnitActions.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/OrderHold.h"
 #include "stock/rules/StockDataQueries.h"
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UndoableWork.h"
@@ -273,17 +274,19 @@ Result<std::optional<UnitOrderState>> unitOrderState(Database& db, qint64 unitId
     return std::optional<UnitOrderState>(s);
 }
 
-Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 salesOrderNo,
+Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, qint64 unitId, qint64 salesOrderNo,
                                          const std::optional<Money>& price, const RecountFn& recount)
 {
     if (salesOrderNo <= 0)
         return outcome(UnitChange::NoOrder);
     return inTransaction(db, [&]() -> Result<UnitChangeResult> {
-        auto order = db.select(q::SalesOrderExists, {salesOrderNo});
+        auto order = orders::holdOrder(db, user, salesOrderNo, true);
         if (!order)
             return order.error();
-        if (order->isEmpty())
+        if (*order == orders::Hold::Missing)
             return outcome(UnitChange::NoOrder);
+        if (*order != orders::Hold::Held)
+            return orders::holdRefusal(*order);
         auto barcode = db.scalar(q::UnitBarcode, {unitId});
         if (!barcode)
             return barcode.error();

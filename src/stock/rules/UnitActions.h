@@ -103,8 +103,9 @@ Result<std::optional<UnitOrderState>> unitOrderState(Database& db, qint64 unitId
 // Allocates the unit to the sales order `salesOrderNo`, with `price` as its price when it has
 // none (0 or Null), and recounts its line. One conditional update decides: of two workstations
 // allocating one unit, the second gets AlreadyAllocated. NoOrder when the order does not exist;
-// Gone when the unit is no longer in stock.
-Result<UnitChangeResult> allocateToOrder(Database& db, qint64 unitId, qint64 salesOrderNo,
+// refused, with the message, when it is no longer 'Pending' or the user may not change it (the
+// owner rule of core/db/OrderHold.h); Gone when the unit is no longer in stock.
+Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, qint64 unitId, qint64 salesOrderNo,
                                          const std::optional<Money>& price, const RecountFn& recount);
 // A typed price the card takes: an amount above 0. Anything else asks whether to leave it at 0.
 std::optional<Money> acceptedSalesPrice(const QString& typed);

@@ -74,8 +74,6 @@ const NamedQuery UnitClearOrderLinks{"StockItemCheckCmd", "clear order links",
                                      "Invoice_No = NULL WHERE Barcode_No = ? "
                                      "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
 const NamedQuery UnitBarcode{"StockItemCheckCmd", "unit barcode", "SELECT Barcode_No FROM stock_items WHERE id = ?"};
-const NamedQuery SalesOrderExists{"GetInvSOCmd", "order exists",
-                                  "SELECT Sales_Order_No FROM sales_order WHERE Sales_Order_No = ?"};
 // Only a unit that is not allocated is taken: of two workstations allocating one unit, the
 // second changes no row. A price is written only over a price of 0 or none.
 const NamedQuery UnitAllocate{

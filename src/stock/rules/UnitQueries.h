@@ -26,7 +26,6 @@ extern const NamedQuery ReleasedRowExists;
 extern const NamedQuery ReleasedRowById;         // the released row the restock moves
 extern const NamedQuery ReleasedMarkInStock;
 extern const NamedQuery UnitClearOrderLinks;
-extern const NamedQuery SalesOrderExists;
 extern const NamedQuery UnitBarcode;        // GetInvSOCmd
 extern const NamedQuery UnitAllocate;
 

@@ -333,9 +333,12 @@ void UnitCard::addToOrder()
             return;
     }
 
-    auto r = allocateToOrder(*m_ctx.db, stockUnitId(), m_ctx.pick.currentSONum, price, m_recount);
+    auto r = allocateToOrder(*m_ctx.db, m_ctx.session, stockUnitId(), m_ctx.pick.currentSONum, price, m_recount);
     if (!r) {
-        reportError(kWindow, QStringLiteral("cbtAddOrder"), r.error(), this);
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid"));
+        else
+            reportError(kWindow, QStringLiteral("cbtAddOrder"), r.error(), this);
         return;
     }
     switch (r->outcome) {

@@ -1,0 +1,39 @@
+#include "core/db/OrderHold.h"
+
+namespace orders {
+
+const NamedQuery OrderLock{"GetSalesOrderCmd", "lock",
+                           "SELECT Sales_Person, Status FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
+
+bool mayChange(const Session& user, const QString& salesPerson)
+{
+    return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+Result<Hold> holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly)
+{
+    auto r = db.select(OrderLock, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return Hold::Missing;
+    if (!mayChange(user, r->text(0, QStringLiteral("Sales_Person"))))
+        return Hold::NotOwner;
+    if (pendingOnly &&
+        r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+        return Hold::NotPending;
+    return Hold::Held;
+}
+
+DbError holdRefusal(Hold hold)
+{
+    switch (hold) {
+    case Hold::Missing: return DbError::make(0, kNoOrderMessage, DbError::Kind::Refused);
+    case Hold::NotOwner: return DbError::make(0, kOwnerMessage, DbError::Kind::Refused);
+    case Hold::NotPending: return DbError::make(0, kNotPendingMessage, DbError::Kind::Refused);
+    case Hold::Held: break;
+    }
+    return DbError{};
+}
+
+}  // namespace orders

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/Session.h"
+#include "core/db/Database.h"
+#include "core/db/NamedQuery.h"
+
+#include <QString>
+
+// Who may change a sales order and put stock on it. Every rule that changes an order or puts stock
+// on it (the order's own changes, a unit of the stock browser or the unit card, a quantity of a
+// stock line, a bundle, a unit booked in for the order) holds the order through here, so a road
+// that reaches an order some other way (a second window, a typed number) meets the same rule as
+// the order list.
+namespace orders {
+
+inline const QString kOwnerMessage =
+    QStringLiteral("Only the order's sales person or an administrator can change this order.");
+inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
+inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
+
+// The owner rule: an administrator changes every order; anybody else only an order whose trimmed
+// sales person is the user's name, letter case aside.
+bool mayChange(const Session& user, const QString& salesPerson);
+
+enum class Hold { Held, Missing, NotOwner, NotPending };
+// Inside a transaction: holds the order's row to the transaction's end and checks that the order
+// is there, the user's to change and, with `pendingOnly`, still 'Pending'; the first check that
+// fails is answered. Nothing is written.
+Result<Hold> holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly);
+// The refusal (Kind::Refused) of a hold that failed, its description the message for the user
+// (kNoOrderMessage, kOwnerMessage, kNotPendingMessage).
+DbError holdRefusal(Hold hold);
+
+// The order's sales person and status, its row held.
+extern const NamedQuery OrderLock;
+
+}  // namespace orders

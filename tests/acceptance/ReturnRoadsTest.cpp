@@ -1,0 +1,553 @@
+// What a customer can send back, and what each credit gives back, on every road a returned unit
+// takes through the program's windows: the returned-unit window's outcomes (repaired and kept,
+// repaired and restocked, sent back with and without a despatch note, sent to the supplier), the
+// credit, the credit note's Return to Stock and Return as Faulty, a restocked unit re-priced on
+// its card and sold again, and at the end of every road a second return of what the customer
+// holds. Each road is checked against a count kept by hand: what the customer holds, what each
+// credit gave back (net, VAT, and each line's price and cost), the customer's balance and the
+// stock lines' counters, which must also equal a recount after every step.
+//
+// Order A sells O'Brien the laptop LAP-0001 at 249.99 (it cost 120.00) and 5 of the 25 cables at
+// 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed.
+#include "Integrity.h"
+#include "RoadFixture.h"
+
+#include "core/Money.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnWindows.h"
+#include "fulfilment/windows/DespatchWindows.h"
+#include "sales/windows/SalesWindows.h"
+#include "stock/windows/StockWindows.h"
+#include "support/LocaleText.h"
+#include "ui/Navigator.h"
+#include "ui/RowSetModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMap>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <vector>
+
+namespace {
+
+const QString kLaptop = QStringLiteral("LAP-0001");
+// The booking's refusals of a unit the customer does not hold.
+const char* const kMoreThanSold = "There are more items returned than items sold";
+const char* const kNotSold = "This Unit was not found in the Sold items database!";
+
+// The laptop, or the customer's order line of cables.
+enum class Unit { Laptop, Cables };
+
+enum class Do {
+    Scan,              // onto the road's return `ret` (a new return record for its first unit)
+    Outcome,           // a button of the returned-unit window
+    SendBack,          // Despatch to Customer, with or without a despatch note
+    DespatchGoes,      // the return's despatch picked and completed in the despatch windows
+    CompleteReturn,    // the return record's Complete
+    Credit,            // the return record's Credit, no carriage
+    ToStock,           // the credit note's Return to Stock
+    AsFaulty,          // the credit note's Return as Faulty
+    Reprice,           // the unit card's new sale price for the laptop
+    SellAgain,         // order B: the laptop sold again, on account, and despatched
+};
+
+struct Step {
+    Do what;
+    int ret = 0;                    // the road's own numbering of its returns, from 1
+    Unit unit = Unit::Laptop;
+    int quantity = 0;               // Scan of cables
+    const char* text = nullptr;     // Scan: the fault typed; Outcome: the button; Reprice: the price
+    bool note = false;              // SendBack: a despatch note is raised
+    const char* expect = nullptr;   // Scan: the refusal (nullptr: booked); Credit: what it gives back
+};
+
+Step scan(int ret, Unit u, int quantity = 0, const char* fault = nullptr)
+{
+    return {Do::Scan, ret, u, quantity, fault};
+}
+Step refused(int ret, Unit u, int quantity, const char* message)
+{
+    Step s{Do::Scan, ret, u, quantity};
+    s.expect = message;
+    return s;
+}
+Step repaired(int ret, Unit u) { return {Do::Outcome, ret, u, 0, "cbtRepair"}; }
+Step restocked(int ret, Unit u) { return {Do::Outcome, ret, u, 0, "cbtRestock"}; }
+Step toSupplier(int ret, Unit u) { return {Do::Outcome, ret, u, 0, "cbtSupplier"}; }
+Step sentBack(int ret, Unit u, bool note) { return {Do::SendBack, ret, u, 0, nullptr, note}; }
+Step despatchGoes(int ret) { return {Do::DespatchGoes, ret}; }
+Step completed(int ret) { return {Do::CompleteReturn, ret}; }
+// `gives`: "net N, VAT V;" then each line "L|C price cost xQ", in the order the units were booked.
+Step credit(int ret, const char* gives)
+{
+    Step s{Do::Credit, ret};
+    s.expect = gives;
+    return s;
+}
+Step toStock(int ret, Unit u) { return {Do::ToStock, ret, u}; }
+Step asFaulty(int ret, Unit u) { return {Do::AsFaulty, ret, u}; }
+Step repriced(const char* price) { return {Do::Reprice, 0, Unit::Laptop, 0, price}; }
+Step soldAgain() { return {Do::SellAgain}; }
+
+// What the customer holds at the end, kept by hand: a second return of it is booked whole, and
+// one cable more is refused. A laptop they do not hold is refused with `laptopRefusal`.
+struct Holds {
+    int laptops = 0;
+    int cables = 0;
+    const char* laptopRefusal = nullptr;
+};
+
+struct Road {
+    const char* name;
+    std::vector<Step> steps;
+    Holds holds;
+    const char* balance;   // the customer's, hand-kept
+    const char* laptops;   // the laptops' line: available/allocated/faulty
+    const char* cables;    // the cables' line
+};
+
+class ReturnRoads : public RoadFixture, public ::testing::WithParamInterface<Road> {
+protected:
+    Stocked stock;
+    QString cableCode;             // the barcode of the customer's order line of cables
+    QMap<int, qint64> returnNo;    // the road's return -> its number
+
+    QString barcode(Unit u) const { return u == Unit::Laptop ? kLaptop : cableCode; }
+    QString token(const QString& code) const { return code == kLaptop ? QStringLiteral("L") : QStringLiteral("C"); }
+
+    // ---- the sale
+
+    // The customer's order of the laptops' line and, when asked, 5 cables, on account, saved,
+    // handed to despatch and despatched whole. Its number.
+    qint64 sellOnAccount(bool withCables)
+    {
+        QWidget* w = newOrder();
+        if (!w)
+            return 0;
+        const qint64 order = text(w, "txtSalesOrderNo").toLongLong();
+        QWidget* stockWindow = addItem(w);
+        if (!stockWindow)
+            return 0;
+        EXPECT_EQ(pickAllUnits(stockWindow, QStringLiteral("LAPTOP"), stock.laptops), 1);
+        if (withCables)
+            pickQuantity(stockWindow, QStringLiteral("CABLES"), stock.cables, QStringLiteral("5"));
+        closeStockWindows();
+        choose(w, "cboPaymentType", QStringLiteral("Account"));
+        ui.clear();
+        click(w, "cbtSave");
+        EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+        click(w, "cbtDespatch");
+        windows().unload(w);
+
+        QWidget* items = openDespatchOf(order);
+        if (!items)
+            return 0;
+        QStringList codes{kLaptop};
+        if (withCables) {
+            cableCode = multiItemCode(items, QStringLiteral("LAP"));
+            codes << cableCode;
+            ui.answerInput(QStringLiteral("5"));
+        }
+        scanInDialog(items, codes);
+        ui.answerInput(QStringLiteral("PARCEL"));
+        click(items, "cbtComplete");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+        windows().unloadForm(kDespatchListName);
+        return order;
+    }
+
+    void SetUp() override
+    {
+        RoadFixture::SetUp();
+        stock = stockUp(1);
+        ASSERT_GT(stock.laptops, 0);
+        ASSERT_GT(stock.cables, 0);
+        ASSERT_GT(sellOnAccount(true), 0);
+        ASSERT_FALSE(cableCode.isEmpty());
+        ASSERT_EQ(balance(), "-359.93");
+        ASSERT_EQ(integrityFaults(), QStringList());
+    }
+
+    QString balance()
+    {
+        return money("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'");
+    }
+
+    // ---- the return record
+
+    // The fault box, when it comes up, gets `fault` typed and OK.
+    static void answerFault(const QString& fault)
+    {
+        auto* timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [timer, fault] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("frmFault"))
+                return;
+            timer->stop();
+            timer->deleteLater();
+            box->findChild<QPlainTextEdit*>(QStringLiteral("txtFaultReport"))->setPlainText(fault);
+            box->findChild<QPushButton*>(QStringLiteral("OKButton"))->click();
+        });
+        timer->start();
+    }
+
+    // The record of the road's return `ret`: a new one from the returns list the first time, else
+    // opened from the list's Pending tab.
+    ReturnDetailsWindow* record(int ret)
+    {
+        auto* open = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+        if (open && returnNo.contains(ret) && open->currentReturnNum() == returnNo[ret])
+            return open;
+        windows().unloadForm(kReturnRecordName);
+        toolbar(QStringLiteral("Returns"));
+        QWidget* list = windows().find(kReturnsListName);
+        EXPECT_NE(list, nullptr);
+        if (!list)
+            return nullptr;
+        if (!returnNo.contains(ret)) {
+            click(list, "cbtNewReturn");
+            auto* made = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+            if (made)
+                returnNo[ret] = made->currentReturnNum();
+            return made;
+        }
+        child<QTabBar>(list, "returnsTab")->setCurrentIndex(0);
+        doubleClickRow(child<DataGrid>(list, "returnsListGrd"), 0, QString::number(returnNo[ret]));
+        auto* shown = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+        EXPECT_TRUE(shown && shown->currentReturnNum() == returnNo[ret]) << "return " << ret << " did not open";
+        return shown;
+    }
+
+    qint64 booked(qint64 ret, Unit u)
+    {
+        return number("SELECT COALESCE(SUM(Quantity), 0) FROM returned_items WHERE Return_No = ? AND Barcode_No = ?",
+                      {ret, barcode(u)});
+    }
+
+    void scanOnto(const Step& s)
+    {
+        ReturnDetailsWindow* w = record(s.ret);
+        ASSERT_NE(w, nullptr);
+        ui.clear();
+        ui.answerInput(barcode(s.unit));
+        if (s.unit == Unit::Cables)
+            ui.answerInput(QString::number(s.quantity));
+        if (!s.expect)
+            answerFault(QString::fromLatin1(s.text ? s.text : ""));
+        click(w, "cbtScan");
+        const qint64 now = booked(returnNo[s.ret], s.unit);
+        if (s.expect) {
+            EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(s.expect)});
+            EXPECT_EQ(now, 0);
+        } else {
+            EXPECT_EQ(now, s.unit == Unit::Laptop ? 1 : s.quantity) << ui.messages().join('\n').toStdString();
+        }
+    }
+
+    // The returned-unit window of the unit, opened from its return record by a double-click, with
+    // both repair costs filled in as the guide says.
+    QWidget* returnedUnit(const Step& s)
+    {
+        ReturnDetailsWindow* w = record(s.ret);
+        if (!w)
+            return nullptr;
+        DataGrid* grid = child<DataGrid>(w, "ItemsGrd");
+        doubleClickRow(grid, grid->rows()->columnIndex(QStringLiteral("Barcode_No")), barcode(s.unit));
+        QWidget* unit = windows().find(kReturnedUnitName);
+        EXPECT_NE(unit, nullptr);
+        if (unit) {
+            type(unit, "txtCostofTime", QStringLiteral("0"));
+            type(unit, "txtCostofParts", QStringLiteral("0"));
+        }
+        return unit;
+    }
+
+    void outcome(const Step& s)
+    {
+        QWidget* unit = returnedUnit(s);
+        ASSERT_NE(unit, nullptr);
+        ui.clear();
+        const bool repair = qstrcmp(s.text, "cbtRepair") == 0;
+        if (!repair)
+            ui.answer(ui::Answer::Yes);
+        click(unit, s.text);
+        EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join('\n').toStdString();
+        if (repair) {
+            EXPECT_EQ(ui.messages(), QStringList{"This Unit has been set as Repaired."});
+        }
+    }
+
+    void sendBack(const Step& s)
+    {
+        QWidget* unit = returnedUnit(s);
+        ASSERT_NE(unit, nullptr);
+        ui.clear();
+        ui.answer(s.note ? ui::Answer::Yes : ui::Answer::No).answerInput(QStringLiteral("COUNTER"));
+        click(unit, "cbtReturnCustomer");
+        EXPECT_FALSE(windows().isLoaded(kReturnedUnitName)) << ui.messages().join('\n').toStdString();
+    }
+
+    // The return's despatch, every unit on it scanned, completed.
+    void despatchGoes(const Step& s)
+    {
+        const qint64 ret = returnNo.value(s.ret);
+        const qint64 despatchNo =
+            number("SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Status = 'Pending'", {ret});
+        ASSERT_GT(despatchNo, 0);
+        QStringList codes;
+        auto onIt = db().selectRaw(
+            QStringLiteral("SELECT Barcode_No FROM returned_items WHERE Despatch_No = ? ORDER BY id"), {despatchNo});
+        ASSERT_TRUE(onIt.ok());
+        for (const auto& row : onIt->rows)
+            codes << row[0].toString();
+        QWidget* items = openDespatch(despatchNo);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        scanInDialog(items, codes);
+        ui.answerInput(QStringLiteral("PARCEL"));
+        click(items, "cbtComplete");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+        windows().unloadForm(kDespatchListName);
+        EXPECT_EQ(value("SELECT Status FROM despatch WHERE Despatch_No = ?", {despatchNo}).toString(), "Complete");
+    }
+
+    void completeReturn(const Step& s)
+    {
+        ReturnDetailsWindow* w = record(s.ret);
+        ASSERT_NE(w, nullptr);
+        click(w, "cbtComplete");
+        windows().unloadForm(kReturnRecordName);
+        EXPECT_EQ(value("SELECT Status FROM return_s WHERE Return_No = ?", {returnNo[s.ret]}).toString(), "Complete");
+    }
+
+    // What the credit of the return gave back, as the road's table writes it.
+    QString givenBack(qint64 ret)
+    {
+        auto c = db().selectRaw(QStringLiteral("SELECT Credit_No, Net, Tax FROM credits WHERE Return_No = ?"), {ret});
+        if (!c.ok() || c->isEmpty())
+            return QStringLiteral("<no credit>");
+        QString out = QStringLiteral("net %1, VAT %2;")
+                          .arg(Money::fromVariant(c->rows[0][1]).toString2(),
+                               Money::fromVariant(c->rows[0][2]).toString2());
+        auto lines = db().selectRaw(QStringLiteral("SELECT barcode_no, sales_price, unit_price, quantity "
+                                                   "FROM credit_items WHERE credit_no = ? ORDER BY id"),
+                                    {c->rows[0][0]});
+        if (lines.ok())
+            for (const auto& l : lines->rows)
+                out += QStringLiteral(" %1 %2 %3 x%4")
+                           .arg(token(l[0].toString()), Money::fromVariant(l[1]).toString2(),
+                                Money::fromVariant(l[2]).toString2())
+                           .arg(l[3].toLongLong());
+        return out;
+    }
+
+    void creditIt(const Step& s)
+    {
+        ReturnDetailsWindow* w = record(s.ret);
+        ASSERT_NE(w, nullptr);
+        ui.clear();
+        ui.answer(ui::Answer::No).answerPrint(true);
+        click(w, "cbtCredit");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(givenBack(returnNo[s.ret]), QString::fromUtf8(s.expect)) << ui.messages().join('\n').toStdString();
+    }
+
+    // The credit note of the return, opened from the credit list's Complete tab, its unit's
+    // popup entry chosen.
+    void fromCreditNote(const Step& s, const char* entry)
+    {
+        const qint64 creditNo = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {returnNo.value(s.ret)});
+        ASSERT_GT(creditNo, 0);
+        toolbar(QStringLiteral("Credits"));
+        QWidget* list = windows().find(kCreditListName);
+        ASSERT_NE(list, nullptr);
+        child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+        doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(creditNo));
+        QWidget* note = windows().find(kCreditNoteName);
+        ASSERT_NE(note, nullptr);
+        auto* grid = child<DataGrid>(note, "ItemsGrd");
+        int row = -1;
+        for (int r = 0; r < grid->rows()->rowCount(); ++r)
+            if (grid->rows()->value(r, QStringLiteral("Barcode_No")).toString().trimmed() == barcode(s.unit))
+                row = r;
+        ASSERT_GE(row, 0);
+        grid->selectRowIndex(row);
+        ui.clear();
+        child<QMenu>(note, "mnuCreditsPop")->findChild<QAction*>(QLatin1String(entry))->trigger();
+        EXPECT_EQ(ui.messages(), QStringList());
+        windows().unloadAll();
+    }
+
+    // The unit card: Unlock, the new sale price, Update.
+    void reprice(const Step& s)
+    {
+        ASSERT_TRUE(ctx().navigator->openUnitCard(kLaptop, false).ok());
+        QWidget* card = windows().find(kUnitCardName);
+        ASSERT_NE(card, nullptr);
+        click(card, "cbtUpdate");
+        type(card, "sellTxt", inLocale(s.text));
+        ui.clear();
+        click(card, "cbtUpdate");
+        EXPECT_EQ(ui.messages(), QStringList{"Update successful!"});
+        windows().unloadForm(kUnitCardName);
+        EXPECT_EQ(money("SELECT Sales_Price FROM stock_items WHERE Barcode_No = ?", {kLaptop}), QLatin1String(s.text));
+    }
+
+    static QString describe(const Step& s)
+    {
+        const QString unit = s.unit == Unit::Laptop ? QStringLiteral("the laptop") : QStringLiteral("the cables");
+        const QString ret = QStringLiteral("return %1").arg(s.ret);
+        switch (s.what) {
+        case Do::Scan: return QStringLiteral("%1 scanned onto %2").arg(unit, ret);
+        case Do::Outcome: return QStringLiteral("%1 of %2 on %3").arg(QLatin1String(s.text), unit, ret);
+        case Do::SendBack:
+            return QStringLiteral("%1 of %2 sent back with%3 a despatch note").arg(unit, ret, s.note ? "" : "out");
+        case Do::DespatchGoes: return QStringLiteral("the despatch of %1 completed").arg(ret);
+        case Do::CompleteReturn: return ret + QStringLiteral(" completed");
+        case Do::Credit: return ret + QStringLiteral(" credited");
+        case Do::ToStock: return QStringLiteral("%1 of %2 returned to stock").arg(unit, ret);
+        case Do::AsFaulty: return QStringLiteral("%1 of %2 returned as faulty").arg(unit, ret);
+        case Do::Reprice: return QStringLiteral("the laptop re-priced at %1").arg(QLatin1String(s.text));
+        case Do::SellAgain: return QStringLiteral("the laptop sold again");
+        }
+        return {};
+    }
+
+    void take(const Step& s)
+    {
+        switch (s.what) {
+        case Do::Scan: scanOnto(s); break;
+        case Do::Outcome: outcome(s); break;
+        case Do::SendBack: sendBack(s); break;
+        case Do::DespatchGoes: despatchGoes(s); break;
+        case Do::CompleteReturn: completeReturn(s); break;
+        case Do::Credit: creditIt(s); break;
+        case Do::ToStock: fromCreditNote(s, "mnuReturnStock"); break;
+        case Do::AsFaulty: fromCreditNote(s, "mnuFaultyStock"); break;
+        case Do::Reprice: reprice(s); break;
+        case Do::SellAgain: EXPECT_GT(sellOnAccount(false), 0); break;
+        }
+    }
+
+    // A second return of what the customer holds, each unit on a return of its own (a laptop
+    // sold again belongs to another invoice than the cables): one cable more than they hold is
+    // refused, all they hold is booked, and so is the laptop when they hold it.
+    void sendsBackWhatTheyHold(const Holds& h)
+    {
+        const int laptops = returnNo.isEmpty() ? 1 : returnNo.lastKey() + 1;
+        if (h.laptops > 0)
+            scanOnto(scan(laptops, Unit::Laptop));
+        else
+            scanOnto(refused(laptops, Unit::Laptop, 0, h.laptopRefusal));
+        windows().unloadForm(kReturnRecordName);
+        const int cables = laptops + 1;
+        scanOnto(refused(cables, Unit::Cables, h.cables + 1, kMoreThanSold));
+        if (h.cables > 0)
+            scanOnto(scan(cables, Unit::Cables, h.cables));
+    }
+};
+
+TEST_P(ReturnRoads, EndWithWhatTheCustomerHoldsAndWhatTheCreditsGaveBack)
+{
+    const Road& road = GetParam();
+    for (const Step& s : road.steps) {
+        SCOPED_TRACE(describe(s).toStdString());
+        take(s);
+        ASSERT_FALSE(HasFatalFailure());
+        EXPECT_EQ(integrityFaults(), QStringList());
+    }
+    windows().unloadAll();
+    EXPECT_EQ(balance(), QLatin1String(road.balance));
+    EXPECT_EQ(acceptance::countersOf(db(), stock.laptops), QLatin1String(road.laptops));
+    EXPECT_EQ(acceptance::countersOf(db(), stock.cables), QLatin1String(road.cables));
+    SCOPED_TRACE("a second return of what the customer holds");
+    sendsBackWhatTheyHold(road.holds);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+// The credits of the roads, as the hand-kept count has them: 20 % on the goods given back, rounded
+// over all the credits of the invoice (249.99 -> 50.00; 249.99 + 2 x 9.99 -> 53.99).
+const char* const kLaptopAndTwoCables = "net 269.97, VAT 53.99; L 249.99 120.00 x1 C 9.99 4.50 x2";
+const char* const kLaptopAlone = "net 249.99, VAT 50.00; L 249.99 120.00 x1";
+// Order B: the laptop sold again at 199.99, 40.00 VAT, 239.99 owed.
+const char* const kLaptopOfOrderB = "net 199.99, VAT 40.00; L 199.99 120.00 x1";
+
+using U = Unit;
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, ReturnRoads,
+    ::testing::Values(
+        // Repaired for the customer to keep, the return completed: they hold all they bought.
+        Road{"RepairedAndKept",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), repaired(1, U::Laptop), repaired(1, U::Cables), completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
+        // Repaired, sent back on the return's despatch, which goes; the return completed.
+        Road{"RepairedAndDespatchedBack",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), repaired(1, U::Laptop), sentBack(1, U::Laptop, true),
+              sentBack(1, U::Cables, true), despatchGoes(1), completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
+        // The despatch back has not gone: the units are still ours.
+        Road{"DespatchBackNotGoneYet",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), sentBack(1, U::Laptop, true), sentBack(1, U::Cables, true),
+              completed(1)},
+             {0, 3, kMoreThanSold},
+             "-359.93", "0/0/0", "20/0/0"},
+        // Sent back without a despatch note, the return records nothing of it: still returned.
+        Road{"SentBackWithoutANote",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), sentBack(1, U::Laptop, false), sentBack(1, U::Cables, false),
+              completed(1)},
+             {0, 3, kMoreThanSold},
+             "-359.93", "0/0/0", "20/0/0"},
+        // The guide's order: Repair and Restock, then Credit; the credit line carries the cost.
+        Road{"RestockedThenCredited",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), restocked(1, U::Laptop), restocked(1, U::Cables),
+              credit(1, kLaptopAndTwoCables)},
+             {0, 3, kNotSold},
+             "-35.97", "1/0/0", "22/0/0"},
+        // At the supplier without a fault the laptop counts as available on its line.
+        Road{"SentToTheSupplierThenCredited",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), toSupplier(1, U::Laptop), toSupplier(1, U::Cables),
+              credit(1, kLaptopAndTwoCables)},
+             {0, 3, kNotSold},
+             "-35.97", "1/0/0", "20/0/0"},
+        Road{"CreditedThenReturnedToStock",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), credit(1, kLaptopAndTwoCables), toStock(1, U::Laptop),
+              toStock(1, U::Cables)},
+             {0, 3, kNotSold},
+             "-35.97", "1/0/0", "22/0/0"},
+        Road{"CreditedThenReturnedAsFaulty",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), credit(1, kLaptopAndTwoCables), asFaulty(1, U::Laptop),
+              asFaulty(1, U::Cables)},
+             {0, 3, kNotSold},
+             "-35.97", "0/0/1", "20/0/2"},
+        // Credited and then sent back: the customer holds them again, but the credit gave them
+        // back once already, so they count as returned.
+        Road{"RepairedDespatchedBackAndCredited",
+             {scan(1, U::Laptop), scan(1, U::Cables, 2), repaired(1, U::Laptop), sentBack(1, U::Laptop, true),
+              sentBack(1, U::Cables, true), despatchGoes(1), credit(1, kLaptopAndTwoCables)},
+             {0, 3, kMoreThanSold},
+             "-35.97", "0/0/0", "20/0/0"},
+        // Restocked, re-priced and sold again before the return is credited: the credit gives
+        // back what order A billed; the laptop comes back again from order B at what B billed.
+        // -359.93 - 239.99 (B) + 299.99 + 239.99.
+        Road{"RestockedRepricedAndSoldAgainBeforeTheCredit",
+             {scan(1, U::Laptop), restocked(1, U::Laptop), repriced("199.99"), soldAgain(), credit(1, kLaptopAlone),
+              scan(2, U::Laptop), credit(2, kLaptopOfOrderB)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0"},
+        // The same from the supplier: -359.93 - 239.99 + 299.99. The laptop of order B is theirs.
+        Road{"SentToTheSupplierAndSoldAgainBeforeTheCredit",
+             {scan(1, U::Laptop), toSupplier(1, U::Laptop), repriced("199.99"), soldAgain(), credit(1, kLaptopAlone)},
+             {1, 5},
+             "-299.93", "0/0/0", "20/0/0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

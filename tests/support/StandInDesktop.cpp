@@ -1,0 +1,301 @@
+#include "support/StandInDesktop.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+#include <algorithm>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+// ---- the stand-ins
+
+namespace {
+
+// A shell word for a text: in single quotes, each quote of its own written '\''.
+QString quoted(const QString& text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+// What a stand-in does before anything else: notes when it started, its process and what it was
+// handed.
+QString noteTheStart(const QString& log, const QString& handed)
+{
+    return QStringLiteral("echo \"start $(date +%s%N) $$\" >> %1\nprintf '%s\\n' \"$*\" >> %2\n")
+        .arg(quoted(log), quoted(handed));
+}
+
+// Waits `seconds` in a child the log names, so that the test can end the wait with the stand-in.
+QString sleepFor(const QString& log, double seconds)
+{
+    if (seconds <= 0)
+        return {};
+    return QStringLiteral("sleep %1 &\necho \"pid $!\" >> %2\nwait $!\n").arg(seconds).arg(quoted(log));
+}
+
+QString noteTheEnd(const QString& log) { return QStringLiteral("echo \"end $(date +%s%N)\" >> %1\n").arg(quoted(log)); }
+
+}  // namespace
+
+StandInDesktop::StandInDesktop(const QString& folder)
+    : m_bin(QDir(folder).filePath(QStringLiteral("bin"))), m_path(qgetenv("PATH"))
+{
+    QDir().mkpath(m_bin);
+    qputenv("PATH", QFile::encodeName(m_bin) + ':' + m_path);
+}
+
+StandInDesktop::~StandInDesktop()
+{
+    qputenv("PATH", m_path);
+    for (const QString& name : m_names)
+        for (const Run& run : runs(name))
+            if (!run.ended)
+                for (qint64 pid : run.pids)
+                    ::kill(pid_t(pid), SIGTERM);
+}
+
+QString StandInDesktop::logOf(const QString& name) const
+{
+    return QDir(m_bin).filePath(QFileInfo(name).fileName() + QStringLiteral(".log"));
+}
+
+QString StandInDesktop::write(const QString& name, const QString& body)
+{
+    const QString path = QDir::isAbsolutePath(name) ? name : QDir(m_bin).filePath(name);
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write((QStringLiteral("#!/bin/sh\n") + body).toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_names << name;
+    return path;
+}
+
+void StandInDesktop::xdgMime(bool namesAProgram, double seconds, const QString& kind)
+{
+    const QString log = logOf(QStringLiteral("xdg-mime"));
+    const QString handed = log + QStringLiteral(".handed");
+    // Only the question for a program waits: the desktop's record is what is slow to read.
+    write(QStringLiteral("xdg-mime"),
+          QStringLiteral("case \"$2\" in\nfiletype) echo %1; exit 0 ;;\nesac\n").arg(quoted(kind + QStringLiteral("; charset=utf-8")))
+              + noteTheStart(log, handed) + sleepFor(log, seconds) + noteTheEnd(log)
+              + (namesAProgram ? QStringLiteral("echo stand-in.desktop\n") : QString()));
+}
+
+QString StandInDesktop::program(const QString& name, double seconds, int exitCode)
+{
+    const QString log = logOf(name);
+    const QString last = exitCode == kKeepsRunning
+                             ? QStringLiteral("exec sleep 600\n")
+                             : sleepFor(log, seconds) + noteTheEnd(log) + QStringLiteral("exit %1\n").arg(exitCode);
+    return write(name, noteTheStart(log, log + QStringLiteral(".handed")) + last);
+}
+
+QVector<StandInDesktop::Run> StandInDesktop::runs(const QString& name) const
+{
+    QVector<Run> out;
+    QFile f(logOf(name));
+    if (!f.open(QIODevice::ReadOnly))
+        return out;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QList<QByteArray> words = line.split(' ');
+        if (words.size() < 2)
+            continue;
+        const qint64 value = words[1].toLongLong();
+        if (words[0] == "start") {
+            out.append(Run{value / 1000000, std::nullopt, {words.value(2).toLongLong()}});
+        } else if (!out.isEmpty() && words[0] == "pid") {
+            out.last().pids << value;
+        } else if (!out.isEmpty() && words[0] == "end") {
+            out.last().ended = value / 1000000;
+        }
+    }
+    return out;
+}
+
+bool StandInDesktop::hasStarted(const QString& name) const { return !runs(name).isEmpty(); }
+
+bool StandInDesktop::hasEnded(const QString& name) const
+{
+    const QVector<Run> all = runs(name);
+    return !all.isEmpty() && std::all_of(all.begin(), all.end(), [](const Run& r) { return r.ended.has_value(); });
+}
+
+QStringList StandInDesktop::handed(const QString& name) const
+{
+    QFile f(logOf(name) + QStringLiteral(".handed"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::optional<qint64> StandInDesktop::startedAt(const QString& name) const
+{
+    const QVector<Run> all = runs(name);
+    return all.isEmpty() ? std::nullopt : std::optional<qint64>(all.first().started);
+}
+
+std::optional<qint64> StandInDesktop::endedAt(const QString& name) const
+{
+    return hasEnded(name) ? runs(name).last().ended : std::nullopt;
+}
+
+// ---- the program's own services
+
+RealUiServices::RealUiServices() : m_previous(&ui::services()) { ui::setServices(&m_services); }
+
+RealUiServices::~RealUiServices() { ui::setServices(m_previous); }
+
+// ---- the user
+
+DialogUser::DialogUser()
+{
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
+    m_timer.start(5);
+    m_beats << QDateTime::currentMSecsSinceEpoch();
+}
+
+DialogUser& DialogUser::answer(QMessageBox::StandardButton button)
+{
+    m_answers.enqueue(button);
+    return *this;
+}
+
+DialogUser& DialogUser::answerFile(const QString& path)
+{
+    m_files.enqueue(path);
+    return *this;
+}
+
+DialogUser& DialogUser::answerInput(const QString& text)
+{
+    m_inputs.enqueue(text);
+    return *this;
+}
+
+void DialogUser::pressReturnWhen(QWidget* window, std::function<bool()> when)
+{
+    m_returnTo = window;
+    m_returnWhen = std::move(when);
+}
+
+bool DialogUser::waitFor(const std::function<bool()>& done, int ms)
+{
+    QDeadlineTimer deadline(ms);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+qint64 DialogUser::longestPause(qint64 from, std::optional<qint64> until) const
+{
+    qint64 longest = 0;
+    for (int i = 1; i < m_beats.size(); ++i)
+        if (m_beats[i] >= from && (!until || m_beats[i - 1] <= *until))
+            longest = std::max(longest, m_beats[i] - m_beats[i - 1]);
+    return longest;
+}
+
+void DialogUser::beat()
+{
+    m_beats << QDateTime::currentMSecsSinceEpoch();
+    if (m_returnWhen && m_returnWhen()) {
+        m_returnWhen = nullptr;
+        m_pressed = true;
+        QWidget* to = QApplication::activeModalWidget();
+        if (!to)
+            to = m_returnTo;
+        if (to)
+            QTest::keyClick(to, Qt::Key_Return);
+        return;
+    }
+    if (m_answering && m_answering->isVisible())
+        return;
+    if (!answerMessageBox() && !answerFileDialog())
+        answerInputBox();
+}
+
+template <class T>
+static T* shownDialog()
+{
+    T* shown = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
+            shown = d;
+    return shown;
+}
+
+bool DialogUser::answerMessageBox()
+{
+    auto* box = shownDialog<QMessageBox>();
+    if (!box)
+        return false;
+    m_answering = box;
+    seen << box->text();
+    QAbstractButton* button = nullptr;
+    if (!m_answers.isEmpty())
+        button = box->button(m_answers.dequeue());
+    else
+        button = box->button(QMessageBox::Ok);
+    if (button)
+        QMetaObject::invokeMethod(button, &QAbstractButton::click, Qt::QueuedConnection);
+    else
+        QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+    return true;
+}
+
+bool DialogUser::answerFileDialog()
+{
+    auto* dialog = shownDialog<QFileDialog>();
+    auto* name = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (!name)
+        return false;
+    m_answering = dialog;
+    if (m_files.isEmpty()) {
+        QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+        return true;
+    }
+    name->setText(m_files.dequeue());
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    return true;
+}
+
+bool DialogUser::answerInputBox()
+{
+    auto* box = shownDialog<QInputDialog>();
+    if (!box)
+        return false;
+    m_answering = box;
+    if (m_inputs.isEmpty()) {
+        QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+        return true;
+    }
+    box->setTextValue(m_inputs.dequeue());
+    QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    return true;
+}
+
+void expectTheWindowWentOn(const DialogUser& user, const StandInDesktop& desktop, const QString& name)
+{
+    const std::optional<qint64> started = desktop.startedAt(name);
+    ASSERT_TRUE(started) << name.toStdString() << " was never started";
+    const qint64 pause = user.longestPause(*started, desktop.endedAt(name));
+    ::testing::Test::RecordProperty("longest_pause_ms", int(pause));
+    EXPECT_LT(pause, kLongestPauseMs) << "the window took no event for " << pause << " ms while "
+                                      << name.toStdString() << " ran";
+}
