@@ -43,11 +43,12 @@ protected:
         e->clear();
         QTest::keyClicks(e, text);
     }
-    // Puts the unit on a new order at `price`, on the connection `db`.
+    // Puts the unit on a new order at `price`, on the connection `db`, as the order's sales person.
     void putOnOrder(Database& db, const char* price)
     {
-        const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}});
-        auto r = stock::allocateToOrder(db, unit, order, *Money::parse(price, QLocale::c()), stock::recountLine);
+        const Session seller{2, "SELLER", "SE", false};
+        const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "SELLER"}});
+        auto r = stock::allocateToOrder(db, seller, unit, order, *Money::parse(price, QLocale::c()), stock::recountLine);
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
         ASSERT_EQ(int(r->outcome), int(stock::UnitChange::Done));
     }
