@@ -129,6 +129,17 @@ OrderTotals storedTotals(const OrderRecord& o)
     return t;
 }
 
+// The order's row; refused with the list's own message when the order is not there.
+Result<OrderRecord> existingOrder(Database& db, qint64 orderNo)
+{
+    auto r = db.select(sq::OrderRow, {orderNo});
+    if (!r)
+        return r.error();
+    if (r->isEmpty())
+        return refusal(kNoOrderMessage);
+    return OrderRecord{std::move(*r)};
+}
+
 // An order handed over whose units have all left it (despatched and sold, or supplied direct)
 // keeps the totals stored for it: worked out from no goods, they would write over the record of
 // what it sold. nullopt for an order that has units on it or is still 'Pending' (one that never
@@ -137,15 +148,12 @@ Result<std::optional<OrderTotals>> totalsKeptWithoutUnits(Database& db, qint64 o
 {
     if (hasUnits)
         return std::optional<OrderTotals>();
-    auto r = db.select(sq::OrderRow, {orderNo});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return refusal(kNoOrderMessage);
-    const OrderRecord o{std::move(*r)};
-    if (o.text("Status").trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) == 0)
+    auto o = existingOrder(db, orderNo);
+    if (!o)
+        return o.error();
+    if (o->text("Status").trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) == 0)
         return std::optional<OrderTotals>();
-    return std::optional<OrderTotals>(storedTotals(o));
+    return std::optional<OrderTotals>(storedTotals(*o));
 }
 
 // The totals of the order's items, computed and written inside the caller's transaction; those
@@ -317,18 +325,15 @@ Result<QString> orderStatus(Database& db, qint64 orderNo)
 
 Result<Pricing> storedPricing(Database& db, qint64 orderNo)
 {
-    auto r = db.select(sq::OrderRow, {orderNo});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return refusal(kNoOrderMessage);
-    const OrderRecord o{std::move(*r)};
+    auto o = existingOrder(db, orderNo);
+    if (!o)
+        return o.error();
     Pricing p;
-    p.taxCode = o.text("Tax_Code").trimmed();
-    p.carriageTaxCode = o.text("CarrTax_Code").trimmed();
-    p.paymentType = o.text("Payment_Type").trimmed();
-    p.carriage = o.amount("Carriage_Net");
-    p.surchargePercent = o.amount("Surcharge_Percent");
+    p.taxCode = o->text("Tax_Code").trimmed();
+    p.carriageTaxCode = o->text("CarrTax_Code").trimmed();
+    p.paymentType = o->text("Payment_Type").trimmed();
+    p.carriage = o->amount("Carriage_Net");
+    p.surchargePercent = o->amount("Surcharge_Percent");
     return p;
 }
 
