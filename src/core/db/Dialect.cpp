@@ -1,5 +1,7 @@
 #include "core/db/Dialect.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 QString Dialect::textType() const
@@ -31,7 +33,51 @@ QString Dialect::resolve(const QString& sql) const
 {
     QString s = sql;
     s.replace(QLatin1String("{FOR_UPDATE}"), isPostgres() ? QStringLiteral(" FOR UPDATE") : QString());
-    return s;
+    if (!s.contains(QLatin1String("_TEXT:")))
+        return s;
+    static const QRegularExpression token(QStringLiteral(R"(\{(AMOUNT|RATE)_TEXT:(\w+)\})"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = token.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(s).mid(from, m.capturedStart() - from);
+        out += amountText(m.captured(2), m.captured(1) == QLatin1String("AMOUNT"));
+        from = m.capturedEnd();
+    }
+    out += QStringView(s).mid(from);
+    return out;
+}
+
+QString Dialect::amountText(const QString& column, bool twoPlaces) const
+{
+    // Both engines hold NUMERIC(19,4); SQLite keeps a fraction as a double. The ten-thousandths
+    // are whole on either, and from them the text is made of whole numbers, which both engines
+    // write alike (printf and to_char do not).
+    const QString units = QStringLiteral("ROUND(%1 * 10000)").arg(column);
+    if (!twoPlaces) {
+        const QString u = QStringLiteral("CAST(%1 AS BIGINT)").arg(units);
+        return QStringLiteral("(CASE WHEN %1 < 0 THEN ? ELSE '' END || CAST(abs(%1) / 10000 AS TEXT) || "
+                              "CASE WHEN abs(%1) % 10000 = 0 THEN '' "
+                              "ELSE ? || rtrim(substr(CAST(abs(%1) % 10000 + 10000 AS TEXT), 2), '0') END)")
+            .arg(u);
+    }
+    // Two places as Money rounds them: on the double of the amount, times 100, the nearest whole
+    // number, an exact half upward. The double is reckoned on each engine by the same IEEE steps
+    // as Money's, so a half cent that Money shows rounded down is rounded down here too.
+    const QString z = QStringLiteral("(CAST(%1 AS DOUBLE PRECISION) / 10000 * 100 + CAST(0.5 AS DOUBLE PRECISION))")
+                          .arg(units);
+    // SQLite's CAST cuts toward zero, and it has floor() only when built with its maths functions.
+    const QString cents = isPostgres()
+        ? QStringLiteral("CAST(floor(%1) AS BIGINT)").arg(z)
+        : QStringLiteral("(CAST(%1 AS INTEGER) - (%1 < CAST(%1 AS INTEGER)))").arg(z);
+    return QStringLiteral("(CASE WHEN %1 < 0 THEN ? ELSE '' END || CAST(abs(%1) / 100 AS TEXT) || ? || "
+                          "substr(CAST(abs(%1) % 100 + 100 AS TEXT), 2))")
+        .arg(cents);
+}
+
+QVariantList Dialect::amountTextParams(const QLocale& locale)
+{
+    return {locale.negativeSign(), locale.decimalPoint()};
 }
 
 int Dialect::rowsPerInsert(int columns) const

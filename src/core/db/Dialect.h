@@ -2,7 +2,9 @@
 
 #include "core/db/DbError.h"
 
+#include <QLocale>
 #include <QString>
+#include <QVariantList>
 
 enum class Engine { SQLite, PostgreSQL };
 
@@ -22,8 +24,17 @@ public:
     QString dateTimeType() const;
     QString blobType() const;
     QString beginWrite() const;    // a transaction that will write
-    // Replaces the engine tokens of a statement text: {FOR_UPDATE}.
+    // Replaces the engine tokens of a statement text: {FOR_UPDATE}, and {AMOUNT_TEXT:<column>}
+    // and {RATE_TEXT:<column>} (amountText of the column, in two places and in the shortest form).
     QString resolve(const QString& sql) const;
+    // An amount column as text in the form a box shows it, so that LIKE matches what the user
+    // sees: with `twoPlaces` "1234.50" (a price), otherwise the shortest exact form "17.5" (a rate
+    // or percentage); no grouping; two places rounded as Money rounds them. The expression has
+    // two parameters, the minus sign and the decimal point (amountTextParams). Both engines
+    // write the same text for the same stored amount; Null gives Null. `column` is a name from a
+    // fixed list, never typed text.
+    QString amountText(const QString& column, bool twoPlaces) const;
+    static QVariantList amountTextParams(const QLocale& locale);
     // Rows a bulk INSERT writes per statement, for rows of `columns` values.
     int rowsPerInsert(int columns) const;
 

@@ -97,6 +97,8 @@ Result<QVariant> fitted(schema::Kind kind, const QString& op, const QString& col
     return QVariant(value);
 }
 
+bool amount(schema::Kind kind) { return kind == schema::Kind::Money || kind == schema::Kind::Decimal; }
+
 bool negativeNumber(const QString& s)
 {
     static const QRegularExpression number(QStringLiteral(R"(^-\d+(\.\d+)?$)"));
@@ -305,14 +307,19 @@ Query build(const Database& db, const QString& caption, const QStringList& offer
                     misfit = bound.error();
                 continue;
             }
+            if (c.op == QLatin1String("LIKE") && amount(kind))
+                q.params << Dialect::amountTextParams(locale);
             q.params << *bound;
         }
         // LIKE takes any column, as text, without regard to case as elsewhere. PostgreSQL would
         // take a backslash as an escape, which SQLite's LIKE has none of: both take it as it is.
+        // An amount is matched as the file writes it in the user's locale ("500,00" in German),
+        // which both engines write alike; their own text of it differs ("500" and "500.0000").
         if (c.op == QLatin1String("LIKE"))
-            where << QStringLiteral("(CAST(%1 AS TEXT) %2)")
-                         .arg(identifier(known), db.dialect().isPostgres() ? QStringLiteral("ILIKE ? ESCAPE ''")
-                                                                            : QStringLiteral("LIKE ?"));
+            where << QStringLiteral("(%1 %2)")
+                         .arg(amount(kind) ? db.dialect().amountText(identifier(known), kind == schema::Kind::Money)
+                                           : QStringLiteral("CAST(%1 AS TEXT)").arg(identifier(known)),
+                              db.dialect().isPostgres() ? QStringLiteral("ILIKE ? ESCAPE ''") : QStringLiteral("LIKE ?"));
         else
             where << QStringLiteral("(%1 %2 ?)").arg(identifier(known), c.op);
     }

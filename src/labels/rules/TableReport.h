@@ -63,7 +63,8 @@ std::optional<sqlvalue::WallClock> readDate(const QString& value, const QLocale&
 // backslash is an ordinary character. A column whose name holds "Date" takes the value as a
 // date (readDate), compared as that moment. `offered` are the table's columns as columns() read
 // them. Other than with LIKE, a value is read as its column's kind: whole numbers, amounts (in
-// `locale` or with a decimal point) and flags are bound as such. A refusal of any row comes
+// `locale` or with a decimal point) and flags are bound as such. With LIKE, an amount is matched
+// as the file writes it (csvText in `locale`), another column as its text. A refusal of any row comes
 // before a misfit of any row, as the user can mend what is refused in the open window.
 Query build(const Database& db, const QString& caption, const QStringList& offered, const QStringList& ticked,
             const QVector<Condition>& conditions, const QLocale& locale = QLocale(),

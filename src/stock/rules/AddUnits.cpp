@@ -193,6 +193,22 @@ QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode)
     return QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode).arg(batchCode);
 }
 
+Result<bool> lineTakesUnits(Database& db, qint64 batchCode)
+{
+    auto r = db.select(q::AddUnitLine, {batchCode});
+    if (!r)
+        return r.error();
+    return r->isEmpty() || text::num(r->rows[0][0]) == 1;
+}
+
+QString notALineOfUnitsMessage(qint64 batchCode)
+{
+    return QStringLiteral("Line %1 is a multi-item line or a bundle: it is counted by quantity, and a unit added to "
+                          "it would not be counted.\r\nBook the unit in, or use Multi Add, which puts units of this "
+                          "model on a line of units.")
+        .arg(batchCode);
+}
+
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& e,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount)
 {
@@ -212,8 +228,14 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
         return shared.error();
 
     return inUndoableTransaction<AddUnitResult>(db, [&](auto undo) -> Result<AddUnitResult> {
-        if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
-            return l.error();
+        // Read as the line is taken, which it stays until the unit is on it.
+        auto takes = lineTakesUnits(db, batchCode);
+        if (!takes)
+            return takes.error();
+        if (!*takes) {
+            refused.outcome = AddOutcome::NotALineOfUnits;
+            return refused;
+        }
         auto dup = serialInLine(db, batchCode, e.serialNo);
         if (!dup)
             return dup.error();

@@ -53,7 +53,14 @@ Result<std::optional<qint64>> barcodeHolder(Database& db, const QString& barcode
 // "The barcode <barcode> is already in stock on line <line>."
 QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode);
 
-enum class AddOutcome { Added, NotPermitted, DuplicateSerial, DuplicateBarcode };
+// Whether the line takes a unit: a line of units, counted from its units one by one. A
+// multi-item line and a bundle head are counted by quantity and never count a unit put on them.
+// True when the line is not there (Add writes the unit as its labels say).
+Result<bool> lineTakesUnits(Database& db, qint64 batchCode);
+// "Line <line> is counted by quantity ..." with what to do instead.
+QString notALineOfUnitsMessage(qint64 batchCode);
+
+enum class AddOutcome { Added, NotPermitted, DuplicateSerial, DuplicateBarcode, NotALineOfUnits };
 struct AddUnitResult {
     AddOutcome outcome = AddOutcome::Added;
     qint64 unitId = 0;
@@ -65,7 +72,9 @@ struct AddUnitResult {
 // (Multi_Item 'FALSE', Quantity 1), in stock, not allocated, entered `now`. Its barcode is
 // `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
 // The serial number must be new among the line's units in stock and the barcode among all units
-// in stock. A template whose line code, purchase order or sales price is no number is an error.
+// in stock. A line that does not take units (lineTakesUnits) is refused (NotALineOfUnits) before
+// anything is written. A template whose line code, purchase order or sales price is no number is
+// an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 
@@ -96,9 +105,10 @@ struct MultiAddResult {
     QStringList serialNumbers;
     QList<qint64> unitIds;
 };
-// Adds `quantity` units to the line of the template's line code, manufacturer, model and purchase
-// order (none: a line without a purchase order); when no line matches, a new 'Pending' line of
-// that model is made (a line of units, with the template's prices and supplier). The k-th unit's
+// Adds `quantity` units to the line of units of the template's line code, manufacturer, model and
+// purchase order (none: a line without a purchase order); when no line matches (a multi-item line
+// or a bundle head never does), a new 'Pending' line of units of that model is made, with the
+// template's prices and supplier. The k-th unit's
 // serial number is the model, trimmed, the line's code and base + k, where base is the line's
 // available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
 // Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears

@@ -84,11 +84,21 @@ std::optional<QVariant> typedValue(schema::Kind k, const QString& text)
 
 bool searchable(const QString& text) { return !text.contains(QChar(0)); }
 
-// "(col LIKE ? ESCAPE '\')"; a number column is compared as its text.
-QString likeCondition(const schema::Column& c)
+// "(col LIKE ? ESCAPE '\')" with its parameters, the pattern last. An amount is matched as the
+// program shows it in the user's locale ("500,00" in German), which both engines write alike;
+// another number column as its digits.
+QString likeCondition(const schema::Column& c, const QString& pattern, QVariantList& params)
 {
     const QString col = QLatin1String(c.name);
-    const QString lhs = isNumeric(c.kind) ? QStringLiteral("CAST(%1 AS TEXT)").arg(col) : col;
+    QString lhs = col;
+    if (c.kind == schema::Kind::Money || c.kind == schema::Kind::Decimal) {
+        lhs = QStringLiteral("{%1_TEXT:%2}")
+                  .arg(c.kind == schema::Kind::Money ? QLatin1String("AMOUNT") : QLatin1String("RATE"), col);
+        params << Dialect::amountTextParams(QLocale());
+    } else if (isNumeric(c.kind)) {
+        lhs = QStringLiteral("CAST(%1 AS TEXT)").arg(col);
+    }
+    params << pattern;
     return QStringLiteral("(%1 LIKE ? ESCAPE '\\')").arg(lhs);
 }
 
@@ -219,7 +229,7 @@ SearchClass searchClass(const Session& user)
 
 Result<RowSet> runSearch(Database& db, const SearchStatement& s)
 {
-    return db.selectRaw(db.sqlFor(*s.base) + s.tail, s.params);
+    return db.selectRaw(db.sqlFor(*s.base) + db.dialect().resolve(s.tail), s.params);
 }
 
 QString likeContains(const QString& text)
@@ -289,8 +299,7 @@ BuiltSearch quickSearch(SearchClass cls, bool showAll, const QString& category, 
         s.tail = QStringLiteral(" AND (%1 = ?)").arg(QLatin1String(col->name));
         s.params << *typed;
     } else {
-        s.tail = QStringLiteral(" AND ") + likeCondition(*col);
-        s.params << likeContains(value);
+        s.tail = QStringLiteral(" AND ") + likeCondition(*col, likeContains(value), s.params);
     }
     return b;
 }
@@ -337,8 +346,8 @@ BuiltSearch advancedSearch(SearchClass cls, bool showAll, const QString& categor
         }
         if (c.op == QLatin1String("LIKE")) {
             // "*" is the wildcard: it finds every value.
-            parts << likeCondition(*col);
-            s.params << (c.value == QLatin1String("*") ? QStringLiteral("%") : likeContains(c.value));
+            parts << likeCondition(*col, c.value == QLatin1String("*") ? QStringLiteral("%") : likeContains(c.value),
+                                   s.params);
             continue;
         }
         if (c.value == QLatin1String("*") && !isNumeric(col->kind)) {

@@ -70,7 +70,7 @@ enum class SearchClass { Full, Sales };
 SearchClass searchClass(const Session& user);
 
 // A search statement: a named base statement and conditions built only from the fixed column
-// list and "?" markers; every value is bound.
+// list, "?" markers and the engine tokens runSearch resolves; every value is bound.
 struct SearchStatement {
     const NamedQuery* base = nullptr;
     QString tail;
@@ -115,6 +115,9 @@ struct SearchCondition {
     QString value;
 };
 // Conditions joined with AND; "*" stands for the wildcard; without Show All, the category only.
+// A value for an amount column is read in the user's locale and compared as an amount; with LIKE
+// it is matched against the amount as a box shows it there ("500,00" in German), and a number
+// column against its digits.
 BuiltSearch advancedSearch(SearchClass cls, bool showAll, const QString& category,
                            const QVector<SearchCondition>& conditions);
 

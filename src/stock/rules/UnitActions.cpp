@@ -13,11 +13,8 @@ namespace {
 
 QString upperTrimmed(const QString& s) { return s.trimmed().toUpper(); }
 
-// An optional column: (1, value) writes the value, (0, "") keeps what is stored.
-void optionalColumn(QVariantList& params, const QString& value)
-{
-    params << (value.isEmpty() ? 0 : 1) << value;
-}
+// A column of the update: (1, value) writes the value, (0, value) keeps what is stored.
+void column(QVariantList& params, bool write, const QVariant& value) { params << (write ? 1 : 0) << value; }
 
 // A price box: empty saves 0.
 Money priceOf(const QString& box) { return box.isEmpty() ? Money() : Money::parse(box).value_or(Money()); }
@@ -117,6 +114,9 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
         const qint64 batchCode = text::num(state->rows[0][0]);
         const Money stored = Money::fromVariant(state->rows[0][4]);
         const Money typed = priceOf(e.salesPrice);
+        // A box the user left alone keeps what is stored now, written meanwhile or not.
+        auto typedIn = [&](const char* name) { return !e.changed || e.changed->contains(QLatin1String(name)); };
+        const bool priceTyped = typedIn("Sales_Price");
 
         // Read after the unit's row is held: a despatch that put the unit on its invoice has
         // committed by then.
@@ -124,8 +124,8 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
         if (!billedRow)
             return billedRow.error();
         UnitChangeResult done = outcome(UnitChange::Done, batchCode);
-        done.salesPrice = typed;
-        if (!billedRow->isEmpty()) {
+        done.salesPrice = priceTyped ? typed : stored;
+        if (!billedRow->isEmpty() && priceTyped) {
             done.salesPrice = stored;
             // The box shows the price to two places: a price left as shown is no change.
             if (roundCurrency(stored, 2) != typed) {
@@ -135,15 +135,30 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
         }
 
         const QString fault = savedFaultReport(e.faultReport);
-        QVariantList p{upperTrimmed(e.manufacturer), upperTrimmed(e.modelName), fault, fault.isEmpty() ? 1 : 0,
-                       e.grade};
-        optionalColumn(p, upperTrimmed(e.subCategory));
-        optionalColumn(p, upperTrimmed(e.partNumber));
-        optionalColumn(p, upperTrimmed(e.interface));
-        for (const QString& extra : e.extras)
-            optionalColumn(p, extra);
-        p << e.condition << upperTrimmed(e.location) << upperTrimmed(e.serialNo) << upperTrimmed(e.specification)
-          << upperTrimmed(e.stockCode) << typed.toSql() << priceOf(e.unitPrice).toSql() << unitId;
+        QVariantList p;
+        column(p, typedIn("Manufacturer"), upperTrimmed(e.manufacturer));
+        column(p, typedIn("Model_Name"), upperTrimmed(e.modelName));
+        column(p, typedIn("Fault_Report"), fault);
+        p << (typedIn("Fault_Report") && fault.isEmpty() ? 1 : 0);
+        column(p, typedIn("Grade"), e.grade);
+        // These are saved only when given: an emptied box keeps the stored value.
+        auto optional = [&](const char* name, const QString& value) {
+            column(p, typedIn(name) && !value.isEmpty(), value);
+        };
+        optional("Sub_Category", upperTrimmed(e.subCategory));
+        optional("Part_Number", upperTrimmed(e.partNumber));
+        optional("Interface", upperTrimmed(e.interface));
+        const char* extras[5] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
+        for (int i = 0; i < 5; ++i)
+            optional(extras[i], e.extras[i]);
+        column(p, typedIn("Condition"), e.condition);
+        column(p, typedIn("Location"), upperTrimmed(e.location));
+        column(p, typedIn("Serial_No"), upperTrimmed(e.serialNo));
+        column(p, typedIn("Specification"), upperTrimmed(e.specification));
+        column(p, typedIn("Stock_Code"), upperTrimmed(e.stockCode));
+        column(p, priceTyped, typed.toSql());
+        column(p, typedIn("Unit_Price"), priceOf(e.unitPrice).toSql());
+        p << unitId;
         auto n = db.exec(q::UnitUpdate, p);
         if (!n)
             return n.error();

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "stock/rules/StockLine.h"
 
+#include <QSet>
 #include <optional>
 
 // What the unit card does to its unit: correct it, release it from stock or restock it, allocate
@@ -23,6 +24,11 @@ struct UnitEdit {
     QString manufacturer, modelName, faultReport, grade, condition, location, stockCode, subCategory, partNumber,
         interface, specification, serialNo, unitPrice, salesPrice;
     QString extras[5];  // the accessory serial numbers, Extra1 .. Extra5
+    // The columns (Manufacturer, Sales_Price, Extra1, ...) of the boxes the user changed. A column
+    // not among them keeps what is stored: another workstation may have written it since the card
+    // showed the unit (an order's price), and a box left alone never carries that back. Unset:
+    // every box is saved.
+    std::optional<QSet<QString>> changed;
 };
 
 // The checks of Update, in the order they run; the first that fails is answered.
@@ -51,12 +57,13 @@ struct UnitChangeResult {
     QString barcode;
 };
 
-// Saves the boxes into the unit's row (`unitId`, the stock_items row the card shows): names,
-// location, serial number, spec text and stock code upper-cased and trimmed, always;
-// sub-category, part number and interface likewise but only when given, the accessory serial
-// numbers as typed when given; grade, condition and report as typed (an empty report also clears
-// the cosmetic damage flag); prices as amounts. A unit its order's invoice lists keeps its sale
-// price: a price typed other than the one shown is refused (billedPrice) and the rest is saved.
+// Saves the boxes the user changed (`edit.changed`) into the unit's row (`unitId`, the stock_items
+// row the card shows): names, location, serial number, spec text and stock code upper-cased and
+// trimmed; sub-category, part number and interface likewise but only when given, the accessory
+// serial numbers as typed when given; grade, condition and report as typed (an empty report also
+// clears the cosmetic damage flag); prices as amounts. Of two cards that typed into one box, the
+// later saved wins. A unit its order's invoice lists keeps its sale price: a price typed other
+// than the one shown is refused (billedPrice) and the rest is saved.
 // With `giveLinePartNumber` a line without a part number takes the unit's, trimmed. Then the line
 // is recounted. Gone when the unit is no longer in stock; NotPermitted for a user who may not
 // change units. The edit must pass checkUnitEdit.

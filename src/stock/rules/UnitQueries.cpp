@@ -35,21 +35,22 @@ const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stoc
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
                                "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
                                "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
-// The optional columns keep their stored value when their box was left empty (flag 0). A unit
-// its order's invoice lists keeps its price.
+// Each column is written only when its flag is 1 (its box was changed, and for the optional
+// columns given); otherwise it keeps what is stored. A unit its order's invoice lists keeps its
+// price.
+#define ORV_KEPT_UNLESS(column) column " = CASE WHEN ? = 1 THEN ? ELSE " column " END"
 const NamedQuery UnitUpdate{
     "StockItemCheckCmd", "update unit",
-    "UPDATE stock_items SET Manufacturer = ?, Model_Name = ?, Fault_Report = ?, "
-    "Cosmetic_Damage = CASE WHEN ? = 1 THEN 'FALSE' ELSE Cosmetic_Damage END, Grade = ?, "
-    "Sub_Category = CASE WHEN ? = 1 THEN ? ELSE Sub_Category END, "
-    "Part_Number = CASE WHEN ? = 1 THEN ? ELSE Part_Number END, "
-    "Interface = CASE WHEN ? = 1 THEN ? ELSE Interface END, "
-    "Extra1 = CASE WHEN ? = 1 THEN ? ELSE Extra1 END, Extra2 = CASE WHEN ? = 1 THEN ? ELSE Extra2 END, "
-    "Extra3 = CASE WHEN ? = 1 THEN ? ELSE Extra3 END, Extra4 = CASE WHEN ? = 1 THEN ? ELSE Extra4 END, "
-    "Extra5 = CASE WHEN ? = 1 THEN ? ELSE Extra5 END, "
-    "Condition = ?, Location = ?, Serial_No = ?, Specification = ?, Stock_Code = ?, "
-    "Sales_Price = CASE WHEN " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) + " THEN Sales_Price ELSE ? END, "
-    "Unit_Price = ? WHERE id = ?"};
+    "UPDATE stock_items SET " ORV_KEPT_UNLESS("Manufacturer") ", " ORV_KEPT_UNLESS("Model_Name") ", "
+    ORV_KEPT_UNLESS("Fault_Report") ", Cosmetic_Damage = CASE WHEN ? = 1 THEN 'FALSE' ELSE Cosmetic_Damage END, "
+    ORV_KEPT_UNLESS("Grade") ", " ORV_KEPT_UNLESS("Sub_Category") ", " ORV_KEPT_UNLESS("Part_Number") ", "
+    ORV_KEPT_UNLESS("Interface") ", " ORV_KEPT_UNLESS("Extra1") ", " ORV_KEPT_UNLESS("Extra2") ", "
+    ORV_KEPT_UNLESS("Extra3") ", " ORV_KEPT_UNLESS("Extra4") ", " ORV_KEPT_UNLESS("Extra5") ", "
+    ORV_KEPT_UNLESS("Condition") ", " ORV_KEPT_UNLESS("Location") ", " ORV_KEPT_UNLESS("Serial_No") ", "
+    ORV_KEPT_UNLESS("Specification") ", " ORV_KEPT_UNLESS("Stock_Code") ", "
+    "Sales_Price = CASE WHEN ? = 1 AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) +
+        " THEN ? ELSE Sales_Price END, " ORV_KEPT_UNLESS("Unit_Price") " WHERE id = ?"};
+#undef ORV_KEPT_UNLESS
 // The price the unit's order's invoice bills it at, when it lists it, with the unit's barcode.
 const NamedQuery UnitBilledPrice{"SoldItemsCmd", "billed price of a unit",
                                  "SELECT u.Barcode_No, b.Sales_Price FROM stock_items u JOIN invoice_items b "
@@ -115,13 +116,24 @@ const NamedQuery AddUnitInsert{
     "VALUES (?, ?, ?, ?, ?, ?, 'In Stock', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'FALSE', ?, ?, 1, 'FALSE', 'FALSE', "
     "?, ?, ?, ?, ?) RETURNING id"};
 const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_items SET Barcode_No = ? WHERE id = ?"};
+// A unit goes only onto a line that counts its units one by one, as the recount does: a
+// multi-item line (a direct line is one) or a bundle head counts by quantity and would never count
+// it. Add is refused on such a line; Multi Add passes it over and makes a line of units instead.
+#define ORV_LINE_OF_UNITS "(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"
+// 1 for a line of units, 0 for a line counted by quantity; no row when the line is not there. The
+// line is held until the unit is on it.
+const NamedQuery AddUnitLine{"StockBatchCheckCmd", "line of units",
+                             "SELECT CASE WHEN " ORV_LINE_OF_UNITS " THEN 1 ELSE 0 END FROM stock_batch "
+                             "WHERE Batch_Code = ?{FOR_UPDATE}"};
 const NamedQuery MultiAddLine{"StockBatchCmd", "multi add line",
                               "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ? "
-                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? AND " ORV_LINE_OF_UNITS
+                              " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery MultiAddLineNoOrder{"StockBatchCmd", "multi add line without order",
                                      "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch "
                                      "WHERE Batch_Code = ? AND Manufacturer = ? AND Model_Name = ? AND PO_No IS NULL "
-                                     "ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                                     "AND " ORV_LINE_OF_UNITS " ORDER BY id LIMIT 1{FOR_UPDATE}"};
+#undef ORV_LINE_OF_UNITS
 const NamedQuery MultiAddNewLine{
     "StockBatchCmd", "multi add new line",
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, PO_No, Supplier, Cost_Price, "

@@ -43,6 +43,7 @@ extern const NamedQuery AddUnitSerialInLine;
 extern const NamedQuery AddUnitBarcodeHolder;
 extern const NamedQuery AddUnitInsert;
 extern const NamedQuery AddUnitSetBarcode;
+extern const NamedQuery AddUnitLine;
 extern const NamedQuery MultiAddLine;
 extern const NamedQuery MultiAddLineNoOrder;
 extern const NamedQuery MultiAddNewLine;

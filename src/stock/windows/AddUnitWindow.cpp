@@ -289,6 +289,20 @@ void AddUnitWindow::add()
         reportError(kWindow, QStringLiteral("cbtAdd"), 13, QStringLiteral("Type mismatch"), this);
         return;
     }
+    auto notALineOfUnits = [this, line] {
+        ui::message(this, notALineOfUnitsMessage(line), ui::Buttons::Ok, ui::Icon::Exclamation,
+                    QStringLiteral("Invalid Entry"));
+    };
+    // Said before the barcode is asked for: no unit of any barcode goes onto such a line.
+    auto takes = lineTakesUnits(*m_ctx.db, line);
+    if (!takes) {
+        reportError(kWindow, QStringLiteral("cbtAdd"), takes.error(), this);
+        return;
+    }
+    if (!*takes) {
+        notALineOfUnits();
+        return;
+    }
     auto duplicate = [this] {
         ui::message(this, duplicateSerialMessage(), ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
         m_txtSerialNo->setFocus();
@@ -318,6 +332,7 @@ void AddUnitWindow::add()
     switch (r->outcome) {
     case AddOutcome::Added: break;
     case AddOutcome::DuplicateSerial: duplicate(); return;
+    case AddOutcome::NotALineOfUnits: notALineOfUnits(); return;
     case AddOutcome::DuplicateBarcode:
         ui::message(this, duplicateBarcodeMessage(r->barcode, r->heldByLine), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));

@@ -5,9 +5,11 @@
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
 #include "core/LookupCache.h"
+#include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "ui/WindowRegistry.h"
 #include "stock/rules/StockLine.h"
+#include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
 
 #include <QComboBox>
@@ -98,9 +100,12 @@ UnitCard::UnitCard(AppContext& ctx, RecountFn recount, QWidget* parent)
         m_gradeCbo->addItems(m_ctx.cache->gradeList);
         m_conditionCbo->addItems(m_ctx.cache->conditionList);
     }
+    addSavedBoxes();
     reset();
     applyRights(false);
     connectActions();
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &UnitCard::onStockChanged);
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -246,6 +251,7 @@ void UnitCard::fill(const UnitRecord& unit, bool fromCredit)
     reset();
     m_unitId = unit.value(QStringLiteral("id")).toLongLong();
     m_released = unit.released;
+    m_batchCode = unit.value(QStringLiteral("Batch_Code")).toLongLong();
     applyRights(fromCredit);
     const QSignalBlocker a(m_cboSubCategory);
     const QSignalBlocker b(m_gradeCbo);
@@ -255,50 +261,131 @@ void UnitCard::fill(const UnitRecord& unit, bool fromCredit)
         if (const QVariant x = v(column); !x.isNull())
             e->setText(x.toString());
     };
-    auto trimmed = [&](QLineEdit* e, const char* column) {
-        if (const QVariant x = v(column); !x.isNull())
-            e->setText(x.toString().trimmed());
-    };
     auto trimmedLabel = [&](QLabel* l, const char* column) {
         if (const QVariant x = v(column); !x.isNull())
             l->setText(x.toString().trimmed());
-    };
-    auto amount = [&](QLineEdit* e, const char* column) {
-        if (const QVariant x = v(column); !x.isNull())
-            e->setText(plainAmountText(x, QLocale()));
     };
 
     asText(m_poNumTxt, "PO_No");
     trimmedLabel(m_engineerLbl, "Engineer");
     trimmedLabel(m_categoryLbl, "Category");
     PopSubCat(QString());
-    trimmed(m_manufacturerTxt, "Manufacturer");
-    trimmed(m_modelTxt, "Model_Name");
-    trimmed(m_serialTxt, "Serial_No");
-    if (const QVariant x = v("Specification"); !x.isNull())
-        m_specTxt->setPlainText(x.toString().trimmed());
-    trimmed(m_barcodeTxt, "Barcode_No");
-    trimmed(m_locationTxt, "Location");
-    if (const QVariant x = v("Fault_Report"); !x.isNull())
-        m_faultTxt->setPlainText(x.toString().trimmed());
-    amount(m_costTxt, "Unit_Price");
-    amount(m_sellTxt, "Sales_Price");
-    if (const QVariant x = v("Grade"); !x.isNull())
-        m_gradeCbo->setEditText(x.toString());
-    if (const QVariant x = v("Condition"); !x.isNull())
-        m_conditionCbo->setEditText(x.toString().trimmed());
+    if (const QVariant x = v("Barcode_No"); !x.isNull())
+        m_barcodeTxt->setText(x.toString().trimmed());
     asText(m_txtBatchCode, "Batch_Code");
     trimmedLabel(m_lblStatus, "Status");
     if (unit.released)
         m_cbtRelease->setText(QStringLiteral("Restock"));
-    asText(m_txtStockCode, "Stock_Code");
-    if (const QVariant x = v("Sub_Category"); !x.isNull())
-        m_cboSubCategory->setEditText(x.toString());
-    asText(m_txtPartNumber, "Part_Number");
-    asText(m_txtInterface, "Interface");
+    // The boxes Update saves, each as its column's value shows; these are what the card loaded.
+    m_boxes.showAll(unit.row);
+}
+
+// ---------------------------------------------------------------- the boxes Update saves
+
+namespace {
+
+QString asStored(const QVariant& v) { return v.toString(); }
+QString trimmedText(const QVariant& v) { return v.toString().trimmed(); }
+QString amountText(const QVariant& v) { return plainAmountText(v, QLocale()); }
+
+// A price box read as the amount it holds (an empty box is 0, as Update saves it), so a price
+// written in another form ("150.00" for "150"), or the "0.00" Update puts in an empty box, is no
+// change; text that is no amount is read as it stands.
+QString amountRead(const QLineEdit* box)
+{
+    const QString t = box->text();
+    if (t.isEmpty())
+        return Money().toSqlText();
+    const MaybeMoney m = Money::parse(t);
+    return m ? m->toSqlText() : t;
+}
+
+}  // namespace
+
+void UnitCard::addSavedBoxes()
+{
+    // A box whose column is Null shows what a fresh card shows (`blank`).
+    auto lineBox = [this](const char* column, QLineEdit* box, QString (*form)(const QVariant&),
+                          const QString& blank = QString()) {
+        m_boxes.add(
+            QLatin1String(column), [box] { return box->text(); },
+            [box, column, form, blank](const RowSet& unit) {
+                const QVariant x = unit.value(0, QLatin1String(column));
+                box->setText(x.isNull() ? blank : form(x));
+            });
+    };
+    auto memoBox = [this](const char* column, QPlainTextEdit* box) {
+        m_boxes.add(
+            QLatin1String(column), [box] { return box->toPlainText(); },
+            [box, column](const RowSet& unit) {
+                const QVariant x = unit.value(0, QLatin1String(column));
+                box->setPlainText(x.isNull() ? QString() : x.toString().trimmed());
+            });
+    };
+    auto listBox = [this](const char* column, QComboBox* box, QString (*form)(const QVariant&)) {
+        m_boxes.add(
+            QLatin1String(column), [box] { return box->currentText(); },
+            [box, column, form](const RowSet& unit) {
+                const QVariant x = unit.value(0, QLatin1String(column));
+                const QSignalBlocker quiet(box);
+                box->setEditText(x.isNull() ? QString() : form(x));
+            });
+    };
+    // A price box that shows the stored amount already keeps its form ("0.00" for none).
+    auto priceBox = [this](const char* column, QLineEdit* box) {
+        m_boxes.add(
+            QLatin1String(column), [box] { return amountRead(box); },
+            [box, column](const RowSet& unit) {
+                const QVariant x = unit.value(0, QLatin1String(column));
+                if (box->text().isEmpty() || amountRead(box) != Money::fromVariant(x).toSqlText())
+                    box->setText(amountText(x));
+            });
+    };
+
+    lineBox("Manufacturer", m_manufacturerTxt, trimmedText);
+    lineBox("Model_Name", m_modelTxt, trimmedText);
+    lineBox("Serial_No", m_serialTxt, trimmedText, QStringLiteral("0"));
+    memoBox("Specification", m_specTxt);
+    lineBox("Location", m_locationTxt, trimmedText);
+    memoBox("Fault_Report", m_faultTxt);
+    priceBox("Unit_Price", m_costTxt);
+    priceBox("Sales_Price", m_sellTxt);
+    listBox("Grade", m_gradeCbo, asStored);
+    listBox("Condition", m_conditionCbo, trimmedText);
+    lineBox("Stock_Code", m_txtStockCode, asStored);
+    listBox("Sub_Category", m_cboSubCategory, asStored);
+    lineBox("Part_Number", m_txtPartNumber, asStored);
+    lineBox("Interface", m_txtInterface, asStored);
     const char* extras[5] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
     for (int i = 0; i < 5; ++i)
-        asText(m_extras[i], extras[i]);
+        lineBox(extras[i], m_extras[i], asStored);
+}
+
+QSet<QString> UnitCard::changedColumns() const
+{
+    static const char* const columns[] = {"Manufacturer", "Model_Name", "Serial_No", "Specification", "Location",
+                                          "Fault_Report", "Unit_Price", "Sales_Price", "Grade", "Condition",
+                                          "Stock_Code", "Sub_Category", "Part_Number", "Interface", "Extra1",
+                                          "Extra2", "Extra3", "Extra4", "Extra5"};
+    QSet<QString> changed;
+    for (const char* column : columns)
+        if (m_boxes.changed(QLatin1String(column)))
+            changed.insert(QLatin1String(column));
+    return changed;
+}
+
+void UnitCard::onStockChanged(const QList<qint64>& batchCodes)
+{
+    if (m_released || m_unitId == 0 || !batchCodes.contains(m_batchCode))
+        return;
+    auto unit = loadUnitById(*m_ctx.db, m_unitId);
+    if (!unit) {
+        reportError(QStringLiteral("StockItemFrm"), QStringLiteral("RefreshList"), unit.error(), this);
+        return;
+    }
+    // A unit that has left stock keeps what the card showed; Update then says it has gone.
+    if (*unit)
+        m_boxes.renewUnchanged((*unit)->row);
 }
 
 void UnitCard::setDelivery(const PurchaseOrderInfo& po)

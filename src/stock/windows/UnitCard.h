@@ -2,7 +2,9 @@
 
 #include "core/db/DbError.h"
 #include "stock/rules/StockLine.h"
+#include "ui/RecordBoxes.h"
 
+#include <QSet>
 #include <QWidget>
 
 class QComboBox;
@@ -25,6 +27,11 @@ enum class UnitEditCheck;
 // model and item details and the serial numbers of its accessories. Its actions: Unlock and
 // Update the unit, Release it (or Restock a released one), Add it to the open sales order, see
 // where it went (Goods Out), add another unit of its model (Add Same Model) and its label.
+//
+// The boxes Update saves are kept in a RecordBoxes: Update saves only the boxes the user changed,
+// and every other box shows the unit as stored now whenever a change to the unit's line is
+// announced, so a value written elsewhere meanwhile (a price an order gave the unit) is shown and
+// never written over with what the card showed before.
 class UnitCard : public QWidget {
     Q_OBJECT
 public:
@@ -57,6 +64,10 @@ private:
 
     void reset();
     void applyRights(bool fromCredit);
+    // ---- the boxes Update saves, by the unit's column
+    void addSavedBoxes();
+    QSet<QString> changedColumns() const;
+    void onStockChanged(const QList<qint64>& batchCodes);
 
     // The actions (UnitCardActions.cpp).
     void connectActions();
@@ -81,6 +92,8 @@ private:
     bool m_placed = false;
     qint64 m_unitId = 0;
     bool m_released = false;
+    qint64 m_batchCode = 0;  // the unit's line, whose notices renew the boxes
+    RecordBoxes m_boxes;
     QLineEdit* m_dateTxt;
     QLineEdit* m_poNumTxt;
     QLineEdit* m_supplierTxt;

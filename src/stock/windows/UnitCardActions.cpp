@@ -137,6 +137,9 @@ void UnitCard::unlockOrUpdate()
 
 void UnitCard::update()
 {
+    // Taken before the card fills in what Update fills in: "0.00" in an empty price box and an
+    // emptied "None" change nothing the user did.
+    const QSet<QString> changed = changedColumns();
     const UnitEditCheck check = checkUnitEdit(edit());
     if (check == UnitEditCheck::Ok || check == UnitEditCheck::SalesPrice)
         if (m_costTxt->text().isEmpty())
@@ -156,7 +159,9 @@ void UnitCard::update()
     ui::BusyCursor busy;
     // A line without a part number takes the unit's while the unit list is open, as it shows it.
     UnitListWindow* list = m_ctx.windows ? m_ctx.windows->find<UnitListWindow>(kUnitListName) : nullptr;
-    auto r = updateUnit(*m_ctx.db, m_ctx.session, stockUnitId(), edit(), list != nullptr, m_recount);
+    UnitEdit e = edit();
+    e.changed = changed;
+    auto r = updateUnit(*m_ctx.db, m_ctx.session, stockUnitId(), e, list != nullptr, m_recount);
     if (!r) {
         reportError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this);
         return;
@@ -174,6 +179,9 @@ void UnitCard::update()
         ui::message(this, billed::repriceRefusedMessage(r->barcode, *r->billedPrice), ui::Buttons::Ok,
                     ui::Icon::Exclamation);
     }
+    // What the boxes show now was saved, or shows the unit as stored (the boxes left alone were
+    // renewed by the update's own notice): the next Update goes on from there.
+    m_boxes.noteFilled();
     ui::message(this, QStringLiteral("Update successful!"), ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Confirm"));
 }
 
