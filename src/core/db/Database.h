@@ -178,7 +178,9 @@ private:
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a
-// transaction is already open on the connection. Rolled back unless committed.
+// transaction is already open on the connection. Rolled back unless committed. The outermost
+// commit is refused (rolled back, error 6 naming the amounts) when the work read a stored amount
+// beyond the range, which it was given as 0 (see beyondrange in core/Money.h).
 class Transaction {
 public:
     explicit Transaction(Database& db);
