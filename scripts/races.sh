@@ -5,8 +5,9 @@
 # a new seed each run unless ORVANTA_SEQUENCE_SEED names one), first on
 # SQLite, then on a throwaway PostgreSQL server that is started here and always stopped (on the
 # first free port from ORVANTA_PG_PORT, 55433 unless set), where the unit card's actions and works
-# over several of the same units, bundles sold and taken off orders among them, also run side by
-# side (ORVANTA_LOCK_RUNS runs of ORVANTA_LOCK_SECONDS seconds, three of 30 unless set).
+# over several of the same units, bundles sold, taken off orders and changed in the bundle window
+# among them, also run side by side (ORVANTA_LOCK_RUNS runs of ORVANTA_LOCK_SECONDS seconds, three
+# of 30 unless set), with the server's log read for deadlocks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -39,5 +40,6 @@ trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
 PORT=${ORVANTA_PG_PORT:-55433}
 while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
 ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
-export ORVANTA_TEST_PG
+# The lock-order test reads the server's log for deadlocks.
+export ORVANTA_TEST_PG ORVANTA_TEST_PG_LOG="$PGROOT/server.log"
 run

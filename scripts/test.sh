@@ -23,5 +23,6 @@ trap '"$ROOT/scripts/pg-throwaway.sh" stop "$PGROOT"' EXIT
 PORT=55433
 while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); done
 ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
-export ORVANTA_TEST_PG
+# The lock-order test reads the server's log for deadlocks.
+export ORVANTA_TEST_PG ORVANTA_TEST_PG_LOG="$PGROOT/server.log"
 LC_ALL=de_DE.UTF-8 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600 -LE sqlite-only

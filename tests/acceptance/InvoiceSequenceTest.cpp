@@ -530,7 +530,7 @@ protected:
         if (order && free && !free->isEmpty() && random.bounded(2u) == 0) {
             const QString barcode = free->rows[0][0].toString();
             const QString price = newPrice();
-            auto r = sales::allocateUnit(t.db(), *order, barcode, *Money::parse(price));
+            auto r = sales::allocateUnit(t.db(), user, *order, barcode, *Money::parse(price));
             EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
                 << r.error().description.toStdString();
             return QStringLiteral("%1 of return %2 onto order %3 at %4%5")

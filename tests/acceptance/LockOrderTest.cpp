@@ -1,12 +1,15 @@
 // A unit's own actions (the unit card's Update, Release and Restock) and works over several of the
 // same units (Delete Item, Cancel Order, a despatch's completion), two workstations of each kind at
 // once on one PostgreSQL server, each on a connection of its own, for a while; beside them one
-// workstation sells bundles made of the same lines and one takes the orders holding them off or
-// despatches them. Every work takes its rows in the one order, so the server never stops one of
-// them for a deadlock: no action is told "try again", and the lines' counters still equal a count
-// of their units at the end.
+// workstation sells bundles made of the same lines, one takes the orders holding them off or
+// despatches them, and one changes what the bundles sold are made of in the bundle window. Every
+// work takes its rows in the one order, and a work made again starts afresh, so the server never
+// stops one of them for a deadlock: no action is told "try again", the server's log names no
+// deadlock of theirs, and every line's counters and every bundle's quantity still equal a recount
+// at the end.
 // ORVANTA_LOCK_SECONDS sets how long a run lasts and ORVANTA_LOCK_RUNS how many runs there are
-// (scripts/races.sh: three of 30 s); CI runs one of 3 s.
+// (scripts/races.sh: three of 30 s); CI runs one of 3 s. ORVANTA_TEST_PG_LOG names the server's log
+// (scripts/test.sh and races.sh set it); without it the log is not read.
 #include "Integrity.h"
 #include "core/Session.h"
 #include "fulfilment/DespatchFixture.h"
@@ -21,11 +24,15 @@
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMutex>
+#include <QRegularExpression>
+#include <QSet>
 #include <QThread>
 #include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 #include <random>
 #include <semaphore>
 #include <thread>
@@ -42,9 +49,10 @@ const Session kAdmin{1, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
 
 // What the workstations did, and every failure that was not a plain refusal.
 struct Tally {
-    std::atomic<int> cardActions{0}, works{0}, bundlesSold{0}, bundleWorks{0}, busy{0};
+    std::atomic<int> cardActions{0}, works{0}, bundlesSold{0}, bundleWorks{0}, bundleChanges{0}, busy{0};
     QMutex mutex;
     QStringList failures;
+    QSet<qint64> sessions;  // the server's numbers of the workstations' sessions
 
     // Whether the work went through; a refusal (a unit gone, on an order, taken by the other) is
     // an answer the user reads, and counts as neither.
@@ -70,6 +78,7 @@ protected:
     Rows rows{t.db()};
     DespatchFixture fx{t.db()};
     qint64 lines[2] = {0, 0};
+    static constexpr qint64 kCables = 1000000;
     qint64 cables = 0;
     goodsin::NewBundle bundles[2];
 
@@ -79,12 +88,18 @@ protected:
             GTEST_SKIP() << "SQLite writers take the whole database one after the other";
         rows.insert(QStringLiteral("company_details"), {{"Name", "ACME TRADING"}});
         fx.customer(QStringLiteral("C1"), QStringLiteral("1000000.00"));
+    }
+
+    // The lines, units and bundles of one run, new for each run, so that every run starts from
+    // the same stock whatever the one before left.
+    void stockUp(int run)
+    {
         for (qint64& line : lines)
             line = rows.stockLine({{"Sales_Price", "150.00"}});
         // The units alternate between the lines, so a work's units in id order are not in the
         // order of their lines.
         for (int i = 0; i < 8; ++i)
-            rows.unit(lines[i % 2], {{"Barcode_No", QStringLiteral("LK-%1").arg(i)},
+            rows.unit(lines[i % 2], {{"Barcode_No", QStringLiteral("LK-%1-%2").arg(run).arg(i)},
                                      {"Sales_Price", "150.00"},
                                      {"Grade", "A"},
                                      {"Condition", "GOOD"},
@@ -94,7 +109,7 @@ protected:
         // Two bundles of a unit and a cable: the first made before the cables were booked in, so
         // its own line lies between its parts' lines; the second after all of them.
         bundles[0] = makeBundle(QStringLiteral("OLDER KIT"));
-        cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 1000000}, {"Model_Name", "CABLE"}});
+        cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", kCables}, {"Model_Name", "CABLE"}});
         bundles[1] = makeBundle(QStringLiteral("STARTER KIT"));
         for (int k = 0; k < 2; ++k) {
             ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[k].bundleNo, lines[k], 1).ok());
@@ -109,6 +124,35 @@ protected:
         return b.valueOr({});
     }
 
+    // The lines counted in quantities as a recount of their order lines makes them: allocated what
+    // the orders still hold, and the cables available what was booked in less that and what was sold.
+    QStringList quantityFaults()
+    {
+        QStringList faults;
+        auto quantity = [&](const char* table, qint64 line) {
+            auto r = t->selectRaw(QStringLiteral("SELECT COALESCE(SUM(Quantity), 0) FROM %1 WHERE Batch_Code = ? "
+                                                 "AND Multi_Item = 'TRUE'").arg(QLatin1String(table)),
+                                  {line});
+            return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : -1;
+        };
+        for (qint64 line : {cables, bundles[0].batchCode, bundles[1].batchCode}) {
+            const qint64 held = quantity("stock_items", line);
+            const qint64 allocated = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), line,
+                                                  QStringLiteral("Allocated")).toLongLong();
+            if (allocated != held)
+                faults << QStringLiteral("line %1: %2 allocated stored, its order lines hold %3")
+                              .arg(line)
+                              .arg(allocated)
+                              .arg(held);
+        }
+        const qint64 available = kCables - quantity("stock_items", cables) - quantity("released_items", cables);
+        const qint64 stored = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), cables,
+                                           QStringLiteral("Quantity_available")).toLongLong();
+        if (stored != available)
+            faults << QStringLiteral("cables: %1 available stored, a recount makes %2").arg(stored).arg(available);
+        return faults;
+    }
+
     QString lineList() const { return QStringLiteral("(%1, %2)").arg(lines[0]).arg(lines[1]); }
     QString bundleLines() const
     {
@@ -120,12 +164,47 @@ std::unique_ptr<Database> connect(const ConnectionTarget& target, Tally& tally)
 {
     DbError err;
     auto db = Database::open(target, &err);
-    if (!db) {
-        QMutexLocker lock(&tally.mutex);
+    QMutexLocker lock(&tally.mutex);
+    if (!db)
         tally.failures << QStringLiteral("connect: ") + err.description;
-    }
+    else
+        tally.sessions << backendOf(*db);
     return db;
 }
+
+// What the server wrote to its log from now on (ORVANTA_TEST_PG_LOG names the file): the server
+// tells a deadlock it broke in the log of the session it stopped, whatever that session's program
+// made of the error. Other tests may share the server, so only the sessions asked about count.
+class ServerLog {
+public:
+    ServerLog() : m_file(qEnvironmentVariable("ORVANTA_TEST_PG_LOG"))
+    {
+        if (!m_file.fileName().isEmpty() && m_file.open(QIODevice::ReadOnly))
+            m_file.seek(m_file.size());
+    }
+    bool isRead() const { return m_file.isOpen(); }
+
+    // The deadlocks the server broke since the log was opened by stopping one of `sessions`; a
+    // line that names no session (another log_line_prefix) counts whoever it was.
+    int deadlocksOf(const QSet<qint64>& sessions)
+    {
+        static const QByteArray detected("ERROR:  deadlock detected");
+        static const QRegularExpression session(QStringLiteral("\\[(\\d+)\\]"));
+        int found = 0;
+        for (const QByteArray& line : m_file.readAll().split('\n')) {
+            const qsizetype at = line.indexOf(detected);
+            if (at < 0)
+                continue;
+            const auto named = session.match(QString::fromUtf8(line.left(at)));
+            if (!named.hasMatch() || sessions.contains(named.captured(1).toLongLong()))
+                ++found;
+        }
+        return found;
+    }
+
+private:
+    QFile m_file;
+};
 
 // One of the ids the statement lists, at random; 0 when it lists none.
 qint64 anyOf(Database& db, const QString& sql, std::mt19937& random)
@@ -272,6 +351,28 @@ void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bun
     }
 }
 
+// The bundle window of an administrator, on the bundles the seller sells: "<<" adds the other
+// units' line to one of them and ">>" takes it out again, each followed by the bundle shown afresh
+// (its quantity stored as it is shown) and the list of bundles.
+void bundleWindow(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[2], const qint64 (&lines)[2],
+                  const QDeadlineTimer& until, Tally& tally)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    for (int round = 0; !until.hasExpired(); ++round) {
+        const int k = (round / 2) % 2;
+        const qint64 other = lines[1 - k];
+        const bool add = round % 2 == 0;
+        const Status changed = add ? goodsin::addComponent(*db, kAdmin, bundles[k].bundleNo, other, 1)
+                                   : goodsin::removeComponent(*db, kAdmin, bundles[k].bundleNo, QString::number(other));
+        if (tally.through(changed, add ? "<<" : ">>"))
+            ++tally.bundleChanges;
+        tally.through(goodsin::loadBundle(*db, bundles[k].bundleNo), "the bundle shown");
+        tally.through(goodsin::bundleList(*db), "the list of bundles");
+    }
+}
+
 // The orders holding bundles taken off (Delete Item of every item, Cancel Order) or despatched,
 // one kind after the other.
 void bundleOrdersWorkstation(const ConnectionTarget& target, const QString& bundleLines, const QDeadlineTimer& until,
@@ -312,7 +413,10 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
     const int runs = fromEnvironment("ORVANTA_LOCK_RUNS", 1);
     const int seconds = fromEnvironment("ORVANTA_LOCK_SECONDS", 3);
     for (int run = 0; run < runs; ++run) {
+        stockUp(run);
+        ASSERT_FALSE(HasFatalFailure());
         Tally tally;
+        ServerLog log;
         const QDeadlineTimer until(qint64(seconds) * 1000);
         std::vector<std::thread> workstations;
         for (unsigned k = 0; k < 2; ++k) {
@@ -321,24 +425,32 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
         }
         workstations.emplace_back(bundleSeller, t.target(), std::cref(bundles), until, std::ref(tally));
         workstations.emplace_back(bundleOrdersWorkstation, t.target(), bundleLines(), until, std::ref(tally));
+        workstations.emplace_back(bundleWindow, t.target(), std::cref(bundles), std::cref(lines), until,
+                                  std::ref(tally));
         for (auto& w : workstations)
             w.join();
 
+        const int deadlocks = log.deadlocksOf(tally.sessions);
         std::printf("   run %d of %d s: %d unit card actions, %d works over several units, %d bundles sold, "
-                    "%d works on orders of bundles, %d told to try again\n",
+                    "%d works on orders of bundles, %d changes of bundles, %d told to try again, %s\n",
                     run + 1, seconds, tally.cardActions.load(), tally.works.load(), tally.bundlesSold.load(),
-                    tally.bundleWorks.load(), tally.busy.load());
+                    tally.bundleWorks.load(), tally.bundleChanges.load(), tally.busy.load(),
+                    log.isRead() ? qPrintable(QStringLiteral("%1 deadlocks in the server's log").arg(deadlocks))
+                                 : "the server's log not read (ORVANTA_TEST_PG_LOG)");
         EXPECT_EQ(tally.busy.load(), 0) << "run " << run + 1;
+        EXPECT_EQ(deadlocks, 0) << "run " << run + 1;
         EXPECT_EQ(tally.failures, QStringList()) << "run " << run + 1;
         EXPECT_GT(tally.works.load(), 0) << "run " << run + 1;
         EXPECT_GT(tally.bundlesSold.load(), 0) << "run " << run + 1;
         EXPECT_GT(tally.bundleWorks.load(), 0) << "run " << run + 1;
+        EXPECT_GT(tally.bundleChanges.load(), 0) << "run " << run + 1;
         // The unit card and a unit's allocation change a line without the bundles made of it (only
         // a bundle's sale and items coming off an order recount them); the bundle window recounts
         // a bundle as it shows it, and the check compares what it then shows.
         for (const goodsin::NewBundle& b : bundles)
             EXPECT_TRUE(goodsin::loadBundle(t.db(), b.bundleNo).ok());
         EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList()) << "run " << run + 1;
+        EXPECT_EQ(quantityFaults(), QStringList()) << "run " << run + 1;
     }
 }
 
@@ -420,6 +532,15 @@ protected:
         return *r == stock::EditOutcome::Done ? okStatus() : DbError::make(0, QStringLiteral("not updated"));
     }
 
+    // The unit list's Remove All.
+    Status removeEveryUnit(Database& db)
+    {
+        auto r = stock::removeAllUnits(db, kAdmin, line);
+        if (!r)
+            return r.error();
+        return *r == stock::EditOutcome::Done ? okStatus() : DbError::make(0, QStringLiteral("not removed"));
+    }
+
     // `mine` on this workstation while another runs `theirs`, which has taken `held` already.
     // Answers why mine failed ("" when it went through) and checks that theirs went through.
     QString besideAnother(const QList<qint64>& held, const std::function<Status(Database&)>& theirs,
@@ -496,16 +617,55 @@ TEST_F(WorkOverALine, RemoveAllBesideAnUpdateOfEveryUnitNeitherIsToldToTryAgain)
 {
     ASSERT_TRUE(t->selectRaw("UPDATE stock_items SET Barcode_No = 'LU-0A' WHERE id = ?", {units[0]}).ok());
     ASSERT_TRUE(sales::deleteOrder(t.db(), kAdmin, order).ok());
-    const auto removeAll = [&]() -> Status {
-        auto r = stock::removeAllUnits(t.db(), kAdmin, line);
-        if (!r)
-            return r.error();
-        return *r == stock::EditOutcome::Done ? okStatus() : DbError::make(0, QStringLiteral("not removed"));
-    };
+    const auto removeAll = [&] { return removeEveryUnit(t.db()); };
     EXPECT_EQ(besideAnother({units[0]}, [&](Database& db) { return updateEveryUnit(db); }, removeAll), QString());
     EXPECT_EQ(unitNames(), QStringList());
     EXPECT_EQ(acceptance::countersOf(t.db(), line), QStringLiteral("0/0/0"));
     EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList());
 }
+
+// A unit booked into the line while the unit list's Update of every unit, or Remove All, takes
+// the line's units: the booking recounts the line, so the work finds the unit once it holds the
+// line, lets everything go and starts again, taking the new unit first. It reaches that unit too.
+enum class LineWork { UpdateEveryUnit, RemoveAll };
+struct BookedCase {
+    const char* name;
+    LineWork work;
+};
+class LineWorkBesideABooking : public WorkOverALine, public ::testing::WithParamInterface<BookedCase> {};
+
+TEST_P(LineWorkBesideABooking, ReachesTheUnitBookedInMeanwhile)
+{
+    const LineWork work = GetParam().work;
+    if (work == LineWork::RemoveAll) {
+        ASSERT_TRUE(sales::deleteOrder(t.db(), kAdmin, order).ok());
+    }
+    Transaction booking(t.db());
+    ASSERT_TRUE(booking.ok());
+    rows.unit(line, {{"Barcode_No", "LU-4"}, {"Sales_Price", "150.00"}, {"Grade", "A"}, {"Condition", "GOOD"},
+                     {"Status", "In Stock"}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+
+    std::optional<Status> done;
+    EXPECT_TRUE(whileHolding(t.target(), booking, [&](Database& db) {
+        done = work == LineWork::UpdateEveryUnit ? updateEveryUnit(db) : removeEveryUnit(db);
+    }));
+
+    ASSERT_TRUE(done.has_value());
+    EXPECT_TRUE(done->ok()) << done->error().description.toStdString();
+    if (work == LineWork::UpdateEveryUnit) {
+        EXPECT_EQ(unitNames(), QStringList(5, QStringLiteral("HP ELITEBOOK")));
+        EXPECT_EQ(acceptance::countersOf(t.db(), line), QStringLiteral("3/2/0"));
+    } else {
+        EXPECT_EQ(unitNames(), QStringList());
+        EXPECT_EQ(acceptance::countersOf(t.db(), line), QStringLiteral("0/0/0"));
+    }
+    EXPECT_EQ(acceptance::integrityFaults(t.db()), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(LockOrder, LineWorkBesideABooking,
+                         ::testing::Values(BookedCase{"UpdateOfEveryUnit", LineWork::UpdateEveryUnit},
+                                           BookedCase{"RemoveAll", LineWork::RemoveAll}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

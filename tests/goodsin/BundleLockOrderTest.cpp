@@ -2,7 +2,8 @@
 // lines off (Cancel Order, Delete Item) or despatches it. Whichever line of the other's the sale
 // comes to wait for, it holds no line the other needs after it: a bundle's own line is taken
 // among the others by batch code, by the sale and by the work that recomputes the bundle, so
-// both go through and the server stops neither.
+// both go through and the server stops neither. A sale made again because the bundle changed
+// meanwhile lets go of all its first try took, so nobody waits for it in the meantime.
 #include "fulfilment/DespatchFixture.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "goodsin/rules/Bundles.h"
@@ -227,6 +228,112 @@ TEST_F(BundleLines, AddingAComponentWaitsForAWorkHoldingItsLine)
     ASSERT_TRUE(added.has_value());
     ASSERT_TRUE(added->ok()) << added->error().description.toStdString();
     EXPECT_EQ(available(newKit.batchCode), 10);
+}
+
+// ---------------------------------------------------------------- a sale made again
+
+// Lines by batch code: monitors, the desk set (a laptop and a cable), cables, laptops. An order
+// holds a laptop and a monitor; the other units are free.
+class SaleMadeAgain : public ::testing::Test {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    Session admin{1, "ADMIN", "AD", true};
+    QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
+    qint64 monitors = 0, cables = 0, laptops = 0, freeLaptop = 0;
+    goodsin::NewBundle desk;
+    qint64 held = 0;  // the order holding a laptop and a monitor
+
+    void SetUp() override
+    {
+        if (!t.isPostgres())
+            GTEST_SKIP() << "SQLite writers take the whole database one after the other: no try is made again there";
+        rows.insert("company_details", {{"Name", "ACME TRADING"}});
+        monitors = rows.stockLine({{"Model_Name", "MONITOR"}});
+        auto made = goodsin::makeBundle(t.db(), admin, "DESK SET", "", *Money::fromInt(99));
+        ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
+        desk = *made;
+        cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 10}, {"Model_Name", "CABLE"}});
+        laptops = rows.stockLine({{"Model_Name", "LAPTOP"}});
+        freeLaptop = rows.unit(laptops, {{"Barcode_No", "LAPTOP-1"}, {"Condition", "GOOD"}});
+        rows.unit(laptops, {{"Barcode_No", "LAPTOP-2"}, {"Condition", "GOOD"}});
+        rows.unit(monitors, {{"Barcode_No", "MONITOR-1"}, {"Condition", "GOOD"}});
+        rows.unit(monitors, {{"Barcode_No", "MONITOR-2"}, {"Condition", "GOOD"}});
+        for (qint64 line : {monitors, laptops})
+            ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
+        for (qint64 line : {laptops, cables})
+            ASSERT_TRUE(goodsin::addComponent(t.db(), admin, desk.bundleNo, line, 1).ok());
+        held = order();
+        for (const char* barcode : {"LAPTOP-2", "MONITOR-2"})
+            ASSERT_TRUE(sales::allocateUnit(t.db(), held, barcode, *Money::fromInt(150)).ok());
+        ASSERT_LT(monitors, desk.batchCode);
+        ASSERT_LT(desk.batchCode, cables);
+        ASSERT_LT(cables, laptops);
+    }
+    qint64 order()
+    {
+        return rows.insert("sales_order", {{"Customer_No", "C1"}, {"Status", "Pending"}, {"Sales_Person", "ADMIN"},
+                                           {"Tax_Code", "T1"}, {"CarrTax_Code", "T1"}, {"Payment_Type", "Cash"}});
+    }
+    qint64 itemsOn(qint64 orderNo)
+    {
+        auto r = t->selectRaw("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {orderNo});
+        return r ? r->rows[0][0].toLongLong() : -1;
+    }
+    qint64 available(qint64 line)
+    {
+        return rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong();
+    }
+};
+
+// The sale reads the desk set, then waits for the laptop it looked up. Meanwhile the bundle window
+// adds the monitors to the desk set, and once the sale holds the desk set's line and the cables',
+// waiting for the laptops', a Delete Item of the held order takes the monitors' line and waits
+// for the desk set's. The sale then finds the desk set changed and is made again: its second try
+// asks for the monitors' line first. Had its first try only been rolled back to a savepoint, the
+// server would keep the Delete Item waiting for the whole sale, and stop one of the two.
+TEST_F(SaleMadeAgain, LetsGoOfWhatItsFirstTryTookAndBothGoThrough)
+{
+    const qint64 sold = order();
+    const QString take = QStringLiteral("SELECT id FROM %1 WHERE %2 = ? FOR UPDATE");
+    Transaction unitHeld(t.db());
+    ASSERT_TRUE(t->selectRaw(take.arg("stock_items", "id"), {freeLaptop}).ok());
+    const qint64 here = backendOf(t.db());
+
+    std::optional<Status> sale, removed;
+    TheOther selling(t.target(), [&](Database& db) {
+        sale = goodsin::addBundleToOrder(db, admin, desk.bundleNo, sold, now);
+    });
+    untilWaitingFor(t.target(), selling.backend(), here);
+
+    auto window = t.openAnother();
+    ASSERT_TRUE(goodsin::addComponent(*window, admin, desk.bundleNo, monitors, 1).ok());
+    Transaction lineHeld(*window);
+    ASSERT_TRUE(window->selectRaw(take.arg("stock_batch", "Batch_Code"), {laptops}).ok());
+    ASSERT_TRUE(unitHeld.commit().ok());
+    untilWaitingFor(t.target(), selling.backend(), backendOf(*window));
+
+    TheOther removing(t.target(), [&](Database& db) {
+        auto items = db.selectRaw("SELECT id FROM stock_items WHERE Sales_Order_No = ?", {held});
+        QList<qint64> ids;
+        if (items)
+            for (const auto& row : items->rows)
+                ids << row[0].toLongLong();
+        removed = items ? sales::removeItems(db, admin, held, ids) : Status(items.error());
+    });
+    untilWaitingFor(t.target(), removing.backend(), selling.backend());
+    ASSERT_TRUE(lineHeld.commit().ok());
+    selling.join();
+    removing.join();
+
+    ASSERT_TRUE(sale.has_value() && removed.has_value());
+    EXPECT_TRUE(removed->ok()) << removed->error().description.toStdString();
+    EXPECT_TRUE(sale->ok()) << sale->error().description.toStdString();
+    EXPECT_EQ(itemsOn(held), 0);
+    EXPECT_EQ(itemsOn(sold), 4);  // a laptop, a monitor, a cable and the desk set
+    EXPECT_EQ(available(laptops), 1);
+    EXPECT_EQ(available(monitors), 1);
+    EXPECT_EQ(available(desk.batchCode), 1);
 }
 
 }  // namespace

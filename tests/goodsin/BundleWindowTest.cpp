@@ -1,11 +1,14 @@
 // The bundle window: what it offers by how it was opened, New, components picked from the
-// category grid, Save and Delete with their checks, the administrators' grid, and Add to Order
-// without a sales order to take it.
+// category grid, Save and Delete with their checks, the administrators' grid, Add to Order
+// without a sales order to take it, and Add to Order after another seller took the last unit.
 #include "core/Money.h"
+#include "goodsin/rules/Bundles.h"
 #include "goodsin/windows/BundleWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "sales/windows/SalesWindows.h"
+#include "stock/rules/StockCounters.h"
 #include "support/AppFixture.h"
+#include "support/SecondWorkstation.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
 
@@ -17,6 +20,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTest>
+#include <atomic>
+#include <semaphore>
+#include <thread>
 
 namespace {
 
@@ -255,6 +261,62 @@ TEST_F(BundleWindowTest, AddToOrderNeedsAnOpenSalesOrder)
     ctx.pick.singleItemMode = false;  // the order window left sales-pick mode meanwhile
     click("CmdAdd2Order");
     EXPECT_EQ(lastMessage(), "There is no open Pending sales order to add stock to.");
+}
+
+// Two sellers want the last laptop at once: the other workstation's sale has taken it when this
+// one's Add to Order comes, waits for it, and is then told that no laptop is left, not to try
+// again. Nothing goes onto this order, and the window stays open for another bundle.
+TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLeft)
+{
+    registerSalesWindows(ctx);
+    rows.setting("Tax_Code", "T1", "20");
+    ASSERT_TRUE(cache.getTaxCodes().ok());
+    const qint64 laptops = rows.stockLine({{"Model_Name", "LATITUDE"}});
+    rows.unit(laptops, {{"Condition", "GOOD"}});
+    ASSERT_TRUE(counters::checkItemQty(t.db(), laptops).ok());
+    rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 4}, {"Model_Name", "KIT"}, {"Sales_Price", "80.00"}});
+    rows.insert("bundle",
+                {{"DataName", "Bundle4"}, {"DataValue", QString::number(laptops)}, {"Misc", "DELL LATITUDE\t1"}});
+    auto order = [&] {
+        return rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "TESTER"}, {"Tax_Code", "T1"},
+                                           {"CarrTax_Code", "T1"}, {"Payment_Type", "CASH"}});
+    };
+    const qint64 mine = order();
+    const qint64 theirs = order();
+    navigator.showSalesOrder(mine);
+    ctx.pick.singleItemMode = true;
+    open(false);
+    w->chooseBundle(4);
+
+    // The other seller's sale holds the laptop until this one waits for it.
+    std::unique_ptr<Database> other = t.openAnother();
+    ASSERT_TRUE(other);
+    std::binary_semaphore holding{0};
+    std::atomic<bool> finished{false};
+    Status theirSale = okStatus();
+    const qint64 here = backendOf(t.db());
+    std::thread seller([&] {
+        Transaction tx(*other);
+        theirSale = goodsin::addBundleToOrder(*other, Session{2, "SELLER", "SE", false}, 4, theirs,
+                                              QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
+        holding.release();
+        untilTheOtherWaits(t.target(), here, finished);
+        if (theirSale)
+            theirSale = tx.commit();
+    });
+    holding.acquire();
+    click("CmdAdd2Order");
+    finished = true;
+    seller.join();
+
+    ASSERT_TRUE(theirSale.ok()) << theirSale.error().description.toStdString();
+    EXPECT_EQ(lastMessage(), QStringLiteral("No Items of Batch %1 available!\r\nNothing of this bundle has been added "
+                                            "to the order.").arg(laptops));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_TRUE(windows.isLoaded(kBundleWindowName));
+    auto onMine = t->selectRaw("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {mine});
+    ASSERT_TRUE(onMine.ok());
+    EXPECT_EQ(onMine->rows[0][0].toLongLong(), 0);
 }
 
 }  // namespace

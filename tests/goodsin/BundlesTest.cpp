@@ -392,6 +392,9 @@ TEST_P(BundleRace, TheSecondWorkstationGetsWhatIsLeft)
     if (left == 1) {
         ASSERT_FALSE(next->ok());
         EXPECT_TRUE(sales::isRefusal(next->error())) << why(*next);
+        EXPECT_EQ(next->error().description,
+                  QStringLiteral("No Items of Batch %1 available!\r\nNothing of this bundle has been added to the order.")
+                      .arg(pc));
         EXPECT_EQ(itemsOn(second), 0);
     } else {
         ASSERT_TRUE(next->ok()) << why(*next);

@@ -298,7 +298,7 @@ TEST_F(UnitHeldElsewhere, AnOrderTakingTheUnitMeanwhileWinsOverTheOutcome)
 
     Transaction mine(t.db());
     ASSERT_TRUE(mine.ok());
-    auto added = stock::allocateToOrder(t.db(), unit, order77, std::nullopt,
+    auto added = stock::allocateToOrder(t.db(), ctx.session, unit, order77, std::nullopt,
                                         [](Database& db, qint64 batch) { return ::counters::checkItemQty(db, batch); });
     ASSERT_TRUE(added.ok() && added->outcome == stock::UnitChange::Done);
 

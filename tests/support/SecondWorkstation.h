@@ -44,6 +44,29 @@ inline void untilTheOtherWaits(const ConnectionTarget& target, qint64 backend, c
     }
 }
 
+// Returns once the session `waiter` waits for a lock the session `holder` holds (at most 30 s),
+// as the server names who blocks whom. On SQLite (a session 0) after a moment, as above.
+inline void untilWaitingFor(const ConnectionTarget& target, qint64 waiter, qint64 holder)
+{
+    std::unique_ptr<Database> monitor;
+    if (waiter != 0 && holder != 0) {
+        DbError err;
+        monitor = Database::open(target, &err);
+    }
+    if (!monitor) {
+        QThread::msleep(300);
+        return;
+    }
+    const QString blocked =
+        QStringLiteral("SELECT COUNT(*) WHERE CAST(? AS INTEGER) = ANY(pg_blocking_pids(CAST(? AS INTEGER)))");
+    for (int waited = 0; waited < 30000; waited += 10) {
+        auto r = monitor->selectRaw(blocked, {holder, waiter});
+        if (r && !r->isEmpty() && r->rows[0][0].toLongLong() > 0)
+            return;
+        QThread::msleep(10);
+    }
+}
+
 // A second workstation at the same moment: `work` runs on a thread with a connection of its own
 // to `target`. The constructor returns once that connection is open (or could not be opened, and
 // then `work` does not run and whatever result the caller set aside for it says "not run").
@@ -72,6 +95,8 @@ public:
     // Returns once the other waits for a lock this workstation holds, or has finished.
     void untilItWaits() const { untilTheOtherWaits(m_target, m_backend, m_finished); }
     bool finished() const { return m_finished; }
+    // The server's number for its session (0 on SQLite).
+    qint64 backend() const { return m_backend; }
     void join()
     {
         if (m_thread.joinable())

@@ -220,6 +220,29 @@ auto inTransaction(Database& db, Work&& work) -> std::invoke_result_t<Work&>
     return r;
 }
 
+// How many times inTransactionWithRetries runs a work before it gives up.
+constexpr int kWorkTries = 50;
+
+// Runs `work` as inTransaction does and, whenever it answers an error of kind Again, rolls the
+// whole transaction back and runs the work again from its start, in a transaction of its own. A
+// savepoint would not do: PostgreSQL keeps a session that already waits for a row the work took
+// waiting for the whole transaction, and the work's next try could then wait for that session.
+// Inside an open transaction nothing can be made again here, and the Again goes to the caller:
+// the outermost work must be run this way. After kWorkTries tries the answer is Busy.
+template <class Work>
+auto inTransactionWithRetries(Database& db, Work&& work) -> std::invoke_result_t<Work&>
+{
+    using R = std::invoke_result_t<Work&>;
+    if (db.transactionDepth() > 0)
+        return inTransaction(db, work);
+    for (int attempt = 0; attempt < kWorkTries; ++attempt) {
+        R r = inTransaction(db, work);
+        if (r.ok() || r.error().kind != DbError::Kind::Again)
+            return r;
+    }
+    return R(DbError::make(0, DbError::busyText(), DbError::Kind::Busy));
+}
+
 // Many rows into one table of the stored layout, as fast as the engine takes them (the seed
 // generator, bulk imports): on SQLite one kept INSERT run per row, on PostgreSQL many rows to a
 // statement. The table and columns must be of the layout. Run it inside a transaction; rows

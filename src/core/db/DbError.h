@@ -8,7 +8,9 @@
 struct DbError {
     // Upgrading: another program is upgrading the database at this moment; the same call once
     // it has ended will do.
-    enum class Kind { None, Connection, Busy, UniqueViolation, Refused, Upgrading, Other };
+    // Again: what the work read before it took its locks changed before it held them; the work is
+    // rolled back whole and made again from its start (inTransactionWithRetries).
+    enum class Kind { None, Connection, Busy, UniqueViolation, Refused, Upgrading, Again, Other };
 
     Kind kind = Kind::None;
     qint64 number = 0;
@@ -24,6 +26,10 @@ struct DbError {
     {
         return QStringLiteral("Another user is changing stock at this moment; please try again.");
     }
+
+    // A work that must be made again from its start. Its description is a Busy failure's, for the
+    // user of a work run inside a transaction that cannot make it again.
+    static DbError again() { return make(0, busyText(), Kind::Again); }
 
     // The description of every Upgrading failure.
     static QString upgradingText()

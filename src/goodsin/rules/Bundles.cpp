@@ -167,9 +167,9 @@ Result<QList<Part>> partsOf(Database& db, const RowSet& components)
 }
 
 // One unit of each single-unit component, whatever its units per bundle, onto the order: the units
-// looked up, then taken in id order. False when another workstation took or changed one of them
-// first; the sale then looks again.
-Result<bool> takeUnits(Database& db, const QList<Part>& parts, qint64 orderNo)
+// looked up, then taken in id order. An error of kind Again when another workstation took or
+// changed one of them first: the sale then looks again, afresh.
+Status takeUnits(Database& db, const QList<Part>& parts, qint64 orderNo)
 {
     QList<qint64> lines, ids;
     for (const Part& p : parts) {
@@ -193,9 +193,9 @@ Result<bool> takeUnits(Database& db, const QList<Part>& parts, qint64 orderNo)
         if (!w)
             return w.error();
         if (*w != 1)
-            return false;
+            return DbError::again();
     }
-    return true;
+    return okStatus();
 }
 
 // The units per bundle of a multi-item component onto the order as one line.
@@ -407,16 +407,12 @@ Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const
 
 namespace {
 
-// A sale made again from the start holds the order only: another workstation took a unit it
-// looked up, or changed the bundle, just before it; a few tries always find it settled.
-constexpr int kSaleAttempts = 50;
-
-enum class Sale { Made, Again };
-
 // One try at selling the bundle to the order, whose lock the caller holds: the free units of its
 // components first, then every line it writes (its components', its own, and those of the other
 // bundles made of the components) by batch code, and only then the bundle as its lock finds it.
-Result<Sale> trySale(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
+// An error of kind Again when another workstation took a unit it looked up, or changed the
+// bundle, just before it: the sale is then made again from its start.
+Status trySale(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
 {
     auto headCode = db.scalar(BundleHead, {bundleNo});
     if (!headCode)
@@ -433,11 +429,8 @@ Result<Sale> trySale(Database& db, const Session& user, qint64 bundleNo, qint64 
     if (!parts)
         return parts.error();
 
-    auto units = takeUnits(db, *parts, orderNo);
-    if (!units)
-        return units.error();
-    if (!*units)
-        return Sale::Again;
+    if (auto s = takeUnits(db, *parts, orderNo); !s)
+        return s;
     QList<qint64> lines{head};
     for (const Part& p : *parts)
         lines << p.batchCode;
@@ -453,7 +446,7 @@ Result<Sale> trySale(Database& db, const Session& user, qint64 bundleNo, qint64 
         return settled.error();
     if (locked->isEmpty() || text::num(locked->value(0, QStringLiteral("Batch_Code"))) != head ||
         settled->rows != components->rows)
-        return Sale::Again;
+        return DbError::again();
 
     QList<qint64> taken, counted;
     for (const Part& p : *parts) {
@@ -479,32 +472,23 @@ Result<Sale> trySale(Database& db, const Session& user, qint64 bundleNo, qint64 
         db.notices().stockLineChanged(code);
     }
     db.notices().stockLineChanged(head);
-    return Sale::Made;
+    return okStatus();
 }
 
 }  // namespace
 
 Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
 {
-    return inTransaction(db, [&]() -> Status {
-        // The order's row first, as every change of the order takes it; a user who may not change
-        // the order puts nothing on it.
+    // Made again from its start when a unit it looked up was taken, or the bundle changed, before
+    // it held them. The order's row first, as every change of the order takes it; a user who may
+    // not change the order puts nothing on it.
+    return inTransactionWithRetries(db, [&]() -> Status {
         if (auto s = sales::lockForChange(db, user, orderNo); !s)
             return s;
-        for (int attempt = 0; attempt < kSaleAttempts; ++attempt) {
-            Transaction sale(db);  // a savepoint: a try made again lets go of what it held
-            if (!sale.ok())
-                return sale.error();
-            auto made = trySale(db, user, bundleNo, orderNo, now);
-            if (!made)
-                return made.error();
-            if (*made == Sale::Made) {
-                db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
-                return sale.commit();
-            }
-            sale.rollback();
-        }
-        return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);
+        if (auto s = trySale(db, user, bundleNo, orderNo, now); !s)
+            return s;
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+        return okStatus();
     });
 }
 

@@ -85,7 +85,10 @@ Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const
 // not FAULTY, at price 0; a multi-item line ('TRUE' exactly) gives an order line of its units per
 // bundle at price 0; then the bundle itself one order line at its price. A component that cannot
 // be supplied refuses the whole addition with a message naming it. The counters of every line
-// taken from, and the quantities of the bundles holding them, follow.
+// taken from, and the quantities of the bundles holding them, follow. A sale that finds a unit it
+// looked up taken, or the bundle changed, before it held them is made again from its start in a
+// new transaction; inside a transaction the caller opened, it answers an error of kind Again for
+// the caller's outermost work to be made again.
 Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now);
 
 }  // namespace goodsin

@@ -98,7 +98,8 @@ Status refuseInvoiced(Database& db, qint64 orderNo, qint64 itemId)
 
 Status removeItems(Database& db, const Session& user, qint64 orderNo, const QList<qint64>& itemIds)
 {
-    return inTransaction(db, [&]() -> Status {
+    // Made again from the start when a bundle took one of the items' lines as a part meanwhile.
+    return inTransactionWithRetries(db, [&]() -> Status {
         if (auto s = lockForChange(db, user, orderNo); !s)
             return s;
         auto items = db.select(sq::OrderItems, {orderNo});
@@ -116,7 +117,8 @@ Status removeItems(Database& db, const Session& user, qint64 orderNo, const QLis
 
 Status deleteOrder(Database& db, const Session& user, qint64 orderNo)
 {
-    return inTransaction(db, [&]() -> Status {
+    // Made again from the start when a bundle took one of the items' lines as a part meanwhile.
+    return inTransactionWithRetries(db, [&]() -> Status {
         if (auto s = lockForChange(db, user, orderNo); !s)
             return s;
         auto paperwork = db.scalar(sq::OrderPaperwork, {orderNo, orderNo, orderNo});

@@ -20,10 +20,6 @@ const NamedQuery UnitsOfLineHeld{"StockItemsBatchCmd", "units of a line held",
 const NamedQuery UnitsOfLine{"StockItemsBatchCmd", "units of a line",
                              "SELECT id FROM stock_items WHERE Batch_Code = ? ORDER BY id"};
 
-// A bundle taking one of the lines as a part between the look-up and the lock is rare (it waits
-// for the line's lock once the work holds it); a try that meets it is let go and made again.
-constexpr int kAttempts = 20;
-
 void sortUnique(QList<qint64>& ids)
 {
     std::sort(ids.begin(), ids.end());
@@ -94,52 +90,40 @@ Result<QList<qint64>> holdLines(Database& db, QList<qint64> batchCodes, Bundles 
         return batchCodes;
     }
     // Which bundles a line is part of is known only after the look-up, and taking a line as a
-    // part waits for the line's lock: once the lines are held, a second look-up is final.
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        auto before = bundleLinesOf(db, batchCodes);
-        if (!before)
-            return before.error();
-        QList<qint64> all = batchCodes + *before;
-        sortUnique(all);
-        Transaction attemptTx(db);  // a savepoint: a try that must be made again lets its locks go
-        if (!attemptTx.ok())
-            return attemptTx.error();
-        if (auto s = lockEach(db, all); !s)
-            return s.error();
-        auto after = bundleLinesOf(db, batchCodes);
-        if (!after)
-            return after.error();
-        if (std::includes(all.cbegin(), all.cend(), after->cbegin(), after->cend())) {
-            if (auto c = attemptTx.commit(); !c)
-                return c.error();
-            return all;
-        }
-        attemptTx.rollback();
-    }
-    return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);
+    // part waits for the line's lock: once the lines are held, a second look-up is final. A bundle
+    // that took one of them before has its own line unheld, and taking that line now would break
+    // the order.
+    auto before = bundleLinesOf(db, batchCodes);
+    if (!before)
+        return before.error();
+    QList<qint64> all = batchCodes + *before;
+    sortUnique(all);
+    if (auto s = lockEach(db, all); !s)
+        return s.error();
+    auto after = bundleLinesOf(db, batchCodes);
+    if (!after)
+        return after.error();
+    if (!std::includes(all.cbegin(), all.cend(), after->cbegin(), after->cend()))
+        return DbError::again();
+    return all;
 }
 
 Status holdUnitsOfLine(Database& db, qint64 batchCode)
 {
     // A unit is booked in (or restocked) with its line's recount in the same work, which waits
-    // for the line's lock: once the line is held, a second look-up of its units is final.
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        Transaction attemptTx(db);  // a savepoint: a try that must be made again lets its locks go
-        if (!attemptTx.ok())
-            return attemptTx.error();
-        auto held = unitsOfLine(db, UnitsOfLineHeld, batchCode);
-        if (!held)
-            return held.error();
-        if (auto s = lockEach(db, {batchCode}); !s)
-            return s.error();
-        auto now = unitsOfLine(db, UnitsOfLine, batchCode);
-        if (!now)
-            return now.error();
-        if (std::includes(held->cbegin(), held->cend(), now->cbegin(), now->cend()))
-            return attemptTx.commit();
-        attemptTx.rollback();
-    }
-    return DbError::make(0, DbError::busyText(), DbError::Kind::Busy);
+    // for the line's lock: once the line is held, a second look-up of its units is final. A unit
+    // that came in between is not held, and taking it now, after the line, would break the order.
+    auto held = unitsOfLine(db, UnitsOfLineHeld, batchCode);
+    if (!held)
+        return held.error();
+    if (auto s = lockEach(db, {batchCode}); !s)
+        return s.error();
+    auto now = unitsOfLine(db, UnitsOfLine, batchCode);
+    if (!now)
+        return now.error();
+    if (!std::includes(held->cbegin(), held->cend(), now->cbegin(), now->cend()))
+        return DbError::again();
+    return okStatus();
 }
 
 }  // namespace movements

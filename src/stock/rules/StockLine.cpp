@@ -191,72 +191,72 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
         {"Cost_Price", Kind::Amount}, {"Sales_Price", Kind::Amount}};
     if (!user.adminUser)
         return EditOutcome::NotAdmin;
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    // Every unit is written too: they are taken before the line, as any work over several units
-    // takes them, so a unit card's Update or a Delete Item holding one of them finishes first.
-    if (allUnits)
-        if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
-            return s.error();
-    auto held = holdLine(db, batchCode);
-    if (!held)
-        return held.error();
-    if (!*held)
-        return EditOutcome::LineMissing;
-    if (!holdsAsLoaded(loaded, **held, kSaved))
-        return EditOutcome::Changed;
-    auto n = db.exec(q::StockLineUpdate,
-                     {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification, text::flag(e.reorder),
-                      e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toSql(),
-                      e.salesPrice.toSql(), batchCode});
-    if (!n)
-        return n.error();
-    if (*n == 0)
-        return EditOutcome::LineMissing;
-    if (allUnits) {
-        auto u = db.exec(q::LineUnitsUpdate, {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification,
-                                              e.partNumber.trimmed(), e.costPrice.toSql(), e.salesPrice.toSql(),
-                                              batchCode});
-        if (!u)
-            return u.error();
-    }
-    auto saved = holdLine(db, batchCode);
-    if (!saved)
-        return saved.error();
-    db.notices().stockLineChanged(batchCode);
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    if (*saved)
-        loaded = std::move(**saved);
-    return EditOutcome::Done;
+    // Made again from its start when a unit was booked into the line while its units were taken.
+    std::optional<LineRecord> saved;
+    auto outcome = inTransactionWithRetries(db, [&]() -> Result<EditOutcome> {
+        saved.reset();
+        // Every unit is written too: they are taken before the line, as any work over several units
+        // takes them, so a unit card's Update or a Delete Item holding one of them finishes first.
+        if (allUnits)
+            if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
+                return s.error();
+        auto held = holdLine(db, batchCode);
+        if (!held)
+            return held.error();
+        if (!*held)
+            return EditOutcome::LineMissing;
+        if (!holdsAsLoaded(loaded, **held, kSaved))
+            return EditOutcome::Changed;
+        auto n = db.exec(q::StockLineUpdate,
+                         {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification, text::flag(e.reorder),
+                          e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toSql(),
+                          e.salesPrice.toSql(), batchCode});
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return EditOutcome::LineMissing;
+        if (allUnits) {
+            auto u = db.exec(q::LineUnitsUpdate, {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification,
+                                                  e.partNumber.trimmed(), e.costPrice.toSql(), e.salesPrice.toSql(),
+                                                  batchCode});
+            if (!u)
+                return u.error();
+        }
+        auto after = holdLine(db, batchCode);
+        if (!after)
+            return after.error();
+        saved = std::move(*after);
+        db.notices().stockLineChanged(batchCode);
+        return EditOutcome::Done;
+    });
+    if (outcome && *outcome == EditOutcome::Done && saved)
+        loaded = std::move(*saved);
+    return outcome;
 }
 
 Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode, const RecountFn& recount)
 {
     if (!user.adminUser)
         return EditOutcome::NotAdmin;
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
-    // The units in id order, then the line (the recount), as the unit list's Update takes them:
-    // a delete takes rows where the server keeps them, in no order another work could share.
-    if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
-        return s.error();
-    auto onOrders = db.scalar(q::LineUnitsOnOrders, {batchCode});
-    if (!onOrders)
-        return onOrders.error();
-    if (text::num(*onOrders) > 0)
-        return EditOutcome::UnitsOnOrders;
-    auto del = db.exec(q::LineUnitsRemove, {batchCode});
-    if (!del)
-        return del.error();
-    if (auto s = recount(db, batchCode); !s)
-        return s.error();
-    db.notices().stockLineChanged(batchCode);
-    if (auto s = tx.commit(); !s)
-        return s.error();
-    return EditOutcome::Done;
+    // Made again from its start when a unit was booked into the line while its units were taken.
+    return inTransactionWithRetries(db, [&]() -> Result<EditOutcome> {
+        // The units in id order, then the line (the recount), as the unit list's Update takes them:
+        // a delete takes rows where the server keeps them, in no order another work could share.
+        if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
+            return s.error();
+        auto onOrders = db.scalar(q::LineUnitsOnOrders, {batchCode});
+        if (!onOrders)
+            return onOrders.error();
+        if (text::num(*onOrders) > 0)
+            return EditOutcome::UnitsOnOrders;
+        auto del = db.exec(q::LineUnitsRemove, {batchCode});
+        if (!del)
+            return del.error();
+        if (auto s = recount(db, batchCode); !s)
+            return s.error();
+        db.notices().stockLineChanged(batchCode);
+        return EditOutcome::Done;
+    });
 }
 
 Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 batchCode)
