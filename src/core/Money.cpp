@@ -375,6 +375,13 @@ QString refusal()
         .arg(storedAmounts(w.count), Money::rangeText(), listed(w.amounts, w.count));
 }
 
+void madeAgain()
+{
+    WorkReads& w = workReads();
+    if (w.openWorks > 0)
+        w = WorkReads{w.openWorks, 0, {}, false};
+}
+
 void workEnds()
 {
     WorkReads& w = workReads();

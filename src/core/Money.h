@@ -125,6 +125,9 @@ void workBegins();
 // a refusal that names the amounts and says that nothing was written; empty when nothing was.
 // Those amounts are then the refusal's to tell, and are not told on screen as well.
 QString refusal();
+// The work open on this thread is to be rolled back and made again from its start: what it read
+// so far is no event of its own (the next try reads again what it needs), and is not told.
+void madeAgain();
 // A work ends on this thread (committed or rolled back).
 void workEnds();
 }  // namespace beyondrange

@@ -142,6 +142,36 @@ INSTANTIATE_TEST_SUITE_P(
                  });
              },
              0, true},
+        // A try made again starts with nothing read: the first try's read is not told for it, and
+        // a second try that reads nothing goes through.
+        Road{"InATryMadeAgain",
+             [](Database& db) {
+                 int tries = 0;
+                 Status s = inTransactionWithRetries(db, [&]() -> Status {
+                     if (++tries == 1) {
+                         readBalance(db);
+                         return DbError::again();
+                     }
+                     return wrote(db);
+                 });
+                 EXPECT_EQ(tries, 2);
+                 return s;
+             },
+             -1, false},
+        // The refusal is no busy answer: a work that reads the amount on every try is refused
+        // once, not made again.
+        Road{"InEveryTryMadeAgain",
+             [](Database& db) {
+                 int tries = 0;
+                 Status s = inTransactionWithRetries(db, [&]() -> Status {
+                     readBalance(db);
+                     wrote(db);
+                     return ++tries == 1 ? Status(DbError::again()) : okStatus();
+                 });
+                 EXPECT_EQ(tries, 2);
+                 return s;
+             },
+             6, false},
         // What a window read before its work began is no part of the work.
         Road{"BeforeTheWork",
              [](Database& db) {

@@ -427,6 +427,12 @@ Status Transaction::commit()
     return okStatus();
 }
 
+void Transaction::toBeMadeAgain()
+{
+    if (m_open && m_level == 0)
+        beyondrange::madeAgain();
+}
+
 void Transaction::rollback()
 {
     if (!m_open)

@@ -192,6 +192,10 @@ public:
     const DbError& error() const { return m_error; }
     Status commit();
     void rollback();
+    // The outermost work is to be rolled back and made again from its start (its error is of kind
+    // Again): the amounts it read beyond the range are read again by the next try, and are not
+    // told for this one.
+    void toBeMadeAgain();
 
 private:
     Database& m_db;
@@ -213,8 +217,11 @@ auto inTransaction(Database& db, Work&& work) -> std::invoke_result_t<Work&>
     if (!tx.ok())
         return R(tx.error());
     R r = work();
-    if (!r.ok())
+    if (!r.ok()) {
+        if (r.error().kind == DbError::Kind::Again)
+            tx.toBeMadeAgain();
         return r;
+    }
     if (auto c = tx.commit(); !c)
         return R(c.error());
     return r;
