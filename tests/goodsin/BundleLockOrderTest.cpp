@@ -265,7 +265,7 @@ protected:
             ASSERT_TRUE(goodsin::addComponent(t.db(), admin, desk.bundleNo, line, 1).ok());
         held = order();
         for (const char* barcode : {"LAPTOP-2", "MONITOR-2"})
-            ASSERT_TRUE(sales::allocateUnit(t.db(), held, barcode, *Money::fromInt(150)).ok());
+            ASSERT_TRUE(sales::allocateUnit(t.db(), admin, held, barcode, *Money::fromInt(150)).ok());
         ASSERT_LT(monitors, desk.batchCode);
         ASSERT_LT(desk.batchCode, cables);
         ASSERT_LT(cables, laptops);
