@@ -275,11 +275,11 @@ TEST_F(DespatchWindows, APriceBeyondTheRangeIsToldOnceAndNothingIsBilled)
     EXPECT_TRUE(told[0].contains("Overflow: an amount stored in the database is beyond the range of amounts "
                                  "(\u00B199,999,999,999.9999): 124995000123.7451. Nothing was written."))
         << told[0].toStdString();
-    EXPECT_FALSE(ui.saw("This Order has been successfully fulfilled."));
-    EXPECT_EQ(child<QLineEdit>(items, "txtStatus")->text(), "Pending");
     EXPECT_EQ(f.rows().count("invoice"), 0);
     EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
     EXPECT_EQ(unitStatus("U1"), "Picked");
+    ASSERT_FALSE(ui.saw("This Order has been successfully fulfilled."));
+    EXPECT_EQ(child<QLineEdit>(items, "txtStatus")->text(), "Pending");
 }
 
 TEST_F(DespatchWindows, AnAdministratorsOverrideSendsUnpickedUnits)
