@@ -219,6 +219,23 @@ MaybeMoney Money::parse(const QString& text, const QLocale& locale)
 
 namespace {
 
+// How many amounts a message names; the rest it counts.
+constexpr int kNamedAmounts = 5;
+
+// "an amount stored in the database is" / "3 amounts stored in the database are".
+QString storedAmounts(int count)
+{
+    return count == 1 ? QStringLiteral("an amount stored in the database is")
+                      : QStringLiteral("%1 amounts stored in the database are").arg(count);
+}
+
+// The first amounts read, and how many more there were.
+QString listed(const QStringList& amounts, int count)
+{
+    return amounts.join(QStringLiteral(", ")) +
+           (count > amounts.size() ? QStringLiteral(" and %1 more").arg(count - amounts.size()) : QString());
+}
+
 // Stored amounts beyond the range, read since the last report. They are reported together once
 // the event loop turns, so a list of a thousand such prices is one error box, not a thousand.
 struct BeyondRange {
@@ -245,28 +262,23 @@ void reportBeyondRange()
     }
     if (count == 0)
         return;
-    const QString listed = amounts.join(QStringLiteral(", ")) +
-                           (count > amounts.size() ? QStringLiteral(" and %1 more").arg(count - amounts.size()) : QString());
     errors::report(QStringLiteral("OrvantaBas"), QStringLiteral("ReadAmount"),
-                   DbError::make(6, QStringLiteral("Overflow: %1 stored in the database %2 beyond the range of amounts "
-                                                   "(%3) and taken as 0.00: %4")
-                                        .arg(count == 1 ? QStringLiteral("an amount") : QStringLiteral("%1 amounts").arg(count),
-                                             count == 1 ? QStringLiteral("is") : QStringLiteral("are"),
-                                             Money::rangeText(), listed)));
+                   DbError::make(6, QStringLiteral("Overflow: %1 beyond the range of amounts (%2) and taken as 0.00: %3")
+                                        .arg(storedAmounts(count), Money::rangeText(), listed(amounts, count))));
 }
 
-// A stored number that no amount can hold: read as 0 by the caller, and reported as an error
-// that names it.
-Money readBeyondRange(const QString& stored)
+// Queues amounts for the next report; the first of a turn asks for the report.
+void toReport(const QStringList& amounts, int count)
 {
     BeyondRange& b = beyondRange();
     bool first = false;
     {
         QMutexLocker held(&b.lock);
         first = b.count == 0;
-        ++b.count;
-        if (b.amounts.size() < 5)
-            b.amounts << stored;
+        b.count += count;
+        for (const QString& a : amounts)
+            if (b.amounts.size() < kNamedAmounts)
+                b.amounts << a;
     }
     if (first) {
         if (QCoreApplication* app = QCoreApplication::instance())
@@ -274,6 +286,35 @@ Money readBeyondRange(const QString& stored)
         else
             reportBeyondRange();
     }
+}
+
+// What the works open on this thread read beyond the range. Per thread, because a connection
+// belongs to the thread that runs its work: another workstation's reads are its own.
+struct WorkReads {
+    int openWorks = 0;
+    int count = 0;
+    QStringList amounts;  // the first kNamedAmounts
+    bool refused = false;  // a commit refused with them
+};
+
+WorkReads& workReads()
+{
+    thread_local WorkReads w;
+    return w;
+}
+
+// A stored number that no amount can hold: read as 0 by the caller, and an error that names it,
+// for the open work to refuse with or, outside any work, for the report.
+Money readBeyondRange(const QString& stored)
+{
+    WorkReads& w = workReads();
+    if (w.openWorks == 0) {
+        toReport({stored}, 1);
+        return {};
+    }
+    ++w.count;
+    if (w.amounts.size() < kNamedAmounts)
+        w.amounts << stored;
     return {};
 }
 
@@ -313,6 +354,46 @@ Money Money::fromVariant(const QVariant& value)
     }
     }
 }
+
+namespace beyondrange {
+
+void workBegins()
+{
+    WorkReads& w = workReads();
+    // A number read before the work began (a window's list) is no part of it.
+    if (w.openWorks++ == 0)
+        w = WorkReads{1, 0, {}, false};
+}
+
+QString refusal()
+{
+    WorkReads& w = workReads();
+    if (w.count == 0)
+        return {};
+    w.refused = true;
+    return QStringLiteral("Overflow: %1 beyond the range of amounts (%2): %3. Nothing was written.")
+        .arg(storedAmounts(w.count), Money::rangeText(), listed(w.amounts, w.count));
+}
+
+void madeAgain()
+{
+    WorkReads& w = workReads();
+    if (w.openWorks > 0)
+        w = WorkReads{w.openWorks, 0, {}, false};
+}
+
+void workEnds()
+{
+    WorkReads& w = workReads();
+    if (w.openWorks == 0 || --w.openWorks > 0)
+        return;
+    // A work that ended for another reason is told what it read as any read is.
+    if (w.count > 0 && !w.refused)
+        toReport(w.amounts, w.count);
+    w = WorkReads{};
+}
+
+}  // namespace beyondrange
 
 QString Money::toString2() const
 {

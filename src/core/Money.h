@@ -43,7 +43,8 @@ public:
     static MaybeMoney parse(const QString& text, const QLocale& locale = QLocale());
     // A value read from the database: integer, double or decimal text (as the engines give it,
     // never grouped or in the user's locale). Null and junk give 0. A number beyond the range
-    // gives 0 too, and is an error: it is handed to errors::report, naming the number (those
+    // gives 0 too, and is an error: read by a work that writes, it refuses the work's commit (see
+    // beyondrange below); read otherwise, it is handed to errors::report, naming the number (those
     // read in one turn of the event loop together, in one report once it turns).
     static Money fromVariant(const QVariant& value);
 
@@ -108,6 +109,28 @@ MaybeMoney moneyAtRate(Money amount, Money percent);
 // "#,###,##0.00" of a cell text (a value as the database gave it); text that is not a number
 // comes back unchanged.
 QString formatGridMoney(const QString& cellText);
+
+// ---- amounts read beyond the range by a work that writes
+// fromVariant cannot fail, so a work must never commit what it built on the 0 it was given for a
+// stored number beyond the range: a bill or a total worked out from it would be wrong, and a price
+// written back would be lost. The database's outermost transaction tells these calls when its work
+// begins and ends on the thread that runs it. What that thread reads beyond the range while a work
+// is open is kept for the work, not told on screen; the commit asks for it and refuses. What a work
+// that ended otherwise (rolled back for another reason) read is told on screen once the thread's
+// last open work ends, as a read outside any work is.
+namespace beyondrange {
+// A work begins on this thread; the thread's first open work starts with nothing read.
+void workBegins();
+// What this thread read beyond the range since its first open work began, as the description of
+// a refusal that names the amounts and says that nothing was written; empty when nothing was.
+// Those amounts are then the refusal's to tell, and are not told on screen as well.
+QString refusal();
+// The work open on this thread is to be rolled back and made again from its start: what it read
+// so far is no event of its own (the next try reads again what it needs), and is not told.
+void madeAgain();
+// A work ends on this thread (committed or rolled back).
+void workEnds();
+}  // namespace beyondrange
 
 // ---- numbers in boxes
 // Every box that shows an amount, a rate or a percentage is filled by numbox::text and read back by

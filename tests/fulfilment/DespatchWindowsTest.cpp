@@ -250,6 +250,32 @@ TEST_F(DespatchWindows, AFailedCompletionIsShownAndNeverReportedAsSuccess)
     EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
 }
 
+// A unit whose stored price no amount can hold came to the completion as 0: the despatcher is
+// told, once, which price it was and that nothing was written, and never that the order was
+// fulfilled.
+TEST_F(DespatchWindows, APriceBeyondTheRangeIsToldOnceAndNothingIsBilled)
+{
+    f.unitOn(line, order, despatchNo, "U1", true, {{"Sales_Price", "124995000123.7451"}});
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    QCoreApplication::processEvents();
+    ui.clear();
+
+    click(items, "cbtComplete");
+    QCoreApplication::processEvents();
+    const QStringList told = ui.messages().filter(QStringLiteral("124995000123.7451"));
+    ASSERT_EQ(told.size(), 1) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(told[0].startsWith("Error in DespatchItemsFrm.cbtComplete")) << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains("Overflow: an amount stored in the database is beyond the range of amounts "
+                                 "(\u00B199,999,999,999.9999): 124995000123.7451. Nothing was written."))
+        << told[0].toStdString();
+    EXPECT_EQ(f.rows().count("invoice"), 0);
+    EXPECT_EQ(f.balance("C001").toString2(), "1000.00");
+    EXPECT_EQ(unitStatus("U1"), "Picked");
+    ASSERT_FALSE(ui.saw("This Order has been successfully fulfilled."));
+    EXPECT_EQ(child<QLineEdit>(items, "txtStatus")->text(), "Pending");
+}
+
 TEST_F(DespatchWindows, AnAdministratorsOverrideSendsUnpickedUnits)
 {
     ctx.session = DespatchFixture::user("BOSS", true);

@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 
+#include "core/Money.h"
 #include "core/db/Backend.h"
 #include "core/db/Schema.h"
 
@@ -372,6 +373,8 @@ Transaction::Transaction(Database& db) : m_db(db)
         return;
     }
     m_open = true;
+    if (m_level == 0)
+        beyondrange::workBegins();
     ++db.m_depth;
     db.m_notices.opened();
     if (db.m_failed.size() < db.m_depth)
@@ -395,6 +398,14 @@ Status Transaction::commit()
         rollback();
         return DbError::make(0, QStringLiteral("The work was not saved: one of its statements failed."));
     }
+    if (m_level == 0) {
+        // An amount the work read beyond the range came to it as 0: whatever it wrote from that
+        // (a bill, a total, the price itself) must not stay.
+        if (const QString read = beyondrange::refusal(); !read.isEmpty()) {
+            rollback();
+            return DbError::make(6, read);
+        }
+    }
     dbimpl::Backend& b = *m_db.m_backend;
     const QString opening = m_level == 0 ? m_db.dialect().beginWrite() : savepoint(m_level);
     if (!b.dropHeld(opening)) {
@@ -410,8 +421,16 @@ Status Transaction::commit()
     --m_db.m_depth;
     if (m_db.m_depth == 0)
         b.outsideTransaction();
+    if (m_level == 0)
+        beyondrange::workEnds();
     m_db.m_notices.committed();
     return okStatus();
+}
+
+void Transaction::toBeMadeAgain()
+{
+    if (m_open && m_level == 0)
+        beyondrange::madeAgain();
 }
 
 void Transaction::rollback()
@@ -436,6 +455,8 @@ void Transaction::rollback()
     --m_db.m_depth;
     if (m_db.m_depth == 0)
         b.outsideTransaction();
+    if (m_level == 0)
+        beyondrange::workEnds();
     m_db.m_notices.rolledBack();
 }
 

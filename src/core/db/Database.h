@@ -178,7 +178,9 @@ private:
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a
-// transaction is already open on the connection. Rolled back unless committed.
+// transaction is already open on the connection. Rolled back unless committed. The outermost
+// commit is refused (rolled back, error 6 naming the amounts) when the work read a stored amount
+// beyond the range, which it was given as 0 (see beyondrange in core/Money.h).
 class Transaction {
 public:
     explicit Transaction(Database& db);
@@ -190,6 +192,10 @@ public:
     const DbError& error() const { return m_error; }
     Status commit();
     void rollback();
+    // The outermost work is to be rolled back and made again from its start (its error is of kind
+    // Again): the amounts it read beyond the range are read again by the next try, and are not
+    // told for this one.
+    void toBeMadeAgain();
 
 private:
     Database& m_db;
@@ -211,8 +217,11 @@ auto inTransaction(Database& db, Work&& work) -> std::invoke_result_t<Work&>
     if (!tx.ok())
         return R(tx.error());
     R r = work();
-    if (!r.ok())
+    if (!r.ok()) {
+        if (r.error().kind == DbError::Kind::Again)
+            tx.toBeMadeAgain();
         return r;
+    }
     if (auto c = tx.commit(); !c)
         return R(c.error());
     return r;
