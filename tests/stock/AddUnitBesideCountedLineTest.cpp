@@ -7,6 +7,7 @@
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -55,13 +56,6 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    template <class T = QWidget>
-    static T* child(QWidget* w, const char* name)
-    {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
-    }
     static void click(QWidget* w, const char* name) { QTest::mouseClick(child<QPushButton>(w, name), Qt::LeftButton); }
 
     // The order line's card, then Add Same Model: the add-unit window with the card's line.
