@@ -70,14 +70,4 @@ QStringList integrityFaults(Database& db)
     return faults;
 }
 
-QString countersOf(Database& db, qint64 line)
-{
-    auto r = db.selectRaw(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
-                                         "WHERE Batch_Code = ?"),
-                          {line});
-    if (!r || r->isEmpty())
-        return QStringLiteral("<no line>");
-    return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong()).arg(r->rows[0][2].toLongLong());
-}
-
 }  // namespace acceptance

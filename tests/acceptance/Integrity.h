@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Rows.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,7 +15,6 @@ namespace acceptance {
 // invoice with its rows. Each breach is one line of the answer.
 QStringList integrityFaults(Database& db);
 
-// A stock line's stored counters as "available/allocated/faulty"; "<no line>" when it is not there.
-QString countersOf(Database& db, qint64 line);
+using ::countersOf;
 
 }  // namespace acceptance

@@ -125,15 +125,7 @@ protected:
         return r.ok() && !r->isEmpty() ? r->rows[0][0].toLongLong() : -1;
     }
     // A line's stored counters as "available/allocated/faulty".
-    QString countersOf(qint64 line)
-    {
-        auto r = t->selectRaw("SELECT Quantity_available, Allocated, Faulty FROM stock_batch WHERE Batch_Code = ?",
-                              {line});
-        if (!r.ok() || r->isEmpty())
-            return QStringLiteral("<no line>");
-        return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong())
-            .arg(r->rows[0][2].toLongLong());
-    }
+    QString countersOf(qint64 line) { return ::countersOf(t.db(), line); }
 };
 
 TEST_P(UnitsBesideMultiItemLine, StayInStockAndCountedOnceTheMultiItemLineIsSold)

@@ -4,6 +4,7 @@
 // ("500,00" in German). The lines' costs as written in English: A 500.00, B 1500.50, C 12.50,
 // D -50.00, E 1.00 (1.005, whose half cent goes down).
 #include "labels/rules/TableReport.h"
+#include "support/AmountLines.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -14,16 +15,6 @@ using namespace tablereport;
 
 namespace {
 
-struct AmountCondition {
-    const char* name;
-    bool german;  // the user's locale: German, else English
-    const char* op;
-    const char* value;
-    const char* found;  // the lines found, by letter
-};
-
-void PrintTo(const AmountCondition& c, std::ostream* os) { *os << c.name; }
-
 class ReportOnAmounts : public ::testing::TestWithParam<AmountCondition> {};
 
 TEST_P(ReportOnAmounts, FindsTheSameRowsOnEitherEngine)
@@ -31,10 +22,7 @@ TEST_P(ReportOnAmounts, FindsTheSameRowsOnEitherEngine)
     const AmountCondition& c = GetParam();
     TestDatabase t;
     Rows rows(t.db());
-    QMap<qint64, QString> letter;
-    const char* const costs[][2] = {{"A", "500"}, {"B", "1500.5"}, {"C", "12.5"}, {"D", "-50"}, {"E", "1.005"}};
-    for (const auto& cost : costs)
-        letter[rows.stockLine({{"Cost_Price", cost[1]}})] = QString::fromLatin1(cost[0]);
+    const QMap<qint64, QString> letter = linesByCost(rows);
 
     const QLocale locale = c.german ? QLocale(QLocale::German, QLocale::Germany)
                                     : QLocale(QLocale::English, QLocale::UnitedKingdom);
@@ -47,11 +35,7 @@ TEST_P(ReportOnAmounts, FindsTheSameRowsOnEitherEngine)
     ASSERT_TRUE(q.refusal.isEmpty()) << q.refusal.toStdString();
     auto r = t->selectRaw(q.sql, q.params);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
-    QStringList lines;
-    for (int i = 0; i < r->size(); ++i)
-        lines << letter.value(r->rows[i][0].toLongLong(), QStringLiteral("?"));
-    lines.sort();
-    EXPECT_EQ(lines.join(QLatin1Char(',')), QString::fromLatin1(c.found));
+    EXPECT_EQ(lettersOf(letter, *r), QString::fromLatin1(c.found));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -186,3 +186,13 @@ qint64 Rows::count(const QString& table)
     auto r = m_db.selectRaw(QStringLiteral("SELECT count(*) FROM %1").arg(table));
     return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : -1;
 }
+
+QString countersOf(Database& db, qint64 line)
+{
+    auto r = db.selectRaw(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "
+                                         "WHERE Batch_Code = ?"),
+                          {line});
+    if (!r || r->isEmpty())
+        return QStringLiteral("<no line>");
+    return QStringLiteral("%1/%2/%3").arg(r->rows[0][0].toLongLong()).arg(r->rows[0][1].toLongLong()).arg(r->rows[0][2].toLongLong());
+}

@@ -33,3 +33,6 @@ public:
 private:
     Database& m_db;
 };
+
+// A stock line's stored counters as "available/allocated/faulty"; "<no line>" when it is not there.
+QString countersOf(Database& db, qint64 line);
