@@ -254,8 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the note a return's Credit prints
 
-// A sale of 2 cables off a multi-item line and a switch at 20 % VAT, with 10.00 carriage at the
-// same rate, returned whole as the return window books it, and credited from that window.
+// A sale at 20 % VAT with 10.00 carriage at the same rate and a pending return of it: each test
+// sells its units and books them onto the return as the return window does, then credits the
+// return from that window.
 class ACreditedReturn : public PrintedDocuments {
 protected:
     ReturnRows r{rows};
@@ -325,6 +326,21 @@ protected:
         PrintedDocuments::TearDown();
     }
 };
+
+// Each credited line states what it gives back: a line of 2 cables their quantity, the unit's
+// price and the line's value, so the lines add up to the goods total.
+TEST_F(ACreditedReturn, PrintsALineOfSeveralUnitsWithItsQuantityAndValue)
+{
+    const ReturnRows::Sale sale = saleOfTheReturn();
+    returned(sale, QStringLiteral("SW-1"), QStringLiteral("SWITCH-8"), QStringLiteral("19.99"), 1);
+    returned(sale, QStringLiteral("HD-1"), QStringLiteral("HDMI-2M"), QStringLiteral("4.99"), 2);
+    const QString text = creditedFromTheReturnWindow(nullptr, QStringLiteral("credit-note-of-a-return"));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SWITCH-8 1 19\\.99 19\\.99\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("HDMI-2M 2 4\\.99 9\\.98\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Goods Total 29.97 VAT Total 5.99 Credit Note Total 35.96")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Carriage")));
+}
 
 // The return's Credit stores the VAT on the goods and the VAT on the carriage apart; the note
 // states the carriage at its net and all the VAT it gives back, on the note the Credit prints and
