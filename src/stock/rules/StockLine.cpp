@@ -34,6 +34,8 @@ QString lineOfUnits()
                           "AND (Status IS NULL OR Status <> 'Deleted')");
 }
 
+QString lineKeyText(const QString& typed) { return typed.trimmed(); }
+
 // ---------------------------------------------------------------- the line
 
 qint64 LineRecord::batchCode() const { return text::num(value(QStringLiteral("Batch_Code"))); }

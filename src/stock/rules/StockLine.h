@@ -47,6 +47,11 @@ Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
 // Add and Multi Add.
 QString lineOfUnits();
 
+// A line's manufacturer, model name or specification as it is written and looked up: the text
+// without the white space at either end (blanks, tabs, line breaks). Book-in's Finish and Multiple
+// Add write and look up a line by it, and the stock browser's filters list and search by it.
+QString lineKeyText(const QString& typed);
+
 // ---------------------------------------------------------------- a save over another's
 
 // A column a window saves, and how its stored value is compared with the one the window loaded:
