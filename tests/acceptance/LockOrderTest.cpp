@@ -150,26 +150,18 @@ protected:
                                   {line});
             return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : -1;
         };
-        for (qint64 line : {cables, docks, bundles[0].batchCode, bundles[1].batchCode, bundles[2].batchCode}) {
-            const qint64 held = quantity("stock_items", line);
-            const qint64 allocated = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), line,
-                                                  QStringLiteral("Allocated")).toLongLong();
-            if (allocated != held)
-                faults << QStringLiteral("line %1: %2 allocated stored, its order lines hold %3")
-                              .arg(line)
-                              .arg(allocated)
-                              .arg(held);
-        }
-        for (const auto& [line, bookedIn] : {std::pair{cables, kCables}, std::pair{docks, kDocks}}) {
-            const qint64 available = bookedIn - quantity("stock_items", line) - quantity("released_items", line);
+        // The stored `column` of the line against what its rows make.
+        auto check = [&](qint64 line, const char* column, qint64 made) {
             const qint64 stored = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), line,
-                                               QStringLiteral("Quantity_available")).toLongLong();
-            if (stored != available)
-                faults << QStringLiteral("line %1: %2 available stored, a recount makes %3")
-                              .arg(line)
-                              .arg(stored)
-                              .arg(available);
-        }
+                                               QLatin1String(column)).toLongLong();
+            if (stored != made)
+                faults << QStringLiteral("line %1: %2 %3 stored, its rows make %4").arg(line).arg(stored).arg(column).arg(made);
+        };
+        for (qint64 line : {cables, docks, bundles[0].batchCode, bundles[1].batchCode, bundles[2].batchCode})
+            check(line, "Allocated", quantity("stock_items", line));
+        for (const auto& [line, bookedIn] : {std::pair{cables, kCables}, std::pair{docks, kDocks}})
+            check(line, "Quantity_available",
+                  bookedIn - quantity("stock_items", line) - quantity("released_items", line));
         return faults;
     }
 

@@ -9,6 +9,7 @@
 #include "stock/windows/StockMainWindow.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/BookInSteps.h"
 #include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 
@@ -66,24 +67,8 @@ protected:
     QString box(const char* name) { return child<QLineEdit>(name)->text(); }
     QString combo(const char* name) { return child<QComboBox>(name)->currentText(); }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    void choosePo(const QString& po)
-    {
-        click("cbtPONum");
-        auto* list = child<QListWidget>("lstPONum");
-        ASSERT_TRUE(list->isVisible());
-        const auto found = list->findItems(po, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found.first());
-        emit list->itemDoubleClicked(found.first());
-    }
-    // The unit's own boxes, all that Finish needs after the purchase order's fill.
-    void fillUnit(const char* serial)
-    {
-        child<QLineEdit>("serialTxt")->setText(serial);
-        child<QLineEdit>("locationTxt")->setText("SHELF 2");
-        child<QComboBox>("gradeCbo")->setEditText("A");
-        child<QComboBox>("conditionCbo")->setEditText("GOOD");
-    }
+    void choosePo(const QString& po) { choosePurchaseOrder(w, po); }
+    void fillUnit(const char* serial) { fillBookedUnit(w, QString::fromLatin1(serial)); }
 };
 
 TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecTextAndStockCode)

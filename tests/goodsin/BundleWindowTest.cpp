@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <semaphore>
 #include <thread>
 
@@ -101,6 +102,31 @@ protected:
         const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOTS");
         if (!dir.isEmpty())
             w->grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    }
+    // `theirs` on another workstation, whose transaction stays open until this workstation's
+    // `mine` waits for it (or ends), and is then committed. Answers how their work ended.
+    Status besideAnother(const std::function<Status(Database&)>& theirs, const std::function<void()>& mine)
+    {
+        std::unique_ptr<Database> other = t.openAnother();
+        if (!other)
+            return DbError::make(0, QStringLiteral("no second connection"));
+        std::binary_semaphore holding{0};
+        std::atomic<bool> finished{false};
+        Status done = okStatus();
+        const qint64 here = backendOf(t.db());
+        std::thread workstation([&] {
+            Transaction tx(*other);
+            done = theirs(*other);
+            holding.release();
+            untilTheOtherWaits(t.target(), here, finished);
+            if (done)
+                done = tx.commit();
+        });
+        holding.acquire();
+        mine();
+        finished = true;
+        workstation.join();
+        return done;
     }
 };
 
@@ -291,25 +317,12 @@ TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLe
     w->chooseBundle(4);
 
     // The other seller's sale holds the laptop until this one waits for it.
-    std::unique_ptr<Database> other = t.openAnother();
-    ASSERT_TRUE(other);
-    std::binary_semaphore holding{0};
-    std::atomic<bool> finished{false};
-    Status theirSale = okStatus();
-    const qint64 here = backendOf(t.db());
-    std::thread seller([&] {
-        Transaction tx(*other);
-        theirSale = goodsin::addBundleToOrder(*other, Session{2, "SELLER", "SE", false}, 4, theirs,
-                                              QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
-        holding.release();
-        untilTheOtherWaits(t.target(), here, finished);
-        if (theirSale)
-            theirSale = tx.commit();
-    });
-    holding.acquire();
-    click("CmdAdd2Order");
-    finished = true;
-    seller.join();
+    const Status theirSale = besideAnother(
+        [&](Database& db) {
+            return goodsin::addBundleToOrder(db, Session{2, "SELLER", "SE", false}, 4, theirs,
+                                             QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
+        },
+        [&] { click("CmdAdd2Order"); });
 
     ASSERT_TRUE(theirSale.ok()) << theirSale.error().description.toStdString();
     EXPECT_EQ(lastMessage(), QStringLiteral("No Items of Batch %1 available!\r\nNothing of this bundle has been added "
@@ -374,25 +387,12 @@ TEST_P(BundleShownBesideAWork, WaitsForItAndStoresWhatThePartsMakeOnceItIsIn)
     w->chooseBundle(4);
     ASSERT_EQ(box("txtBundleQty"), QString::number(c.before));
 
-    std::unique_ptr<Database> other = t.openAnother();
-    ASSERT_TRUE(other);
-    std::binary_semaphore holding{0};
-    std::atomic<bool> finished{false};
-    Status theirs = okStatus();
-    const qint64 here = backendOf(t.db());
-    std::thread workstation([&] {
-        Transaction tx(*other);
-        theirs = c.work == KitWork::Sale ? goodsin::addBundleToOrder(*other, admin, 4, sold, now)
-                                         : sales::deleteOrder(*other, admin, sold);
-        holding.release();
-        untilTheOtherWaits(t.target(), here, finished);
-        if (theirs)
-            theirs = tx.commit();
-    });
-    holding.acquire();
-    w->chooseBundle(4);
-    finished = true;
-    workstation.join();
+    const Status theirs = besideAnother(
+        [&](Database& db) {
+            return c.work == KitWork::Sale ? goodsin::addBundleToOrder(db, admin, 4, sold, now)
+                                           : sales::deleteOrder(db, admin, sold);
+        },
+        [&] { w->chooseBundle(4); });
 
     ASSERT_TRUE(theirs.ok()) << theirs.error().description.toStdString();
     EXPECT_EQ(std::min(stored(laptops), stored(cable)), c.after);

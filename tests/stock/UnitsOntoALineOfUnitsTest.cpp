@@ -12,12 +12,12 @@
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
 #include "support/AppFixture.h"
+#include "support/BookInSteps.h"
 #include "support/Child.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -133,17 +133,9 @@ protected:
         navigator.bookIn(ui::Navigator::BookIn::SingleItem);
         QWidget* w = windows.find(kBookInWindowName);
         ASSERT_NE(w, nullptr);
-        click(w, "cbtPONum");
-        auto* list = child<QListWidget>(w, "lstPONum");
-        const auto found = list->findItems(QStringLiteral("7"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found.first());
-        emit list->itemDoubleClicked(found.first());
+        choosePurchaseOrder(w, QStringLiteral("7"));
         ASSERT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "X200");
-        child<QLineEdit>(w, "serialTxt")->setText(QStringLiteral("SN-9"));
-        child<QLineEdit>(w, "locationTxt")->setText(QStringLiteral("SHELF 2"));
-        child<QComboBox>(w, "gradeCbo")->setEditText(QStringLiteral("A"));
-        child<QComboBox>(w, "conditionCbo")->setEditText(QStringLiteral("GOOD"));
+        fillBookedUnit(w, QStringLiteral("SN-9"));
         ui.answerInput(units == 1 ? QString() : QString::number(units));
         click(w, button);
         EXPECT_FALSE(windows.isLoaded(kBookInWindowName)) << ui.messages().join(" | ").toStdString();
