@@ -77,8 +77,8 @@ struct AddUnitResult {
 // `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
 // The serial number must be new among the line's units in stock and the barcode among all units
 // in stock. A line that is no line of units (lineKindForUnits), gone ones included, is refused
-// (NotALineOfUnits, with its kind) before anything is written. A template whose line code, purchase order or sales price is no number is
-// an error.
+// (NotALineOfUnits, with its kind) before anything is written. A template whose line code,
+// purchase order or sales price is no number is an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 
@@ -111,9 +111,8 @@ struct MultiAddResult {
 };
 // Adds `quantity` units to the line of units of the template's line code, manufacturer, model and
 // purchase order (none: a line without a purchase order); when no line matches (a multi-item line,
-// a bundle head or a removed line never does), a new 'Pending' line of units of that model is made, with the
-// template's prices and supplier. The k-th unit's
-// serial number is the model, trimmed, the line's code and base + k, where base is the line's
+// a bundle head or a removed line never does), a new 'Pending' line of units of that model is
+// made, with the template's prices and supplier. The k-th unit's serial number is the model, trimmed, the line's code and base + k, where base is the line's
 // available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
 // Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears
 // (k, quantity) before each unit. Nothing is added for a user who may not add stock.
