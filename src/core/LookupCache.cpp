@@ -277,6 +277,36 @@ void LookupCache::appendContact(const ContactRow& row)
     emit changed(List::Contacts);
 }
 
+std::optional<ContactRow> LookupCache::findContact(const std::function<bool(const ContactRow&)>& matches)
+{
+    auto first = [&]() -> std::optional<ContactRow> {
+        for (const ContactRow& c : contactList)
+            if (matches(c))
+                return c;
+        return std::nullopt;
+    };
+    if (auto found = first())
+        return found;
+    if (!getContacts())
+        return std::nullopt;
+    return first();
+}
+
+std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
+{
+    auto first = [&]() -> std::optional<std::array<QVariant, 3>> {
+        for (const auto& po : poNumList)
+            if (!po[0].isNull() && text::num(po[0]) == poNo)
+                return po;
+        return std::nullopt;
+    };
+    if (auto found = first())
+        return found;
+    if (!getPONums())
+        return std::nullopt;
+    return first();
+}
+
 bool LookupCache::getPONums()
 {
     auto r = m_db.cursor(q::PONumsList);
