@@ -128,8 +128,21 @@ TEST_F(OtherWorkstationsAdditions, ItsCustomerAndPurchaseOrderReachThisWorkstati
     const qint64 line = theyBookIn(po);
     ASSERT_GT(line, 0);
 
-    // Sales > New Order > "..." beside Customer A/C No: the customer is offered and, picked, shown.
     ui.clear();
+    // The stock browser's double-click on the line: its Stock View shows the order's date and supplier.
+    menu("stockCategoryMnu_0");
+    QWidget* browser = windows().find(kStockWindowName);
+    ASSERT_NE(browser, nullptr);
+    showCategory(browser, QStringLiteral("CABLES"));
+    doubleClickRow(child<DataGrid>(browser, "batchGrid"), 0, QString::number(line));
+    QWidget* view = windows().find(kStockLineWindowName);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->windowTitle(), "Stock View");
+    EXPECT_EQ(child<QLabel>(view, "lblPONo")->text(), QString::number(po));
+    EXPECT_EQ(child<QLabel>(view, "lblPODateMulti")->text(), stock::systemDateText(QDateTime(kDelivery, QTime(0, 0))));
+    EXPECT_EQ(child<QLabel>(view, "lblSupplierMulti")->text(), "PARTS");
+
+    // Sales > New Order > "..." beside Customer A/C No: the customer is offered and, picked, shown.
     click(order, "cbtNewSO");
     click(order, "findCustCbt_0");
     auto* customers = child<QListWidget>(order, "custLst_0");
@@ -143,18 +156,6 @@ TEST_F(OtherWorkstationsAdditions, ItsCustomerAndPurchaseOrderReachThisWorkstati
               (QStringList{"Hafenstr. 1", "Bremen", "28195"}));
     EXPECT_EQ(number("SELECT COUNT(*) FROM sales_order WHERE Customer_No = 'MEIER'"), 1);
 
-    // The stock browser's double-click on the line: its Stock View shows the order's date and supplier.
-    menu("stockCategoryMnu_0");
-    QWidget* browser = windows().find(kStockWindowName);
-    ASSERT_NE(browser, nullptr);
-    showCategory(browser, QStringLiteral("CABLES"));
-    doubleClickRow(child<DataGrid>(browser, "batchGrid"), 0, QString::number(line));
-    QWidget* view = windows().find(kStockLineWindowName);
-    ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->windowTitle(), "Stock View");
-    EXPECT_EQ(child<QLabel>(view, "lblPONo")->text(), QString::number(po));
-    EXPECT_EQ(child<QLabel>(view, "lblPODateMulti")->text(), stock::systemDateText(QDateTime(kDelivery, QTime(0, 0))));
-    EXPECT_EQ(child<QLabel>(view, "lblSupplierMulti")->text(), "PARTS");
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
 }
 
