@@ -448,15 +448,8 @@ TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysSoWhateverStepItIsIn)
     const ShownCase& c = GetParam();
     ScriptedUi::Scope scope;
     TestDatabase t(false);
-    ASSERT_TRUE(schema::migrateTo(t.db(), 12).ok());
-    for (int order = 1; order <= 3; ++order)
-        Rows(t.db()).insert("invoice",
-                            {{"Sales_Order_No", order}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
-    AppContext ctx;
-    SplashWindow splash(ctx);
-    splash.setFont(programFont());
-    splash.show();
-    scope.ui().setStatusPanel(splash.statusLine());
+    previousBooks(t.db(), 3);
+    SplashOnItsOwn shown(scope.ui());
 
     qint64 now = 0;
     int told = 0;
@@ -472,7 +465,7 @@ TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysSoWhateverStepItIsIn)
     ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
     EXPECT_EQ(scope.ui().statusHistory, c.shown);
     if (!c.shown.isEmpty())
-        keptPictures::keep(&splash, QStringLiteral("splash-upgrading"));
+        keptPictures::keep(&shown.splash, QStringLiteral("splash-upgrading"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

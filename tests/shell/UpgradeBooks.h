@@ -1,11 +1,15 @@
-// The books the upgrade's tests start from: the previous version's, on a connection or in a
-// user's home folder for the whole start-up.
+// What the upgrade's tests start from: the previous version's books, on a connection or in a
+// user's home folder for the whole start-up, and the splash that shows the upgrade.
 #pragma once
 
 #include "core/AppPaths.h"
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
+#include "shell/windows/SplashWindow.h"
 #include "support/Rows.h"
+#include "support/ScriptedUi.h"
+#include "ui/AppContext.h"
+#include "ui/WindowHelpers.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,12 +23,30 @@ inline QString versionOf(Database& db)
     return v ? QString::number(*v) : v.error().description;
 }
 
-// The books of the version before, with an invoice for the upgrade to work on.
-inline void previousBooks(Database& db)
+// The books of the version before, with `invoices` invoices (of an order each) for the upgrade
+// to work on.
+inline void previousBooks(Database& db, int invoices = 1)
 {
     ASSERT_TRUE(schema::migrateTo(db, 12).ok());
-    Rows(db).insert("invoice", {{"Sales_Order_No", 1}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
+    for (int order = 1; order <= invoices; ++order)
+        Rows(db).insert("invoice",
+                        {{"Sales_Order_No", order}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
 }
+
+// The start-up's splash on its own, shown, with the status text going to its status line as it
+// does while the start-up connects.
+class SplashOnItsOwn {
+    AppContext m_ctx;
+
+public:
+    explicit SplashOnItsOwn(ScriptedUi& ui) : splash(m_ctx)
+    {
+        splash.setFont(programFont());
+        splash.show();
+        ui.setStatusPanel(splash.statusLine());
+    }
+    SplashWindow splash;
+};
 
 // A user's folders for the whole start-up: database.ini names a SQLite file of the previous
 // version's books. (A server's database cannot be named so: database.ini names no schema.)

@@ -288,15 +288,9 @@ TEST_P(UpgradeOnScreen, SaysSoFromTwoSecondsOnAndRepaintsWhileTheUpgradeIsHeld)
     }
 
     TestDatabase t(false);
-    previousBooks(t.db());
-    for (int order = 2; order <= 3; ++order)
-        Rows(t.db()).insert("invoice",
-                            {{"Sales_Order_No", order}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
-    AppContext ctx;
-    SplashWindow splash(ctx);
-    splash.setFont(programFont());
-    splash.show();
-    ui.setStatusPanel(splash.statusLine());
+    previousBooks(t.db(), 3);
+    SplashOnItsOwn shown(ui);
+    SplashWindow& splash = shown.splash;
     splash.setStep(QStringLiteral("Connecting to Database"));
     std::unique_ptr<StatementHold> statement;
     std::unique_ptr<StepHold> step;
