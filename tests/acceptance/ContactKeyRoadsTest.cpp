@@ -83,7 +83,8 @@ protected:
     // The account number a contact of this name is stored under; "<none>" when there is none.
     QString numberOf(const QString& name)
     {
-        const QVariant v = value("SELECT Account_No FROM contacts WHERE Account_Name = ? AND Status = 'Customer'", {name});
+        const QVariant v =
+            value("SELECT Account_No FROM contacts WHERE Account_Name = ? AND Status = 'Customer'", {name});
         return v.isNull() ? QStringLiteral("<null>") : v.toString();
     }
     QString balanceOf(const QString& name)

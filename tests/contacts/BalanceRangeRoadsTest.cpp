@@ -30,7 +30,10 @@ public:
 
     void SetUp() override { line = f.rows().stockLine(); }
 
-    void setBalance(const char* balance) { t->selectRaw("UPDATE contacts SET Balance = ?", {QString::fromLatin1(balance)}); }
+    void setBalance(const char* balance)
+    {
+        t->selectRaw("UPDATE contacts SET Balance = ?", {QString::fromLatin1(balance)});
+    }
 
     // A despatch of one unit at `price` to C1, picked and ready to complete; its number.
     qint64 despatchOfOneUnit(const QString& barcode, const QString& price = QStringLiteral("150.00"))
@@ -154,7 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
              [](BalanceRange& c) {
                  c.subject = c.f.rows().insert(
                      "credits", {{"Status", "Pending"}, {"Customer_No", "C1"}, {"Net", "100.00"}, {"Tax", "17.50"},
-                                 {"Gross", "117.50"}, {"Currency", "GBP"}, {"Tax_Code", "T1"}, {"Description", "GOODWILL"}});
+                                 {"Gross", "117.50"}, {"Currency", "GBP"}, {"Tax_Code", "T1"},
+                                 {"Description", "GOODWILL"}});
                  return DbError{};
              },
              [](BalanceRange& c) { return errorOf(credit::completeCreditNote(c.t.db(), c.subject)); },
@@ -167,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {{"Sales_Order_No", sale.order}, {"Despatch_No", sale.despatch}, {"Customer_No", "C1"}});
                  c.f.rows().insert("returned_items", {{"Return_No", c.subject}, {"Barcode_No", "U1"},
                                                       {"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"},
-                                                      {"Sales_Price", "100.00"}, {"Quantity", 1}, {"Customer_No", "C1"}});
+                                                      {"Sales_Price", "100.00"}, {"Quantity", 1},
+                                                      {"Customer_No", "C1"}});
                  return DbError{};
              },
              [](BalanceRange& c) {

@@ -206,7 +206,8 @@ TEST(ContactFields, TheKeyIsTheTrimmedNumberAsGivenAndTheKindInCapitals)
 {
     EXPECT_EQ(idref(QStringLiteral(" smithj01 "), QStringLiteral("Customer")), QStringLiteral("smithj01CUSTOMER"));
     EXPECT_EQ(idref(QStringLiteral("O'NEIL"), QStringLiteral(" Supplier ")), QStringLiteral("O'NEILSUPPLIER"));
-    EXPECT_EQ(idref(QStringLiteral("\tStra\u00DFe1\u3000"), QStringLiteral("Customer")), QStringLiteral("Stra\u00DFe1CUSTOMER"));
+    EXPECT_EQ(idref(QStringLiteral("\tStra\u00DFe1\u3000"), QStringLiteral("Customer")),
+              QStringLiteral("Stra\u00DFe1CUSTOMER"));
 }
 
 TEST(ContactFields, TheNameBoxKeepsCapitalsWithoutCommasAndApostrophesAsTyped)

@@ -30,12 +30,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         KeysCase{"None", {}, {}, {}},
         KeysCase{"LetterCaseAndNoTrimming",
-                 {QStringLiteral("ACME01"), QStringLiteral("acme01"), QStringLiteral("ACME01 "), QStringLiteral("Acme01")},
+                 {QStringLiteral("ACME01"), QStringLiteral("acme01"), QStringLiteral("ACME01 "),
+                  QStringLiteral("Acme01")},
                  {0, 0, 2, 0},
                  {0, 0, 2, 0}},
         // PostgreSQL lower-cases "İ" to "i"; SQLite keeps it a letter of its own. "ı" is itself to both.
         KeysCase{"DottedAndDotlessI",
-                 {QStringLiteral("IX01"), QStringLiteral("\u0130X01"), QStringLiteral("\u0131X01"), QStringLiteral("ix01")},
+                 {QStringLiteral("IX01"), QStringLiteral("\u0130X01"), QStringLiteral("\u0131X01"),
+                  QStringLiteral("ix01")},
                  {0, 1, 2, 0},
                  {0, 0, 2, 0}},
         // Qt's capitals make "STRASSE" of "straße" and "SX01" of "ſX01"; neither engine does.
@@ -53,8 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(KeysCompared, AreTrimmedOfWhiteSpaceOfEveryKindAndKeepTheirLetters)
 {
-    for (const QString& blank : {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\n"), QStringLiteral("\r\n"),
-                                 QStringLiteral("\u00A0"), QStringLiteral("\u2007"), QStringLiteral("\u3000")})
+    for (const QString& blank : {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\n"),
+                                 QStringLiteral("\r\n"), QStringLiteral("\u00A0"), QStringLiteral("\u2007"),
+                                 QStringLiteral("\u3000")})
         EXPECT_EQ(text::trimKey(blank + QStringLiteral("acme01") + blank), QStringLiteral("acme01"))
             << int(blank.front().unicode());
     // Characters that are no white space are part of the key.

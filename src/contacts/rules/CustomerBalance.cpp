@@ -26,7 +26,7 @@ QString shown(Money m) { return m.units() % 100 == 0 ? m.toGrouped() : m.toPlain
 
 // Moves the balance of the customer of `accountNo` by `amount` (down for a bill, up for a payment
 // or a credit); a payment also dates the customer's last payment.
-Status move(Database& db, const QString& accountNo, Money amount, bool down, const QDateTime* paidOn)
+Status moveBalance(Database& db, const QString& accountNo, Money amount, bool down, const QDateTime* paidOn)
 {
     const QString account = text::trimKey(accountNo);
     return inTransaction(db, [&]() -> Status {
@@ -69,17 +69,17 @@ QString balanceBeyondRangeMessage(const QString& accountNo, Money balance, Money
 
 Status debitCustomer(Database& db, const QString& accountNo, Money amount)
 {
-    return move(db, accountNo, amount, true, nullptr);
+    return moveBalance(db, accountNo, amount, true, nullptr);
 }
 
 Status creditCustomer(Database& db, const QString& accountNo, Money amount)
 {
-    return move(db, accountNo, amount, false, nullptr);
+    return moveBalance(db, accountNo, amount, false, nullptr);
 }
 
 Status creditPayment(Database& db, const QString& accountNo, Money amount, const QDateTime& paidOn)
 {
-    return move(db, accountNo, amount, false, &paidOn);
+    return moveBalance(db, accountNo, amount, false, &paidOn);
 }
 
 }  // namespace contacts

@@ -147,7 +147,8 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
             return order.error();
         if (order->isEmpty())
             return Outcome(DocumentRefusal{QStringLiteral("The sales order of this Purchase Order cannot be found."), {}});
-        const QString customerKey = contacts::idref(order->text(0, QStringLiteral("Customer_No")), QStringLiteral("Customer"));
+        const QString customerKey =
+            contacts::idref(order->text(0, QStringLiteral("Customer_No")), QStringLiteral("Customer"));
         auto customer = db.select(q::PoContactByIdref, {customerKey});
         if (!customer)
             return customer.error();

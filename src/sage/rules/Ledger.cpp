@@ -23,7 +23,10 @@ QString ledgerWords(Ledger l)
     return l == Ledger::Sales ? QStringLiteral("sales ledger") : QStringLiteral("purchase ledger");
 }
 
-QString contactKey(const QVariant& accountRef, Ledger l) { return contacts::idref(text::str(accountRef), contactStatus(l)); }
+QString contactKey(const QVariant& accountRef, Ledger l)
+{
+    return contacts::idref(text::str(accountRef), contactStatus(l));
+}
 
 std::optional<Money> ledgerAmount(const QVariant& v)
 {

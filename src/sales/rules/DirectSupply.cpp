@@ -17,8 +17,8 @@ const NamedQuery DirectItems{
     "LEFT JOIN stock_batch b ON b.Batch_Code = i.Batch_Code WHERE i.Sales_Order_No = ? AND i.Direct = 'TRUE' "
     "ORDER BY i.id"};
 const NamedQuery SupplierTaxCode{"ContactsCmd", "direct supplier",
-                                 "SELECT Account_No, Tax_Code FROM contacts WHERE Account_No = ? AND Status = 'Supplier' "
-                                 "ORDER BY id"};
+                                 "SELECT Account_No, Tax_Code FROM contacts "
+                                 "WHERE Account_No = ? AND Status = 'Supplier' ORDER BY id"};
 
 DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
 

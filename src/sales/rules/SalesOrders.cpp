@@ -476,8 +476,8 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
             const QString ref = in.refNo.trimmed().isEmpty() ? QString::number(orderNo) : in.refNo.trimmed();
             auto w = db.exec(sq::OrderHeaderSave,
                              {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
-                              in.salesPerson.trimmed(), date, text::trimKey(in.customerNo), in.pricing.paymentType.trimmed(),
-                              ref, orderNo});
+                              in.salesPerson.trimmed(), date, text::trimKey(in.customerNo),
+                              in.pricing.paymentType.trimmed(), ref, orderNo});
             if (!w)
                 return w.error();
             if (in.card.enabled) {
