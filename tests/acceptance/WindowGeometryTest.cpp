@@ -204,7 +204,8 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
 }
 
 INSTANTIATE_TEST_SUITE_P(Registered, WindowGeometry,
-                         ::testing::Combine(::testing::ValuesIn(registeredWindows()), ::testing::Values(kScreen, kSmallScreen)),
+                         ::testing::Combine(::testing::ValuesIn(registeredWindows()),
+                                            ::testing::Values(kScreen, kSmallScreen)),
                          [](const ::testing::TestParamInfo<WindowGeometry::ParamType>& i) {
                              return std::get<0>(i.param) + "_" + screenName(std::get<1>(i.param));
                          });
@@ -221,7 +222,8 @@ std::vector<std::tuple<std::string, QSize>> windowsOfTheMainWindow()
     return cases;
 }
 
-class WindowBesideAnother : public SeededProgram, public ::testing::WithParamInterface<std::tuple<std::string, QSize>> {};
+class WindowBesideAnother : public SeededProgram,
+                            public ::testing::WithParamInterface<std::tuple<std::string, QSize>> {};
 
 // A window opens where the main window's area finds room for it beside the windows already open
 // there (the order editor a line window is opened from, the list an editor is opened from).
@@ -313,7 +315,8 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[       OK ] TallerArialChild.DISABLED_ArialIsDrawnWithTheTallerSubstitute"))
         << output.toStdString();
-    EXPECT_TRUE(output.contains("[       OK ] Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/frmSplash_1024x768"))
+    EXPECT_TRUE(output.contains(
+        "[       OK ] Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/frmSplash_1024x768"))
         << output.toStdString();
 }
 
@@ -404,8 +407,8 @@ TEST_P(PurchaseOrderLineOnScreen, OpensInsideTheMainWindowWithItsButtonsReachabl
     for (const char* name : {"cancelCbt", "cbtAdd"}) {
         auto* button = child<QWidget>(line, name);
         ASSERT_TRUE(button && button->isVisible()) << name;
-        faults << geometry::placementFaults(QLatin1String(name), QRect(button->mapTo(viewport, QPoint(0, 0)), button->size()),
-                                            area());
+        const QRect placed(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        faults << geometry::placementFaults(QLatin1String(name), placed, area());
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }

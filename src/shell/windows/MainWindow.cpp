@@ -240,7 +240,8 @@ void MainWindow::installHost()
 void MainWindow::keepInsideArea(QMdiSubWindow* sub)
 {
     const QSize room = m_area->viewport()->size();
-    sub->move(qMax(0, qMin(sub->x(), room.width() - sub->width())), qMax(0, qMin(sub->y(), room.height() - sub->height())));
+    sub->move(qMax(0, qMin(sub->x(), room.width() - sub->width())),
+              qMax(0, qMin(sub->y(), room.height() - sub->height())));
 }
 
 void MainWindow::keepMenuShortcuts(QMdiSubWindow* sub)
