@@ -46,9 +46,9 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
     // another kind (a prospect's invoice) does not: the list would name it no better.
     QSet<QString> held;
     for (const ContactRow& c : contacts.contactList)
-        held.insert(c.accountNo);
+        held.insert(text::trimKey(c.accountNo));
     for (const auto& row : r->rows)
-        if (!held.contains(text::str(row.value(1)).trimmed())) {
+        if (!held.contains(text::trimKey(text::str(row.value(1))))) {
             contacts.getContacts();
             break;
         }
@@ -56,12 +56,12 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
     // rather than searched for among every contact.
     QHash<QString, const ContactRow*> customers;
     for (const ContactRow& c : contacts.contactList)
-        if (c.status == QLatin1String("Customer") && !customers.contains(c.accountNo))
-            customers.insert(c.accountNo, &c);
+        if (c.status == QLatin1String("Customer") && !customers.contains(text::trimKey(c.accountNo)))
+            customers.insert(text::trimKey(c.accountNo), &c);
     return inTransaction(db, [&]() -> Result<int> {
         int named = 0;
         for (const auto& row : r->rows) {
-            const ContactRow* c = customers.value(text::str(row.value(1)).trimmed());
+            const ContactRow* c = customers.value(text::trimKey(text::str(row.value(1))));
             if (!c)
                 continue;
             auto w = db.exec(q::InvoiceCompanyNameUpdate, {c->accountName, row.value(0)});

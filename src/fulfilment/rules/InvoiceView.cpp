@@ -168,9 +168,9 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
 
 std::optional<CustomerDetails> customerDetails(LookupCache& contacts, const QString& accountNo)
 {
-    const QString t = accountNo.trimmed();
-    const auto c = contacts.findContact(
-        [&](const ContactRow& row) { return row.status == QLatin1String("Customer") && row.accountNo == t; });
+    const auto c = contacts.findContact([&](const ContactRow& row) {
+        return row.status == QLatin1String("Customer") && text::sameKey(row.accountNo, accountNo);
+    });
     if (!c)
         return std::nullopt;
     CustomerDetails d;

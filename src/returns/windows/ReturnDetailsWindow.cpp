@@ -1,6 +1,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "returns/rules/ReturnRecord.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -229,8 +230,7 @@ void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
     if (!m_ctx.cache || wanted.isEmpty())
         return;
     const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
-        return row.accountNo.trimmed().compare(wanted, Qt::CaseInsensitive) == 0
-            && row.status == QLatin1String("Customer");
+        return text::sameKey(row.accountNo, wanted) && row.status == QLatin1String("Customer");
     });
     if (!c)
         return;

@@ -1,6 +1,7 @@
 #include "sales/windows/SalesOrderWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "sales/windows/SalesWindows.h"
 #include "ui/AppContext.h"
@@ -295,7 +296,7 @@ void SalesOrderWindow::pickCustomer(int index)
 
 void SalesOrderWindow::setCustomerFromCard(const QString& accountNo)
 {
-    custNo = accountNo.trimmed();
+    custNo = text::trimKey(accountNo);
     custName.clear();
     CustDetailsInit();
 }
@@ -314,7 +315,7 @@ void SalesOrderWindow::CustDetailsInit()
     if (!wanted.isEmpty())
         found = m_ctx.cache->findContact([&](const ContactRow& c) {
             return c.status.trimmed() == QLatin1String("Customer")
-                && (byName ? c.accountName.trimmed() : c.accountNo.trimmed()) == wanted;
+                && (byName ? c.accountName.trimmed() == wanted : text::sameKey(c.accountNo, wanted));
         });
     QString address;
     if (found) {
