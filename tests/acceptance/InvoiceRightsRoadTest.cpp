@@ -242,11 +242,7 @@ protected:
     void SetUp() override
     {
         InvoiceRightsRoad::SetUp();
-        toolbar(QStringLiteral("Returns"));
-        QWidget* list = windows().find(kReturnsListName);
-        ASSERT_NE(list, nullptr);
-        click(list, "cbtNewReturn");
-        auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+        ReturnDetailsWindow* record = newReturn();
         ASSERT_NE(record, nullptr);
         ret = record->currentReturnNum();
         ui.answerInput(QStringLiteral("LAP-0001"));
