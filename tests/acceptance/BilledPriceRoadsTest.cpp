@@ -135,14 +135,14 @@ protected:
         returns::HeaderInput header;
         header.customerNo = QStringLiteral("OBRIEN");
         header.salesOrderNo = sale;
-        EXPECT_TRUE(returns::saveHeader(db(), *ret, header).ok());
+        EXPECT_TRUE(returns::saveHeader(db(), user(), *ret, header).ok());
         for (const auto& [barcode, quantity] : units) {
             returns::BookingRequest booking;
             booking.returnNo = *ret;
             booking.barcode = barcode;
             if (quantity > 0)
                 booking.quantity = quantity;
-            auto booked = returns::bookUnit(db(), booking);
+            auto booked = returns::bookUnit(db(), user(), booking);
             EXPECT_TRUE(booked.ok() && booked->ok()) << barcode.toStdString() << " " << booked.error().description.toStdString();
         }
         return ret.valueOr(0);

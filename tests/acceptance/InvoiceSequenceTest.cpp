@@ -350,7 +350,7 @@ protected:
         const auto invoice = any(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Paid IS NULL OR Paid <> 'TRUE'"));
         if (!invoice)
             return {};
-        auto r = invoices::markPaid(t.db(), *invoice, kNow.date());
+        auto r = invoices::markPaid(t.db(), user, *invoice, kNow.date());
         EXPECT_TRUE(r.ok() && r->result == invoices::Payment::Marked);
         return QStringLiteral("invoice %1 paid %2").arg(*invoice).arg(r ? r->amount.toString2() : QString());
     }
@@ -457,7 +457,7 @@ protected:
         returns::HeaderInput header;
         header.customerNo = customerOfOrder(order);
         header.salesOrderNo = order;
-        EXPECT_TRUE(returns::saveHeader(t.db(), *returnNo, header).ok());
+        EXPECT_TRUE(returns::saveHeader(t.db(), user, *returnNo, header).ok());
         // Part of the invoice comes back: the unit, and now and then another of the same sale.
         QList<qint64> back{*unit};
         if (random.bounded(3u) == 0)
@@ -476,7 +476,7 @@ protected:
             booking.barcode = of("Barcode_No").toString();
             if (of("Multi_Item").toString() == QLatin1String("TRUE"))
                 booking.quantity = 1;
-            auto done = returns::bookUnit(t.db(), booking);
+            auto done = returns::bookUnit(t.db(), user, booking);
             EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
             if (!done || !done->ok())
                 return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
