@@ -570,7 +570,7 @@ protected:
         e.condition = of("Condition");
         e.unitPrice = inLocale("1.00");
         e.salesPrice = newPrice();
-        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine);
+        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine, sales::storeTotalsAsPriced);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         const bool refused = r && r->billedPrice;
         billedPriceKept += refused ? 1 : 0;
@@ -582,7 +582,7 @@ protected:
     QString repriceByPercent()
     {
         const QString percent = random.bounded(2u) == 0 ? QStringLiteral("10") : QStringLiteral("-10");
-        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent);
+        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent, sales::storeTotalsAsPriced);
         EXPECT_TRUE(r.ok() && *r == financial::Outcome::Done);
         return QStringLiteral("every sale price %1 %").arg(percent);
     }

@@ -5,6 +5,7 @@
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
 #include "support/SecondWorkstation.h"
+#include "sales/rules/SalesOrders.h"
 
 #include <atomic>
 #include <optional>
@@ -174,7 +175,8 @@ TEST_F(OrderItems, CancellingAnOrderWaitsForACardSavingOneOfItsOrderLines)
     stock::UnitEdit edit;
     edit.manufacturer = edit.modelName = edit.specification = QStringLiteral("DELL");
     edit.location = edit.grade = edit.condition = QStringLiteral("A");
-    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine);
+    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine,
+                                   sales::storeTotalsAsPriced);
     const bool committed = saved.ok() && card.commit().ok();
     other.join();
 

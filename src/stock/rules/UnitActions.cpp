@@ -98,25 +98,63 @@ QString savedFaultReport(const QString& typed)
     return typed;
 }
 
+namespace {
+
+// The 'Pending' order the unit is on; 0 when none.
+Result<qint64> pendingOrderOf(Database& db, qint64 unitId)
+{
+    auto r = db.scalar(q::UnitPendingOrder, {unitId});
+    if (!r)
+        return r.error();
+    return r->isValid() ? r->toLongLong() : qint64(0);
+}
+
+}  // namespace
+
 Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& e,
-                                    bool giveLinePartNumber, const RecountFn& recount)
+                                    bool giveLinePartNumber, const RecountFn& recount,
+                                    const orders::StoreTotalsFn& storeTotals)
 {
     if (!mayChangeUnits(user))
         return outcome(UnitChange::NotPermitted);
-    return inTransaction(db, [&]() -> Result<UnitChangeResult> {
-        // The unit's row first, its line after it (the part number, the recount), as every move
-        // takes them: a move that has the unit finishes, and this finds the unit gone.
+    // A box the user left alone keeps what is stored now, written meanwhile or not.
+    auto typedIn = [&](const char* name) { return !e.changed || e.changed->contains(QLatin1String(name)); };
+    const bool priceTyped = typedIn("Sales_Price");
+    const Money typed = priceOf(e.salesPrice);
+    return inTransactionWithRetries(db, [&]() -> Result<UnitChangeResult> {
+        // A price typed on a unit of a 'Pending' order may change what the order is worth: the
+        // order's row is held first, then the unit's, then its line (the part number, the
+        // recount), as every change of an order and every move takes them.
+        qint64 orderNo = 0;
+        orders::Hold hold = orders::Hold::Missing;
+        if (priceTyped) {
+            auto on = pendingOrderOf(db, unitId);
+            if (!on)
+                return on.error();
+            orderNo = *on;
+            if (orderNo > 0) {
+                auto held = orders::holdOrder(db, user, orderNo, true);
+                if (!held)
+                    return held.error();
+                hold = *held;
+            }
+        }
         auto state = db.select(q::UnitStateById, {unitId});
         if (!state)
             return state.error();
         if (state->isEmpty())
             return outcome(UnitChange::Gone);
+        if (priceTyped) {
+            // Put on another order, or taken off, before its row was held: the work starts again
+            // and holds the order the unit is on now.
+            auto on = pendingOrderOf(db, unitId);
+            if (!on)
+                return on.error();
+            if (*on != orderNo)
+                return DbError::again();
+        }
         const qint64 batchCode = text::num(state->rows[0][0]);
         const Money stored = Money::fromVariant(state->rows[0][4]);
-        const Money typed = priceOf(e.salesPrice);
-        // A box the user left alone keeps what is stored now, written meanwhile or not.
-        auto typedIn = [&](const char* name) { return !e.changed || e.changed->contains(QLatin1String(name)); };
-        const bool priceTyped = typedIn("Sales_Price");
 
         // Read after the unit's row is held: a despatch that put the unit on its invoice has
         // committed by then.
@@ -133,6 +171,11 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
                 done.billedPrice = Money::fromVariant(billedRow->rows[0][1]);
             }
         }
+        // The order is worth something else only when the price written is another: the other
+        // boxes, and a price typed as it stands, change nothing the order's owner must agree to.
+        const bool reprices = priceTyped && billedRow->isEmpty() && typed != stored && orderNo > 0;
+        if (reprices && hold != orders::Hold::Held)
+            return orders::holdRefusal(hold);
 
         const QString fault = savedFaultReport(e.faultReport);
         QVariantList p;
@@ -164,6 +207,11 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
             return n.error();
         if (*n == 0)
             return outcome(UnitChange::Gone);
+        if (reprices) {
+            if (auto s = storeTotals(db, user, orderNo); !s)
+                return s.error();
+            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+        }
 
         if (giveLinePartNumber)
             if (auto w = db.exec(q::LinePartNumberWhenNone, {e.partNumber.trimmed(), batchCode}); !w)
