@@ -149,6 +149,29 @@ protected:
         return amount("SELECT Sales_Price FROM stock_items WHERE Barcode_No = ?", {barcode});
     }
 
+    // Item look-up, the unit card, Unlock, the box typed, Update.
+    void cardUpdate(const QString& barcode, const char* box, const QString& typed)
+    {
+        ASSERT_TRUE(navigator.openUnitCard(barcode, false).ok());
+        QWidget* card = windows.find(kUnitCardName);
+        ASSERT_NE(card, nullptr);
+        click(card, "cbtUpdate");
+        type(card, box, typed);
+        ui.clear();
+        click(card, "cbtUpdate");
+    }
+    // Options, Financial page: the sale prices changed by `percent`, Apply.
+    void alterSalesPrices(const QString& percent)
+    {
+        navigator.openOptions();
+        auto* options = windows.find<OptionsWindow>(kOptionsName);
+        ASSERT_NE(options, nullptr);
+        options->ClickToolbar(3);
+        type(options, "txtSalesPercent", percent);
+        ui.clear();
+        click(options, "cbtFinanceApply");
+    }
+
     static void click(QWidget* w, const char* name)
     {
         if (auto* b = child<QPushButton>(w, name))
@@ -191,15 +214,9 @@ TEST_P(CardUpdateOfAnItemOnTheOrder, ChangesThePriceOnlyForWhoMayChangeTheOrderA
     const QString locationBefore = value("SELECT Location FROM stock_items WHERE Barcode_No = ?", {item}).toString();
     ctx.session = person(c.user, c.admin);
 
-    // Item look-up, the unit card, Unlock, the box typed, Update.
-    ASSERT_TRUE(navigator.openUnitCard(item, false).ok());
-    QWidget* card = windows.find(kUnitCardName);
-    ASSERT_NE(card, nullptr);
-    click(card, "cbtUpdate");
     const bool price = QLatin1String(c.box) == QLatin1String("sellTxt");
-    type(card, c.box, price ? inLocale(c.typed) : QString::fromLatin1(c.typed));
-    ui.clear();
-    click(card, "cbtUpdate");
+    cardUpdate(item, c.box, price ? inLocale(c.typed) : QString::fromLatin1(c.typed));
+    ASSERT_FALSE(HasFatalFailure());
 
     if (c.refused) {
         EXPECT_EQ(ui.messages(), QStringList{orders::kOwnerMessage});
@@ -249,13 +266,8 @@ TEST_F(PriceOnAnOrder, OptionsAlterSalesPricesStoresTheTotalsOfEveryPendingOrder
     const QString emptyTotals = totalsOf(empty);
 
     ctx.session = person("ANNA", true);
-    navigator.openOptions();
-    auto* options = windows.find<OptionsWindow>(kOptionsName);
-    ASSERT_NE(options, nullptr);
-    options->ClickToolbar(3);
-    type(options, "txtSalesPercent", QStringLiteral("10"));
-    ui.clear();
-    click(options, "cbtFinanceApply");
+    alterSalesPrices(QStringLiteral("10"));
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(ui.messages(), QStringList());
 
     EXPECT_EQ(priceOf("LAP-0001"), "274.99");  // 274.989 to two places
@@ -266,5 +278,41 @@ TEST_F(PriceOnAnOrder, OptionsAlterSalesPricesStoresTheTotalsOfEveryPendingOrder
     EXPECT_EQ(totalsOf(bobs), QStringLiteral("274.99 55.00 329.99"));
     EXPECT_EQ(totalsOf(empty), emptyTotals);
 }
+
+// ---------------------------------------------------------------- no totals to store
+
+// The order's tax code has been taken out of the list since its totals were stored: they cannot be
+// worked out, so a new price of its units is refused on either road, naming the order, and
+// nothing is written.
+enum class Road { UnitCard, OptionsAlterSalesPrices };
+
+void PrintTo(Road road, std::ostream* os) { *os << (road == Road::UnitCard ? "UnitCard" : "OptionsAlterSalesPrices"); }
+
+class RepricingAnOrderWithoutItsTaxCode : public PriceOnAnOrder, public ::testing::WithParamInterface<Road> {};
+
+TEST_P(RepricingAnOrderWithoutItsTaxCode, IsRefusedNamingTheOrderAndWritesNothing)
+{
+    ASSERT_TRUE(t->execRaw("DELETE FROM settings WHERE Type = 'Tax_Code'").ok());
+    const QString told = QStringLiteral("Sales Order %1: %2").arg(order).arg(sales::unknownTaxCodeMessage("T1"));
+    if (GetParam() == Road::UnitCard) {
+        cardUpdate(QStringLiteral("LAP-0001"), "sellTxt", inLocale("199.99"));
+        EXPECT_EQ(ui.messages(), QStringList{told});
+    } else {
+        ctx.session = person("ANNA", true);
+        alterSalesPrices(QStringLiteral("10"));
+        EXPECT_EQ(ui.messages(), QStringList{told + QStringLiteral("\r\nNo price has been changed.")});
+        EXPECT_EQ(amount("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?", {laptops}), "249.99");
+        EXPECT_EQ(priceOf("LAP-0002"), "249.99");
+    }
+    EXPECT_EQ(priceOf("LAP-0001"), "249.99");
+    EXPECT_EQ(priceOf(orderLine), "9.99");
+    EXPECT_EQ(totalsOf(order), "299.94 59.99 359.93");
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, RepricingAnOrderWithoutItsTaxCode,
+                         ::testing::Values(Road::UnitCard, Road::OptionsAlterSalesPrices),
+                         [](const auto& info) {
+                             return std::string(info.param == Road::UnitCard ? "UnitCard" : "OptionsAlterSalesPrices");
+                         });
 
 }  // namespace

@@ -175,6 +175,9 @@ TEST_F(OrderItems, CancellingAnOrderWaitsForACardSavingOneOfItsOrderLines)
     stock::UnitEdit edit;
     edit.manufacturer = edit.modelName = edit.specification = QStringLiteral("DELL");
     edit.location = edit.grade = edit.condition = QStringLiteral("A");
+    // The boxes its user changed, the price not among them: a new price is a change of the order,
+    // whose row the card would hold before the line's.
+    edit.changed = QSet<QString>{"Manufacturer", "Model_Name", "Specification", "Location", "Grade", "Condition"};
     auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine,
                                    sales::storeTotalsAsPriced);
     const bool committed = saved.ok() && card.commit().ok();

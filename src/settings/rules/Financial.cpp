@@ -181,6 +181,14 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
             for (qint64 orderNo : *before)
                 if (auto held = orders::holdOrder(db, user, orderNo, true); !held)
                     return held.error();
+            // An order handed over (or its units taken off) before its row was held is let go
+            // of: the work starts again. Nothing then waits for units while holding an order that
+            // is not pending (a despatch's completion holds its units before their order).
+            auto held = repricedOrders(db);
+            if (!held)
+                return held.error();
+            if (*held != *before)
+                return DbError::again();
             // The prices are held and checked before anything is written: a change that would
             // take one beyond the range of amounts writes nothing, the surcharge included.
             if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
@@ -219,7 +227,10 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
             // Opening an order writes nothing, so each order re-priced stores its totals here.
             for (qint64 orderNo : repriced)
                 if (auto s = storeTotals(db, user, orderNo); !s)
-                    return s.error();
+                    return s.error().kind == DbError::Kind::Refused
+                               ? DbError::make(0, s.error().description + QStringLiteral("\r\nNo price has been changed."),
+                                               DbError::Kind::Refused)
+                               : s.error();
         }
         return Outcome::Done;
     });
