@@ -2,6 +2,7 @@
 // units outside the order window (the unit card's Update, Options' "Alter Sales Prices %") change
 // that price only for a user who may change the order, and store the order's totals with it, so
 // the list, the order's owner and the customer's bill all see the same figures.
+#include "Person.h"
 #include "support/AppFixture.h"
 
 #include "app/Registration.h"
@@ -12,6 +13,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/Child.h"
+#include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 
 #include <QCoreApplication>
@@ -24,19 +26,6 @@
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 15));
-
-Session person(const char* name, bool admin)
-{
-    Session s;
-    s.currentUser = QLatin1String(name);
-    s.userInitials = s.currentUser.left(2);
-    s.adminUser = admin;
-    s.heldRights = 0xFFF;
-    s.toolbarValue = 0xFFF;
-    s.salesRight = true;
-    s.bookingInRight = true;
-    return s;
-}
 
 // MANAGER's pending order for OBRIEN on account at T1 (20 %): LAP-0001 at 249.99 and an order
 // line of 5 cables at 9.99, its totals stored at Net 299.94, VAT 59.99, Gross 359.93. LAP-0002 is
@@ -217,6 +206,7 @@ TEST_P(CardUpdateOfAnItemOnTheOrder, ChangesThePriceOnlyForWhoMayChangeTheOrderA
     const bool price = QLatin1String(c.box) == QLatin1String("sellTxt");
     cardUpdate(item, c.box, price ? inLocale(c.typed) : QString::fromLatin1(c.typed));
     ASSERT_FALSE(HasFatalFailure());
+    keptPictures::keep(windows.find(kUnitCardName), QStringLiteral("unit-card-") + QLatin1String(c.name));
 
     if (c.refused) {
         EXPECT_EQ(ui.messages(), QStringList{orders::kOwnerMessage});
