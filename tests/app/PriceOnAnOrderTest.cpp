@@ -55,7 +55,7 @@ protected:
         allocate(ctx.session, order, "LAP-0001");
         orderLine = cableLine(ctx.session, order, "9.99", 5);
         storeTotals(ctx.session, order);
-        ASSERT_EQ(totalsOf(order), "299.94 59.99 359.93");
+        ASSERT_EQ(totalsOf(order), QStringLiteral("299.94 59.99 359.93"));
         registerAllWindows(ctx);
     }
     void TearDown() override
@@ -251,7 +251,7 @@ TEST_F(PriceOnAnOrder, OptionsAlterSalesPricesStoresTheTotalsOfEveryPendingOrder
     const qint64 bobs = newOrder(bob);
     allocate(bob, bobs, "LAP-0002");
     storeTotals(bob, bobs);
-    ASSERT_EQ(totalsOf(bobs), "249.99 50.00 299.99");
+    ASSERT_EQ(totalsOf(bobs), QStringLiteral("249.99 50.00 299.99"));
     const qint64 empty = newOrder(ctx.session);
     const QString emptyTotals = totalsOf(empty);
 
@@ -260,8 +260,8 @@ TEST_F(PriceOnAnOrder, OptionsAlterSalesPricesStoresTheTotalsOfEveryPendingOrder
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(ui.messages(), QStringList());
 
-    EXPECT_EQ(priceOf("LAP-0001"), "274.99");  // 274.989 to two places
-    EXPECT_EQ(priceOf(orderLine), "10.99");     // 10.989
+    EXPECT_EQ(priceOf("LAP-0001"), QStringLiteral("274.99"));  // 274.989 to two places
+    EXPECT_EQ(priceOf(orderLine), QStringLiteral("10.99"));     // 10.989
     EXPECT_EQ(totalsOf(order), totalsOfItsUnits(order));
     EXPECT_EQ(totalsOf(order), QStringLiteral("329.94 65.99 395.93"));
     EXPECT_EQ(totalsOf(bobs), totalsOfItsUnits(bobs));
@@ -291,12 +291,12 @@ TEST_P(RepricingAnOrderWithoutItsTaxCode, IsRefusedNamingTheOrderAndWritesNothin
         ctx.session = person("ANNA", true);
         alterSalesPrices(QStringLiteral("10"));
         EXPECT_EQ(ui.messages(), QStringList{told + QStringLiteral("\r\nNo price has been changed.")});
-        EXPECT_EQ(amount("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?", {laptops}), "249.99");
-        EXPECT_EQ(priceOf("LAP-0002"), "249.99");
+        EXPECT_EQ(amount("SELECT Sales_Price FROM stock_batch WHERE Batch_Code = ?", {laptops}), QStringLiteral("249.99"));
+        EXPECT_EQ(priceOf("LAP-0002"), QStringLiteral("249.99"));
     }
-    EXPECT_EQ(priceOf("LAP-0001"), "249.99");
-    EXPECT_EQ(priceOf(orderLine), "9.99");
-    EXPECT_EQ(totalsOf(order), "299.94 59.99 359.93");
+    EXPECT_EQ(priceOf("LAP-0001"), QStringLiteral("249.99"));
+    EXPECT_EQ(priceOf(orderLine), QStringLiteral("9.99"));
+    EXPECT_EQ(totalsOf(order), QStringLiteral("299.94 59.99 359.93"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roads, RepricingAnOrderWithoutItsTaxCode,
