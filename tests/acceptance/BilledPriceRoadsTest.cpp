@@ -414,14 +414,14 @@ protected:
             e.manufacturer = e.modelName = e.specification = e.location = e.grade = e.condition = QStringLiteral("X");
             e.unitPrice = inLocale("120.00");
             e.salesPrice = inLocale("199.99");
-            auto r = stock::updateUnit(db, boss, units["L2"], e, false, stock::recountLine);
+            auto r = stock::updateUnit(db, boss, units["L2"], e, false, stock::recountLine, sales::storeTotalsAsPriced);
             ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
             ASSERT_TRUE(r->billedPrice.has_value());
             EXPECT_EQ(r->billedPrice->toString2(), "249.99");
             break;
         }
         case Reprice::OptionsPercent: {
-            auto r = financial::apply(db, boss, QStringLiteral("0"), QStringLiteral("10"));
+            auto r = financial::apply(db, boss, QStringLiteral("0"), QStringLiteral("10"), sales::storeTotalsAsPriced);
             ASSERT_TRUE(r.ok() && *r == financial::Outcome::Done) << r.error().description.toStdString();
             break;
         }
