@@ -241,13 +241,19 @@ void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
 
 void ReturnDetailsWindow::applyStatus(bool complete)
 {
+    // An invoice opens its returns for any user who sees the invoice: only those who may change
+    // returns get the buttons that write.
+    const bool mayChange = returns::mayChangeReturns(m_ctx.session);
     m_cbtScan->setVisible(!complete);
-    m_cbtScan->setEnabled(!complete);
+    m_cbtScan->setEnabled(!complete && mayChange);
     m_cbtCredit->setVisible(!complete);
     m_cbtCredit->setEnabled(!complete && m_ctx.session.adminUser);
     m_cbtComplete->setVisible(!complete);
+    m_cbtComplete->setEnabled(mayChange);
     m_cbtSave->setVisible(!complete);
+    m_cbtSave->setEnabled(mayChange);
     m_cbtUpdate->setVisible(!complete);
+    m_cbtUpdate->setEnabled(mayChange);
 }
 
 void ReturnDetailsWindow::SetNewReturn()

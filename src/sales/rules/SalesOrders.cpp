@@ -3,7 +3,9 @@
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
+#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
 #include "sales/rules/InvoiceFigures.h"
@@ -337,6 +339,17 @@ Result<Pricing> storedPricing(Database& db, qint64 orderNo)
     return p;
 }
 
+Result<TaxTable> settingsTaxTable(Database& db)
+{
+    auto rows = db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
+    if (!rows)
+        return rows.error();
+    QVector<std::array<QVariant, 2>> codes;
+    for (const auto& r : rows->rows)
+        codes.append({r.value(1), r.value(2)});
+    return taxTableOf(codes);
+}
+
 QVector<TotalsLine> totalsLines(const RowSet& items)
 {
     QVector<TotalsLine> out;
@@ -378,6 +391,27 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
                 db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
             return *t;
         });
+}
+
+Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo)
+{
+    auto stored = inTransaction(db, [&]() -> Result<OrderTotals> {
+        if (auto s = holdOrder(db, user, orderNo, true); !s)
+            return s.error();
+        auto taxes = settingsTaxTable(db);
+        if (!taxes)
+            return taxes.error();
+        auto pricing = storedPricing(db, orderNo);
+        if (!pricing)
+            return pricing.error();
+        return storeTotals(db, user, orderNo, *pricing, *taxes);
+    });
+    // Told where the order is not in sight: which order could not take its totals.
+    if (!stored && isRefusal(stored.error()))
+        return refusal(QStringLiteral("Sales Order %1: %2").arg(orderNo).arg(stored.error().description));
+    if (!stored)
+        return stored.error();
+    return okStatus();
 }
 
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
