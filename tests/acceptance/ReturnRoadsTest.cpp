@@ -776,6 +776,13 @@ INSTANTIATE_TEST_SUITE_P(
               cardReleased(U::Laptop, "GIVEN BACK"), completed(1)},
              {0, 5, kMoreThanSold},
              "-359.93", "0/0/0", "20/0/0"},
+        // Waiting on the return's despatch, the laptop is handed over by a Release on its card: it
+        // leaves as sold on order A, and the despatch goes without it.
+        Road{"CardRestockedSentBackWithANoteThenReleasedOnItsCard",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), sentBack(1, U::Laptop, true),
+              cardReleased(U::Laptop, "HANDED OVER"), despatchGoes(1), completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
         Road{"CardRestockedThenRestockedAndCredited",
              {scan(1, U::Laptop), cardRestocked(U::Laptop), restocked(1, U::Laptop), credit(1, kLaptopAlone)},
              {0, 5, kNotSold},
