@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 namespace {
@@ -201,6 +202,11 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     EXPECT_EQ(number("SELECT COUNT(*) FROM credit_items WHERE credit_no = ?", {credit}), 3);
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
     expectShows(pdfText(ui.pdfFiles[0]), {QString::number(credit), "O'BRIEN & SONS", "749.97", "911.96"});
+    // The note states the carriage at its net and the VAT given back on the units and the carriage.
+    const QString totals = pdfText(ui.pdfFiles[0]).simplified();
+    EXPECT_TRUE(totals.contains(QRegularExpression(
+        QStringLiteral("Goods Total 749\\.97 Carriage 10\\.00 VAT Total 151\\.99 Credit Note Total:?( -)? 911\\.96"))))
+        << totals.toStdString();
     const MaybeMoney afterReturn = MaybeMoney(*Money::fromUnits(9119600)) - Money::fromVariant(orderGross);
     ASSERT_TRUE(afterReturn.has_value());
     EXPECT_EQ(balance(), afterReturn->toString2());

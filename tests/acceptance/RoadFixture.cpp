@@ -7,6 +7,7 @@
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/BookInSteps.h"
 #include "support/LocaleText.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
@@ -134,12 +135,7 @@ void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& ba
     menu("mnuSingleItem");
     QWidget* w = windows().find(kBookInWindowName);
     ASSERT_NE(w, nullptr);
-    click(w, "cbtPONum");
-    auto* list = child<QListWidget>(w, "lstPONum");
-    const auto found = list->findItems(QString::number(po), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    list->setCurrentItem(found.first());
-    emit list->itemDoubleClicked(found.first());
+    choosePurchaseOrder(w, QString::number(po));
     EXPECT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "E6410");
     type(w, "serialTxt", serial);
     type(w, "locationTxt", QStringLiteral("SHELF 2"));

@@ -246,8 +246,10 @@ void ReturnDetailsWindow::creditClicked()
             applyStatus(true);
         return;
     }
-    // The credit is committed: whatever becomes of the printing, it stays.
-    m_ctx.navigator->printCreditNote(this, credited->creditNo, false);
+    // The credit is committed: whatever becomes of the printing, it stays. The note is printed
+    // with its item lines, as the credit note window prints it, so a line of several units states
+    // its quantity and its value beside the unit's price and the lines add up to the goods total.
+    m_ctx.navigator->printCreditNote(this, credited->creditNo, true);
     if (m_ctx.windows)
         m_ctx.windows->unload(this);
     else

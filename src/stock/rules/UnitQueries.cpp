@@ -1,6 +1,7 @@
 #include "stock/rules/UnitQueries.h"
 
 #include "core/db/BilledUnits.h"
+#include "stock/rules/StockLine.h"
 
 namespace q {
 
@@ -116,24 +117,21 @@ const NamedQuery AddUnitInsert{
     "VALUES (?, ?, ?, ?, ?, ?, 'In Stock', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'FALSE', ?, ?, 1, 'FALSE', 'FALSE', "
     "?, ?, ?, ?, ?) RETURNING id"};
 const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_items SET Barcode_No = ? WHERE id = ?"};
-// A unit goes only onto a line that counts its units one by one, as the recount does: a
-// multi-item line (a direct line is one) or a bundle head counts by quantity and would never count
-// it. Add is refused on such a line; Multi Add passes it over and makes a line of units instead.
-#define ORV_LINE_OF_UNITS "(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"
-// 1 for a line of units, 0 for a line counted by quantity; no row when the line is not there. The
-// line is held until the unit is on it.
+// A unit goes only onto a line of units (stock::lineOfUnits). Add is refused on any other line;
+// Multi Add passes it over and makes a line of units instead.
+// 1 for a line of units, 0 for any other, with the line's status; no row when the line is not
+// there. The line is held until the unit is on it.
 const NamedQuery AddUnitLine{"StockBatchCheckCmd", "line of units",
-                             "SELECT CASE WHEN " ORV_LINE_OF_UNITS " THEN 1 ELSE 0 END FROM stock_batch "
-                             "WHERE Batch_Code = ?{FOR_UPDATE}"};
+                             "SELECT CASE WHEN " + stock::lineOfUnits() + " THEN 1 ELSE 0 END, Status "
+                             "FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 const NamedQuery MultiAddLine{"StockBatchCmd", "multi add line",
                               "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ? "
-                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? AND " ORV_LINE_OF_UNITS
-                              " ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? AND " + stock::lineOfUnits() +
+                                  " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery MultiAddLineNoOrder{"StockBatchCmd", "multi add line without order",
                                      "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch "
                                      "WHERE Batch_Code = ? AND Manufacturer = ? AND Model_Name = ? AND PO_No IS NULL "
-                                     "AND " ORV_LINE_OF_UNITS " ORDER BY id LIMIT 1{FOR_UPDATE}"};
-#undef ORV_LINE_OF_UNITS
+                                     "AND " + stock::lineOfUnits() + " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery MultiAddNewLine{
     "StockBatchCmd", "multi add new line",
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, PO_No, Supplier, Cost_Price, "
