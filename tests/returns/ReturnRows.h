@@ -63,9 +63,9 @@ struct ReturnRows {
 
     // The sale's invoice row of what it sold under `barcode`, as despatch writes it: `quantity` at
     // `price`.
-    qint64 billed(const Sale& s, const QString& barcode, const char* price, qint64 quantity = 1)
+    qint64 billed(const Sale& s, const QString& barcode, const QString& price, qint64 quantity = 1)
     {
-        const Money each = *Money::parse(QLatin1String(price), QLocale::c());
+        const Money each = *Money::parse(price, QLocale::c());
         return rows.insert("invoice_items", {{"Sales_Order_No", s.order},
                                              {"Barcode_No", barcode},
                                              {"Sales_Price", each.toSql()},
