@@ -1,6 +1,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "returns/rules/ReturnRecord.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -225,8 +226,7 @@ void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
     if (!m_ctx.cache)
         return;
     for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.accountNo.trimmed().compare(accountNo.trimmed(), Qt::CaseInsensitive) == 0
-            && c.status == QLatin1String("Customer")) {
+        if (text::sameKey(c.accountNo, accountNo) && c.status == QLatin1String("Customer")) {
             m_txtCustomer->setText(c.accountName.trimmed());
             m_cboCust->hide();
             m_txtCustomer->show();

@@ -4,6 +4,7 @@
 #include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
+#include "core/db/TextKeys.h"
 #include "sales/rules/OrderTotals.h"
 #include "sales/rules/SalesQueries.h"
 
@@ -465,8 +466,15 @@ Status keepsWhatIsBilled(Database& db, qint64 orderNo, const QString& customerNo
         f.paymentType = stored->paymentType;
         f.surchargePercent = stored->surchargePercent.value_or(Money());
     }
-    const bool changes =
-        (!customerNo.trimmed().isEmpty() && !sameText(customerNo, f.customerNo)) ||
+    // The customer is compared as the database finds a contact by its number.
+    bool otherCustomer = false;
+    if (!text::trimKey(customerNo).isEmpty()) {
+        auto same = textkeys::sameKeys(db, customerNo, f.customerNo);
+        if (!same)
+            return same.error();
+        otherCustomer = !*same;
+    }
+    const bool changes = otherCustomer ||
         pricing.taxCode.trimmed() != f.taxCode || pricing.carriageTaxCode.trimmed() != f.carriageTaxCode ||
         !sameText(pricing.paymentType, f.paymentType) ||
         (isCredit(pricing.paymentType) && pricing.surchargePercent && *pricing.surchargePercent != f.surchargePercent) ||

@@ -405,7 +405,7 @@ Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QStr
                 return pricing.error();
             if (auto s = keepsWhatIsBilled(db, orderNo, accountNo, *pricing); !s)
                 return s;
-            auto w = db.exec(sq::OrderCustomerUpdate, {accountNo.trimmed(), deliveryAddress, notes, orderNo});
+            auto w = db.exec(sq::OrderCustomerUpdate, {text::trimKey(accountNo), deliveryAddress, notes, orderNo});
             if (!w)
                 return w.error();
             return okStatus();
@@ -476,8 +476,8 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
             const QString ref = in.refNo.trimmed().isEmpty() ? QString::number(orderNo) : in.refNo.trimmed();
             auto w = db.exec(sq::OrderHeaderSave,
                              {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
-                              in.salesPerson.trimmed(), date, in.customerNo.trimmed(), in.pricing.paymentType.trimmed(),
-                              ref, orderNo});
+                              in.salesPerson.trimmed(), date, text::trimKey(in.customerNo),
+                              in.pricing.paymentType.trimmed(), ref, orderNo});
             if (!w)
                 return w.error();
             if (in.card.enabled) {
@@ -548,13 +548,13 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
         out.salesPerson = in.salesPerson.trimmed().isEmpty() ? user.currentUser : in.salesPerson.trimmed();
         auto h = db.exec(sq::OrderHandOverHeader,
                          {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
-                          out.salesPerson, in.customerNo.trimmed(), in.paymentType.trimmed(), orderNo});
+                          out.salesPerson, text::trimKey(in.customerNo), in.paymentType.trimmed(), orderNo});
         if (!h)
             return h.error();
         if (*h != 1)
             return refusal(kNotPendingMessage);
         if (count->toLongLong() > 0) {
-            auto d = db.insert(sq::DespatchInsert, {orderNo, in.customerNo.trimmed(), out.salesPerson,
+            auto d = db.insert(sq::DespatchInsert, {orderNo, text::trimKey(in.customerNo), out.salesPerson,
                                                     now.time().toString(QStringLiteral("HH:mm"))});
             if (!d)
                 return d.error();
@@ -568,7 +568,7 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
         }
         if (direct->toLongLong() > 0) {
             auto supplied = supplyDirect(
-                db, {orderNo, in.customerNo.trimmed(), out.despatchNo, in.defaultTaxCode, now}, taxes);
+                db, {orderNo, text::trimKey(in.customerNo), out.despatchNo, in.defaultTaxCode, now}, taxes);
             if (!supplied)
                 return supplied.error();
             out.purchaseOrders = supplied->purchaseOrders;
