@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                  c.subject = c.f.number("SELECT Invoice_No FROM invoice");
                  return e;
              },
-             [](BalanceRange& c) { return errorOf(invoices::markPaid(c.t.db(), c.subject, kToday)); },
+             [](BalanceRange& c) { return errorOf(invoices::markPaid(c.t.db(), c.admin, c.subject, kToday)); },
              "99,999,999,900.00 plus 180.00"},
         Road{"CreditNoteCompletion", "99999999900.00",
              [](BalanceRange& c) {
@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](BalanceRange& c) {
                  const ReturnRows::Sale sale = c.r.sale("C1");
                  c.r.sold(sale, "U1");
+                 c.r.billed(sale, "U1", "100.00");
                  c.subject = c.r.pendingReturn(
                      {{"Sales_Order_No", sale.order}, {"Despatch_No", sale.despatch}, {"Customer_No", "C1"}});
                  c.f.rows().insert("returned_items", {{"Return_No", c.subject}, {"Barcode_No", "U1"},
