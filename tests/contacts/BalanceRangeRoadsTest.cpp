@@ -167,6 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
              [](BalanceRange& c) {
                  const ReturnRows::Sale sale = c.r.sale("C1");
                  c.r.sold(sale, "U1");
+                 c.r.billed(sale, "U1", "100.00");
                  c.subject = c.r.pendingReturn(
                      {{"Sales_Order_No", sale.order}, {"Despatch_No", sale.despatch}, {"Customer_No", "C1"}});
                  c.f.rows().insert("returned_items", {{"Return_No", c.subject}, {"Barcode_No", "U1"},

@@ -1,3 +1,4 @@
+#include "core/Money.h"
 #include "returns/ReturnRows.h"
 #include "returns/rules/ReturnBooking.h"
 #include "support/SecondWorkstation.h"
@@ -89,6 +90,96 @@ INSTANTIATE_TEST_SUITE_P(
                       SaleCase{"UnitWithInvoiceOfAnotherOrder", true, ReturnOf::AnotherSale, BookingRefusal::OtherSale},
                       SaleCase{"ReturnOnAnotherInvoiceOnly", false, ReturnOf::AnotherInvoiceOnly,
                                BookingRefusal::OtherSale}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a sold unit of no sale
+
+// U1's sold row names no sale: a version before this one sent it back to the customer that way
+// after the unit card's Restock had taken it off its order, or it was released on its card. A sale
+// whose invoice billed it to the return's customer (to anyone while the return names none) is the
+// sale it is booked against, with every test of that sale, and its row names that sale from then
+// on; else it is booked against the return's sale, which gives nothing back for it.
+enum class BilledOn { Nothing, TheSale, AnotherCustomersSale, AnEarlierSaleAndTheSale };
+enum class Onto { ANewReturn, TheSalesReturn, AnotherSalesReturn };
+
+struct NoSaleCase {
+    const char* name;
+    BilledOn billed;
+    Onto onto;
+    bool creditedBefore;  // an earlier return of the sale gave U1 back
+    BookingRefusal refusal;
+    const char* bookedOn;  // "sale" or "-": the sale the row names afterwards
+    const char* price;     // what it is taken back at
+};
+
+class BookingAUnitOfNoSale : public Booking, public ::testing::WithParamInterface<NoSaleCase> {};
+
+TEST_P(BookingAUnitOfNoSale, BooksItOnTheSaleThatBilledItToTheCustomer)
+{
+    const NoSaleCase& c = GetParam();
+    rows.contact("C1");
+    rows.contact("C2");
+    const auto earlier = r.sale("C1");
+    const auto s = r.sale("C1");
+    const auto other = r.sale("C2");
+    const auto more = r.sale("C1");  // another sale of C1's, which never sold U1
+    const qint64 unit = r.sold(s, "U1", {{"Sales_Order_No", QVariant()}, {"Despatch_No", QVariant()}});
+    if (c.billed == BilledOn::AnEarlierSaleAndTheSale)
+        r.billed(earlier, "U1", "80.00");
+    if (c.billed == BilledOn::TheSale || c.billed == BilledOn::AnEarlierSaleAndTheSale)
+        r.billed(s, "U1", "100.00");
+    if (c.billed == BilledOn::AnotherCustomersSale)
+        r.billed(other, "U1", "100.00");
+    if (c.creditedBefore) {
+        const qint64 back = r.pendingReturn({{"Status", "Complete"}, {"Sales_Order_No", s.order}, {"Customer_No", "C1"}});
+        rows.insert("returned_items", {{"Return_No", back}, {"Barcode_No", "U1"}, {"Quantity", 1}});
+        rows.insert("credits", {{"Return_No", back}, {"Status", "Complete"}, {"Sales_Order_No", s.order}});
+    }
+    QVariantMap head;
+    if (c.onto == Onto::TheSalesReturn)
+        head = {{"Sales_Order_No", s.order}, {"Invoice_No", s.invoice}, {"Customer_No", "C1"}};
+    else if (c.onto == Onto::AnotherSalesReturn)
+        head = {{"Sales_Order_No", more.order}, {"Invoice_No", more.invoice}, {"Customer_No", "C1"}};
+    const qint64 ret = r.pendingReturn(head);
+
+    auto booked = returns::bookUnit(t.db(), ann, {ret, "U1", std::nullopt, ""});
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    EXPECT_EQ(booked->refusal, c.refusal);
+    const QString bookedOn = QLatin1String(c.bookedOn);
+    const QVariant soldOn = released(unit, "Sales_Order_No");
+    EXPECT_EQ(soldOn.isNull() ? QStringLiteral("-") : soldOn.toLongLong() == s.order ? QStringLiteral("sale") : soldOn.toString(),
+              bookedOn);
+    if (c.refusal != BookingRefusal::None) {
+        expectNothingWritten(ret, unit, head.value("Customer_No"));
+        return;
+    }
+    const qint64 bookedAgainst = c.onto == Onto::TheSalesReturn || bookedOn == "sale" ? s.order : more.order;
+    EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), bookedAgainst);
+    EXPECT_EQ(header(ret, "Customer_No").toString(), "C1");
+    auto price = t->selectRaw("SELECT Sales_Price FROM returned_items WHERE Return_No = ?", {ret});
+    EXPECT_EQ(Money::fromVariant(price->value(0, "Sales_Price")).toString2(), c.price);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, BookingAUnitOfNoSale,
+    ::testing::Values(
+        NoSaleCase{"BilledOnANewReturn", BilledOn::TheSale, Onto::ANewReturn, false, BookingRefusal::None, "sale",
+                   "100.00"},
+        NoSaleCase{"BilledOnThatSalesReturn", BilledOn::TheSale, Onto::TheSalesReturn, false, BookingRefusal::None,
+                   "sale", "100.00"},
+        NoSaleCase{"BilledOnAnotherSalesReturn", BilledOn::TheSale, Onto::AnotherSalesReturn, false,
+                   BookingRefusal::OtherSale, "-", ""},
+        NoSaleCase{"BilledAndCreditedBefore", BilledOn::TheSale, Onto::ANewReturn, true,
+                   BookingRefusal::MoreThanSold, "-", ""},
+        NoSaleCase{"BilledTwiceTakesTheLaterSale", BilledOn::AnEarlierSaleAndTheSale, Onto::ANewReturn, false,
+                   BookingRefusal::None, "sale", "100.00"},
+        // Billed to another customer, or never billed: the return's sale, which billed it nothing.
+        NoSaleCase{"BilledToAnotherCustomerOnlyOnAReturnOfTheCustomer", BilledOn::AnotherCustomersSale,
+                   Onto::AnotherSalesReturn, false, BookingRefusal::None, "-", "0.00"},
+        NoSaleCase{"NeverBilledOnAReturnOfTheCustomer", BilledOn::Nothing, Onto::AnotherSalesReturn, false,
+                   BookingRefusal::None, "-", "0.00"},
+        NoSaleCase{"NeverBilledOnANewReturn", BilledOn::Nothing, Onto::ANewReturn, false, BookingRefusal::NoSalesOrder,
+                   "-", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- quantities

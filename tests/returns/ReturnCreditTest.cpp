@@ -40,6 +40,7 @@ protected:
     void book(const QString& barcode, const QString& model, const char* price, int quantity, const char* cost)
     {
         r.sold(sale, barcode, {{"Sales_Price", price}, {"Unit_Price", cost}, {"Quantity", quantity}});
+        r.billed(sale, barcode, price, quantity);
         rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", barcode}, {"Manufacturer", "DELL"},
                                        {"Model_Name", " " + model + " "}, {"Sales_Price", price}, {"Quantity", quantity},
                                        {"Customer_No", "C1"}});
@@ -164,6 +165,7 @@ TEST_F(ReturnCredit, ATaxCodeMissingFromTheListCreditsNoVat)
 TEST_F(ReturnCredit, AGrossOfNothingLeavesTheBalanceAlone)
 {
     t->selectRaw("UPDATE returned_items SET Sales_Price = 0 WHERE Return_No = ?", {ret});
+    t->selectRaw("UPDATE invoice_items SET Sales_Price = 0, Value = 0 WHERE Sales_Order_No = ?", {sale.order});
     t->selectRaw("DELETE FROM contacts");
     auto done = returns::creditReturn(t.db(), admin, taxes, ret, std::nullopt, kToday);
     ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
@@ -382,8 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Way::Booked, "9.99", "49.95"},
         BilledCase{"TheOtherOrderLineUnderItsTimedBarcode", true, "ML-1@101500", "12.00", 3, "9.99", 8, "85.95", 3,
                    Way::BookedEarlier, "12.00", "36.00"},
+        // Nothing is given back that the sale never billed.
         BilledCase{"AUnitTheInvoiceDoesNotList", false, "U9", "199.99", 1, nullptr, 0, nullptr, 1, Way::Booked,
-                   "199.99", "199.99"},
+                   "0.00", "0.00"},
         // Valued as the invoice valued it: 2.50 three times, not 7.5147 to the penny.
         BilledCase{"ALineAtAPriceOfFourPlaces", true, "ML-1", "2.5049", 3, "2.5049", 3, "7.50", 3, Way::Booked,
                    "2.5049", "7.50"}),

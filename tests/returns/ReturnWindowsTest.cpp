@@ -56,6 +56,8 @@ protected:
         sale = r.sale("C1");
         r.sold(sale, "U1", {{"Fault_Report", "SCRATCHED LID"}});
         r.sold(sale, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Sales_Price", "50.00"}, {"Model_Name", "OPTIPLEX"}});
+        r.billed(sale, "U1", "100.00");
+        r.billed(sale, "M1", "50.00", 5);
     }
     void TearDown() override
     {

@@ -313,10 +313,12 @@ Status repaired(Context& c)
             if (auto s = c.db.exec(ReleasedRepaired, {report, u->id}); !s)
                 return s.error();
         } else {
-            // The customer keeps a repaired unit: it leaves stock rather than stay a sold unit there.
+            // The customer keeps a repaired unit: it leaves stock rather than stay a sold unit there,
+            // as sold on the sale the return was booked against.
             if (auto s = c.db.exec(StockRepaired, {report, u->id}); !s)
                 return s.error();
-            const movements::Outcome out = movements::releaseStockItem(c.db, u->id, false, c.request.clock);
+            const movements::Outcome out =
+                movements::releaseToCustomer(c.db, u->id, c.request.returnNo, c.request.clock);
             if (!out.ok())
                 return out.kind == movements::Outcome::Kind::NotFound ? refused(kRepairedNotFound) : out.error;
             if (auto s = recount(c, *u); !s)

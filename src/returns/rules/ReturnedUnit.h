@@ -14,7 +14,10 @@ struct Session;
 // unit that comes back into stock is 'In Stock', unallocated, off its order, despatch and invoice,
 // keeps the return's number, is in the condition it comes back in (FAULTY when its return found a
 // fault, else as its sale or a repair left it: returns::conditionGoingBack), and its line is
-// recounted. Of an order line of a multi-item line only the quantity returned comes back
+// recounted. A single unit in stock (the unit card's Restock put it there, off its order) that the
+// customer gets back, repaired or on the return's despatch once that is complete, leaves stock as
+// sold on the sale the return was booked against when that sale billed it, so a later return finds
+// it there. Of an order line of a multi-item line only the quantity returned comes back
 // (restocked, as faulty when the return found a fault, or a stock row of its own at SUPPLIER); the
 // sold line keeps the sale and is no longer the return's. The outcome recorded on the return's row
 // of the unit (ReturnedRecord.h) keeps the credit note's stock actions from putting it back a
