@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 // The demo program's tests: Demo.First, Demo.Dies (in the way asked), Demo.FailsAfter, Demo.Last;
-// Isolation.LeavesAWindowALocaleAndAVariable, Isolation.FindsNoneOfThem.
+// Isolation.LeavesAWindowALocaleAndAVariable, Isolation.FindsNoneOfThem,
+// Isolation.ArmsTheAnswerToAFaultBoxThatNeverComes, Isolation.FindsItsOwnFaultBoxUnanswered.
 namespace {
 
 struct DemoRun {
@@ -82,6 +83,7 @@ TEST(Isolation, WhatATestLeavesInTheProcessIsGoneForTheNextAndAVariableFailsTheR
 {
     const DemoRun r = runDemo(QString(), {QStringLiteral("HARNESS_DEMO_LEAVE=1")}, QStringLiteral("Isolation.*"));
     EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Isolation.FindsNoneOfThem"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Isolation.FindsItsOwnFaultBoxUnanswered"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("left the variable HARNESS_DEMO_LEFT set"))) << r.out.toStdString();
     EXPECT_NE(r.exitCode, 0);
 }

@@ -19,6 +19,10 @@ public:
 
     void OnTestEnd(const testing::TestInfo& test) override
     {
+        // An answer armed for a dialog that never came (a refused scan) would answer the next
+        // test's.
+        const QObjectList armed = armedByThisTest()->children();
+        qDeleteAll(armed);
         closeLeftWindows(test);
         // Deletions a test asked for, and the calls it queued (what a read reports once the
         // event loop turns), happen now, not inside the next test's event loop.
@@ -72,5 +76,11 @@ private:
 }  // namespace
 
 void install() { testing::UnitTest::GetInstance()->listeners().Append(new Isolation); }
+
+QObject* armedByThisTest()
+{
+    static QObject owner;
+    return &owner;
+}
 
 }  // namespace testisolation
