@@ -28,7 +28,8 @@ DemoRun runDemo(const QString& death, const QStringList& extra = {}, const QStri
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(SUPERVISED_DEMO), {QStringLiteral("--gtest_filter=") + filter});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    // Its tests have two seconds each before the supervisor stops them.
+    EXPECT_TRUE(p.waitForFinished(-1));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 

@@ -187,18 +187,35 @@ QList<qint64> childProcesses()
     return children;
 }
 
+namespace {
+
+void waitUntilSettled(const std::function<bool()>& settled)
+{
+    // What an end heard sets off is queued for the event loop, and may queue more or start another
+    // program: each turn delivers what the turn before queued, and a few turns in which nothing is
+    // left running deliver the longest chain of answers the services queue.
+    for (int quiet = 0; quiet < 5;) {
+        if (!settled()) {
+            quiet = 0;
+            QTest::qWait(10);
+            continue;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        ++quiet;
+    }
+}
+
+}  // namespace
+
 void waitForTheDesktop(const StandInDesktop& desktop)
 {
-    for (;;) {
-        while (!desktop.settled())
-            QTest::qWait(10);
-        // What the ends just heard set off is queued for the event loop: it may start another
-        // program.
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-        if (desktop.settled())
-            return;
-    }
+    waitUntilSettled([&] { return desktop.settled(); });
+}
+
+void waitForPrograms()
+{
+    waitUntilSettled([] { return childProcesses().isEmpty(); });
 }
 
 // ---- the program's own services

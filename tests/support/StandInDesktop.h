@@ -76,6 +76,8 @@ QList<qint64> childProcesses();
 // another failed) has run and ended in turn; stand-ins that run on are not waited for. No time
 // limit: the test's own bounds it.
 void waitForTheDesktop(const StandInDesktop& desktop);
+// The same for programs of the desktop's own, which all end.
+void waitForPrograms();
 
 // The program's own UI services installed for the lifetime of the object, in place of the ones
 // there were.
