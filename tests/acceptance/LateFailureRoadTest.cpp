@@ -189,14 +189,7 @@ public:
         ctx().navigator->openInvoice(sale.invoiceNo, sale.orderNo);
         QWidget* invoice = windows().find(kInvoiceWindowName);
         EXPECT_NE(invoice, nullptr);
-        const QString html = home.filePath(QStringLiteral("invoice.html"));
-        user.answerFile(html)
-            .answer(QMessageBox::No)    // no preview
-            .answer(QMessageBox::Yes)   // send
-            .answer(QMessageBox::No)    // keep the address
-            .answerInput(QStringLiteral("Invoice"));
-        click(invoice, "cbtEmail");
-        return html;
+        return email(invoice, "cbtEmail", QStringLiteral("invoice.html"), user);
     }
 
     // The purchase-order editor's Email: xdg-email fails, and so does the desktop's handler of
@@ -243,13 +236,20 @@ public:
         type(line, "txtQty", inLocale("2"));
         type(line, "txtUnitPrice", inLocale("12.50"));
         click(line, "cbtAdd");
-        const QString html = home.filePath(QStringLiteral("order.html"));
+        return email(editor, "cmdEmail", QStringLiteral("order.html"), user);
+    }
+
+private:
+    // A document's Email: written to `name`, not previewed, sent to the address the window has.
+    QString email(QWidget* window, const char* button, const QString& name, DialogUser& user)
+    {
+        const QString html = home.filePath(name);
         user.answerFile(html)
             .answer(QMessageBox::No)    // no preview
             .answer(QMessageBox::Yes)   // send
             .answer(QMessageBox::No)    // keep the address
-            .answerInput(QStringLiteral("Order"));
-        click(editor, "cmdEmail");
+            .answerInput(QStringLiteral("Documents"));
+        click(window, button);
         return html;
     }
 };
