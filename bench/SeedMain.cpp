@@ -43,9 +43,9 @@ int upgrade(const ConnectionTarget& target)
     }
     QElapsedTimer timer;
     timer.start();
-    // How often the upgrade tells how far it has come (the splash can say so no sooner): the
-    // longest it goes without a word, its first word past the splash's two quiet seconds, and its
-    // first count of invoices.
+    // How often the upgrade tells how far it has come (the count on the splash stands still
+    // between two words, while the splash goes on painting): the longest it goes without a word,
+    // its first word past the splash's two quiet seconds, and its first count of invoices.
     qint64 told = 0, longest = 0, pastTwoSeconds = -1, firstCount = -1;
     const auto progress = [&](qint64, qint64 total) {
         const qint64 t = timer.elapsed();

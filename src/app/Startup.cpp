@@ -1,6 +1,7 @@
 #include "app/Startup.h"
 
 #include "app/Registration.h"
+#include "app/UpgradeOnScreen.h"
 #include "core/db/Database.h"
 #include "shell/windows/DbConnection.h"
 #include "ui/ErrorBox.h"
@@ -15,9 +16,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
-#include <QLocale>
 #include <QTimer>
-#include <chrono>
 #include <utility>
 
 namespace {
@@ -27,9 +26,6 @@ const QString kInvalidNetworkUser = QStringLiteral(
     "Contact the network administrator to add a new username and password to the network or database server\n"
     "The application will now exit");
 
-// An upgrade shows how far it has come once it has taken this long, and then at most this often.
-constexpr qint64 kQuietUpgradeMs = 2000;
-constexpr qint64 kUpgradeShownEveryMs = 100;
 // How often a start that waits for another workstation's upgrade asks whether it has ended.
 constexpr int kUpgradeAskedEveryMs = 500;
 
@@ -42,35 +38,6 @@ void pause(int ms)
 }
 
 }  // namespace
-
-schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now)
-{
-    if (!now)
-        now = [] {
-            return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                              std::chrono::steady_clock::now().time_since_epoch())
-                              .count());
-        };
-    return [now = std::move(now), started = qint64(-1), shown = qint64(-1), text = QString()](qint64 done,
-                                                                                              qint64 total) mutable {
-        const qint64 t = now();
-        if (started < 0)
-            started = t;
-        // The last count is always shown; anything else at most so often.
-        const bool lastCount = total > 0 && done == total;
-        if (t - started < kQuietUpgradeMs || (shown >= 0 && t - shown < kUpgradeShownEveryMs && !lastCount))
-            return;
-        shown = t;
-        const QLocale here;
-        const QString said = total > 0 ? QStringLiteral("Upgrading the database: %1 of %2 invoices done")
-                                             .arg(here.toString(done), here.toString(total))
-                                       : QStringLiteral("Upgrading the database");
-        if (said != std::exchange(text, said))
-            ui::services().setStatusText(said);
-        // The upgrade keeps the program busy: the window paints what it was given now.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    };
-}
 
 OrvantaRun::OrvantaRun(const AppPaths& paths) : m_desktopFont(QApplication::font())
 {
@@ -104,7 +71,7 @@ bool OrvantaRun::connect()
 {
     auto* splash = m_windows.find<SplashWindow>(QStringLiteral("frmSplash"));
     DbConnection conn(m_ctx.paths);
-    conn.upgradeProgress = upgradeProgressDisplay();
+    conn.migrate = [](Database& db) { return migrateBesideTheWindows(db, upgradeProgressDisplay()); };
     for (int attempt = 1;; ++attempt) {
         if (!conn.dbIniExists()) {
             if (auto s = conn.printFileDBConnection(); !s)

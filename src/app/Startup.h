@@ -18,7 +18,8 @@ class QApplication;
 class SplashWindow;
 
 // One run of the program, in the order it starts: the splash with the connection (waiting,
-// while another workstation upgrades the database, until it has ended, and saying so) and the
+// while another workstation upgrades the database, until it has ended, and saying so; upgrading
+// it beside the splash, which says so, when it is this workstation's to upgrade) and the
 // cached lists the main window needs under their captions, the main window loaded hidden, then the
 // first-use path or the login, the main window shown maximised, and then the other cached lists
 // (on the first-use path they are loaded before the options window opens). Everything it made is torn down with it, windows
@@ -63,13 +64,6 @@ private:
     QPointer<MainWindow> m_main;
     int m_exitCode = 0;
 };
-
-// What the start-up shows while it upgrades the database: nothing for the first two seconds,
-// which most upgrades take no more than, then, as the status text, "Upgrading the database: n of
-// N invoices done" while it turns the earlier invoices into billings, renewed as the count moves
-// on, and "Upgrading the database" in every other step. `now` is a clock in milliseconds (a
-// steady one unless given).
-schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now = {});
 
 // The whole run of the program: settings, connection, cached lists, windows, event loop.
 int runOrvanta(QApplication& app);

@@ -17,7 +17,7 @@ RowSet LabelSheet::repeated(const QStringList& columns, const QVector<QVariant>&
 
 QString LabelSheet::refusal() const
 {
-    const int printed = std::min(rows.size(), across * down);
+    const qint64 printed = std::min<qint64>(rows.size(), qint64(across) * down);
     for (int k = 0; k < printed; ++k) {
         Context ctx;
         ctx.m_rows = &rows;

@@ -477,18 +477,18 @@ Outcome LabelSheet::render(QPagedPaintDevice& device) const
         return out;
     }
     Painter paint(painter, s);
+    // The places are reckoned in floating point: no sheet's figures overflow them. The rows end
+    // the sheet where they run out.
     int k = 0;
-    for (int r = 0; r < down; ++r) {
-        for (int c = 0; c < across; ++c, ++k) {
-            if (k >= rows.size())
-                break;
+    for (int r = 0; r < down && k < rows.size(); ++r) {
+        for (int c = 0; c < across && k < rows.size(); ++c, ++k) {
             Placed placed;
             placed.band = &label;
             placed.ctx.m_rows = &rows;
             placed.ctx.m_row = k;
             placed.top = 0;
             painter.save();
-            painter.translate(s.px(left + c * (width + gap)), s.px(top + r * height));
+            painter.translate(s.px(left + double(c) * (double(width) + gap)), s.px(top + double(r) * height));
             const QString why = paint.paint(placed);
             painter.restore();
             if (!why.isEmpty() && out.error.isEmpty())

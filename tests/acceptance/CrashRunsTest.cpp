@@ -258,7 +258,7 @@ const Write kPaid{
         return s;
     },
     [](Database& db, const Staged& s, const QString&) {
-        auto r = invoices::markPaid(db, s.record, kNow.date());
+        auto r = invoices::markPaid(db, admin(), s.record, kNow.date());
         if (r && r->result != invoices::Payment::Marked)
             return Status(DbError::make(0, QStringLiteral("not marked: %1").arg(int(r->result))));
         return statusOf(r);

@@ -357,7 +357,7 @@ protected:
         const auto invoice = any(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Paid IS NULL OR Paid <> 'TRUE'"));
         if (!invoice)
             return {};
-        auto r = invoices::markPaid(t.db(), *invoice, kNow.date());
+        auto r = invoices::markPaid(t.db(), user, *invoice, kNow.date());
         EXPECT_TRUE(r.ok() && r->result == invoices::Payment::Marked);
         return QStringLiteral("invoice %1 paid %2").arg(*invoice).arg(r ? r->amount.toString2() : QString());
     }
@@ -464,7 +464,7 @@ protected:
         returns::HeaderInput header;
         header.customerNo = customerOfOrder(order);
         header.salesOrderNo = order;
-        EXPECT_TRUE(returns::saveHeader(t.db(), *returnNo, header).ok());
+        EXPECT_TRUE(returns::saveHeader(t.db(), user, *returnNo, header).ok());
         // Part of the invoice comes back: the unit, and now and then another of the same sale.
         QList<qint64> back{*unit};
         if (random.bounded(3u) == 0)
@@ -483,7 +483,7 @@ protected:
             booking.barcode = of("Barcode_No").toString();
             if (of("Multi_Item").toString() == QLatin1String("TRUE"))
                 booking.quantity = 1;
-            auto done = returns::bookUnit(t.db(), booking);
+            auto done = returns::bookUnit(t.db(), user, booking);
             EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
             if (!done || !done->ok())
                 return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
@@ -577,21 +577,29 @@ protected:
         e.condition = of("Condition");
         e.unitPrice = inLocale("1.00");
         e.salesPrice = newPrice();
-        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine, sales::storeTotalsAsPriced);
+        // A unit of a pending order takes a new price only with the order's totals, which a tax
+        // code taken out of the list leaves nothing to work out with.
+        EXPECT_TRUE(r.ok() || r.error().description.contains(QStringLiteral("not in the tax list")))
+            << r.error().description.toStdString();
         const bool refused = r && r->billedPrice;
         billedPriceKept += refused ? 1 : 0;
         return QStringLiteral("unit %1 re-priced at %2 on its card%3")
-            .arg(of("Barcode_No"), e.salesPrice, refused ? QStringLiteral(" refused: billed") : QString());
+            .arg(of("Barcode_No"), e.salesPrice,
+                 !r ? QStringLiteral(" refused: ") + r.error().description.left(40)
+                    : refused ? QStringLiteral(" refused: billed") : QString());
     }
 
     // Options: every sale price 10 % up or down.
     QString repriceByPercent()
     {
         const QString percent = random.bounded(2u) == 0 ? QStringLiteral("10") : QStringLiteral("-10");
-        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent);
-        EXPECT_TRUE(r.ok() && *r == financial::Outcome::Done);
-        return QStringLiteral("every sale price %1 %").arg(percent);
+        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent, sales::storeTotalsAsPriced);
+        EXPECT_TRUE((r.ok() && *r == financial::Outcome::Done) ||
+                    (!r.ok() && r.error().description.contains(QStringLiteral("not in the tax list"))))
+            << r.error().description.toStdString();
+        return QStringLiteral("every sale price %1 %%2")
+            .arg(percent, r ? QString() : QStringLiteral(" refused: ") + r.error().description.left(40));
     }
 
     // The unit list's Update of the units' line, copied to every unit.

@@ -6,7 +6,11 @@
 // work takes its rows in the one order, and a work made again starts afresh, so the server never
 // stops one of them for a deadlock: no action is told "try again", the server's log names no
 // deadlock of theirs, and every line's counters and every bundle's quantity still equal a recount
-// at the end.
+// at the end. While they run, a watch compares the stored quantity of each bundle with what its
+// parts make, again and again: a bundle shown in the bundle window beside a sale stores what the
+// parts make once the sale is in. The unit card and a unit's own allocation change a line without
+// the bundles made of it (only a bundle's sale and items coming off an order recount those), so a
+// bundle made of one of their lines is left out of that comparison.
 // ORVANTA_LOCK_SECONDS sets how long a run lasts and ORVANTA_LOCK_RUNS how many runs there are
 // (scripts/races.sh: three of 30 s); CI runs one of 3 s. ORVANTA_TEST_PG_LOG names the server's log
 // (scripts/test.sh and races.sh set it); without it the log is not read.
@@ -50,8 +54,11 @@ const Session kAdmin{1, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
 // What the workstations did, and every failure that was not a plain refusal.
 struct Tally {
     std::atomic<int> cardActions{0}, works{0}, bundlesSold{0}, bundleWorks{0}, bundleChanges{0}, busy{0};
+    std::atomic<int> watched{0};  // bundles compared with their parts while the works ran
     QMutex mutex;
     QStringList failures;
+    QStringList sightings;  // a bundle seen stored unlike its parts
+    int sighted = 0;
     QSet<qint64> sessions;  // the server's numbers of the workstations' sessions
 
     // Whether the work went through; a refusal (a unit gone, on an order, taken by the other) is
@@ -79,8 +86,11 @@ protected:
     DespatchFixture fx{t.db()};
     qint64 lines[2] = {0, 0};
     static constexpr qint64 kCables = 1000000;
-    qint64 cables = 0;
-    goodsin::NewBundle bundles[2];
+    static constexpr qint64 kDocks = 2000000;
+    qint64 cables = 0, docks = 0;
+    // Two bundles of a unit of the lines and a cable, and the desk kit of a dock and a cable, made
+    // only of lines that the unit card and a unit's allocation leave alone.
+    goodsin::NewBundle bundles[3];
 
     void SetUp() override
     {
@@ -111,10 +121,14 @@ protected:
         bundles[0] = makeBundle(QStringLiteral("OLDER KIT"));
         cables = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", kCables}, {"Model_Name", "CABLE"}});
         bundles[1] = makeBundle(QStringLiteral("STARTER KIT"));
+        docks = rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", kDocks}, {"Model_Name", "DOCK"}});
+        bundles[2] = makeBundle(QStringLiteral("DESK KIT"));
         for (int k = 0; k < 2; ++k) {
             ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[k].bundleNo, lines[k], 1).ok());
             ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[k].bundleNo, cables, 1).ok());
         }
+        ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[2].bundleNo, docks, 1).ok());
+        ASSERT_TRUE(goodsin::addComponent(t.db(), kAdmin, bundles[2].bundleNo, cables, 1).ok());
     }
 
     goodsin::NewBundle makeBundle(const QString& name)
@@ -125,7 +139,8 @@ protected:
     }
 
     // The lines counted in quantities as a recount of their order lines makes them: allocated what
-    // the orders still hold, and the cables available what was booked in less that and what was sold.
+    // the orders still hold, and the cables and docks available what was booked in less that and
+    // what was sold.
     QStringList quantityFaults()
     {
         QStringList faults;
@@ -135,28 +150,25 @@ protected:
                                   {line});
             return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : -1;
         };
-        for (qint64 line : {cables, bundles[0].batchCode, bundles[1].batchCode}) {
-            const qint64 held = quantity("stock_items", line);
-            const qint64 allocated = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), line,
-                                                  QStringLiteral("Allocated")).toLongLong();
-            if (allocated != held)
-                faults << QStringLiteral("line %1: %2 allocated stored, its order lines hold %3")
-                              .arg(line)
-                              .arg(allocated)
-                              .arg(held);
-        }
-        const qint64 available = kCables - quantity("stock_items", cables) - quantity("released_items", cables);
-        const qint64 stored = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), cables,
-                                           QStringLiteral("Quantity_available")).toLongLong();
-        if (stored != available)
-            faults << QStringLiteral("cables: %1 available stored, a recount makes %2").arg(stored).arg(available);
+        // The stored `column` of the line against what its rows make.
+        auto check = [&](qint64 line, const char* column, qint64 made) {
+            const qint64 stored = rows.valueOf(QStringLiteral("stock_batch"), QStringLiteral("Batch_Code"), line,
+                                               QLatin1String(column)).toLongLong();
+            if (stored != made)
+                faults << QStringLiteral("line %1: %2 %3 stored, its rows make %4").arg(line).arg(stored).arg(column).arg(made);
+        };
+        for (qint64 line : {cables, docks, bundles[0].batchCode, bundles[1].batchCode, bundles[2].batchCode})
+            check(line, "Allocated", quantity("stock_items", line));
+        for (const auto& [line, bookedIn] : {std::pair{cables, kCables}, std::pair{docks, kDocks}})
+            check(line, "Quantity_available",
+                  bookedIn - quantity("stock_items", line) - quantity("released_items", line));
         return faults;
     }
 
     QString lineList() const { return QStringLiteral("(%1, %2)").arg(lines[0]).arg(lines[1]); }
     QString bundleLines() const
     {
-        return QStringLiteral("(%1, %2)").arg(bundles[0].batchCode).arg(bundles[1].batchCode);
+        return QStringLiteral("(%1, %2, %3)").arg(bundles[0].batchCode).arg(bundles[1].batchCode).arg(bundles[2].batchCode);
     }
 };
 
@@ -244,7 +256,9 @@ void cardWorkstation(const ConnectionTarget& target, const QString& lineList, co
         const unsigned pick = random() % 10;
         if (pick < 4) {
             if (const qint64 id = anyOf(*db, inStock, random))
-                tally.through(stock::updateUnit(*db, kAdmin, id, edit, false, stock::recountLine), "Update");
+                tally.through(stock::updateUnit(*db, kAdmin, id, edit, false, stock::recountLine,
+                                                sales::storeTotalsAsPriced),
+                              "Update");
         } else if (pick < 6) {
             if (const qint64 id = anyOf(*db, inStock, random))
                 tally.through(stock::releaseUnit(*db, kAdmin, id, QStringLiteral("Scrapped"), QStringLiteral("GOOD"),
@@ -331,8 +345,9 @@ void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, 
     }
 }
 
-// Bundles sold to orders of their own: one of the two bundles, or both on one order.
-void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[2], const QDeadlineTimer& until,
+// Bundles sold to orders of their own: one of the two bundles of the units, or both on one order,
+// and the desk kit on every other order.
+void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[3], const QDeadlineTimer& until,
                   Tally& tally)
 {
     auto db = connect(target, tally);
@@ -341,8 +356,8 @@ void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bun
     Rows mine(*db);
     for (int round = 0; !until.hasExpired(); ++round) {
         const qint64 order = newOrder(mine);
-        for (int k = 0; k < 2; ++k) {
-            if (round % 3 != 2 && round % 2 != k)
+        for (int k = 0; k < 3; ++k) {
+            if (k < 2 ? round % 3 != 2 && round % 2 != k : round % 2 != 0)
                 continue;
             const Status sold = goodsin::addBundleToOrder(*db, kAdmin, bundles[k].bundleNo, order, DespatchFixture::now());
             if (tally.through(sold, "Add Bundle to Order"))
@@ -352,24 +367,62 @@ void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bun
 }
 
 // The bundle window of an administrator, on the bundles the seller sells: "<<" adds the other
-// units' line to one of them and ">>" takes it out again, each followed by the bundle shown afresh
-// (its quantity stored as it is shown) and the list of bundles.
-void bundleWindow(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[2], const qint64 (&lines)[2],
-                  const QDeadlineTimer& until, Tally& tally)
+// units' line to a bundle of the units and ">>" takes it out again; ">>" takes the docks out of the
+// desk kit and "<<" puts them back. Each is followed by the bundle shown afresh (its quantity
+// stored as it is shown) and the list of bundles.
+void bundleWindow(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[3], const qint64 (&lines)[2],
+                  qint64 docks, const QDeadlineTimer& until, Tally& tally)
 {
     auto db = connect(target, tally);
     if (!db)
         return;
     for (int round = 0; !until.hasExpired(); ++round) {
-        const int k = (round / 2) % 2;
-        const qint64 other = lines[1 - k];
-        const bool add = round % 2 == 0;
+        const int k = (round / 2) % 3;
+        const qint64 other = k < 2 ? lines[1 - k] : docks;
+        const bool add = k < 2 ? round % 2 == 0 : round % 2 == 1;
         const Status changed = add ? goodsin::addComponent(*db, kAdmin, bundles[k].bundleNo, other, 1)
                                    : goodsin::removeComponent(*db, kAdmin, bundles[k].bundleNo, QString::number(other));
         if (tally.through(changed, add ? "<<" : ">>"))
             ++tally.bundleChanges;
         tally.through(goodsin::loadBundle(*db, bundles[k].bundleNo), "the bundle shown");
         tally.through(goodsin::bundleList(*db), "the list of bundles");
+    }
+}
+
+// Compares, again and again until the run ends, the stored quantity of each bundle of `heads` with
+// what its parts make, in one statement, so in one moment of what the workstations committed. A
+// bundle made of one of `lineList` is left out: the unit card and a unit's allocation change those
+// lines and leave the bundles made of them as they were.
+void bundleWatch(const ConnectionTarget& target, const QString& heads, const QString& lineList,
+                 const QDeadlineTimer& until, Tally& tally)
+{
+    auto db = connect(target, tally);
+    if (!db)
+        return;
+    const QString ofTheBundle = QStringLiteral("c.DataName = 'Bundle' || CAST(h.Bundle_No AS TEXT)");
+    const QString compared =
+        QStringLiteral("SELECT h.Batch_Code, h.Quantity_available, "
+                       "COALESCE((SELECT MIN(p.Quantity_available) FROM bundle c JOIN stock_batch p "
+                       "ON p.Batch_Code = CAST(c.DataValue AS BIGINT) WHERE %1), 0) "
+                       "FROM stock_batch h WHERE h.Batch_Code IN %2 "
+                       "AND NOT EXISTS (SELECT 1 FROM bundle c WHERE %1 AND CAST(c.DataValue AS BIGINT) IN %3)")
+            .arg(ofTheBundle, heads, lineList);
+    while (!until.hasExpired()) {
+        auto r = db->selectRaw(compared);
+        if (!tally.through(r, "the watch of the bundles"))
+            return;
+        for (const auto& row : r->rows) {
+            ++tally.watched;
+            if (row[1].toLongLong() == row[2].toLongLong())
+                continue;
+            QMutexLocker lock(&tally.mutex);
+            if (tally.sighted++ < 10)
+                tally.sightings << QStringLiteral("bundle line %1: %2 stored, its parts make %3")
+                                       .arg(row[0].toLongLong())
+                                       .arg(row[1].toLongLong())
+                                       .arg(row[2].toLongLong());
+        }
+        QThread::msleep(2);
     }
 }
 
@@ -425,16 +478,19 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
         }
         workstations.emplace_back(bundleSeller, t.target(), std::cref(bundles), until, std::ref(tally));
         workstations.emplace_back(bundleOrdersWorkstation, t.target(), bundleLines(), until, std::ref(tally));
-        workstations.emplace_back(bundleWindow, t.target(), std::cref(bundles), std::cref(lines), until,
+        workstations.emplace_back(bundleWindow, t.target(), std::cref(bundles), std::cref(lines), docks, until,
                                   std::ref(tally));
+        workstations.emplace_back(bundleWatch, t.target(), bundleLines(), lineList(), until, std::ref(tally));
         for (auto& w : workstations)
             w.join();
 
         const int deadlocks = log.deadlocksOf(tally.sessions);
         std::printf("   run %d of %d s: %d unit card actions, %d works over several units, %d bundles sold, "
-                    "%d works on orders of bundles, %d changes of bundles, %d told to try again, %s\n",
+                    "%d works on orders of bundles, %d changes of bundles, %d told to try again, "
+                    "%d of %d bundles watched stored unlike their parts, %s\n",
                     run + 1, seconds, tally.cardActions.load(), tally.works.load(), tally.bundlesSold.load(),
-                    tally.bundleWorks.load(), tally.bundleChanges.load(), tally.busy.load(),
+                    tally.bundleWorks.load(), tally.bundleChanges.load(), tally.busy.load(), tally.sighted,
+                    tally.watched.load(),
                     log.isRead() ? qPrintable(QStringLiteral("%1 deadlocks in the server's log").arg(deadlocks))
                                  : "the server's log not read (ORVANTA_TEST_PG_LOG)");
         EXPECT_EQ(tally.busy.load(), 0) << "run " << run + 1;
@@ -444,6 +500,8 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
         EXPECT_GT(tally.bundlesSold.load(), 0) << "run " << run + 1;
         EXPECT_GT(tally.bundleWorks.load(), 0) << "run " << run + 1;
         EXPECT_GT(tally.bundleChanges.load(), 0) << "run " << run + 1;
+        EXPECT_GT(tally.watched.load(), 0) << "run " << run + 1;
+        EXPECT_EQ(tally.sightings, QStringList()) << "run " << run + 1 << ": " << tally.sighted << " in all";
         // The unit card and a unit's allocation change a line without the bundles made of it (only
         // a bundle's sale and items coming off an order recount them); the bundle window recounts
         // a bundle as it shows it, and the check compares what it then shows.
@@ -592,7 +650,8 @@ TEST_P(LineUpdateBesideUnits, NeitherIsToldToTryAgainAndTheUpdateReachesEveryUni
             return sales::removeItems(db, kAdmin, order, held);
         if (action == UnitsAction::CancelOrder)
             return sales::deleteOrder(db, kAdmin, order);
-        auto r = stock::updateUnit(db, kAdmin, held.first(), cardEdit(), false, stock::recountLine);
+        auto r = stock::updateUnit(db, kAdmin, held.first(), cardEdit(), false, stock::recountLine,
+                                   sales::storeTotalsAsPriced);
         return r ? okStatus() : Status(r.error());
     };
     EXPECT_EQ(besideAnother(held, theirs, [&] { return updateEveryUnit(t.db()); }), QString());

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabBar>
 
 namespace {
@@ -97,11 +98,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     EXPECT_EQ(integrityFaults(), QStringList());
 
     // ---- the return: three units of the invoice scanned onto a new return record
-    toolbar(QStringLiteral("Returns"));
-    QWidget* list = windows().find(kReturnsListName);
-    ASSERT_NE(list, nullptr);
-    click(list, "cbtNewReturn");
-    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    auto* record = newReturn();
     ASSERT_NE(record, nullptr);
     const qint64 ret = record->currentReturnNum();
     ASSERT_GT(ret, 0);
@@ -181,7 +178,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     // ---- the credit note of the return, with 10.00 carriage: 749.97 net, 20 % VAT on the units
     // (149.99) and on the carriage (2.00), 911.96 in all
     toolbar(QStringLiteral("Returns"));
-    list = windows().find(kReturnsListName);
+    QWidget* list = windows().find(kReturnsListName);
     ASSERT_NE(list, nullptr);
     doubleClickRow(child<DataGrid>(list, "returnsListGrd"), 0, QString::number(ret));
     record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
@@ -201,6 +198,11 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     EXPECT_EQ(number("SELECT COUNT(*) FROM credit_items WHERE credit_no = ?", {credit}), 3);
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
     expectShows(pdfText(ui.pdfFiles[0]), {QString::number(credit), "O'BRIEN & SONS", "749.97", "911.96"});
+    // The note states the carriage at its net and the VAT given back on the units and the carriage.
+    const QString totals = pdfText(ui.pdfFiles[0]).simplified();
+    EXPECT_TRUE(totals.contains(QRegularExpression(
+        QStringLiteral("Goods Total 749\\.97 Carriage 10\\.00 VAT Total 151\\.99 Credit Note Total:?( -)? 911\\.96"))))
+        << totals.toStdString();
     const MaybeMoney afterReturn = MaybeMoney(*Money::fromUnits(9119600)) - Money::fromVariant(orderGross);
     ASSERT_TRUE(afterReturn.has_value());
     EXPECT_EQ(balance(), afterReturn->toString2());
@@ -281,15 +283,6 @@ protected:
         auto* entry = popup->findChild<QAction*>(entryName);
         ASSERT_NE(entry, nullptr);
         entry->trigger();
-    }
-    // A new return record, opened from the returns list.
-    ReturnDetailsWindow* newReturn()
-    {
-        toolbar(QStringLiteral("Returns"));
-        click(windows().find(kReturnsListName), "cbtNewReturn");
-        auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
-        EXPECT_NE(record, nullptr);
-        return record;
     }
     // `quantity` of the order line `code` scanned onto the record, with no fault.
     void scanPart(QWidget* record, const QString& code, const QString& quantity)
@@ -575,9 +568,7 @@ TEST_F(ReturnAndCreditRoad, SendingPartOfAnOrderLineToTheSupplierMovesOnlyWhatCa
     const Sold sold = sellEverything(1);
     const qint64 cables = sold.stock.cables;
     const QString code = value("SELECT Barcode_No FROM released_items WHERE Batch_Code = ?", {cables}).toString();
-    toolbar(QStringLiteral("Returns"));
-    click(windows().find(kReturnsListName), "cbtNewReturn");
-    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    auto* record = newReturn();
     ASSERT_NE(record, nullptr);
     const qint64 ret = record->currentReturnNum();
     ui.answerInput(code).answerInput(QStringLiteral("2"));

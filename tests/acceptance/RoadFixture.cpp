@@ -6,7 +6,10 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "returns/windows/ReturnDetailsWindow.h"
+#include "returns/windows/ReturnWindows.h"
 #include "sales/windows/SalesWindows.h"
+#include "support/BookInSteps.h"
 #include "support/LocaleText.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
@@ -134,12 +137,7 @@ void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& ba
     menu("mnuSingleItem");
     QWidget* w = windows().find(kBookInWindowName);
     ASSERT_NE(w, nullptr);
-    click(w, "cbtPONum");
-    auto* list = child<QListWidget>(w, "lstPONum");
-    const auto found = list->findItems(QString::number(po), Qt::MatchExactly);
-    ASSERT_EQ(found.size(), 1);
-    list->setCurrentItem(found.first());
-    emit list->itemDoubleClicked(found.first());
+    choosePurchaseOrder(w, QString::number(po));
     EXPECT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "E6410");
     type(w, "serialTxt", serial);
     type(w, "locationTxt", QStringLiteral("SHELF 2"));
@@ -374,6 +372,19 @@ RoadFixture::Stocked RoadFixture::stockUp(int laptops)
     s.laptops = number("SELECT Batch_Code FROM stock_items WHERE Barcode_No = 'LAP-0001'");
     s.cables = number("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'TRUE'");
     return s;
+}
+
+ReturnDetailsWindow* RoadFixture::newReturn()
+{
+    toolbar(QStringLiteral("Returns"));
+    QWidget* list = windows().find(kReturnsListName);
+    EXPECT_NE(list, nullptr);
+    if (!list)
+        return nullptr;
+    click(list, "cbtNewReturn");
+    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    EXPECT_NE(record, nullptr);
+    return record;
 }
 
 RoadFixture::Sold RoadFixture::sellEverything(int laptops)

@@ -3,6 +3,7 @@
 #include "fulfilment/rules/InvoiceList.h"
 #include "fulfilment/rules/InvoiceView.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 #include "core/db/Values.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,7 @@ protected:
         s.adminUser = isAdmin;
         return s;
     }
+    static Session clerk(int rights = int(Right::Invoices)) { return userHolding(QStringLiteral("ANN"), rights); }
 };
 
 // ---------------------------------------------------------------- the list
@@ -262,7 +264,7 @@ TEST_F(InvoiceRulesTest, PaidAddsWhatTheInvoiceBilledBackOnceAndDatesThePayment)
     rows.contact("C1", "Supplier", {{"Balance", "5.00"}});
     const auto s = inv.sale("C1", at(5));
 
-    auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    auto r = markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->result, Payment::Marked);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").toString(), "TRUE");
@@ -271,10 +273,53 @@ TEST_F(InvoiceRulesTest, PaidAddsWhatTheInvoiceBilledBackOnceAndDatesThePayment)
     auto paidOn = t->selectRaw("SELECT Last_Payment FROM contacts WHERE Status = 'Customer'");
     EXPECT_EQ(sqlvalue::toDate(paidOn->rows[0][0]), QDate(2026, 3, 20));
 
-    EXPECT_EQ(markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 21))->result, Payment::AlreadyPaid);
+    EXPECT_EQ(markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 21))->result, Payment::AlreadyPaid);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
-    EXPECT_EQ(markPaid(t.db(), s.invoiceNo + 1000, QDate(2026, 3, 21))->result, Payment::NoInvoice);
+    EXPECT_EQ(markPaid(t.db(), clerk(), s.invoiceNo + 1000, QDate(2026, 3, 21))->result, Payment::NoInvoice);
 }
+
+struct Payer {
+    const char* name;
+    int rights;
+    bool admin;
+    bool mayPay;
+};
+class WhoMarksPaid : public InvoiceRulesTest, public ::testing::WithParamInterface<Payer> {};
+
+TEST_P(WhoMarksPaid, HoldsTheInvoicesRightOrIsAnAdministratorAndAnyoneElseWritesNothing)
+{
+    const Payer& p = GetParam();
+    rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
+    const auto s = inv.sale("C1", at(5));
+    const Session user = userHolding(QStringLiteral("ANN"), p.rights, p.admin);
+    EXPECT_EQ(mayMarkPaid(user), p.mayPay);
+    auto lastPayment = [&] {
+        return sqlvalue::toDate(t->selectRaw("SELECT Last_Payment FROM contacts WHERE Status = 'Customer'")->rows[0][0]);
+    };
+    const QDate paidBefore = lastPayment();
+
+    auto r = markPaid(t.db(), user, s.invoiceNo, QDate(2026, 3, 20));
+    if (p.mayPay) {
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        EXPECT_EQ(r->result, Payment::Marked);
+    } else {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
+        EXPECT_EQ(r.error().description,
+                  "Only a user with the Invoices right or an administrator can mark an Invoice as paid.");
+    }
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").toString() == "TRUE", p.mayPay);
+    EXPECT_EQ(balanceOf("C1").toString2(), p.mayPay ? "0.00" : "-129.25");
+    EXPECT_EQ(lastPayment(), p.mayPay ? QDate(2026, 3, 20) : paidBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, WhoMarksPaid,
+    ::testing::Values(Payer{"StockAndItemCheck", int(Right::Stock) | int(Right::ItemCheck), false, false},
+                      Payer{"EveryRightButInvoices", 0xFFF & ~int(Right::Invoices), false, false},
+                      Payer{"InvoicesAlone", int(Right::Invoices), false, true},
+                      Payer{"AdministratorWithoutInvoices", int(Right::Customer), true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
 {
@@ -283,8 +328,8 @@ TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     // Both windows show the invoice unpaid; both tick the box.
-    const auto here = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
-    const auto there = markPaid(*other, s.invoiceNo, QDate(2026, 3, 20));
+    const auto here = markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 20));
+    const auto there = markPaid(*other, clerk(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(here.ok() && there.ok()) << there.error().description.toStdString();
     EXPECT_EQ(here->result, Payment::Marked);
     EXPECT_EQ(there->result, Payment::AlreadyPaid);
@@ -305,7 +350,7 @@ TEST_P(PaidAfterTheOrderChanged, GivesBackWhatTheInvoiceBilled)
     const auto s = inv.sale("C1", at(5));
     ASSERT_TRUE(t->execRaw(QString::fromLatin1(GetParam().change).arg(s.orderNo)).ok());
 
-    auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    auto r = markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->result, Payment::Marked);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");

@@ -4,6 +4,7 @@
 #include "goodsin/rules/BookIn.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "stock/rules/AddUnits.h"
+#include "stock/rules/StockBrowser.h"
 #include "stock/rules/StockCounters.h"
 #include "support/Rows.h"
 #include "support/SecondWorkstation.h"
@@ -446,6 +447,97 @@ TEST_F(BookIn, MultipleAddIsForAdministratorsAndAQuantityOfAtLeastOne)
     EXPECT_TRUE(goodsin::multipleAdd(t.db(), booker, goodEntry(), 2, now, {})->serialNumbers.isEmpty());
     EXPECT_TRUE(goodsin::multipleAdd(t.db(), admin, goodEntry(), 0, now, {})->serialNumbers.isEmpty());
     EXPECT_EQ(rows.count("stock_batch"), 0);
+}
+
+// Texts typed with white space at an end (a blank left after typing, a tab, a line break in the
+// specification box). Multiple Add writes the line and its units with the texts trimmed, as Finish
+// does, so a second Multiple Add of the same texts joins that line, and the stock browser's
+// filters list the texts and find the line by them.
+struct TypedTextsCase {
+    const char* name;
+    const char* manufacturer;
+    const char* model;
+    const char* specification;
+};
+void PrintTo(const TypedTextsCase& c, std::ostream* os) { *os << c.name; }
+
+class MultipleAddOfTypedTexts : public BookIn, public ::testing::WithParamInterface<TypedTextsCase> {
+protected:
+    goodsin::BookInEntry typed()
+    {
+        goodsin::BookInEntry e = goodEntry();
+        e.manufacturer = QString::fromUtf8(GetParam().manufacturer);
+        e.model = QString::fromUtf8(GetParam().model);
+        e.specification = QString::fromUtf8(GetParam().specification);
+        return e;
+    }
+    // The lines the filter of `column` finds by `value`, as the stock window searches.
+    QList<qint64> filtered(stock::FilterColumn column, const QString& value)
+    {
+        auto r = stock::runSearch(t.db(), stock::filterSearch(stock::SearchClass::Full, false, "LAPTOP", column, value));
+        QList<qint64> lines;
+        if (r)
+            for (const auto& row : r->rows)
+                lines << row[0].toLongLong();
+        return lines;
+    }
+};
+
+TEST_P(MultipleAddOfTypedTexts, WritesThemTrimmedSoTheNextOneJoinsTheLineAndTheFiltersFindIt)
+{
+    auto first = goodsin::multipleAdd(t.db(), admin, typed(), 2, now, {});
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    auto second = goodsin::multipleAdd(t.db(), admin, typed(), 2, now, {});
+    ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
+
+    const qint64 line = first->batchCode;
+    EXPECT_FALSE(second->newLine);
+    EXPECT_EQ(second->batchCode, line);
+    EXPECT_EQ(rows.count("stock_batch"), 1);
+    auto stored = t->selectRaw("SELECT Manufacturer, Model_Name, Model_Specification FROM stock_batch");
+    ASSERT_EQ(stored->size(), 1);
+    EXPECT_EQ(stored->rows[0][0].toString() + "|" + stored->rows[0][1].toString() + "|" + stored->rows[0][2].toString(),
+              "DELL|LATITUDE|i5, 8GB");
+    EXPECT_EQ(countOf("SELECT count(*) FROM stock_items WHERE Batch_Code = ? AND Manufacturer = 'DELL' "
+                      "AND Model_Name = 'LATITUDE' AND Specification = 'i5, 8GB'",
+                      {line}),
+              4);
+    EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 4);
+    EXPECT_EQ(second->serialNumbers.first(), "LATITUDE" + QString::number(line) + "5");
+
+    auto manufacturers = stock::manufacturerFilter(t.db(), false, "LAPTOP");
+    ASSERT_TRUE(manufacturers.ok());
+    EXPECT_EQ(*manufacturers, QStringList{"DELL"});
+    EXPECT_EQ(filtered(stock::FilterColumn::Manufacturer, "DELL"), QList<qint64>{line});
+    EXPECT_EQ(filtered(stock::FilterColumn::ModelName, "LATITUDE"), QList<qint64>{line});
+    EXPECT_EQ(filtered(stock::FilterColumn::ModelSpecification, "i5, 8GB"), QList<qint64>{line});
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, MultipleAddOfTypedTexts,
+                         ::testing::Values(TypedTextsCase{"ABlankAfterEach", "DELL ", "LATITUDE ", "i5, 8GB "},
+                                           TypedTextsCase{"BlanksBefore", "  DELL", " LATITUDE", " i5, 8GB"},
+                                           TypedTextsCase{"TabsAndALineBreak", "DELL\t", "\tLATITUDE", "i5, 8GB\r\n"},
+                                           TypedTextsCase{"LowerCaseAndABlank", "dell ", "latitude ", "i5, 8GB "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A line written with a blank after its texts before Multiple Add trimmed them stays as it is:
+// Multiple Add of the same texts makes a trimmed line beside it, which the filters find.
+TEST_F(BookIn, MultipleAddLeavesALineStoredWithATrailingBlankAsItIs)
+{
+    const qint64 old = rows.stockLine({{"Category", "LAPTOP"}, {"Manufacturer", "DELL "}, {"Model_Name", "LATITUDE "},
+                                       {"Model_Specification", "i5, 8GB "}, {"Quantity_available", 2}});
+    goodsin::BookInEntry e = goodEntry();
+    e.manufacturer = "DELL ";
+    e.model = "LATITUDE ";
+    e.specification = "i5, 8GB ";
+    auto r = goodsin::multipleAdd(t.db(), admin, e, 2, now, {});
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_TRUE(r->newLine);
+    EXPECT_NE(r->batchCode, old);
+    EXPECT_EQ(lineValue(old, "Manufacturer").toString(), "DELL ");
+    EXPECT_EQ(lineValue(old, "Model_Specification").toString(), "i5, 8GB ");
+    EXPECT_EQ(lineValue(old, "Quantity_available").toLongLong(), 2);
+    EXPECT_EQ(lineValue(r->batchCode, "Manufacturer").toString(), "DELL");
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 #include "goodsin/windows/LockableCombo.h"
 #include "labels/windows/LabelDesigner.h"
 #include "labels/windows/LabelWindows.h"
+#include "stock/windows/StockMainWindow.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/BookInSteps.h"
 #include "support/LocaleText.h"
+#include "ui/RowSetModel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +20,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -63,24 +67,8 @@ protected:
     QString box(const char* name) { return child<QLineEdit>(name)->text(); }
     QString combo(const char* name) { return child<QComboBox>(name)->currentText(); }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
-    void choosePo(const QString& po)
-    {
-        click("cbtPONum");
-        auto* list = child<QListWidget>("lstPONum");
-        ASSERT_TRUE(list->isVisible());
-        const auto found = list->findItems(po, Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found.first());
-        emit list->itemDoubleClicked(found.first());
-    }
-    // The unit's own boxes, all that Finish needs after the purchase order's fill.
-    void fillUnit(const char* serial)
-    {
-        child<QLineEdit>("serialTxt")->setText(serial);
-        child<QLineEdit>("locationTxt")->setText("SHELF 2");
-        child<QComboBox>("gradeCbo")->setEditText("A");
-        child<QComboBox>("conditionCbo")->setEditText("GOOD");
-    }
+    void choosePo(const QString& po) { choosePurchaseOrder(w, po); }
+    void fillUnit(const char* serial) { fillBookedUnit(w, QString::fromLatin1(serial)); }
 };
 
 TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecTextAndStockCode)
@@ -164,6 +152,52 @@ TEST_F(BookInWindowTest, MultipleAddBooksAQuantityForAnAdministratorAndCloses)
     EXPECT_EQ(ui.asked.last().title, "Multiple Entry");
     EXPECT_EQ(rows.count("stock_items"), 3);
     EXPECT_FALSE(windows.isLoaded(kBookInWindowName));
+}
+
+// Manufacturer "DELL ", model "LATITUDE " and specification "i5, 8GB ", a blank left after each:
+// Multiple Add of 2, twice, makes one line of the trimmed texts with 4 units, and the stock
+// window's filters list the texts and find that line by each of them.
+TEST_F(BookInWindowTest, MultipleAddWritesTheTypedTextsTrimmedSoItsNextRunAndTheFiltersFindTheLine)
+{
+    for (int run = 0; run < 2; ++run) {
+        open();
+        child<QComboBox>("categoryCbo")->setEditText("LAPTOP");
+        child<QComboBox>("manufacturerTxt")->setEditText("DELL ");
+        child<QComboBox>("modelTxt")->setEditText("LATITUDE ");
+        child<QPlainTextEdit>("specTxt")->setPlainText("i5, 8GB ");
+        fillUnit("");
+        ui.answerInput(QStringLiteral("2"));
+        click("cbtMultiAdd");
+        ASSERT_FALSE(windows.isLoaded(kBookInWindowName)) << ui.messages().join(" | ").toStdString();
+    }
+    auto lines = t->selectRaw("SELECT Batch_Code, Manufacturer, Model_Name, Model_Specification FROM stock_batch");
+    ASSERT_TRUE(lines.ok());
+    ASSERT_EQ(lines->size(), 1);
+    const qint64 line = lines->rows[0][0].toLongLong();
+    EXPECT_EQ(lines->rows[0][1].toString() + "|" + lines->rows[0][2].toString() + "|" + lines->rows[0][3].toString(),
+              "DELL|LATITUDE|i5, 8GB");
+    auto units = t->selectRaw("SELECT COUNT(*) FROM stock_items WHERE Batch_Code = ? AND Manufacturer = 'DELL' "
+                              "AND Model_Name = 'LATITUDE' AND Specification = 'i5, 8GB'",
+                              {line});
+    EXPECT_EQ(units->rows[0][0].toLongLong(), 4);
+
+    auto* stock = static_cast<StockMainWindow*>(windows.open(kStockWindowName));
+    QTabBar* tabs = stock->findChild<QTabBar*>(QStringLiteral("stockTab"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabData(i).toString() == QLatin1String("LAPTOP"))
+            tabs->setCurrentIndex(i);
+    auto* results = stock->findChild<DataGrid*>(QStringLiteral("grdSearch"));
+    ASSERT_NE(results, nullptr);
+    for (const char* filter : {"cboManu", "cboModel", "cboQty"}) {
+        auto* combo = stock->findChild<QComboBox*>(QLatin1String(filter));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_EQ(combo->count(), 1) << filter;
+        combo->setCurrentIndex(0);
+        emit combo->activated(0);
+        ASSERT_EQ(results->rows()->rowCount(), 1) << filter << " " << combo->itemText(0).toStdString();
+        EXPECT_EQ(results->rows()->value(0, 0).toLongLong(), line) << filter;
+    }
 }
 
 TEST_F(BookInWindowTest, ASalesUserSeesNoPricesNorMultipleAdd)

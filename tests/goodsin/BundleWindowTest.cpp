@@ -1,7 +1,9 @@
 // The bundle window: what it offers by how it was opened, New, components picked from the
 // category grid, Save and Delete with their checks, the administrators' grid, Add to Order
-// without a sales order to take it, and Add to Order after another seller took the last unit.
+// without a sales order to take it, Add to Order after another seller took the last unit, and the
+// quantity it shows and stores while another workstation sells the bundle or cancels its order.
 #include "core/Money.h"
+#include "sales/rules/SalesOrders.h"
 #include "goodsin/rules/Bundles.h"
 #include "goodsin/windows/BundleWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
@@ -21,6 +23,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <atomic>
+#include <functional>
 #include <semaphore>
 #include <thread>
 
@@ -99,6 +102,31 @@ protected:
         const QString dir = qEnvironmentVariable("ORVANTA_SCREENSHOTS");
         if (!dir.isEmpty())
             w->grab().save(QDir(dir).filePath(QLatin1String(name) + QStringLiteral(".png")));
+    }
+    // `theirs` on another workstation, whose transaction stays open until this workstation's
+    // `mine` waits for it (or ends), and is then committed. Answers how their work ended.
+    Status besideAnother(const std::function<Status(Database&)>& theirs, const std::function<void()>& mine)
+    {
+        std::unique_ptr<Database> other = t.openAnother();
+        if (!other)
+            return DbError::make(0, QStringLiteral("no second connection"));
+        std::binary_semaphore holding{0};
+        std::atomic<bool> finished{false};
+        Status done = okStatus();
+        const qint64 here = backendOf(t.db());
+        std::thread workstation([&] {
+            Transaction tx(*other);
+            done = theirs(*other);
+            holding.release();
+            untilTheOtherWaits(t.target(), here, finished);
+            if (done)
+                done = tx.commit();
+        });
+        holding.acquire();
+        mine();
+        finished = true;
+        workstation.join();
+        return done;
     }
 };
 
@@ -289,25 +317,12 @@ TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLe
     w->chooseBundle(4);
 
     // The other seller's sale holds the laptop until this one waits for it.
-    std::unique_ptr<Database> other = t.openAnother();
-    ASSERT_TRUE(other);
-    std::binary_semaphore holding{0};
-    std::atomic<bool> finished{false};
-    Status theirSale = okStatus();
-    const qint64 here = backendOf(t.db());
-    std::thread seller([&] {
-        Transaction tx(*other);
-        theirSale = goodsin::addBundleToOrder(*other, Session{2, "SELLER", "SE", false}, 4, theirs,
-                                              QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
-        holding.release();
-        untilTheOtherWaits(t.target(), here, finished);
-        if (theirSale)
-            theirSale = tx.commit();
-    });
-    holding.acquire();
-    click("CmdAdd2Order");
-    finished = true;
-    seller.join();
+    const Status theirSale = besideAnother(
+        [&](Database& db) {
+            return goodsin::addBundleToOrder(db, Session{2, "SELLER", "SE", false}, 4, theirs,
+                                             QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
+        },
+        [&] { click("CmdAdd2Order"); });
 
     ASSERT_TRUE(theirSale.ok()) << theirSale.error().description.toStdString();
     EXPECT_EQ(lastMessage(), QStringLiteral("No Items of Batch %1 available!\r\nNothing of this bundle has been added "
@@ -318,5 +333,76 @@ TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLe
     ASSERT_TRUE(onMine.ok());
     EXPECT_EQ(onMine->rows[0][0].toLongLong(), 0);
 }
+
+// What another workstation does to the KIT's parts while this one shows the KIT: sells one, or
+// cancels the order one was sold on. `before` is what the parts make as the work starts, `after`
+// once it is committed.
+enum class KitWork { Sale, CancelOrder };
+struct KitWorkCase {
+    const char* name;
+    KitWork work;
+    int before, after;
+};
+void PrintTo(const KitWorkCase& c, std::ostream* os) { *os << c.name; }
+
+class BundleShownBesideAWork : public BundleWindowTest, public ::testing::WithParamInterface<KitWorkCase> {
+protected:
+    qint64 laptops = 0, kit = 0;
+
+    // The KIT: a laptop (three in stock) and a cable (six), one of each a bundle.
+    void SetUp() override
+    {
+        BundleWindowTest::SetUp();
+        rows.setting("Tax_Code", "T1", "20");
+        ASSERT_TRUE(cache.getTaxCodes().ok());
+        laptops = rows.stockLine({{"Model_Name", "LATITUDE"}});
+        for (int i = 0; i < 3; ++i)
+            rows.unit(laptops, {{"Condition", "GOOD"}, {"Location", "SHELF 1"}});
+        ASSERT_TRUE(counters::checkItemQty(t.db(), laptops).ok());
+        kit = rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 4}, {"Model_Name", "KIT"}, {"Sales_Price", "80.00"}});
+        for (qint64 part : {laptops, cable})
+            rows.insert("bundle", {{"DataName", "Bundle4"}, {"DataValue", QString::number(part)}, {"Misc", "PART\t1"}});
+    }
+    qint64 order()
+    {
+        return rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "TESTER"}, {"Tax_Code", "T1"},
+                                           {"CarrTax_Code", "T1"}, {"Payment_Type", "CASH"}});
+    }
+    qint64 stored(qint64 line) { return lineValue(line, "Quantity_available").toLongLong(); }
+};
+
+// The other workstation's work holds the KIT's lines, not yet committed, when this window shows
+// the KIT again: the window waits for it, and once it is committed stores and shows what the parts
+// make then.
+TEST_P(BundleShownBesideAWork, WaitsForItAndStoresWhatThePartsMakeOnceItIsIn)
+{
+    const KitWorkCase& c = GetParam();
+    const Session admin{2, "ADMIN", "AD", true};
+    const QDateTime now(QDate(2026, 3, 4), QTime(10, 11, 12));
+    const qint64 sold = order();
+    if (c.work == KitWork::CancelOrder) {
+        ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, 4, sold, now).ok());
+    }
+    open();
+    w->chooseBundle(4);
+    ASSERT_EQ(box("txtBundleQty"), QString::number(c.before));
+
+    const Status theirs = besideAnother(
+        [&](Database& db) {
+            return c.work == KitWork::Sale ? goodsin::addBundleToOrder(db, admin, 4, sold, now)
+                                           : sales::deleteOrder(db, admin, sold);
+        },
+        [&] { w->chooseBundle(4); });
+
+    ASSERT_TRUE(theirs.ok()) << theirs.error().description.toStdString();
+    EXPECT_EQ(std::min(stored(laptops), stored(cable)), c.after);
+    EXPECT_EQ(box("txtBundleQty"), QString::number(c.after));
+    EXPECT_EQ(stored(kit), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kit, BundleShownBesideAWork,
+                         ::testing::Values(KitWorkCase{"Sale", KitWork::Sale, 3, 2},
+                                           KitWorkCase{"CancelOrder", KitWork::CancelOrder, 2, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "labels/rules/LabelTemplates.h"
+#include "labels/windows/LabelDesigner.h"
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
 #include "support/PdfText.h"
@@ -177,6 +178,115 @@ TEST_F(StockLineLabels, ABarcodeCode39CannotHoldIsRefusedBeforeThePrinterIsAsked
     EXPECT_TRUE(ui.messages()[1].startsWith(QString::fromUtf8("\"١٢٣\" cannot be printed as a Code 39 barcode: ")))
         << ui.messages()[1].toStdString();
     EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+}
+
+// ---------------------------------------------------------------- counts the sheet cannot place
+
+// What the sheet's arithmetic can place: every label within 32,767 twips of the first, across
+// and down, and no more than 32,767 labels.
+QString beyondTheSheet(const QString& across, const QString& down)
+{
+    return QStringLiteral("A sheet of %1 × %2 labels cannot be printed: every label must lie within 32,767 twips "
+                          "(578 mm) of the first label, across and down, and a sheet holds at most 32,767 labels. "
+                          "Please save the label size '%3' again in the Label Designer with fewer labels.")
+        .arg(across, down, labels::builtInSizes()[0].name);
+}
+
+// A size as stored, whichever version of the program stored its texts.
+struct StoredSize {
+    const char* name;
+    const char* across;
+    const char* down;
+    const char* width;   // "" for the label's own 63.5 mm
+    const char* height;  // "" for 33.9 mm
+    bool prints;
+};
+
+void PrintTo(const StoredSize& c, std::ostream* os) { *os << c.name; }
+
+class StoredCounts : public StockLineLabels, public ::testing::WithParamInterface<StoredSize> {
+protected:
+    void storeSize(const StoredSize& c)
+    {
+        labels::LabelTemplate shelf = labels::LabelTemplateStore(t.db()).load(QStringLiteral("Shelf"))->value();
+        labels::SizeSettings size = *labels::LabelTemplateStore(t.db()).loadSize(shelf.size);
+        size.across = QLatin1String(c.across);
+        size.down = QLatin1String(c.down);
+        if (*c.width)
+            size.width = QLatin1String(c.width);
+        if (*c.height)
+            size.height = QLatin1String(c.height);
+        Session boss;
+        boss.adminUser = true;
+        ASSERT_TRUE(labels::LabelTemplateStore(t.db()).save(boss, shelf, size).ok());
+    }
+};
+
+TEST_P(StoredCounts, AreRefusedBeforeThePrinterIsAskedForOrPrintTheSheet)
+{
+    const StoredSize& c = GetParam();
+    storeSize(c);
+    const qint64 code = storedLine("SN12345");
+    openLine(code);
+    chooseTemplate(QStringLiteral("Shelf"));
+    ui.answer(ui::Answer::No).answerPrint(true);
+    print();
+
+    EXPECT_EQ(lineValue(code, "Template").toString(), QStringLiteral("Shelf"));
+    if (c.prints) {
+        EXPECT_EQ(ui.messages(), QStringList{kQuestion});
+        EXPECT_EQ(ui.pdfFiles.size(), 1);
+        return;
+    }
+    EXPECT_EQ(ui.messages(), (QStringList{kQuestion, beyondTheSheet(QLatin1String(c.across), QLatin1String(c.down))}));
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(ui.count(QStringLiteral("print")), 0);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+    EXPECT_FALSE(ui.busy());
+}
+
+// A label of the size is 3600 twips wide with 142 between columns (3742 a column) and 1922 high:
+// the ninth column starts 29,936 twips from the first, the tenth 33,678; the eighteenth row
+// 32,674 twips down, the nineteenth 34,596.
+INSTANTIATE_TEST_SUITE_P(
+    StockLineLabels, StoredCounts,
+    ::testing::Values(StoredSize{"NinetyNineThousandEachWay", "99999", "99999", "", "", false},
+                      StoredSize{"ATenthColumn", "10", "8", "", "", false},
+                      StoredSize{"ANineteenthRow", "3", "19", "", "", false},
+                      StoredSize{"ThreeAcrossAndFourBillion", "4294967299", "8", "", "", false},
+                      StoredSize{"MoreTinyLabelsThanASheetHolds", "200", "200", "0.6", "57.0", false},
+                      StoredSize{"NineColumnsOfEighteenRows", "9", "18", "", "", true}),
+    [](const ::testing::TestParamInfo<StoredSize>& i) { return std::string(i.param.name); });
+
+// The whole road: the designer stores the boxes' counts as typed, and the stock line's print
+// of a template of that size refuses them.
+TEST_F(StockLineLabels, CountsTheDesignerSavedAsTypedAreRefusedByTheStockLinesPrint)
+{
+    ctx.session.adminUser = true;
+    {
+        LabelDesigner d(ctx);
+        d.show();
+        d.loadTemplate(QStringLiteral("Shelf"));
+        for (const char* box : {"txtAcross", "txtDown"}) {
+            auto* e = d.findChild<QLineEdit*>(box);
+            e->clear();
+            QTest::keyClicks(e, QStringLiteral("99999"));
+        }
+        d.findChild<QPushButton*>("cbtSave")->click();
+    }
+    const labels::SizeSettings stored = *labels::LabelTemplateStore(t.db()).loadSize(labels::builtInSizes()[0].name);
+    EXPECT_EQ(stored.across, QStringLiteral("99999"));
+    EXPECT_EQ(stored.down, QStringLiteral("99999"));
+
+    const qint64 code = storedLine("SN12345");
+    openLine(code);
+    chooseTemplate(QStringLiteral("Shelf"));
+    ui.clear();
+    ui.answer(ui::Answer::No).answerPrint(true);
+    print();
+    EXPECT_EQ(ui.messages(), (QStringList{kQuestion, beyondTheSheet("99999", "99999")}));
+    EXPECT_EQ(ui.count(QStringLiteral("print")), 0);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
 }
 
 // ---------------------------------------------------------------- a new line

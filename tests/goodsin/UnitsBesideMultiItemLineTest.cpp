@@ -7,12 +7,12 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
+#include "support/BookInSteps.h"
 #include "support/Child.h"
 #include "support/LocaleText.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -84,17 +84,9 @@ protected:
         navigator.bookIn(ui::Navigator::BookIn::SingleItem);
         QWidget* w = windows.find(kBookInWindowName);
         ASSERT_NE(w, nullptr);
-        click(w, "cbtPONum");
-        auto* list = child<QListWidget>(w, "lstPONum");
-        const auto found = list->findItems(QStringLiteral("7"), Qt::MatchExactly);
-        ASSERT_EQ(found.size(), 1);
-        list->setCurrentItem(found.first());
-        emit list->itemDoubleClicked(found.first());
+        choosePurchaseOrder(w, QStringLiteral("7"));
         ASSERT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "LATITUDE");
-        child<QLineEdit>(w, "serialTxt")->setText(QStringLiteral("SN-1"));
-        child<QLineEdit>(w, "locationTxt")->setText(QStringLiteral("SHELF 2"));
-        child<QComboBox>(w, "gradeCbo")->setEditText(QStringLiteral("A"));
-        child<QComboBox>(w, "conditionCbo")->setEditText(QStringLiteral("GOOD"));
+        fillBookedUnit(w, QStringLiteral("SN-1"));
         // Finish asks for a barcode (none scanned: the automatic one); Multiple Add for the quantity.
         ui.answerInput(c.units == 1 ? QString() : QString::number(c.units));
         click(w, c.button);

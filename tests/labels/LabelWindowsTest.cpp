@@ -201,6 +201,90 @@ INSTANTIATE_TEST_SUITE_P(
                       ReservedName{"LabelSizeCapitals", "LABELSIZE"}),
     [](const ::testing::TestParamInfo<ReservedName>& i) { return std::string(i.param.label); });
 
+// ---- the designer's Print of counts the sheet cannot place
+
+namespace {
+
+// The first size's label as the designer shows it: 63.5 × 33.9 mm, 3600 × 1922 twips, a column
+// 3742 twips on from the last (142 between them). The ninth column starts 29,936 twips from the
+// first, the tenth 33,678; the eighteenth row 32,674 twips down, the nineteenth 34,596.
+struct DesignerCounts {
+    const char* name;
+    const char* across;
+    const char* down;
+    const char* width;   // "" for the label's own
+    const char* height;
+    QString says;        // "" when the sheet prints
+    int numbers;         // barcode numbers made
+};
+
+void PrintTo(const DesignerCounts& c, std::ostream* os) { *os << c.name; }
+
+QString beyondTheSheet(const char* across, const char* down)
+{
+    return QStringLiteral("A sheet of %1 × %2 labels cannot be printed: every label must lie within 32,767 twips "
+                          "(578 mm) of the first label, across and down, and a sheet holds at most 32,767 labels.")
+        .arg(QLatin1String(across), QLatin1String(down));
+}
+
+const QString kNoLabels = QStringLiteral("Please enter the number of labels across and down, each 1 or more.");
+
+class DesignerPrintCounts : public LabelWindows, public ::testing::WithParamInterface<DesignerCounts> {
+protected:
+    static void type(LabelDesigner& d, const char* box, const char* text)
+    {
+        auto* e = d.findChild<QLineEdit*>(box);
+        e->clear();
+        QTest::keyClicks(e, QLatin1String(text));
+    }
+};
+
+}  // namespace
+
+TEST_P(DesignerPrintCounts, AreRefusedBeforeAnyNumberIsMadeOrPrintTheSheet)
+{
+    const DesignerCounts& c = GetParam();
+    LabelDesigner d(ctx);
+    d.show();
+    d.chooseSize(0);
+    d.addField(QStringLiteral("Barcode"));
+    d.findChild<QComboBox*>("cboTemplate")->setEditText(QStringLiteral("Shelf"));
+    type(d, "txtAcross", c.across);
+    type(d, "txtDown", c.down);
+    if (*c.width)
+        type(d, "txtLabelW", c.width);
+    if (*c.height)
+        type(d, "txtLabelH", c.height);
+    ui.answerPrint(true);
+    d.findChild<QPushButton*>("cbtTestPrint")->click();
+
+    EXPECT_EQ(rows.count("barcode"), c.numbers);
+    if (c.says.isEmpty()) {
+        EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+        EXPECT_EQ(ui.pdfFiles.size(), 1);
+        return;
+    }
+    ASSERT_EQ(ui.messages(), QStringList{c.says});
+    EXPECT_EQ(ui.lastMessage()->icon, ui::Icon::Exclamation);
+    EXPECT_EQ(ui.count(QStringLiteral("print")), 0);
+    EXPECT_TRUE(ui.pdfFiles.isEmpty());
+    EXPECT_FALSE(ui.busy());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    LabelWindows, DesignerPrintCounts,
+    ::testing::Values(
+        DesignerCounts{"NinetyNineThousandEachWay", "99999", "99999", "", "", beyondTheSheet("99999", "99999"), 0},
+        DesignerCounts{"ATenthColumn", "10", "8", "", "", beyondTheSheet("10", "8"), 0},
+        DesignerCounts{"ANineteenthRow", "3", "19", "", "", beyondTheSheet("3", "19"), 0},
+        // 0 mm wide and 1 mm high: every label within reach, but 40,000 of them.
+        DesignerCounts{"MoreTinyLabelsThanASheetHolds", "200", "200", "0", "1", beyondTheSheet("200", "200"), 0},
+        DesignerCounts{"NegativeBothWays", "-3", "-8", "", "", kNoLabels, 0},
+        DesignerCounts{"NegativeAcross", "-3", "8", "", "", kNoLabels, 0},
+        DesignerCounts{"NoneDown", "3", "0", "", "", kNoLabels, 0},
+        DesignerCounts{"NineColumnsOfEighteenRows", "9", "18", "", "", QString(), 162}),
+    [](const ::testing::TestParamInfo<DesignerCounts>& i) { return std::string(i.param.name); });
+
 TEST_F(LabelWindows, AReportOfInvoicesByTwoConditionsOpensAsCsv)
 {
     rows.insert("invoice", {{"Sales_Order_No", 1}, {"Status", "Complete"}, {"Customer_No", "O'NEILL"},

@@ -1,5 +1,6 @@
 #include "labels/rules/LabelTemplates.h"
 #include "labels/rules/SheetLabels.h"
+#include "labels/rules/SheetNumbers.h"
 #include "labels/windows/SheetPrint.h"
 #include "support/PdfText.h"
 #include "support/KeptPictures.h"
@@ -105,4 +106,75 @@ TEST(SheetLabels, EveryBarcodeOfAPrintedSheetReadsBack)
             EXPECT_EQ(decodedBarcodes(cell), QStringList{QStringLiteral("CODE-39:SN12345")}) << r << "," << c;
         }
     keptPictures::keep(page, QStringLiteral("label-sheet"));
+}
+
+// ---- figures stored beyond what a sheet reaches, whichever version of the program stored them
+
+namespace {
+
+struct StoredPlace {
+    const char* name;
+    const char* across;
+    const char* borderX;
+    const char* width;
+    const char* barcodeX;
+    bool prints;
+};
+void PrintTo(const StoredPlace& c, std::ostream* os) { *os << c.name; }
+
+class PlacesBeyondTheSheet : public ::testing::TestWithParam<StoredPlace> {};
+
+}  // namespace
+
+TEST_P(PlacesBeyondTheSheet, AreRefusedBeforeAnythingIsDrawn)
+{
+    const StoredPlace& c = GetParam();
+    TestDatabase t;
+    Rows rows(t.db());
+    const qint64 line = rows.stockLine();
+    const QString size = builtInSizes()[0].name;
+    rows.setting("Template", "Shelf");
+    rows.setting("LabelSize", "Shelf", size);
+    rows.setting("LabelField", "Shelf", "Barcode");
+    rows.setting("Shelf", "BarcodeX", QLatin1String(c.barcodeX));
+    rows.setting("Shelf", "BarcodeY", "600");
+    rows.setting(size, "BorderX", QLatin1String(c.borderX));
+    rows.setting(size, "BorderY", "680.40");
+    rows.setting(size, "Height", "1922.1");
+    rows.setting(size, "Width", QLatin1String(c.width));
+    rows.setting(size, "Across", QLatin1String(c.across));
+    rows.setting(size, "Down", "8");
+
+    auto s = stockLineSheet(t.db(), QStringLiteral("Shelf"), line, false);
+    if (c.prints) {
+        ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+        EXPECT_EQ(s->across * s->down, 8 * QString::fromLatin1(c.across).toInt());
+        return;
+    }
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(s.error().description,
+              QStringLiteral("The label size '%1' or the template 'Shelf' places labels beyond the 32,767 twips "
+                             "(578 mm) a sheet reaches: please save the template again in the Label Designer.")
+                  .arg(size));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SheetLabels, PlacesBeyondTheSheet,
+    ::testing::Values(StoredPlace{"AllWithin", "3", "32767.00", "3600.5", "120", true},
+                      StoredPlace{"ALeftOffsetBeyond", "3", "32768.00", "3600.5", "120", false},
+                      StoredPlace{"OneLabelAcrossWiderThanTheReach", "1", "283.50", "40000.0", "120", false},
+                      StoredPlace{"ABarcodePlacedElevenDigitsIn", "3", "283.50", "3600.5", "99999999999", false}),
+    [](const ::testing::TestParamInfo<StoredPlace>& i) { return std::string(i.param.name); });
+
+// The numbers' own rule holds to one sheet whichever window asks.
+TEST(SheetLabels, NumbersForNoLabelsOrMoreThanASheetHoldsAreRefusedAndNoneIsMade)
+{
+    TestDatabase t;
+    for (const int count : {0, -24, int(kMostSheetLabels) + 1}) {
+        auto numbers = newSheetNumbers(t.db(), count, QDate(2024, 4, 9));
+        ASSERT_FALSE(numbers.ok()) << count;
+        EXPECT_EQ(numbers.error().kind, DbError::Kind::Refused) << count;
+    }
+    EXPECT_EQ(Rows(t.db()).count("barcode"), 0);
 }

@@ -75,7 +75,7 @@ protected:
         returns::BookingRequest booking;
         booking.returnNo = ret;
         booking.barcode = kUnit;
-        auto booked = returns::bookUnit(t.db(), booking);
+        auto booked = returns::bookUnit(t.db(), ctx.session, booking);
         ASSERT_TRUE(booked.ok() && booked->ok()) << (booked ? int(booked->refusal) : -1);
     }
     UnitCard* card(bool released)

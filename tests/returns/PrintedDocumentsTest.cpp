@@ -1,9 +1,12 @@
 // The printed credit notes and return details, as the navigator prints them: the text of the PDF
 // the printer received, and the first page as a picture.
+#include "core/Money.h"
+#include "returns/ReturnRows.h"
 #include "returns/windows/CreditNoteWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
+#include "support/LocaleText.h"
 #include "support/PdfText.h"
 
 #include <QBuffer>
@@ -147,11 +150,12 @@ TEST_P(WhatACreditNotePrints, ItsNumbersCustomerLinesAndTotalsToThePenny)
     ASSERT_EQ(pages.size(), 1);
     const QString text = pages[0];
     expectAll(text, {"05/03/2026", "C001", "Sally Smith", "Northby Supplies", "1 High Street", "Towncaster",
-                     "Westshire", "United Kingdom", "TC1 1AA", "Goods Total", "200.00", "VAT Total", "35.00",
+                     "Westshire", "United Kingdom", "TC1 1AA", "Goods Total", "200.00", "VAT Total", "36.75",
                      "246.75"});
-    // The carriage and its tax, which the gross holds beyond goods and VAT, print on their own line.
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Goods Total\\s+200\\.00\\s+Carriage\\s+11\\.75\\s+"
-                                                                "VAT Total\\s+35\\.00"))))
+    // The carriage at its net on a line of its own; the VAT total is all the VAT given back, on the
+    // goods (35.00) and on the carriage (1.75).
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Goods Total\\s+200\\.00\\s+Carriage\\s+10\\.00\\s+"
+                                                                "VAT Total\\s+36\\.75"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Credit Note Number\\s+%1\\b").arg(creditNo))));
     expectAll(text, c.shows);
@@ -185,14 +189,28 @@ INSTANTIATE_TEST_SUITE_P(
                        {"TOM", "EUR"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// From the credit note window: Recalculate puts the carriage into the gross and the print shows
-// it on its own line; Enter in the net box takes it out again, and the line goes.
-TEST_F(PrintedDocuments, TheWindowsPrintShowsTheCarriageRecalculateAddedAndNoneAfterEnter)
+// From the credit note window, in the layout its Print chooses: Recalculate stores in the tax the
+// VAT on the goods and the carriage together, beside the carriage's own, and the note prints the
+// carriage at its net and that VAT once; Enter in the net box takes the carriage out of the gross
+// (its column keeps it), and the note prints no carriage.
+struct WindowTotalsCase {
+    const char* name;
+    bool withItems;
+    const char* afterRecalculate;
+    const char* afterEnter;
+};
+
+class TheCreditWindowsTotals : public PrintedDocuments, public ::testing::WithParamInterface<WindowTotalsCase> {};
+
+TEST_P(TheCreditWindowsTotals, PrintTheCarriageTheGrossHoldsAtItsNetAndTheVatOnce)
 {
+    const WindowTotalsCase& c = GetParam();
     rows.setting("Tax_Code", "T1", "17.5");
     ASSERT_TRUE(cache.getTaxCodes().ok());
     registerReturnWindows(ctx);
     t->selectRaw("UPDATE credits SET Status = 'Pending' WHERE Credit_No = ?", {creditNo});
+    if (!c.withItems)
+        t->selectRaw("DELETE FROM credit_items WHERE Credit_No = ?", {creditNo});
     navigator.openCreditNote(creditNo);
     auto* w = windows.find<CreditNoteWindow>(kCreditNoteName);
     ASSERT_NE(w, nullptr);
@@ -205,19 +223,150 @@ TEST_F(PrintedDocuments, TheWindowsPrintShowsTheCarriageRecalculateAddedAndNoneA
         return textOf(pdf).simplified();
     };
 
-    net->setText(QStringLiteral("100"));
-    w->findChild<QLineEdit*>(QStringLiteral("txtCarriage"))->setText(QStringLiteral("10"));
+    net->setText(inLocale("100"));
+    w->findChild<QLineEdit*>(QStringLiteral("txtCarriage"))->setText(inLocale("10"));
     QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cbtRecalculate")), Qt::LeftButton);
-    EXPECT_TRUE(printedText().contains(
-        QStringLiteral("Goods Total 100.00 Carriage 10.00 VAT Total 19.25 Credit Note Total 129.25")));
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", creditNo, "Tax")).toString2(), "19.25");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", creditNo, "Carriage_Tax")).toString2(), "1.75");
+    const QString recalculated = printedText();
+    EXPECT_TRUE(recalculated.contains(QLatin1String(c.afterRecalculate))) << recalculated.toStdString();
 
-    QTest::keyClick(net, Qt::Key_Return);  // the item lines' 200.00, taxed alone
+    QTest::keyClick(net, Qt::Key_Return);
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", creditNo, "Carriage_Net")).toString2(), "10.00");
     const QString after = printedText();
-    EXPECT_TRUE(after.contains(QStringLiteral("Goods Total 200.00 VAT Total 35.00 Credit Note Total 235.00")))
-        << after.toStdString();
+    EXPECT_TRUE(after.contains(QLatin1String(c.afterEnter))) << after.toStdString();
     EXPECT_FALSE(after.contains(QLatin1String("Carriage")));
     windows.unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, TheCreditWindowsTotals,
+    ::testing::Values(
+        // Enter takes the item lines' 200.00 in place of the typed net.
+        WindowTotalsCase{"WithItemLines", true,
+                         "Goods Total 100.00 Carriage 10.00 VAT Total 19.25 Credit Note Total 129.25",
+                         "Goods Total 200.00 VAT Total 35.00 Credit Note Total 235.00"},
+        WindowTotalsCase{"WithoutItemLines", false,
+                         "Goods Total 100.00 Carriage 10.00 VAT Total 19.25 Credit Note Total: - 129.25",
+                         "Goods Total 100.00 VAT Total 17.50 Credit Note Total: - 117.50"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the note a return's Credit prints
+
+// A sale at 20 % VAT with 10.00 carriage at the same rate and a pending return of it: each test
+// sells its units and books them onto the return as the return window does, then credits the
+// return from that window.
+class ACreditedReturn : public PrintedDocuments {
+protected:
+    ReturnRows r{rows};
+    qint64 saleReturn = 0;
+
+    void SetUp() override
+    {
+        PrintedDocuments::SetUp();
+        rows.setting("Tax_Code", "T20", "20");
+        ASSERT_TRUE(cache.getTaxCodes().ok());
+        registerReturnWindows(ctx);
+        ctx.session.currentUser = QStringLiteral("BOSS");
+        ctx.session.adminUser = true;
+        rows.contact("C002", "Customer", {{"Account_Name", "Eastgate Cafe"}, {"Balance", "-611.99"}});
+        const ReturnRows::Sale sale = r.sale("C002", {{"Tax_Code", "T20"}, {"Carriage_Net", "10"}});
+        saleReturn = r.pendingReturn({{"Customer_No", "C002"}, {"Sales_Order_No", sale.order},
+                                      {"Despatch_No", sale.despatch}, {"RMA_No", 88}});
+    }
+    // A unit (or a multi-item order line) sold on the sale and booked onto the return.
+    void returned(const ReturnRows::Sale& sale, const QString& barcode, const QString& model, const QString& price,
+                  int quantity)
+    {
+        r.sold(sale, barcode, {{"Model_Name", model}, {"Manufacturer", "NETLINK"}, {"Sales_Price", price},
+                               {"Quantity", quantity}, {"Multi_Item", quantity > 1 ? "TRUE" : "FALSE"}});
+        rows.insert("returned_items", {{"Return_No", saleReturn}, {"Barcode_No", barcode}, {"Manufacturer", "NETLINK"},
+                                       {"Model_Name", model}, {"Customer_No", "C002"}, {"Sales_Price", price},
+                                       {"Quantity", quantity}, {"Fault_Report", ""}});
+    }
+    ReturnRows::Sale saleOfTheReturn()
+    {
+        ReturnRows::Sale s;
+        s.order = rows.valueOf("return_s", "Return_No", saleReturn, "Sales_Order_No").toLongLong();
+        s.despatch = rows.valueOf("return_s", "Return_No", saleReturn, "Despatch_No").toLongLong();
+        return s;
+    }
+    // Credit pressed on the return window, the carriage typed when there is one and the printer
+    // chosen; the text of the note it printed, on one line, its first page kept as `picture`.
+    QString creditedFromTheReturnWindow(const char* carriage, const QString& picture)
+    {
+        navigator.openReturnRecord(saleReturn);
+        QWidget* w = windows.find(kReturnRecordName);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return {};
+        if (carriage)
+            ui.answer(ui::Answer::Yes).answerInput(inLocale(carriage));
+        else
+            ui.answer(ui::Answer::No);
+        ui.answerPrint(true);
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cbtCredit")), Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Do you wish to credit Carriage?")});
+        EXPECT_EQ(ui.pdfFiles.size(), 1);
+        const QString pdf = ui.pdfFiles.value(0);
+        keepPicture(pdfPagePng(pdf, 1, folder.filePath(picture), 60), picture);
+        return textOf(pdf).simplified();
+    }
+    qint64 theCredit()
+    {
+        auto c = t->selectRaw("SELECT Credit_No FROM credits WHERE Return_No = ?", {saleReturn});
+        return c && !c->isEmpty() ? c->value(0, "Credit_No").toLongLong() : 0;
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        PrintedDocuments::TearDown();
+    }
+};
+
+// Each credited line states what it gives back: a line of 2 cables their quantity, the unit's
+// price and the line's value, so the lines add up to the goods total.
+TEST_F(ACreditedReturn, PrintsALineOfSeveralUnitsWithItsQuantityAndValue)
+{
+    const ReturnRows::Sale sale = saleOfTheReturn();
+    returned(sale, QStringLiteral("SW-1"), QStringLiteral("SWITCH-8"), QStringLiteral("19.99"), 1);
+    returned(sale, QStringLiteral("HD-1"), QStringLiteral("HDMI-2M"), QStringLiteral("4.99"), 2);
+    const QString text = creditedFromTheReturnWindow(nullptr, QStringLiteral("credit-note-of-a-return"));
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SWITCH-8 1 19\\.99 19\\.99\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("HDMI-2M 2 4\\.99 9\\.98\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Goods Total 29.97 VAT Total 5.99 Credit Note Total 35.96")))
+        << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Carriage")));
+}
+
+// The return's Credit stores the VAT on the goods and the VAT on the carriage apart; the note
+// states the carriage at its net and all the VAT it gives back, on the note the Credit prints and
+// in the layout without item lines.
+TEST_F(ACreditedReturn, PrintsTheCarriageAtItsNetAndTheVatOnGoodsAndCarriageTogether)
+{
+    returned(saleOfTheReturn(), QStringLiteral("LAP-1"), QStringLiteral("ELITEBOOK"), QStringLiteral("499.99"), 1);
+    const QString text = creditedFromTheReturnWindow("10", QStringLiteral("credit-note-of-a-return-with-carriage"));
+    const qint64 credit = theCredit();
+    ASSERT_GT(credit, 0);
+    auto stored = [&](const char* column) {
+        return Money::fromVariant(rows.valueOf("credits", "Credit_No", credit, column)).toString2();
+    };
+    EXPECT_EQ(stored("Tax"), "100.00");
+    EXPECT_EQ(stored("Carriage_Tax"), "2.00");
+    EXPECT_EQ(stored("Gross"), "611.99");
+    EXPECT_TRUE(text.contains(QRegularExpression(
+        QStringLiteral("Goods Total 499\\.99 Carriage 10\\.00 VAT Total 102\\.00 Credit Note Total:?( -)? 611\\.99"))))
+        << text.toStdString();
+
+    ui.clear();
+    ui.pdfFiles.clear();
+    creditNo = credit;
+    const QString other = textOf(creditNote(false)).simplified();
+    EXPECT_TRUE(other.contains(QStringLiteral("Goods Total 499.99 Carriage 10.00 VAT Total 102.00 Credit Note Total: - 611.99")))
+        << other.toStdString();
 }
 
 TEST_F(PrintedDocuments, TheDescriptionPrintsOneLinePerReturnedModelWithItsPrice)

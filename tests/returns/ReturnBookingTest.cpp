@@ -2,6 +2,7 @@
 #include "returns/rules/ReturnBooking.h"
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -15,6 +16,7 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     ReturnRows r{rows};
+    const Session ann = userHolding(QStringLiteral("ANN"), int(Right::Returns));
 
     qint64 returnedCount(qint64 returnNo)
     {
@@ -61,7 +63,7 @@ TEST_P(BookingAgainstTheSale, TakesAUnitOnlyAgainstItsOwnOrderAndInvoice)
         head = {{"Invoice_No", other.invoice}, {"Customer_No", "C2"}};
     const qint64 ret = r.pendingReturn(head);
 
-    auto booked = returns::bookUnit(t.db(), {ret, "U1", std::nullopt, ""});
+    auto booked = returns::bookUnit(t.db(), ann, {ret, "U1", std::nullopt, ""});
     ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
     EXPECT_EQ(booked->refusal, c.refusal);
     if (c.refusal != BookingRefusal::None) {
@@ -128,7 +130,7 @@ TEST_P(BookingQuantity, NeverReturnsMoreThanWasSoldAcrossTheSalesReturns)
     }
     const qint64 ret = r.pendingReturn();
 
-    auto booked = returns::bookUnit(t.db(), {ret, "MULTI-1", c.typed, ""});
+    auto booked = returns::bookUnit(t.db(), ann, {ret, "MULTI-1", c.typed, ""});
     ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
     EXPECT_EQ(booked->refusal, c.refusal);
     if (c.refusal != BookingRefusal::None) {
@@ -185,7 +187,7 @@ TEST_F(Booking, AUnitAlreadyOnTheReturnIsFoundWhateverItsLetterCase)
     const auto s = r.sale("C1");
     r.sold(s, "ab-12");
     const qint64 ret = r.pendingReturn();
-    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "ab-12", {}, ""})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {ret, "ab-12", {}, ""})->ok());
     auto again = returns::checkBooking(t.db(), ret, " AB-12 ");
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->refusal, BookingRefusal::Duplicate);
@@ -198,9 +200,9 @@ TEST_F(Booking, AUnitOnAnotherOpenReturnOfTheSaleIsRefusedAndCanBeReturnedAgainA
     const auto first = r.sale("C1");
     const qint64 unit = r.sold(first, "U1");
     const qint64 open = r.pendingReturn();
-    ASSERT_TRUE(returns::bookUnit(t.db(), {open, "U1", {}, ""})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {open, "U1", {}, ""})->ok());
     const qint64 ret = r.pendingReturn();
-    auto refused = returns::bookUnit(t.db(), {ret, "U1", {}, ""});
+    auto refused = returns::bookUnit(t.db(), ann, {ret, "U1", {}, ""});
     ASSERT_TRUE(refused.ok());
     EXPECT_EQ(refused->refusal, BookingRefusal::OnOpenReturn);
     EXPECT_EQ(refused->otherReturnNo, open);
@@ -212,7 +214,7 @@ TEST_F(Booking, AUnitOnAnotherOpenReturnOfTheSaleIsRefusedAndCanBeReturnedAgainA
     t->selectRaw("DELETE FROM released_items WHERE id = ?", {unit});
     const auto second = r.sale("C1");
     r.sold(second, "U1");
-    auto again = returns::bookUnit(t.db(), {ret, "U1", {}, ""});
+    auto again = returns::bookUnit(t.db(), ann, {ret, "U1", {}, ""});
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->refusal, BookingRefusal::None);
     EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), second.order);
@@ -222,17 +224,17 @@ TEST_F(Booking, UnsoldUnitsCompleteReturnsAndSalesWithoutAnOrderAreRefused)
 {
     rows.contact("C1");
     const qint64 ret = r.pendingReturn();
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "NOPE", {}, ""})->refusal, BookingRefusal::NotSold);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret, "NOPE", {}, ""})->refusal, BookingRefusal::NotSold);
 
     const qint64 orphan = rows.releasedUnit(rows.stockLine(), {{"Barcode_No", "ORPHAN"}, {"Quantity", 1}});
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "ORPHAN", {}, ""})->refusal, BookingRefusal::NoSalesOrder);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret, "ORPHAN", {}, ""})->refusal, BookingRefusal::NoSalesOrder);
     expectNothingWritten(ret, orphan);
 
     const auto s = r.sale("C1");
     r.sold(s, "U1");
     const qint64 done = r.pendingReturn({{"Status", "Complete"}});
-    EXPECT_EQ(returns::bookUnit(t.db(), {done, "U1", {}, ""})->refusal, BookingRefusal::ReturnComplete);
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret + 100, "U1", {}, ""})->refusal, BookingRefusal::ReturnMissing);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {done, "U1", {}, ""})->refusal, BookingRefusal::ReturnComplete);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret + 100, "U1", {}, ""})->refusal, BookingRefusal::ReturnMissing);
 }
 
 // ---------------------------------------------------------------- the fault report
@@ -244,8 +246,8 @@ TEST_F(Booking, AReportedFaultFollowsTheUnitsReportAndMarksItFaulty)
     const qint64 unit = r.sold(s, "U1", {{"Fault_Report", "SCRATCHED LID"}, {"Model_Name", " O'BRIEN 5 "}});
     const qint64 quiet = r.sold(s, "U2", {{"Fault_Report", "OLD"}});
     const qint64 ret = r.pendingReturn();
-    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "U1", {}, "NO POWER, it's dead"})->ok());
-    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "U2", {}, ""})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {ret, "U1", {}, "NO POWER, it's dead"})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {ret, "U2", {}, ""})->ok());
 
     EXPECT_EQ(released(unit, "Fault_Report").toString(), "SCRATCHED LIDNO POWER, it's dead");
     EXPECT_EQ(released(unit, "Condition").toString(), "FAULTY");
@@ -273,7 +275,7 @@ TEST_F(Booking, AFailureAfterTheHeaderAndTheUnitWereWrittenLeavesNothing)
     // The returned row cannot be written: the booking fails at its last step.
     ASSERT_TRUE(t->execRaw("ALTER TABLE returned_items DROP COLUMN Batch_Code").ok());
     auto other = t.openAnother();
-    auto booked = returns::bookUnit(*other, {ret, "U1", {}, "BROKEN"});
+    auto booked = returns::bookUnit(*other, ann, {ret, "U1", {}, "BROKEN"});
     EXPECT_FALSE(booked.ok());
     expectNothingWritten(ret, unit);
     EXPECT_EQ(released(unit, "Condition").toString(), "GOOD");
@@ -294,8 +296,8 @@ TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoTwoReturnsOfItsSaleHaveOneW
     // Both scan the unit and pass the checks before either books it.
     EXPECT_TRUE(returns::checkBooking(t.db(), here, "U1")->ok());
     EXPECT_TRUE(returns::checkBooking(*other, there, "U1")->ok());
-    auto first = returns::bookUnit(t.db(), {here, "U1", {}, ""});
-    auto second = returns::bookUnit(*other, {there, "U1", {}, ""});
+    auto first = returns::bookUnit(t.db(), ann, {here, "U1", {}, ""});
+    auto second = returns::bookUnit(*other, ann, {there, "U1", {}, ""});
     ASSERT_TRUE(first.ok() && second.ok()) << second.error().description.toStdString();
     EXPECT_EQ(first->refusal, BookingRefusal::None);
     EXPECT_EQ(second->refusal, BookingRefusal::OnOpenReturn);
@@ -318,12 +320,12 @@ TEST_F(Booking, TwoWorkstationsBookingAUnitTheCustomerHoldsAgainHaveOneWinner)
 
     Transaction mine(t.db());
     ASSERT_TRUE(mine.ok());
-    auto first = returns::bookUnit(t.db(), {here, "U1", {}, ""});
+    auto first = returns::bookUnit(t.db(), ann, {here, "U1", {}, ""});
     ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
     ASSERT_EQ(first->refusal, BookingRefusal::None);
     std::optional<Result<returns::BookingCheck>> second;
     ASSERT_TRUE(whileHolding(t.target(), mine,
-                             [&](Database& db) { second = returns::bookUnit(db, {there, "U1", {}, ""}); }));
+                             [&](Database& db) { second = returns::bookUnit(db, ann, {there, "U1", {}, ""}); }));
 
     ASSERT_TRUE(second.has_value() && second->ok()) << second->error().description.toStdString();
     EXPECT_EQ((*second)->refusal, BookingRefusal::OnOpenReturn);
@@ -342,8 +344,8 @@ TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoOneReturnHaveOneWinner)
     ASSERT_TRUE(other);
     EXPECT_TRUE(returns::checkBooking(t.db(), ret, "U1")->ok());
     EXPECT_TRUE(returns::checkBooking(*other, ret, "u1")->ok());
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "U1", {}, ""})->refusal, BookingRefusal::None);
-    EXPECT_EQ(returns::bookUnit(*other, {ret, "u1", {}, ""})->refusal, BookingRefusal::Duplicate);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret, "U1", {}, ""})->refusal, BookingRefusal::None);
+    EXPECT_EQ(returns::bookUnit(*other, ann, {ret, "u1", {}, ""})->refusal, BookingRefusal::Duplicate);
     EXPECT_EQ(returnedCount(ret), 1);
 }
 

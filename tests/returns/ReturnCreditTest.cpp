@@ -341,7 +341,7 @@ TEST_P(CreditOfWhatWasBilled, GivesBackThePriceTheSaleBilled)
         booking.barcode = soldAs;
         if (c.multiItem)
             booking.quantity = c.returned;
-        auto booked = returns::bookUnit(t.db(), booking);
+        auto booked = returns::bookUnit(t.db(), admin, booking);
         ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
     }
     if (c.way == Way::BackInStock) {
@@ -412,7 +412,7 @@ TEST_P(CreditOfAUnitThatMovedOn, GivesBackWhatItsOwnSaleBilledAtTheCostItSoldAt)
     rows.insert("invoice_items", {{"Sales_Order_No", first.order}, {"Barcode_No", "U9"}, {"Unit_Price", "120.00"},
                                   {"Sales_Price", "249.99"}, {"Quantity", 1}, {"Value", "249.99"}});
     const qint64 back = r.pendingReturn({{"Customer_No", "C1"}});
-    auto booked = returns::bookUnit(t.db(), {back, "U9", {}, ""});
+    auto booked = returns::bookUnit(t.db(), admin, {back, "U9", {}, ""});
     ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
     if (c.outcome) {
         returns::OutcomeRequest req;
@@ -529,7 +529,7 @@ protected:
             returns::BookingRequest booking;
             booking.returnNo = ret;
             booking.barcode = b;
-            auto booked = returns::bookUnit(t.db(), booking);
+            auto booked = returns::bookUnit(t.db(), admin, booking);
             EXPECT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
         }
         return ret;

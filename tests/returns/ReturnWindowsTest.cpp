@@ -161,7 +161,8 @@ TEST_F(ReturnWindows, UnitsAreBookedByScanningAndTheReturnIsCreditedInOneAction)
     auto credit = t->selectRaw("SELECT Credit_No, Gross FROM credits WHERE Return_No = ?", {n});
     ASSERT_EQ(credit->size(), 1);
     EXPECT_EQ(Money::fromVariant(credit->value(0, "Gross")).toString2(), "246.75");
-    EXPECT_EQ(nav.calls.mid(1), QStringList{QStringLiteral("credit note %1").arg(credit->value(0, "Credit_No").toLongLong())});
+    EXPECT_EQ(nav.calls.mid(1),
+              QStringList{QStringLiteral("credit note %1 with items").arg(credit->value(0, "Credit_No").toLongLong())});
     EXPECT_EQ(rows.valueOf("return_s", "Return_No", n, "Status").toString(), "Complete");
     auto balance = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = 'C1'");
     EXPECT_EQ(Money::fromVariant(balance->value(0, "Balance")).toString2(), "-253.25");

@@ -2,8 +2,10 @@
 // running the version before would go on writing by its rules while the steps change what they
 // mean. The other workstation is another process here, as it is in an office.
 #include "app/Startup.h"
+#include "app/UpgradeOnScreen.h"
 #include "core/db/Schema.h"
 #include "shell/windows/DbConnection.h"
+#include "shell/UpgradeBooks.h"
 #include "shell/windows/SplashWindow.h"
 #include "support/KeptPictures.h"
 #include "support/Rows.h"
@@ -11,6 +13,7 @@
 #include "support/TestDatabase.h"
 #include "ui/WindowHelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -23,6 +26,7 @@
 #include <QTimer>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -73,16 +77,17 @@ TEST(PreviousVersionWorkstation, DISABLED_KeepsTheFileOpenUntilItsInputCloses)
     QSqlDatabase::removeDatabase(QStringLiteral("previous"));
 }
 
-// Run only as a workstation that upgrades the database: it stops in the middle of the upgrade,
-// inside the step that turns the earlier invoices into billings, says so, and goes on when its
-// input closes, which it does when the test that started it closes it or ends.
+// Run only as a workstation that upgrades the database as the start-up does, beside its windows:
+// it stops in the middle of the upgrade, on the upgrade's thread inside the step that turns the
+// earlier invoices into billings, says so, and goes on when its input closes, which it does when
+// the test that started it closes it or ends.
 TEST(UpgradingWorkstation, DISABLED_HoldsTheUpgradeUntilItsInputCloses)
 {
     DbError err;
     auto db = Database::open(childTarget(), &err);
     ASSERT_TRUE(db) << err.description.toStdString();
     bool held = false;
-    const Status s = schema::migrate(*db, [&](qint64, qint64 total) {
+    const Status s = migrateBesideTheWindows(*db, {}, [&](qint64, qint64 total) {
         if (held || total == 0)
             return;
         held = true;
@@ -161,12 +166,6 @@ private:
     QProcess m_child;
     QByteArray m_output;
 };
-
-QString versionOf(Database& db)
-{
-    auto v = schema::currentVersion(db);
-    return v ? QString::number(*v) : v.error().description;
-}
 
 }  // namespace
 
@@ -334,13 +333,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The books of the version before, with an invoice for the upgrade to work on.
-void previousBooks(Database& db)
-{
-    ASSERT_TRUE(schema::migrateTo(db, 12).ok());
-    Rows(db).insert("invoice", {{"Sales_Order_No", 1}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
-}
-
 // What the start-up meets: the opening of the database, then its upgrade.
 DbError startOn(const ConnectionTarget& target)
 {
@@ -406,27 +398,12 @@ TEST(UpgradeAlone, TheStartUpSaysThatItWaitsForAnotherWorkstationsUpgradeAndStar
         GTEST_SKIP() << "database.ini names no schema of the test server";
     ScriptedUi::Scope scope;
     ScriptedUi& ui = scope.ui();
-    QTemporaryDir home;
-    AppPaths paths;
-    paths.roaming = home.path() + QStringLiteral("/roaming/");
-    paths.local = home.path() + QStringLiteral("/local/");
-    paths.program = home.path() + QStringLiteral("/program/");
-    ASSERT_TRUE(QDir().mkpath(paths.roaming));
-    const QString file = paths.roaming + QStringLiteral("Orvanta.db");
-    {
-        DbError err;
-        auto db = Database::open(ConnectionTarget::sqliteFile(file), &err, true);
-        ASSERT_TRUE(db) << err.description.toStdString();
-        previousBooks(*db);
-    }
-    QFile ini(paths.roaming + QStringLiteral("database.ini"));
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-    ini.write((file + QStringLiteral("\r\n")).toUtf8());
-    ini.close();
+    StartUpHome home;
+    ASSERT_TRUE(home.ready());
 
-    OtherWorkstation upgrader(ConnectionTarget::sqliteFile(file), "UpgradingWorkstation");
+    OtherWorkstation upgrader(home.target(), "UpgradingWorkstation");
     ASSERT_TRUE(upgrader.waitUntilUpgrading()) << upgrader.output().toStdString();
-    OrvantaRun run(paths);
+    OrvantaRun run(home.paths);
     // Once the start says that it waits, the other workstation's upgrade goes on to its end.
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -469,15 +446,8 @@ TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysSoWhateverStepItIsIn)
     const ShownCase& c = GetParam();
     ScriptedUi::Scope scope;
     TestDatabase t(false);
-    ASSERT_TRUE(schema::migrateTo(t.db(), 12).ok());
-    for (int order = 1; order <= 3; ++order)
-        Rows(t.db()).insert("invoice",
-                            {{"Sales_Order_No", order}, {"Customer_No", "C1"}, {"Status", "Complete"}, {"Billed", "120"}});
-    AppContext ctx;
-    SplashWindow splash(ctx);
-    splash.setFont(programFont());
-    splash.show();
-    scope.ui().setStatusPanel(splash.statusLine());
+    previousBooks(t.db(), 3);
+    SplashOnItsOwn shown(scope.ui());
 
     qint64 now = 0;
     int told = 0;
@@ -493,7 +463,7 @@ TEST_P(UpgradeShown, OnceItRunsPastTwoSecondsSaysSoWhateverStepItIsIn)
     ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
     EXPECT_EQ(scope.ui().statusHistory, c.shown);
     if (!c.shown.isEmpty())
-        keptPictures::keep(&splash, QStringLiteral("splash-upgrading"));
+        keptPictures::keep(&shown.splash, QStringLiteral("splash-upgrading"));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -515,3 +485,84 @@ INSTANTIATE_TEST_SUITE_P(
                                  QStringLiteral("Upgrading the database: 3 of 3 invoices done")}},
                       ShownCase{"AStepAfterTheInvoicesPastTwoSeconds", 0, 0, 2500, {QStringLiteral("Upgrading the database")}}),
     [](const ::testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+// ---- what stops an upgrade
+
+namespace {
+
+struct Stop {
+    const char* name;
+    bool anotherWorkstation;  // else an amount the upgrade reads is beyond the range of amounts
+    const char* title;
+    QStringList told;         // what the first message says, among other things
+};
+
+class UpgradeStopped : public ::testing::TestWithParam<Stop> {};
+
+}  // namespace
+
+// The upgrade's refusal, and a failure in its middle, come back from the upgrade's thread as its
+// answer: the start-up tells them through the UI services on the windows' thread, and the
+// upgrade's reads beyond the range (kept on its own thread) are told once, as its refusal.
+TEST_P(UpgradeStopped, IsToldOnTheWindowsThreadAndNothingElseStarts)
+{
+    const Stop& c = GetParam();
+    if (TestDatabase::postgresRequested())
+        GTEST_SKIP() << "database.ini names no schema of the test server";
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+    StartUpHome home;
+    ASSERT_TRUE(home.ready());
+    std::optional<OtherWorkstation> other;
+    if (c.anotherWorkstation) {
+        other.emplace(home.target(), "OtherWorkstation");
+        ASSERT_TRUE(other->waitUntilOpen()) << other->output().toStdString();
+    } else {
+        DbError err;
+        auto db = Database::open(home.target(), &err);
+        ASSERT_TRUE(db) << err.description.toStdString();
+        ASSERT_TRUE(db->selectRaw(QStringLiteral("UPDATE invoice SET Billed = ?"), {QStringLiteral("950000000000000")}).ok());
+    }
+
+    QVector<bool> onTheWindowsThread;
+    ui.whileAsked = [&](const ScriptedUi::Asked&) { onTheWindowsThread << (QThread::currentThread() == qApp->thread()); };
+    // The box, then "Do you wish to exit Orvanta?".
+    ui.answer(ui::Answer::Ok).answer(ui::Answer::Yes);
+    {
+        OrvantaRun run(home.paths);
+        EXPECT_FALSE(run.start());
+        EXPECT_EQ(run.exitCode(), 1);
+        EXPECT_EQ(run.mainWindow(), nullptr);
+        EXPECT_EQ(run.context().db, nullptr);
+        // Whatever the upgrade's thread left to be told has been told by now.
+        QCoreApplication::processEvents();
+    }
+    const QStringList messages = ui.messages();
+    ASSERT_EQ(messages.size(), 2) << messages.join(QStringLiteral("\n--\n")).toStdString();
+    EXPECT_EQ(ui.asked.first().title, QLatin1String(c.title));
+    for (const QString& part : c.told)
+        EXPECT_TRUE(messages.first().contains(part)) << messages.first().toStdString();
+    EXPECT_EQ(messages.last(), QStringLiteral("Do you wish to exit Orvanta?"));
+    EXPECT_EQ(onTheWindowsThread, QVector<bool>(2, true));
+
+    if (other)
+        other->close();
+    DbError err;
+    auto db = Database::open(home.target(), &err);
+    ASSERT_TRUE(db) << err.description.toStdString();
+    EXPECT_EQ(versionOf(*db), QStringLiteral("12"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpgradeAlone, UpgradeStopped,
+    ::testing::Values(Stop{"AnotherWorkstationHasTheDatabaseOpen",
+                           true,
+                           "Upgrade Refused",
+                           {QStringLiteral("Close Orvanta on every other workstation, then start this version again.")}},
+                      Stop{"AnAmountBeyondTheRange",
+                           false,
+                           "Orvanta",
+                           {QStringLiteral("Error in OrvantaBas.GetDBConnection : 6 : Overflow: an amount stored in the "
+                                           "database is beyond the range of amounts"),
+                            QStringLiteral("950000000000000.0000. Nothing was written.")}}),
+    [](const ::testing::TestParamInfo<Stop>& info) { return std::string(info.param.name); });

@@ -214,6 +214,41 @@ TEST_F(AddUnits, AUserWithoutTheRightAddsNothing)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
+// The line the window was opened on is, by the time Add writes, no line of units: another
+// workstation made it a multi-item line, a bundle head's number was given to it, it was removed, or
+// its row was deleted. The rule reads the line as it takes it and refuses before anything is
+// written, saying what the line is.
+struct ChangedLineCase {
+    const char* name;
+    const char* change;  // what the other workstation did to the line (its code bound)
+    stock::LineKind kind;
+};
+void PrintTo(const ChangedLineCase& c, std::ostream* os) { *os << c.name; }
+
+class AddOntoALineChangedMeanwhile : public AddUnits, public ::testing::WithParamInterface<ChangedLineCase> {};
+
+TEST_P(AddOntoALineChangedMeanwhile, IsRefusedSayingWhatTheLineIsAndWritesNothing)
+{
+    ASSERT_TRUE(t->selectRaw(QString::fromLatin1(GetParam().change), {line}).ok());
+    auto r = stock::addOneUnit(t.db(), booking, tpl(), entry(), QString(), kNow, realRecount);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    EXPECT_EQ(int(r->outcome), int(AddOutcome::NotALineOfUnits));
+    EXPECT_EQ(int(r->lineKind), int(GetParam().kind));
+    EXPECT_EQ(rows.count("stock_items"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, AddOntoALineChangedMeanwhile,
+    ::testing::Values(
+        ChangedLineCase{"MadeAMultiItemLine", "UPDATE stock_batch SET Multi_Item = 'True' WHERE Batch_Code = ?",
+                        stock::LineKind::CountedByQuantity},
+        ChangedLineCase{"MadeABundleHead", "UPDATE stock_batch SET Bundle_No = 4 WHERE Batch_Code = ?",
+                        stock::LineKind::CountedByQuantity},
+        ChangedLineCase{"Removed", "UPDATE stock_batch SET Status = 'Deleted' WHERE Batch_Code = ?",
+                        stock::LineKind::Removed},
+        ChangedLineCase{"Gone", "DELETE FROM stock_batch WHERE Batch_Code = ?", stock::LineKind::Gone}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- several units
 
 struct QuantityCase {

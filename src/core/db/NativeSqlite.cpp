@@ -337,8 +337,10 @@ Status SqliteBackend::open(bool create, bool* created)
     if (exists && !fi.isFile())
         return DbError::make(75, QStringLiteral("Not a database file: %1").arg(m_target.filePath),
                              DbError::Kind::Connection);
-    // A connection belongs to the one thread that made it, so SQLite's own lock around every call
-    // (two a value read) buys nothing: long lists spent a third of their time taking it.
+    // A connection is used by one thread at a time (the one that made it; the start-up hands it to
+    // the upgrade's thread and takes it back once that thread has ended), so SQLite's own lock
+    // around every call (two a value read) buys nothing: long lists spent a third of their time
+    // taking it.
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
     // The program's lock beside the file comes first: while another program upgrades the
     // database, this one does not open it at all.

@@ -64,8 +64,9 @@ int latestVersion();
 // invoices it turns into billings, its long part on large books, before each one and once all
 // are done; (0, 0), which gives no count, as it begins and then often enough in every step (as
 // each begins and ends, between the statements of a long one) that nobody is left to wonder
-// whether it still runs. Called on the connection's thread, inside a step's transaction: it
-// shows, and never touches the database.
+// whether it still runs. Called on the thread that runs the upgrade, inside a step's
+// transaction: it never touches the database, and whoever shows it on the windows' thread
+// carries it there (the start-up runs the upgrade on a thread of its own).
 using UpgradeProgress = std::function<void(qint64 done, qint64 total)>;
 // Brings the database to the latest version, one numbered step per transaction. A database of
 // an earlier version is upgraded only while no other Orvanta has it open: otherwise refused

@@ -44,11 +44,11 @@ Result<int> fillCompanyNames(Database& db, const QVector<ContactRow>& contacts)
         // invoice rather than searched for among every contact.
         QHash<QString, const ContactRow*> customers;
         for (const ContactRow& c : contacts)
-            if (c.status == QLatin1String("Customer") && !customers.contains(c.accountNo))
-                customers.insert(c.accountNo, &c);
+            if (c.status == QLatin1String("Customer") && !customers.contains(text::trimKey(c.accountNo)))
+                customers.insert(text::trimKey(c.accountNo), &c);
         int named = 0;
         for (const auto& row : r->rows) {
-            const ContactRow* c = customers.value(text::str(row.value(1)).trimmed());
+            const ContactRow* c = customers.value(text::trimKey(text::str(row.value(1))));
             if (!c)
                 continue;
             auto w = db.exec(q::InvoiceCompanyNameUpdate, {c->accountName, row.value(0)});

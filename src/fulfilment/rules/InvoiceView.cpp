@@ -168,9 +168,8 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
 
 std::optional<CustomerDetails> customerDetails(const QVector<ContactRow>& contacts, const QString& accountNo)
 {
-    const QString t = accountNo.trimmed();
     for (const ContactRow& c : contacts) {
-        if (c.status != QLatin1String("Customer") || c.accountNo != t)
+        if (c.status != QLatin1String("Customer") || !text::sameKey(c.accountNo, accountNo))
             continue;
         CustomerDetails d;
         d.name = c.accountName.trimmed();

@@ -49,7 +49,7 @@ void InvoiceWindow::paidClicked(bool ticked)
         m_chkPaid->setChecked(m_invoicePaid);
         return;
     }
-    auto r = markPaid(*m_ctx.db, m_currentInvoiceNum, QDate::currentDate(),
+    auto r = markPaid(*m_ctx.db, m_ctx.session, m_currentInvoiceNum, QDate::currentDate(),
                       m_shown ? m_shown->outstanding : Money());
     if (!r) {
         m_chkPaid->setChecked(false);

@@ -5,6 +5,7 @@
 #include "goodsin/rules/GoodsInQueries.h"
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/rules/UnitQueries.h"
 
@@ -120,6 +121,18 @@ QString bookedReport(const QString& typed)
 
 namespace {
 
+// The texts a line is known by, as Finish and Multiple Add write them and look the line up by
+// them: trimmed as every road that finds a line trims them, the manufacturer and model in capitals.
+struct LineKey {
+    QString manufacturer, model, specification;
+};
+
+LineKey lineKeyOf(const BookInEntry& e)
+{
+    return {stock::lineKeyText(e.manufacturer).toUpper(), stock::lineKeyText(e.model).toUpper(),
+            stock::lineKeyText(e.specification)};
+}
+
 // A booking's texts as its unit and its line store them, and its purchase order (0 for none).
 struct Booking {
     QString manufacturer, model, specification, serial, report, barcode;
@@ -131,10 +144,11 @@ Result<Booking> bookingOf(const BookInEntry& e)
     auto po = purchaseOrderOf(e.poNo);
     if (!po)
         return po.error();
+    const LineKey key = lineKeyOf(e);
     Booking b;
-    b.manufacturer = e.manufacturer.trimmed().toUpper();
-    b.model = e.model.trimmed().toUpper();
-    b.specification = e.specification.trimmed();
+    b.manufacturer = key.manufacturer;
+    b.model = key.model;
+    b.specification = key.specification;
     b.serial = e.serialNo.trimmed().toUpper();
     b.report = bookedReport(e.faultReport).trimmed().toUpper();
     b.barcode = e.barcode.trimmed();
@@ -310,15 +324,15 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
     auto po = purchaseOrderOf(e.poNo);
     if (!po)
         return po.error();
-    const QString manufacturer = e.manufacturer.toUpper();
-    const QString model = e.model.toUpper();
+    // Written as Finish writes them, so that the look-up of the next Multiple Add or Finish, and the
+    // stock browser's filters, find what this one wrote.
+    const LineKey key = lineKeyOf(e);
     const QString report = e.faultReport.toUpper();
 
     return inTransaction(db, [&]() -> Result<MultipleAddResult> {
         if (auto g = db.select(q::LineMakeGuard); !g)
             return g.error();
-        auto line = db.select(q::MultipleAddLine,
-                              {e.specification.trimmed(), e.manufacturer.trimmed(), e.model.trimmed()});
+        auto line = db.select(q::MultipleAddLine, {key.specification, key.manufacturer, key.model});
         if (!line)
             return line.error();
         QVariant unitPrice, salesPrice;
@@ -338,7 +352,7 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             // The serial numbers go on from the count the new units join.
             counter = (faulty ? row[3] : row[4]).toLongLong() + quantity;
         } else {
-            auto id = db.insert(q::MultipleAddNewLine, {model, manufacturer, e.specification, e.category,
+            auto id = db.insert(q::MultipleAddNewLine, {key.model, key.manufacturer, key.specification, e.category,
                                                         amountOrNull(e.sell)});
             if (!id)
                 return id.error();
@@ -352,10 +366,10 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             if (progress)
                 progress(k, quantity);
             ++counter;
-            const QString serial = (e.model.trimmed() + QString::number(result.batchCode) + QString::number(counter))
-                                       .toUpper();
+            const QString serial = key.model + QString::number(result.batchCode) + QString::number(counter);
             auto unit = db.insert(q::MultipleAddUnit,
-                                  {e.category, manufacturer, model, serial, e.specification, textOrNull(e.location),
+                                  {e.category, key.manufacturer, key.model, serial, key.specification,
+                                   textOrNull(e.location),
                                    e.engineer, textOrNull(report), report.isEmpty() ? QStringLiteral("FALSE") : QStringLiteral("TRUE"), *po,
                                    e.supplier.left(8), unitPrice, salesPrice, trimmedOrNull(e.grade),
                                    trimmedOrNull(e.condition), result.batchCode, QVariant(now)});

@@ -87,8 +87,10 @@ struct MultipleAddResult {
 };
 // Adds `quantity` units of the entry's model to the line of units of its spec text, manufacturer
 // and model (any purchase order; multi-item lines, bundle heads and removed lines passed over), or
-// to a new 'Complete' line of the model with the sell price. An existing line's prices, when set
-// and not 0, go to the units; a new line's units get no prices. The line is recounted from its
+// to a new 'Complete' line of the model with the sell price. The three texts are written and
+// looked up as Finish writes them: trimmed (stock::lineKeyText), the manufacturer and model in
+// capitals; a line stored with a blank at an end is left as it is, and not joined. An existing
+// line's prices, when set and not 0, go to the units; a new line's units get no prices. The line is recounted from its
 // units. The k-th unit's serial number is the model, the line's code and its faulty count (when
 // the condition reads FAULTY) or available count, plus the quantity, plus k (0 plus k on a new
 // line); each unit gets the automatic barcode, recorded in the counter table. Administrators only:

@@ -166,6 +166,37 @@ Result<QList<Part>> partsOf(Database& db, const RowSet& components)
     return parts;
 }
 
+// The lines of a bundle's components, in the order they were added.
+Result<QList<qint64>> componentLines(const RowSet& components)
+{
+    QList<qint64> lines;
+    for (int i = 0; i < components.size(); ++i) {
+        auto code = storedNumber(components.text(i, QStringLiteral("DataValue")), "component");
+        if (!code)
+            return code.error();
+        lines << *code;
+    }
+    return lines;
+}
+
+// Whether the bundle is still what was read before its lines were held: its head the line `head`
+// and its components `components`. Changing a bundle holds its line, so once the caller holds that
+// line the answer is final. An error of kind Again when it changed: the work is then made again
+// from its start, with the lines of what the bundle is now.
+Status settledAsRead(Database& db, qint64 bundleNo, qint64 head, const RowSet& components)
+{
+    auto locked = db.select(BundleHeadLock, {bundleNo});
+    if (!locked)
+        return locked.error();
+    auto settled = db.select(BundleComponents, {bundleName(bundleNo)});
+    if (!settled)
+        return settled.error();
+    if (locked->isEmpty() || text::num(locked->value(0, QStringLiteral("Batch_Code"))) != head ||
+        settled->rows != components.rows)
+        return DbError::again();
+    return okStatus();
+}
+
 // One unit of each single-unit component, whatever its units per bundle, onto the order: the units
 // looked up, then taken in id order. An error of kind Again when another workstation took or
 // changed one of them first: the sale then looks again, afresh.
@@ -249,20 +280,35 @@ Result<RowSet> categoryLines(Database& db, const QString& category) { return db.
 
 Result<std::optional<Bundle>> loadBundle(Database& db, qint64 bundleNo)
 {
-    return inTransaction(db, [&]() -> Result<std::optional<Bundle>> {
+    // The quantity is read from the parts under the locks of the works that change it: a sale or a
+    // Cancel Order holding one of the lines ends first, and what is stored is what the parts make
+    // once it has. Made again from its start when the bundle changed before its lines were held.
+    return inTransactionWithRetries(db, [&]() -> Result<std::optional<Bundle>> {
+        auto headCode = db.scalar(BundleHead, {bundleNo});
+        if (!headCode)
+            return headCode.error();
+        if (!headCode->isValid())
+            return std::optional<Bundle>();
+        const qint64 headLine = headCode->toLongLong();
+        auto parts = db.select(BundleComponents, {bundleName(bundleNo)});
+        if (!parts)
+            return parts.error();
+        auto lines = componentLines(*parts);
+        if (!lines)
+            return lines.error();
+        lines->prepend(headLine);
+        if (auto held = movements::holdLines(db, *lines, movements::Bundles::Left); !held)
+            return held.error();
+        if (auto s = settledAsRead(db, bundleNo, headLine, *parts); !s)
+            return s.error();
         if (auto s = counters::checkBundleQty(db, bundleNo); !s)
             return s.error();
         auto head = db.select(BundleHead, {bundleNo});
         if (!head)
             return head.error();
-        if (head->isEmpty())
-            return std::optional<Bundle>();
-        auto parts = db.select(BundleComponents, {bundleName(bundleNo)});
-        if (!parts)
-            return parts.error();
         Bundle b;
         b.bundleNo = bundleNo;
-        b.batchCode = text::num(head->value(0, QStringLiteral("Batch_Code")));
+        b.batchCode = headLine;
         auto textOrNone = [&](const char* column) {
             const QVariant v = head->value(0, QLatin1String(column));
             return v.isNull() ? QStringLiteral("None") : v.toString();
@@ -446,17 +492,10 @@ Status trySale(Database& db, const Session& user, qint64 bundleNo, qint64 orderN
         lines << p.batchCode;
     if (auto held = movements::holdLines(db, lines, movements::Bundles::Held); !held)
         return held.error();
-    // Changing a bundle holds its line: read under that lock, the bundle is settled, and the units
-    // were taken for what it is made of unless it changed before.
-    auto locked = db.select(BundleHeadLock, {bundleNo});
-    if (!locked)
-        return locked.error();
-    auto settled = db.select(BundleComponents, {bundleName(bundleNo)});
-    if (!settled)
-        return settled.error();
-    if (locked->isEmpty() || text::num(locked->value(0, QStringLiteral("Batch_Code"))) != head ||
-        settled->rows != components->rows)
-        return DbError::again();
+    // Read under its line's lock, the bundle is settled, and the units were taken for what it is
+    // made of unless it changed before.
+    if (auto s = settledAsRead(db, bundleNo, head, *components); !s)
+        return s;
 
     QList<qint64> taken, counted;
     for (const Part& p : *parts) {

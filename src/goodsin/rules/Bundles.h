@@ -45,7 +45,10 @@ struct Bundle {
     QVector<BundleComponent> components;  // in the order they were added
 };
 // The bundle with its quantity (the least available over its component lines, 0 without any),
-// which is stored on its head as it is read. nullopt when there is no head of that number.
+// which is stored on its head as it is read. The quantity is read once the bundle's own line and
+// its components' lines are held, by batch code: a work that changes what the parts make (a sale,
+// Cancel Order, Delete Item) ends first. nullopt when there is no head of that number. It may be
+// made again from its start (inTransactionWithRetries), so it runs as the outermost work.
 Result<std::optional<Bundle>> loadBundle(Database& db, qint64 bundleNo);
 
 // ---------------------------------------------------------------- making and changing

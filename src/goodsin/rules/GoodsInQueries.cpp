@@ -1,5 +1,7 @@
 #include "goodsin/rules/GoodsInQueries.h"
 
+#include "stock/rules/StockLine.h"
+
 namespace q {
 
 const NamedQuery SpecLearnValue{"StockAttributesListCmd", "learn",
@@ -40,19 +42,14 @@ const NamedQuery LineMakeGuard{"StockBatchCmd", "line guard", "SELECT 1",
 const NamedQuery BookInSerialTaken{"StockItemCmd", "book-in serial",
                                    "SELECT id FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? "
                                    "AND Serial_No = ? LIMIT 1"};
-// A unit goes only onto a line that counts its units one by one, as the recount does: a multi-item
-// line (a direct line is one) or a bundle head counts by quantity and would never count it.
-// Removed lines are passed over: a unit booked onto one would be hidden with it.
-#define ORV_LINE_OF_UNITS                                                                       \
-    "(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0 "               \
-    "AND (Status IS NULL OR Status <> 'Deleted')"
+// A unit goes only onto a line of units (stock::lineOfUnits).
 // The line is held until the booking commits, before its new unit is written: a removal of the
 // line waits and then finds the unit, and a line removed while the booking waited for it no longer
 // answers, so the unit goes onto a new line.
 const NamedQuery BookInLine{"StockBatchCmd", "book-in line",
                             "SELECT Batch_Code FROM stock_batch WHERE Model_Specification = ? AND Manufacturer = ? "
-                            "AND Model_Name = ? AND PO_No = ? AND " ORV_LINE_OF_UNITS " "
-                            "ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                            "AND Model_Name = ? AND PO_No = ? AND " + stock::lineOfUnits() +
+                                " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery BookInNewLine{
     "StockBatchCmd", "book-in new line",
     "INSERT INTO stock_batch (Category, Model_Name, Manufacturer, Model_Specification, Supplier, Stock_Code, "
@@ -73,8 +70,7 @@ const NamedQuery BookInUnit{
 const NamedQuery MultipleAddLine{"StockBatchCmd", "multiple add line",
                                  "SELECT Batch_Code, Cost_Price, Sales_Price, Faulty, Quantity_available FROM stock_batch "
                                  "WHERE Model_Specification = ? AND Manufacturer = ? AND Model_Name = ? "
-                                 "AND " ORV_LINE_OF_UNITS " ORDER BY id LIMIT 1{FOR_UPDATE}"};
-#undef ORV_LINE_OF_UNITS
+                                 "AND " + stock::lineOfUnits() + " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery MultipleAddNewLine{
     "StockBatchCmd", "multiple add new line",
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, Faulty, Quantity_available, "

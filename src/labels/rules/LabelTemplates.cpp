@@ -5,7 +5,9 @@
 
 #include <QHash>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace labels {
 
@@ -65,7 +67,12 @@ int wholeTwips(const QVariant& v)
 
 int roundHalfEven(double v)
 {
-    return int(std::nearbyint(v));  // the default rounding mode rounds halves to even
+    // The default rounding mode rounds halves to even; a figure beyond the whole numbers stops at
+    // their ends, so no stored or typed text makes the conversion undefined.
+    if (std::isnan(v))
+        return 0;
+    return int(std::nearbyint(std::clamp(v, double(std::numeric_limits<int>::min()),
+                                         double(std::numeric_limits<int>::max()))));
 }
 
 QStringList designerCaptions()

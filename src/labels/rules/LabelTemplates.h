@@ -23,7 +23,7 @@ namespace labels {
 
 constexpr double kTwipsPerMm = 56.7;
 
-// Nearest whole number, an exact half to the even neighbour.
+// Nearest whole number, an exact half to the even neighbour; beyond the range of int, its end.
 int roundHalfEven(double v);
 
 // The captions the designer offers, and the one printed as a barcode.

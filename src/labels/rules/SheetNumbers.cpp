@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "goodsin/rules/GoodsInQueries.h"
+#include "labels/rules/SheetLabels.h"
 
 #include <QTime>
 
@@ -20,6 +21,10 @@ QString sheetNumber(qint64 id, const QDate& day)
 
 Result<QStringList> newSheetNumbers(Database& db, int count, const QDate& day)
 {
+    if (count < 1 || count > kMostSheetLabels)
+        return DbError::make(0, QStringLiteral("%1 barcode numbers cannot be made: a sheet holds 1 to 32,767 labels.")
+                                    .arg(count),
+                             DbError::Kind::Refused);
     const QString time = QTime::currentTime().toString(QStringLiteral("HHmmss"));
     return inTransaction(db, [&]() -> Result<QStringList> {
         QStringList numbers;

@@ -15,7 +15,8 @@ QString sheetNumber(qint64 id, const QDate& day);
 
 // Makes `count` new barcode rows in one transaction, numbers them, and returns the numbers in
 // the order the rows were made. The rows are known by their keys, so two workstations
-// printing at the same moment never share a number.
+// printing at the same moment never share a number. A count below 1 or above what one sheet
+// holds (kMostSheetLabels) is refused and makes none.
 Result<QStringList> newSheetNumbers(Database& db, int count, const QDate& day);
 
 }  // namespace labels

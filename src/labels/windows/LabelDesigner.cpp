@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/db/Database.h"
 #include "labels/rules/LabelTemplates.h"
+#include "labels/rules/SheetLabels.h"
 #include "labels/rules/SheetNumbers.h"
 #include "labels/windows/LabelWindows.h"
 #include "report/Labels.h"
@@ -476,12 +477,21 @@ void LabelDesigner::printSheet()
     sheet.top = wholeTwipsOf(m_top);
     sheet.width = wholeTwipsOf(m_width);
     sheet.height = wholeTwipsOf(m_height);
-    const int count = sheet.across * sheet.down;
-    if (count <= 0) {
-        ui::message(this, QStringLiteral("Please enter the number of labels across and down."), ui::Buttons::Ok,
-                    ui::Icon::Exclamation);
+    sheet.gap = kColumnGap;
+    // Refused before a barcode number is made: the counts size the numbers' transaction and the
+    // sheet's rows.
+    switch (sheetFit(sheet.across, sheet.down, sheet.width, sheet.height)) {
+    case SheetFit::NoLabels:
+        ui::message(this, QStringLiteral("Please enter the number of labels across and down, each 1 or more."),
+                    ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
+    case SheetFit::BeyondTheSheet:
+        ui::message(this, beyondTheSheetMessage(sheet.across, sheet.down), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    case SheetFit::Fits:
+        break;
     }
+    const int count = sheet.across * sheet.down;
     const int points = std::max(8, wholeOf(m_barsize));
     for (int i = 0; i < m_captions.size(); ++i) {
         const QRect at(m_boxes[i]->x() * kTwipsPerPixel, m_boxes[i]->y() * kTwipsPerPixel,

@@ -35,6 +35,7 @@ report::LabelSheet labelSheet(const SheetLayout& s)
     sheet.top = s.borderY;
     sheet.width = s.width;
     sheet.height = s.height;
+    sheet.gap = kColumnGap;
     QStringList columns;
     QVector<QVariant> row;
     for (int i = 0; i < s.fields.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "returns/rules/CreditNoteData.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/Money.h"
 #include "core/db/Values.h"
 
@@ -9,7 +10,8 @@ namespace {
 
 const NamedQuery CreditNoteRow{"CreditRptCmd", "printed credit note",
                                "SELECT Credit_No, RMA_No, Credit_Date, Customer_No, Sales_Person, Sales_Order_No, "
-                               "Currency, Net, Tax, Gross, Description FROM credits WHERE Credit_No = ?"};
+                               "Currency, Net, Tax, Carriage_Net, Carriage_Tax, Gross, Description FROM credits "
+                               "WHERE Credit_No = ?"};
 const NamedQuery CreditNoteOrder{"SOCmd", "printed credit note",
                                  "SELECT Customer_No, Sales_Person, Currency FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery CreditNoteItems{"GetCreditItemsCmd", "printed credit note",
@@ -19,10 +21,41 @@ const NamedQuery CreditNoteCustomer{"GetContactDetailsCmd", "printed credit note
                                     "SELECT Contact_Name, Account_Name, Street, Street_1, Town, County, Country, "
                                     "Post_Code FROM contacts WHERE IDREF = ?"};
 
+// Every amount on the page is written by this one routine.
+QString printedAmount(const Money& m) { return m.toGrouped(); }
+
 QString amount(const RowSet& r, int row, const char* column)
 {
     const QVariant v = r.value(row, QLatin1String(column));
-    return v.isNull() ? QString() : Money::fromVariant(v).toGrouped();
+    return v.isNull() ? QString() : printedAmount(Money::fromVariant(v));
+}
+
+// The VAT total and the carriage line, as charged: the carriage at its net, and all the VAT the
+// credit gives back, on goods and carriage together, so that goods, carriage and VAT add up to
+// the gross. The works that write a credit's totals keep the carriage's VAT differently. A
+// return's credit keeps it apart from the goods' (Carriage_Tax), and its gross holds both. The
+// credit window's Recalculate keeps the VAT on goods and carriage in Tax, the carriage's share
+// repeated beside it, and Enter in the net box leaves a gross without carriage beside the
+// carriage columns Recalculate wrote: what the gross holds beyond the goods and Tax is then the
+// carriage itself, or nothing.
+void statedTotals(const RowSet& c, PrintedCreditNote& p)
+{
+    p.net = amount(c, 0, "Net");
+    p.tax = amount(c, 0, "Tax");
+    p.gross = amount(c, 0, "Gross");
+    auto money = [&](const char* column) { return MaybeMoney(Money::fromVariant(c.value(0, QLatin1String(column)))); };
+    const MaybeMoney beyond = money("Gross") - money("Net") - money("Tax");
+    if (!beyond || beyond->isZero())
+        return;
+    const MaybeMoney carriage = money("Carriage_Net");
+    const MaybeMoney carriageTax = money("Carriage_Tax");
+    if (!carriage->isZero() && beyond == carriage + carriageTax) {
+        p.carriage = printedAmount(*carriage);
+        if (const MaybeMoney vat = money("Tax") + carriageTax)
+            p.tax = printedAmount(*vat);
+        return;
+    }
+    p.carriage = printedAmount(*beyond);
 }
 
 QString trimmed(const RowSet& r, const char* column) { return r.text(0, QLatin1String(column)).trimmed(); }
@@ -45,7 +78,7 @@ Status takeOrder(Database& db, const QVariant& orderNo, PrintedCreditNote& p)
 
 Status takeAddress(Database& db, PrintedCreditNote& p)
 {
-    auto c = db.select(CreditNoteCustomer, {p.customerNo.trimmed() + QStringLiteral("CUSTOMER")});
+    auto c = db.select(CreditNoteCustomer, {contacts::idref(p.customerNo, QStringLiteral("Customer"))});
     if (!c)
         return c.error();
     if (c->isEmpty())
@@ -88,12 +121,7 @@ Result<std::optional<PrintedCreditNote>> printedCreditNote(Database& db, qint64 
     p.customerNo = c.text(0, QStringLiteral("Customer_No"));
     p.salesPerson = c.text(0, QStringLiteral("Sales_Person"));
     p.currency = c.text(0, QStringLiteral("Currency"));
-    p.net = amount(c, 0, "Net");
-    p.tax = amount(c, 0, "Tax");
-    p.gross = amount(c, 0, "Gross");
-    auto money = [&](const char* column) { return MaybeMoney(Money::fromVariant(c.value(0, QLatin1String(column)))); };
-    if (const MaybeMoney carriage = money("Gross") - money("Net") - money("Tax"); carriage && !carriage->isZero())
-        p.carriage = carriage->toGrouped();
+    statedTotals(c, p);
     p.description = c.text(0, QStringLiteral("Description"));
 
     if (withItems) {

@@ -22,9 +22,9 @@ struct PrintedCreditLine {
 
 struct PrintedCreditNote {
     QString creditNo, creditDate, rmaNo, customerNo, salesPerson, currency;
-    QString net, tax, gross;  // "#,###,##0.00"
-    // What the gross holds beyond the net and the tax (the carriage with its tax, put on by
-    // Recalculate), so the printed totals add up; nullopt when that is 0.
+    // "#,###,##0.00": the goods, the VAT given back on goods and carriage together, and the
+    // gross; the carriage the gross holds, at its net (nullopt when it holds none). The four add up.
+    QString net, tax, gross;
     std::optional<QString> carriage;
     QString description;      // the body of a note printed without item lines
     PrintedAddress address;

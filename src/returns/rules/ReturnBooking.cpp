@@ -200,8 +200,10 @@ Result<BookingCheck> checkBooking(Database& db, qint64 returnNo, const QString& 
     return f->check;
 }
 
-Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
+Result<BookingCheck> bookUnit(Database& db, const Session& user, const BookingRequest& request)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     return inTransaction(db, [&]() -> Result<BookingCheck> {
         auto f = runChecks(db, request.returnNo, request.barcode, request.quantity.value_or(0), true);
         if (!f)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/Database.h"
 
 #include <QString>
@@ -77,7 +78,8 @@ struct BookingRequest {
 // Books the unit in one transaction that holds the return and the released unit while it checks
 // again: a refusal writes nothing. A reported fault is added to the unit's report (straight after
 // what it held) and marks it 'FAULTY'. The returned unit is taken back at the price its sale
-// billed it at (billedPrice).
-Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request);
+// billed it at (billedPrice). A user who may not change returns is refused by returnsRight
+// (ReturnRecord.h) before anything is read.
+Result<BookingCheck> bookUnit(Database& db, const Session& user, const BookingRequest& request);
 
 }  // namespace returns

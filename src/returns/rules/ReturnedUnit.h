@@ -53,8 +53,10 @@ struct LogProblem {
 };
 std::optional<LogProblem> checkRepairLog(const RepairLog& log);
 // Writes the boxes that are not empty into the returned unit's row (an empty box leaves its
-// column as it is), with the return's customer. Refused when a cost is not a number.
-Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, const RepairLog& log);
+// column as it is), with the return's customer. Refused to a user who may not change returns
+// (returnsRight, ReturnRecord.h), and when a cost is not a number.
+Status saveRepairLog(Database& db, const Session& user, qint64 returnNo, const QString& barcode,
+                     const RepairLog& log);
 
 // ---- outcomes
 
@@ -80,8 +82,8 @@ struct OutcomeResult {
 };
 
 // Applies the outcome to the unit as its return booked it: its sold row of the return's sale, or
-// the unit back in stock. Refused (Kind::Refused, the text is the message for the user) when the
-// return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
+// the unit back in stock. Refused (Kind::Refused, the text is the message for the user) to a user
+// who may not change returns (returnsRight, ReturnRecord.h), when the return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
 // unit is in neither stock nor the released units, or another order or despatch has it now (on
 // an order or a despatch since it came back into stock, or sold on another order): the message
 // says where it is, and nothing is written.

@@ -1,6 +1,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "returns/rules/ReturnRecord.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -225,8 +226,7 @@ void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
     if (!m_ctx.cache)
         return;
     for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.accountNo.trimmed().compare(accountNo.trimmed(), Qt::CaseInsensitive) == 0
-            && c.status == QLatin1String("Customer")) {
+        if (text::sameKey(c.accountNo, accountNo) && c.status == QLatin1String("Customer")) {
             m_txtCustomer->setText(c.accountName.trimmed());
             m_cboCust->hide();
             m_txtCustomer->show();
@@ -236,13 +236,19 @@ void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
 
 void ReturnDetailsWindow::applyStatus(bool complete)
 {
+    // An invoice opens its returns for any user who sees the invoice: only those who may change
+    // returns get the buttons that write.
+    const bool mayChange = returns::mayChangeReturns(m_ctx.session);
     m_cbtScan->setVisible(!complete);
-    m_cbtScan->setEnabled(!complete);
+    m_cbtScan->setEnabled(!complete && mayChange);
     m_cbtCredit->setVisible(!complete);
     m_cbtCredit->setEnabled(!complete && m_ctx.session.adminUser);
     m_cbtComplete->setVisible(!complete);
+    m_cbtComplete->setEnabled(mayChange);
     m_cbtSave->setVisible(!complete);
+    m_cbtSave->setEnabled(mayChange);
     m_cbtUpdate->setVisible(!complete);
+    m_cbtUpdate->setEnabled(mayChange);
 }
 
 void ReturnDetailsWindow::SetNewReturn()

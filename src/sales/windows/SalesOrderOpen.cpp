@@ -1,6 +1,7 @@
 #include "sales/windows/SalesOrderWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "sales/windows/SalesWindows.h"
 #include "ui/AppContext.h"
@@ -293,7 +294,7 @@ void SalesOrderWindow::pickCustomer(int index)
 
 void SalesOrderWindow::setCustomerFromCard(const QString& accountNo)
 {
-    custNo = accountNo.trimmed();
+    custNo = text::trimKey(accountNo);
     custName.clear();
     CustDetailsInit();
 }
@@ -310,7 +311,7 @@ void SalesOrderWindow::CustDetailsInit()
     for (const ContactRow& c : m_ctx.cache->contactList) {
         if (c.status.trimmed() != QLatin1String("Customer"))
             continue;
-        if (custName.isEmpty() ? c.accountNo.trimmed() == custNo.trimmed() : c.accountName.trimmed() == custName.trimmed()) {
+        if (custName.isEmpty() ? text::sameKey(c.accountNo, custNo) : c.accountName.trimmed() == custName.trimmed()) {
             found = &c;
             break;
         }

@@ -166,7 +166,7 @@ void DbConnection::refuse(const QString& named, QWidget* parent)
 
 DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const ConnectionTarget& target)
 {
-    if (auto s = schema::migrate(*db, upgradeProgress); !s)
+    if (auto s = migrate ? migrate(*db) : schema::migrate(*db); !s)
         return failed(target, s.error());
     Outcome out;
     out.db = std::move(db);

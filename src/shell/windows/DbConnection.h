@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -52,8 +53,9 @@ public:
 
     QString dbIniPath;  // the settings file in use; kept for the run once worked out
     QString dbPath;     // the database last read, chosen or defaulted; "" after a failure
-    // Hears how far an upgrade that getDBConnection runs has come.
-    schema::UpgradeProgress upgradeProgress;
+    // Brings the database getDBConnection opened up to the latest schema: schema::migrate unless
+    // set (the start-up runs the upgrade beside its splash).
+    std::function<Status(Database&)> migrate;
 
 private:
     bool writeIni(const QString& folder, const QString& line, QString* iniPath);

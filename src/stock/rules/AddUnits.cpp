@@ -193,20 +193,39 @@ QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode)
     return QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode).arg(batchCode);
 }
 
-Result<bool> lineTakesUnits(Database& db, qint64 batchCode)
+Result<LineKind> lineKindForUnits(Database& db, qint64 batchCode)
 {
     auto r = db.select(q::AddUnitLine, {batchCode});
     if (!r)
         return r.error();
-    return r->isEmpty() || text::num(r->rows[0][0]) == 1;
+    if (r->isEmpty())
+        return LineKind::Gone;
+    if (text::num(r->rows[0][0]) == 1)
+        return LineKind::OfUnits;
+    // Compared as the column compares it, without regard to case.
+    if (text::str(r->rows[0][1]).compare(QLatin1String("Deleted"), Qt::CaseInsensitive) == 0)
+        return LineKind::Removed;
+    return LineKind::CountedByQuantity;
 }
 
-QString notALineOfUnitsMessage(qint64 batchCode)
+QString notALineOfUnitsMessage(qint64 batchCode, LineKind kind)
 {
+    const QString instead = QStringLiteral("\r\nBook the unit in, or use Multi Add, which puts units of this model on a "
+                                           "line of units.");
+    switch (kind) {
+    case LineKind::Removed:
+        return QStringLiteral("Line %1 has been removed: a unit added to it would be hidden with it.").arg(batchCode) +
+               instead;
+    case LineKind::Gone:
+        return QStringLiteral("Line %1 no longer exists: a unit added to it would be on no line.").arg(batchCode) +
+               instead;
+    case LineKind::CountedByQuantity:
+    case LineKind::OfUnits: break;
+    }
     return QStringLiteral("Line %1 is a multi-item line or a bundle: it is counted by quantity, and a unit added to "
-                          "it would not be counted.\r\nBook the unit in, or use Multi Add, which puts units of this "
-                          "model on a line of units.")
-        .arg(batchCode);
+                          "it would not be counted.")
+               .arg(batchCode) +
+           instead;
 }
 
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& e,
@@ -229,11 +248,12 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
 
     return inUndoableTransaction<AddUnitResult>(db, [&](auto undo) -> Result<AddUnitResult> {
         // Read as the line is taken, which it stays until the unit is on it.
-        auto takes = lineTakesUnits(db, batchCode);
-        if (!takes)
-            return takes.error();
-        if (!*takes) {
+        auto kind = lineKindForUnits(db, batchCode);
+        if (!kind)
+            return kind.error();
+        if (*kind != LineKind::OfUnits) {
             refused.outcome = AddOutcome::NotALineOfUnits;
+            refused.lineKind = *kind;
             return refused;
         }
         auto dup = serialInLine(db, batchCode, e.serialNo);

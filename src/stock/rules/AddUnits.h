@@ -53,12 +53,15 @@ Result<std::optional<qint64>> barcodeHolder(Database& db, const QString& barcode
 // "The barcode <barcode> is already in stock on line <line>."
 QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode);
 
-// Whether the line takes a unit: a line of units, counted from its units one by one. A
-// multi-item line and a bundle head are counted by quantity and never count a unit put on them.
-// True when the line is not there (Add writes the unit as its labels say).
-Result<bool> lineTakesUnits(Database& db, qint64 batchCode);
-// "Line <line> is counted by quantity ..." with what to do instead.
-QString notALineOfUnitsMessage(qint64 batchCode);
+// What a line is to Add, read as the line is taken (held until the caller's transaction ends): a
+// line of units (lineOfUnits), the only kind that takes a unit; one counted by quantity (a
+// multi-item line or a bundle head), which would never count it; a removed line, hidden from every
+// list with whatever is on it; or gone (no row of that code), where a unit would be on no line.
+enum class LineKind { OfUnits, CountedByQuantity, Removed, Gone };
+Result<LineKind> lineKindForUnits(Database& db, qint64 batchCode);
+// Why Add refuses the line `batchCode` of that kind, with what to do instead (Book In, or Multi
+// Add, which finds or makes a line of units of the model).
+QString notALineOfUnitsMessage(qint64 batchCode, LineKind kind);
 
 enum class AddOutcome { Added, NotPermitted, DuplicateSerial, DuplicateBarcode, NotALineOfUnits };
 struct AddUnitResult {
@@ -66,15 +69,16 @@ struct AddUnitResult {
     qint64 unitId = 0;
     QString barcode;         // the unit's barcode (Added), or the one refused (DuplicateBarcode)
     qint64 heldByLine = 0;   // the line that holds the refused barcode
+    LineKind lineKind = LineKind::OfUnits;  // what the line is, when it is no line of units
 };
 // Adds one unit to the template's line: its texts as the line and the model give them, the
 // serial number trimmed and upper-cased, the report likewise, the location trimmed; a unit
 // (Multi_Item 'FALSE', Quantity 1), in stock, not allocated, entered `now`. Its barcode is
 // `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
 // The serial number must be new among the line's units in stock and the barcode among all units
-// in stock. A line that does not take units (lineTakesUnits) is refused (NotALineOfUnits) before
-// anything is written. A template whose line code, purchase order or sales price is no number is
-// an error.
+// in stock. A line that is no line of units (lineKindForUnits), gone ones included, is refused
+// (NotALineOfUnits, with its kind) before anything is written. A template whose line code,
+// purchase order or sales price is no number is an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 
@@ -106,10 +110,9 @@ struct MultiAddResult {
     QList<qint64> unitIds;
 };
 // Adds `quantity` units to the line of units of the template's line code, manufacturer, model and
-// purchase order (none: a line without a purchase order); when no line matches (a multi-item line
-// or a bundle head never does), a new 'Pending' line of units of that model is made, with the
-// template's prices and supplier. The k-th unit's
-// serial number is the model, trimmed, the line's code and base + k, where base is the line's
+// purchase order (none: a line without a purchase order); when no line matches (a multi-item line,
+// a bundle head or a removed line never does), a new 'Pending' line of units of that model is
+// made, with the template's prices and supplier. The k-th unit's serial number is the model, trimmed, the line's code and base + k, where base is the line's
 // available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
 // Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears
 // (k, quantity) before each unit. Nothing is added for a user who may not add stock.

@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/db/Schema.h"
 #include "core/TextHelpers.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/StockQueries.h"
 
 #include <QCollator>
@@ -42,11 +43,12 @@ void sortForList(QStringList& list)
     std::sort(list.begin(), list.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
 }
 
+// A line's text as the filters list it and search for it (lineKeyText), each once.
 void addOnce(QStringList& list, const QVariant& v)
 {
     if (v.isNull())
         return;
-    const QString t = v.toString().trimmed();
+    const QString t = lineKeyText(v.toString());
     if (!list.contains(t))
         list << t;
 }
@@ -207,7 +209,7 @@ Result<ModelFilters> modelFilters(Database& db, const QString& category, const Q
         return r.error();
     ModelFilters f;
     for (const auto& row : r->rows) {
-        if (!manufacturer.isEmpty() && text::str(row.value(0)).trimmed() != manufacturer)
+        if (!manufacturer.isEmpty() && lineKeyText(text::str(row.value(0))) != manufacturer)
             continue;
         addOnce(f.models, row.value(1));
         addOnce(f.specifications, row.value(2));
@@ -256,7 +258,7 @@ SearchStatement filterSearch(SearchClass cls, bool showAll, const QString& categ
         s.params << category.trimmed();
     }
     s.tail = QStringLiteral(" AND (%1 = ?)").arg(QLatin1String(names[int(column)]));
-    s.params << value.trimmed();
+    s.params << lineKeyText(value);
     return s;
 }
 

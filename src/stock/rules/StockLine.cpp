@@ -28,6 +28,14 @@ Result<std::optional<RowSet>> oneRow(Result<RowSet> r)
 
 Status recountLine(Database& db, qint64 batchCode) { return counters::checkItemQty(db, batchCode); }
 
+QString lineOfUnits()
+{
+    return QStringLiteral("(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0 "
+                          "AND (Status IS NULL OR Status <> 'Deleted')");
+}
+
+QString lineKeyText(const QString& typed) { return typed.trimmed(); }
+
 // ---------------------------------------------------------------- the line
 
 qint64 LineRecord::batchCode() const { return text::num(value(QStringLiteral("Batch_Code"))); }

@@ -39,6 +39,19 @@ Result<std::optional<LineRecord>> holdLine(Database& db, qint64 batchCode);
 // The bundle number of a bundle head; nullopt when the line is not there or has no bundle number.
 Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
 
+// The SQL condition that a row of stock_batch is a line of units, the only kind a unit is put on:
+// counted from its units one by one as the recount counts them (a multi-item line, a direct line
+// among them, and a bundle head are counted by quantity and would never count it), and not removed
+// (a removed line is hidden from every list, and a unit on it with it). Every look-up that finds
+// the line a unit goes onto tests it: book-in's Finish and Multiple Add, and the add-unit window's
+// Add and Multi Add.
+QString lineOfUnits();
+
+// A line's manufacturer, model name or specification as it is written and looked up: the text
+// without the white space at either end (blanks, tabs, line breaks). Book-in's Finish and Multiple
+// Add write and look up a line by it, and the stock browser's filters list and search by it.
+QString lineKeyText(const QString& typed);
+
 // ---------------------------------------------------------------- a save over another's
 
 // A column a window saves, and how its stored value is compared with the one the window loaded:

@@ -1,6 +1,7 @@
 #include "stock/rules/UnitQueries.h"
 
 #include "core/db/BilledUnits.h"
+#include "stock/rules/StockLine.h"
 
 namespace q {
 
@@ -35,6 +36,12 @@ const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stoc
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
                                "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
                                "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+// The 'Pending' order the unit is on, read before anything is held: the unit's price is what that
+// order is worth, so a change of it holds the order's row before the unit's, as every change of an
+// order takes them, and reads this again once it holds the unit.
+const NamedQuery UnitPendingOrder{"StockItemCheckCmd", "pending order of a unit",
+                                  "SELECT o.Sales_Order_No FROM stock_items u JOIN sales_order o "
+                                  "ON o.Sales_Order_No = u.Sales_Order_No WHERE u.id = ? AND o.Status = 'Pending'"};
 // Each column is written only when its flag is 1 (its box was changed, and for the optional
 // columns given); otherwise it keeps what is stored. A unit its order's invoice lists keeps its
 // price.
@@ -116,24 +123,21 @@ const NamedQuery AddUnitInsert{
     "VALUES (?, ?, ?, ?, ?, ?, 'In Stock', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'FALSE', ?, ?, 1, 'FALSE', 'FALSE', "
     "?, ?, ?, ?, ?) RETURNING id"};
 const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_items SET Barcode_No = ? WHERE id = ?"};
-// A unit goes only onto a line that counts its units one by one, as the recount does: a
-// multi-item line (a direct line is one) or a bundle head counts by quantity and would never count
-// it. Add is refused on such a line; Multi Add passes it over and makes a line of units instead.
-#define ORV_LINE_OF_UNITS "(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"
-// 1 for a line of units, 0 for a line counted by quantity; no row when the line is not there. The
-// line is held until the unit is on it.
+// A unit goes only onto a line of units (stock::lineOfUnits). Add is refused on any other line;
+// Multi Add passes it over and makes a line of units instead.
+// 1 for a line of units, 0 for any other, with the line's status; no row when the line is not
+// there. The line is held until the unit is on it.
 const NamedQuery AddUnitLine{"StockBatchCheckCmd", "line of units",
-                             "SELECT CASE WHEN " ORV_LINE_OF_UNITS " THEN 1 ELSE 0 END FROM stock_batch "
-                             "WHERE Batch_Code = ?{FOR_UPDATE}"};
+                             "SELECT CASE WHEN " + stock::lineOfUnits() + " THEN 1 ELSE 0 END, Status "
+                             "FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
 const NamedQuery MultiAddLine{"StockBatchCmd", "multi add line",
                               "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ? "
-                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? AND " ORV_LINE_OF_UNITS
-                              " ORDER BY id LIMIT 1{FOR_UPDATE}"};
+                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? AND " + stock::lineOfUnits() +
+                                  " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery MultiAddLineNoOrder{"StockBatchCmd", "multi add line without order",
                                      "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch "
                                      "WHERE Batch_Code = ? AND Manufacturer = ? AND Model_Name = ? AND PO_No IS NULL "
-                                     "AND " ORV_LINE_OF_UNITS " ORDER BY id LIMIT 1{FOR_UPDATE}"};
-#undef ORV_LINE_OF_UNITS
+                                     "AND " + stock::lineOfUnits() + " ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery MultiAddNewLine{
     "StockBatchCmd", "multi add new line",
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, PO_No, Supplier, Cost_Price, "

@@ -289,18 +289,18 @@ void AddUnitWindow::add()
         reportError(kWindow, QStringLiteral("cbtAdd"), 13, QStringLiteral("Type mismatch"), this);
         return;
     }
-    auto notALineOfUnits = [this, line] {
-        ui::message(this, notALineOfUnitsMessage(line), ui::Buttons::Ok, ui::Icon::Exclamation,
+    auto notALineOfUnits = [this, line](LineKind kind) {
+        ui::message(this, notALineOfUnitsMessage(line, kind), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));
     };
     // Said before the barcode is asked for: no unit of any barcode goes onto such a line.
-    auto takes = lineTakesUnits(*m_ctx.db, line);
-    if (!takes) {
-        reportError(kWindow, QStringLiteral("cbtAdd"), takes.error(), this);
+    auto kind = lineKindForUnits(*m_ctx.db, line);
+    if (!kind) {
+        reportError(kWindow, QStringLiteral("cbtAdd"), kind.error(), this);
         return;
     }
-    if (!*takes) {
-        notALineOfUnits();
+    if (*kind != LineKind::OfUnits) {
+        notALineOfUnits(*kind);
         return;
     }
     auto duplicate = [this] {
@@ -332,7 +332,7 @@ void AddUnitWindow::add()
     switch (r->outcome) {
     case AddOutcome::Added: break;
     case AddOutcome::DuplicateSerial: duplicate(); return;
-    case AddOutcome::NotALineOfUnits: notALineOfUnits(); return;
+    case AddOutcome::NotALineOfUnits: notALineOfUnits(r->lineKind); return;
     case AddOutcome::DuplicateBarcode:
         ui::message(this, duplicateBarcodeMessage(r->barcode, r->heldByLine), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));

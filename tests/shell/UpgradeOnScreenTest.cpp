@@ -1,0 +1,318 @@
+// The upgrade on the screen: once it has run for two seconds the splash says that the database is
+// being upgraded, and it is painted whatever statement the upgrade is in, however long that runs;
+// nothing else of the program starts until the upgrade has ended.
+#include "app/Startup.h"
+#include "app/UpgradeOnScreen.h"
+#include "shell/UpgradeBooks.h"
+#include "shell/windows/SplashWindow.h"
+#include "support/KeptPictures.h"
+#include "support/ScriptedUi.h"
+#include "support/TestDatabase.h"
+#include "ui/WindowHelpers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+#include <condition_variable>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+const QString kUpgradingSaid = QStringLiteral("Upgrading the database");
+
+// Something that keeps the upgrade from going on, on a thread other than the windows': it holds
+// until it is let go or `atMostMs` have passed, so that a windows' thread the upgrade stops cannot
+// keep it holding.
+class UpgradeHold {
+public:
+    explicit UpgradeHold(int atMostMs) : m_atMostMs(atMostMs) {}
+    virtual ~UpgradeHold() = default;
+
+    bool holds() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_state == State::Holding;
+    }
+    void letGo()
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_letGo = true;
+        m_changed.notify_all();
+    }
+    std::string failure() const
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        return m_failure.toStdString();
+    }
+
+protected:
+    enum class State { Starting, Holding, Done };
+
+    // Holds until let go or the time is up.
+    void holdHere()
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_state = State::Holding;
+        m_changed.notify_all();
+        m_changed.wait_for(l, std::chrono::milliseconds(m_atMostMs), [this] { return m_letGo; });
+        m_state = State::Done;
+    }
+    void end(const QString& failure)
+    {
+        std::lock_guard<std::mutex> l(m_lock);
+        m_failure = failure;
+        m_state = State::Done;
+        m_changed.notify_all();
+    }
+    // False, with the reason in failure(), when it never came to hold.
+    bool waitUntilHolding()
+    {
+        std::unique_lock<std::mutex> l(m_lock);
+        m_changed.wait(l, [this] { return m_state != State::Starting; });
+        return m_state == State::Holding;
+    }
+
+private:
+    const int m_atMostMs;
+    mutable std::mutex m_lock;
+    std::condition_variable m_changed;
+    State m_state = State::Starting;
+    bool m_letGo = false;
+    QString m_failure;
+};
+
+// Holds the upgrade in one statement, as a long statement on large books does: another connection
+// holds the database's write on a file, and on a server the orders' table, which the step that
+// turns the earlier invoices into billings alters first. It is no workstation of the program's (on
+// a server its session carries another name), and it holds on a thread of its own.
+class StatementHold : public UpgradeHold {
+public:
+    StatementHold(const ConnectionTarget& target, int atMostMs)
+        : UpgradeHold(atMostMs), m_thread([this, target] { hold(target); })
+    {
+    }
+    ~StatementHold() override
+    {
+        letGo();
+        m_thread.join();
+    }
+    bool waitUntilHeld() { return waitUntilHolding(); }
+
+private:
+    void hold(const ConnectionTarget& target)
+    {
+        DbError err;
+        auto db = Database::open(target, &err);
+        if (!db)
+            return end(err.description);
+        if (db->dialect().isPostgres())
+            if (auto s = db->execRaw(QStringLiteral("SET application_name = 'statement hold'")); !s)
+                return end(s.error().description);
+        {
+            Transaction tx(*db);
+            if (!tx.ok())
+                return end(tx.error().description);
+            if (db->dialect().isPostgres())
+                if (auto s = db->execRaw(QStringLiteral("LOCK TABLE sales_order IN ACCESS EXCLUSIVE MODE")); !s)
+                    return end(s.error().description);
+            holdHere();
+        }
+        end({});
+    }
+
+    std::thread m_thread;
+};
+
+// Holds the upgrade on its own thread as it tells that it comes to invoice `at` (counted from 0)
+// of the earlier ones: a step held in the middle of its count.
+class StepHold : public UpgradeHold {
+public:
+    StepHold(qint64 at, int atMostMs) : UpgradeHold(atMostMs), m_at(at) {}
+    ~StepHold() override { letGo(); }
+    schema::UpgradeProgress onTheUpgradesThread()
+    {
+        return [this](qint64 done, qint64 total) {
+            if (total > 0 && done == m_at && !std::exchange(m_reached, true))
+                holdHere();
+        };
+    }
+
+private:
+    const qint64 m_at;
+    bool m_reached = false;
+};
+
+// Counts the paints of the splash's status line: all of them, and those that showed the upgrade
+// while the statement was held.
+class StatusLinePaints : public QObject {
+public:
+    explicit StatusLinePaints(const UpgradeHold& hold) : m_hold(hold) { qApp->installEventFilter(this); }
+    ~StatusLinePaints() override { qApp->removeEventFilter(this); }
+    int all = 0;
+    int upgradeWhileHeld = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("lblmsg")) {
+            ++all;
+            if (auto* line = qobject_cast<QLabel*>(watched);
+                line && line->text().startsWith(kUpgradingSaid) && m_hold.holds())
+                ++upgradeWhileHeld;
+        }
+        return false;
+    }
+
+private:
+    const UpgradeHold& m_hold;
+};
+
+// What a person looking at the screen saw while the statement was held, taken by the windows'
+// thread's own timers: at 2.5 s a picture of the splash and its status line, then a repaint asked
+// for and seen (or not) half a second later; then the statement is let go.
+struct SplashSeen {
+    qint64 lookedAtMs = -1;
+    bool lookedWhileHeld = false;
+    QString said;
+    QImage picture;
+    int paintsOfTheUpgrade = 0;
+    bool repaintedWhileHeld = false;
+    // Whatever of the program beyond the splash and its connection was there when it looked.
+    QStringList startedMeanwhile;
+};
+
+constexpr int kLookAtMs = 2500;
+constexpr int kRepaintSeenWithinMs = 500;
+// How long a hold lasts if the windows' thread never lets it go: on a file below the five seconds
+// a statement waits for another writer before it gives up.
+constexpr int kHeldAtMostMs = 30000;
+constexpr int kHeldOnAFileAtMostMs = 4500;
+int heldAtMostMs(const ConnectionTarget& target) { return target.isFile() ? kHeldOnAFileAtMostMs : kHeldAtMostMs; }
+
+class SplashWatch {
+public:
+    SplashWatch(UpgradeHold& hold, std::function<SplashWindow*()> splash, std::function<QStringList()> started)
+        : m_hold(hold), m_paints(hold)
+    {
+        m_clock.start();
+        QTimer::singleShot(kLookAtMs, &m_timers, [this, splash, started] {
+            seen.lookedAtMs = m_clock.elapsed();
+            seen.lookedWhileHeld = m_hold.holds();
+            seen.paintsOfTheUpgrade = m_paints.upgradeWhileHeld;
+            seen.startedMeanwhile = started();
+            SplashWindow* s = splash();
+            if (!s)
+                return;
+            seen.said = s->statusLine()->text();
+            seen.picture = s->grab().toImage();
+            const int paints = m_paints.all;
+            s->update();
+            QTimer::singleShot(kRepaintSeenWithinMs, &m_timers, [this, paints] {
+                seen.repaintedWhileHeld = m_hold.holds() && m_paints.all > paints;
+                m_hold.letGo();
+            });
+        });
+    }
+    SplashSeen seen;
+
+private:
+    UpgradeHold& m_hold;
+    StatusLinePaints m_paints;
+    QElapsedTimer m_clock;
+    QObject m_timers;
+};
+
+void expectShownWhileHeld(const SplashSeen& seen, const QString& said, const char* caseName)
+{
+    EXPECT_TRUE(seen.lookedWhileHeld) << "the windows' thread ran no timer while the upgrade was held: its timer of "
+                                      << kLookAtMs << " ms came at " << seen.lookedAtMs << " ms";
+    EXPECT_EQ(seen.said.toStdString(), said.toStdString());
+    EXPECT_GT(seen.paintsOfTheUpgrade, 0) << "the status line was never painted saying so while the upgrade was held";
+    EXPECT_TRUE(seen.repaintedWhileHeld) << "a repaint asked for while the upgrade was held did not come";
+    EXPECT_EQ(seen.startedMeanwhile, QStringList());
+    if (!seen.picture.isNull())
+        keptPictures::keep(seen.picture, QStringLiteral("splash-upgrading-") + QLatin1String(caseName));
+}
+
+struct HeldCase {
+    const char* name;
+    bool wholeStartUp;  // else the upgrade beside a splash of its own, on either engine
+    bool aStatement;    // held in a statement, else on the upgrade's own thread at the second invoice
+    QString said;
+};
+
+class UpgradeOnScreen : public ::testing::TestWithParam<HeldCase> {};
+
+}  // namespace
+
+TEST_P(UpgradeOnScreen, SaysSoFromTwoSecondsOnAndRepaintsWhileTheUpgradeIsHeld)
+{
+    const HeldCase& c = GetParam();
+    if (c.wholeStartUp && TestDatabase::postgresRequested())
+        GTEST_SKIP() << "database.ini names no schema of the test server";
+    ScriptedUi::Scope scope;
+    ScriptedUi& ui = scope.ui();
+    const QString latest = QString::number(schema::latestVersion());
+
+    if (c.wholeStartUp) {
+        StartUpHome home;
+        ASSERT_TRUE(home.ready());
+        StatementHold hold(home.target(), kHeldOnAFileAtMostMs);
+        ASSERT_TRUE(hold.waitUntilHeld()) << hold.failure();
+        OrvantaRun run(home.paths);
+        WindowRegistry& windows = *run.context().windows;
+        SplashWatch watch(
+            hold, [&] { return windows.find<SplashWindow>(QStringLiteral("frmSplash")); },
+            [&] {
+                QStringList started;
+                for (QWidget* w : windows.loaded())
+                    if (w != windows.find(QStringLiteral("frmSplash")))
+                        started << w->objectName();
+                if (windows.isLoaded(QStringLiteral("MainMenuFrm")))
+                    started << QStringLiteral("MainMenuFrm");
+                if (run.context().db)
+                    started << QStringLiteral("the connection handed to the windows");
+                if (run.context().cache)
+                    started << QStringLiteral("the cached lists");
+                return started;
+            });
+        ASSERT_TRUE(run.start());
+        expectShownWhileHeld(watch.seen, c.said, c.name);
+        EXPECT_EQ(ui.messages(), QStringList());
+        EXPECT_EQ(versionOf(*run.context().db), latest);
+        return;
+    }
+
+    TestDatabase t(false);
+    previousBooks(t.db(), 3);
+    SplashOnItsOwn shown(ui);
+    SplashWindow& splash = shown.splash;
+    splash.setStep(QStringLiteral("Connecting to Database"));
+    std::unique_ptr<StatementHold> statement;
+    std::unique_ptr<StepHold> step;
+    if (c.aStatement) {
+        statement = std::make_unique<StatementHold>(t.target(), heldAtMostMs(t.target()));
+        ASSERT_TRUE(statement->waitUntilHeld()) << statement->failure();
+    } else {
+        step = std::make_unique<StepHold>(1, kHeldAtMostMs);
+    }
+    UpgradeHold& hold = statement ? static_cast<UpgradeHold&>(*statement) : *step;
+    SplashWatch watch(hold, [&] { return &splash; }, [] { return QStringList(); });
+    const Status s = migrateBesideTheWindows(t.db(), upgradeProgressDisplay(),
+                                             step ? step->onTheUpgradesThread() : schema::UpgradeProgress());
+    ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+    expectShownWhileHeld(watch.seen, c.said, c.name);
+    EXPECT_EQ(versionOf(t.db()), latest);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    UpgradeOnScreen, UpgradeOnScreen,
+    ::testing::Values(HeldCase{"TheWholeStartUpWhileAStatementWaits", true, true, kUpgradingSaid},
+                      HeldCase{"BesideASplashWhileAStatementWaits", false, true, kUpgradingSaid},
+                      HeldCase{"BesideASplashWhileAnInvoiceIsHeld", false, false,
+                            QStringLiteral("Upgrading the database: 1 of 3 invoices done")}),
+    [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
