@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
                  c.subject = c.f.number("SELECT Invoice_No FROM invoice");
                  return e;
              },
-             [](BalanceRange& c) { return errorOf(invoices::markPaid(c.t.db(), c.subject, kToday)); },
+             [](BalanceRange& c) { return errorOf(invoices::markPaid(c.t.db(), c.admin, c.subject, kToday)); },
              "99,999,999,900.00 plus 180.00"},
         Road{"CreditNoteCompletion", "99999999900.00",
              [](BalanceRange& c) {
