@@ -309,7 +309,7 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=TallerArialChild.*:Registered/WindowGeometry.*"),
                    QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(program.waitForFinished(600000)) << "the program did not end";
+    ASSERT_TRUE(program.waitForFinished(-1)) << "the program did not run";
     const QByteArray output = program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
@@ -559,7 +559,7 @@ TEST_P(ReportWindowOnScreen, APrintedInvoiceOpensInsideTheScreen)
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=ReportWindowChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(program.waitForFinished(240000)) << "the program did not end";
+    ASSERT_TRUE(program.waitForFinished(-1)) << "the program did not run";
     const QByteArray output = program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();

@@ -290,7 +290,7 @@ void InvoiceWindow::emailClicked()
     const QString subject = ui::services()
                                 .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
                                 .value_or(QString());
-    const ui::HandOffFailed tell = ui::tellOver(this, [path = *file](QWidget* over) { ui::tellNoMailProgram(over, path); });
+    const ui::HandOffFailed tell = ui::tellNoMailProgram(this, *file);
     ui::services().askMailProgram([tell, link = mailLink(m_emailAddress, subject, *file)](bool named) {
         if (named)
             ui::services().openUrl(link, tell);
