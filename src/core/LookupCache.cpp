@@ -282,6 +282,40 @@ void LookupCache::appendContact(const ContactRow& row)
     emit changed(List::Contacts);
 }
 
+namespace {
+
+// The first row of `list` that `matches`; when there is none, `readAgain` reads the list afresh
+// (false when it could not) and the new list is looked through once more.
+template <class Row, class Matches, class ReadAgain>
+std::optional<Row> firstOrReadAgain(const QVector<Row>& list, const Matches& matches, const ReadAgain& readAgain)
+{
+    auto first = [&]() -> std::optional<Row> {
+        for (const Row& row : list)
+            if (matches(row))
+                return row;
+        return std::nullopt;
+    };
+    if (auto found = first())
+        return found;
+    if (!readAgain())
+        return std::nullopt;
+    return first();
+}
+
+}  // namespace
+
+std::optional<ContactRow> LookupCache::findContact(const std::function<bool(const ContactRow&)>& matches)
+{
+    return firstOrReadAgain(contactList, matches, [this] { return getContacts(); });
+}
+
+std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
+{
+    return firstOrReadAgain(
+        poNumList, [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; },
+        [this] { return getPONums(); });
+}
+
 bool LookupCache::getPONums()
 {
     auto r = m_db.cursor(q::PONumsList);

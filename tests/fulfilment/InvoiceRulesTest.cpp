@@ -94,12 +94,18 @@ TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQ
     const auto unknown = inv.sale("THREE", at(3));
     const auto kept = inv.sale("ONE", at(4));
     t->selectRaw("UPDATE invoice SET Company_Name = 'KEPT' WHERE Invoice_No = ?", {kept.invoiceNo});
-    QVector<ContactRow> contacts;
-    contacts.append(ContactRow{.status = "Supplier", .accountName = "WRONG KIND", .accountNo = "ONE"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "One Ltd", .accountNo = "ONE"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "O'Neill & Sons", .accountNo = "TWO"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "Three in lower case", .accountNo = "three"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "A later contact of ONE", .accountNo = "ONE"});
+    LookupCache contacts(t.db());
+    contacts.contactList = {
+        ContactRow{.status = "Supplier", .accountName = "WRONG KIND", .accountNo = "ONE"},
+        ContactRow{.status = "Customer", .accountName = "One Ltd", .accountNo = "ONE"},
+        ContactRow{.status = "Customer", .accountName = "O'Neill & Sons", .accountNo = "TWO"},
+        ContactRow{.status = "Customer", .accountName = "Three in lower case", .accountNo = "three"},
+        // THREE is known, as a prospect: the contacts are not read again for its invoice.
+        ContactRow{.status = "Prospect", .accountName = "Three the prospect", .accountNo = "THREE"},
+        ContactRow{.status = "Customer", .accountName = "A later contact of ONE", .accountNo = "ONE"},
+    };
+    int reads = 0;
+    QObject::connect(&contacts, &LookupCache::changed, [&] { ++reads; });
 
     auto n = fillCompanyNames(t.db(), contacts);
     ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
@@ -109,6 +115,25 @@ TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQ
     EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", unknown.invoiceNo, "Company_Name").isNull());
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", kept.invoiceNo, "Company_Name").toString(), "KEPT");
     EXPECT_EQ(*fillCompanyNames(t.db(), contacts), 0);
+    EXPECT_EQ(reads, 0);
+}
+
+// A customer another workstation added after this one read its contacts, and invoiced there:
+// its account is not among the cached contacts, so they are read again and the invoice named.
+TEST_F(InvoiceRulesTest, CompanyNameOfACustomerAddedElsewhereIsFoundByReadingTheContactsAgain)
+{
+    rows.contact("ONE", "Customer", {{"Account_Name", "One Ltd"}});
+    LookupCache contacts(t.db());
+    ASSERT_TRUE(contacts.getContacts());
+    auto other = t.openAnother();
+    ASSERT_NE(other, nullptr);
+    Rows(*other).contact("MEIER", "Customer", {{"Account_Name", "KUNDE MEIER KG"}});
+    const auto theirs = inv.sale("MEIER", at(1));
+
+    auto n = fillCompanyNames(t.db(), contacts);
+    ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
+    EXPECT_EQ(*n, 1);
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", theirs.invoiceNo, "Company_Name").toString(), "KUNDE MEIER KG");
 }
 
 // ---------------------------------------------------------------- amounts of the view
@@ -240,13 +265,15 @@ TEST_F(InvoiceRulesTest, EmptyColumnsShowZeroesAndNoCardDataWithoutACardPayment)
     EXPECT_FALSE(none->has_value());
 }
 
-TEST(InvoiceCustomer, DetailsComeFromTheFirstCustomerOfThatExactAccount)
+TEST_F(InvoiceRulesTest, CustomerDetailsComeFromTheFirstCustomerOfThatExactAccount)
 {
-    QVector<ContactRow> contacts;
-    contacts.append(ContactRow{.status = "Supplier", .accountName = "Supplier Ltd", .accountNo = "ACC1", .street = "1 Road"});
-    contacts.append(ContactRow{"Customer", " Buyer Ltd ", "ACC1", "2 Street", "", "Leeds", "", "UK", "LS1", "0113",
-                               "Jo", "", "", "", ""});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "Second", .accountNo = "ACC1"});
+    LookupCache contacts(t.db());
+    contacts.contactList = {
+        ContactRow{.status = "Supplier", .accountName = "Supplier Ltd", .accountNo = "ACC1", .street = "1 Road"},
+        ContactRow{"Customer", " Buyer Ltd ", "ACC1", "2 Street", "", "Leeds", "", "UK", "LS1", "0113", "Jo", "", "",
+                   "", ""},
+        ContactRow{.status = "Customer", .accountName = "Second", .accountNo = "ACC1"},
+    };
     const auto d = customerDetails(contacts, " ACC1 ");
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->name, "Buyer Ltd");

@@ -213,7 +213,7 @@ void InvoiceWindow::CustDetailsInit()
 {
     if (m_txtCustomerNo1->text().isEmpty())
         return;
-    const auto c = customerDetails(m_ctx.cache->contactList, m_txtCustomerNo1->text());
+    const auto c = customerDetails(*m_ctx.cache, m_txtCustomerNo1->text());
     if (c)
         m_txtCustomerName->setText(c->name);
     m_txtAddress->setPlainText(c ? c->address : QString());

@@ -57,7 +57,6 @@ ReturnDetailsWindow::ReturnDetailsWindow(AppContext& ctx, QWidget* parent) : QWi
     connect(m_itemsGrd, &DataGrid::rowDoubleClicked, this, &ReturnDetailsWindow::unitDoubleClicked);
 
     m_itemsGrd->setRowHeightTwips(500);
-    fillCustomerCombo();
     clearBoxes();
     applyStatus(false);
 
@@ -197,16 +196,20 @@ void ReturnDetailsWindow::clearBoxes()
     m_itemsGrd->rows()->clear();
 }
 
-void ReturnDetailsWindow::fillCustomerCombo()
+// The customers offered for a return without one, read again as the list is offered, so that a
+// customer another workstation added is among them.
+void ReturnDetailsWindow::offerCustomers()
 {
     QSignalBlocker block(m_cboCust);
     m_cboCust->clear();
-    if (!m_ctx.cache)
-        return;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status.trimmed() == QLatin1String("Customer"))
-            m_cboCust->addItem(c.accountName);
+    if (m_ctx.cache) {
+        m_ctx.cache->getContacts();
+        for (const ContactRow& c : m_ctx.cache->contactList)
+            if (c.status.trimmed() == QLatin1String("Customer"))
+                m_cboCust->addItem(c.accountName);
+    }
     m_cboCust->setCurrentIndex(-1);
+    m_cboCust->show();
 }
 
 void ReturnDetailsWindow::customerChosen(int index)
@@ -214,24 +217,26 @@ void ReturnDetailsWindow::customerChosen(int index)
     const QString chosen = m_cboCust->itemText(index).trimmed();
     if (chosen.isEmpty() || !m_ctx.cache)
         return;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.accountName.trimmed() == chosen && c.status.trimmed() == QLatin1String("Customer")) {
-            m_txtCustomerNo->setText(c.accountNo.trimmed());
-            return;
-        }
+    const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
+        return row.accountName.trimmed() == chosen && row.status.trimmed() == QLatin1String("Customer");
+    });
+    if (c)
+        m_txtCustomerNo->setText(c->accountNo.trimmed());
 }
 
 void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
 {
-    if (!m_ctx.cache)
+    const QString wanted = accountNo.trimmed();
+    if (!m_ctx.cache || wanted.isEmpty())
         return;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (text::sameKey(c.accountNo, accountNo) && c.status == QLatin1String("Customer")) {
-            m_txtCustomer->setText(c.accountName.trimmed());
-            m_cboCust->hide();
-            m_txtCustomer->show();
-            return;
-        }
+    const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
+        return text::sameKey(row.accountNo, wanted) && row.status == QLatin1String("Customer");
+    });
+    if (!c)
+        return;
+    m_txtCustomer->setText(c->accountName.trimmed());
+    m_cboCust->hide();
+    m_txtCustomer->show();
 }
 
 void ReturnDetailsWindow::applyStatus(bool complete)
@@ -256,7 +261,6 @@ void ReturnDetailsWindow::SetNewReturn()
     const auto mine = m_ctx.db->notices().authoredBy(this);
     ui::BusyCursor busy;
     clearBoxes();
-    fillCustomerCombo();
     applyStatus(false);
     const QDateTime now = QDateTime::currentDateTime();
     auto n = returns::createReturn(*m_ctx.db, m_ctx.session, now);
@@ -270,7 +274,7 @@ void ReturnDetailsWindow::SetNewReturn()
     m_txtEngineer->setText(m_ctx.session.currentUser);
     m_txtReturnDate->setText(returns::returnDateText(now));
     m_txtCustomer->hide();
-    m_cboCust->show();
+    offerCustomers();
     RefreshLists();
 }
 
@@ -278,7 +282,6 @@ void ReturnDetailsWindow::showReturn(qint64 returnNo)
 {
     ui::BusyCursor busy;
     clearBoxes();
-    fillCustomerCombo();
     auto r = returns::loadReturn(*m_ctx.db, returnNo);
     if (!r) {
         reportError(kModule, QStringLiteral("SetupForm"), r.error(), this);
@@ -298,7 +301,7 @@ void ReturnDetailsWindow::showReturn(qint64 returnNo)
         m_txtCustomer->show();
         showCustomerName(h.customerNo);
     } else {
-        m_cboCust->show();
+        offerCustomers();
     }
     m_txtEngineer->setText(h.engineer);
     m_txtReturnDate->setText(returns::returnDateText(h.returnDate));

@@ -255,6 +255,8 @@ void SalesOrderWindow::toggleCustomerList(int index)
         return;
     }
     if (m_custLst[index]->isHidden()) {
+        // Read again as it opens: a customer another workstation added is offered too.
+        m_ctx.cache->getContacts();
         PopCustomerList();
         // The list drops down under the account box, over what lies below it.
         QWidget* anchor = m_txtCustomerNo[index];
@@ -307,15 +309,14 @@ void SalesOrderWindow::CustDetailsInit()
     for (QPlainTextEdit* e : {m_txtAddress, m_txtAddress2, m_txtCustNotes})
         e->clear();
     m_customerNotesLoaded.clear();
-    const ContactRow* found = nullptr;
-    for (const ContactRow& c : m_ctx.cache->contactList) {
-        if (c.status.trimmed() != QLatin1String("Customer"))
-            continue;
-        if (custName.isEmpty() ? text::sameKey(c.accountNo, custNo) : c.accountName.trimmed() == custName.trimmed()) {
-            found = &c;
-            break;
-        }
-    }
+    std::optional<ContactRow> found;
+    const bool byName = !custName.isEmpty();
+    const QString wanted = (byName ? custName : custNo).trimmed();
+    if (!wanted.isEmpty())
+        found = m_ctx.cache->findContact([&](const ContactRow& c) {
+            return c.status.trimmed() == QLatin1String("Customer")
+                && (byName ? c.accountName.trimmed() == wanted : text::sameKey(c.accountNo, wanted));
+        });
     QString address;
     if (found) {
         custName = found->accountName;
