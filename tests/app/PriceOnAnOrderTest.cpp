@@ -2,6 +2,7 @@
 // units outside the order window (the unit card's Update, Options' "Alter Sales Prices %") change
 // that price only for a user who may change the order, and store the order's totals with it, so
 // the list, the order's owner and the customer's bill all see the same figures.
+#include "OrderWorth.h"
 #include "Person.h"
 #include "support/AppFixture.h"
 
@@ -110,29 +111,8 @@ protected:
     {
         return Money::fromVariant(value(sql, params)).toString2();
     }
-    // "Net VAT Gross" as the order's row stores them.
-    QString totalsOf(qint64 on)
-    {
-        auto r = t->selectRaw("SELECT Net, Tax, Gross FROM sales_order WHERE Sales_Order_No = ?", {on});
-        if (!r || r->isEmpty())
-            return QStringLiteral("<no order>");
-        return QStringList{Money::fromVariant(r->rows[0][0]).toString2(), Money::fromVariant(r->rows[0][1]).toString2(),
-                           Money::fromVariant(r->rows[0][2]).toString2()}
-            .join(' ');
-    }
-    // What the order's items make, worked out here: each price to two places times its quantity,
-    // 20 % VAT on the net, no carriage or surcharge.
-    QString totalsOfItsUnits(qint64 on)
-    {
-        auto r = t->selectRaw("SELECT Sales_Price, Quantity, Multi_Item FROM stock_items WHERE Sales_Order_No = ?", {on});
-        MaybeMoney net = Money();
-        for (const auto& row : r->rows) {
-            const bool multi = row[2].toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-            net = net + roundCurrency(Money::fromVariant(row[0]), 2) * (multi ? row[1].toLongLong() : 1);
-        }
-        const MaybeMoney vat = moneyAtRate(*net, *Money::fromInt(20));
-        return QStringList{net->toString2(), vat->toString2(), (net + vat)->toString2()}.join(' ');
-    }
+    QString totalsOf(qint64 on) { return storedTotals(t.db(), on); }
+    QString totalsOfItsUnits(qint64 on) { return ::totalsOfItsUnits(t.db(), on); }
     QString priceOf(const QString& barcode)
     {
         return amount("SELECT Sales_Price FROM stock_items WHERE Barcode_No = ?", {barcode});
