@@ -9,7 +9,7 @@
 // on SQLite the first transaction holds the file and the second waits for it whole.
 // Afterwards each work has gone through or been told why, every price typed is stored and the
 // stored totals of every pending order are what its units make.
-#include "OrderWorth.h"
+#include "OrderBooks.h"
 #include "Person.h"
 
 #include "core/db/OrderHold.h"
@@ -32,8 +32,6 @@
 #include <ostream>
 
 namespace {
-
-const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 15));
 
 // The works of the two workstations.
 enum class Work {
@@ -84,15 +82,15 @@ protected:
 
         bobs = newOrder(bob);
         allocate(bob, bobs, "LAP-0003");
-        storeTotals(bob, bobs);
+        orderbooks::storeTotals(t.db(), bob, bobs);
         order = newOrder(manager);
         allocate(manager, order, "LAP-0001");
-        ASSERT_NO_FATAL_FAILURE(addCables(order));
-        storeTotals(manager, order);
+        orderLine = orderbooks::cableLine(t.db(), manager, cables, order, "9.99", 5);
+        orderbooks::storeTotals(t.db(), manager, order);
         despatched = newOrder(manager);
         allocate(manager, despatched, "LAP-0004");
         allocate(manager, despatched, "LAP-0002");
-        auto handed = sales::handOver(t.db(), manager, despatched, onAccount(), taxes(), kNow);
+        auto handed = sales::handOver(t.db(), manager, despatched, onAccount(), orderbooks::taxes(), orderbooks::kOrderTime);
         ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
         despatchNo = handed->despatchNo;
         ASSERT_TRUE(despatch::markPicked(t.db(), anna, false, despatchNo, 0,
@@ -104,7 +102,6 @@ protected:
         ASSERT_LT(bobs, order);
     }
 
-    static sales::TaxTable taxes() { return sales::TaxTable{{"T1", *Money::fromInt(20)}}; }
     // On account at T1, without carriage.
     sales::HandOverInput onAccount() const
     {
@@ -118,40 +115,10 @@ protected:
         in.defaultTaxCode = QStringLiteral("T1");
         return in;
     }
-    qint64 newOrder(const Session& seller)
-    {
-        auto o = sales::createOrder(t.db(), seller, QStringLiteral("T1"), kNow);
-        EXPECT_TRUE(o.ok());
-        EXPECT_TRUE(sales::setCustomer(t.db(), seller, *o, QStringLiteral("OBRIEN"), {}, {}).ok());
-        return o.valueOr(0);
-    }
+    qint64 newOrder(const Session& seller) { return orderbooks::newOrder(t.db(), seller); }
     void allocate(const Session& seller, qint64 on, const char* barcode)
     {
-        auto r = sales::allocateUnit(t.db(), seller, on, QLatin1String(barcode), *Money::parse("249.99", QLocale::c()));
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
-    }
-    void addCables(qint64 on)
-    {
-        goodsin::OrderLineEntry e;
-        e.category = QStringLiteral("CABLES");
-        e.manufacturer = QStringLiteral("BELKIN");
-        e.model = QStringLiteral("H2");
-        e.location = QStringLiteral("BIN 4");
-        e.supplier = QStringLiteral("PARTS");
-        e.sell = inLocale("9.99");
-        e.cost = inLocale("4.50");
-        auto r = goodsin::addLineToOrder(t.db(), manager, cables, e, 5, on, kNow);
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
-        orderLine = r->barcode;
-    }
-    void storeTotals(const Session& seller, qint64 on)
-    {
-        sales::Pricing p;
-        p.taxCode = p.carriageTaxCode = QStringLiteral("T1");
-        p.paymentType = QStringLiteral("Account");
-        p.surchargePercent = Money();
-        auto r = sales::storeTotals(t.db(), seller, on, p, taxes());
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        orderbooks::allocate(t.db(), seller, on, barcode);
     }
     static qint64 unitId(Database& db, const QString& barcode)
     {
@@ -209,7 +176,7 @@ protected:
         case Work::OwnersCard: return card(db, manager, QStringLiteral("LAP-0001"), "199.99");
         case Work::AdministratorsCard: return card(db, anna, orderLine, "8.00");
         case Work::DespatchedUnitsCard: return card(db, anna, QStringLiteral("LAP-0002"), "199.99");
-        case Work::HandOver: return told(sales::handOver(db, manager, order, onAccount(), taxes(), kNow));
+        case Work::HandOver: return told(sales::handOver(db, manager, order, onAccount(), orderbooks::taxes(), orderbooks::kOrderTime));
         case Work::Despatch: return complete(db, despatchNo);
         }
         return {};
@@ -220,7 +187,7 @@ protected:
         despatch::CompletionRequest req;
         req.despatchNo = despatch;
         req.salesPerson = manager.currentUser;
-        req.clock = [] { return kNow; };
+        req.clock = [] { return orderbooks::kOrderTime; };
         auto r = despatch::completeDespatch(db, anna, req);
         return r.ok() ? QStringLiteral("done") : r.error().description;
     }
@@ -263,7 +230,7 @@ protected:
         QStringList out;
         for (const auto& [name, no] : {std::pair{"BOB's", bobs}, std::pair{"MANAGER's", order},
                                        std::pair{"despatched", despatched}})
-            out << QLatin1String(name) + QLatin1Char(' ') + statusOf(no) + QLatin1Char(' ') + storedTotals(t.db(), no)
+            out << QLatin1String(name) + QLatin1Char(' ') + statusOf(no) + QLatin1Char(' ') + orderbooks::storedTotals(t.db(), no)
                        + billedOn(no);
         return out.join(QStringLiteral("; "));
     }
@@ -310,7 +277,7 @@ TEST_P(RepricingAtOnce, OneWaitsForTheOtherAndEveryPendingOrderStoresWhatItsUnit
     EXPECT_EQ(books(), QString::fromLatin1(c.books));
     for (qint64 no : {bobs, order})
         if (statusOf(no) == QLatin1String("Pending")) {
-            EXPECT_EQ(storedTotals(t.db(), no), totalsOfItsUnits(t.db(), no)) << "order " << no;
+            EXPECT_EQ(orderbooks::storedTotals(t.db(), no), orderbooks::totalsOfItsUnits(t.db(), no)) << "order " << no;
         }
 }
 
@@ -400,7 +367,7 @@ TEST_F(AlterSalesPricesMadeAgain, LetsGoOfAnOrderHandedOverBeforeItWaitsForItsDe
 
     QString sent = QStringLiteral("not run");
     TheOther despatching(t.target(), [&](Database& db) {
-        auto handed = sales::handOver(db, manager, order, onAccount(), taxes(), kNow);
+        auto handed = sales::handOver(db, manager, order, onAccount(), orderbooks::taxes(), orderbooks::kOrderTime);
         if (!handed) {
             sent = handed.error().description;
             return;
@@ -484,15 +451,15 @@ TEST_P(AnOrdersUnitsTakenTogether, ByIdBesideAWorkThatTakesThemByIdAndBothGoThro
     if (!t.isPostgres())
         GTEST_SKIP() << "SQLite writers take the whole database one after the other";
     const TogetherCase& c = GetParam();
-    qint64 newOrder = 0;
+    qint64 fresh = 0;
     QString first = QStringLiteral("LAP-0002"), second = QStringLiteral("LAP-0004");
     if (c.work == OrderWork::HandOver) {
         for (const char* b : {"LAP-0005", "LAP-0006"})
             rows.unit(laptops, {{"Barcode_No", b}, {"Sales_Price", "249.99"}, {"Unit_Price", "120.00"}});
         ASSERT_TRUE(counters::checkItemQty(t.db(), laptops).ok());
-        newOrder = this->newOrder(manager);
-        allocate(manager, newOrder, "LAP-0006");
-        allocate(manager, newOrder, "LAP-0005");
+        fresh = newOrder(manager);
+        allocate(manager, fresh, "LAP-0006");
+        allocate(manager, fresh, "LAP-0005");
         first = QStringLiteral("LAP-0005");
         second = QStringLiteral("LAP-0006");
     }
@@ -508,7 +475,7 @@ TEST_P(AnOrdersUnitsTakenTogether, ByIdBesideAWorkThatTakesThemByIdAndBothGoThro
         auto told = [](const auto& r) { return r.ok() ? QStringLiteral("done") : r.error().description; };
         workTold = c.work == OrderWork::CancelDespatch
                        ? told(despatch::cancelOrder(db, despatchNo))
-                       : told(sales::handOver(db, manager, newOrder, onAccount(), taxes(), kNow));
+                       : told(sales::handOver(db, manager, fresh, onAccount(), orderbooks::taxes(), orderbooks::kOrderTime));
     });
     working.untilItWaits();
     EXPECT_TRUE(unitHeld.commit().ok());
@@ -518,7 +485,7 @@ TEST_P(AnOrdersUnitsTakenTogether, ByIdBesideAWorkThatTakesThemByIdAndBothGoThro
     EXPECT_EQ(besideTold, QStringLiteral("done"));
     EXPECT_EQ(workTold, QStringLiteral("done"));
     const bool cancelled = c.work == OrderWork::CancelDespatch;
-    EXPECT_EQ(statusOf(cancelled ? despatched : newOrder), cancelled ? QStringLiteral("Pending") : QStringLiteral("In Despatch"));
+    EXPECT_EQ(statusOf(cancelled ? despatched : fresh), cancelled ? QStringLiteral("Pending") : QStringLiteral("In Despatch"));
     for (const QString& barcode : {first, second})
         EXPECT_EQ(despatchOf(barcode), cancelled ? QStringLiteral("none") : QStringLiteral("on a despatch")) << barcode.toStdString();
 }
