@@ -171,15 +171,8 @@ protected:
 
     void handOver()
     {
-        sales::HandOverInput in;
-        in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
-        in.pricing.paymentType = in.paymentType = QStringLiteral("Account");
-        in.pricing.surchargePercent = Money();
-        in.customerNo = QStringLiteral("OBRIEN");
-        in.currency = QStringLiteral("GBP");
-        in.salesPerson = manager.currentUser;
-        in.defaultTaxCode = QStringLiteral("T1");
-        auto handed = sales::handOver(t.db(), manager, order, in, orderbooks::taxes(), orderbooks::kOrderTime);
+        auto handed = sales::handOver(t.db(), manager, order, orderbooks::onAccount(manager), orderbooks::taxes(),
+                                      orderbooks::kOrderTime);
         ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
         despatchNo = handed->despatchNo;
     }

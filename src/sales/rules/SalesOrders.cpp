@@ -417,18 +417,36 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
         });
 }
 
+namespace {
+
+// The pricing the order's row holds and the rates the settings list now: what a work beside the
+// order's window totals it under.
+struct AsPriced {
+    Pricing pricing;
+    TaxTable taxes;
+};
+Result<AsPriced> asPriced(Database& db, qint64 orderNo)
+{
+    auto taxes = settingsTaxTable(db);
+    if (!taxes)
+        return taxes.error();
+    auto pricing = storedPricing(db, orderNo);
+    if (!pricing)
+        return pricing.error();
+    return AsPriced{*pricing, *taxes};
+}
+
+}  // namespace
+
 Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo)
 {
     auto stored = inTransaction(db, [&]() -> Result<OrderTotals> {
         if (auto s = holdOrder(db, user, orderNo, true); !s)
             return s.error();
-        auto taxes = settingsTaxTable(db);
-        if (!taxes)
-            return taxes.error();
-        auto pricing = storedPricing(db, orderNo);
-        if (!pricing)
-            return pricing.error();
-        return storeTotals(db, user, orderNo, *pricing, *taxes);
+        auto priced = asPriced(db, orderNo);
+        if (!priced)
+            return priced.error();
+        return storeTotals(db, user, orderNo, priced->pricing, priced->taxes);
     });
     // Told where the order is not in sight: which order could not take its totals.
     if (!stored && isRefusal(stored.error()))
@@ -445,26 +463,24 @@ Result<bool> storeTotalsAsItStands(Database& db, qint64 orderNo)
         return o.error();
     if (o->text("Status").trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
         return false;
-    auto taxes = settingsTaxTable(db);
-    if (!taxes)
-        return taxes.error();
-    auto pricing = storedPricing(db, orderNo);
-    if (!pricing)
-        return pricing.error();
+    auto priced = asPriced(db, orderNo);
+    if (!priced)
+        return priced.error();
+    const Pricing& p = priced->pricing;
     auto items = db.select(sq::OrderItems, {orderNo});
     if (!items)
         return items.error();
     // Worked out before anything is written: an order priced at a code the list no longer has
     // (a refusal) or whose totals leave the range keeps the totals it has, and the work that
     // changed its items goes on; the order's window says what is wrong when it is opened.
-    auto rates = ratesFor(db, orderNo, *pricing, *taxes);
+    auto rates = ratesFor(db, orderNo, p, priced->taxes);
     if (!rates)
         return isRefusal(rates.error()) ? Result<bool>(false) : Result<bool>(rates.error());
-    auto t = totalsAt(*rates, *pricing, totalsLines(*items));
+    auto t = totalsAt(*rates, p, totalsLines(*items));
     if (!t)
         return false;
     auto w = announcedWhenChanged(db, orderNo,
-                                  [&] { return writeWorkedOut(db, orderNo, *pricing, *t, *rates, sq::OrderTotalsUpdate); });
+                                  [&] { return writeWorkedOut(db, orderNo, p, *t, *rates, sq::OrderTotalsUpdate); });
     if (!w)
         return w.error();
     return true;
