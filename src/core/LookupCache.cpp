@@ -228,15 +228,20 @@ bool LookupCache::getContacts(const QString& account)
     // Each contact (a customer and a supplier may share the number) refreshes its own row,
     // found by number and type; a contact whose type changed takes over its old row; a new one
     // is added; a row left without a contact is dropped.
-    auto r = m_db.select(q::ContactsOneAccount, {account.trimmed()});
+    auto r = m_db.select(q::ContactsOneAccount, {text::trimKey(account)});
     if (!r) {
         errors::report(kModule, QStringLiteral("GetContacts"), r.error());
         return false;
     }
-    const QString wanted = account.trimmed();
+    // The cached rows of the account are those of the number asked for and of the numbers the
+    // database found by it, each compared as the keys of stored rows are.
+    QStringList numbers{account};
+    for (int i = 0; i < r->size(); ++i)
+        numbers << r->text(i, QStringLiteral("Account_No"));
     QVector<int> cached;
     for (int c = 0; c < contactList.size(); ++c)
-        if (contactList[c].accountNo.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (std::any_of(numbers.begin(), numbers.end(),
+                        [&](const QString& n) { return text::sameKey(contactList[c].accountNo, n); }))
             cached << c;
     QVector<int> targets(r->size(), -1);
     for (int i = 0; i < r->size(); ++i) {
@@ -275,6 +280,40 @@ void LookupCache::appendContact(const ContactRow& row)
         contactList.clear();
     contactList.append(row);
     emit changed(List::Contacts);
+}
+
+namespace {
+
+// The first row of `list` that `matches`; when there is none, `readAgain` reads the list afresh
+// (false when it could not) and the new list is looked through once more.
+template <class Row, class Matches, class ReadAgain>
+std::optional<Row> firstOrReadAgain(const QVector<Row>& list, const Matches& matches, const ReadAgain& readAgain)
+{
+    auto first = [&]() -> std::optional<Row> {
+        for (const Row& row : list)
+            if (matches(row))
+                return row;
+        return std::nullopt;
+    };
+    if (auto found = first())
+        return found;
+    if (!readAgain())
+        return std::nullopt;
+    return first();
+}
+
+}  // namespace
+
+std::optional<ContactRow> LookupCache::findContact(const std::function<bool(const ContactRow&)>& matches)
+{
+    return firstOrReadAgain(contactList, matches, [this] { return getContacts(); });
+}
+
+std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
+{
+    return firstOrReadAgain(
+        poNumList, [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; },
+        [this] { return getPONums(); });
 }
 
 bool LookupCache::getPONums()

@@ -58,6 +58,18 @@ public:
     // A contact saved as new on this computer joins the list at its end.
     void appendContact(const ContactRow& row);
 
+    // ---- what another workstation added
+    // The lists are this workstation's copy of the tables. A window that offers contacts or
+    // purchase orders for choice reads the list again whole as it opens that list (getContacts(),
+    // getPONums()); a look-up that finds nothing in the copy reads it again and looks once more
+    // before it answers nothing, so a contact or an order added elsewhere since is found.
+
+    // The first contact that `matches`; nullopt when none does in the list read again either (or
+    // when it could not be read again: reported).
+    std::optional<ContactRow> findContact(const std::function<bool(const ContactRow&)>& matches);
+    // The first purchase order numbered `poNo` (PO_No, Delivery_Date, Supplier_No), the same way.
+    std::optional<std::array<QVariant, 3>> findPurchaseOrder(qint64 poNo);
+
     // The start-up loads, in order, each under its splash caption. A step returns its error
     // for the caller to report, or none when it succeeded or reported its own. The stock lists
     // (the main window's category menu among them) are marked as wanted before the first window;

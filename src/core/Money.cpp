@@ -217,6 +217,8 @@ MaybeMoney Money::parse(const QString& text, const QLocale& locale)
     return fromDecimal(*d);
 }
 
+bool Money::isNumberText(const QString& text, const QLocale& locale) { return readDecimal(text, locale).has_value(); }
+
 namespace {
 
 // How many amounts a message names; the rest it counts.

@@ -41,6 +41,10 @@ public:
     // More than four decimals are rounded by the rounding routine. "12,5" is not a number in an
     // English locale (the comma groups thousands); in a German one it is 12.5.
     static MaybeMoney parse(const QString& text, const QLocale& locale = QLocale());
+    // Whether the text is a number in the form parse reads, whether or not its amount lies in the
+    // range: parse gives nullopt for both, and a number too large is told otherwise than text
+    // that is no number at all.
+    static bool isNumberText(const QString& text, const QLocale& locale = QLocale());
     // A value read from the database: integer, double or decimal text (as the engines give it,
     // never grouped or in the user's locale). Null and junk give 0. A number beyond the range
     // gives 0 too, and is an error: read by a work that writes, it refuses the work's commit (see

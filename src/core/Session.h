@@ -31,6 +31,8 @@ struct Session {
 
     bool loggedIn() const { return !currentUser.isEmpty(); }
     bool holds(Right r) const { return (heldRights & int(r)) != 0; }
+    // Whether the rules let the user do what the right gives: an administrator may, held or not.
+    bool mayUse(Right r) const { return adminUser || holds(r); }
     void clear() { *this = Session{}; }
 };
 

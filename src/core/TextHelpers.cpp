@@ -42,6 +42,14 @@ QString trimBlanks(const QString& s)
     return r.isNull() ? QStringLiteral("") : r;
 }
 
+QString trimKey(const QString& s)
+{
+    const QString r = s.trimmed();
+    return r.isNull() ? QStringLiteral("") : r;
+}
+
+bool sameKey(const QString& a, const QString& b) { return trimKey(a) == trimKey(b); }
+
 QString spaceToUnderscore(const QString& s)
 {
     QString r = s;

@@ -18,6 +18,16 @@ QString stripCommas(const QString& s);
 QString trimCarriage(const QString& s);
 // The text without the blanks at either end; line breaks and tabs stay. Never a null text.
 QString trimBlanks(const QString& s);
+// A key (a contact's account number) as every road stores, finds and compares it: without the
+// white space of every kind at either end (blanks, tabs, line breaks, no-break and ideographic
+// spaces: every character QChar::isSpace names), its letters and their case as given, since the
+// database compares keys by its own rules of letter case. Never a null text.
+QString trimKey(const QString& s);
+// Two keys read from stored rows are one key when they are the same letter for letter once
+// trimmed. The database holds no two keys of one kind that it takes for one, so a key read from a
+// row finds that row and no other; comparing without regard to case here would follow Qt's rules
+// of letter case, which are not the engine's ("ſ" is "s" to Qt, "İ" is "i" to PostgreSQL).
+bool sameKey(const QString& a, const QString& b);
 // Every blank replaced by "_".
 QString spaceToUnderscore(const QString& s);
 

@@ -1,5 +1,6 @@
 #include "ui/QtUiServices.h"
 
+#include "ui/Notice.h"
 #include "ui/ReportWindow.h"
 
 #include <QApplication>
@@ -193,6 +194,11 @@ Answer QtServices::message(QWidget* parent, const QString& text, Buttons buttons
     case QMessageBox::Retry: return Answer::Retry;
     default: return buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo ? Answer::No : (buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel);
     }
+}
+
+void QtServices::notice(QWidget* parent, const QString& text, const QString& about, Icon icon, const QString& title)
+{
+    showNotice(parent, text, about, icon, title);
 }
 
 std::optional<QString> QtServices::input(QWidget* parent, const QString& prompt, const QString& title,

@@ -18,6 +18,8 @@ public:
     explicit QtServices(QString lastFolderFile = {});
 
     Answer message(QWidget* parent, const QString& text, Buttons buttons, Icon icon, const QString& title) override;
+    // A ui::Notice window.
+    void notice(QWidget* parent, const QString& text, const QString& about, Icon icon, const QString& title) override;
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& initial, int maxLength) override;
     std::optional<QString> password(QWidget* parent, const QString& prompt, const QString& title) override;

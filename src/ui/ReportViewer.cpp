@@ -96,9 +96,9 @@ void startReportViewer(AppContext& ctx, const QString& csvPath, ui::HandOffFaile
 
 void openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent)
 {
-    startReportViewer(ctx, csvPath, ui::tellOver(parent, [](QWidget* over) {
-        ui::message(over, QStringLiteral("Report Viewing program could not be found. Please open manually."));
-    }));
+    startReportViewer(ctx, csvPath,
+                      ui::tellLate(parent, QStringLiteral("Report Viewing program could not be found. Please open manually."),
+                                   csvPath));
 }
 
 }  // namespace reports

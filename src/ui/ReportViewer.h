@@ -32,7 +32,7 @@ void startReportViewer(AppContext& ctx, const QString& csvPath, ui::HandOffFaile
 // Opens a CSV file: with the report viewer when one is set (this run's, else the one in
 // Reports.ini), started with the file as its one argument and no shell; otherwise with the
 // desktop's program for the file. When that fails (see ui::HandOffFailed), however late the
-// failure is known, the user is told to open it by hand.
+// failure is known, the user is told to open it by hand, in a notice that names the file.
 void openInReportViewer(AppContext& ctx, const QString& csvPath, QWidget* parent = nullptr);
 
 }  // namespace reports

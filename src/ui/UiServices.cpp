@@ -32,18 +32,19 @@ void setServices(Services* s)
         errors::setSink({});
 }
 
-void tellNoMailProgram(QWidget* parent, const QString& documentPath)
+HandOffFailed tellLate(QWidget* parent, const QString& text, const QString& about, Icon icon, const QString& title)
 {
-    message(parent,
-            QStringLiteral("No mail program could be started, so no e-mail was made.\n\nThe document was written to "
-                           "%1\nAttach it to an e-mail by hand.")
-                .arg(QDir::toNativeSeparators(documentPath)),
-            Buttons::Ok, Icon::Exclamation, QStringLiteral("Email"));
+    return [over = QPointer<QWidget>(parent), window = QPointer<QWidget>(parent ? parent->window() : nullptr), text,
+            about, icon, title] { services().notice(over ? over.data() : window.data(), text, about, icon, title); };
 }
 
-HandOffFailed tellOver(QWidget* parent, std::function<void(QWidget*)> tell)
+HandOffFailed tellNoMailProgram(QWidget* parent, const QString& documentPath)
 {
-    return [over = QPointer<QWidget>(parent), tell = std::move(tell)] { tell(over.data()); };
+    return tellLate(parent,
+                    QStringLiteral("No mail program could be started, so no e-mail was made.\n\nThe document was "
+                                   "written to %1\nAttach it to an e-mail by hand.")
+                        .arg(QDir::toNativeSeparators(documentPath)),
+                    documentPath, Icon::Exclamation, QStringLiteral("Email"));
 }
 
 void showFile(QWidget* parent, const QString& path, const QString& title)
@@ -54,14 +55,13 @@ void showFile(QWidget* parent, const QString& path, const QString& title)
                 Buttons::Ok, Icon::Exclamation, title);
         return;
     }
-    services().openUrl(QUrl::fromLocalFile(path), tellOver(parent, [shown, title](QWidget* over) {
-        message(over,
-                QStringLiteral("No program on this desktop opens\n%1\nso nothing was shown.\n\nThe desktop needs its "
-                               "file handler (xdg-open) and a program for files of this kind that can run; until then, "
-                               "open the file by hand.")
-                    .arg(shown),
-                Buttons::Ok, Icon::Exclamation, title);
-    }));
+    services().openUrl(QUrl::fromLocalFile(path),
+                       tellLate(parent,
+                                QStringLiteral("No program on this desktop opens\n%1\nso nothing was shown.\n\nThe "
+                                               "desktop needs its file handler (xdg-open) and a program for files of "
+                                               "this kind that can run; until then, open the file by hand.")
+                                    .arg(shown),
+                                path, Icon::Exclamation, title));
 }
 
 }  // namespace ui

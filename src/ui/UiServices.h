@@ -39,6 +39,14 @@ public:
     // A message box. An empty title means the application title "Orvanta".
     virtual Answer message(QWidget* parent, const QString& text, Buttons buttons = Buttons::Ok,
                            Icon icon = Icon::None, const QString& title = {}) = 0;
+    // A message that may come while the user is busy elsewhere (a hand-off's failure, known seconds
+    // after the click): shown over the window of `parent` (over none when there is none) in a
+    // window of its own that never takes the keyboard, so what the user types or scans goes on to
+    // the window or dialog they are working in and no key of theirs closes it unread. It stays
+    // until the user closes it. `about` is the file or document it is about, shown with the text
+    // where the text does not name it. Returns at once.
+    virtual void notice(QWidget* parent, const QString& text, const QString& about, Icon icon,
+                        const QString& title = {}) = 0;
     // An input box; nullopt when cancelled. A `maxLength` above 0 limits what can be typed.
     virtual std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title = {},
                                          const QString& initial = {}, int maxLength = 0) = 0;
@@ -99,18 +107,20 @@ inline Answer message(QWidget* parent, const QString& text, Buttons b = Buttons:
     return services().message(parent, text, b, i, title);
 }
 
-// Tells the user that no mail program took the e-mail of a document written to `documentPath`,
-// so that the file can be attached by hand.
-void tellNoMailProgram(QWidget* parent, const QString& documentPath);
+// A hand-off's failure told as a notice (Services::notice) over `parent`, or over the window it
+// lay in once `parent` has closed by the time the failure is known: however late it comes, it
+// takes no key from what the user is doing by then.
+HandOffFailed tellLate(QWidget* parent, const QString& text, const QString& about, Icon icon = Icon::None,
+                       const QString& title = {});
 
-// A hand-off's failure shown in a message over `parent`, or over no window once `parent` has
-// closed by the time the failure is known.
-HandOffFailed tellOver(QWidget* parent, std::function<void(QWidget*)> tell);
+// The failure of an e-mail's hand-off: no mail program took the document written to
+// `documentPath`, so the user is told to attach the file by hand.
+HandOffFailed tellNoMailProgram(QWidget* parent, const QString& documentPath);
 
 // Shows a file (a guide, a document just written) with the desktop's program for it, and returns
 // at once. When the file is not there, or nothing on the desktop opens it, the user is told so,
-// with its path, in a message under `title`: at once for a missing file, else as soon as the
-// desktop has said so (see HandOffFailed).
+// with its path, under `title`: in a message at once for a missing file, else in a notice as soon
+// as the desktop has said so (see HandOffFailed).
 void showFile(QWidget* parent, const QString& path, const QString& title);
 
 // Hourglass for the lifetime of the object, released on every path.

@@ -135,14 +135,14 @@ protected:
         returns::HeaderInput header;
         header.customerNo = QStringLiteral("OBRIEN");
         header.salesOrderNo = sale;
-        EXPECT_TRUE(returns::saveHeader(db(), *ret, header).ok());
+        EXPECT_TRUE(returns::saveHeader(db(), user(), *ret, header).ok());
         for (const auto& [barcode, quantity] : units) {
             returns::BookingRequest booking;
             booking.returnNo = *ret;
             booking.barcode = barcode;
             if (quantity > 0)
                 booking.quantity = quantity;
-            auto booked = returns::bookUnit(db(), booking);
+            auto booked = returns::bookUnit(db(), user(), booking);
             EXPECT_TRUE(booked.ok() && booked->ok()) << barcode.toStdString() << " " << booked.error().description.toStdString();
         }
         return ret.valueOr(0);
@@ -414,14 +414,14 @@ protected:
             e.manufacturer = e.modelName = e.specification = e.location = e.grade = e.condition = QStringLiteral("X");
             e.unitPrice = inLocale("120.00");
             e.salesPrice = inLocale("199.99");
-            auto r = stock::updateUnit(db, boss, units["L2"], e, false, stock::recountLine);
+            auto r = stock::updateUnit(db, boss, units["L2"], e, false, stock::recountLine, sales::storeTotalsAsPriced);
             ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
             ASSERT_TRUE(r->billedPrice.has_value());
             EXPECT_EQ(r->billedPrice->toString2(), "249.99");
             break;
         }
         case Reprice::OptionsPercent: {
-            auto r = financial::apply(db, boss, QStringLiteral("0"), QStringLiteral("10"));
+            auto r = financial::apply(db, boss, QStringLiteral("0"), QStringLiteral("10"), sales::storeTotalsAsPriced);
             ASSERT_TRUE(r.ok() && *r == financial::Outcome::Done) << r.error().description.toStdString();
             break;
         }

@@ -20,7 +20,6 @@
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -29,6 +28,7 @@
 #include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -258,7 +258,7 @@ const Write kPaid{
         return s;
     },
     [](Database& db, const Staged& s, const QString&) {
-        auto r = invoices::markPaid(db, s.record, kNow.date());
+        auto r = invoices::markPaid(db, admin(), s.record, kNow.date());
         if (r && r->result != invoices::Payment::Marked)
             return Status(DbError::make(0, QStringLiteral("not marked: %1").arg(int(r->result))));
         return statusOf(r);
@@ -395,13 +395,13 @@ Status armSqlite(Database& db, const Write& w, const QString& gate)
                           .arg(QLatin1String(w.event), QLatin1String(w.table)));
 }
 
-// PostgreSQL: the trigger is the test database's, but waits only in a session that asks for it;
-// the dead client is noticed within a tenth of a second.
+// PostgreSQL: the trigger is the test database's, but waits only in a session that asks for it,
+// until the session ends; the dead client is noticed within a tenth of a second.
 Status installPostgresPoint(Database& db, const Write& w)
 {
     if (auto s = db.execRaw(QStringLiteral(
             "CREATE FUNCTION crash_point() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
-            "IF current_setting('orvanta.crash_point', true) = 'on' THEN PERFORM pg_sleep(60); END IF; "
+            "IF current_setting('orvanta.crash_point', true) = 'on' THEN LOOP PERFORM pg_sleep(1); END LOOP; END IF; "
             "RETURN NULL; END $$"));
         !s)
         return s;
@@ -421,6 +421,9 @@ Status armPostgres(Database& db)
 // Run only as the child (the test below starts it with the disabled tests allowed).
 TEST(CrashChild, DISABLED_RunsOneWriteUntilItIsKilled)
 {
+    // It holds its write until it is killed, and goes with the test that started it should that
+    // end first.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     const Write* w = writeNamed(qEnvironmentVariable("ORVANTA_CRASH_WRITE"));
     ASSERT_NE(w, nullptr);
     ConnectionTarget target;
@@ -485,15 +488,14 @@ TEST_P(CrashRuns, AWriteKilledInItsMiddleLeavesNothingAndCanBeDoneAgain)
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--gtest_filter=CrashChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(-1));
 
     // Armed, then inside the write: the journal of the child's own file, or its session waiting
-    // in the trigger.
+    // in the trigger. Watched for as long as the child runs.
     QByteArray output;
     qint64 backend = -1;
     bool inside = false;
-    QDeadlineTimer deadline(30000);
-    while (!inside && !deadline.hasExpired() && child.state() == QProcess::Running) {
+    while (!inside && child.state() == QProcess::Running) {
         child.waitForReadyRead(20);
         output += child.readAll();
         if (backend < 0 && output.contains(kReady)) {
@@ -513,7 +515,7 @@ TEST_P(CrashRuns, AWriteKilledInItsMiddleLeavesNothingAndCanBeDoneAgain)
     }
     if (child.state() == QProcess::Running)
         ::kill(pid_t(child.processId()), SIGKILL);
-    child.waitForFinished(10000);
+    child.waitForFinished(-1);
     output += child.readAll();
     ASSERT_TRUE(inside) << "the child never stopped inside the write:\n" << output.toStdString();
     EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);

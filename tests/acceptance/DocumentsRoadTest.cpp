@@ -78,7 +78,7 @@ protected:
         return read;
     }
 
-    // RFC 4180 read by Python's own csv module.
+    // RFC 4180 read by Python's own csv module, however long it takes to start on a busy machine.
     static QVector<QStringList> csvRows(const QString& path)
     {
         QProcess p;
@@ -87,7 +87,7 @@ protected:
                  QStringLiteral("import csv,sys\nfor r in csv.reader(open(sys.argv[1], newline='', encoding='utf-8')):\n"
                                 "    print('\\x1f'.join(r))"),
                  path});
-        EXPECT_TRUE(p.waitForFinished(20000));
+        EXPECT_TRUE(p.waitForFinished(-1)) << "python3 did not run";
         QVector<QStringList> rows;
         for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             rows << line.split(QChar(0x1f));

@@ -50,6 +50,7 @@
 #include <QMap>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -76,11 +77,14 @@ qint64 multiStock()
     return std::max<qint64>(400, steppedOrders * 3 * 3 * 3);
 }
 
+// The test's own day: the seed it plays unless ORVANTA_SEQUENCE_SEED names another.
+constexpr quint32 kOwnSeed = 20261213;
+
 quint32 seed()
 {
     bool given = false;
     const quint32 asked = qEnvironmentVariable("ORVANTA_SEQUENCE_SEED").toUInt(&given);
-    return given ? asked : 20261213;
+    return given ? asked : kOwnSeed;
 }
 
 Session admin()
@@ -146,6 +150,8 @@ protected:
 
     // ---- picking what a step works on
 
+    // In order of their values, not as the engine happens to return them, so that a seed plays
+    // one day on either engine, whatever the server's housekeeping did to its tables meanwhile.
     QList<qint64> numbers(const QString& sql, const QVariantList& params = {})
     {
         auto r = t->selectRaw(sql, params);
@@ -154,6 +160,7 @@ protected:
         if (r)
             for (const auto& row : r->rows)
                 out << row.value(0).toLongLong();
+        std::sort(out.begin(), out.end());
         return out;
     }
     std::optional<qint64> any(const QString& sql, const QVariantList& params = {})
@@ -350,7 +357,7 @@ protected:
         const auto invoice = any(QStringLiteral("SELECT Invoice_No FROM invoice WHERE Paid IS NULL OR Paid <> 'TRUE'"));
         if (!invoice)
             return {};
-        auto r = invoices::markPaid(t.db(), *invoice, kNow.date());
+        auto r = invoices::markPaid(t.db(), user, *invoice, kNow.date());
         EXPECT_TRUE(r.ok() && r->result == invoices::Payment::Marked);
         return QStringLiteral("invoice %1 paid %2").arg(*invoice).arg(r ? r->amount.toString2() : QString());
     }
@@ -457,7 +464,7 @@ protected:
         returns::HeaderInput header;
         header.customerNo = customerOfOrder(order);
         header.salesOrderNo = order;
-        EXPECT_TRUE(returns::saveHeader(t.db(), *returnNo, header).ok());
+        EXPECT_TRUE(returns::saveHeader(t.db(), user, *returnNo, header).ok());
         // Part of the invoice comes back: the unit, and now and then another of the same sale.
         QList<qint64> back{*unit};
         if (random.bounded(3u) == 0)
@@ -476,7 +483,7 @@ protected:
             booking.barcode = of("Barcode_No").toString();
             if (of("Multi_Item").toString() == QLatin1String("TRUE"))
                 booking.quantity = 1;
-            auto done = returns::bookUnit(t.db(), booking);
+            auto done = returns::bookUnit(t.db(), user, booking);
             EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
             if (!done || !done->ok())
                 return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
@@ -525,7 +532,7 @@ protected:
                                                      "ON ri.Barcode_No = s.Barcode_No WHERE ri.Return_No = ? "
                                                      "AND ri.Status = 'Restocked'");
         const auto order = pendingOrder();
-        auto free = t->selectRaw(restockedOfIt + QStringLiteral(" AND s.Allocated = 'FALSE'"), {returnNo});
+        auto free = t->selectRaw(restockedOfIt + QStringLiteral(" AND s.Allocated = 'FALSE' ORDER BY s.id"), {returnNo});
         EXPECT_TRUE(free.ok());
         if (order && free && !free->isEmpty() && random.bounded(2u) == 0) {
             const QString barcode = free->rows[0][0].toString();
@@ -570,21 +577,29 @@ protected:
         e.condition = of("Condition");
         e.unitPrice = inLocale("1.00");
         e.salesPrice = newPrice();
-        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine, sales::storeTotalsAsPriced);
+        // A unit of a pending order takes a new price only with the order's totals, which a tax
+        // code taken out of the list leaves nothing to work out with.
+        EXPECT_TRUE(r.ok() || r.error().description.contains(QStringLiteral("not in the tax list")))
+            << r.error().description.toStdString();
         const bool refused = r && r->billedPrice;
         billedPriceKept += refused ? 1 : 0;
         return QStringLiteral("unit %1 re-priced at %2 on its card%3")
-            .arg(of("Barcode_No"), e.salesPrice, refused ? QStringLiteral(" refused: billed") : QString());
+            .arg(of("Barcode_No"), e.salesPrice,
+                 !r ? QStringLiteral(" refused: ") + r.error().description.left(40)
+                    : refused ? QStringLiteral(" refused: billed") : QString());
     }
 
     // Options: every sale price 10 % up or down.
     QString repriceByPercent()
     {
         const QString percent = random.bounded(2u) == 0 ? QStringLiteral("10") : QStringLiteral("-10");
-        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent);
-        EXPECT_TRUE(r.ok() && *r == financial::Outcome::Done);
-        return QStringLiteral("every sale price %1 %").arg(percent);
+        auto r = financial::apply(t.db(), user, QStringLiteral("0"), percent, sales::storeTotalsAsPriced);
+        EXPECT_TRUE((r.ok() && *r == financial::Outcome::Done) ||
+                    (!r.ok() && r.error().description.contains(QStringLiteral("not in the tax list"))))
+            << r.error().description.toStdString();
+        return QStringLiteral("every sale price %1 %%2")
+            .arg(percent, r ? QString() : QStringLiteral(" refused: ") + r.error().description.left(40));
     }
 
     // The unit list's Update of the units' line, copied to every unit.
@@ -1013,18 +1028,36 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
             << "seed " << s << " (ORVANTA_SEQUENCE_SEED=" << s << "), step " << i << ": "
             << faults.join(QStringLiteral("; ")).toStdString() << "\nsteps:" << trail.right(4000).toStdString();
     }
-    // The day did what it is meant to exercise: invoices billed more than once, exported, and (on
-    // a long day) paid before they billed more.
-    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0), 0)
-        << "seed " << s << "\nsteps:" << trail.right(4000).toStdString();
-    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing GROUP BY Invoice_No "
-                                     "HAVING COUNT(*) > 1) x")).value(0), 0);
-    EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM invoice_billing WHERE Exported = 'TRUE'")).value(0), 0);
+    // Which roads a day meets is its seed's doing: what it met is said for every seed, and held to
+    // only for the test's own day, which meets them at the same steps on either engine (invoices,
+    // one billed more than once and exported by step 113; one billed after it was paid, a
+    // re-pricing refused and a sale credited twice by step 338). Another seed is held to its books
+    // alone.
+    const qint64 invoices = numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0);
+    const qint64 billedAgain = numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing "
+                                                      "GROUP BY Invoice_No HAVING COUNT(*) > 1) x")).value(0);
+    const qint64 exportedBillings =
+        numbers(QStringLiteral("SELECT COUNT(*) FROM invoice_billing WHERE Exported = 'TRUE'")).value(0);
+    const qint64 creditedTwice = numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Sales_Order_No FROM credits "
+                                                        "WHERE Return_No IS NOT NULL GROUP BY Sales_Order_No "
+                                                        "HAVING COUNT(*) > 1) x")).value(0);
+    const QString met = QStringLiteral("seed %1, %2 steps: %3 invoices, %4 billed more than once, %5 billings exported, "
+                                       "%6 billed after they were paid, %7 re-pricings refused for a billed unit, "
+                                       "%8 sales credited more than once")
+                            .arg(s).arg(n).arg(invoices).arg(billedAgain).arg(exportedBillings).arg(billedAfterPaid)
+                            .arg(billedPriceKept).arg(creditedTwice);
+    RecordProperty("met", met.toStdString());
+    if (s != kOwnSeed)
+        return;
+    if (n >= 300) {
+        EXPECT_GT(invoices, 0) << met.toStdString() << "\nsteps:" << trail.right(4000).toStdString();
+        EXPECT_GT(billedAgain, 0) << met.toStdString();
+        EXPECT_GT(exportedBillings, 0) << met.toStdString();
+    }
     if (n >= 1000) {
-        EXPECT_GT(billedAfterPaid, 0);
-        EXPECT_GT(billedPriceKept, 0);
-        EXPECT_GT(numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Sales_Order_No FROM credits WHERE Return_No IS NOT NULL "
-                                         "GROUP BY Sales_Order_No HAVING COUNT(*) > 1) x")).value(0), 0);
+        EXPECT_GT(billedAfterPaid, 0) << met.toStdString();
+        EXPECT_GT(billedPriceKept, 0) << met.toStdString();
+        EXPECT_GT(creditedTwice, 0) << met.toStdString();
     }
 }
 

@@ -256,7 +256,9 @@ void cardWorkstation(const ConnectionTarget& target, const QString& lineList, co
         const unsigned pick = random() % 10;
         if (pick < 4) {
             if (const qint64 id = anyOf(*db, inStock, random))
-                tally.through(stock::updateUnit(*db, kAdmin, id, edit, false, stock::recountLine), "Update");
+                tally.through(stock::updateUnit(*db, kAdmin, id, edit, false, stock::recountLine,
+                                                sales::storeTotalsAsPriced),
+                              "Update");
         } else if (pick < 6) {
             if (const qint64 id = anyOf(*db, inStock, random))
                 tally.through(stock::releaseUnit(*db, kAdmin, id, QStringLiteral("Scrapped"), QStringLiteral("GOOD"),
@@ -648,7 +650,8 @@ TEST_P(LineUpdateBesideUnits, NeitherIsToldToTryAgainAndTheUpdateReachesEveryUni
             return sales::removeItems(db, kAdmin, order, held);
         if (action == UnitsAction::CancelOrder)
             return sales::deleteOrder(db, kAdmin, order);
-        auto r = stock::updateUnit(db, kAdmin, held.first(), cardEdit(), false, stock::recountLine);
+        auto r = stock::updateUnit(db, kAdmin, held.first(), cardEdit(), false, stock::recountLine,
+                                   sales::storeTotalsAsPriced);
         return r ? okStatus() : Status(r.error());
     };
     EXPECT_EQ(besideAnother(held, theirs, [&] { return updateEveryUnit(t.db()); }), QString());

@@ -100,11 +100,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     EXPECT_EQ(integrityFaults(), QStringList());
 
     // ---- the return: three units of the invoice scanned onto a new return record
-    toolbar(QStringLiteral("Returns"));
-    QWidget* list = windows().find(kReturnsListName);
-    ASSERT_NE(list, nullptr);
-    click(list, "cbtNewReturn");
-    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    auto* record = newReturn();
     ASSERT_NE(record, nullptr);
     const qint64 ret = record->currentReturnNum();
     ASSERT_GT(ret, 0);
@@ -184,7 +180,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     // ---- the credit note of the return, with 10.00 carriage: 749.97 net, 20 % VAT on the units
     // (149.99) and on the carriage (2.00), 911.96 in all
     toolbar(QStringLiteral("Returns"));
-    list = windows().find(kReturnsListName);
+    QWidget* list = windows().find(kReturnsListName);
     ASSERT_NE(list, nullptr);
     doubleClickRow(child<DataGrid>(list, "returnsListGrd"), 0, QString::number(ret));
     record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
@@ -278,15 +274,6 @@ protected:
         auto* entry = popup->findChild<QAction*>(entryName);
         ASSERT_NE(entry, nullptr);
         entry->trigger();
-    }
-    // A new return record, opened from the returns list.
-    ReturnDetailsWindow* newReturn()
-    {
-        toolbar(QStringLiteral("Returns"));
-        click(windows().find(kReturnsListName), "cbtNewReturn");
-        auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
-        EXPECT_NE(record, nullptr);
-        return record;
     }
     // `quantity` of the order line `code` scanned onto the record, with no fault.
     void scanPart(QWidget* record, const QString& code, const QString& quantity)
@@ -572,9 +559,7 @@ TEST_F(ReturnAndCreditRoad, SendingPartOfAnOrderLineToTheSupplierMovesOnlyWhatCa
     const Sold sold = sellEverything(1);
     const qint64 cables = sold.stock.cables;
     const QString code = value("SELECT Barcode_No FROM released_items WHERE Batch_Code = ?", {cables}).toString();
-    toolbar(QStringLiteral("Returns"));
-    click(windows().find(kReturnsListName), "cbtNewReturn");
-    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    auto* record = newReturn();
     ASSERT_NE(record, nullptr);
     const qint64 ret = record->currentReturnNum();
     ui.answerInput(code).answerInput(QStringLiteral("2"));

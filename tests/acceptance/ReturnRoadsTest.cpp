@@ -2,7 +2,8 @@
 // takes through the program's windows: the returned-unit window's outcomes (repaired and kept,
 // repaired and restocked, sent back with and without a despatch note, sent to the supplier), the
 // credit, the credit note's Return to Stock and Return as Faulty, the returns list's Delete, a
-// restocked unit re-priced on its card and sold again, each with or without a fault typed when the
+// restocked unit re-priced on its card and sold again, the unit card's Restock before each outcome,
+// a unit released on its card and booked onto a return, each with or without a fault typed when the
 // unit was scanned, and at the end of every road a second return of what the customer holds. Each
 // road is checked against a count kept by hand: what the customer holds, what each credit gave back
 // (net, VAT, and each line's price and cost), the customer's balance and the stock lines' counters,
@@ -10,7 +11,9 @@
 // own return's to say: a fault typed on it, or Return as Faulty.
 //
 // Order A sells O'Brien the laptop LAP-0001 at 249.99 (it cost 120.00) and 5 of the 25 cables at
-// 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed.
+// 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed. Some roads sell them 3
+// more cables on order B (29.97 + 5.99 VAT = 35.96 owed), or book in a spare laptop that no order
+// ever sells.
 #include "Integrity.h"
 #include "RoadFixture.h"
 
@@ -35,12 +38,15 @@
 namespace {
 
 const QString kLaptop = QStringLiteral("LAP-0001");
-// The booking's refusals of a unit the customer does not hold.
+const QString kSpare = QStringLiteral("LAP-0009");
+// The booking's refusals of a unit the customer does not hold, or holds from another sale.
 const char* const kMoreThanSold = "There are more items returned than items sold";
 const char* const kNotSold = "This Unit was not found in the Sold items database!";
+const char* const kOtherSale = "This item was sold on a different Invoice to existing items on this Return Note.\r\n"
+                               "Please create a new Return Note for this item";
 
-// The laptop, or the customer's order line of cables.
-enum class Unit { Laptop, Cables };
+// The laptop, the customer's order line of cables of order A or of order B, or the spare laptop.
+enum class Unit { Laptop, Cables, CablesOfB, Spare };
 
 enum class Do {
     Scan,              // onto the road's return `ret` (a new return record for its first unit), with
@@ -55,6 +61,10 @@ enum class Do {
     Delete,            // the returns list's Delete of the return
     Reprice,           // the unit card's new sale price for the laptop
     SellAgain,         // order B: the laptop sold again, on account, and despatched
+    SellCables,        // order B: 3 cables, on account, and despatched
+    CardRestock,       // the unit card's Restock of the unit sold
+    CardRelease,       // the unit card's Release of the unit in stock, for the cause in `text`
+    SpareBookedIn,     // the spare laptop booked in on the book-in window
 };
 
 struct Step {
@@ -95,6 +105,10 @@ Step asFaulty(int ret, Unit u) { return {Do::AsFaulty, ret, u}; }
 Step deleted(int ret) { return {Do::Delete, ret}; }
 Step repriced(const char* price) { return {Do::Reprice, 0, Unit::Laptop, 0, price}; }
 Step soldAgain() { return {Do::SellAgain}; }
+Step cablesSoldOnB() { return {Do::SellCables}; }
+Step cardRestocked(Unit u) { return {Do::CardRestock, 0, u}; }
+Step cardReleased(Unit u, const char* cause) { return {Do::CardRelease, 0, u, 0, cause}; }
+Step spareBookedIn() { return {Do::SpareBookedIn, 0, Unit::Spare}; }
 
 // What the customer holds at the end, kept by hand: a second return of it is booked whole, and
 // one cable more is refused. A laptop they do not hold is refused with `laptopRefusal`.
@@ -117,18 +131,35 @@ class ReturnRoads : public RoadFixture, public ::testing::WithParamInterface<Roa
 protected:
     Stocked stock;
     QString cableCode;             // the barcode of the customer's order line of cables
+    QString cableCodeOfB;          // and of order B
     QMap<int, qint64> returnNo;    // the road's return -> its number
     qint64 orderA = 0;
     QString asSold;                // order A's sold rows as the sale left them
 
-    QString barcode(Unit u) const { return u == Unit::Laptop ? kLaptop : cableCode; }
-    QString token(const QString& code) const { return code == kLaptop ? QStringLiteral("L") : QStringLiteral("C"); }
+    QString barcode(Unit u) const
+    {
+        switch (u) {
+        case Unit::Laptop: return kLaptop;
+        case Unit::Cables: return cableCode;
+        case Unit::CablesOfB: return cableCodeOfB;
+        case Unit::Spare: return kSpare;
+        }
+        return {};
+    }
+    static bool multiItem(Unit u) { return u == Unit::Cables || u == Unit::CablesOfB; }
+    QString token(const QString& code) const
+    {
+        if (code == kLaptop)
+            return QStringLiteral("L");
+        return code == kSpare ? QStringLiteral("S") : QStringLiteral("C");
+    }
 
     // ---- the sale
 
-    // The customer's order of the laptops' line and, when asked, 5 cables, on account, saved,
-    // handed to despatch and despatched whole. Its number.
-    qint64 sellOnAccount(bool withCables)
+    // The customer's order of the laptops' line and, when asked, `cables` cables, on account,
+    // saved, handed to despatch and despatched whole. Its number; the barcode of its line of
+    // cables in `cablesCode`.
+    qint64 sellOnAccount(bool laptop, int cables = 0, QString* cablesCode = nullptr)
     {
         QWidget* w = newOrder();
         if (!w)
@@ -137,9 +168,12 @@ protected:
         QWidget* stockWindow = addItem(w);
         if (!stockWindow)
             return 0;
-        EXPECT_EQ(pickAllUnits(stockWindow, QStringLiteral("LAPTOP"), stock.laptops), 1);
+        if (laptop) {
+            EXPECT_EQ(pickAllUnits(stockWindow, QStringLiteral("LAPTOP"), stock.laptops), 1);
+        }
+        const bool withCables = cables > 0;
         if (withCables)
-            pickQuantity(stockWindow, QStringLiteral("CABLES"), stock.cables, QStringLiteral("5"));
+            pickQuantity(stockWindow, QStringLiteral("CABLES"), stock.cables, QString::number(cables));
         closeStockWindows();
         choose(w, "cboPaymentType", QStringLiteral("Account"));
         ui.clear();
@@ -151,11 +185,15 @@ protected:
         QWidget* items = openDespatchOf(order);
         if (!items)
             return 0;
-        QStringList codes{kLaptop};
+        QStringList codes;
+        if (laptop)
+            codes << kLaptop;
         if (withCables) {
-            cableCode = multiItemCode(items, QStringLiteral("LAP"));
-            codes << cableCode;
-            ui.answerInput(QStringLiteral("5"));
+            const QString code = multiItemCode(items, QStringLiteral("LAP"));
+            if (cablesCode)
+                *cablesCode = code;
+            codes << code;
+            ui.answerInput(QString::number(cables));
         }
         scanInDialog(items, codes);
         ui.answerInput(QStringLiteral("PARCEL"));
@@ -171,7 +209,7 @@ protected:
         stock = stockUp(1);
         ASSERT_GT(stock.laptops, 0);
         ASSERT_GT(stock.cables, 0);
-        orderA = sellOnAccount(true);
+        orderA = sellOnAccount(true, 5, &cableCode);
         ASSERT_GT(orderA, 0);
         ASSERT_FALSE(cableCode.isEmpty());
         ASSERT_EQ(balance(), "-359.93");
@@ -241,7 +279,7 @@ protected:
         ASSERT_NE(w, nullptr);
         ui.clear();
         ui.answerInput(barcode(s.unit));
-        if (s.unit == Unit::Cables)
+        if (multiItem(s.unit))
             ui.answerInput(QString::number(s.quantity));
         if (!s.expect)
             answerFault(QString::fromLatin1(s.text ? s.text : ""));
@@ -251,7 +289,7 @@ protected:
             EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(s.expect)});
             EXPECT_EQ(now, 0);
         } else {
-            EXPECT_EQ(now, s.unit == Unit::Laptop ? 1 : s.quantity) << ui.messages().join('\n').toStdString();
+            EXPECT_EQ(now, multiItem(s.unit) ? s.quantity : 1) << ui.messages().join('\n').toStdString();
         }
     }
 
@@ -428,9 +466,47 @@ protected:
         EXPECT_EQ(money("SELECT Sales_Price FROM stock_items WHERE Barcode_No = ?", {kLaptop}), QLatin1String(s.text));
     }
 
+    // The unit card of the unit sold, opened as the item look-up opens it: Restock, confirmed.
+    // Back in stock it is on no order.
+    void cardRestock(const Step& s)
+    {
+        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), true).ok());
+        QWidget* card = windows().find(kUnitCardName);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Restock");
+        ui.clear();
+        ui.answer(ui::Answer::Yes);
+        click(card, "cbtRelease");
+        EXPECT_FALSE(windows().isLoaded(kUnitCardName)) << ui.messages().join('\n').toStdString();
+        EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ? AND Sales_Order_No IS NULL",
+                         {barcode(s.unit)}),
+                  1);
+    }
+
+    // The unit card of the unit in stock: Release, confirmed, for the cause given.
+    void cardRelease(const Step& s)
+    {
+        windows().unloadAll();
+        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), false).ok());
+        QWidget* card = windows().find(kUnitCardName);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Release");
+        ui.clear();
+        ui.answer(ui::Answer::Yes).answerInput(QString::fromLatin1(s.text));
+        click(card, "cbtRelease");
+        ASSERT_NE(ui.lastMessage(), nullptr);
+        EXPECT_EQ(ui.lastMessage()->text, "This item has been Released from current stock")
+            << ui.messages().join('\n').toStdString();
+        windows().unloadAll();
+        EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode(s.unit)}), 0);
+    }
+
     static QString describe(const Step& s)
     {
-        const QString unit = s.unit == Unit::Laptop ? QStringLiteral("the laptop") : QStringLiteral("the cables");
+        const QString unit = s.unit == Unit::Laptop  ? QStringLiteral("the laptop")
+                             : s.unit == Unit::Spare ? QStringLiteral("the spare laptop")
+                             : s.unit == Unit::Cables ? QStringLiteral("the cables")
+                                                      : QStringLiteral("the cables of order B");
         const QString ret = QStringLiteral("return %1").arg(s.ret);
         switch (s.what) {
         case Do::Scan:
@@ -447,6 +523,10 @@ protected:
         case Do::Delete: return ret + QStringLiteral(" deleted");
         case Do::Reprice: return QStringLiteral("the laptop re-priced at %1").arg(QLatin1String(s.text));
         case Do::SellAgain: return QStringLiteral("the laptop sold again");
+        case Do::SellCables: return QStringLiteral("3 cables sold on order B");
+        case Do::CardRestock: return QStringLiteral("%1 restocked on its card").arg(unit);
+        case Do::CardRelease: return QStringLiteral("%1 released on its card").arg(unit);
+        case Do::SpareBookedIn: return QStringLiteral("the spare laptop booked in");
         }
         return {};
     }
@@ -464,7 +544,11 @@ protected:
         case Do::AsFaulty: fromCreditNote(s, "mnuFaultyStock"); break;
         case Do::Delete: deleteReturn(s); break;
         case Do::Reprice: reprice(s); break;
-        case Do::SellAgain: EXPECT_GT(sellOnAccount(false), 0); break;
+        case Do::SellAgain: EXPECT_GT(sellOnAccount(true), 0); break;
+        case Do::SellCables: EXPECT_GT(sellOnAccount(false, 3, &cableCodeOfB), 0); break;
+        case Do::CardRestock: cardRestock(s); break;
+        case Do::CardRelease: cardRelease(s); break;
+        case Do::SpareBookedIn: bookInUnit(stock.po, QStringLiteral("SN-1009"), kSpare); break;
         }
     }
 
@@ -515,6 +599,10 @@ const char* const kLaptopOfOrderB = "net 199.99, VAT 40.00; L 199.99 120.00 x1";
 const char* const kTwoCables = "net 19.98, VAT 4.00; C 9.99 4.50 x2";
 const char* const kTheOtherThreeCables = "net 29.97, VAT 5.99; C 9.99 4.50 x3";
 const char* const kFiveCables = "net 49.95, VAT 9.99; C 9.99 4.50 x5";
+// One of order B's cables: 9.99 + 2.00 VAT.
+const char* const kOneCableOfB = "net 9.99, VAT 2.00; C 9.99 4.50 x1";
+// Two of A's cables and the spare laptop, which order A never billed: nothing is given back for it.
+const char* const kTwoCablesAndTheSpare = "net 19.98, VAT 4.00; C 9.99 4.50 x2 S 0.00 120.00 x1";
 
 using U = Unit;
 
@@ -650,7 +738,75 @@ INSTANTIATE_TEST_SUITE_P(
              {scan(1, U::Laptop, 0, "DEAD"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
               scan(2, U::Laptop), credit(2, kLaptopAlone), asFaulty(2, U::Laptop)},
              {0, 5, kNotSold},
-             "-59.94", "0/0/1", "20/0/0"}),
+             "-59.94", "0/0/1", "20/0/0"},
+        // The unit card's Restock before each outcome: back in stock the laptop is on no order, and
+        // what goes back to the customer from there goes back as sold on order A. Repaired for them
+        // to keep, or despatched back, the return completed: they hold it, and return it on its own.
+        Road{"CardRestockedThenRepairedAndKept",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), repaired(1, U::Laptop), completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
+        Road{"CardRestockedThenDespatchedBack",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), sentBack(1, U::Laptop, true), despatchGoes(1),
+              completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
+        // Credited after it went back to them, the laptop counts as returned; order B's return takes
+        // one of B's cables and refuses the laptop, which order A sold them.
+        // -359.93 + 299.99 - 35.96 (B) + 11.99.
+        Road{"CardRestockedDespatchedBackCreditedThenScannedOnOrderBsReturn",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), sentBack(1, U::Laptop, true), despatchGoes(1),
+              credit(1, kLaptopAlone), cablesSoldOnB(), scan(2, U::CablesOfB, 1), refused(2, U::Laptop, 0, kOtherSale),
+              credit(2, kOneCableOfB)},
+             {0, 5, kMoreThanSold},
+             "-83.91", "0/0/0", "17/0/0"},
+        Road{"CardRestockedRepairedCreditedThenScannedOnOrderBsReturn",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), repaired(1, U::Laptop), credit(1, kLaptopAlone),
+              cablesSoldOnB(), scan(2, U::CablesOfB, 1), refused(2, U::Laptop, 0, kOtherSale), credit(2, kOneCableOfB)},
+             {0, 5, kMoreThanSold},
+             "-83.91", "0/0/0", "17/0/0"},
+        // Without a despatch note nothing is recorded and the laptop stays in stock, free; released
+        // on its card to the customer, it is still returned on return 1 (nothing recorded there).
+        Road{"CardRestockedThenSentBackWithoutANote",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), sentBack(1, U::Laptop, false), completed(1)},
+             {0, 5, kNotSold},
+             "-359.93", "1/0/0", "20/0/0"},
+        Road{"CardRestockedSentBackWithoutANoteThenReleasedOnItsCard",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), sentBack(1, U::Laptop, false),
+              cardReleased(U::Laptop, "GIVEN BACK"), completed(1)},
+             {0, 5, kMoreThanSold},
+             "-359.93", "0/0/0", "20/0/0"},
+        // Waiting on the return's despatch, the laptop is handed over by a Release on its card: it
+        // leaves as sold on order A, and the despatch goes without it.
+        Road{"CardRestockedSentBackWithANoteThenReleasedOnItsCard",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), sentBack(1, U::Laptop, true),
+              cardReleased(U::Laptop, "HANDED OVER"), despatchGoes(1), completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
+        Road{"CardRestockedThenRestockedAndCredited",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), restocked(1, U::Laptop), credit(1, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        Road{"CardRestockedThenToTheSupplierAndCredited",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), toSupplier(1, U::Laptop), credit(1, kLaptopAlone)},
+             {0, 5, kNotSold},
+             "-59.94", "1/0/0", "20/0/0"},
+        // A spare laptop no order sold, released on its card, scanned onto order A's return after two
+        // of A's cables: it is booked (so a unit of no sale comes back for repair or to be sent
+        // back), but order A never billed it, so its credit gives nothing back for it.
+        // -359.93 + 23.98.
+        Road{"SpareReleasedOnItsCardAndBookedOnOrderAsReturn",
+             {spareBookedIn(), cardReleased(U::Spare, "LOST"), scan(1, U::Cables, 2), scan(1, U::Spare),
+              credit(1, kTwoCablesAndTheSpare)},
+             {1, 3},
+             "-335.95", "0/0/0", "20/0/0"},
+        // Part of the order line sent back on the return's despatch: its sold row never left the
+        // sold units, and the customer returns it again. -359.93 + 23.98.
+        Road{"PartOfTheCablesDespatchedBackThenReturnedAgain",
+             {scan(1, U::Cables, 2), sentBack(1, U::Cables, true), despatchGoes(1), completed(1),
+              scan(2, U::Cables, 2), credit(2, kTwoCables)},
+             {1, 3},
+             "-335.95", "0/0/0", "20/0/0"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

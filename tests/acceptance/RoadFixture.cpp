@@ -6,6 +6,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "support/BookInSteps.h"
@@ -371,6 +372,19 @@ RoadFixture::Stocked RoadFixture::stockUp(int laptops)
     s.laptops = number("SELECT Batch_Code FROM stock_items WHERE Barcode_No = 'LAP-0001'");
     s.cables = number("SELECT Batch_Code FROM stock_batch WHERE Multi_Item = 'TRUE'");
     return s;
+}
+
+ReturnDetailsWindow* RoadFixture::newReturn()
+{
+    toolbar(QStringLiteral("Returns"));
+    QWidget* list = windows().find(kReturnsListName);
+    EXPECT_NE(list, nullptr);
+    if (!list)
+        return nullptr;
+    click(list, "cbtNewReturn");
+    auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
+    EXPECT_NE(record, nullptr);
+    return record;
 }
 
 RoadFixture::Sold RoadFixture::sellEverything(int laptops)

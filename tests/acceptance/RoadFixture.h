@@ -9,6 +9,7 @@
 #include <QVector>
 
 class DataGrid;
+class ReturnDetailsWindow;
 
 class RoadFixture : public ProgramFixture {
 protected:
@@ -67,6 +68,9 @@ protected:
     // The order taken: the customer, every laptop of its line, `cableQuantity` cables, paid by
     // card. Its number.
     qint64 takeOrder(qint64 laptops, qint64 cables, const QString& cableQuantity = QStringLiteral("5"));
+
+    // A new return record, opened from the returns list (nullptr when it did not open).
+    ReturnDetailsWindow* newReturn();
 
     // A despatch opened from the despatch list (which claims it): of a sales order, or by its own
     // number.

@@ -239,7 +239,7 @@ const Race kPaid{
         return s;
     },
     [](Database& db, const Stage& s, int) {
-        auto r = invoices::markPaid(db, s.record, kNow.date());
+        auto r = invoices::markPaid(db, user(kWorkstation[0], true), s.record, kNow.date());
         if (!r)
             return failed(r);
         switch (r->result) {

@@ -454,7 +454,7 @@ TEST_P(AnUpgradedInvoiceComingBack, IsCreditedWhatItBilled)
     returns::HeaderInput header;
     header.customerNo = QStringLiteral("OBRIEN");
     header.salesOrderNo = order;
-    ASSERT_TRUE(returns::saveHeader(db(), *ret, header).ok());
+    ASSERT_TRUE(returns::saveHeader(db(), ctx().session, *ret, header).ok());
     auto sold = db().selectRaw(QStringLiteral("SELECT Barcode_No, Quantity FROM released_items WHERE Sales_Order_No = ?"),
                                {order});
     ASSERT_TRUE(sold.ok());
@@ -464,7 +464,7 @@ TEST_P(AnUpgradedInvoiceComingBack, IsCreditedWhatItBilled)
         booking.returnNo = *ret;
         booking.barcode = row.value(0).toString();
         booking.quantity = row.value(1).toLongLong();
-        auto booked = returns::bookUnit(db(), booking);
+        auto booked = returns::bookUnit(db(), ctx().session, booking);
         ASSERT_TRUE(booked.ok() && booked->ok()) << booking.barcode.toStdString();
     }
     const QString before = balance();

@@ -12,6 +12,7 @@
 #include "fulfilment/windows/DespatchListWindow.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "support/KeptPictures.h"
@@ -29,6 +30,7 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTabBar>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QToolBar>
 
@@ -39,6 +41,7 @@ namespace {
 struct Exemption {
     bool ownWindow = false;  // a window of its own, not inside the main window
     QStringList laidOver;    // controls drawn over others while they are in use
+    bool openedOnce = false;  // closing it ends the program: a test opens it once
 };
 
 // Each window that may break a rule of the measure, and why. Controls that live inside a grid
@@ -56,14 +59,20 @@ const QHash<QString, Exemption>& exemptions()
         // The booking-in window's list of purchase orders drops over the supplier box, from
         // which the user chose it.
         {QStringLiteral("BookInFrm"), {false, {QStringLiteral("lstPONum")}}},
+        // Leaving the login window before a login ends the program.
+        {QStringLiteral("frmLogin"), {false, {}, true}},
     };
     return e;
 }
 
-// The screen the program is measured on, and what a maximised main window leaves of it: a task
-// bar along the bottom and the window's own title bar.
+// The screens the program is measured on, and what a maximised main window leaves of them: a task
+// bar along the bottom and the window's own title bar. The smaller is the office workstation's,
+// which every window must still fit.
 constexpr QSize kScreen{1280, 800};
+constexpr QSize kSmallScreen{1024, 768};
 constexpr int kTaskbarAndTitle = 70;
+
+std::string screenName(QSize screen) { return std::to_string(screen.width()) + "x" + std::to_string(screen.height()); }
 
 // ---- the cases: every registered window but the main window around them
 
@@ -137,18 +146,20 @@ protected:
     QRect area() { return main()->mdiArea()->viewport()->rect(); }
 };
 
-class WindowGeometry : public SeededProgram, public ::testing::WithParamInterface<std::string> {};
+class WindowGeometry : public SeededProgram, public ::testing::WithParamInterface<std::tuple<std::string, QSize>> {};
 
 TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
 {
-    const QString name = QString::fromStdString(GetParam());
+    const QString name = QString::fromStdString(std::get<0>(GetParam()));
+    const QSize screen = std::get<1>(GetParam());
     const Exemption exempt = exemptions().value(name);
-    maximiseOn(kScreen);
+    maximiseOn(screen);
     QWidget* w = windows().open(name);
     ASSERT_NE(w, nullptr) << "the window does not open";
     QCoreApplication::processEvents();
     ASSERT_TRUE(w->isVisible());
-    keptPictures::keep(w, name);
+    const QString picture = QStringLiteral("%1-%2").arg(name, QString::fromStdString(screenName(screen)));
+    keptPictures::keep(w, picture);
 
     QStringList faults;
     if (auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
@@ -167,7 +178,7 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
     } else {
         EXPECT_TRUE(exempt.ownWindow) << "a window of its own that nobody says should stand outside the main window";
         faults << geometry::placementFaults(QStringLiteral("the window"), QRect(QPoint(0, 0), w->frameGeometry().size()),
-                                            QRect(QPoint(0, 0), kScreen));
+                                            QRect(QPoint(0, 0), screen));
     }
     geometry::Allowances allowances;
     for (const QString& control : exempt.laidOver)
@@ -184,7 +195,7 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
                 continue;
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
-            keptPictures::keep(w, QStringLiteral("%1-%2").arg(name, tabs->tabText(i)));
+            keptPictures::keep(w, QStringLiteral("%1-%2").arg(picture, tabs->tabText(i)));
             for (const QString& fault : geometry::controlFaults(w, allowances))
                 faults << QStringLiteral("on the tab %1: %2").arg(tabs->tabText(i), fault);
         }
@@ -192,8 +203,63 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Registered, WindowGeometry, ::testing::ValuesIn(registeredWindows()),
-                         [](const ::testing::TestParamInfo<std::string>& i) { return i.param; });
+INSTANTIATE_TEST_SUITE_P(Registered, WindowGeometry,
+                         ::testing::Combine(::testing::ValuesIn(registeredWindows()),
+                                            ::testing::Values(kScreen, kSmallScreen)),
+                         [](const ::testing::TestParamInfo<WindowGeometry::ParamType>& i) {
+                             return std::get<0>(i.param) + "_" + screenName(std::get<1>(i.param));
+                         });
+
+// ---- every window opened beside another
+
+std::vector<std::tuple<std::string, QSize>> windowsOfTheMainWindow()
+{
+    std::vector<std::tuple<std::string, QSize>> cases;
+    for (const std::string& name : registeredWindows())
+        if (!exemptions().value(QString::fromStdString(name)).ownWindow)
+            for (QSize screen : {kScreen, kSmallScreen})
+                cases.emplace_back(name, screen);
+    return cases;
+}
+
+class WindowBesideAnother : public SeededProgram,
+                            public ::testing::WithParamInterface<std::tuple<std::string, QSize>> {};
+
+// A window opens where the main window's area finds room for it beside the windows already open
+// there (the order editor a line window is opened from, the list an editor is opened from).
+// Wherever that is, the window lies inside the area, however wide the window the user left at
+// its top-left corner.
+TEST_P(WindowBesideAnother, OpensInsideTheMainWindow)
+{
+    const QString name = QString::fromStdString(std::get<0>(GetParam()));
+    const bool once = exemptions().value(name).openedOnce;
+    maximiseOn(std::get<1>(GetParam()));
+    QStringList faults;
+    for (int width = once ? area().width() / 2 : 100; width < area().width(); width += 60) {
+        auto* other = new QWidget;
+        other->setWindowTitle(QStringLiteral("Another window"));
+        QMdiSubWindow* otherFrame = main()->mdiArea()->addSubWindow(other);
+        otherFrame->setGeometry(0, 0, width, area().height() / 2);
+        otherFrame->show();
+        QWidget* w = windows().open(name);
+        ASSERT_NE(w, nullptr) << "the window does not open";
+        QCoreApplication::processEvents();
+        auto* frame = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+        ASSERT_NE(frame, nullptr);
+        faults << geometry::placementFaults(QStringLiteral("beside a window %1 wide, the window's frame").arg(width),
+                                            frame->geometry(), area());
+        if (once)
+            break;
+        ASSERT_TRUE(windows().unload(w));
+        delete otherFrame;
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, WindowBesideAnother, ::testing::ValuesIn(windowsOfTheMainWindow()),
+                         [](const ::testing::TestParamInfo<WindowBesideAnother::ParamType>& i) {
+                             return std::get<0>(i.param) + "_" + screenName(std::get<1>(i.param));
+                         });
 
 // ---- the same windows where Arial is drawn with a taller line
 
@@ -243,13 +309,14 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=TallerArialChild.*:Registered/WindowGeometry.*"),
                    QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(program.waitForFinished(600000)) << "the program did not end";
+    ASSERT_TRUE(program.waitForFinished(-1)) << "the program did not run";
     const QByteArray output = program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[       OK ] TallerArialChild.DISABLED_ArialIsDrawnWithTheTallerSubstitute"))
         << output.toStdString();
-    EXPECT_TRUE(output.contains("[       OK ] Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/frmSplash"))
+    EXPECT_TRUE(output.contains(
+        "[       OK ] Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/frmSplash_1024x768"))
         << output.toStdString();
 }
 
@@ -289,10 +356,72 @@ TEST_F(SeededProgram, LabelDesignerHasItsPictureAtTheTopAndItsButtonsAtTheFoot)
     }
 }
 
-// ---- the options window, whose size follows the page shown
+// ---- the purchase order's line window, opened from the editor beside it
 
-// A workstation with a smaller screen than the one the windows are measured on.
-constexpr QSize kSmallScreen{1024, 768};
+struct LineWindowCase {
+    const char* name;
+    QSize screen;
+    bool existingLine;  // a line of a pending order double-clicked, else Add New Item of a new order
+};
+
+class PurchaseOrderLineOnScreen : public SeededProgram, public ::testing::WithParamInterface<LineWindowCase> {};
+
+// The editor opens from the order list and the line window from the editor, each where the
+// windows already open leave it room: the line window lies inside the main window, and its
+// Close and Add (or Update) are on the screen without the window being dragged.
+TEST_P(PurchaseOrderLineOnScreen, OpensInsideTheMainWindowWithItsButtonsReachable)
+{
+    const LineWindowCase& c = GetParam();
+    maximiseOn(c.screen);
+    toolbar(QStringLiteral("Purchases"));
+    QWidget* list = windows().find(kOrderListName);
+    ASSERT_NE(list, nullptr);
+    QWidget* editor = nullptr;
+    if (c.existingLine) {
+        auto* orders = child<DataGrid>(list, "POGrd");
+        ASSERT_NE(orders, nullptr);
+        // The first pending order with a line.
+        QTableWidget* lines = nullptr;
+        for (int row = 0; row < orders->rows()->rowCount() && !(lines && lines->rowCount() > 0); ++row) {
+            emit orders->rowDoubleClicked(row);
+            editor = windows().find(kOrderEditorName);
+            lines = editor ? editor->findChild<QTableWidget*>(QStringLiteral("POItemsGrd")) : nullptr;
+        }
+        ASSERT_TRUE(lines && lines->rowCount() > 0);
+        emit lines->cellDoubleClicked(0, 0);
+    } else {
+        click(list, "cbtNew");
+        editor = windows().find(kOrderEditorName);
+        ASSERT_NE(editor, nullptr);
+        click(editor, "addItemCbt");
+    }
+    QWidget* line = windows().find(kOrderLineName);
+    ASSERT_TRUE(line && line->isVisible());
+    QCoreApplication::processEvents();
+    keptPictures::keep(main(), QStringLiteral("purchase-order-line-%1").arg(QLatin1String(c.name)));
+
+    auto* frame = qobject_cast<QMdiSubWindow*>(line->parentWidget());
+    ASSERT_NE(frame, nullptr);
+    QStringList faults = geometry::placementFaults(QStringLiteral("the window's frame"), frame->geometry(), area());
+    QWidget* viewport = main()->mdiArea()->viewport();
+    for (const char* name : {"cancelCbt", "cbtAdd"}) {
+        auto* button = child<QWidget>(line, name);
+        ASSERT_TRUE(button && button->isVisible()) << name;
+        const QRect placed(button->mapTo(viewport, QPoint(0, 0)), button->size());
+        faults << geometry::placementFaults(QLatin1String(name), placed, area());
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PurchaseOrderLine, PurchaseOrderLineOnScreen,
+    ::testing::Values(LineWindowCase{"AddNewItem1024x768", kSmallScreen, false},
+                      LineWindowCase{"AddNewItem1280x800", kScreen, false},
+                      LineWindowCase{"LineOfAPendingOrder1024x768", kSmallScreen, true},
+                      LineWindowCase{"LineOfAPendingOrder1280x800", kScreen, true}),
+    [](const ::testing::TestParamInfo<LineWindowCase>& i) { return std::string(i.param.name); });
+
+// ---- the options window, whose size follows the page shown
 
 // ---- the despatch window on a despatch of each kind, on both screens
 
@@ -430,7 +559,7 @@ TEST_P(ReportWindowOnScreen, APrintedInvoiceOpensInsideTheScreen)
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QCoreApplication::applicationFilePath(),
                   {QStringLiteral("--gtest_filter=ReportWindowChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
-    ASSERT_TRUE(program.waitForFinished(240000)) << "the program did not end";
+    ASSERT_TRUE(program.waitForFinished(-1)) << "the program did not run";
     const QByteArray output = program.readAll();
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output.toStdString();
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();

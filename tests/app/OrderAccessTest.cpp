@@ -2,6 +2,7 @@
 // list's double-click and the despatch details' Sales Order (a typed order number) apply the same
 // rule before anything loads, and every window that puts stock on the open order meets the owner
 // rule in the work it does, whoever gave the order away meanwhile.
+#include "Person.h"
 #include "support/AppFixture.h"
 
 #include "app/Registration.h"
@@ -34,19 +35,6 @@
 #include <ostream>
 
 namespace {
-
-Session person(const char* name, bool admin)
-{
-    Session s;
-    s.currentUser = QLatin1String(name);
-    s.userInitials = s.currentUser.left(2);
-    s.adminUser = admin;
-    s.heldRights = 0xFFF;
-    s.toolbarValue = 0xFFF;
-    s.salesRight = true;
-    s.bookingInRight = true;
-    return s;
-}
 
 // MANAGER's order for OBRIEN, paid by card 4929 1234 5678 9012, the program's windows on it, a
 // laptop LAP-0001 (249.99) in stock, cables counted by quantity and a bundle of two cables.

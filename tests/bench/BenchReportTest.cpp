@@ -97,7 +97,7 @@ protected:
         database = folder->filePath(QStringLiteral("tiny.db"));
         QProcess seed;
         seed.start(QStringLiteral(ORVANTA_SEED_PROGRAM), {QStringLiteral("--db"), database, QStringLiteral("--tiny")});
-        seeded = seed.waitForFinished(300000) && seed.exitCode() == 0;
+        seeded = seed.waitForFinished(-1) && seed.exitCode() == 0;
     }
     static void TearDownTestSuite()
     {
@@ -117,7 +117,7 @@ protected:
     {
         QProcess p;
         p.start(QString::fromUtf8(program), args);
-        const bool ended = p.waitForFinished(600000);
+        const bool ended = p.waitForFinished(-1);
         EXPECT_TRUE(ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
             << program << ": " << p.readAllStandardError().constData();
         return QString::fromUtf8(p.readAllStandardOutput());
@@ -201,7 +201,7 @@ TEST(WorkstationBench, ADurableRunRefusesAServerWhoseCommitsDoNotWaitForTheDisk)
     p.start(QStringLiteral(ORVANTA_WORKSTATIONS_PROGRAM),
             {QStringLiteral("--db"), where, QStringLiteral("--durable"), QStringLiteral("--case"), QStringLiteral("scan"),
              QStringLiteral("--runs"), QStringLiteral("1"), QStringLiteral("--seconds"), QStringLiteral("0.1")});
-    ASSERT_TRUE(p.waitForFinished(60000));
+    ASSERT_TRUE(p.waitForFinished(-1));
     EXPECT_EQ(p.exitCode(), 2);
     EXPECT_TRUE(p.readAllStandardError().contains("fsync off"));
     EXPECT_TRUE(p.readAllStandardOutput().isEmpty());

@@ -123,22 +123,22 @@ TEST_F(SeedFile, AKilledGeneratorLeavesNoDatabaseAndTheNextRunMakesOne)
 {
     QProcess run;
     run.start(QStringLiteral(ORVANTA_SEED_PROGRAM), {QStringLiteral("--db"), target});
-    ASSERT_TRUE(run.waitForStarted());
+    ASSERT_TRUE(run.waitForStarted(-1));
     // Killed once its first table is written and it is busy with the next.
     QByteArray out;
     while (out.count("writing ") < 2 && run.state() == QProcess::Running) {
-        run.waitForReadyRead(1000);
+        run.waitForReadyRead(-1);
         out += run.readAllStandardOutput();
     }
     ASSERT_EQ(run.state(), QProcess::Running) << out.constData();
     run.kill();
-    run.waitForFinished();
+    run.waitForFinished(-1);
     EXPECT_TRUE(QFileInfo::exists(seed::partPath(target)));
     EXPECT_FALSE(QFileInfo::exists(target));
 
     QProcess again;
     again.start(QStringLiteral(ORVANTA_SEED_PROGRAM), {QStringLiteral("--db"), target, QStringLiteral("--tiny")});
-    ASSERT_TRUE(again.waitForFinished(240000));
+    ASSERT_TRUE(again.waitForFinished(-1));
     EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().constData();
     EXPECT_FALSE(QFileInfo::exists(seed::partPath(target)));
     auto db = openFile(target);

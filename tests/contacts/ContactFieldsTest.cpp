@@ -199,10 +199,15 @@ TEST(ContactFields, CreditTermsFollowTheKind)
     EXPECT_EQ(contactTypes(), (QStringList{"Customer", "Supplier", "Prospect"}));
 }
 
-TEST(ContactFields, TheKeyIsTheTrimmedNumberAndTheKindInCapitals)
+// The number keeps its letters: the database compares keys without regard to case by its own
+// rules, which Qt's capitals would not follow ("straße" is "STRASSE" to Qt, and no key's "ß" is
+// "SS" to the database).
+TEST(ContactFields, TheKeyIsTheTrimmedNumberAsGivenAndTheKindInCapitals)
 {
-    EXPECT_EQ(idref(QStringLiteral(" smithj01 "), QStringLiteral("Customer")), QStringLiteral("SMITHJ01CUSTOMER"));
+    EXPECT_EQ(idref(QStringLiteral(" smithj01 "), QStringLiteral("Customer")), QStringLiteral("smithj01CUSTOMER"));
     EXPECT_EQ(idref(QStringLiteral("O'NEIL"), QStringLiteral(" Supplier ")), QStringLiteral("O'NEILSUPPLIER"));
+    EXPECT_EQ(idref(QStringLiteral("\tStra\u00DFe1\u3000"), QStringLiteral("Customer")),
+              QStringLiteral("Stra\u00DFe1CUSTOMER"));
 }
 
 TEST(ContactFields, TheNameBoxKeepsCapitalsWithoutCommasAndApostrophesAsTyped)

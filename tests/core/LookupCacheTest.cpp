@@ -269,3 +269,46 @@ TEST(LookupCache, PurchaseOrdersKeepNumberDeliveryDateAndSupplier)
     EXPECT_EQ(sqlvalue::toDateTime(c.poNumList[1][1]), QDateTime(QDate(2026, 3, 2), QTime(0, 0)));
     EXPECT_EQ(c.poNumList[1][2].toString(), QStringLiteral("SUP1"));
 }
+
+// A customer and a purchase order another workstation adds after this one read its lists: a
+// look-up that finds nothing reads the list again and finds them there; a look-up that finds what
+// it wants reads nothing; one that finds nothing anywhere answers nothing, once read again.
+TEST(LookupCache, ALookUpThatFindsNothingReadsTheListAgainBeforeItAnswersNothing)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    rows.contact("C001", "Customer", {{"Account_Name", "ACME LTD"}});
+    rows.insert("purchase_order", {{"PO_No", 7}, {"Supplier_No", "SUP1"}});
+    LookupCache c(t.db());
+    ASSERT_TRUE(c.getContacts());
+    ASSERT_TRUE(c.getPONums());
+    QList<LookupCache::List> reads;
+    QObject::connect(&c, &LookupCache::changed, [&](LookupCache::List which) { reads << which; });
+    auto customer = [](const QString& no) { return [no](const ContactRow& r) { return r.accountNo == no; }; };
+
+    auto other = t.openAnother();
+    ASSERT_NE(other, nullptr);
+    Rows(*other).contact("MEIER", "Customer", {{"Account_Name", "KUNDE MEIER KG"}, {"Town", "BREMEN"}});
+    Rows(*other).insert("purchase_order", {{"PO_No", 8}, {"Delivery_Date", QDateTime(QDate(2026, 5, 4), QTime(0, 0))},
+                                           {"Supplier_No", "SUP2"}});
+
+    ASSERT_TRUE(c.findContact(customer("C001")).has_value());
+    ASSERT_TRUE(c.findPurchaseOrder(7).has_value());
+    EXPECT_TRUE(reads.isEmpty()) << "what the lists hold is found without reading them again";
+
+    const auto meier = c.findContact(customer("MEIER"));
+    ASSERT_TRUE(meier.has_value());
+    EXPECT_EQ(meier->accountName, "KUNDE MEIER KG");
+    EXPECT_EQ(meier->town, "BREMEN");
+    const auto po = c.findPurchaseOrder(8);
+    ASSERT_TRUE(po.has_value());
+    EXPECT_EQ(sqlvalue::toDateTime((*po)[1]), QDateTime(QDate(2026, 5, 4), QTime(0, 0)));
+    EXPECT_EQ((*po)[2].toString(), "SUP2");
+    EXPECT_EQ(reads, (QList<LookupCache::List>{LookupCache::List::Contacts, LookupCache::List::PONums}));
+
+    reads.clear();
+    EXPECT_FALSE(c.findContact(customer("NOBODY")).has_value());
+    EXPECT_FALSE(c.findPurchaseOrder(99).has_value());
+    EXPECT_EQ(reads, (QList<LookupCache::List>{LookupCache::List::Contacts, LookupCache::List::PONums}));
+    EXPECT_EQ(c.contactList.size(), 2);
+}

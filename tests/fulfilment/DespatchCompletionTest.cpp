@@ -404,8 +404,9 @@ TEST_P(PaymentBesideCompletion, EachWorksFromWhatTheOtherCommitted)
     f.unitOn(line, order, despatchNo, "U1", true);
 
     auto completion = [&](Database& db) { return complete(despatchNo, CompletionMode::AllPicked, anna, &db).ok(); };
+    const Session boss = DespatchFixture::user("BOSS", true);
     auto payment = [&](Database& db) {
-        auto r = invoices::markPaid(db, invoice, QDate(2026, 3, 20));
+        auto r = invoices::markPaid(db, boss, invoice, QDate(2026, 3, 20));
         return r.ok() && r->result == invoices::Payment::Marked;
     };
     const bool paymentFirst = GetParam().paymentFirst;

@@ -4,6 +4,7 @@
 #include "fulfilment/rules/InvoiceView.h"
 #include "support/LocaleText.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 #include "core/db/Values.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,7 @@ protected:
         s.adminUser = isAdmin;
         return s;
     }
+    static Session clerk(int rights = int(Right::Invoices)) { return userHolding(QStringLiteral("ANN"), rights); }
 };
 
 // ---------------------------------------------------------------- the list
@@ -93,12 +95,18 @@ TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQ
     const auto unknown = inv.sale("THREE", at(3));
     const auto kept = inv.sale("ONE", at(4));
     t->selectRaw("UPDATE invoice SET Company_Name = 'KEPT' WHERE Invoice_No = ?", {kept.invoiceNo});
-    QVector<ContactRow> contacts;
-    contacts.append(ContactRow{.status = "Supplier", .accountName = "WRONG KIND", .accountNo = "ONE"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "One Ltd", .accountNo = "ONE"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "O'Neill & Sons", .accountNo = "TWO"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "Three in lower case", .accountNo = "three"});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "A later contact of ONE", .accountNo = "ONE"});
+    LookupCache contacts(t.db());
+    contacts.contactList = {
+        ContactRow{.status = "Supplier", .accountName = "WRONG KIND", .accountNo = "ONE"},
+        ContactRow{.status = "Customer", .accountName = "One Ltd", .accountNo = "ONE"},
+        ContactRow{.status = "Customer", .accountName = "O'Neill & Sons", .accountNo = "TWO"},
+        ContactRow{.status = "Customer", .accountName = "Three in lower case", .accountNo = "three"},
+        // THREE is known, as a prospect: the contacts are not read again for its invoice.
+        ContactRow{.status = "Prospect", .accountName = "Three the prospect", .accountNo = "THREE"},
+        ContactRow{.status = "Customer", .accountName = "A later contact of ONE", .accountNo = "ONE"},
+    };
+    int reads = 0;
+    QObject::connect(&contacts, &LookupCache::changed, [&] { ++reads; });
 
     auto n = fillCompanyNames(t.db(), contacts);
     ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
@@ -108,6 +116,25 @@ TEST_F(InvoiceRulesTest, CompanyNamesComeFromTheCachedCustomerOnceAndStaySingleQ
     EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", unknown.invoiceNo, "Company_Name").isNull());
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", kept.invoiceNo, "Company_Name").toString(), "KEPT");
     EXPECT_EQ(*fillCompanyNames(t.db(), contacts), 0);
+    EXPECT_EQ(reads, 0);
+}
+
+// A customer another workstation added after this one read its contacts, and invoiced there:
+// its account is not among the cached contacts, so they are read again and the invoice named.
+TEST_F(InvoiceRulesTest, CompanyNameOfACustomerAddedElsewhereIsFoundByReadingTheContactsAgain)
+{
+    rows.contact("ONE", "Customer", {{"Account_Name", "One Ltd"}});
+    LookupCache contacts(t.db());
+    ASSERT_TRUE(contacts.getContacts());
+    auto other = t.openAnother();
+    ASSERT_NE(other, nullptr);
+    Rows(*other).contact("MEIER", "Customer", {{"Account_Name", "KUNDE MEIER KG"}});
+    const auto theirs = inv.sale("MEIER", at(1));
+
+    auto n = fillCompanyNames(t.db(), contacts);
+    ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
+    EXPECT_EQ(*n, 1);
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", theirs.invoiceNo, "Company_Name").toString(), "KUNDE MEIER KG");
 }
 
 // ---------------------------------------------------------------- amounts of the view
@@ -235,13 +262,15 @@ TEST_F(InvoiceRulesTest, EmptyColumnsShowZeroesAndNoCardDataWithoutACardPayment)
     EXPECT_FALSE(none->has_value());
 }
 
-TEST(InvoiceCustomer, DetailsComeFromTheFirstCustomerOfThatExactAccount)
+TEST_F(InvoiceRulesTest, CustomerDetailsComeFromTheFirstCustomerOfThatExactAccount)
 {
-    QVector<ContactRow> contacts;
-    contacts.append(ContactRow{.status = "Supplier", .accountName = "Supplier Ltd", .accountNo = "ACC1", .street = "1 Road"});
-    contacts.append(ContactRow{"Customer", " Buyer Ltd ", "ACC1", "2 Street", "", "Leeds", "", "UK", "LS1", "0113",
-                               "Jo", "", "", "", ""});
-    contacts.append(ContactRow{.status = "Customer", .accountName = "Second", .accountNo = "ACC1"});
+    LookupCache contacts(t.db());
+    contacts.contactList = {
+        ContactRow{.status = "Supplier", .accountName = "Supplier Ltd", .accountNo = "ACC1", .street = "1 Road"},
+        ContactRow{"Customer", " Buyer Ltd ", "ACC1", "2 Street", "", "Leeds", "", "UK", "LS1", "0113", "Jo", "", "",
+                   "", ""},
+        ContactRow{.status = "Customer", .accountName = "Second", .accountNo = "ACC1"},
+    };
     const auto d = customerDetails(contacts, " ACC1 ");
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(d->name, "Buyer Ltd");
@@ -259,7 +288,7 @@ TEST_F(InvoiceRulesTest, PaidAddsWhatTheInvoiceBilledBackOnceAndDatesThePayment)
     rows.contact("C1", "Supplier", {{"Balance", "5.00"}});
     const auto s = inv.sale("C1", at(5));
 
-    auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    auto r = markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->result, Payment::Marked);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").toString(), "TRUE");
@@ -268,10 +297,53 @@ TEST_F(InvoiceRulesTest, PaidAddsWhatTheInvoiceBilledBackOnceAndDatesThePayment)
     auto paidOn = t->selectRaw("SELECT Last_Payment FROM contacts WHERE Status = 'Customer'");
     EXPECT_EQ(sqlvalue::toDate(paidOn->rows[0][0]), QDate(2026, 3, 20));
 
-    EXPECT_EQ(markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 21))->result, Payment::AlreadyPaid);
+    EXPECT_EQ(markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 21))->result, Payment::AlreadyPaid);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");
-    EXPECT_EQ(markPaid(t.db(), s.invoiceNo + 1000, QDate(2026, 3, 21))->result, Payment::NoInvoice);
+    EXPECT_EQ(markPaid(t.db(), clerk(), s.invoiceNo + 1000, QDate(2026, 3, 21))->result, Payment::NoInvoice);
 }
+
+struct Payer {
+    const char* name;
+    int rights;
+    bool admin;
+    bool mayPay;
+};
+class WhoMarksPaid : public InvoiceRulesTest, public ::testing::WithParamInterface<Payer> {};
+
+TEST_P(WhoMarksPaid, HoldsTheInvoicesRightOrIsAnAdministratorAndAnyoneElseWritesNothing)
+{
+    const Payer& p = GetParam();
+    rows.contact("C1", "Customer", {{"Balance", "-129.25"}});
+    const auto s = inv.sale("C1", at(5));
+    const Session user = userHolding(QStringLiteral("ANN"), p.rights, p.admin);
+    EXPECT_EQ(mayMarkPaid(user), p.mayPay);
+    auto lastPayment = [&] {
+        return sqlvalue::toDate(t->selectRaw("SELECT Last_Payment FROM contacts WHERE Status = 'Customer'")->rows[0][0]);
+    };
+    const QDate paidBefore = lastPayment();
+
+    auto r = markPaid(t.db(), user, s.invoiceNo, QDate(2026, 3, 20));
+    if (p.mayPay) {
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        EXPECT_EQ(r->result, Payment::Marked);
+    } else {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
+        EXPECT_EQ(r.error().description,
+                  "Only a user with the Invoices right or an administrator can mark an Invoice as paid.");
+    }
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", s.invoiceNo, "Paid").toString() == "TRUE", p.mayPay);
+    EXPECT_EQ(balanceOf("C1").toString2(), p.mayPay ? "0.00" : "-129.25");
+    EXPECT_EQ(lastPayment(), p.mayPay ? QDate(2026, 3, 20) : paidBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, WhoMarksPaid,
+    ::testing::Values(Payer{"StockAndItemCheck", int(Right::Stock) | int(Right::ItemCheck), false, false},
+                      Payer{"EveryRightButInvoices", 0xFFF & ~int(Right::Invoices), false, false},
+                      Payer{"InvoicesAlone", int(Right::Invoices), false, true},
+                      Payer{"AdministratorWithoutInvoices", int(Right::Customer), true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
 {
@@ -280,8 +352,8 @@ TEST_F(InvoiceRulesTest, TwoWorkstationsMarkingOneInvoicePaidGetOneWinner)
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     // Both windows show the invoice unpaid; both tick the box.
-    const auto here = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
-    const auto there = markPaid(*other, s.invoiceNo, QDate(2026, 3, 20));
+    const auto here = markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 20));
+    const auto there = markPaid(*other, clerk(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(here.ok() && there.ok()) << there.error().description.toStdString();
     EXPECT_EQ(here->result, Payment::Marked);
     EXPECT_EQ(there->result, Payment::AlreadyPaid);
@@ -302,7 +374,7 @@ TEST_P(PaidAfterTheOrderChanged, GivesBackWhatTheInvoiceBilled)
     const auto s = inv.sale("C1", at(5));
     ASSERT_TRUE(t->execRaw(QString::fromLatin1(GetParam().change).arg(s.orderNo)).ok());
 
-    auto r = markPaid(t.db(), s.invoiceNo, QDate(2026, 3, 20));
+    auto r = markPaid(t.db(), clerk(), s.invoiceNo, QDate(2026, 3, 20));
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->result, Payment::Marked);
     EXPECT_EQ(balanceOf("C1").toString2(), "0.00");

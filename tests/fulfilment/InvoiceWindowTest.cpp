@@ -467,15 +467,18 @@ TEST_F(InvoiceEmailTest, APreviewNothingCanShowTellsWhereTheDocumentIs)
     ui.answerFile(path).answer(ui::Answer::Yes);
     click(w, "cbtEmail");
     EXPECT_TRUE(ui.openedUrls.isEmpty());
-    ASSERT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
-    EXPECT_TRUE(ui.messages()[1].startsWith("No program on this desktop opens\n"));
-    EXPECT_TRUE(ui.messages()[1].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.messages().size(), 2) << ui.messages().join('|').toStdString();
+    ASSERT_EQ(ui.notices().size(), 1);
+    EXPECT_EQ(ui.asked[2].kind, "notice");
+    EXPECT_TRUE(ui.asked[2].text.startsWith("No program on this desktop opens\n"));
+    EXPECT_TRUE(ui.asked[2].text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.asked[2].about, path);
     EXPECT_EQ(ui.asked[2].title, "Preview");
-    EXPECT_EQ(ui.messages()[2], "Send the invoice now?");
+    EXPECT_EQ(ui.messages()[1], "Send the invoice now?");
 }
 
 // The desktop's browser and mail program start, then end in failure: the window does not wait
-// for them, and as each failure is known the user is told where the document is.
+// for them, and as each failure is known the user is told where the document is, in a notice.
 TEST_F(InvoiceEmailTest, PreviewAndMailProgramsThatEndInFailureAreToldAfterwards)
 {
     const QString path = out.filePath("inv.html");
@@ -488,14 +491,17 @@ TEST_F(InvoiceEmailTest, PreviewAndMailProgramsThatEndInFailureAreToldAfterwards
     click(w, "cbtEmail");
     EXPECT_EQ(ui.openedUrls.size(), 2);
     EXPECT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
+    EXPECT_TRUE(ui.notices().isEmpty());
 
     QCoreApplication::processEvents();
-    ASSERT_EQ(ui.messages().size(), 5) << ui.messages().join('|').toStdString();
-    EXPECT_TRUE(ui.messages()[3].startsWith("No program on this desktop opens\n"));
-    EXPECT_TRUE(ui.messages()[3].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
+    ASSERT_EQ(ui.notices().size(), 2) << ui.notices().join('|').toStdString();
+    EXPECT_TRUE(ui.notices()[0].startsWith("No program on this desktop opens\n"));
+    EXPECT_TRUE(ui.notices()[0].contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(ui.asked[ui.asked.size() - 2].title, "Preview");
-    EXPECT_TRUE(ui.messages()[4].startsWith("No mail program could be started"));
-    EXPECT_EQ(ui.lastMessage()->title, "Email");
+    EXPECT_TRUE(ui.notices()[1].startsWith("No mail program could be started"));
+    EXPECT_EQ(ui.lastNotice()->title, "Email");
+    EXPECT_EQ(ui.lastNotice()->about, path);
 }
 
 TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWritten)
@@ -509,15 +515,15 @@ TEST_F(InvoiceEmailTest, WithoutAMailProgramTheUserIsToldWhereTheDocumentWasWrit
     click(w, "cbtEmail");
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(ui.openedUrls.isEmpty());
-    ASSERT_NE(ui.lastMessage(), nullptr);
-    EXPECT_EQ(ui.lastMessage()->title, "Email");
-    EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
-    EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
+    ASSERT_NE(ui.lastNotice(), nullptr);
+    EXPECT_EQ(ui.lastNotice()->title, "Email");
+    EXPECT_TRUE(ui.lastNotice()->text.startsWith("No mail program could be started"));
+    EXPECT_TRUE(ui.lastNotice()->text.contains(QDir::toNativeSeparators(path)));
 }
 
 // The desktop takes six seconds to say that it has no mail program. The window goes on taking
-// events meanwhile; a Return pressed in it then answers nothing yet to be shown, and the user sees
-// where the document was written once the desktop has said so. The program's own dialogs.
+// events meanwhile; a Return pressed in it then answers nothing yet to be shown, and a notice tells
+// the user where the document was written once the desktop has said so. The program's own dialogs.
 TEST_F(InvoiceEmailTest, ADesktopThatTakesSixSecondsToNameNoMailProgramHoldsNothingAndIsTold)
 {
     const QString path = out.filePath("inv.html");
@@ -536,12 +542,13 @@ TEST_F(InvoiceEmailTest, ADesktopThatTakesSixSecondsToNameNoMailProgramHoldsNoth
     user.pressReturnWhen(w, [&] { return desktop.hasStarted(QStringLiteral("xdg-mime")); });
 
     click(w, "cbtEmail");
-    ASSERT_TRUE(user.waitFor([&] { return user.seen.size() == 4; }, 60000)) << user.seen.join('|').toStdString();
+    waitForTheDesktop(desktop);
     EXPECT_TRUE(user.pressedReturn());
-    EXPECT_EQ(user.seen.mid(0, 3), (QStringList{"Do you wish to preview the invoice?", "Do you wish to send the Email?",
-                                                "Do you wish to alter the Email address buyer@example.com ?"}));
-    EXPECT_TRUE(user.seen[3].startsWith("No mail program could be started")) << user.seen[3].toStdString();
-    EXPECT_TRUE(user.seen[3].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(user.seen, (QStringList{"Do you wish to preview the invoice?", "Do you wish to send the Email?",
+                                      "Do you wish to alter the Email address buyer@example.com ?"}));
+    ASSERT_EQ(user.noticed.size(), 1);
+    EXPECT_TRUE(user.noticed[0].startsWith("No mail program could be started")) << user.noticed[0].toStdString();
+    EXPECT_TRUE(user.noticed[0].contains(QDir::toNativeSeparators(path)));
     EXPECT_EQ(desktop.handed(QStringLiteral("xdg-mime")), QStringList{"query default x-scheme-handler/mailto"});
     EXPECT_FALSE(desktop.hasStarted(QStringLiteral("xdg-open")));
     expectTheWindowWentOn(user, desktop, QStringLiteral("xdg-mime"));

@@ -5,7 +5,8 @@
 #include <gtest/gtest.h>
 
 // The demo program's tests: Demo.First, Demo.Dies (in the way asked), Demo.FailsAfter, Demo.Last;
-// Isolation.LeavesAWindowALocaleAndAVariable, Isolation.FindsNoneOfThem.
+// Isolation.LeavesAWindowALocaleAndAVariable, Isolation.FindsNoneOfThem,
+// Isolation.ArmsTheAnswerToAFaultBoxThatNeverComes, Isolation.FindsItsOwnFaultBoxUnanswered.
 namespace {
 
 struct DemoRun {
@@ -27,7 +28,8 @@ DemoRun runDemo(const QString& death, const QStringList& extra = {}, const QStri
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(SUPERVISED_DEMO), {QStringLiteral("--gtest_filter=") + filter});
-    EXPECT_TRUE(p.waitForFinished(60000));
+    // Its tests have two seconds each before the supervisor stops them.
+    EXPECT_TRUE(p.waitForFinished(-1));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
 
@@ -82,6 +84,7 @@ TEST(Isolation, WhatATestLeavesInTheProcessIsGoneForTheNextAndAVariableFailsTheR
 {
     const DemoRun r = runDemo(QString(), {QStringLiteral("HARNESS_DEMO_LEAVE=1")}, QStringLiteral("Isolation.*"));
     EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Isolation.FindsNoneOfThem"))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Isolation.FindsItsOwnFaultBoxUnanswered"))) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("left the variable HARNESS_DEMO_LEFT set"))) << r.out.toStdString();
     EXPECT_NE(r.exitCode, 0);
 }

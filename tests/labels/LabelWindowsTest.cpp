@@ -548,7 +548,8 @@ TEST_F(LabelWindows, TheLinksTakeTheHighlightColourUnderThePointerAndLoseItOnThe
     EXPECT_EQ(ui.statusText(), QString());
 }
 
-// ---- the report viewer cannot be started: the file stays, the user is told, the window closes
+// ---- the report viewer cannot be started: the file stays, the user is told in a notice that names
+// it, the window closes
 
 namespace {
 
@@ -593,14 +594,15 @@ TEST_P(ViewerThatCannotStart, SaysWhichProgramAndFileAndClosesTheWindow)
     ui.answerFile(csv);
     w.findChild<QPushButton*>("cbtGenerate")->click();
     if (c.handlersFail) {
-        EXPECT_TRUE(ui.messages().isEmpty()) << "Run waited for the viewer";
+        EXPECT_TRUE(ui.notices().isEmpty()) << "Run waited for the viewer";
         QCoreApplication::processEvents();
     }
 
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +
-                                         csv + QStringLiteral("'")});
-    EXPECT_EQ(ui.lastMessage()->title, QStringLiteral("Orvanta"));
-    EXPECT_EQ(ui.lastMessage()->buttons, ui::Buttons::Ok);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(ui.notices(), QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +
+                                        csv + QStringLiteral("'")});
+    EXPECT_EQ(ui.lastNotice()->title, QStringLiteral("Orvanta"));
+    EXPECT_EQ(ui.lastNotice()->about, csv);
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\"Customer_No\"\r\n\"SMITH\"\r\n"));
@@ -649,12 +651,11 @@ TEST_P(SlowReportViewer, IsToldOnlyWhenItEndsInFailureHoweverLate)
     user.answerFile(csv);
 
     w.findChild<QPushButton*>("cbtGenerate")->click();
-    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty() || (!fails && desktop.hasStarted(viewer)); }, 60000));
-    // Nothing more comes.
-    user.waitFor([] { return false; }, 1500);
-    EXPECT_EQ(user.seen, fails ? QStringList{QStringLiteral("Unable to call '") + viewer + QStringLiteral("' and open '") +
-                                             csv + QStringLiteral("'")}
-                               : QStringList{});
+    waitForTheDesktop(desktop);
+    EXPECT_TRUE(user.seen.isEmpty()) << user.seen.join('|').toStdString();
+    EXPECT_EQ(user.noticed, fails ? QStringList{QStringLiteral("Unable to call '") + viewer +
+                                                QStringLiteral("' and open '") + csv + QStringLiteral("'")}
+                                  : QStringList{});
     EXPECT_EQ(w.isVisible(), !fails);
     EXPECT_EQ(desktop.handed(viewer), QStringList{csv});
     expectTheWindowWentOn(user, desktop, viewer);

@@ -708,15 +708,17 @@ TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)
     click(e, "cmdEmail");
     EXPECT_TRUE(QFile::exists(path));
     EXPECT_TRUE(ui.openedUrls.isEmpty());
-    ASSERT_EQ(ui.messages().size(), 3) << ui.messages().join('|').toStdString();
-    EXPECT_TRUE(ui.messages()[1].startsWith("No program on this desktop opens\n"));
-    EXPECT_TRUE(ui.messages()[1].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.messages().size(), 2) << ui.messages().join('|').toStdString();
+    ASSERT_EQ(ui.notices().size(), 1);
+    EXPECT_TRUE(ui.notices()[0].startsWith("No program on this desktop opens\n"));
+    EXPECT_TRUE(ui.notices()[0].contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.lastNotice()->about, path);
     EXPECT_EQ(ui.lastMessage()->text, "Do you wish to send the Email?");
 }
 
 // No mail program takes the e-mail: the desktop names none, or xdg-email starts and ends in
 // failure, and so does the desktop's mailto: handler the link then goes to. The user is told
-// where the page is, the window never having waited for either.
+// where the page is, in a notice, the window never having waited for either.
 struct MailCase {
     const char* name;
     bool mailProgram;   // the desktop names a mail program
@@ -748,10 +750,11 @@ TEST_P(EmailNobodyTakes, TellsWhereThePageWasWritten)
     ASSERT_EQ(ui.openedUrls.size(), c.links);
     for (const QUrl& link : ui.openedUrls)
         EXPECT_EQ(link.scheme(), "mailto");
-    ASSERT_NE(ui.lastMessage(), nullptr);
-    EXPECT_TRUE(ui.lastMessage()->text.startsWith("No mail program could be started"));
-    EXPECT_TRUE(ui.lastMessage()->text.contains(QDir::toNativeSeparators(path)));
-    EXPECT_EQ(ui.count("message"), 4) << ui.messages().join('|').toStdString();
+    ASSERT_EQ(ui.notices().size(), 1) << ui.notices().join('|').toStdString();
+    EXPECT_TRUE(ui.lastNotice()->text.startsWith("No mail program could be started"));
+    EXPECT_TRUE(ui.lastNotice()->text.contains(QDir::toNativeSeparators(path)));
+    EXPECT_EQ(ui.lastNotice()->about, path);
+    EXPECT_EQ(ui.count("message"), 3) << ui.messages().join('|').toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(PurchaseOrderWindows, EmailNobodyTakes,
@@ -761,8 +764,8 @@ INSTANTIATE_TEST_SUITE_P(PurchaseOrderWindows, EmailNobodyTakes,
 
 // The desktop takes six seconds over the e-mail: to say that nothing shows the page, or for
 // xdg-email to end in failure (then the desktop's handler of the link fails too). The window
-// goes on taking events meanwhile, and each failure is told when it comes, with the page's path.
-// The program's own dialogs.
+// goes on taking events meanwhile, and each failure is told in a notice when it comes, with the
+// page's path. The program's own dialogs.
 struct SlowMailCase {
     const char* name;
     bool preview;            // Yes to the preview, then No to sending; else No, then Yes
@@ -798,12 +801,11 @@ TEST_P(EmailToASlowDesktop, GoesOnAndTellsTheFailureWhenItComes)
     }
 
     click(e, "cmdEmail");
-    ASSERT_TRUE(user.waitFor([&] { return user.seen.size() > questions.size(); }, 60000)) << user.seen.join('|').toStdString();
-    user.waitFor([] { return false; }, 500);  // nothing more comes
-    ASSERT_EQ(user.seen.size(), questions.size() + 1) << user.seen.join('|').toStdString();
-    EXPECT_EQ(user.seen.mid(0, questions.size()), questions);
-    EXPECT_TRUE(user.seen.last().startsWith(QLatin1String(c.told))) << user.seen.last().toStdString();
-    EXPECT_TRUE(user.seen.last().contains(QDir::toNativeSeparators(path)));
+    waitForTheDesktop(desktop);
+    EXPECT_EQ(user.seen, questions);
+    ASSERT_EQ(user.noticed.size(), 1) << user.noticed.join('|').toStdString();
+    EXPECT_TRUE(user.noticed[0].startsWith(QLatin1String(c.told))) << user.noticed[0].toStdString();
+    EXPECT_TRUE(user.noticed[0].contains(QDir::toNativeSeparators(path)));
     if (!c.preview) {
         EXPECT_EQ(desktop.handed(QStringLiteral("xdg-open")).size(), 1) << "the link went to no mailto: handler";
     }

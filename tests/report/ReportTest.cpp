@@ -189,7 +189,7 @@ QHash<QString, double> wordTops(const QString& pdf)
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
                                           QStringLiteral("-")});
-    p.waitForFinished(60000);
+    p.waitForFinished(-1);
     QHash<QString, double> tops;
     static const QRegularExpression word(QStringLiteral(R"re(<word xMin="[^"]+" yMin="([^"]+)"[^>]*>([^<]+)</word>)re"));
     for (auto m = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); m.hasNext();) {

@@ -7,8 +7,10 @@
 #include "returns/ReturnRows.h"
 #include "returns/ReturnWindowsFixture.h"
 #include "returns/rules/ReturnBooking.h"
+#include "returns/rules/ReturnRecord.h"
 #include "returns/windows/ReturnWindows.h"
 #include "returns/windows/ReturnedUnitWindow.h"
+#include "fulfilment/rules/DespatchCompletion.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
@@ -50,7 +52,8 @@ struct HeldBy {
     const char* refusal;  // what the user is told, {order} and {despatch} filled in
 };
 
-class UnitHeldElsewhere : public ReturnWindowsFixture, public ::testing::WithParamInterface<std::tuple<OutcomeOf, HeldBy>> {
+// RS2 sold to C1, booked onto return R, and the card's Restock ready to put it back in stock.
+class RestockedOnTheCard : public ReturnWindowsFixture {
 protected:
     PickingNavigator nav{ctx};
     ReturnRows r{rows};
@@ -75,7 +78,7 @@ protected:
         returns::BookingRequest booking;
         booking.returnNo = ret;
         booking.barcode = kUnit;
-        auto booked = returns::bookUnit(t.db(), booking);
+        auto booked = returns::bookUnit(t.db(), ctx.session, booking);
         ASSERT_TRUE(booked.ok() && booked->ok()) << (booked ? int(booked->refusal) : -1);
     }
     UnitCard* card(bool released)
@@ -189,6 +192,9 @@ protected:
     }
 };
 
+class UnitHeldElsewhere : public RestockedOnTheCard,
+                          public ::testing::WithParamInterface<std::tuple<OutcomeOf, HeldBy>> {};
+
 TEST_P(UnitHeldElsewhere, TheOutcomeActsOnlyOnTheUnitNothingElseHolds)
 {
     const auto& [outcome, held] = GetParam();
@@ -301,5 +307,83 @@ TEST_F(UnitHeldElsewhere, AnOrderTakingTheUnitMeanwhileWinsOverTheOutcome)
     EXPECT_EQ(whereItIs(), "stock In Stock, SHELF 2, TRUE, order {order}, despatch -, GOOD, NO POWER");
     EXPECT_EQ(recorded(), QString());
 }
+
+// ---------------------------------------------------------------- back to the customer
+
+// RS2, back in stock from the card's Restock, goes back to C1: repaired for them to keep, on the
+// return's despatch once that is complete, or handed over from that despatch by a Release on its
+// card. It leaves stock as sold on the sale the return was booked against, where a later return
+// of C1 finds it, when that sale billed it; a unit that sale never billed is sold on no sale.
+enum class Back { Repaired, OnTheDespatch, ReleasedFromTheDespatch };
+struct BackCase {
+    const char* name;
+    Back road;
+    bool billed;       // the sale's invoice lists RS2
+    const char* unit;  // RS2 afterwards (see whereItIs)
+};
+
+class BackToTheCustomer : public RestockedOnTheCard, public ::testing::WithParamInterface<BackCase> {};
+
+TEST_P(BackToTheCustomer, LeavesStockAsSoldOnTheSaleThatBilledIt)
+{
+    const BackCase& c = GetParam();
+    if (c.billed)
+        r.billed(sale, kUnit, "100.00");
+    restockOnTheCard();
+    ctx.navigator->openReturnedUnit(ret, kUnit);
+    auto* w = windows.find<ReturnedUnitWindow>(kReturnedUnitName);
+    ASSERT_NE(w, nullptr);
+    ui.clear();
+    if (c.road != Back::Repaired)
+        ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("BAY 4"));
+    press(w, c.road == Back::Repaired ? "cbtRepair" : "cbtReturnCustomer");
+    ASSERT_FALSE(windows.isLoaded(kReturnedUnitName)) << ui.messages().join('\n').toStdString();
+    if (c.road == Back::ReleasedFromTheDespatch) {
+        UnitCard* card = this->card(false);
+        ASSERT_NE(card, nullptr);
+        ui.clear();
+        ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("HANDED OVER"));
+        press(card, "cbtRelease");
+        ASSERT_NE(ui.lastMessage(), nullptr);
+        EXPECT_EQ(ui.lastMessage()->text, "This item has been Released from current stock")
+            << ui.messages().join('\n').toStdString();
+    }
+    if (c.road != Back::Repaired) {
+        despatch::CompletionRequest done;
+        done.despatchNo = t->selectRaw("SELECT Despatch_No FROM despatch WHERE Return_No = ?", {ret})->rows[0][0].toLongLong();
+        auto completed = despatch::completeDespatch(t.db(), ctx.session, done);
+        ASSERT_TRUE(completed.ok()) << completed.error().description.toStdString();
+    }
+    EXPECT_EQ(whereItIs(), QString::fromUtf8(c.unit));
+    EXPECT_EQ(counters(), "0/0/0");
+
+    // Once the return is complete, a later return of C1 books it against that sale; a unit of no
+    // sale is refused without one.
+    ASSERT_TRUE(returns::completeReturn(t.db(), ctx.session, ret, std::nullopt).ok());
+    const qint64 again = r.pendingReturn({{"Customer_No", "C1"}});
+    auto booked = returns::checkBooking(t.db(), again, kUnit);
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    EXPECT_EQ(booked->refusal, c.billed ? returns::BookingRefusal::None : returns::BookingRefusal::NoSalesOrder);
+    EXPECT_EQ(booked->unit.salesOrderNo, c.billed ? sale.order : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, BackToTheCustomer,
+    ::testing::Values(
+        BackCase{"RepairedBilled", Back::Repaired, true,
+                 "sold on {sale}, Sold, SECOND USER, return -, NO POWER - UNIT REPAIRED"},
+        BackCase{"RepairedNeverBilled", Back::Repaired, false,
+                 "sold on -, Sold, SECOND USER, return -, NO POWER - UNIT REPAIRED"},
+        BackCase{"OnTheDespatchBilled", Back::OnTheDespatch, true,
+                 "sold on {sale}, Sold, GOOD, return {return}, NO POWER - ITEM RETURNED TO CUSTOMER"},
+        BackCase{"OnTheDespatchNeverBilled", Back::OnTheDespatch, false,
+                 "sold on -, Sold, GOOD, return {return}, NO POWER - ITEM RETURNED TO CUSTOMER"},
+        BackCase{"ReleasedFromTheDespatchBilled", Back::ReleasedFromTheDespatch, true,
+                 "sold on {sale}, Released, GOOD, return {return}, NO POWER - ITEM RETURNED TO CUSTOMER - RELEASED - "
+                 "HANDED OVER"},
+        BackCase{"ReleasedFromTheDespatchNeverBilled", Back::ReleasedFromTheDespatch, false,
+                 "sold on -, Released, GOOD, return {return}, NO POWER - ITEM RETURNED TO CUSTOMER - RELEASED - "
+                 "HANDED OVER"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -277,12 +277,13 @@ protected:
         saleReturn = r.pendingReturn({{"Customer_No", "C002"}, {"Sales_Order_No", sale.order},
                                       {"Despatch_No", sale.despatch}, {"RMA_No", 88}});
     }
-    // A unit (or a multi-item order line) sold on the sale and booked onto the return.
+    // A unit (or a multi-item order line) sold and billed on the sale and booked onto the return.
     void returned(const ReturnRows::Sale& sale, const QString& barcode, const QString& model, const QString& price,
                   int quantity)
     {
         r.sold(sale, barcode, {{"Model_Name", model}, {"Manufacturer", "NETLINK"}, {"Sales_Price", price},
                                {"Quantity", quantity}, {"Multi_Item", quantity > 1 ? "TRUE" : "FALSE"}});
+        r.billed(sale, barcode, price, quantity);
         rows.insert("returned_items", {{"Return_No", saleReturn}, {"Barcode_No", barcode}, {"Manufacturer", "NETLINK"},
                                        {"Model_Name", model}, {"Customer_No", "C002"}, {"Sales_Price", price},
                                        {"Quantity", quantity}, {"Fault_Report", ""}});

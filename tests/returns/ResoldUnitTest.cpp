@@ -110,7 +110,7 @@ protected:
         returns::BookingRequest req;
         req.returnNo = s.ret;
         req.barcode = kBarcode;
-        auto booked = returns::bookUnit(t.db(), req);
+        auto booked = returns::bookUnit(t.db(), admin, req);
         ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
         ASSERT_TRUE(booked->ok()) << int(booked->refusal);
     }

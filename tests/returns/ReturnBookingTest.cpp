@@ -1,7 +1,9 @@
+#include "core/Money.h"
 #include "returns/ReturnRows.h"
 #include "returns/rules/ReturnBooking.h"
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -15,6 +17,7 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     ReturnRows r{rows};
+    const Session ann = userHolding(QStringLiteral("ANN"), int(Right::Returns));
 
     qint64 returnedCount(qint64 returnNo)
     {
@@ -61,7 +64,7 @@ TEST_P(BookingAgainstTheSale, TakesAUnitOnlyAgainstItsOwnOrderAndInvoice)
         head = {{"Invoice_No", other.invoice}, {"Customer_No", "C2"}};
     const qint64 ret = r.pendingReturn(head);
 
-    auto booked = returns::bookUnit(t.db(), {ret, "U1", std::nullopt, ""});
+    auto booked = returns::bookUnit(t.db(), ann, {ret, "U1", std::nullopt, ""});
     ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
     EXPECT_EQ(booked->refusal, c.refusal);
     if (c.refusal != BookingRefusal::None) {
@@ -87,6 +90,96 @@ INSTANTIATE_TEST_SUITE_P(
                       SaleCase{"UnitWithInvoiceOfAnotherOrder", true, ReturnOf::AnotherSale, BookingRefusal::OtherSale},
                       SaleCase{"ReturnOnAnotherInvoiceOnly", false, ReturnOf::AnotherInvoiceOnly,
                                BookingRefusal::OtherSale}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a sold unit of no sale
+
+// U1's sold row names no sale: a version before this one sent it back to the customer that way
+// after the unit card's Restock had taken it off its order, or it was released on its card. A sale
+// whose invoice billed it to the return's customer (to anyone while the return names none) is the
+// sale it is booked against, with every test of that sale, and its row names that sale from then
+// on; else it is booked against the return's sale, which gives nothing back for it.
+enum class BilledOn { Nothing, TheSale, AnotherCustomersSale, AnEarlierSaleAndTheSale };
+enum class Onto { ANewReturn, TheSalesReturn, AnotherSalesReturn };
+
+struct NoSaleCase {
+    const char* name;
+    BilledOn billed;
+    Onto onto;
+    bool creditedBefore;  // an earlier return of the sale gave U1 back
+    BookingRefusal refusal;
+    const char* bookedOn;  // "sale" or "-": the sale the row names afterwards
+    const char* price;     // what it is taken back at
+};
+
+class BookingAUnitOfNoSale : public Booking, public ::testing::WithParamInterface<NoSaleCase> {};
+
+TEST_P(BookingAUnitOfNoSale, BooksItOnTheSaleThatBilledItToTheCustomer)
+{
+    const NoSaleCase& c = GetParam();
+    rows.contact("C1");
+    rows.contact("C2");
+    const auto earlier = r.sale("C1");
+    const auto s = r.sale("C1");
+    const auto other = r.sale("C2");
+    const auto more = r.sale("C1");  // another sale of C1's, which never sold U1
+    const qint64 unit = r.sold(s, "U1", {{"Sales_Order_No", QVariant()}, {"Despatch_No", QVariant()}});
+    if (c.billed == BilledOn::AnEarlierSaleAndTheSale)
+        r.billed(earlier, "U1", "80.00");
+    if (c.billed == BilledOn::TheSale || c.billed == BilledOn::AnEarlierSaleAndTheSale)
+        r.billed(s, "U1", "100.00");
+    if (c.billed == BilledOn::AnotherCustomersSale)
+        r.billed(other, "U1", "100.00");
+    if (c.creditedBefore) {
+        const qint64 back = r.pendingReturn({{"Status", "Complete"}, {"Sales_Order_No", s.order}, {"Customer_No", "C1"}});
+        rows.insert("returned_items", {{"Return_No", back}, {"Barcode_No", "U1"}, {"Quantity", 1}});
+        rows.insert("credits", {{"Return_No", back}, {"Status", "Complete"}, {"Sales_Order_No", s.order}});
+    }
+    QVariantMap head;
+    if (c.onto == Onto::TheSalesReturn)
+        head = {{"Sales_Order_No", s.order}, {"Invoice_No", s.invoice}, {"Customer_No", "C1"}};
+    else if (c.onto == Onto::AnotherSalesReturn)
+        head = {{"Sales_Order_No", more.order}, {"Invoice_No", more.invoice}, {"Customer_No", "C1"}};
+    const qint64 ret = r.pendingReturn(head);
+
+    auto booked = returns::bookUnit(t.db(), ann, {ret, "U1", std::nullopt, ""});
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    EXPECT_EQ(booked->refusal, c.refusal);
+    const QString bookedOn = QLatin1String(c.bookedOn);
+    const QVariant soldOn = released(unit, "Sales_Order_No");
+    EXPECT_EQ(soldOn.isNull() ? QStringLiteral("-") : soldOn.toLongLong() == s.order ? QStringLiteral("sale") : soldOn.toString(),
+              bookedOn);
+    if (c.refusal != BookingRefusal::None) {
+        expectNothingWritten(ret, unit, head.value("Customer_No"));
+        return;
+    }
+    const qint64 bookedAgainst = c.onto == Onto::TheSalesReturn || bookedOn == "sale" ? s.order : more.order;
+    EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), bookedAgainst);
+    EXPECT_EQ(header(ret, "Customer_No").toString(), "C1");
+    auto price = t->selectRaw("SELECT Sales_Price FROM returned_items WHERE Return_No = ?", {ret});
+    EXPECT_EQ(Money::fromVariant(price->value(0, "Sales_Price")).toString2(), c.price);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, BookingAUnitOfNoSale,
+    ::testing::Values(
+        NoSaleCase{"BilledOnANewReturn", BilledOn::TheSale, Onto::ANewReturn, false, BookingRefusal::None, "sale",
+                   "100.00"},
+        NoSaleCase{"BilledOnThatSalesReturn", BilledOn::TheSale, Onto::TheSalesReturn, false, BookingRefusal::None,
+                   "sale", "100.00"},
+        NoSaleCase{"BilledOnAnotherSalesReturn", BilledOn::TheSale, Onto::AnotherSalesReturn, false,
+                   BookingRefusal::OtherSale, "-", ""},
+        NoSaleCase{"BilledAndCreditedBefore", BilledOn::TheSale, Onto::ANewReturn, true,
+                   BookingRefusal::MoreThanSold, "-", ""},
+        NoSaleCase{"BilledTwiceTakesTheLaterSale", BilledOn::AnEarlierSaleAndTheSale, Onto::ANewReturn, false,
+                   BookingRefusal::None, "sale", "100.00"},
+        // Billed to another customer, or never billed: the return's sale, which billed it nothing.
+        NoSaleCase{"BilledToAnotherCustomerOnlyOnAReturnOfTheCustomer", BilledOn::AnotherCustomersSale,
+                   Onto::AnotherSalesReturn, false, BookingRefusal::None, "-", "0.00"},
+        NoSaleCase{"NeverBilledOnAReturnOfTheCustomer", BilledOn::Nothing, Onto::AnotherSalesReturn, false,
+                   BookingRefusal::None, "-", "0.00"},
+        NoSaleCase{"NeverBilledOnANewReturn", BilledOn::Nothing, Onto::ANewReturn, false, BookingRefusal::NoSalesOrder,
+                   "-", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- quantities
@@ -128,7 +221,7 @@ TEST_P(BookingQuantity, NeverReturnsMoreThanWasSoldAcrossTheSalesReturns)
     }
     const qint64 ret = r.pendingReturn();
 
-    auto booked = returns::bookUnit(t.db(), {ret, "MULTI-1", c.typed, ""});
+    auto booked = returns::bookUnit(t.db(), ann, {ret, "MULTI-1", c.typed, ""});
     ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
     EXPECT_EQ(booked->refusal, c.refusal);
     if (c.refusal != BookingRefusal::None) {
@@ -185,7 +278,7 @@ TEST_F(Booking, AUnitAlreadyOnTheReturnIsFoundWhateverItsLetterCase)
     const auto s = r.sale("C1");
     r.sold(s, "ab-12");
     const qint64 ret = r.pendingReturn();
-    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "ab-12", {}, ""})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {ret, "ab-12", {}, ""})->ok());
     auto again = returns::checkBooking(t.db(), ret, " AB-12 ");
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->refusal, BookingRefusal::Duplicate);
@@ -198,9 +291,9 @@ TEST_F(Booking, AUnitOnAnotherOpenReturnOfTheSaleIsRefusedAndCanBeReturnedAgainA
     const auto first = r.sale("C1");
     const qint64 unit = r.sold(first, "U1");
     const qint64 open = r.pendingReturn();
-    ASSERT_TRUE(returns::bookUnit(t.db(), {open, "U1", {}, ""})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {open, "U1", {}, ""})->ok());
     const qint64 ret = r.pendingReturn();
-    auto refused = returns::bookUnit(t.db(), {ret, "U1", {}, ""});
+    auto refused = returns::bookUnit(t.db(), ann, {ret, "U1", {}, ""});
     ASSERT_TRUE(refused.ok());
     EXPECT_EQ(refused->refusal, BookingRefusal::OnOpenReturn);
     EXPECT_EQ(refused->otherReturnNo, open);
@@ -212,7 +305,7 @@ TEST_F(Booking, AUnitOnAnotherOpenReturnOfTheSaleIsRefusedAndCanBeReturnedAgainA
     t->selectRaw("DELETE FROM released_items WHERE id = ?", {unit});
     const auto second = r.sale("C1");
     r.sold(second, "U1");
-    auto again = returns::bookUnit(t.db(), {ret, "U1", {}, ""});
+    auto again = returns::bookUnit(t.db(), ann, {ret, "U1", {}, ""});
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->refusal, BookingRefusal::None);
     EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), second.order);
@@ -222,17 +315,17 @@ TEST_F(Booking, UnsoldUnitsCompleteReturnsAndSalesWithoutAnOrderAreRefused)
 {
     rows.contact("C1");
     const qint64 ret = r.pendingReturn();
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "NOPE", {}, ""})->refusal, BookingRefusal::NotSold);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret, "NOPE", {}, ""})->refusal, BookingRefusal::NotSold);
 
     const qint64 orphan = rows.releasedUnit(rows.stockLine(), {{"Barcode_No", "ORPHAN"}, {"Quantity", 1}});
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "ORPHAN", {}, ""})->refusal, BookingRefusal::NoSalesOrder);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret, "ORPHAN", {}, ""})->refusal, BookingRefusal::NoSalesOrder);
     expectNothingWritten(ret, orphan);
 
     const auto s = r.sale("C1");
     r.sold(s, "U1");
     const qint64 done = r.pendingReturn({{"Status", "Complete"}});
-    EXPECT_EQ(returns::bookUnit(t.db(), {done, "U1", {}, ""})->refusal, BookingRefusal::ReturnComplete);
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret + 100, "U1", {}, ""})->refusal, BookingRefusal::ReturnMissing);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {done, "U1", {}, ""})->refusal, BookingRefusal::ReturnComplete);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret + 100, "U1", {}, ""})->refusal, BookingRefusal::ReturnMissing);
 }
 
 // ---------------------------------------------------------------- the fault report
@@ -244,8 +337,8 @@ TEST_F(Booking, AReportedFaultFollowsTheUnitsReportAndMarksItFaulty)
     const qint64 unit = r.sold(s, "U1", {{"Fault_Report", "SCRATCHED LID"}, {"Model_Name", " O'BRIEN 5 "}});
     const qint64 quiet = r.sold(s, "U2", {{"Fault_Report", "OLD"}});
     const qint64 ret = r.pendingReturn();
-    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "U1", {}, "NO POWER, it's dead"})->ok());
-    ASSERT_TRUE(returns::bookUnit(t.db(), {ret, "U2", {}, ""})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {ret, "U1", {}, "NO POWER, it's dead"})->ok());
+    ASSERT_TRUE(returns::bookUnit(t.db(), ann, {ret, "U2", {}, ""})->ok());
 
     EXPECT_EQ(released(unit, "Fault_Report").toString(), "SCRATCHED LIDNO POWER, it's dead");
     EXPECT_EQ(released(unit, "Condition").toString(), "FAULTY");
@@ -273,7 +366,7 @@ TEST_F(Booking, AFailureAfterTheHeaderAndTheUnitWereWrittenLeavesNothing)
     // The returned row cannot be written: the booking fails at its last step.
     ASSERT_TRUE(t->execRaw("ALTER TABLE returned_items DROP COLUMN Batch_Code").ok());
     auto other = t.openAnother();
-    auto booked = returns::bookUnit(*other, {ret, "U1", {}, "BROKEN"});
+    auto booked = returns::bookUnit(*other, ann, {ret, "U1", {}, "BROKEN"});
     EXPECT_FALSE(booked.ok());
     expectNothingWritten(ret, unit);
     EXPECT_EQ(released(unit, "Condition").toString(), "GOOD");
@@ -294,8 +387,8 @@ TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoTwoReturnsOfItsSaleHaveOneW
     // Both scan the unit and pass the checks before either books it.
     EXPECT_TRUE(returns::checkBooking(t.db(), here, "U1")->ok());
     EXPECT_TRUE(returns::checkBooking(*other, there, "U1")->ok());
-    auto first = returns::bookUnit(t.db(), {here, "U1", {}, ""});
-    auto second = returns::bookUnit(*other, {there, "U1", {}, ""});
+    auto first = returns::bookUnit(t.db(), ann, {here, "U1", {}, ""});
+    auto second = returns::bookUnit(*other, ann, {there, "U1", {}, ""});
     ASSERT_TRUE(first.ok() && second.ok()) << second.error().description.toStdString();
     EXPECT_EQ(first->refusal, BookingRefusal::None);
     EXPECT_EQ(second->refusal, BookingRefusal::OnOpenReturn);
@@ -318,12 +411,12 @@ TEST_F(Booking, TwoWorkstationsBookingAUnitTheCustomerHoldsAgainHaveOneWinner)
 
     Transaction mine(t.db());
     ASSERT_TRUE(mine.ok());
-    auto first = returns::bookUnit(t.db(), {here, "U1", {}, ""});
+    auto first = returns::bookUnit(t.db(), ann, {here, "U1", {}, ""});
     ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
     ASSERT_EQ(first->refusal, BookingRefusal::None);
     std::optional<Result<returns::BookingCheck>> second;
     ASSERT_TRUE(whileHolding(t.target(), mine,
-                             [&](Database& db) { second = returns::bookUnit(db, {there, "U1", {}, ""}); }));
+                             [&](Database& db) { second = returns::bookUnit(db, ann, {there, "U1", {}, ""}); }));
 
     ASSERT_TRUE(second.has_value() && second->ok()) << second->error().description.toStdString();
     EXPECT_EQ((*second)->refusal, BookingRefusal::OnOpenReturn);
@@ -342,8 +435,8 @@ TEST_F(Booking, TwoWorkstationsBookingTheSameUnitOntoOneReturnHaveOneWinner)
     ASSERT_TRUE(other);
     EXPECT_TRUE(returns::checkBooking(t.db(), ret, "U1")->ok());
     EXPECT_TRUE(returns::checkBooking(*other, ret, "u1")->ok());
-    EXPECT_EQ(returns::bookUnit(t.db(), {ret, "U1", {}, ""})->refusal, BookingRefusal::None);
-    EXPECT_EQ(returns::bookUnit(*other, {ret, "u1", {}, ""})->refusal, BookingRefusal::Duplicate);
+    EXPECT_EQ(returns::bookUnit(t.db(), ann, {ret, "U1", {}, ""})->refusal, BookingRefusal::None);
+    EXPECT_EQ(returns::bookUnit(*other, ann, {ret, "u1", {}, ""})->refusal, BookingRefusal::Duplicate);
     EXPECT_EQ(returnedCount(ret), 1);
 }
 

@@ -40,6 +40,7 @@ protected:
     void book(const QString& barcode, const QString& model, const char* price, int quantity, const char* cost)
     {
         r.sold(sale, barcode, {{"Sales_Price", price}, {"Unit_Price", cost}, {"Quantity", quantity}});
+        r.billed(sale, barcode, price, quantity);
         rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", barcode}, {"Manufacturer", "DELL"},
                                        {"Model_Name", " " + model + " "}, {"Sales_Price", price}, {"Quantity", quantity},
                                        {"Customer_No", "C1"}});
@@ -164,6 +165,7 @@ TEST_F(ReturnCredit, ATaxCodeMissingFromTheListCreditsNoVat)
 TEST_F(ReturnCredit, AGrossOfNothingLeavesTheBalanceAlone)
 {
     t->selectRaw("UPDATE returned_items SET Sales_Price = 0 WHERE Return_No = ?", {ret});
+    t->selectRaw("UPDATE invoice_items SET Sales_Price = 0, Value = 0 WHERE Sales_Order_No = ?", {sale.order});
     t->selectRaw("DELETE FROM contacts");
     auto done = returns::creditReturn(t.db(), admin, taxes, ret, std::nullopt, kToday);
     ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
@@ -341,7 +343,7 @@ TEST_P(CreditOfWhatWasBilled, GivesBackThePriceTheSaleBilled)
         booking.barcode = soldAs;
         if (c.multiItem)
             booking.quantity = c.returned;
-        auto booked = returns::bookUnit(t.db(), booking);
+        auto booked = returns::bookUnit(t.db(), admin, booking);
         ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
     }
     if (c.way == Way::BackInStock) {
@@ -382,8 +384,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Way::Booked, "9.99", "49.95"},
         BilledCase{"TheOtherOrderLineUnderItsTimedBarcode", true, "ML-1@101500", "12.00", 3, "9.99", 8, "85.95", 3,
                    Way::BookedEarlier, "12.00", "36.00"},
+        // Nothing is given back that the sale never billed.
         BilledCase{"AUnitTheInvoiceDoesNotList", false, "U9", "199.99", 1, nullptr, 0, nullptr, 1, Way::Booked,
-                   "199.99", "199.99"},
+                   "0.00", "0.00"},
         // Valued as the invoice valued it: 2.50 three times, not 7.5147 to the penny.
         BilledCase{"ALineAtAPriceOfFourPlaces", true, "ML-1", "2.5049", 3, "2.5049", 3, "7.50", 3, Way::Booked,
                    "2.5049", "7.50"}),
@@ -412,7 +415,7 @@ TEST_P(CreditOfAUnitThatMovedOn, GivesBackWhatItsOwnSaleBilledAtTheCostItSoldAt)
     rows.insert("invoice_items", {{"Sales_Order_No", first.order}, {"Barcode_No", "U9"}, {"Unit_Price", "120.00"},
                                   {"Sales_Price", "249.99"}, {"Quantity", 1}, {"Value", "249.99"}});
     const qint64 back = r.pendingReturn({{"Customer_No", "C1"}});
-    auto booked = returns::bookUnit(t.db(), {back, "U9", {}, ""});
+    auto booked = returns::bookUnit(t.db(), admin, {back, "U9", {}, ""});
     ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
     if (c.outcome) {
         returns::OutcomeRequest req;
@@ -529,7 +532,7 @@ protected:
             returns::BookingRequest booking;
             booking.returnNo = ret;
             booking.barcode = b;
-            auto booked = returns::bookUnit(t.db(), booking);
+            auto booked = returns::bookUnit(t.db(), admin, booking);
             EXPECT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
         }
         return ret;

@@ -26,6 +26,7 @@ protected:
     void SetUp() override
     {
         anna.currentUser = QStringLiteral("ANNA");
+        anna.heldRights = int(Right::Returns);
         rows.contact("C1");
         line = rows.stockLine();
         rows.unit(line, {{"Barcode_No", "SHELVED"}});

@@ -1,6 +1,7 @@
 #include "returns/ReturnRows.h"
 #include "returns/rules/ReturnRecord.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     ReturnRows r{rows};
-    Session ann{1, "ANN", "AN", false};
+    Session ann = userHolding(QStringLiteral("ANN"), int(Right::Returns));
     QVariant stored(qint64 n, const char* column) { return rows.valueOf("return_s", "Return_No", n, column); }
 };
 
@@ -37,7 +38,7 @@ TEST_F(ReturnRecord, ANewReturnIsNumberedByItsInsertAndItsRmaIsItsNumber)
 TEST_F(ReturnRecord, SaveKeepsWhatTheWindowDoesNotKnowAndNeverStoresThePlaceholder)
 {
     const qint64 n = r.pendingReturn({{"Sales_Order_No", 12}, {"Invoice_No", 34}, {"Notes", "old"}});
-    auto saved = returns::saveHeader(t.db(), n, {" C1 ", returns::kNotesPlaceholder, " Unit 4 ", std::nullopt, std::nullopt});
+    auto saved = returns::saveHeader(t.db(), ann, n, {" C1 ", returns::kNotesPlaceholder, " Unit 4 ", std::nullopt, std::nullopt});
     ASSERT_TRUE(saved.ok() && *saved);
     EXPECT_EQ(stored(n, "Customer_No").toString(), "C1");
     EXPECT_TRUE(stored(n, "Notes").isNull());
@@ -45,20 +46,20 @@ TEST_F(ReturnRecord, SaveKeepsWhatTheWindowDoesNotKnowAndNeverStoresThePlacehold
     EXPECT_EQ(stored(n, "Sales_Order_No").toLongLong(), 12);
     EXPECT_EQ(stored(n, "Invoice_No").toLongLong(), 34);
 
-    ASSERT_TRUE(returns::saveHeader(t.db(), n, {"C1", "Box\r\ndented", "", 15, 40}).ok());
+    ASSERT_TRUE(returns::saveHeader(t.db(), ann, n, {"C1", "Box\r\ndented", "", 15, 40}).ok());
     EXPECT_EQ(stored(n, "Notes").toString(), "Box\r\ndented");
     EXPECT_EQ(stored(n, "Sales_Order_No").toLongLong(), 15);
     EXPECT_EQ(stored(n, "Invoice_No").toLongLong(), 40);
-    EXPECT_FALSE(*returns::saveHeader(t.db(), n + 9, {"C1", "", "", {}, {}}));
+    EXPECT_FALSE(*returns::saveHeader(t.db(), ann, n + 9, {"C1", "", "", {}, {}}));
 }
 
 TEST_F(ReturnRecord, CompletionKeepsTheStoredOrderWhenNoneIsKnown)
 {
     const qint64 n = r.pendingReturn({{"Sales_Order_No", 12}});
-    EXPECT_EQ(*returns::completeReturn(t.db(), n, std::nullopt), returns::Completion::Completed);
+    EXPECT_EQ(*returns::completeReturn(t.db(), ann, n, std::nullopt), returns::Completion::Completed);
     EXPECT_EQ(stored(n, "Status").toString(), "Complete");
     EXPECT_EQ(stored(n, "Sales_Order_No").toLongLong(), 12);
-    EXPECT_EQ(*returns::completeReturn(t.db(), n + 9, 3), returns::Completion::Missing);
+    EXPECT_EQ(*returns::completeReturn(t.db(), ann, n + 9, 3), returns::Completion::Missing);
 }
 
 struct TypedCase {

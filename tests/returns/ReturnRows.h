@@ -1,13 +1,14 @@
 #pragma once
 
+#include "core/Money.h"
 #include "support/Rows.h"
 
 #include <QDateTime>
 #include <QVariantMap>
 
 // Sales as despatch leaves them, for returns to take back: the customer, the order, its completed
-// despatch and invoice, and units released on it (their invoice number left empty, as despatch
-// leaves it).
+// despatch and invoice, units released on it (their invoice number left empty, as despatch leaves
+// it) and the invoice rows that billed them.
 struct ReturnRows {
     Rows& rows;
 
@@ -58,6 +59,18 @@ struct ReturnRows {
                                                {"Fault_Report", ""},
                                                {"Quantity", 1}},
                                               values));
+    }
+
+    // The sale's invoice row of what it sold under `barcode`, as despatch writes it: `quantity` at
+    // `price`.
+    qint64 billed(const Sale& s, const QString& barcode, const QString& price, qint64 quantity = 1)
+    {
+        const Money each = *Money::parse(price, QLocale::c());
+        return rows.insert("invoice_items", {{"Sales_Order_No", s.order},
+                                             {"Barcode_No", barcode},
+                                             {"Sales_Price", each.toSql()},
+                                             {"Quantity", quantity},
+                                             {"Value", (*(MaybeMoney(each) * quantity)).toSql()}});
     }
 
     qint64 pendingReturn(const QVariantMap& values = {})

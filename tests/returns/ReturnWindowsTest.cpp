@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/TestIsolation.h"
 #include "ui/RowSetModel.h"
 
 #include <QApplication>
@@ -56,6 +57,8 @@ protected:
         sale = r.sale("C1");
         r.sold(sale, "U1", {{"Fault_Report", "SCRATCHED LID"}});
         r.sold(sale, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Sales_Price", "50.00"}, {"Model_Name", "OPTIPLEX"}});
+        r.billed(sale, "U1", "100.00");
+        r.billed(sale, "M1", "50.00", 5);
     }
     void TearDown() override
     {
@@ -75,8 +78,9 @@ protected:
     // The fault box, when it comes up, gets `fault` typed and OK (or is closed without OK).
     static void answerFault(std::optional<QString> fault)
     {
-        // Waits for the box to come up (the click itself may run the event loop first).
-        auto* timer = new QTimer;
+        // Waits for the box to come up (the click itself may run the event loop first); one that
+        // never comes is not waited for beyond the test.
+        auto* timer = new QTimer(testisolation::armedByThisTest());
         timer->setInterval(5);
         QObject::connect(timer, &QTimer::timeout, [timer, fault] {
             auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());

@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                            r.clock = [] { return QDateTime(QDate(2026, 3, 2), QTime(14, 5, 9)); };
                            Session anna;
                            anna.currentUser = QStringLiteral("ANNA");
+                           anna.heldRights = int(Right::Returns);
                            auto o = returns::recordOutcome(db, anna, r);
                            return o ? QString() : told(o.error());
                        }},

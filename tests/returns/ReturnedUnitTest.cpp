@@ -243,7 +243,7 @@ TEST_F(Outcomes, SavingTheLogWritesTheBoxesFilledAndKeepsTheOthers)
 {
     soldUnit("U1");
     t->selectRaw("UPDATE returned_items SET Warranty = '12 MONTHS', Labour = 'BENCH'");
-    ASSERT_TRUE(returns::saveRepairLog(t.db(), ret, "U1", {"3h", "45.5", "", "FAN", "12", ""}).ok());
+    ASSERT_TRUE(returns::saveRepairLog(t.db(), anna, ret, "U1", {"3h", "45.5", "", "FAN", "12", ""}).ok());
     auto u = returns::loadReturnedUnit(t.db(), ret, "U1");
     ASSERT_TRUE(u.ok() && u->has_value());
     const returns::RepairLog& log = (*u)->log;
@@ -254,7 +254,7 @@ TEST_F(Outcomes, SavingTheLogWritesTheBoxesFilledAndKeepsTheOthers)
     EXPECT_EQ(log.costOfParts, "12.00");
     EXPECT_EQ(log.labour, "BENCH");
 
-    auto refused = returns::saveRepairLog(t.db(), ret, "U1", {"", "1", "", "", "", ""});
+    auto refused = returns::saveRepairLog(t.db(), anna, ret, "U1", {"", "1", "", "", "", ""});
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().description, "Cost of parts in numeric");
 }

@@ -100,7 +100,7 @@ TEST_F(ReturnsList, DeletingGivesTheSoldUnitBackWhatTheFaultyMarkReplaced)
         b.returnNo = ret;
         b.barcode = QLatin1String(barcode);
         b.fault = QStringLiteral("NO POWER");
-        auto booked = returns::bookUnit(t.db(), b);
+        auto booked = returns::bookUnit(t.db(), boss, b);
         ASSERT_TRUE(booked.ok() && booked->ok()) << barcode;
     }
     ASSERT_EQ(rows.valueOf("released_items", "id", kept, "Condition").toString(), "FAULTY");

@@ -5,6 +5,7 @@
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
 #include "support/SecondWorkstation.h"
+#include "sales/rules/SalesOrders.h"
 
 #include <atomic>
 #include <optional>
@@ -174,7 +175,11 @@ TEST_F(OrderItems, CancellingAnOrderWaitsForACardSavingOneOfItsOrderLines)
     stock::UnitEdit edit;
     edit.manufacturer = edit.modelName = edit.specification = QStringLiteral("DELL");
     edit.location = edit.grade = edit.condition = QStringLiteral("A");
-    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine);
+    // The boxes its user changed, the price not among them: a new price is a change of the order,
+    // whose row the card would hold before the line's.
+    edit.changed = QSet<QString>{"Manufacturer", "Model_Name", "Specification", "Location", "Grade", "Condition"};
+    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine,
+                                   sales::storeTotalsAsPriced);
     const bool committed = saved.ok() && card.commit().ok();
     other.join();
 

@@ -235,11 +235,46 @@ TEST_P(ApplyBeyondTheRange, IsRefusedBeforeAnythingIsWritten)
     EXPECT_EQ(ui.messages().size(), 1) << ui.messages().join('|').toStdString();
 }
 
-// 125.00 times 11 eight times is 26,794,860,125.00; a ninth would be 294,743,461,375.00.
+// 125.00 times 11 eight times is 26,794,860,125.00; a ninth would be 294,743,461,375.00. A
+// percentage that is itself beyond the range is told so, however many digits it has.
 INSTANTIATE_TEST_SUITE_P(
     Percentages, ApplyBeyondTheRange,
     ::testing::Values(BeyondRangeCase{"TheLargestTheBoxTakes", "99999999999", 0, "125.00"},
-                      BeyondRangeCase{"TheNinthOfAThousand", "1000", 8, "26794860125.00"}),
+                      BeyondRangeCase{"TheNinthOfAThousand", "1000", 8, "26794860125.00"},
+                      BeyondRangeCase{"TwelveDigits", "999999999999", 0, "125.00"},
+                      BeyondRangeCase{"TwelveDigitsBelowZero", "-999999999999", 0, "125.00"},
+                      BeyondRangeCase{"FortyDigits", "1234567890123456789012345678901234567890", 0, "125.00"},
+                      BeyondRangeCase{"GroupedWithDecimals", "123,456,789,012.5", 0, "125.00"},
+                      BeyondRangeCase{"AnExponent", "1e12", 0, "125.00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Text that is not a number is told so, however long it is, and nothing is written.
+struct NoNumberCase {
+    const char* name;
+    const char* percent;
+};
+class ApplyOfTextThatIsNoNumber : public FinancialPageTest, public ::testing::WithParamInterface<NoNumberCase> {};
+
+TEST_P(ApplyOfTextThatIsNoNumber, SaysTheChangeMustBeNumeric)
+{
+    rows.setting("SURCHARGE", "SURCHARGE", "1");
+    const qint64 line = rows.stockLine({{"Sales_Price", "125.00"}});
+    open();
+    box("txtSalesPercent")->setText(inLocale(GetParam().percent));
+    box("txtSurcharge")->setText(inLocale("5"));
+    click("cbtFinanceApply");
+    EXPECT_EQ(ui.messages(), QStringList{"After sale price must be numeric"});
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")).toString2(), "125.00");
+    auto surcharge = t->selectRaw("SELECT Value FROM settings WHERE Type = 'SURCHARGE'");
+    ASSERT_EQ(surcharge->size(), 1);
+    EXPECT_EQ(surcharge->rows[0][0].toString(), "1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ApplyOfTextThatIsNoNumber,
+                         ::testing::Values(NoNumberCase{"APercentSign", "10%"},
+                                           NoNumberCase{"TwelveDigitsAndALetter", "999999999999x"},
+                                           NoNumberCase{"AnExponentWithoutDigits", "1e"},
+                                           NoNumberCase{"TwoDecimalPoints", "12.5.1"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

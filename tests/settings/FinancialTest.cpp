@@ -3,6 +3,7 @@
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
+#include "sales/rules/SalesOrders.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST_F(FinancialRules, OnlyAnAdministratorChangesAnything)
     EXPECT_EQ(addEntry(t.db(), clerk, List::Card, "AMEX").value(), Outcome::NotAdmin);
     EXPECT_EQ(removeEntry(t.db(), clerk, List::Card, "VISA").value(), Outcome::NotAdmin);
     EXPECT_EQ(setDefaultTaxCode(t.db(), clerk, "T0").value(), Outcome::NotAdmin);
-    EXPECT_EQ(apply(t.db(), clerk, "2", "10").value(), Outcome::NotAdmin);
+    EXPECT_EQ(apply(t.db(), clerk, "2", "10", sales::storeTotalsAsPriced).value(), Outcome::NotAdmin);
     EXPECT_EQ(rows.count("settings"), 1);
     EXPECT_EQ(Money::fromVariant(rows.valueOf("stock_batch", "Batch_Code", line, "Sales_Price")), *Money::fromInt(10));
 }
@@ -168,7 +169,7 @@ TEST_F(PriceChange, CompleteLinesAndEveryUnitToFourPlaces)
     const qint64 unit = rows.unit(complete, {{"Sales_Price", "9.99"}});
     const qint64 allocated = rows.unit(open, {{"Sales_Price", "0.0001"}, {"Sales_Order_No", 7}});
 
-    ASSERT_EQ(apply(t.db(), boss, "2.5", "10").value(), Outcome::Done);
+    ASSERT_EQ(apply(t.db(), boss, "2.5", "10", sales::storeTotalsAsPriced).value(), Outcome::Done);
     EXPECT_EQ(price("stock_batch", "Batch_Code", complete), *Money::parse("13.5802", QLocale::c()));  // 13.58016
     EXPECT_EQ(price("stock_batch", "Batch_Code", open), *Money::parse("9.99", QLocale::c()));
     EXPECT_EQ(price("stock_items", "id", unit), *Money::parse("10.989", QLocale::c()));  // not rounded to pence
@@ -178,7 +179,7 @@ TEST_F(PriceChange, CompleteLinesAndEveryUnitToFourPlaces)
     EXPECT_EQ(r->rows[0][1].toString(), "2.5");
 
     // A negative percentage lowers the prices.
-    ASSERT_EQ(apply(t.db(), boss, "3", "-12.5").value(), Outcome::Done);
+    ASSERT_EQ(apply(t.db(), boss, "3", "-12.5", sales::storeTotalsAsPriced).value(), Outcome::Done);
     EXPECT_EQ(price("stock_items", "id", unit), *Money::parse("9.6154", QLocale::c()));  // 9.615375
     EXPECT_EQ(countOf("SURCHARGE"), 1);
 }
@@ -186,7 +187,7 @@ TEST_F(PriceChange, CompleteLinesAndEveryUnitToFourPlaces)
 TEST_F(PriceChange, ZeroOnlyKeepsTheSurcharge)
 {
     const qint64 line = rows.stockLine({{"Sales_Price", "9.99"}});
-    ASSERT_EQ(apply(t.db(), boss, "1.5", "0").value(), Outcome::Done);
+    ASSERT_EQ(apply(t.db(), boss, "1.5", "0", sales::storeTotalsAsPriced).value(), Outcome::Done);
     EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99", QLocale::c()));
     EXPECT_EQ(countOf("SURCHARGE"), 1);
 }
@@ -194,9 +195,9 @@ TEST_F(PriceChange, ZeroOnlyKeepsTheSurcharge)
 TEST_F(PriceChange, TextThatIsNotANumberWritesNothing)
 {
     const qint64 line = rows.stockLine({{"Sales_Price", "9.99"}});
-    EXPECT_EQ(apply(t.db(), boss, "2", "").value(), Outcome::SalesNotNumber);
-    EXPECT_EQ(apply(t.db(), boss, "2", "10%").value(), Outcome::SalesNotNumber);
-    EXPECT_EQ(apply(t.db(), boss, "two", "10").value(), Outcome::SurchargeNotNumber);
+    EXPECT_EQ(apply(t.db(), boss, "2", "", sales::storeTotalsAsPriced).value(), Outcome::SalesNotNumber);
+    EXPECT_EQ(apply(t.db(), boss, "2", "10%", sales::storeTotalsAsPriced).value(), Outcome::SalesNotNumber);
+    EXPECT_EQ(apply(t.db(), boss, "two", "10", sales::storeTotalsAsPriced).value(), Outcome::SurchargeNotNumber);
     EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99", QLocale::c()));
     EXPECT_EQ(rows.count("settings"), 0);
 }
@@ -206,7 +207,7 @@ TEST_F(PriceChange, AFailureLeavesTheSurchargeAndPricesAsTheyWere)
     rows.setting("SURCHARGE", "SURCHARGE", "1");
     const qint64 line = rows.stockLine({{"Sales_Price", "9.99"}});
     t->execRaw("DROP TABLE stock_items");
-    EXPECT_FALSE(apply(t.db(), boss, "4", "10").ok());
+    EXPECT_FALSE(apply(t.db(), boss, "4", "10", sales::storeTotalsAsPriced).ok());
     EXPECT_EQ(price("stock_batch", "Batch_Code", line), *Money::parse("9.99", QLocale::c()));
     auto r = t->selectRaw("SELECT Value FROM settings WHERE Type = 'SURCHARGE'");
     ASSERT_EQ(r->size(), 1);

@@ -431,9 +431,14 @@ TEST_P(OpenManual, OpensTheGuideOrSaysWhyNotWithItsPath)
         return;
     }
     EXPECT_EQ(ui.openedUrls.size(), c.handlerFails ? 1 : 0);
-    ASSERT_EQ(ui.messages().size(), 1);
-    EXPECT_TRUE(ui.messages()[0].startsWith(QLatin1String(c.told))) << ui.messages()[0].toStdString();
-    EXPECT_TRUE(ui.messages()[0].contains(QDir::toNativeSeparators(guide)));
+    // A missing guide is known at the click; what the desktop says comes as a notice.
+    ASSERT_EQ(ui.asked.size(), 1);
+    EXPECT_EQ(ui.asked[0].kind, c.guideThere ? "notice" : "message");
+    EXPECT_TRUE(ui.asked[0].text.startsWith(QLatin1String(c.told))) << ui.asked[0].text.toStdString();
+    EXPECT_TRUE(ui.asked[0].text.contains(QDir::toNativeSeparators(guide)));
+    if (c.guideThere) {
+        EXPECT_EQ(ui.asked[0].about, guide);
+    }
     EXPECT_EQ(ui.asked[0].title, "Open Manual");
     EXPECT_EQ(ui.asked[0].icon, ui::Icon::Exclamation);
 }
@@ -448,7 +453,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The desktop takes six seconds to say that it has no PDF viewer. The main window goes on taking
 // events meanwhile, a Return pressed in it then answers nothing yet to be shown, and the user is
-// told when the desktop has said so.
+// told in a notice when the desktop has said so.
 TEST_F(ShellTest, OpenManualGoesOnWhileTheDesktopTakesSixSecondsToSayNothingOpensTheGuide)
 {
     const QString guide = ctx.paths.program + QStringLiteral("Orvanta_userguide.pdf");
@@ -464,11 +469,12 @@ TEST_F(ShellTest, OpenManualGoesOnWhileTheDesktopTakesSixSecondsToSayNothingOpen
     user.pressReturnWhen(main, [&] { return desktop.hasStarted(QStringLiteral("xdg-mime")); });
 
     action(QStringLiteral("mnuHelpOpenManual"))->trigger();
-    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty(); }, 60000));
+    waitForTheDesktop(desktop);
     EXPECT_TRUE(user.pressedReturn());
-    ASSERT_EQ(user.seen.size(), 1);
-    EXPECT_TRUE(user.seen[0].startsWith(QLatin1String("No program on this desktop opens\n"))) << user.seen[0].toStdString();
-    EXPECT_TRUE(user.seen[0].contains(QDir::toNativeSeparators(guide)));
+    EXPECT_TRUE(user.seen.isEmpty()) << user.seen.join('|').toStdString();
+    ASSERT_EQ(user.noticed.size(), 1);
+    EXPECT_TRUE(user.noticed[0].startsWith(QLatin1String("No program on this desktop opens\n"))) << user.noticed[0].toStdString();
+    EXPECT_TRUE(user.noticed[0].contains(QDir::toNativeSeparators(guide)));
     EXPECT_FALSE(desktop.hasStarted(QStringLiteral("xdg-open")));
     expectTheWindowWentOn(user, desktop, QStringLiteral("xdg-mime"));
 }

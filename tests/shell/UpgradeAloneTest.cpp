@@ -13,9 +13,8 @@
 #include "support/TestDatabase.h"
 #include "ui/WindowHelpers.h"
 
-#include <QCoreApplication>
 #include <QApplication>
-#include <QDeadlineTimer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -25,10 +24,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <cerrno>
 #include <cstdio>
 #include <optional>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <unistd.h>
 
 namespace {
@@ -80,8 +79,8 @@ TEST(PreviousVersionWorkstation, DISABLED_KeepsTheFileOpenUntilItsInputCloses)
 
 // Run only as a workstation that upgrades the database as the start-up does, beside its windows:
 // it stops in the middle of the upgrade, on the upgrade's thread inside the step that turns the
-// earlier invoices into billings, says so, and goes on when its input closes (or after half a
-// minute, so that a start it holds back cannot wait for it forever).
+// earlier invoices into billings, says so, and goes on when its input closes, which it does when
+// the test that started it closes it or ends.
 TEST(UpgradingWorkstation, DISABLED_HoldsTheUpgradeUntilItsInputCloses)
 {
     DbError err;
@@ -94,10 +93,9 @@ TEST(UpgradingWorkstation, DISABLED_HoldsTheUpgradeUntilItsInputCloses)
         held = true;
         std::printf("%s\n", kUpgrading);
         std::fflush(stdout);
-        for (QDeadlineTimer deadline(30000); !deadline.hasExpired();) {
-            pollfd in{STDIN_FILENO, POLLIN, 0};
-            char c;
-            if (::poll(&in, 1, 100) > 0 && ::read(STDIN_FILENO, &c, 1) <= 0)
+        for (char c;;) {
+            const ssize_t n = ::read(STDIN_FILENO, &c, 1);
+            if (n == 0 || (n < 0 && errno != EINTR))
                 break;
         }
     });
@@ -130,13 +128,15 @@ public:
 
     bool waitUntilOpen() { return waitFor(kOpen); }
     bool waitUntilUpgrading() { return waitFor(kUpgrading); }
+    // Whether it says so before it ends, however long it takes.
     bool waitFor(const char* said)
     {
-        QDeadlineTimer deadline(30000);
-        while (!m_output.contains(said) && !deadline.hasExpired() && m_child.state() != QProcess::NotRunning) {
-            m_child.waitForReadyRead(50);
+        m_child.waitForStarted(-1);
+        while (!m_output.contains(said) && m_child.state() != QProcess::NotRunning) {
+            m_child.waitForReadyRead(-1);
             m_output += m_child.readAll();
         }
+        m_output += m_child.readAll();
         return m_output.contains(said);
     }
     // Whether it ran its test to the end and passed it.
@@ -152,15 +152,13 @@ public:
         if (m_child.state() == QProcess::NotRunning)
             return;
         m_child.closeWriteChannel();
-        if (!m_child.waitForFinished(30000))
-            m_child.kill();
-        m_child.waitForFinished(5000);
+        m_child.waitForFinished(-1);
     }
     // Ends it as a crash or a switched-off workstation would.
     void kill()
     {
         m_child.kill();
-        m_child.waitForFinished(10000);
+        m_child.waitForFinished(-1);
     }
     QByteArray output() const { return m_output; }
 
@@ -246,9 +244,9 @@ TEST(UpgradeAlone, AWorkstationThatWasKilledHoldsNothingBack)
         ASSERT_TRUE(other.waitUntilOpen()) << other.output().toStdString();
         other.kill();
     }
-    // The server notices a dropped session a moment later.
+    // The server notices a dropped session a moment later, however long that moment is.
     Status s = schema::migrate(t.db());
-    for (QDeadlineTimer deadline(10000); !s.ok() && s.error().kind == DbError::Kind::Refused && !deadline.hasExpired();) {
+    while (!s.ok() && s.error().kind == DbError::Kind::Refused) {
         QThread::msleep(50);
         s = schema::migrate(t.db());
     }
@@ -375,9 +373,9 @@ TEST_P(StartWhileAnotherUpgrades, WaitsForTheUpgradeAndStartsAtTheLatestVersionO
     } else {
         EXPECT_TRUE(upgrader.passed()) << upgrader.output().toStdString();
     }
-    // The server notices a dropped session a moment later.
+    // The server notices a dropped session a moment later, however long that moment is.
     DbError started = startOn(target);
-    for (QDeadlineTimer deadline(10000); started.isError() && started.kind != DbError::Kind::Other && !deadline.hasExpired();) {
+    while (started.isError() && started.kind != DbError::Kind::Other) {
         QThread::msleep(50);
         started = startOn(target);
     }

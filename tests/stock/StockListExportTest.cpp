@@ -258,7 +258,8 @@ TEST_F(StockList, ChosenFileIsReplacedAndOpened)
 
 // The program the list is handed to starts and then fails (the desktop's handler ends with 4:
 // its program for CSV files needs a terminal). The export does not wait for it; as soon as the
-// failure is known the user hears what a viewer that cannot be found says.
+// failure is known the user hears what a viewer that cannot be found says, in a notice that
+// names the list.
 struct HandlerCase {
     const char* name;
     bool viewerSet;  // a viewer chosen under Help > Reports Viewer, else the desktop's program
@@ -279,10 +280,13 @@ TEST_P(ListHandlerThatFails, IsToldAsAViewerThatCannotBeFound)
     stocklist::exportStockList(ctx, nullptr, {false, "LAPTOP"});
     EXPECT_EQ(linesOf(path).size(), 2);
     EXPECT_EQ(s.ui().openedUrls.size() + s.ui().startedPrograms.size(), 1);
-    EXPECT_TRUE(s.ui().messages().isEmpty()) << "the export waited for the program";
+    EXPECT_TRUE(s.ui().notices().isEmpty()) << "the export waited for the program";
 
     QCoreApplication::processEvents();
-    EXPECT_EQ(s.ui().messages(), QStringList{"Report Viewing program could not be found. Please open manually."});
+    EXPECT_TRUE(s.ui().messages().isEmpty());
+    EXPECT_EQ(s.ui().notices(), QStringList{"Report Viewing program could not be found. Please open manually."});
+    ASSERT_NE(s.ui().lastNotice(), nullptr);
+    EXPECT_EQ(s.ui().lastNotice()->about, path);
     EXPECT_FALSE(s.ui().busy());
 }
 

@@ -200,10 +200,11 @@ TEST_P(PrintListToASlowDesktop, GoesOnAndTellsOnlyAFailureHoweverLateItComes)
     click(w, "cbtPrintList");
     EXPECT_TRUE(QFile::exists(path));
     const QString handler = QStringLiteral("xdg-open");
-    ASSERT_TRUE(user.waitFor([&] { return !user.seen.isEmpty() || (!c.told && desktop.hasStarted(handler)); }, 60000));
-    user.waitFor([] { return false; }, 1000);  // nothing more comes
-    EXPECT_EQ(user.seen, c.told ? QStringList{"Report Viewing program could not be found. Please open manually."}
-                                : QStringList{});
+    waitForTheDesktop(desktop);
+    EXPECT_TRUE(desktop.hasStarted(handler));
+    EXPECT_TRUE(user.seen.isEmpty()) << user.seen.join('|').toStdString();
+    EXPECT_EQ(user.noticed, c.told ? QStringList{"Report Viewing program could not be found. Please open manually."}
+                                   : QStringList{});
     EXPECT_EQ(desktop.handed(handler), QStringList{path});
     expectTheWindowWentOn(user, desktop, QLatin1String(c.slow));
 }

@@ -8,6 +8,7 @@
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
+#include "sales/rules/SalesOrders.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -152,7 +153,7 @@ TEST_F(UnitActions, UpdateSavesTheBoxesAsTheRulesSay)
     e.unitPrice = "";
     e.salesPrice = "1,234.5";
 
-    auto r = stock::updateUnit(t.db(), admin, unit, e, true, recount);
+    auto r = stock::updateUnit(t.db(), admin, unit, e, true, recount, sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(r->batchCode, line);
@@ -184,7 +185,7 @@ TEST_F(UnitActions, UpdateKeepsTheCosmeticFlagWhenAReportIsGivenAndTheLinesPartN
     stock::UnitEdit e = goodEdit();
     e.faultReport = "nOnE";  // only three spellings empty the report
     e.partNumber = "UNIT PN";
-    ASSERT_TRUE(stock::updateUnit(t.db(), admin, unit, e, true, recount).ok());
+    ASSERT_TRUE(stock::updateUnit(t.db(), admin, unit, e, true, recount, sales::storeTotalsAsPriced).ok());
     EXPECT_EQ(unitValue(unit, "Fault_Report").toString(), "nOnE");
     EXPECT_EQ(unitValue(unit, "Cosmetic_Damage").toString(), "TRUE");
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").toString(), "LINE PN");
@@ -195,7 +196,7 @@ TEST_F(UnitActions, UpdateOfAUnitThatHasGoneSavesNothingAndSaysSo)
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line);
     ASSERT_TRUE(t->selectRaw("DELETE FROM stock_items WHERE id = ?", {unit}).ok());
-    auto r = stock::updateUnit(t.db(), admin, unit, goodEdit(), true, recount);
+    auto r = stock::updateUnit(t.db(), admin, unit, goodEdit(), true, recount, sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::Gone));
     EXPECT_TRUE(recounted.isEmpty());
@@ -206,14 +207,14 @@ TEST_F(UnitActions, OnlyAdministratorsAndBookingInUsersUpdate)
     const qint64 unit = rows.unit(rows.stockLine(), {{"Manufacturer", "DELL"}});
     Session sales{2, "SALLY", "SA", false};
     sales.salesRight = true;
-    auto r = stock::updateUnit(t.db(), sales, unit, goodEdit(), false, recount);
+    auto r = stock::updateUnit(t.db(), sales, unit, goodEdit(), false, recount, ::sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::NotPermitted));
     EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "DELL");
 
     Session booking{3, "BOB", "BO", false};
     booking.bookingInRight = true;
-    r = stock::updateUnit(t.db(), booking, unit, goodEdit(), false, recount);
+    r = stock::updateUnit(t.db(), booking, unit, goodEdit(), false, recount, ::sales::storeTotalsAsPriced);
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "HP");
 }
@@ -226,7 +227,9 @@ TEST_F(UnitActions, EachChangeAnnouncesItsLineWhenItIsCommitted)
     QList<QList<qint64>> heard;
     QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [&](const QList<qint64>& codes) { heard << codes; });
 
-    ASSERT_EQ(int(stock::updateUnit(t.db(), admin, unit, goodEdit(), false, recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::updateUnit(t.db(), admin, unit, goodEdit(), false, recount, sales::storeTotalsAsPriced)
+                      ->outcome),
+              int(UnitChange::Done));
     ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, order(), std::nullopt, recount)->outcome), int(UnitChange::Done));
     {
         Transaction tx(t.db());
@@ -442,7 +445,7 @@ TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
 
     std::optional<Result<stock::UnitChangeResult>> saved;
     TheOther other(t.target(), [&](Database& db) {
-        saved = stock::updateUnit(db, admin, unit, goodEdit(), false, realRecount);
+        saved = stock::updateUnit(db, admin, unit, goodEdit(), false, realRecount, sales::storeTotalsAsPriced);
     });
     other.untilItWaits();  // the card waits for the unit
     const movements::Outcome released = movements::releaseStockItem(t.db(), unit, false);

@@ -1,5 +1,7 @@
 #include "support/FaultBox.h"
 
+#include "support/TestIsolation.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPlainTextEdit>
@@ -8,7 +10,7 @@
 
 void answerFault(const QString& fault)
 {
-    auto* timer = new QTimer;
+    auto* timer = new QTimer(testisolation::armedByThisTest());
     timer->setInterval(5);
     QObject::connect(timer, &QTimer::timeout, [timer, fault] {
         auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());

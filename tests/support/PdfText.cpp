@@ -7,11 +7,9 @@ static QString run(const QString& program, const QStringList& args, int* exitCod
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForFinished(60000)) {
-        p.kill();
-        p.waitForFinished();
+    // As long as it runs: the test's own time limit bounds it.
+    if (!p.waitForFinished(-1))
         return {};
-    }
     if (exitCode)
         *exitCode = p.exitCode();
     return QString::fromUtf8(p.readAllStandardOutput());

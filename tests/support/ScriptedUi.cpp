@@ -41,24 +41,36 @@ ScriptedUi::Scope::~Scope()
     delete m_ui;
 }
 
-QStringList ScriptedUi::messages() const
+namespace {
+
+QStringList textsOf(const QVector<ScriptedUi::Asked>& asked, QLatin1String kind)
 {
     QStringList out;
-    for (const Asked& a : asked)
-        if (a.kind == QLatin1String("message"))
+    for (const ScriptedUi::Asked& a : asked)
+        if (a.kind == kind)
             out << a.text;
     return out;
 }
 
-bool ScriptedUi::saw(const QString& text) const { return messages().contains(text); }
-
-const ScriptedUi::Asked* ScriptedUi::lastMessage() const
+const ScriptedUi::Asked* lastOf(const QVector<ScriptedUi::Asked>& asked, QLatin1String kind)
 {
     for (auto it = asked.crbegin(); it != asked.crend(); ++it)
-        if (it->kind == QLatin1String("message"))
+        if (it->kind == kind)
             return &*it;
     return nullptr;
 }
+
+}  // namespace
+
+QStringList ScriptedUi::messages() const { return textsOf(asked, QLatin1String("message")); }
+
+bool ScriptedUi::saw(const QString& text) const { return messages().contains(text); }
+
+const ScriptedUi::Asked* ScriptedUi::lastMessage() const { return lastOf(asked, QLatin1String("message")); }
+
+QStringList ScriptedUi::notices() const { return textsOf(asked, QLatin1String("notice")); }
+
+const ScriptedUi::Asked* ScriptedUi::lastNotice() const { return lastOf(asked, QLatin1String("notice")); }
 
 int ScriptedUi::count(const QString& kind) const
 {
@@ -94,7 +106,7 @@ void ScriptedUi::clear()
 
 ui::Answer ScriptedUi::message(QWidget*, const QString& text, ui::Buttons buttons, ui::Icon icon, const QString& title)
 {
-    asked.append({QStringLiteral("message"), text, title.isEmpty() ? QStringLiteral("Orvanta") : title, icon, buttons, {}});
+    asked.append({QStringLiteral("message"), text, title.isEmpty() ? QStringLiteral("Orvanta") : title, icon, buttons, {}, {}});
     if (whileAsked)
         whileAsked(asked.last());
     if (!m_answers.isEmpty())
@@ -107,10 +119,16 @@ ui::Answer ScriptedUi::message(QWidget*, const QString& text, ui::Buttons button
     }
 }
 
+void ScriptedUi::notice(QWidget*, const QString& text, const QString& about, ui::Icon icon, const QString& title)
+{
+    asked.append({QStringLiteral("notice"), text, title.isEmpty() ? QStringLiteral("Orvanta") : title, icon,
+                  ui::Buttons::Ok, {}, about});
+}
+
 std::optional<QString> ScriptedUi::input(QWidget*, const QString& prompt, const QString& title, const QString&,
                                          int maxLength)
 {
-    asked.append({QStringLiteral("input"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    asked.append({QStringLiteral("input"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}, {}});
     std::optional<QString> answer = m_inputs.isEmpty() ? std::nullopt : m_inputs.dequeue();
     if (answer && maxLength > 0)
         answer->truncate(maxLength);
@@ -119,25 +137,25 @@ std::optional<QString> ScriptedUi::input(QWidget*, const QString& prompt, const 
 
 std::optional<QString> ScriptedUi::password(QWidget*, const QString& prompt, const QString& title)
 {
-    asked.append({QStringLiteral("password"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    asked.append({QStringLiteral("password"), prompt, title, ui::Icon::None, ui::Buttons::OkCancel, {}, {}});
     return m_passwords.isEmpty() ? std::nullopt : m_passwords.dequeue();
 }
 
 QString ScriptedUi::openFile(QWidget*, const QString& proposed, const QString& filter, const QString& caption)
 {
-    asked.append({QStringLiteral("open"), proposed, caption, ui::Icon::None, ui::Buttons::OkCancel, filter});
+    asked.append({QStringLiteral("open"), proposed, caption, ui::Icon::None, ui::Buttons::OkCancel, filter, {}});
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
 QString ScriptedUi::saveFile(QWidget*, const QString& proposed, const QString& filter, const QString& caption)
 {
-    asked.append({QStringLiteral("save"), proposed, caption, ui::Icon::None, ui::Buttons::OkCancel, filter});
+    asked.append({QStringLiteral("save"), proposed, caption, ui::Icon::None, ui::Buttons::OkCancel, filter, {}});
     return m_files.isEmpty() ? QString() : m_files.dequeue();
 }
 
 bool ScriptedUi::printDialog(QWidget*, QPrinter* printer)
 {
-    asked.append({QStringLiteral("print"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    asked.append({QStringLiteral("print"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}, {}});
     const auto [ok, copies] = m_prints.isEmpty() ? qMakePair(false, 1) : m_prints.dequeue();
     if (ok && printer)
         printer->setCopyCount(copies);
@@ -157,13 +175,13 @@ bool ScriptedUi::printDialog(QWidget*, QPrinter* printer)
 
 bool ScriptedUi::pageSetup(QWidget*, QPrinter*)
 {
-    asked.append({QStringLiteral("pageSetup"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}});
+    asked.append({QStringLiteral("pageSetup"), {}, {}, ui::Icon::None, ui::Buttons::OkCancel, {}, {}});
     return m_prints.isEmpty() ? false : m_prints.dequeue().first;
 }
 
 QWidget* ScriptedUi::showReport(QWidget* parent, const QString& title, ui::ReportState state, ui::ReportPaint paint)
 {
-    asked.append({QStringLiteral("report"), {}, title, ui::Icon::None, ui::Buttons::Ok, {}});
+    asked.append({QStringLiteral("report"), {}, title, ui::Icon::None, ui::Buttons::Ok, {}, {}});
     static QTemporaryDir dir;
     ShownReport shown{title, state, nullptr, dir.filePath(QStringLiteral("report-%1.pdf").arg(count(QStringLiteral("report"))))};
     {

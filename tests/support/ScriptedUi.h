@@ -27,12 +27,14 @@ public:
     ScriptedUi& operator=(const ScriptedUi&) = delete;
 
     struct Asked {
-        QString kind;  // "message", "input", "password", "open", "save", "print", "pageSetup", "report"
+        // "message", "notice", "input", "password", "open", "save", "print", "pageSetup", "report"
+        QString kind;
         QString text;  // the message or prompt (for file dialogs: the proposed name)
         QString title;
         ui::Icon icon = ui::Icon::None;
         ui::Buttons buttons = ui::Buttons::Ok;
         QString filter;
+        QString about;  // the file or document a notice is about
     };
 
     // The scripted answers.
@@ -77,6 +79,8 @@ public:
     QStringList messages() const;           // the texts of every message box, in order
     bool saw(const QString& text) const;    // a message box with exactly this text
     const Asked* lastMessage() const;
+    QStringList notices() const;            // the texts of every notice, in order
+    const Asked* lastNotice() const;
     int count(const QString& kind) const;
     bool scriptUsedUp() const;
     void clear();
@@ -100,6 +104,9 @@ public:
 
     ui::Answer message(QWidget* parent, const QString& text, ui::Buttons buttons, ui::Icon icon,
                        const QString& title) override;
+    // Recorded; nothing is shown.
+    void notice(QWidget* parent, const QString& text, const QString& about, ui::Icon icon,
+                const QString& title) override;
     // A scripted answer longer than `maxLength` is cut, as the box cuts what is typed.
     std::optional<QString> input(QWidget* parent, const QString& prompt, const QString& title,
                                  const QString& initial, int maxLength) override;

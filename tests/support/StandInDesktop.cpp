@@ -1,15 +1,18 @@
 #include "support/StandInDesktop.h"
 
+#include "ui/Notice.h"
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 #include <QWidget>
 #include <algorithm>
@@ -97,6 +100,8 @@ void StandInDesktop::xdgMime(bool namesAProgram, double seconds, const QString& 
 QString StandInDesktop::program(const QString& name, double seconds, int exitCode)
 {
     const QString log = logOf(name);
+    if (exitCode == kKeepsRunning)
+        m_runningOn << name;
     const QString last = exitCode == kKeepsRunning
                              ? QStringLiteral("exec sleep 600\n")
                              : sleepFor(log, seconds) + noteTheEnd(log) + QStringLiteral("exit %1\n").arg(exitCode);
@@ -141,6 +146,17 @@ QStringList StandInDesktop::handed(const QString& name) const
     return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+bool StandInDesktop::settled() const
+{
+    QSet<qint64> runningOn;
+    for (const QString& name : m_runningOn)
+        for (const Run& run : runs(name))
+            for (qint64 pid : run.pids)
+                runningOn.insert(pid);
+    const QList<qint64> children = childProcesses();
+    return std::all_of(children.begin(), children.end(), [&](qint64 pid) { return runningOn.contains(pid); });
+}
+
 std::optional<qint64> StandInDesktop::startedAt(const QString& name) const
 {
     const QVector<Run> all = runs(name);
@@ -150,6 +166,56 @@ std::optional<qint64> StandInDesktop::startedAt(const QString& name) const
 std::optional<qint64> StandInDesktop::endedAt(const QString& name) const
 {
     return hasEnded(name) ? runs(name).last().ended : std::nullopt;
+}
+
+QList<qint64> childProcesses()
+{
+    QList<qint64> children;
+    const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList({QStringLiteral("[0-9]*")}, QDir::Dirs);
+    for (const QString& pid : pids) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // pid (command) state ppid ...: the command may hold blanks and brackets, so read after
+        // its last closing bracket.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.value(1) == self)
+            children << pid.toLongLong();
+    }
+    return children;
+}
+
+namespace {
+
+void waitUntilSettled(const std::function<bool()>& settled)
+{
+    // What an end heard sets off is queued for the event loop, and may queue more or start another
+    // program: each turn delivers what the turn before queued, and a few turns in which nothing is
+    // left running deliver the longest chain of answers the services queue.
+    for (int quiet = 0; quiet < 5;) {
+        if (!settled()) {
+            quiet = 0;
+            QTest::qWait(10);
+            continue;
+        }
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents();
+        ++quiet;
+    }
+}
+
+}  // namespace
+
+void waitForTheDesktop(const StandInDesktop& desktop)
+{
+    waitUntilSettled([&] { return desktop.settled(); });
+}
+
+void waitForPrograms()
+{
+    waitUntilSettled([] { return childProcesses().isEmpty(); });
 }
 
 // ---- the program's own services
@@ -191,17 +257,6 @@ void DialogUser::pressReturnWhen(QWidget* window, std::function<bool()> when)
     m_returnWhen = std::move(when);
 }
 
-bool DialogUser::waitFor(const std::function<bool()>& done, int ms)
-{
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QTest::qWait(10);
-    }
-    return true;
-}
-
 qint64 DialogUser::longestPause(qint64 from, std::optional<qint64> until) const
 {
     qint64 longest = 0;
@@ -214,6 +269,7 @@ qint64 DialogUser::longestPause(qint64 from, std::optional<qint64> until) const
 void DialogUser::beat()
 {
     m_beats << QDateTime::currentMSecsSinceEpoch();
+    readNotices();
     if (m_returnWhen && m_returnWhen()) {
         m_returnWhen = nullptr;
         m_pressed = true;
@@ -238,6 +294,15 @@ static T* shownDialog()
         if (auto* d = qobject_cast<T*>(w); d && d->isVisible())
             shown = d;
     return shown;
+}
+
+void DialogUser::readNotices()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* notice = qobject_cast<ui::Notice*>(w); notice && notice->isVisible() && !m_read.contains(notice)) {
+            m_read << notice;
+            noticed << notice->text();
+        }
 }
 
 bool DialogUser::answerMessageBox()

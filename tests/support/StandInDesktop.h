@@ -44,6 +44,9 @@ public:
     bool hasEnded(const QString& name) const;
     // What each run of it was handed, its arguments joined by blanks, one run a line.
     QStringList handed(const QString& name) const;
+    // Whether every program this test program started has ended and been heard of (its process
+    // reaped by whoever started it), the stand-ins that run on aside.
+    bool settled() const;
     // When its first run started and its last ended (ms since the epoch); no end while one runs.
     std::optional<qint64> startedAt(const QString& name) const;
     std::optional<qint64> endedAt(const QString& name) const;
@@ -60,8 +63,21 @@ private:
 
     QString m_bin;
     QStringList m_names;
+    QStringList m_runningOn;  // the stand-ins that never end
     QByteArray m_path;
 };
+
+// The processes this test program started that are still there: running, or ended and not yet
+// reaped by the QProcess that started them (so their end has not been heard yet).
+QList<qint64> childProcesses();
+
+// Turns the event loop for as long as a program this test program started runs or has ended
+// unheard, and until what those ends set off (the desktop's answers, a handler started after
+// another failed) has run and ended in turn; stand-ins that run on are not waited for. No time
+// limit: the test's own bounds it.
+void waitForTheDesktop(const StandInDesktop& desktop);
+// The same for programs of the desktop's own, which all end.
+void waitForPrograms();
 
 // The program's own UI services installed for the lifetime of the object, in place of the ones
 // there were.
@@ -78,9 +94,10 @@ private:
 };
 
 // A user at the program's real dialogs: each message box, file dialog and input box is answered as
-// it shows, in the order scripted, and what each message said is noted. Meanwhile the user keeps
-// the beat of the event loop (a timer every few milliseconds), so that a test can see whether the
-// window went on taking events while a stand-in ran.
+// it shows, in the order scripted, and what each message said is noted; a notice (ui::Notice) is
+// read and left open. Meanwhile the user keeps the beat of the event loop (a timer every few
+// milliseconds), so that a test can see whether the window went on taking events while a
+// stand-in ran.
 class DialogUser {
 public:
     DialogUser();
@@ -100,11 +117,10 @@ public:
     void pressReturnWhen(QWidget* window, std::function<bool()> when);
     bool pressedReturn() const { return m_pressed; }
 
-    // Runs the event loop until `done` holds or `ms` have passed; whether it held.
-    bool waitFor(const std::function<bool()>& done, int ms);
-
     // The text of every message box, in the order they showed.
     QStringList seen;
+    // The text of every notice, in the order they showed.
+    QStringList noticed;
     // The longest the event loop went without a beat between `from` and `until` (ms since the
     // epoch): the pause that holds either moment counts whole; until the last beat without
     // `until`.
@@ -112,6 +128,7 @@ public:
 
 private:
     void beat();
+    void readNotices();
     bool answerMessageBox();
     bool answerFileDialog();
     bool answerInputBox();
@@ -122,6 +139,7 @@ private:
     QQueue<QString> m_files;
     QQueue<QString> m_inputs;
     QPointer<QWidget> m_answering;  // the dialog answered last, until it has gone
+    QList<QPointer<QWidget>> m_read;  // the notices read
     QPointer<QWidget> m_returnTo;
     std::function<bool()> m_returnWhen;
     bool m_pressed = false;

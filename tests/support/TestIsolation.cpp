@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QLocale>
 #include <QProcessEnvironment>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -19,11 +21,16 @@ public:
 
     void OnTestEnd(const testing::TestInfo& test) override
     {
+        // An answer armed for a dialog that never came (a refused scan) would answer the next
+        // test's.
+        const QObjectList armed = armedByThisTest()->children();
+        qDeleteAll(armed);
         closeLeftWindows(test);
         // Deletions a test asked for, and the calls it queued (what a read reports once the
         // event loop turns), happen now, not inside the next test's event loop.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        undoQuit();
         QLocale::setDefault(m_locale);
         QDir::setCurrent(m_folder);
         restoreEnvironment(test);
@@ -45,6 +52,23 @@ private:
                         w->metaObject()->className(), qPrintable(w->objectName()));
             w->deleteLater();
         }
+    }
+
+    // A test that ends the program (its login window left before a login) asks the application to
+    // quit with no loop running to take it; the request stays, and every event loop of the next
+    // tests (a modal dialog's, a start-up's pause) would end as soon as it starts. The
+    // application's own loop takes it once, and forgets it.
+    static void undoQuit()
+    {
+        QEventLoop probe;
+        QTimer turn;
+        turn.setSingleShot(true);
+        QObject::connect(&turn, &QTimer::timeout, &probe, [&probe] { probe.exit(1); });
+        turn.start(0);
+        if (probe.exec() == 1)
+            return;
+        QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
 
     void restoreEnvironment(const testing::TestInfo& test)
@@ -72,5 +96,11 @@ private:
 }  // namespace
 
 void install() { testing::UnitTest::GetInstance()->listeners().Append(new Isolation); }
+
+QObject* armedByThisTest()
+{
+    static QObject owner;
+    return &owner;
+}
 
 }  // namespace testisolation

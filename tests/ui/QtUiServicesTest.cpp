@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
@@ -181,16 +180,13 @@ TEST_P(DesktopOpensAFile, OnlyWhenTheDesktopNamesAProgramForIt)
     auto failures = std::make_shared<int>(0);
     services.openUrl(QUrl::fromLocalFile(guide), [failures] { ++*failures; });
     EXPECT_EQ(*failures, 0) << "the desktop's answer was waited for";
-    // The desktop is asked, and the program started, on their own: wait for either, as long as a
-    // busy machine may take.
-    QDeadlineTimer deadline(60000);
-    while (!QFileInfo(opened).size() && *failures == 0 && !deadline.hasExpired())
-        QTest::qWait(20);
+    // The desktop is asked, and the program started, on their own: for as long as they run (the
+    // handler ends as its viewer does).
+    waitForPrograms();
     QFile seen(opened);
     if (GetParam().pdfViewer) {
         ASSERT_TRUE(seen.open(QIODevice::ReadOnly)) << "the viewer was not started";
         EXPECT_EQ(QString::fromUtf8(seen.readAll()).trimmed(), guide);
-        QTest::qWait(300);  // the handler ends as its viewer does
         EXPECT_EQ(*failures, 0);
     } else {
         EXPECT_EQ(*failures, 1) << "a desktop without a viewer is not told";
@@ -252,16 +248,9 @@ TEST_P(HandOff, FailsOnlyWhenTheHandlerEndsInFailureAndNeverWaitsForIt)
         EXPECT_EQ(*failures, 0) << "a failure is learnt from the event loop, after the call";
 
         // A failure is told once, whenever the handler ends in failure; a handler that ends well
-        // or runs on is not told, however long it is watched.
-        QDeadlineTimer deadline(60000);
-        auto settled = [&] {
-            return c.fails ? *failures > 0
-                           : c.exitCode == StandInDesktop::kKeepsRunning ? desktop.hasStarted(handler)
-                                                                         : desktop.hasEnded(handler);
-        };
-        while (!deadline.hasExpired() && !settled())
-            QTest::qWait(20);
-        QTest::qWait(c.exitCode == StandInDesktop::kKeepsRunning ? 1500 : 200);
+        // or runs on is not told, whatever the desktop has still to say.
+        waitForTheDesktop(desktop);
+        EXPECT_TRUE(desktop.hasStarted(handler));
         EXPECT_EQ(*failures, c.fails ? 1 : 0);
         EXPECT_EQ(desktop.handed(handler), QStringList{expected}) << "the handler was not handed what it opens";
     }
@@ -290,10 +279,7 @@ TEST(QtUiServices, AProgramThatCannotStartIsToldFromTheEventLoop)
     services.startProgram(dir.filePath(QStringLiteral("gone")), {dir.filePath(QStringLiteral("list.csv"))},
                           [&failures] { ++failures; });
     EXPECT_EQ(failures, 0);
-    QDeadlineTimer deadline(10000);
-    while (failures == 0 && !deadline.hasExpired())
-        QTest::qWait(20);
-    QTest::qWait(100);
+    waitForPrograms();
     EXPECT_EQ(failures, 1);
 }
 
@@ -313,10 +299,7 @@ TEST_P(MailProgramQuestion, IsAnsweredAsTheDesktopSaysAfterSixSeconds)
         ++answers;
     });
     EXPECT_FALSE(answered) << "the question was waited for";
-    QDeadlineTimer deadline(60000);
-    while (!answered && !deadline.hasExpired())
-        QTest::qWait(20);
-    QTest::qWait(100);
+    waitForTheDesktop(desktop);
     EXPECT_EQ(answered, std::optional<bool>(GetParam()));
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(desktop.handed(QStringLiteral("xdg-mime")), QStringList{"query default x-scheme-handler/mailto"});

@@ -143,7 +143,10 @@ TEST_F(ReportViewer, ViewerThatIsNoProgramIsNotStarted)
         ctx.reportViewer = viewer;
         reports::openInReportViewer(ctx, "/tmp/list.csv");
         EXPECT_TRUE(s.ui().startedPrograms.isEmpty()) << viewer.toStdString();
-        EXPECT_EQ(s.ui().messages(), QStringList{kNotFound}) << viewer.toStdString();
+        EXPECT_TRUE(s.ui().messages().isEmpty()) << viewer.toStdString();
+        EXPECT_EQ(s.ui().notices(), QStringList{kNotFound}) << viewer.toStdString();
+        ASSERT_NE(s.ui().lastNotice(), nullptr);
+        EXPECT_EQ(s.ui().lastNotice()->about, "/tmp/list.csv");
     }
 }
 

@@ -31,7 +31,7 @@ QStringList creditTermsOf(const QString& type)
 
 QString idref(const QString& accountNo, const QString& type)
 {
-    return accountNo.trimmed().toUpper() + type.trimmed().toUpper();
+    return text::trimKey(accountNo) + type.trimmed().toUpper();
 }
 
 // ---------------------------------------------------------------- typing
@@ -42,7 +42,7 @@ QString accountNumberAsTyped(const QString& text) { return text.toUpper(); }
 
 QString storedAccountName(const QString& text) { return accountNameAsTyped(text).trimmed(); }
 
-QString storedAccountNumber(const QString& text) { return accountNumberAsTyped(text).trimmed(); }
+QString storedAccountNumber(const QString& text) { return text::trimKey(accountNumberAsTyped(text)); }
 
 QString storedText(const QString& text) { return text::stripCommas(text).trimmed(); }
 

@@ -22,8 +22,11 @@ QStringList contactTypes();
 // The credit terms a contact of this kind may have, in the card's order; none for any other text
 // (compared exactly).
 QStringList creditTermsOf(const QString& type);
-// The key of a contact: its account number, trimmed and in capitals, followed by its kind in
-// capitals ("SMITHJ01CUSTOMER").
+// The key of a contact: its account number trimmed as every key is (text::trimKey), its letters
+// as given, followed by its kind in capitals ("SMITHJ01CUSTOMER"). Every road that writes or looks
+// up a contact by its key makes the key here: the card, the lists, the import, the documents. The
+// database compares keys without regard to letter case by its own rules, so the number is not
+// put into capitals here: Qt's capitals are not the engine's ("ß" is "SS" to Qt, "ı" is "I").
 QString idref(const QString& accountNo, const QString& type);
 
 // The longest account name and account number the card takes.

@@ -236,7 +236,7 @@ Result<RowSet> listContacts(Database& db, const QString& type, const QString& na
 
 Result<QStringList> invoicesOf(Database& db, const QString& accountNo, const QString& type)
 {
-    const QString number = accountNo.trimmed();
+    const QString number = text::trimKey(accountNo);
     if (number.isEmpty() || type.trimmed() != QLatin1String("Customer"))
         return QStringList();
     auto r = db.select(q::ContactInvoices, {number});

@@ -55,7 +55,7 @@ bool ContactCard::openExisting(const QString& contactType, const QString& accoun
     setType(contactType);
     fillPicker(contactType);
     WindowRegistry::placeTopLeft(this);
-    const int entry = m_cboAccountName->findData(accountNo.trimmed(), Qt::UserRole, Qt::MatchFixedString);
+    const int entry = m_cboAccountName->findData(text::trimKey(accountNo));
     {
         const QSignalBlocker block(m_cboAccountName);
         m_cboAccountName->setCurrentIndex(entry);
@@ -67,6 +67,7 @@ bool ContactCard::openExisting(const QString& contactType, const QString& accoun
 void ContactCard::reset(bool newContact)
 {
     m_newContact = newContact;
+    m_loaded = {};
     m_finishCbt->setText(newContact ? QStringLiteral("Finish") : QStringLiteral("Update"));
     m_txtAccountName->setVisible(newContact);
     m_txtAccountName->setReadOnly(!newContact);
@@ -121,6 +122,13 @@ void ContactCard::setType(const QString& contactType)
 
 QString ContactCard::contactType() const { return m_cmbContactType->currentText(); }
 
+QString ContactCard::accountNumber() const
+{
+    if (m_newContact)
+        return storedAccountNumber(m_txtAccountNumber->text());
+    return text::trimKey(text::str(m_loaded.value(QStringLiteral("Account_No"))));
+}
+
 void ContactCard::fillPicker(const QString& contactType)
 {
     const QSignalBlocker block(m_cboAccountName);
@@ -150,7 +158,7 @@ void ContactCard::pickerChosen(int index)
 bool ContactCard::loadContact(const QString& accountNo)
 {
     ui::BusyCursor busy;
-    const QString key = accountNo.trimmed().isEmpty() ? QString() : idref(accountNo, contactType());
+    const QString key = text::trimKey(accountNo).isEmpty() ? QString() : idref(accountNo, contactType());
     auto found = contacts::loadContact(*m_ctx.db, key);
     if (!found) {
         reportError(kWindow, QStringLiteral("cboAccountName"), found.error(), this);
@@ -265,7 +273,7 @@ void ContactCard::onContactsChanged(const QStringList& contactTypes)
 {
     if (m_newContact || !contactTypes.contains(contactType()) || m_ctx.db->notices().author() == this)
         return;
-    const QString key = idref(m_txtAccountNumber->text(), contactType());
+    const QString key = idref(accountNumber(), contactType());
     auto found = contacts::loadContact(*m_ctx.db, key);
     if (!found) {
         reportError(kWindow, QStringLiteral("RefreshContact"), found.error(), this);
@@ -280,7 +288,7 @@ void ContactCard::PopInvoiceCombo()
 {
     m_cmbInvoices->clear();
     m_cmbInvoices->setEditText(QString());
-    auto invoices = invoicesOf(*m_ctx.db, m_txtAccountNumber->text(), contactType());
+    auto invoices = invoicesOf(*m_ctx.db, accountNumber(), contactType());
     if (!invoices) {
         reportError(kWindow, QStringLiteral("cboAccountName"), invoices.error(), this);
         return;

@@ -67,6 +67,9 @@ private:
     void onContactsChanged(const QStringList& contactTypes);
     void proposeAccountNumber();
     QString contactType() const;
+    // The account number of the card's contact: as stored for a contact loaded (the box may show
+    // it cut to the length it takes), as the box keeps it typed for a new one.
+    QString accountNumber() const;
     // ---- actions (ContactCardActions.cpp)
     contacts::CardInput input() const;
     void save();

@@ -38,7 +38,7 @@ CardInput ContactCard::input() const
 {
     CardInput c;
     c.type = contactType();
-    c.accountNo = m_txtAccountNumber->text();
+    c.accountNo = accountNumber();
     c.accountName = m_txtAccountName->text();
     c.vatNumber = m_txtVATNumber->text();
     c.street = m_txtStreet1->text();
@@ -100,7 +100,7 @@ void ContactCard::save()
         focusOn(problem->field);
         return;
     }
-    const QString number = storedAccountNumber(card.accountNo);
+    const QString number = accountNumber();
     Result<SaveOutcome> saved = SaveOutcome::Saved;
     {
         ui::BusyCursor busy;
@@ -156,7 +156,7 @@ void ContactCard::deleteContact()
                     ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Confirm Delete"))
         != ui::Answer::Yes)
         return;
-    const QString number = storedAccountNumber(m_txtAccountNumber->text());
+    const QString number = accountNumber();
     Result<DeleteOutcome> deleted = DeleteOutcome::Deleted;
     {
         ui::BusyCursor busy;
@@ -258,7 +258,7 @@ void ContactCard::uploadContact()
             ui::message(this, QStringLiteral("Not available for Prospective contacts"));
         return;
     }
-    const QString account = text::trimBlanks(m_txtAccountNumber->text());
+    const QString account = accountNumber();
     const QString proposed =
         account + QLatin1Char('_') + QDateTime::currentDateTime().toString(QStringLiteral("ddMMyy_HH-mm")) +
         QStringLiteral(".csv");
@@ -273,7 +273,7 @@ void ContactCard::uploadContact()
 
     auto fail = [this](const DbError& e) { reportError(kWindow, QStringLiteral("cbtUpload"), e, this); };
     // The record comes from the stored contact, not from the boxes.
-    auto row = sage::contactRow(*m_ctx.db, account + type.toUpper());
+    auto row = sage::contactRow(*m_ctx.db, idref(account, type));
     if (!row)
         return fail(row.error());
     QStringList lines;

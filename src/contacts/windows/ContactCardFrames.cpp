@@ -29,12 +29,16 @@ using namespace contacts;
 namespace {
 
 // A box that keeps only what its typing rule leaves of what is typed, pasted or set, with the
-// caret where the user left it.
+// caret where the user left it. A box the user cannot type in shows what it is given: the number
+// of a contact loaded is its key as stored, which the rule for a typed number would change
+// ("acme01" would show as another contact's "ACME01").
 class TypingRule : public QValidator {
 public:
     TypingRule(QString (*rule)(const QString&), QObject* parent) : QValidator(parent), m_rule(rule) {}
     State validate(QString& input, int& pos) const override
     {
+        if (auto* box = qobject_cast<const QLineEdit*>(parent()); box && box->isReadOnly())
+            return Acceptable;
         const QString before = input.left(pos);
         input = m_rule(input);
         pos = int(std::min<qsizetype>(m_rule(before).size(), input.size()));

@@ -2,6 +2,7 @@
 
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
+#include "core/TextHelpers.h"
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactWindows.h"
 #include "core/LookupCache.h"
@@ -164,7 +165,7 @@ void ContactListWindow::openContact(int row)
     if (row < 0 || !m_ctx.windows)
         return;
     ui::BusyCursor busy;
-    const QString number = m_grid->rows()->value(row, 0).toString().trimmed();
+    const QString number = text::trimKey(m_grid->rows()->value(row, 0).toString());
     const QString key = idref(number, m_contactType);
     auto found = loadContact(*m_ctx.db, key);
     if (!found) {

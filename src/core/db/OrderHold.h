@@ -5,6 +5,7 @@
 #include "core/db/NamedQuery.h"
 
 #include <QString>
+#include <functional>
 
 // Who may change a sales order and put stock on it. Every rule that changes an order or puts stock
 // on it (the order's own changes, a unit of the stock browser or the unit card, a quantity of a
@@ -33,5 +34,12 @@ DbError holdRefusal(Hold hold);
 
 // The order's sales person and status, its row held.
 extern const NamedQuery OrderLock;
+
+// Stores the totals of a 'Pending' order as its own window stores them: worked out from its items
+// as they stand and the pricing its row holds, inside the caller's work, the order's row held
+// first. Only the sales rules work totals out; a rule they are built on that changes what an
+// order's items are sold at (the unit card's Update, Options' price change) is handed theirs
+// (sales::storeTotalsAsPriced), so an order's stored totals never lag behind its items.
+using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qint64 orderNo)>;
 
 }  // namespace orders

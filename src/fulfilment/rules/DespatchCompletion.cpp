@@ -215,7 +215,8 @@ Result<CompletionOutcome> completeSale(Database& db, const RowSet& row, const Co
 }
 
 // A return sent back: the units the return attached to this despatch leave stock (no invoice,
-// no debit) and the returned units picked on it are recorded as sent.
+// no debit), each as sold on the sale the return was booked against, and the returned units
+// picked on it are recorded as sent.
 Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const CompletionRequest& request)
 {
     CompletionOutcome out;
@@ -224,9 +225,10 @@ Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const 
         return units.error();
     if (auto s = holdLinesOf(db, *units); !s)
         return s.error();
+    const qint64 returnNo = text::num(row.value(0, QStringLiteral("Return_No")));
     QList<qint64> recount, locked;  // locked: the lines whose lock a move has taken
     for (const Unit& u : *units) {
-        const movements::Outcome o = movements::releaseStockItem(db, u.id, false, request.clock);
+        const movements::Outcome o = movements::releaseToCustomer(db, u.id, returnNo, request.clock);
         if (!o.ok() && o.kind != movements::Outcome::Kind::NotFound)
             return o.error;
         if (o.ok())

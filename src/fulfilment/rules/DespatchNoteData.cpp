@@ -1,5 +1,6 @@
 #include "fulfilment/rules/DespatchNoteData.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/TextHelpers.h"
 #include "settings/rules/CompanyDetails.h"
 #include "settings/rules/CompanyLogo.h"
@@ -71,7 +72,7 @@ Status readOrder(Database& db, qint64 orderNo, DespatchNoteData& d)
 
 Status readReturnCustomer(Database& db, DespatchNoteData& d)
 {
-    auto r = db.select(ReturnCustomer, {d.returnCustomerNo + QStringLiteral("CUSTOMER")});
+    auto r = db.select(ReturnCustomer, {contacts::idref(d.returnCustomerNo, QStringLiteral("Customer"))});
     if (!r)
         return r.error();
     if (r->isEmpty())

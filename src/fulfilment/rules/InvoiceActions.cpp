@@ -7,9 +7,11 @@
 
 namespace invoices {
 
-Result<PaymentOutcome> markPaid(Database& db, qint64 invoiceNo, const QDate& today,
+Result<PaymentOutcome> markPaid(Database& db, const Session& user, qint64 invoiceNo, const QDate& today,
                                 std::optional<Money> shownOutstanding)
 {
+    if (!mayMarkPaid(user))
+        return DbError::make(0, kPaidNeedsTheInvoicesRight, DbError::Kind::Refused);
     return inTransaction(db, [&]() -> Result<PaymentOutcome> {
         auto settled = sales::settleInvoice(db, invoiceNo, today, shownOutstanding);
         if (!settled)

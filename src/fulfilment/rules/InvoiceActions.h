@@ -25,14 +25,21 @@ struct PaymentOutcome {
     Payment result = Payment::NoInvoice;
     Money amount;  // given back (Marked), or outstanding now (BilledMore)
 };
+// Money comes in on an invoice only by a user who holds the Invoices right or is an
+// administrator, whichever window showed the invoice.
+inline const QString kPaidNeedsTheInvoicesRight =
+    QStringLiteral("Only a user with the Invoices right or an administrator can mark an Invoice as paid.");
+inline bool mayMarkPaid(const Session& user) { return user.mayUse(Right::Invoices); }
+
 // Paid: gives back to the invoice's customer what the invoice has billed and not yet settled
 // (what the customer was debited for it and has not paid, whatever has become of its order
 // since), dating the payment `today`; in one transaction, so the balance moves once however many
 // workstations ask. `shownOutstanding` is what the user saw outstanding: an invoice that has billed
 // more since is left as it is, to be shown again; nullopt settles whatever is outstanding. Refused
-// (Kind::Refused, "The customer … was not found.") while no customer of the invoice's account is
-// there: the invoice stays unpaid.
-Result<PaymentOutcome> markPaid(Database& db, qint64 invoiceNo, const QDate& today,
+// (Kind::Refused) with kPaidNeedsTheInvoicesRight to a user who may not mark it, and with "The
+// customer … was not found." while no customer of the invoice's account is there: either way
+// nothing is written.
+Result<PaymentOutcome> markPaid(Database& db, const Session& user, qint64 invoiceNo, const QDate& today,
                                 std::optional<Money> shownOutstanding = std::nullopt);
 
 // ---- upload marking and date (administrators only)

@@ -1,5 +1,6 @@
 #include "fulfilment/rules/InvoiceMail.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "fulfilment/rules/InvoiceQueries.h"
@@ -65,7 +66,7 @@ Result<DocumentRows> loadDocumentRows(Database& db, const QString& customerNo, q
     d.company = *company;
     if (d.company.size() > 1)
         d.company.rows.resize(1);
-    auto customer = db.select(q::InvoiceDocumentCustomer, {customerNo.trimmed().toUpper() + QStringLiteral("CUSTOMER")});
+    auto customer = db.select(q::InvoiceDocumentCustomer, {contacts::idref(customerNo, QStringLiteral("Customer"))});
     if (!customer)
         return customer.error();
     d.customer = *customer;

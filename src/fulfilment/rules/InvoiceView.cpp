@@ -158,20 +158,19 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
     return std::optional<InvoiceDetails>(std::move(d));
 }
 
-std::optional<CustomerDetails> customerDetails(const QVector<ContactRow>& contacts, const QString& accountNo)
+std::optional<CustomerDetails> customerDetails(LookupCache& contacts, const QString& accountNo)
 {
-    const QString t = accountNo.trimmed();
-    for (const ContactRow& c : contacts) {
-        if (c.status != QLatin1String("Customer") || c.accountNo != t)
-            continue;
-        CustomerDetails d;
-        d.name = c.accountName.trimmed();
-        d.address = QStringList{c.street, c.street1, c.town, c.county, c.country, c.postCode}.join(QStringLiteral("\r\n"));
-        d.contact = c.contactName;
-        d.phone = c.phoneNo;
-        return d;
-    }
-    return std::nullopt;
+    const auto c = contacts.findContact([&](const ContactRow& row) {
+        return row.status == QLatin1String("Customer") && text::sameKey(row.accountNo, accountNo);
+    });
+    if (!c)
+        return std::nullopt;
+    CustomerDetails d;
+    d.name = c->accountName.trimmed();
+    d.address = QStringList{c->street, c->street1, c->town, c->county, c->country, c->postCode}.join(QStringLiteral("\r\n"));
+    d.contact = c->contactName;
+    d.phone = c->phoneNo;
+    return d;
 }
 
 QString invoiceDateText(const QVariant& stored)

@@ -83,8 +83,9 @@ struct CustomerDetails {
     QString contact;
     QString phone;
 };
-// The first "Customer" contact whose account number equals the trimmed number exactly.
-std::optional<CustomerDetails> customerDetails(const QVector<ContactRow>& contacts, const QString& accountNo);
+// The first "Customer" contact whose account number equals the trimmed number exactly; the
+// contacts are read again when they hold none (a customer another workstation added).
+std::optional<CustomerDetails> customerDetails(LookupCache& contacts, const QString& accountNo);
 
 // An invoice date as the window shows it: "dd/MM/yyyy", with the time when it has one.
 QString invoiceDateText(const QVariant& stored);

@@ -384,7 +384,7 @@ QGroupBox* InvoiceWindow::buildCardFrame()
 
 void InvoiceWindow::fillCompanyNames()
 {
-    if (auto r = invoices::fillCompanyNames(*m_ctx.db, m_ctx.cache->contactList); !r)
+    if (auto r = invoices::fillCompanyNames(*m_ctx.db, *m_ctx.cache); !r)
         reportError(kModule, QStringLiteral("FillCompanyNames"), r.error(), this);
 }
 

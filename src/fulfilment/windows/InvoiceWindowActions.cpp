@@ -49,7 +49,7 @@ void InvoiceWindow::paidClicked(bool ticked)
         m_chkPaid->setChecked(m_invoicePaid);
         return;
     }
-    auto r = markPaid(*m_ctx.db, m_currentInvoiceNum, QDate::currentDate(),
+    auto r = markPaid(*m_ctx.db, m_ctx.session, m_currentInvoiceNum, QDate::currentDate(),
                       m_shown ? m_shown->outstanding : Money());
     if (!r) {
         m_chkPaid->setChecked(false);
@@ -289,7 +289,7 @@ void InvoiceWindow::emailClicked()
     const QString subject = ui::services()
                                 .input(this, QStringLiteral("Please input a subject for the Email:"), QStringLiteral("Subject"))
                                 .value_or(QString());
-    const ui::HandOffFailed tell = ui::tellOver(this, [path = *file](QWidget* over) { ui::tellNoMailProgram(over, path); });
+    const ui::HandOffFailed tell = ui::tellNoMailProgram(this, *file);
     ui::services().askMailProgram([tell, link = mailLink(m_emailAddress, subject, *file)](bool named) {
         if (named)
             ui::services().openUrl(link, tell);

@@ -171,7 +171,8 @@ void InvoiceWindow::showDetails(const InvoiceDetails& d)
         // Boxes set here never act: only the user's click marks anything.
         const QSignalBlocker paid(m_chkPaid), upload(m_chkUpload);
         m_chkPaid->setChecked(d.paid);
-        m_chkPaid->setEnabled(!d.paid);
+        // Every road opens the window; only those who may mark it paid get the box.
+        m_chkPaid->setEnabled(!d.paid && mayMarkPaid(m_ctx.session));
         // An invoice that billed more after it was paid owes that: Paid is offered again.
         const bool owes = !d.paid && d.outstanding != d.grossAmount && !d.outstanding.isZero();
         m_lblOutstanding->setText(QStringLiteral("Outstanding: ") + numbox::text(d.outstanding, numbox::Form::Grouped));
@@ -212,7 +213,7 @@ void InvoiceWindow::CustDetailsInit()
 {
     if (m_txtCustomerNo1->text().isEmpty())
         return;
-    const auto c = customerDetails(m_ctx.cache->contactList, m_txtCustomerNo1->text());
+    const auto c = customerDetails(*m_ctx.cache, m_txtCustomerNo1->text());
     if (c)
         m_txtCustomerName->setText(c->name);
     m_txtAddress->setPlainText(c ? c->address : QString());

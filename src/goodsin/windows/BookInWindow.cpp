@@ -279,6 +279,11 @@ void BookInWindow::popLists()
     setSorted(m_categoryCbo, m_ctx.cache->categoryList);
     m_gradeCbo->setItems(m_ctx.cache->gradeList);
     m_conditionCbo->setItems(m_ctx.cache->conditionList);
+    popPoList();
+}
+
+void BookInWindow::popPoList()
+{
     m_lstPONum->clear();
     for (const auto& po : m_ctx.cache->poNumList)
         m_lstPONum->addItem(text::str(po[0]));
@@ -289,6 +294,11 @@ void BookInWindow::togglePoList()
     if (m_lstPONum->isVisible()) {
         hidePoList();
         return;
+    }
+    // Read again as it opens: an order another workstation made since the window opened is offered.
+    if (m_ctx.cache) {
+        m_ctx.cache->getPONums();
+        popPoList();
     }
     const QPoint at = m_supplierTxt->mapTo(this, QPoint(0, 0));
     m_lstPONum->move(at);

@@ -42,6 +42,7 @@ private:
     QLayout* buildButtons();
 
     void popLists();
+    void popPoList();
     void togglePoList();
     void hidePoList();
     void poChosen();

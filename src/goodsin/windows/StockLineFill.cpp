@@ -33,13 +33,13 @@ void StockLineWindow::SetPONo(const QString& poNo)
     const qint64 wanted = poNo.trimmed().toLongLong(&ok);
     if (!ok)
         return;
-    for (const auto& po : m_ctx.cache->poNumList) {
-        if (po[0].isNull() || text::num(po[0]) != wanted)
-            continue;
-        m_lblPODateMulti->setText(po[1].isNull() ? QString() : stock::systemDateText(po[1]));
-        m_lblSupplierMulti->setText(text::str(po[2]));
+    // An order that this workstation's list does not hold (made on another workstation since) is
+    // looked for in the list read again; one found nowhere leaves the labels as they are.
+    const auto po = m_ctx.cache->findPurchaseOrder(wanted);
+    if (!po)
         return;
-    }
+    m_lblPODateMulti->setText((*po)[1].isNull() ? QString() : stock::systemDateText((*po)[1]));
+    m_lblSupplierMulti->setText(text::str((*po)[2]));
 }
 
 void StockLineWindow::PopSubCat(const QString& tempSubCat)

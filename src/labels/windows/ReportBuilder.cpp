@@ -319,12 +319,16 @@ void ReportBuilder::run()
     m_ctx.exportFile = path;
     // The file stays written for the user to open by hand. An empty name is no viewer chosen
     // (Help > Reports Viewer): the desktop's program for the file was asked instead.
-    reports::startReportViewer(m_ctx, path, [window = QPointer<ReportBuilder>(this), &ctx = m_ctx, path] {
-        ui::message(window, QStringLiteral("Unable to call '") + ctx.reportViewer + QStringLiteral("' and open '") +
-                                path + QStringLiteral("'"));
-        if (window)
-            window->closeWindow();
-    });
+    reports::startReportViewer(m_ctx, path,
+                               [window = QPointer<ReportBuilder>(this), main = QPointer<QWidget>(this->window()),
+                                &ctx = m_ctx, path] {
+                                   ui::services().notice(window ? window.data() : main.data(),
+                                                         QStringLiteral("Unable to call '") + ctx.reportViewer +
+                                                             QStringLiteral("' and open '") + path + QStringLiteral("'"),
+                                                         path, ui::Icon::None);
+                                   if (window)
+                                       window->closeWindow();
+                               });
 }
 
 void ReportBuilder::closeWindow()

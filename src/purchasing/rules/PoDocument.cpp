@@ -1,5 +1,6 @@
 #include "purchasing/rules/PoDocument.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchasingQueries.h"
@@ -143,7 +144,8 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
             return order.error();
         if (order->isEmpty())
             return Outcome(DocumentRefusal{QStringLiteral("The sales order of this Purchase Order cannot be found."), {}});
-        const QString customerKey = order->text(0, QStringLiteral("Customer_No")).trimmed() + QStringLiteral("CUSTOMER");
+        const QString customerKey =
+            contacts::idref(order->text(0, QStringLiteral("Customer_No")), QStringLiteral("Customer"));
         auto customer = db.select(q::PoContactByIdref, {customerKey});
         if (!customer)
             return customer.error();
@@ -161,7 +163,7 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
              QStringLiteral("<B>Invoice No :</B></FONT><FONT size=2>"), QString::number(invoice->toLongLong()),
              QStringLiteral("Invoice_") + QString::number(invoice->toLongLong())};
     } else {
-        auto supplier = db.select(q::PoContactByIdref, {in.supplierNo.trimmed().toUpper() + QStringLiteral("SUPPLIER")});
+        auto supplier = db.select(q::PoContactByIdref, {contacts::idref(in.supplierNo, QStringLiteral("Supplier"))});
         if (!supplier)
             return supplier.error();
         QString name, address;
@@ -201,7 +203,7 @@ Status writeDocument(const QString& path, const QString& html)
 
 Result<QString> supplierEmail(Database& db, const QString& supplierNo)
 {
-    auto r = db.select(q::PoContactByIdref, {supplierNo.trimmed().toUpper() + QStringLiteral("SUPPLIER")});
+    auto r = db.select(q::PoContactByIdref, {contacts::idref(supplierNo, QStringLiteral("Supplier"))});
     if (!r)
         return r.error();
     const QString email = r->isEmpty() ? QString() : r->text(0, QStringLiteral("Email")).trimmed();

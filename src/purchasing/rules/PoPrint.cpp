@@ -1,5 +1,6 @@
 #include "purchasing/rules/PoPrint.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/Money.h"
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchaseOrder.h"
@@ -76,7 +77,7 @@ Result<Outcome> printedOrder(Database& db, qint64 poNo)
         p.disclaimer = captioned(c, "Purchase_Disclaimer");
     }
 
-    auto supplier = db.select(q::PoContactByIdref, {h.supplierNo.trimmed() + QStringLiteral("SUPPLIER")});
+    auto supplier = db.select(q::PoContactByIdref, {contacts::idref(h.supplierNo, QStringLiteral("Supplier"))});
     if (!supplier)
         return supplier.error();
     if (!supplier->isEmpty()) {

@@ -515,6 +515,10 @@ bool PurchaseOrderEditor::eventFilter(QObject* watched, QEvent* event)
 
 void PurchaseOrderEditor::toggleSupplierList()
 {
+    const bool show = m_supplierButton->isChecked();
+    // Read again as it opens: a supplier another workstation added is offered too.
+    if (show)
+        m_ctx.cache->getContacts();
     m_supplierList->clear();
     for (const ContactRow& c : m_ctx.cache->contactList) {
         if (c.status != QLatin1String("Supplier"))
@@ -523,7 +527,6 @@ void PurchaseOrderEditor::toggleSupplierList()
         item->setData(Qt::UserRole, c.accountNo);
         m_supplierList->addItem(item);
     }
-    const bool show = m_supplierButton->isChecked();
     m_calendar->hide();
     m_dateButton->setChecked(false);
     if (show) {

@@ -391,8 +391,7 @@ void PurchaseOrderEditor::email()
                                 .value_or(QString());
     const MailRequest mail{to, subject, m_documentPath};
     const ProgramCall call = mailProgramCall(mail);
-    const ui::HandOffFailed tell =
-        ui::tellOver(this, [path = m_documentPath](QWidget* over) { ui::tellNoMailProgram(over, path); });
+    const ui::HandOffFailed tell = ui::tellNoMailProgram(this, m_documentPath);
     ui::services().askMailProgram([call, link = mailtoUrl(mail), tell](bool named) {
         if (!named) {
             tell();

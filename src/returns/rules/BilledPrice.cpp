@@ -38,11 +38,13 @@ bool billsAtItsPrice(Money price, qint64 quantity, Money value)
 Result<Money> billedPrice(Database& db, const SoldUnit& unit)
 {
     if (unit.salesOrderNo <= 0)
-        return unit.salePrice;
+        return Money();
     auto row = db.select(InvoiceRowOfSale, {unit.salesOrderNo, unit.barcode});
     if (!row)
         return row.error();
-    if (row->isEmpty() || row->rows[0][0].isNull())
+    if (row->isEmpty())
+        return unit.multiItem ? unit.salePrice : Money();
+    if (row->rows[0][0].isNull())
         return unit.salePrice;
     const Money price = Money::fromVariant(row->rows[0][0]);
     if (!unit.multiItem)

@@ -11,19 +11,22 @@
 // let that happen, and an order line of a multi-item line is priced apart from its line).
 namespace returns {
 
-// A sold unit as its released_items row has it.
+// A returned unit and the sale it is taken back from.
 struct SoldUnit {
-    qint64 salesOrderNo = 0;  // the order it was sold on; 0 when the row names none
+    qint64 salesOrderNo = 0;  // the sale it is taken back from; 0 when there is none
     QString barcode;
-    bool multiItem = false;   // an order line of a multi-item line
-    Money salePrice;          // its own price, what is taken when the invoice tells nothing better
+    bool multiItem = false;   // an order line of a multi-item line, sold on that sale
+    Money salePrice;          // its own price, taken where the sale's invoice cannot tell
 };
 
-// The price the unit's sale billed it at: the price of its row on the invoice of the order it was
-// sold on, where that row bills this unit alone. A unit's row always does (the invoice lists a
-// unit once); an order line's does when the row's value is its price times its quantity, which
-// fails when order lines at other prices were added into it. Otherwise, and for a unit the
-// invoice does not list, the unit's own price.
+// The price the sale billed the unit at: the price of its row on the invoice of that order, where
+// that row bills this unit alone. A unit's row always does (the invoice lists a unit once); an
+// order line's does when the row's value is its price times its quantity, which fails when order
+// lines at other prices were added into it. The invoice lists an order line released under its
+// line's barcode with the time appended by the line's barcode, so it may find no row of its own.
+// Where the invoice cannot tell, an order line of the sale is taken back at its own price, and so
+// is a row of no price. A single unit that sale never billed (its invoice does not list it, or there
+// is no sale) is taken back at nothing: no money is given back that no invoice billed.
 Result<Money> billedPrice(Database& db, const SoldUnit& unit);
 
 // A returned unit as the sale its return was booked against sold it.

@@ -1,5 +1,6 @@
 #include "returns/rules/CreditNoteData.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/Money.h"
 #include "core/db/Values.h"
 
@@ -77,7 +78,7 @@ Status takeOrder(Database& db, const QVariant& orderNo, PrintedCreditNote& p)
 
 Status takeAddress(Database& db, PrintedCreditNote& p)
 {
-    auto c = db.select(CreditNoteCustomer, {p.customerNo.trimmed() + QStringLiteral("CUSTOMER")});
+    auto c = db.select(CreditNoteCustomer, {contacts::idref(p.customerNo, QStringLiteral("Customer"))});
     if (!c)
         return c.error();
     if (c->isEmpty())

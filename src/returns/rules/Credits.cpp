@@ -154,7 +154,7 @@ Result<std::optional<CreditNote>> loadCreditNote(Database& db, qint64 creditNo)
     n.tax = col("Tax");
     n.gross = col("Gross");
 
-    const QString customer = text::str(n.customerNo).trimmed();
+    const QString customer = text::trimKey(text::str(n.customerNo));
     if (!customer.isEmpty()) {
         auto name = db.scalar(NoteCustomerName, {customer});
         if (!name)

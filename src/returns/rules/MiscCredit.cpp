@@ -1,5 +1,6 @@
 #include "returns/rules/MiscCredit.h"
 
+#include "core/TextHelpers.h"
 #include "sales/rules/OrderTotals.h"
 
 namespace returns {
@@ -39,7 +40,7 @@ Result<MiscCreditOutcome> addMiscCredit(Database& db, const MiscCreditInput& in,
         out.refusal = r;
         return out;
     };
-    const QString customer = in.customerNo.trimmed();
+    const QString customer = text::trimKey(in.customerNo);
     if (customer.isEmpty())
         return refuse(MiscCreditRefusal::NoCustomer);
     const QString amount = in.amount.trimmed();

@@ -37,6 +37,18 @@ const NamedQuery BookingReturnedBefore{
     "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
     "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
     "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete'))))"};
+// The sale that billed a sold unit of no sale to the return's customer (to anyone while the return
+// names none): the newest invoice row of the barcode on such a sale. The unit card's Restock took
+// the unit off that order, and a version before this one sent it back to the customer without it.
+const NamedQuery BookingSaleThatBilled{
+    "SoldItemsCmd", "sale that billed a unit of no sale",
+    "SELECT i.Sales_Order_No FROM invoice_items i JOIN sales_order so ON so.Sales_Order_No = i.Sales_Order_No "
+    "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? "
+    "AND (r.Customer_No IS NULL OR TRIM(r.Customer_No) = '' OR so.Customer_No = r.Customer_No) "
+    "ORDER BY i.id DESC LIMIT 1"};
+// Booked as sold on that sale, the row says so from then on.
+const NamedQuery BookingSoldOn{"Released_Items", "sold on",
+                               "UPDATE released_items SET Sales_Order_No = ? WHERE id = ? AND Sales_Order_No IS NULL"};
 const NamedQuery BookingOrder{"GetInvSOCmd", "booking",
                               "SELECT Customer_No, Sales_Person FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery BookingHeader{"ReturnsCmd", "booking header",
@@ -64,6 +76,7 @@ struct Found {
     BookingCheck check;
     qint64 unitId = 0;
     RowSet unit;
+    bool saleFound = false;  // a unit of no sale, found sold on a sale that billed it to the customer
 };
 
 // Every check, in the order the user meets them; `lock` holds the return and the unit.
@@ -105,9 +118,19 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
     u.sold = text::num(unit->value(0, QStringLiteral("Quantity")));
     u.despatchNo = text::num(unit->value(0, QStringLiteral("Despatch_No")));
 
-    // The unit's sale: its own order (a unit without one counts as of the return's), and the
-    // invoice of that order when the unit carries none.
-    const std::optional<qint64> unitOrder = number(unit->value(0, QStringLiteral("Sales_Order_No")));
+    // The unit's sale: its own order; for a single unit of none, the sale that billed it to the
+    // customer; else (a unit released on its card) the return's. The invoice is that order's when
+    // the unit carries none.
+    std::optional<qint64> unitOrder = number(unit->value(0, QStringLiteral("Sales_Order_No")));
+    if (!unitOrder && !u.multiItem) {
+        auto billed = db.scalar(BookingSaleThatBilled, {returnNo, u.barcode});
+        if (!billed)
+            return billed.error();
+        if (billed->isValid() && !billed->isNull()) {
+            unitOrder = text::num(*billed);
+            f.saleFound = true;
+        }
+    }
     if (unitOrder && returnOrder && *unitOrder != *returnOrder)
         return refuse(BookingRefusal::OtherSale);
     const std::optional<qint64> order = unitOrder ? unitOrder : returnOrder;
@@ -200,8 +223,10 @@ Result<BookingCheck> checkBooking(Database& db, qint64 returnNo, const QString& 
     return f->check;
 }
 
-Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
+Result<BookingCheck> bookUnit(Database& db, const Session& user, const BookingRequest& request)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     return inTransaction(db, [&]() -> Result<BookingCheck> {
         auto f = runChecks(db, request.returnNo, request.barcode, request.quantity.value_or(0), true);
         if (!f)
@@ -222,8 +247,13 @@ Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request)
         } else if (auto w = db.exec(BookingMark, {request.returnNo, f->unitId}); !w) {
             return w.error();
         }
-        // The unit comes back at what its sale billed, whatever becomes of it before the credit.
-        auto price = billedPrice(db, {text::num(unit.value(0, QStringLiteral("Sales_Order_No"))), u.barcode, u.multiItem,
+        if (f->saleFound)
+            if (auto w = db.exec(BookingSoldOn, {u.salesOrderNo, f->unitId}); !w)
+                return w.error();
+        // The unit comes back at what the sale it is booked against billed, whatever becomes of it
+        // before the credit: nothing, for a unit that sale never billed.
+        const bool lineOfTheSale = u.multiItem && !unit.value(0, QStringLiteral("Sales_Order_No")).isNull();
+        auto price = billedPrice(db, {u.salesOrderNo, u.barcode, lineOfTheSale,
                                       Money::fromVariant(unit.value(0, QStringLiteral("Sales_Price")))});
         if (!price)
             return price.error();

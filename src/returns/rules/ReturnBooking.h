@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/Database.h"
 
 #include <QString>
@@ -76,8 +77,12 @@ struct BookingRequest {
 };
 // Books the unit in one transaction that holds the return and the released unit while it checks
 // again: a refusal writes nothing. A reported fault is added to the unit's report (straight after
-// what it held) and marks it 'FAULTY'. The returned unit is taken back at the price its sale
-// billed it at (billedPrice).
-Result<BookingCheck> bookUnit(Database& db, const BookingRequest& request);
+// what it held) and marks it 'FAULTY'. The returned unit is taken back at the price the sale it is
+// booked against billed it at (billedPrice: nothing when that sale never billed it). A single unit
+// whose sold row names no sale is booked as sold on the sale that last billed it to the return's
+// customer (to anyone while the return names none), and its row names that sale from then on; a
+// unit no such sale billed (one released on its card) is booked against the return's sale. A user
+// who may not change returns is refused by returnsRight (ReturnRecord.h) before anything is read.
+Result<BookingCheck> bookUnit(Database& db, const Session& user, const BookingRequest& request);
 
 }  // namespace returns

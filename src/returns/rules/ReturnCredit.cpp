@@ -159,7 +159,8 @@ Result<CreditRefusal> refusalOfReturn(Database& db, qint64 returnNo, const RowSe
 // against, never from the unit's row wherever it is now (a unit restocked or sent to the supplier
 // carries the return's number into its next sale). The price is what that sale's invoice billed
 // it at, looked up again since a return booked by an earlier version took the unit back at its
-// price as it stood; else the price the booking stored. The cost is the unit's as the sale sold it.
+// price as it stood; the price the booking stored where the invoice row cannot tell; nothing where
+// that sale never billed it. The cost is the unit's as the sale sold it.
 struct CreditedAt {
     Money price, cost;
 };

@@ -55,9 +55,9 @@ struct CreditMessage {
 };
 CreditMessage creditMessage(const CreditOutcome& outcome);
 
-// Credits the return: each unit at the price the return's own sale billed it at (billedPrice, else
-// the price the booking took it back at) and with the cost that sale sold it at, wherever the unit
-// is now; its value that price to two places times its quantity, the net their sum; the VAT at the
+// Credits the return: each unit at the price the return's own sale billed it at (billedPrice; the
+// price the booking took it back at where the invoice row cannot tell; nothing for a unit that sale
+// never billed) and with the cost that sale sold it at, wherever the unit is now; its value that price to two places times its quantity, the net their sum; the VAT at the
 // rate the sale's invoice billed the goods at, on the carriage (when one is given) at the rate it
 // billed carriage at, the gross the sum of the four. A sale whose invoice never billed takes the
 // rate `taxes` lists for its tax code (0 when it does not list it). Against an invoice each VAT is

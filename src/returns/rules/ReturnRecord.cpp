@@ -48,8 +48,17 @@ std::optional<qint64> number(const QVariant& v)
 
 }  // namespace
 
+Status returnsRight(const Session& user)
+{
+    if (mayChangeReturns(user))
+        return okStatus();
+    return DbError::make(0, kReturnsNeedTheReturnsRight, DbError::Kind::Refused);
+}
+
 Result<qint64> createReturn(Database& db, const Session& user, const QDateTime& now)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     return inTransaction(db, [&]() -> Result<qint64> {
         auto n = db.insert(NewReturn, {now, user.currentUser});
         if (!n)
@@ -127,8 +136,10 @@ Result<std::optional<BookedUnit>> bookedUnit(Database& db, qint64 returnNo, cons
                                                 t("Warranty"), t("Cost_Of_Parts"), t("Parts_Used"), t("Labour")});
 }
 
-Result<bool> saveHeader(Database& db, qint64 returnNo, const HeaderInput& in)
+Result<bool> saveHeader(Database& db, const Session& user, qint64 returnNo, const HeaderInput& in)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     const bool noNotes = in.notes == kNotesPlaceholder || in.notes.trimmed().isEmpty();
     auto w = db.exec(SaveHeader, {textOrNull(in.customerNo.trimmed()), noNotes ? QVariant() : QVariant(in.notes),
                                   in.returnAddress.trimmed(), optional(in.salesOrderNo), optional(in.invoiceNo),
@@ -149,8 +160,10 @@ std::optional<qint64> wholeNumber(const QString& text)
     return n;
 }
 
-Result<bool> setRma(Database& db, qint64 returnNo, qint64 rmaNo)
+Result<bool> setRma(Database& db, const Session& user, qint64 returnNo, qint64 rmaNo)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     auto w = db.exec(SetRma, {rmaNo, returnNo});
     if (!w)
         return w.error();
@@ -183,8 +196,10 @@ QString returnDateText(const QDateTime& date)
                                       : date.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
 }
 
-Result<bool> correctReturnDate(Database& db, qint64 returnNo, const QDateTime& date)
+Result<bool> correctReturnDate(Database& db, const Session& user, qint64 returnNo, const QDateTime& date)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     auto w = db.exec(SetDate, {date, returnNo});
     if (!w)
         return w.error();
@@ -193,8 +208,11 @@ Result<bool> correctReturnDate(Database& db, qint64 returnNo, const QDateTime& d
     return *w > 0;
 }
 
-Result<Completion> completeReturn(Database& db, qint64 returnNo, std::optional<qint64> salesOrderNo)
+Result<Completion> completeReturn(Database& db, const Session& user, qint64 returnNo,
+                                  std::optional<qint64> salesOrderNo)
 {
+    if (auto may = returnsRight(user); !may)
+        return may.error();
     auto w = db.exec(Complete, {optional(salesOrderNo), returnNo});
     if (!w)
         return w.error();

@@ -11,10 +11,20 @@
 // window writes on it (the header, the RMA number, the date, the completion).
 namespace returns {
 
+// ---- who changes a return
+
+// A return is made and changed only by a user who holds the Returns right or is an
+// administrator, whichever window showed it (the returns list, or an invoice's returns).
+inline const QString kReturnsNeedTheReturnsRight =
+    QStringLiteral("Only a user with the Returns right or an administrator can change a return.");
+inline bool mayChangeReturns(const Session& user) { return user.mayUse(Right::Returns); }
+// Refused (Kind::Refused) with kReturnsNeedTheReturnsRight to a user who may not change returns.
+Status returnsRight(const Session& user);
+
 // ---- numbering
 
 // A new 'Pending' return of the user, dated `now`, numbered by its insert, its RMA number the
-// return's own number. The number.
+// return's own number. The number; refused by returnsRight.
 Result<qint64> createReturn(Database& db, const Session& user, const QDateTime& now);
 
 // ---- reading
@@ -54,7 +64,7 @@ struct BookedUnit {
 };
 Result<std::optional<BookedUnit>> bookedUnit(Database& db, qint64 returnNo, const QString& barcode);
 
-// ---- what the window writes
+// ---- what the window writes (each refused by returnsRight first, writing nothing)
 
 // The placeholder the notes box shows while the return has no notes; it is never stored.
 inline const QString kNotesPlaceholder = QStringLiteral("(Click Save button after editing Notes)");
@@ -68,12 +78,12 @@ struct HeaderInput {
     std::optional<qint64> invoiceNo;
 };
 // Saves the header; false when the return is gone (nothing written).
-Result<bool> saveHeader(Database& db, qint64 returnNo, const HeaderInput& in);
+Result<bool> saveHeader(Database& db, const Session& user, qint64 returnNo, const HeaderInput& in);
 
 // A whole number typed in a box (blanks around it allowed); nullopt otherwise.
 std::optional<qint64> wholeNumber(const QString& text);
 // The RMA number; false when the return is gone.
-Result<bool> setRma(Database& db, qint64 returnNo, qint64 rmaNo);
+Result<bool> setRma(Database& db, const Session& user, qint64 returnNo, qint64 rmaNo);
 
 // A corrected return date as typed: "dd/mm/yyyy", optionally followed by "hh:mm" or
 // "hh:mm:ss"; nullopt when it is not a date.
@@ -85,10 +95,11 @@ inline QString notADateMessage(const QString& typed)
     return QStringLiteral("\"%1\" is not a date. Please enter the date as dd/mm/yyyy.").arg(typed);
 }
 // The return date; false when the return is gone.
-Result<bool> correctReturnDate(Database& db, qint64 returnNo, const QDateTime& date);
+Result<bool> correctReturnDate(Database& db, const Session& user, qint64 returnNo, const QDateTime& date);
 
 enum class Completion { Completed, Missing };
 // Marks the return 'Complete', with its sales order when one is known (else the stored one stays).
-Result<Completion> completeReturn(Database& db, qint64 returnNo, std::optional<qint64> salesOrderNo);
+Result<Completion> completeReturn(Database& db, const Session& user, qint64 returnNo,
+                                  std::optional<qint64> salesOrderNo);
 
 }  // namespace returns

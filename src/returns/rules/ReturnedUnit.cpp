@@ -6,6 +6,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/Schema.h"
 #include "returns/rules/OrderLineBack.h"
+#include "returns/rules/ReturnRecord.h"
 #include "returns/rules/ReturnedRecord.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
@@ -312,10 +313,12 @@ Status repaired(Context& c)
             if (auto s = c.db.exec(ReleasedRepaired, {report, u->id}); !s)
                 return s.error();
         } else {
-            // The customer keeps a repaired unit: it leaves stock rather than stay a sold unit there.
+            // The customer keeps a repaired unit: it leaves stock rather than stay a sold unit there,
+            // as sold on the sale the return was booked against.
             if (auto s = c.db.exec(StockRepaired, {report, u->id}); !s)
                 return s.error();
-            const movements::Outcome out = movements::releaseStockItem(c.db, u->id, false, c.request.clock);
+            const movements::Outcome out =
+                movements::releaseToCustomer(c.db, u->id, c.request.returnNo, c.request.clock);
             if (!out.ok())
                 return out.kind == movements::Outcome::Kind::NotFound ? refused(kRepairedNotFound) : out.error;
             if (auto s = recount(c, *u); !s)
@@ -559,8 +562,11 @@ std::optional<LogProblem> checkRepairLog(const RepairLog& log)
     return std::nullopt;
 }
 
-Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, const RepairLog& log)
+Status saveRepairLog(Database& db, const Session& user, qint64 returnNo, const QString& barcode,
+                     const RepairLog& log)
 {
+    if (auto may = returnsRight(user); !may)
+        return may;
     if (auto problem = checkRepairLog(log))
         return refused(problem->message);
     return inTransaction(db, [&]() -> Status {
@@ -584,6 +590,8 @@ Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, cons
 
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request)
 {
+    if (auto may = returnsRight(session); !may)
+        return may.error();
     return inTransaction(db, [&]() -> Result<OutcomeResult> {
         Context c{db, session, request, {}, {}, 0};
         db.notices().documentChanged(ChangeNotices::Document::Return, request.returnNo);

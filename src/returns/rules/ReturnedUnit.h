@@ -14,7 +14,10 @@ struct Session;
 // unit that comes back into stock is 'In Stock', unallocated, off its order, despatch and invoice,
 // keeps the return's number, is in the condition it comes back in (FAULTY when its return found a
 // fault, else as its sale or a repair left it: returns::conditionGoingBack), and its line is
-// recounted. Of an order line of a multi-item line only the quantity returned comes back
+// recounted. A single unit in stock (the unit card's Restock put it there, off its order) that the
+// customer gets back, repaired or on the return's despatch once that is complete, leaves stock as
+// sold on the sale the return was booked against when that sale billed it, so a later return finds
+// it there. Of an order line of a multi-item line only the quantity returned comes back
 // (restocked, as faulty when the return found a fault, or a stock row of its own at SUPPLIER); the
 // sold line keeps the sale and is no longer the return's. The outcome recorded on the return's row
 // of the unit (ReturnedRecord.h) keeps the credit note's stock actions from putting it back a
@@ -53,8 +56,10 @@ struct LogProblem {
 };
 std::optional<LogProblem> checkRepairLog(const RepairLog& log);
 // Writes the boxes that are not empty into the returned unit's row (an empty box leaves its
-// column as it is), with the return's customer. Refused when a cost is not a number.
-Status saveRepairLog(Database& db, qint64 returnNo, const QString& barcode, const RepairLog& log);
+// column as it is), with the return's customer. Refused to a user who may not change returns
+// (returnsRight, ReturnRecord.h), and when a cost is not a number.
+Status saveRepairLog(Database& db, const Session& user, qint64 returnNo, const QString& barcode,
+                     const RepairLog& log);
 
 // ---- outcomes
 
@@ -80,8 +85,8 @@ struct OutcomeResult {
 };
 
 // Applies the outcome to the unit as its return booked it: its sold row of the return's sale, or
-// the unit back in stock. Refused (Kind::Refused, the text is the message for the user) when the
-// return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
+// the unit back in stock. Refused (Kind::Refused, the text is the message for the user) to a user
+// who may not change returns (returnsRight, ReturnRecord.h), when the return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
 // unit is in neither stock nor the released units, or another order or despatch has it now (on
 // an order or a despatch since it came back into stock, or sold on another order): the message
 // says where it is, and nothing is written.

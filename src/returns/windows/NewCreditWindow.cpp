@@ -76,17 +76,19 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
 
     connect(cbtClose, &QPushButton::clicked, this, [this] { m_ctx.windows ? m_ctx.windows->unload(this) : close(); });
     connect(cbtAdd, &QPushButton::clicked, this, &NewCreditWindow::addClicked);
-    reset();
 }
 
 void NewCreditWindow::reset()
 {
     QSignalBlocker block(m_cboCust);
     m_cboCust->clear();
-    if (m_ctx.cache)
+    // The customers read again as they are offered: one another workstation added is among them.
+    if (m_ctx.cache) {
+        m_ctx.cache->getContacts();
         for (const ContactRow& c : m_ctx.cache->contactList)
             if (c.status == QLatin1String("Customer"))
                 m_cboCust->addItem(c.accountNo);
+    }
     m_cboCust->setCurrentIndex(-1);
     m_cboCust->setEditText(QString());
     m_lblCreditNo->clear();

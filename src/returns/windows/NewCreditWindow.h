@@ -14,7 +14,8 @@ class NewCreditWindow : public QWidget {
 public:
     explicit NewCreditWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-    // Every box emptied and the customers listed again, for a new credit note.
+    // Every box emptied and the customers read again and listed, for a new credit note (the
+    // window lists nothing until then).
     void reset();
 
 private:

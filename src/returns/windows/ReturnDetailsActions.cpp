@@ -48,9 +48,9 @@ void ReturnDetailsWindow::saveClicked()
     in.salesOrderNo = m_returnSONum;
     if (!m_txtInvoiceNo->text().trimmed().isEmpty())
         in.invoiceNo = returns::wholeNumber(m_txtInvoiceNo->text());
-    auto saved = returns::saveHeader(*m_ctx.db, m_currentReturnNum, in);
+    auto saved = returns::saveHeader(*m_ctx.db, m_ctx.session, m_currentReturnNum, in);
     if (!saved)
-        reportError(kModule, QStringLiteral("cbtSave"), saved.error(), this);
+        reportFailure(QStringLiteral("cbtSave"), saved.error(), this);
 }
 
 void ReturnDetailsWindow::setRmaClicked()
@@ -61,15 +61,16 @@ void ReturnDetailsWindow::setRmaClicked()
         ui::message(this, QStringLiteral("The RMA number must be a whole number."), ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
-    auto set = returns::setRma(*m_ctx.db, m_currentReturnNum, *rma);
+    auto set = returns::setRma(*m_ctx.db, m_ctx.session, m_currentReturnNum, *rma);
     if (!set)
-        reportError(kModule, QStringLiteral("cbtUpdate"), set.error(), this);
+        reportFailure(QStringLiteral("cbtUpdate"), set.error(), this);
 }
 
 void ReturnDetailsWindow::correctDate()
 {
     const auto mine = m_ctx.db->notices().authoredBy(this);
-    if (m_currentReturnNum == 0)
+    // Only those who may change the return are asked for a date, as its buttons show.
+    if (m_currentReturnNum == 0 || !returns::mayChangeReturns(m_ctx.session))
         return;
     const auto typed = ui::services().input(this, QStringLiteral("Enter the corrected date"), QStringLiteral("Return Date"));
     if (!typed || typed->trimmed().isEmpty())
@@ -81,9 +82,9 @@ void ReturnDetailsWindow::correctDate()
         return;
     }
     ui::BusyCursor busy;
-    auto set = returns::correctReturnDate(*m_ctx.db, m_currentReturnNum, *date);
+    auto set = returns::correctReturnDate(*m_ctx.db, m_ctx.session, m_currentReturnNum, *date);
     if (!set) {
-        reportError(kModule, QStringLiteral("txtReturnDate"), set.error(), this);
+        reportFailure(QStringLiteral("txtReturnDate"), set.error(), this);
         return;
     }
     if (*set)
@@ -93,9 +94,9 @@ void ReturnDetailsWindow::correctDate()
 void ReturnDetailsWindow::completeClicked()
 {
     const auto mine = m_ctx.db->notices().authoredBy(this);
-    auto done = returns::completeReturn(*m_ctx.db, m_currentReturnNum, m_returnSONum);
+    auto done = returns::completeReturn(*m_ctx.db, m_ctx.session, m_currentReturnNum, m_returnSONum);
     if (!done) {
-        reportError(kModule, QStringLiteral("cbtComplete"), done.error(), this);
+        reportFailure(QStringLiteral("cbtComplete"), done.error(), this);
         return;
     }
     if (*done == returns::Completion::Missing) {
@@ -179,9 +180,9 @@ void ReturnDetailsWindow::scanClicked()
         return;
 
     ui::BusyCursor busy;
-    auto booked = returns::bookUnit(*m_ctx.db, {returnNo, barcode, quantity, *fault});
+    auto booked = returns::bookUnit(*m_ctx.db, m_ctx.session, {returnNo, barcode, quantity, *fault});
     if (!booked) {
-        reportError(kModule, QStringLiteral("cbtScan"), booked.error(), this);
+        reportFailure(QStringLiteral("cbtScan"), booked.error(), this);
         return;
     }
     if (!booked->ok()) {

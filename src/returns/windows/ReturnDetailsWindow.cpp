@@ -1,6 +1,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "returns/rules/ReturnRecord.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -56,7 +57,6 @@ ReturnDetailsWindow::ReturnDetailsWindow(AppContext& ctx, QWidget* parent) : QWi
     connect(m_itemsGrd, &DataGrid::rowDoubleClicked, this, &ReturnDetailsWindow::unitDoubleClicked);
 
     m_itemsGrd->setRowHeightTwips(500);
-    fillCustomerCombo();
     clearBoxes();
     applyStatus(false);
 
@@ -196,16 +196,20 @@ void ReturnDetailsWindow::clearBoxes()
     m_itemsGrd->rows()->clear();
 }
 
-void ReturnDetailsWindow::fillCustomerCombo()
+// The customers offered for a return without one, read again as the list is offered, so that a
+// customer another workstation added is among them.
+void ReturnDetailsWindow::offerCustomers()
 {
     QSignalBlocker block(m_cboCust);
     m_cboCust->clear();
-    if (!m_ctx.cache)
-        return;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status.trimmed() == QLatin1String("Customer"))
-            m_cboCust->addItem(c.accountName);
+    if (m_ctx.cache) {
+        m_ctx.cache->getContacts();
+        for (const ContactRow& c : m_ctx.cache->contactList)
+            if (c.status.trimmed() == QLatin1String("Customer"))
+                m_cboCust->addItem(c.accountName);
+    }
     m_cboCust->setCurrentIndex(-1);
+    m_cboCust->show();
 }
 
 void ReturnDetailsWindow::customerChosen(int index)
@@ -213,36 +217,43 @@ void ReturnDetailsWindow::customerChosen(int index)
     const QString chosen = m_cboCust->itemText(index).trimmed();
     if (chosen.isEmpty() || !m_ctx.cache)
         return;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.accountName.trimmed() == chosen && c.status.trimmed() == QLatin1String("Customer")) {
-            m_txtCustomerNo->setText(c.accountNo.trimmed());
-            return;
-        }
+    const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
+        return row.accountName.trimmed() == chosen && row.status.trimmed() == QLatin1String("Customer");
+    });
+    if (c)
+        m_txtCustomerNo->setText(c->accountNo.trimmed());
 }
 
 void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
 {
-    if (!m_ctx.cache)
+    const QString wanted = accountNo.trimmed();
+    if (!m_ctx.cache || wanted.isEmpty())
         return;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.accountNo.trimmed().compare(accountNo.trimmed(), Qt::CaseInsensitive) == 0
-            && c.status == QLatin1String("Customer")) {
-            m_txtCustomer->setText(c.accountName.trimmed());
-            m_cboCust->hide();
-            m_txtCustomer->show();
-            return;
-        }
+    const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
+        return text::sameKey(row.accountNo, wanted) && row.status == QLatin1String("Customer");
+    });
+    if (!c)
+        return;
+    m_txtCustomer->setText(c->accountName.trimmed());
+    m_cboCust->hide();
+    m_txtCustomer->show();
 }
 
 void ReturnDetailsWindow::applyStatus(bool complete)
 {
+    // An invoice opens its returns for any user who sees the invoice: only those who may change
+    // returns get the buttons that write.
+    const bool mayChange = returns::mayChangeReturns(m_ctx.session);
     m_cbtScan->setVisible(!complete);
-    m_cbtScan->setEnabled(!complete);
+    m_cbtScan->setEnabled(!complete && mayChange);
     m_cbtCredit->setVisible(!complete);
     m_cbtCredit->setEnabled(!complete && m_ctx.session.adminUser);
     m_cbtComplete->setVisible(!complete);
+    m_cbtComplete->setEnabled(mayChange);
     m_cbtSave->setVisible(!complete);
+    m_cbtSave->setEnabled(mayChange);
     m_cbtUpdate->setVisible(!complete);
+    m_cbtUpdate->setEnabled(mayChange);
 }
 
 void ReturnDetailsWindow::SetNewReturn()
@@ -250,7 +261,6 @@ void ReturnDetailsWindow::SetNewReturn()
     const auto mine = m_ctx.db->notices().authoredBy(this);
     ui::BusyCursor busy;
     clearBoxes();
-    fillCustomerCombo();
     applyStatus(false);
     const QDateTime now = QDateTime::currentDateTime();
     auto n = returns::createReturn(*m_ctx.db, m_ctx.session, now);
@@ -264,7 +274,7 @@ void ReturnDetailsWindow::SetNewReturn()
     m_txtEngineer->setText(m_ctx.session.currentUser);
     m_txtReturnDate->setText(returns::returnDateText(now));
     m_txtCustomer->hide();
-    m_cboCust->show();
+    offerCustomers();
     RefreshLists();
 }
 
@@ -272,7 +282,6 @@ void ReturnDetailsWindow::showReturn(qint64 returnNo)
 {
     ui::BusyCursor busy;
     clearBoxes();
-    fillCustomerCombo();
     auto r = returns::loadReturn(*m_ctx.db, returnNo);
     if (!r) {
         reportError(kModule, QStringLiteral("SetupForm"), r.error(), this);
@@ -292,7 +301,7 @@ void ReturnDetailsWindow::showReturn(qint64 returnNo)
         m_txtCustomer->show();
         showCustomerName(h.customerNo);
     } else {
-        m_cboCust->show();
+        offerCustomers();
     }
     m_txtEngineer->setText(h.engineer);
     m_txtReturnDate->setText(returns::returnDateText(h.returnDate));

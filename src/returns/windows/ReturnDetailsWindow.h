@@ -44,7 +44,7 @@ private:
     QWidget* buildButtons();
 
     void clearBoxes();
-    void fillCustomerCombo();
+    void offerCustomers();
     void customerChosen(int index);
     void showCustomerName(const QString& accountNo);
     // The buttons as the return's status allows: a complete return keeps Print and Close only.

@@ -1,5 +1,6 @@
 #include "returns/windows/ReturnedUnitWindow.h"
 
+#include "returns/rules/ReturnRecord.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
@@ -17,6 +18,15 @@
 
 namespace {
 const QString kWindow = QStringLiteral("retItemFrm");
+
+// A refusal is said as the rule words it; any other failure goes to the error box.
+void reportFailure(const QString& button, const DbError& e, QWidget* parent)
+{
+    if (e.kind == DbError::Kind::Refused)
+        ui::message(parent, e.description);
+    else
+        reportError(kWindow, button, e, parent);
+}
 }
 
 ReturnedUnitWindow::ReturnedUnitWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), m_ctx(ctx)
@@ -118,14 +128,17 @@ bool ReturnedUnitWindow::showUnit(qint64 returnNo, const QString& barcode)
     // A complete return offers Close and Open Item only. Otherwise an outcome once recorded
     // is not offered again; a repaired unit may still go back to stock, the customer or the
     // supplier.
+    // Only those who may change returns get the buttons that write.
     const bool open = !u.returnComplete;
+    const bool mayChange = returns::mayChangeReturns(m_ctx.session);
     const bool none = u.status.isEmpty();
     const bool followsRepair = none || u.status == QLatin1String("Repaired");
     for (QPushButton* b : {m_cmdUpdate, m_cbtRestock, m_cbtRepair, m_cbtReturnCustomer, m_cbtSupplier})
         b->setVisible(open);
-    m_cbtRepair->setEnabled(none);
+    m_cmdUpdate->setEnabled(mayChange);
+    m_cbtRepair->setEnabled(none && mayChange);
     for (QPushButton* b : {m_cbtRestock, m_cbtReturnCustomer, m_cbtSupplier})
-        b->setEnabled(followsRepair);
+        b->setEnabled(followsRepair && mayChange);
     return true;
 }
 
@@ -155,9 +168,9 @@ void ReturnedUnitWindow::save()
 {
     if (!logIsValid())
         return;
-    auto s = returns::saveRepairLog(*m_ctx.db, m_returnNo, m_txtBarcodeNo->text(), logInBoxes());
+    auto s = returns::saveRepairLog(*m_ctx.db, m_ctx.session, m_returnNo, m_txtBarcodeNo->text(), logInBoxes());
     if (!s)
-        reportError(kWindow, QStringLiteral("cmdUpdate"), s.error(), this);
+        reportFailure(QStringLiteral("cmdUpdate"), s.error(), this);
 }
 
 // ---------------------------------------------------------------- outcomes
@@ -169,10 +182,7 @@ bool ReturnedUnitWindow::apply(returns::OutcomeRequest request, const QString& b
     request.log = logInBoxes();
     auto out = returns::recordOutcome(*m_ctx.db, m_ctx.session, request);
     if (!out) {
-        if (out.error().kind == DbError::Kind::Refused)
-            ui::message(this, out.error().description);
-        else
-            reportError(kWindow, button, out.error(), this);
+        reportFailure(button, out.error(), this);
         return false;
     }
     return true;

@@ -1,5 +1,6 @@
 #include "sage/rules/CustomerRecord.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/Money.h"
 #include "core/TextHelpers.h"
 #include "contacts/rules/ContactQueries.h"
@@ -119,7 +120,7 @@ Result<CustomerExport> customerExport(Database& db, const QSet<QString>& ledgerR
     for (int i = 0; i < rs->size(); ++i) {
         if (progress)
             progress(i + 1, rs->size());
-        const QString account = text::trimBlanks(rs->text(i, QStringLiteral("Account_No")));
+        const QString account = text::trimKey(rs->text(i, QStringLiteral("Account_No")));
         if (ledgerRefs.contains(account))
             continue;
         if (rs->value(i, QStringLiteral("Account_Name")).isNull()) {
@@ -146,7 +147,7 @@ Result<QStringList> exportContactsLines(Database& db, const QStringList& entries
 {
     QStringList lines;
     for (const QString& entry : entries) {
-        auto row = contactRow(db, text::trimBlanks(entry) + QStringLiteral("CUSTOMER"));
+        auto row = contactRow(db, contacts::idref(entry, QStringLiteral("Customer")));
         if (!row)
             return row.error();
         if (*row)

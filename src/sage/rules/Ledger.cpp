@@ -1,9 +1,10 @@
 #include "sage/rules/Ledger.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "core/TextHelpers.h"
+#include "core/db/TextKeys.h"
 #include "core/db/Values.h"
 
-#include <QHash>
 #include <QLocale>
 
 namespace sage {
@@ -22,7 +23,10 @@ QString ledgerWords(Ledger l)
     return l == Ledger::Sales ? QStringLiteral("sales ledger") : QStringLiteral("purchase ledger");
 }
 
-QString contactKey(const QVariant& accountRef, Ledger l) { return text::trimBlanks(text::str(accountRef)) + keySuffix(l); }
+QString contactKey(const QVariant& accountRef, Ledger l)
+{
+    return contacts::idref(text::str(accountRef), contactStatus(l));
+}
 
 std::optional<Money> ledgerAmount(const QVariant& v)
 {
@@ -76,7 +80,7 @@ namespace {
 constexpr qint64 kInvalidUseOfNull = 94;
 constexpr qint64 kTypeMismatch = 13;
 
-QString refOf(const LedgerRow& row) { return text::trimBlanks(text::str(row.value(QStringLiteral("ACCOUNT_REF")))); }
+QString refOf(const LedgerRow& row) { return text::trimKey(text::str(row.value(QStringLiteral("ACCOUNT_REF")))); }
 
 Result<Money> requiredAmount(const LedgerRow& row, const char* column)
 {
@@ -128,7 +132,7 @@ Result<LedgerAccount> keyed(const LedgerRow& row, Ledger l)
                                             "contact is found. Nothing has been imported.")
                                  .arg(text::trimBlanks(textOf(row, "NAME")), ledgerWords(l)),
                              DbError::Kind::Refused);
-    a.idref = a.accountNo + keySuffix(l);
+    a.idref = contacts::idref(a.accountNo, contactStatus(l));
     a.status = contactStatus(l);
     a.lastPayment = dateOf(row);
     return a;
@@ -210,23 +214,27 @@ Result<LedgerAccount> mapSelectedRow(const LedgerRow& row, Ledger l, bool existi
     return key;
 }
 
-Status requireOneAccountAContact(const QVector<LedgerAccount>& accounts, Ledger l)
+Status requireOneAccountAContact(Database& db, const QVector<LedgerAccount>& accounts, Ledger l)
 {
-    // Keys as the contacts compare them: letter case aside.
-    QHash<QString, int> first;
+    // Keys as the contacts compare them: by the database's own comparison, which sets letter case
+    // aside by the engine's rules, so that no account of the run is written over another's
+    // contact by the unique key.
+    QStringList keys;
+    keys.reserve(accounts.size());
+    for (const LedgerAccount& a : accounts)
+        keys << a.idref;
+    auto first = textkeys::firstEqualKeys(db, keys);
+    if (!first)
+        return first.error();
     for (int i = 0; i < accounts.size(); ++i) {
-        const QString key = accounts[i].idref.toLower();
-        const auto seen = first.constFind(key);
-        if (seen == first.constEnd()) {
-            first.insert(key, i);
+        if ((*first)[i] == i)
             continue;
-        }
-        const LedgerAccount& a = accounts[*seen];
+        const LedgerAccount& a = accounts[(*first)[i]];
         const LedgerAccount& b = accounts[i];
         return DbError::make(
             0,
             QStringLiteral("The accounts %1 (\"%2\") and %3 (\"%4\") of the %5 would be one contact: references that "
-                           "differ only in letter case, or in blanks before or after them, are one account here. "
+                           "differ only in letter case, or in white space before or after them, are one account here. "
                            "Nothing has been imported.")
                 .arg(a.accountNo, a.accountName.toString(), b.accountNo, b.accountName.toString(), ledgerWords(l)),
             DbError::Kind::Refused);

@@ -10,6 +10,8 @@
 #include <QVector>
 #include <optional>
 
+class Database;
+
 // The accounting package's two ledgers, read over ODBC, and how one of their accounts becomes a
 // row of the contacts.
 namespace sage {
@@ -20,7 +22,8 @@ QString ledgerTable(Ledger l);      // SALES_LEDGER, PURCHASE_LEDGER
 QString contactStatus(Ledger l);    // Customer, Supplier
 QString keySuffix(Ledger l);        // CUSTOMER, SUPPLIER
 QString ledgerWords(Ledger l);      // sales ledger, purchase ledger
-// The contact key of an account reference: the reference trimmed (its case kept) and the suffix.
+// The contact key of an account reference: the reference trimmed as every key is (its case kept)
+// and the suffix (contacts::idref).
 QString contactKey(const QVariant& accountRef, Ledger l);
 
 // One ledger row as read: its values by column name in upper case.
@@ -58,9 +61,10 @@ struct LedgerAccount {
 Result<LedgerAccount> mapLedgerRow(const LedgerRow& row, Ledger l);
 
 // Refused (Kind::Refused, naming both) when two accounts of one run come to one contact: their
-// keys are equal as the contacts compare them, without regard to case, so the later would be
-// written over the earlier.
-Status requireOneAccountAContact(const QVector<LedgerAccount>& accounts, Ledger l);
+// keys are equal as the database compares the contacts' keys (letter case aside by the engine's
+// own rules, white space at either end trimmed off before), so the later would be written over
+// the earlier.
+Status requireOneAccountAContact(Database& db, const QVector<LedgerAccount>& accounts, Ledger l);
 
 // An account chosen by itself: Nulls stay Null, the name has no stand-in and the tax code is not
 // written. A new customer keeps its texts as held (spaces and all) and its amounts as held; an

@@ -111,7 +111,7 @@ Result<ImportCount> importLedger(Database& db, LedgerSource& source, Ledger l, c
             return a.error();
         accounts.append(*a);
     }
-    if (auto s = requireOneAccountAContact(accounts, l); !s)
+    if (auto s = requireOneAccountAContact(db, accounts, l); !s)
         return s.error();
     report(0, maximum);
 

@@ -134,7 +134,7 @@ Result<QSet<QString>> LedgerSource::accountRefs(Ledger l)
         return errorOf(q.lastError());
     QSet<QString> refs;
     while (q.next())
-        refs.insert(text::trimBlanks(text::str(q.value(0))));
+        refs.insert(text::trimKey(text::str(q.value(0))));
     return refs;
 }
 

@@ -117,7 +117,7 @@ Result<TransactionBatch> collectTransactions(Database& db, const QString& defaul
     for (const sales::InvoiceToExport& inv : *invoices) {
         InvoiceValues v;
         v.invoiceNo = inv.invoiceNo;
-        v.account = text::trimBlanks(inv.account);
+        v.account = text::trimKey(inv.account);
         if (v.account.isEmpty()) {
             batch.skipped << QStringLiteral("invoice %1 (it has no account)").arg(inv.invoiceNo);
             continue;
@@ -153,7 +153,7 @@ Result<TransactionBatch> collectTransactions(Database& db, const QString& defaul
         auto col = [&](const char* c) { return credits->value(i, QString::fromLatin1(c)); };
         CreditValues v;
         v.creditNo = text::num(col("Credit_No"));
-        v.account = text::trimBlanks(text::str(col("Customer_No")));
+        v.account = text::trimKey(text::str(col("Customer_No")));
         const QDate date = sqlvalue::toDate(col("Credit_Date"));
         if (v.account.isEmpty() || !date.isValid()) {
             batch.skipped << QStringLiteral("credit note %1 (no %2)")

@@ -134,6 +134,8 @@ void ExportContactsWindow::fillExcludeList()
 {
     if (!m_ctx.cache)
         return;
+    // Read again as the window opens: a customer another workstation added can be exported.
+    m_ctx.cache->getContacts();
     for (const ContactRow& c : m_ctx.cache->contactList)
         if (c.status == QLatin1String("Customer") && !c.accountNo.isEmpty())
             m_keep->addItem(c.accountNo);

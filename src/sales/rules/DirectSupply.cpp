@@ -17,7 +17,8 @@ const NamedQuery DirectItems{
     "LEFT JOIN stock_batch b ON b.Batch_Code = i.Batch_Code WHERE i.Sales_Order_No = ? AND i.Direct = 'TRUE' "
     "ORDER BY i.id"};
 const NamedQuery SupplierTaxCode{"ContactsCmd", "direct supplier",
-                                 "SELECT Tax_Code FROM contacts WHERE Account_No = ? AND Status = 'Supplier' ORDER BY id"};
+                                 "SELECT Account_No, Tax_Code FROM contacts "
+                                 "WHERE Account_No = ? AND Status = 'Supplier' ORDER BY id"};
 
 DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
 
@@ -27,7 +28,7 @@ struct Item {
 };
 
 struct Supplier {
-    QString key;  // trimmed, in capitals
+    QString key;  // the supplier's account number as its contact holds it
     QString taxCode;
     Money percent;
     QVector<Item> items;
@@ -51,16 +52,19 @@ Result<QVector<Supplier>> suppliersOf(Database& db, const DirectSupplyRequest& r
     for (int i = 0; i < rows->size(); ++i) {
         auto t = [&](const char* col) { return rows->text(i, QLatin1String(col)).trimmed(); };
         const QString barcode = t("Barcode_No");
-        const QString key = t("Supplier_No").toUpper();
-        if (key.isEmpty() || key == QLatin1String("DIRECT"))
+        const QString named = text::trimKey(t("Supplier_No"));
+        if (named.isEmpty() || named.compare(QLatin1String("DIRECT"), Qt::CaseInsensitive) == 0)
             return refused(directWithoutSupplierMessage(barcode));
-        auto found = std::find_if(out.begin(), out.end(), [&](const Supplier& s) { return s.key == key; });
+        // The supplier is the contact the database finds by the item's number, and its purchase
+        // order names it as the contact holds its number, so that every road finds it again.
+        auto contact = db.select(SupplierTaxCode, {named});
+        if (!contact)
+            return contact.error();
+        if (contact->isEmpty())
+            return refused(directSupplierUnknownMessage(named, barcode));
+        const QString key = text::trimKey(contact->text(0, QStringLiteral("Account_No")));
+        auto found = std::find_if(out.begin(), out.end(), [&](const Supplier& s) { return text::sameKey(s.key, key); });
         if (found == out.end()) {
-            auto contact = db.select(SupplierTaxCode, {key});
-            if (!contact)
-                return contact.error();
-            if (contact->isEmpty())
-                return refused(directSupplierUnknownMessage(key, barcode));
             Supplier s;
             s.key = key;
             s.taxCode = contact->text(0, QStringLiteral("Tax_Code")).trimmed();

@@ -1,9 +1,8 @@
 #include "sales/rules/InvoiceFigures.h"
 
 #include "contacts/rules/CustomerBalance.h"
-#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
-#include "core/db/DataQueries.h"
+#include "core/db/TextKeys.h"
 #include "sales/rules/OrderTotals.h"
 #include "sales/rules/SalesQueries.h"
 
@@ -193,13 +192,10 @@ Result<Money> keptRate(Database& db, const QVariant& kept, const QString& code)
         return Money::fromVariant(kept);
     if (code.isEmpty())
         return Money();
-    auto rows = db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
-    if (!rows)
-        return rows.error();
-    QVector<std::array<QVariant, 2>> codes;
-    for (const auto& r : rows->rows)
-        codes.append({r.value(1), r.value(2)});
-    const auto rate = rateOf(taxTableOf(codes), code);
+    auto taxes = settingsTaxTable(db);
+    if (!taxes)
+        return taxes.error();
+    const auto rate = rateOf(*taxes, code);
     if (!rate)
         return refusal(unknownTaxCodeMessage(code));
     return *rate;
@@ -465,8 +461,15 @@ Status keepsWhatIsBilled(Database& db, qint64 orderNo, const QString& customerNo
         f.paymentType = stored->paymentType;
         f.surchargePercent = stored->surchargePercent.value_or(Money());
     }
-    const bool changes =
-        (!customerNo.trimmed().isEmpty() && !sameText(customerNo, f.customerNo)) ||
+    // The customer is compared as the database finds a contact by its number.
+    bool otherCustomer = false;
+    if (!text::trimKey(customerNo).isEmpty()) {
+        auto same = textkeys::sameKeys(db, customerNo, f.customerNo);
+        if (!same)
+            return same.error();
+        otherCustomer = !*same;
+    }
+    const bool changes = otherCustomer ||
         pricing.taxCode.trimmed() != f.taxCode || pricing.carriageTaxCode.trimmed() != f.carriageTaxCode ||
         !sameText(pricing.paymentType, f.paymentType) ||
         (isCredit(pricing.paymentType) && pricing.surchargePercent && *pricing.surchargePercent != f.surchargePercent) ||

@@ -1,5 +1,6 @@
 #include "sales/rules/OrderDocument.h"
 
+#include "contacts/rules/ContactFields.h"
 #include "settings/rules/CompanyLogo.h"
 
 namespace q {
@@ -58,7 +59,7 @@ Result<CompanyLines> companyLines(Database& db, const QString& telCaption, const
 Result<CustomerLines> customerLines(Database& db, const QString& accountNo)
 {
     CustomerLines p;
-    auto customer = db.select(q::InvoiceDocumentCustomer, {accountNo.trimmed().toUpper() + QStringLiteral("CUSTOMER")});
+    auto customer = db.select(q::InvoiceDocumentCustomer, {contacts::idref(accountNo, QStringLiteral("Customer"))});
     if (!customer)
         return customer.error();
     if (!customer->isEmpty()) {

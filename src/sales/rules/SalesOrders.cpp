@@ -3,7 +3,9 @@
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
+#include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
 #include "sales/rules/InvoiceFigures.h"
@@ -337,6 +339,17 @@ Result<Pricing> storedPricing(Database& db, qint64 orderNo)
     return p;
 }
 
+Result<TaxTable> settingsTaxTable(Database& db)
+{
+    auto rows = db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
+    if (!rows)
+        return rows.error();
+    QVector<std::array<QVariant, 2>> codes;
+    for (const auto& r : rows->rows)
+        codes.append({r.value(1), r.value(2)});
+    return taxTableOf(codes);
+}
+
 QVector<TotalsLine> totalsLines(const RowSet& items)
 {
     QVector<TotalsLine> out;
@@ -380,6 +393,27 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
         });
 }
 
+Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo)
+{
+    auto stored = inTransaction(db, [&]() -> Result<OrderTotals> {
+        if (auto s = holdOrder(db, user, orderNo, true); !s)
+            return s.error();
+        auto taxes = settingsTaxTable(db);
+        if (!taxes)
+            return taxes.error();
+        auto pricing = storedPricing(db, orderNo);
+        if (!pricing)
+            return pricing.error();
+        return storeTotals(db, user, orderNo, *pricing, *taxes);
+    });
+    // Told where the order is not in sight: which order could not take its totals.
+    if (!stored && isRefusal(stored.error()))
+        return refusal(QStringLiteral("Sales Order %1: %2").arg(orderNo).arg(stored.error().description));
+    if (!stored)
+        return stored.error();
+    return okStatus();
+}
+
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,
                                   const QVector<TotalsLine>& lines)
 {
@@ -405,7 +439,7 @@ Status setCustomer(Database& db, const Session& user, qint64 orderNo, const QStr
                 return pricing.error();
             if (auto s = keepsWhatIsBilled(db, orderNo, accountNo, *pricing); !s)
                 return s;
-            auto w = db.exec(sq::OrderCustomerUpdate, {accountNo.trimmed(), deliveryAddress, notes, orderNo});
+            auto w = db.exec(sq::OrderCustomerUpdate, {text::trimKey(accountNo), deliveryAddress, notes, orderNo});
             if (!w)
                 return w.error();
             return okStatus();
@@ -476,8 +510,8 @@ Result<std::optional<OrderTotals>> saveOrder(Database& db, const Session& user, 
             const QString ref = in.refNo.trimmed().isEmpty() ? QString::number(orderNo) : in.refNo.trimmed();
             auto w = db.exec(sq::OrderHeaderSave,
                              {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
-                              in.salesPerson.trimmed(), date, in.customerNo.trimmed(), in.pricing.paymentType.trimmed(),
-                              ref, orderNo});
+                              in.salesPerson.trimmed(), date, text::trimKey(in.customerNo),
+                              in.pricing.paymentType.trimmed(), ref, orderNo});
             if (!w)
                 return w.error();
             if (in.card.enabled) {
@@ -548,13 +582,13 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
         out.salesPerson = in.salesPerson.trimmed().isEmpty() ? user.currentUser : in.salesPerson.trimmed();
         auto h = db.exec(sq::OrderHandOverHeader,
                          {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,
-                          out.salesPerson, in.customerNo.trimmed(), in.paymentType.trimmed(), orderNo});
+                          out.salesPerson, text::trimKey(in.customerNo), in.paymentType.trimmed(), orderNo});
         if (!h)
             return h.error();
         if (*h != 1)
             return refusal(kNotPendingMessage);
         if (count->toLongLong() > 0) {
-            auto d = db.insert(sq::DespatchInsert, {orderNo, in.customerNo.trimmed(), out.salesPerson,
+            auto d = db.insert(sq::DespatchInsert, {orderNo, text::trimKey(in.customerNo), out.salesPerson,
                                                     now.time().toString(QStringLiteral("HH:mm"))});
             if (!d)
                 return d.error();
@@ -568,7 +602,7 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
         }
         if (direct->toLongLong() > 0) {
             auto supplied = supplyDirect(
-                db, {orderNo, in.customerNo.trimmed(), out.despatchNo, in.defaultTaxCode, now}, taxes);
+                db, {orderNo, text::trimKey(in.customerNo), out.despatchNo, in.defaultTaxCode, now}, taxes);
             if (!supplied)
                 return supplied.error();
             out.purchaseOrders = supplied->purchaseOrders;

@@ -132,6 +132,8 @@ struct Pricing {
 };
 // The pricing as the order row holds it (for a window other than the order's own).
 Result<Pricing> storedPricing(Database& db, qint64 orderNo);
+// The tax codes with their rates as the settings hold them now.
+Result<TaxTable> settingsTaxTable(Database& db);
 // The lines of the order's items as the grid shows them (prices to two places).
 QVector<TotalsLine> totalsLines(const RowSet& items);
 // Computes the totals of the order's items under `pricing` and stores them with the tax codes and
@@ -142,6 +144,11 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
+// storeTotals under the pricing the order's row holds, read once the row is held, at the rates the
+// settings list now: the totals a change of the order's items made outside its window (the unit
+// card's Update, Options' price change) stores, as the order's own window would. A refusal names
+// the order. This is the orders::StoreTotalsFn the stock and settings rules are handed.
+Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo);
 // The same totals, worked out and not stored (an order's window showing it as loaded); for an
 // order handed over with no units left on it (despatched whole, supplied direct), the totals it
 // stores, which are the record of what it sold.

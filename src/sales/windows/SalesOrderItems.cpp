@@ -4,6 +4,7 @@
 #include "core/db/DataQueries.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "ui/AppContext.h"
+#include "ui/DropDownCombo.h"
 #include "ui/ErrorBox.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -19,6 +20,8 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 namespace {
@@ -74,22 +77,47 @@ void SalesOrderWindow::ComboPosition()
     const int column = model->columnIndex(QStringLiteral("Supplier_No"));
     if (column < 0)
         return;
+    // A unit's supplier that this workstation's list does not hold (one added on another
+    // workstation) has the list read again, once for the grid, so that it is shown.
+    QSet<QString> suppliers;
+    for (const ContactRow& c : m_ctx.cache->contactList)
+        if (c.status == QLatin1String("Supplier"))
+            suppliers.insert(c.accountNo);
     for (int row = 0; row < model->rowCount(); ++row) {
-        auto* combo = new QComboBox;
+        const QString supplier = model->value(row, column).toString().trimmed();
+        if (!supplier.isEmpty() && supplier != kDirect && !suppliers.contains(supplier)) {
+            m_ctx.cache->getContacts();
+            break;
+        }
+    }
+    for (int row = 0; row < model->rowCount(); ++row) {
+        auto* combo = new DropDownCombo;
         combo->setObjectName(QStringLiteral("CombSupplier_%1").arg(row + 1));
         combo->setProperty("itemId", model->value(row, QStringLiteral("id")));
         setComboDropWidth(combo, 200);
-        const QString supplier = model->value(row, column).toString().trimmed();
-        // The suppliers by name, each carrying its account, and DIRECT for a line supplied direct.
-        for (const ContactRow& c : m_ctx.cache->contactList)
-            if (c.status == QLatin1String("Supplier"))
-                combo->addItem(c.accountName, c.accountNo);
-        combo->addItem(kDirect, kDirect);
-        combo->setCurrentIndex(supplier.isEmpty() ? -1 : combo->findData(supplier));
+        fillSupplierCombo(combo, model->value(row, column).toString().trimmed());
+        // The list is read again as it drops down: a supplier added elsewhere is offered too.
+        connect(combo, &DropDownCombo::aboutToDropDown, this, [this, combo] {
+            m_ctx.cache->getContacts();
+            fillSupplierCombo(combo, combo->currentData().toString());
+        });
         connect(combo, &QComboBox::activated, this, [this, combo] { supplierChosen(combo); });
         m_itemGrid->setIndexWidget(model->index(row, column), combo);
         m_supplierCombos.append(combo);
     }
+}
+
+// The suppliers by name, each carrying its account, and DIRECT for a line supplied direct;
+// `supplier` (an account or DIRECT) chosen, none when the list does not hold it.
+void SalesOrderWindow::fillSupplierCombo(QComboBox* combo, const QString& supplier)
+{
+    const QSignalBlocker block(combo);
+    combo->clear();
+    for (const ContactRow& c : m_ctx.cache->contactList)
+        if (c.status == QLatin1String("Supplier"))
+            combo->addItem(c.accountName, c.accountNo);
+    combo->addItem(kDirect, kDirect);
+    combo->setCurrentIndex(supplier.isEmpty() ? -1 : combo->findData(supplier));
 }
 
 void SalesOrderWindow::supplierChosen(QComboBox* combo)

@@ -1,6 +1,7 @@
 #include "sales/windows/SalesOrderWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "sales/windows/SalesWindows.h"
 #include "ui/AppContext.h"
@@ -254,6 +255,8 @@ void SalesOrderWindow::toggleCustomerList(int index)
         return;
     }
     if (m_custLst[index]->isHidden()) {
+        // Read again as it opens: a customer another workstation added is offered too.
+        m_ctx.cache->getContacts();
         PopCustomerList();
         // The list drops down under the account box, over what lies below it.
         QWidget* anchor = m_txtCustomerNo[index];
@@ -293,7 +296,7 @@ void SalesOrderWindow::pickCustomer(int index)
 
 void SalesOrderWindow::setCustomerFromCard(const QString& accountNo)
 {
-    custNo = accountNo.trimmed();
+    custNo = text::trimKey(accountNo);
     custName.clear();
     CustDetailsInit();
 }
@@ -306,15 +309,14 @@ void SalesOrderWindow::CustDetailsInit()
     for (QPlainTextEdit* e : {m_txtAddress, m_txtAddress2, m_txtCustNotes})
         e->clear();
     m_customerNotesLoaded.clear();
-    const ContactRow* found = nullptr;
-    for (const ContactRow& c : m_ctx.cache->contactList) {
-        if (c.status.trimmed() != QLatin1String("Customer"))
-            continue;
-        if (custName.isEmpty() ? c.accountNo.trimmed() == custNo.trimmed() : c.accountName.trimmed() == custName.trimmed()) {
-            found = &c;
-            break;
-        }
-    }
+    std::optional<ContactRow> found;
+    const bool byName = !custName.isEmpty();
+    const QString wanted = (byName ? custName : custNo).trimmed();
+    if (!wanted.isEmpty())
+        found = m_ctx.cache->findContact([&](const ContactRow& c) {
+            return c.status.trimmed() == QLatin1String("Customer")
+                && (byName ? c.accountName.trimmed() == wanted : text::sameKey(c.accountNo, wanted));
+        });
     QString address;
     if (found) {
         custName = found->accountName;

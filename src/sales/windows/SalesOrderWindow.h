@@ -107,6 +107,7 @@ private:
     bool UpdateItemSpec();
     void itemClicked(int row, Qt::KeyboardModifiers mods);
     void updateNotes();
+    void fillSupplierCombo(QComboBox* combo, const QString& supplier);
     void supplierChosen(QComboBox* combo);
     sales::Pricing pricingFromBoxes() const;
     // The totals in their boxes; the carriage box, which the user types in, only when asked.

@@ -4,6 +4,7 @@
 #include "core/SettingsTypes.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
+#include "core/db/OrderHold.h"
 #include "settings/rules/SettingsQueries.h"
 #include "settings/rules/SettingsStore.h"
 
@@ -139,50 +140,100 @@ QString salesOutOfRangeMessage()
         .arg(Money::rangeText());
 }
 
-Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent)
+namespace {
+
+// The 'Pending' orders holding a unit the change re-prices, by number.
+Result<QList<qint64>> repricedOrders(Database& db)
+{
+    auto r = db.select(q::SalePriceChangeOrders);
+    if (!r)
+        return r.error();
+    QList<qint64> out;
+    for (const auto& row : r->rows)
+        out << row[0].toLongLong();
+    return out;
+}
+
+}  // namespace
+
+Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent,
+                      const orders::StoreTotalsFn& storeTotals)
 {
     if (!user.adminUser)
         return Outcome::NotAdmin;
+    // A percentage too large for an amount is a number all the same: it would take every price
+    // it touches beyond the range.
     if (!isNumber(salesPercent))
-        return Outcome::SalesNotNumber;
+        return Money::isNumberText(salesPercent) ? Outcome::SalesOutOfRange : Outcome::SalesNotNumber;
     if (!isNumber(surcharge))
         return Outcome::SurchargeNotNumber;
-    Transaction tx(db);
-    if (!tx.ok())
-        return tx.error();
     const Money percent = Money::parse(salesPercent).value_or(Money());
     const QString f = fractionText(salesPercent);
-    if (!percent.isZero()) {
-        // The prices are held and checked before anything is written: a change that would take
-        // one beyond the range of amounts writes nothing, the surcharge included.
-        if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
-            return r.error();
-        if (auto r = db.scalar(q::SalePriceChangeHoldLines); !r)
-            return r.error();
-        auto beyond = db.scalar(q::SalePriceChangeBeyondRange, {f, f});
-        if (!beyond)
-            return beyond.error();
-        if (beyond->toLongLong() > 0)
-            return Outcome::SalesOutOfRange;
-    }
-    auto kept = SettingsStore(db).setSurcharge(plainNumber(surcharge));
-    if (!kept)
-        return kept.error();
-    if (!percent.isZero()) {
-        if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
-            return r.error();
-        if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)
-            return r.error();
-        // Units of every line changed their price: every line is announced at the commit.
-        auto lines = db.select(q::SalePriceChangedLines);
-        if (!lines)
-            return lines.error();
-        for (const auto& row : lines->rows)
-            db.notices().stockLineChanged(row[0].toLongLong());
-    }
-    if (auto st = tx.commit(); !st)
-        return st.error();
-    return Outcome::Done;
+    return inTransactionWithRetries(db, [&]() -> Result<Outcome> {
+        QList<qint64> repriced;
+        if (!percent.isZero()) {
+            // What a pending order's units are sold at is what the order is worth: the orders
+            // whose units the change re-prices are held first, by number, as every change of an
+            // order takes its row before its units'; then every unit, then the lines.
+            auto before = repricedOrders(db);
+            if (!before)
+                return before.error();
+            for (qint64 orderNo : *before)
+                if (auto held = orders::holdOrder(db, user, orderNo, true); !held)
+                    return held.error();
+            // An order handed over (or its units taken off) before its row was held is let go
+            // of: the work starts again. Nothing then waits for units while holding an order that
+            // is not pending (a despatch's completion holds its units before their order).
+            auto held = repricedOrders(db);
+            if (!held)
+                return held.error();
+            if (*held != *before)
+                return DbError::again();
+            // The prices are held and checked before anything is written: a change that would
+            // take one beyond the range of amounts writes nothing, the surcharge included.
+            if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
+                return r.error();
+            if (auto r = db.scalar(q::SalePriceChangeHoldLines); !r)
+                return r.error();
+            // A unit put on another pending order before the units were held: the work starts
+            // again and holds that order first.
+            auto after = repricedOrders(db);
+            if (!after)
+                return after.error();
+            for (qint64 orderNo : *after)
+                if (!before->contains(orderNo))
+                    return DbError::again();
+            repriced = *after;
+            auto beyond = db.scalar(q::SalePriceChangeBeyondRange, {f, f});
+            if (!beyond)
+                return beyond.error();
+            if (beyond->toLongLong() > 0)
+                return Outcome::SalesOutOfRange;
+        }
+        auto kept = SettingsStore(db).setSurcharge(plainNumber(surcharge));
+        if (!kept)
+            return kept.error();
+        if (!percent.isZero()) {
+            if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
+                return r.error();
+            if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)
+                return r.error();
+            // Units of every line changed their price: every line is announced at the commit.
+            auto lines = db.select(q::SalePriceChangedLines);
+            if (!lines)
+                return lines.error();
+            for (const auto& row : lines->rows)
+                db.notices().stockLineChanged(row[0].toLongLong());
+            // Opening an order writes nothing, so each order re-priced stores its totals here.
+            for (qint64 orderNo : repriced)
+                if (auto s = storeTotals(db, user, orderNo); !s)
+                    return s.error().kind == DbError::Kind::Refused
+                               ? DbError::make(0, s.error().description + QStringLiteral("\r\nNo price has been changed."),
+                                               DbError::Kind::Refused)
+                               : s.error();
+        }
+        return Outcome::Done;
+    });
 }
 
 }  // namespace financial

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/db/DbError.h"
+#include "core/db/OrderHold.h"
 
 #include <QString>
 #include <QStringList>
@@ -23,7 +24,7 @@ enum class Outcome {
     RateNotNumber,
     SalesNotNumber,
     SurchargeNotNumber,
-    SalesOutOfRange,  // the change would take a sale price it writes beyond the range of amounts
+    SalesOutOfRange,  // the percentage, or a sale price the change writes, is beyond the range of amounts
 };
 
 // The list Types and the form in which each stores its names.
@@ -58,9 +59,12 @@ Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QStri
 // Keeps the card surcharge (in its plain form) and, when `salesPercent` is not 0, changes the
 // sale price of every complete stock line and of every unit by that percentage (a negative one
 // lowers them), to four decimal places; a unit its order's invoice lists keeps the price it is
-// billed at. Both texts, and the range of every price the change would write (SalesOutOfRange
-// when one would leave it), are checked before anything is written; all of it is one transaction.
-Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent);
+// billed at. Every 'Pending' order whose units it re-prices stores its totals (`storeTotals`).
+// Both texts, and the range of the percentage and of every price the change would write
+// (SalesOutOfRange when one would leave it), are checked before anything is written; all of it is
+// one transaction, run as the connection's outermost work.
+Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent,
+                      const orders::StoreTotalsFn& storeTotals);
 // What an administrator is told of SalesOutOfRange; it names the range.
 QString salesOutOfRangeMessage();
 

@@ -49,6 +49,12 @@ const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units
                                       "WHERE NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items"))};
 const NamedQuery SalePriceChangedLines{"SettingsCmd", "lines of a sale price change",
                                        "SELECT Batch_Code FROM stock_batch ORDER BY Batch_Code"};
+// The 'Pending' orders whose units the change re-prices (those their order's invoice does not list).
+const NamedQuery SalePriceChangeOrders{
+    "SettingsCmd", "orders of a sale price change",
+    "SELECT DISTINCT o.Sales_Order_No FROM sales_order o JOIN stock_items u ON u.Sales_Order_No = o.Sales_Order_No "
+    "WHERE o.Status = 'Pending' AND NOT " + billed::onItsOrderInvoice(QStringLiteral("u")) +
+        " ORDER BY o.Sales_Order_No"};
 // The complete lines are held after the units, in batch-code order, so that the prices the
 // range is checked on are the prices the change then writes.
 const NamedQuery SalePriceChangeHoldLines{

@@ -25,6 +25,7 @@ extern const NamedQuery SalePriceChangeUnits;
 extern const NamedQuery SalePriceChangedLines;
 extern const NamedQuery SalePriceChangeHoldLines;
 extern const NamedQuery SalePriceChangeBeyondRange;
+extern const NamedQuery SalePriceChangeOrders;
 
 // Product reference lists: an entry found, added or removed (of a category, for sub-categories
 // and attributes: category first).

@@ -8,6 +8,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
+#include "sales/rules/SalesOrders.h"
 #include "settings/rules/SettingsStore.h"
 #include "settings/windows/PageMessages.h"
 
@@ -332,9 +333,15 @@ void FinancialPage::setDefaultTaxCode()
 
 void FinancialPage::applyChanges()
 {
-    auto r = apply(*m_ctx.db, m_ctx.session, m_surcharge->text(), m_salesPercent->text());
+    auto r = apply(*m_ctx.db, m_ctx.session, m_surcharge->text(), m_salesPercent->text(), sales::storeTotalsAsPriced);
     if (!r) {
-        reportError(kForm, QStringLiteral("cbtFinanceApply"), r.error(), this);
+        // A pending order whose totals cannot be stored (a tax code no longer listed) keeps the
+        // whole change from being made: it is told, naming the order, and nothing was written.
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Critical,
+                        QStringLiteral("After Sales price"));
+        else
+            reportError(kForm, QStringLiteral("cbtFinanceApply"), r.error(), this);
         return;
     }
     switch (*r) {

@@ -218,7 +218,16 @@ void MainWindow::installHost()
             QMargins frame = sub->contentsMargins();
             if (sub->layout())
                 frame += sub->layout()->contentsMargins();
-            sub->resize(wanted.grownBy(frame));
+            QSize size = wanted;
+            // On a small screen a window opens no larger than the area shows whole, down to its
+            // least size, so that its foot (the buttons) can be reached.
+            if (m_area->isVisible())
+                size = size.boundedTo(m_area->viewport()->size().shrunkBy(frame)).expandedTo(w->minimumSize());
+            sub->resize(size.grownBy(frame));
+            // The area found room for the frame at the size it had before: grown, it may reach
+            // past the area's edge (a window opened beside another, its buttons off the screen).
+            if (m_area->isVisible())
+                keepInsideArea(sub);
         }
         sub->setAttribute(Qt::WA_DeleteOnClose);
         sub->setObjectName(w->objectName() + QStringLiteral("_frame"));
@@ -226,6 +235,13 @@ void MainWindow::installHost()
         // A window that closes itself takes its frame with it.
         connect(w, &QObject::destroyed, sub, &QObject::deleteLater);
     });
+}
+
+void MainWindow::keepInsideArea(QMdiSubWindow* sub)
+{
+    const QSize room = m_area->viewport()->size();
+    sub->move(qMax(0, qMin(sub->x(), room.width() - sub->width())),
+              qMax(0, qMin(sub->y(), room.height() - sub->height())));
 }
 
 void MainWindow::keepMenuShortcuts(QMdiSubWindow* sub)

@@ -62,6 +62,9 @@ private:
     QAction* addEntry(QMenu* menu, const char* name, const QString& caption, const QKeySequence& keys = {});
     void installHost();
     void keepMenuShortcuts(QMdiSubWindow* sub);
+    // Moves the frame, as little as it must, to lie inside the area (its top-left corner when
+    // it is the larger).
+    void keepInsideArea(QMdiSubWindow* sub);
     void installAccessCheck();
     void setUserOffline();
     void showPopupUnder(QMenu* menu, QAction* button);

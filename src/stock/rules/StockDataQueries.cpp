@@ -46,6 +46,14 @@ const NamedQuery ReleaseInvoiceUnitRow{
     "ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
 const NamedQuery InvoiceRowOfBarcode{"SoldItemsCmd", "row of barcode",
                                      "SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"};
+// A unit going back to the customer from a return: the return whose despatch it waits on, and the
+// sale that return was booked against, as long as that sale's invoice lists the unit.
+const NamedQuery ReturnOfDespatch{"DespatchCmd", "return sent back",
+                                  "SELECT Return_No FROM despatch WHERE Despatch_No = ? AND Return = 'TRUE'"};
+const NamedQuery SaleOfReturnThatBilled{"ReturnsCmd", "sale of a unit sent back",
+                                        "SELECT r.Sales_Order_No FROM return_s r WHERE r.Return_No = ? "
+                                        "AND EXISTS (SELECT 1 FROM invoice_items i WHERE i.Sales_Order_No = "
+                                        "r.Sales_Order_No AND i.Barcode_No = ?)"};
 const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
                                       "UPDATE invoice_items SET Quantity = ?, Value = ? WHERE id = ?"};
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",

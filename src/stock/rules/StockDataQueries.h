@@ -13,6 +13,8 @@ extern const NamedQuery ReleaseInvoiceRowInsert;
 extern const NamedQuery ReleaseInvoiceUnitRow;  // ReleaseStockItem: a unit's invoice row, unless it has one
 extern const NamedQuery ReleaseInvoiceRowAdd;
 extern const NamedQuery InvoiceRowOfBarcode;
+extern const NamedQuery ReturnOfDespatch;       // DespatchCmd: the return a return despatch sends back
+extern const NamedQuery SaleOfReturnThatBilled; // ReturnsCmd: the return's sale, when it billed the barcode
 extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;

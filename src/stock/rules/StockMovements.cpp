@@ -131,7 +131,8 @@ const int cManufacturer = unitColumn("Manufacturer"), cModelName = unitColumn("M
           cSpecification = unitColumn("Specification"), cSalesPrice = unitColumn("Sales_Price"),
           cBatchCode = unitColumn("Batch_Code"), cStockCode = unitColumn("Stock_Code"),
           cUnitPrice = unitColumn("Unit_Price"), cSalesOrderNo = unitColumn("Sales_Order_No"),
-          cReturnNo = unitColumn("Return_No"), cQuantity = unitColumn("Quantity"), cMultiItem = unitColumn("Multi_Item");
+          cDespatchNo = unitColumn("Despatch_No"), cReturnNo = unitColumn("Return_No"),
+          cQuantity = unitColumn("Quantity"), cMultiItem = unitColumn("Multi_Item");
 
 // Trims blanks only: a line break at the end of a spec text is part of the text. Never
 // a null text, which would be written as Null.
@@ -528,7 +529,35 @@ QString soldOnOrderBeforeMessage(const QString& barcode)
         .arg(barcode.trimmed());
 }
 
-Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock)
+namespace {
+
+// A single unit that names no order and goes back to the customer from a return (`returnNo`, else
+// the return whose despatch it waits on) leaves as sold on the sale that return was booked
+// against, when that sale's invoice lists it. The unit card's Restock took it off that order; the
+// return's own rows say which it was. Any other unit keeps the order it names, or none. Whether
+// the unit goes back from a return: it is not billed again, since its sale billed it already (or
+// never did).
+Result<bool> soldOnItsReturnsSale(Database& db, QVariantList& values, qint64 returnNo)
+{
+    if (!values.value(cSalesOrderNo).isNull() || values.value(cMultiItem).toString() == text::flag(true))
+        return false;
+    if (returnNo <= 0 && !values.value(cDespatchNo).isNull()) {
+        auto sentBack = db.scalar(q::ReturnOfDespatch, {values.value(cDespatchNo)});
+        if (!sentBack)
+            return sentBack.error();
+        returnNo = text::num(*sentBack);
+    }
+    if (returnNo <= 0)
+        return false;
+    auto sale = db.scalar(q::SaleOfReturnThatBilled, {returnNo, values.value(cBarcode)});
+    if (!sale)
+        return sale.error();
+    if (sale->isValid() && !sale->isNull())
+        values[cSalesOrderNo] = sale->toLongLong();
+    return true;
+}
+
+Outcome release(Database& db, qint64 stockItemId, bool invoiceRow, qint64 returnNo, const Clock& clock)
 {
     Transaction tx(db);
     if (!tx.ok())
@@ -543,7 +572,10 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     const qint64 id = unit.id;
     QVariantList values = unit.values;
 
-    if (invoiceRow)
+    auto backFromReturn = soldOnItsReturnsSale(db, values, returnNo);
+    if (!backFromReturn)
+        return failed(backFromReturn.error());
+    if (invoiceRow && !*backFromReturn)
         if (auto s = writeInvoiceRow(db, values); !s)
             return failed(s.error());
 
@@ -577,6 +609,18 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
     if (auto c = tx.commit(); !c)
         return failed(c.error());
     return moved(values, del->newId);
+}
+
+}  // namespace
+
+Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock)
+{
+    return release(db, stockItemId, invoiceRow, 0, clock);
+}
+
+Outcome releaseToCustomer(Database& db, qint64 stockItemId, qint64 returnNo, const Clock& clock)
+{
+    return release(db, stockItemId, false, returnNo, clock);
 }
 
 Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)

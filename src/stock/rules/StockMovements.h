@@ -42,9 +42,16 @@ QDateTime systemClock();
 // holds already adds its quantity and value to that row. The caller sets status, fault report,
 // picker and the like before. The line's counters lose the unit where it counted as the move
 // found it: a caller that changed where the unit counts before the move recounts the line after,
-// in the same transaction.
+// in the same transaction. A single unit that names no order (the unit card's Restock takes a unit
+// off its order) and waits on a return's despatch leaves as sold on the sale that return was booked
+// against, when that sale's invoice lists it, so that a later return finds it there; it is never
+// put on an invoice again.
 // NotFound when the row is no longer in stock.
 Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock = systemClock);
+// Moves a unit that goes back to the customer from return `returnNo` out of stock, as sold on the
+// sale the return was booked against when it names no order and that sale's invoice lists it. No
+// invoice row is written: that sale billed it already.
+Outcome releaseToCustomer(Database& db, qint64 stockItemId, qint64 returnNo, const Clock& clock = systemClock);
 // Puts a unit still in stock on its order's invoice items as releaseStockItem would, without
 // moving it: for an order whose invoice lists units before they go out (a part despatch).
 Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock = systemClock);

@@ -98,25 +98,121 @@ QString savedFaultReport(const QString& typed)
     return typed;
 }
 
+namespace {
+
+// A box the user left alone keeps what is stored now, written meanwhile or not.
+bool typedIn(const UnitEdit& e, const char* column) { return !e.changed || e.changed->contains(QLatin1String(column)); }
+
+// The values of q::UnitUpdate for the unit's row: each column with whether it is written.
+QVariantList unitUpdateValues(const UnitEdit& e, qint64 unitId)
+{
+    auto typed = [&](const char* column) { return typedIn(e, column); };
+    const QString fault = savedFaultReport(e.faultReport);
+    QVariantList p;
+    column(p, typed("Manufacturer"), upperTrimmed(e.manufacturer));
+    column(p, typed("Model_Name"), upperTrimmed(e.modelName));
+    column(p, typed("Fault_Report"), fault);
+    p << (typed("Fault_Report") && fault.isEmpty() ? 1 : 0);
+    column(p, typed("Grade"), e.grade);
+    // These are saved only when given: an emptied box keeps the stored value.
+    auto optional = [&](const char* name, const QString& value) { column(p, typed(name) && !value.isEmpty(), value); };
+    optional("Sub_Category", upperTrimmed(e.subCategory));
+    optional("Part_Number", upperTrimmed(e.partNumber));
+    optional("Interface", upperTrimmed(e.interface));
+    const char* extras[5] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
+    for (int i = 0; i < 5; ++i)
+        optional(extras[i], e.extras[i]);
+    column(p, typed("Condition"), e.condition);
+    column(p, typed("Location"), upperTrimmed(e.location));
+    column(p, typed("Serial_No"), upperTrimmed(e.serialNo));
+    column(p, typed("Specification"), upperTrimmed(e.specification));
+    column(p, typed("Stock_Code"), upperTrimmed(e.stockCode));
+    column(p, typed("Sales_Price"), priceOf(e.salesPrice).toSql());
+    column(p, typed("Unit_Price"), priceOf(e.unitPrice).toSql());
+    p << unitId;
+    return p;
+}
+
+// The 'Pending' order the unit is on; 0 when none.
+Result<qint64> pendingOrderOf(Database& db, qint64 unitId)
+{
+    auto r = db.scalar(q::UnitPendingOrder, {unitId});
+    if (!r)
+        return r.error();
+    return r->isValid() ? r->toLongLong() : qint64(0);
+}
+
+// Again unless the unit's pending order is still `orderNo` (0: none).
+Status stillOnOrder(Database& db, qint64 unitId, qint64 orderNo)
+{
+    auto on = pendingOrderOf(db, unitId);
+    if (!on)
+        return on.error();
+    if (*on != orderNo)
+        return DbError::again();
+    return okStatus();
+}
+
+// The pending order a unit is on, its row held, and whether the user may change it.
+struct HeldOrder {
+    qint64 orderNo = 0;  // 0: the unit is on no pending order, and nothing is held
+    orders::Hold hold = orders::Hold::Missing;
+};
+
+// The unit's price is what its pending order is worth: the order's row is held before the unit's,
+// as every change of an order takes them. The order is read before anything is held and again
+// once it is: an order handed over, or the unit put on another order or taken off, meanwhile
+// makes the work start again, letting go of what it held, so that nothing waits for the unit
+// while holding an order that is not its pending one (a despatch's completion holds its units
+// before their order).
+Result<HeldOrder> holdPendingOrderOf(Database& db, const Session& user, qint64 unitId)
+{
+    HeldOrder held;
+    auto on = pendingOrderOf(db, unitId);
+    if (!on)
+        return on.error();
+    held.orderNo = *on;
+    if (held.orderNo == 0)
+        return held;
+    auto hold = orders::holdOrder(db, user, held.orderNo, true);
+    if (!hold)
+        return hold.error();
+    held.hold = *hold;
+    if (auto s = stillOnOrder(db, unitId, held.orderNo); !s)
+        return s.error();
+    return held;
+}
+
+}  // namespace
+
 Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& e,
-                                    bool giveLinePartNumber, const RecountFn& recount)
+                                    bool giveLinePartNumber, const RecountFn& recount,
+                                    const orders::StoreTotalsFn& storeTotals)
 {
     if (!mayChangeUnits(user))
         return outcome(UnitChange::NotPermitted);
-    return inTransaction(db, [&]() -> Result<UnitChangeResult> {
-        // The unit's row first, its line after it (the part number, the recount), as every move
-        // takes them: a move that has the unit finishes, and this finds the unit gone.
+    const bool priceTyped = typedIn(e, "Sales_Price");
+    const Money typed = priceOf(e.salesPrice);
+    return inTransactionWithRetries(db, [&]() -> Result<UnitChangeResult> {
+        // A price typed may change what the unit's pending order is worth: that order's row
+        // first, then the unit's, then its line (the part number, the recount).
+        HeldOrder order;
+        if (priceTyped) {
+            auto held = holdPendingOrderOf(db, user, unitId);
+            if (!held)
+                return held.error();
+            order = *held;
+        }
         auto state = db.select(q::UnitStateById, {unitId});
         if (!state)
             return state.error();
         if (state->isEmpty())
             return outcome(UnitChange::Gone);
+        if (priceTyped)
+            if (auto s = stillOnOrder(db, unitId, order.orderNo); !s)
+                return s.error();
         const qint64 batchCode = text::num(state->rows[0][0]);
         const Money stored = Money::fromVariant(state->rows[0][4]);
-        const Money typed = priceOf(e.salesPrice);
-        // A box the user left alone keeps what is stored now, written meanwhile or not.
-        auto typedIn = [&](const char* name) { return !e.changed || e.changed->contains(QLatin1String(name)); };
-        const bool priceTyped = typedIn("Sales_Price");
 
         // Read after the unit's row is held: a despatch that put the unit on its invoice has
         // committed by then.
@@ -133,37 +229,22 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
                 done.billedPrice = Money::fromVariant(billedRow->rows[0][1]);
             }
         }
+        // The order is worth something else only when the price written is another: the other
+        // boxes, and a price typed as it stands, change nothing the order's owner must agree to.
+        const bool reprices = priceTyped && billedRow->isEmpty() && typed != stored && order.orderNo > 0;
+        if (reprices && order.hold != orders::Hold::Held)
+            return orders::holdRefusal(order.hold);
 
-        const QString fault = savedFaultReport(e.faultReport);
-        QVariantList p;
-        column(p, typedIn("Manufacturer"), upperTrimmed(e.manufacturer));
-        column(p, typedIn("Model_Name"), upperTrimmed(e.modelName));
-        column(p, typedIn("Fault_Report"), fault);
-        p << (typedIn("Fault_Report") && fault.isEmpty() ? 1 : 0);
-        column(p, typedIn("Grade"), e.grade);
-        // These are saved only when given: an emptied box keeps the stored value.
-        auto optional = [&](const char* name, const QString& value) {
-            column(p, typedIn(name) && !value.isEmpty(), value);
-        };
-        optional("Sub_Category", upperTrimmed(e.subCategory));
-        optional("Part_Number", upperTrimmed(e.partNumber));
-        optional("Interface", upperTrimmed(e.interface));
-        const char* extras[5] = {"Extra1", "Extra2", "Extra3", "Extra4", "Extra5"};
-        for (int i = 0; i < 5; ++i)
-            optional(extras[i], e.extras[i]);
-        column(p, typedIn("Condition"), e.condition);
-        column(p, typedIn("Location"), upperTrimmed(e.location));
-        column(p, typedIn("Serial_No"), upperTrimmed(e.serialNo));
-        column(p, typedIn("Specification"), upperTrimmed(e.specification));
-        column(p, typedIn("Stock_Code"), upperTrimmed(e.stockCode));
-        column(p, priceTyped, typed.toSql());
-        column(p, typedIn("Unit_Price"), priceOf(e.unitPrice).toSql());
-        p << unitId;
-        auto n = db.exec(q::UnitUpdate, p);
+        auto n = db.exec(q::UnitUpdate, unitUpdateValues(e, unitId));
         if (!n)
             return n.error();
         if (*n == 0)
             return outcome(UnitChange::Gone);
+        if (reprices) {
+            if (auto s = storeTotals(db, user, order.orderNo); !s)
+                return s.error();
+            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, order.orderNo);
+        }
 
         if (giveLinePartNumber)
             if (auto w = db.exec(q::LinePartNumberWhenNone, {e.partNumber.trimmed(), batchCode}); !w)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/db/OrderHold.h"
 #include "stock/rules/StockLine.h"
 
 #include <QSet>
@@ -64,11 +65,16 @@ struct UnitChangeResult {
 // clears the cosmetic damage flag); prices as amounts. Of two cards that typed into one box, the
 // later saved wins. A unit its order's invoice lists keeps its sale price: a price typed other
 // than the one shown is refused (billedPrice) and the rest is saved.
+// A new sale price of a unit (or order line) on a 'Pending' order changes that order: it is
+// refused whole, with the owner rule's message (core/db/OrderHold.h), to a user who may not
+// change the order, and otherwise saved with the order's totals (`storeTotals`) in the same work.
+// The other boxes, and a price typed as it is stored, are saved whoever the order's owner is.
 // With `giveLinePartNumber` a line without a part number takes the unit's, trimmed. Then the line
 // is recounted. Gone when the unit is no longer in stock; NotPermitted for a user who may not
-// change units. The edit must pass checkUnitEdit.
+// change units. The edit must pass checkUnitEdit. Run as the connection's outermost work.
 Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& edit,
-                                    bool giveLinePartNumber, const RecountFn& recount);
+                                    bool giveLinePartNumber, const RecountFn& recount,
+                                    const orders::StoreTotalsFn& storeTotals);
 
 // ---------------------------------------------------------------- Release and Restock
 

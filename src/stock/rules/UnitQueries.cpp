@@ -36,6 +36,12 @@ const NamedQuery UnitById{"StockItemCheckCmd", "unit by id", "SELECT * FROM stoc
 const NamedQuery UnitStateById{"StockItemCheckCmd", "unit state",
                                "SELECT Batch_Code, Allocated, Status, Sales_Order_No, Sales_Price, Fault_Report "
                                "FROM stock_items WHERE id = ?{FOR_UPDATE}"};
+// The 'Pending' order the unit is on, read before anything is held: the unit's price is what that
+// order is worth, so a change of it holds the order's row before the unit's, as every change of an
+// order takes them, and reads this again once it holds the unit.
+const NamedQuery UnitPendingOrder{"StockItemCheckCmd", "pending order of a unit",
+                                  "SELECT o.Sales_Order_No FROM stock_items u JOIN sales_order o "
+                                  "ON o.Sales_Order_No = u.Sales_Order_No WHERE u.id = ? AND o.Status = 'Pending'"};
 // Each column is written only when its flag is 1 (its box was changed, and for the optional
 // columns given); otherwise it keeps what is stored. A unit its order's invoice lists keeps its
 // price.

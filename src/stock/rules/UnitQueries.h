@@ -18,6 +18,7 @@ extern const NamedQuery LookupReleasedSerial;   // ReleasedListCmd
 // One unit by its row (StockItemCheckCmd, ReleasedItemCheckCmd).
 extern const NamedQuery UnitById;
 extern const NamedQuery UnitStateById;           // the unit's line, order state and price, locked
+extern const NamedQuery UnitPendingOrder;        // the 'Pending' order the unit is on, if any
 extern const NamedQuery UnitUpdate;
 extern const NamedQuery UnitBilledPrice;         // SoldItemsCmd: what its order's invoice bills it at
 extern const NamedQuery LinePartNumberWhenNone;  // StockBatchCheckCmd

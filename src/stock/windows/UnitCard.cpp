@@ -63,6 +63,9 @@ QGridLayout* pairGrid(QWidget* group)
 {
     auto* g = new QGridLayout(group);
     g->setVerticalSpacing(2);
+    // Close above and below, so that the card opens whole in the main window of a small screen.
+    QMargins margins = g->contentsMargins();
+    g->setContentsMargins(margins.left(), 4, margins.right(), 4);
     for (int c = 0; c < 4; ++c)
         g->setColumnStretch(c, 1);
     return g;

@@ -3,6 +3,7 @@
 #include "stock/windows/UnitCard.h"
 #include "core/db/BilledUnits.h"
 
+#include "sales/rules/SalesOrders.h"
 #include "settings/rules/SettingsStore.h"
 #include "stock/rules/StockLine.h"
 #include "stock/rules/StockMovements.h"
@@ -161,9 +162,16 @@ void UnitCard::update()
     UnitListWindow* list = m_ctx.windows ? m_ctx.windows->find<UnitListWindow>(kUnitListName) : nullptr;
     UnitEdit e = edit();
     e.changed = changed;
-    auto r = updateUnit(*m_ctx.db, m_ctx.session, stockUnitId(), e, list != nullptr, m_recount);
+    auto r = updateUnit(*m_ctx.db, m_ctx.session, stockUnitId(), e, list != nullptr, m_recount,
+                        sales::storeTotalsAsPriced);
     if (!r) {
-        reportError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this);
+        // A new price of a unit on an order the user may not change (or whose totals cannot be
+        // stored) is refused whole: nothing was written, and the boxes keep what was typed.
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid Access"));
+        else
+            reportError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this);
         return;
     }
     if (r->outcome == UnitChange::Gone) {

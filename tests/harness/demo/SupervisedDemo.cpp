@@ -1,9 +1,17 @@
 // A test program for the harness tests. Demo: its second test dies in the way HARNESS_DEMO_DEATH
 // names (segv, abort, exit, hang) and its third fails. Isolation: with HARNESS_DEMO_LEAVE set,
-// the first test leaves a window, a locale and a variable behind and the second looks for them.
-// Without the variables every test passes.
+// the first test leaves a window, a locale and a variable behind and the second looks for them;
+// the third arms the answer to a fault box that never comes, and the fourth opens one and finds
+// nobody answering it. Without the variables every test passes.
+#include "support/FaultBox.h"
+#include "support/GtestQt.h"
+
 #include <QApplication>
+#include <QDialog>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -61,6 +69,28 @@ TEST(Isolation, FindsNoneOfThem)
         EXPECT_NE(w->objectName(), QStringLiteral("leftOpen"));
     EXPECT_NE(QLocale().language(), QLocale::Finnish);
     EXPECT_EQ(std::getenv("HARNESS_DEMO_LEFT"), nullptr);
+}
+
+// As a road does before a scan that is then refused: the box the answer waits for never comes.
+TEST(Isolation, ArmsTheAnswerToAFaultBoxThatNeverComes)
+{
+    if (leaving())
+        answerFault(QStringLiteral("LEFT OVER"));
+}
+
+TEST(Isolation, FindsItsOwnFaultBoxUnanswered)
+{
+    QDialog box;
+    box.setObjectName(QStringLiteral("frmFault"));
+    auto* fault = new QPlainTextEdit(&box);
+    fault->setObjectName(QStringLiteral("txtFaultReport"));
+    auto* ok = new QPushButton(QStringLiteral("OK"), &box);
+    ok->setObjectName(QStringLiteral("OKButton"));
+    QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+    // Closed unanswered by this test once the timers armed before it would have run many times.
+    QTimer::singleShot(100, &box, &QDialog::reject);
+    EXPECT_EQ(box.exec(), QDialog::Rejected);
+    EXPECT_EQ(fault->toPlainText(), QString());
 }
 
 }  // namespace

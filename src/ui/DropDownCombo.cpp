@@ -1,0 +1,7 @@
+#include "ui/DropDownCombo.h"
+
+void DropDownCombo::showPopup()
+{
+    emit aboutToDropDown();
+    QComboBox::showPopup();
+}
