@@ -2,6 +2,7 @@
 // units outside the order window (the unit card's Update, Options' "Alter Sales Prices %") change
 // that price only for a user who may change the order, and store the order's totals with it, so
 // the list, the order's owner and the customer's bill all see the same figures.
+#include "support/OrderBooks.h"
 #include "Person.h"
 #include "support/AppFixture.h"
 
@@ -64,42 +65,16 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    qint64 newOrder(const Session& seller)
-    {
-        auto o = sales::createOrder(t.db(), seller, QStringLiteral("T1"), kNow);
-        EXPECT_TRUE(o.ok());
-        EXPECT_TRUE(sales::setCustomer(t.db(), seller, *o, QStringLiteral("OBRIEN"), {}, {}).ok());
-        return o.valueOr(0);
-    }
+    qint64 newOrder(const Session& seller) { return orderbooks::newOrder(t.db(), seller); }
     void allocate(const Session& seller, qint64 on, const char* barcode)
     {
-        auto r = sales::allocateUnit(t.db(), seller, on, QLatin1String(barcode), *Money::parse("249.99", QLocale::c()));
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        orderbooks::allocate(t.db(), seller, on, barcode);
     }
     QString cableLine(const Session& seller, qint64 on, const char* price, int quantity)
     {
-        goodsin::OrderLineEntry e;
-        e.category = QStringLiteral("CABLES");
-        e.manufacturer = QStringLiteral("BELKIN");
-        e.model = QStringLiteral("H2");
-        e.location = QStringLiteral("BIN 4");
-        e.supplier = QStringLiteral("PARTS");
-        e.sell = inLocale(price);
-        e.cost = inLocale("4.50");
-        auto r = goodsin::addLineToOrder(t.db(), seller, cables, e, quantity, on, kNow);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        return r ? r->barcode : QString();
+        return orderbooks::cableLine(t.db(), seller, cables, on, price, quantity);
     }
-    // The order's totals as its owner's window stores them: on account at T1, no carriage.
-    void storeTotals(const Session& seller, qint64 on)
-    {
-        sales::Pricing p;
-        p.taxCode = p.carriageTaxCode = QStringLiteral("T1");
-        p.paymentType = QStringLiteral("Account");
-        p.surchargePercent = Money();
-        auto r = sales::storeTotals(t.db(), seller, on, p, sales::TaxTable{{"T1", *Money::fromInt(20)}});
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
-    }
+    void storeTotals(const Session& seller, qint64 on) { orderbooks::storeTotals(t.db(), seller, on); }
 
     QVariant value(const QString& sql, const QVariantList& params = {})
     {
@@ -110,29 +85,8 @@ protected:
     {
         return Money::fromVariant(value(sql, params)).toString2();
     }
-    // "Net VAT Gross" as the order's row stores them.
-    QString totalsOf(qint64 on)
-    {
-        auto r = t->selectRaw("SELECT Net, Tax, Gross FROM sales_order WHERE Sales_Order_No = ?", {on});
-        if (!r || r->isEmpty())
-            return QStringLiteral("<no order>");
-        return QStringList{Money::fromVariant(r->rows[0][0]).toString2(), Money::fromVariant(r->rows[0][1]).toString2(),
-                           Money::fromVariant(r->rows[0][2]).toString2()}
-            .join(' ');
-    }
-    // What the order's items make, worked out here: each price to two places times its quantity,
-    // 20 % VAT on the net, no carriage or surcharge.
-    QString totalsOfItsUnits(qint64 on)
-    {
-        auto r = t->selectRaw("SELECT Sales_Price, Quantity, Multi_Item FROM stock_items WHERE Sales_Order_No = ?", {on});
-        MaybeMoney net = Money();
-        for (const auto& row : r->rows) {
-            const bool multi = row[2].toString().trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
-            net = net + roundCurrency(Money::fromVariant(row[0]), 2) * (multi ? row[1].toLongLong() : 1);
-        }
-        const MaybeMoney vat = moneyAtRate(*net, *Money::fromInt(20));
-        return QStringList{net->toString2(), vat->toString2(), (net + vat)->toString2()}.join(' ');
-    }
+    QString totalsOf(qint64 on) { return orderbooks::storedTotals(t.db(), on); }
+    QString totalsOfItsUnits(qint64 on) { return orderbooks::totalsOfItsUnits(t.db(), on); }
     QString priceOf(const QString& barcode)
     {
         return amount("SELECT Sales_Price FROM stock_items WHERE Barcode_No = ?", {barcode});

@@ -38,6 +38,13 @@ const NamedQuery InvoiceOfDespatch{"GetSOInvCmd", "reference", "SELECT Delivery_
 
 const NamedQuery OrderBackToPending{"DespatchCancel", "order",
                                     "UPDATE sales_order SET Status = 'Pending' WHERE Sales_Order_No = ?"};
+// The units go back to their order taken by id, once the despatch and the order are held, as
+// every work over several units takes them: written in the order the server meets them, they could
+// be taken the other way round from a work that holds units by id without their order (Options'
+// change of every price, the unit list's Update of a line).
+const NamedQuery UnitsOffDespatchHeld{"DespatchCancel", "units held",
+                                      "SELECT id FROM stock_items WHERE Sales_Order_No = ? AND Despatch_No = ? "
+                                      "ORDER BY id{FOR_UPDATE}"};
 const NamedQuery UnitsOffDespatch{"DespatchCancel", "units",
                                   "UPDATE stock_items SET Despatch_No = NULL, Status = 'In Stock' "
                                   "WHERE Sales_Order_No = ? AND Despatch_No = ?"};
@@ -170,6 +177,8 @@ Status cancelOrder(Database& db, qint64 despatchNo)
         if (d.salesOrderNo <= 0)
             return refused(QStringLiteral("This despatch has no sales order to cancel."));
         if (auto r = db.exec(OrderBackToPending, {d.salesOrderNo}); !r)
+            return r.error();
+        if (auto r = db.select(UnitsOffDespatchHeld, {d.salesOrderNo, despatchNo}); !r)
             return r.error();
         if (auto r = db.exec(UnitsOffDespatch, {d.salesOrderNo, despatchNo}); !r)
             return r.error();

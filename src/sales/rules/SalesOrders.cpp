@@ -552,6 +552,10 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
             return s.error();
         if (auto s = checkStamp(db, orderNo, stamp, kHandOverColumns); !s)
             return s.error();
+        // Its units after the order, by id: their totals are read and their despatch written under
+        // these locks.
+        if (auto held = db.select(sq::DespatchStampUnits, {orderNo}); !held)
+            return held.error();
         Pricing pricing = in.pricing;
         pricing.paymentType = in.paymentType;
         if (auto s = keepsWhatIsBilled(db, orderNo, in.customerNo, pricing); !s)

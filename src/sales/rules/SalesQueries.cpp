@@ -155,6 +155,14 @@ const NamedQuery DespatchInsert{
     "NewDespatchCmd", "hand-over",
     "INSERT INTO despatch (Sales_Order_No, Customer_No, Status, Sales_Person, Time) "
     "VALUES (?, ?, 'Pending', ?, ?) RETURNING Despatch_No"};
+// The units the hand-over puts on the despatch, taken by id once the order is held, as every work
+// over several units takes them: written in the order the server meets them, they could be taken
+// the other way round from a work that holds units by id without their order (Options' change of
+// every price, the unit list's Update of a line).
+const NamedQuery DespatchStampUnits{
+    "StockCounterCmd", "units to stamp",
+    "SELECT id FROM stock_items WHERE Sales_Order_No = ? AND (Direct IS NULL OR Direct <> 'TRUE') "
+    "ORDER BY id{FOR_UPDATE}"};
 const NamedQuery DespatchStamp{
     "StockCounterCmd", "stamp despatch",
     "UPDATE stock_items SET Despatch_No = ? WHERE Sales_Order_No = ? AND (Direct IS NULL OR Direct <> 'TRUE')"};

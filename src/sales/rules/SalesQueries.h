@@ -61,6 +61,7 @@ extern const NamedQuery DirectItemCount;
 extern const NamedQuery DespatchItemCount;
 extern const NamedQuery DespatchItemsWithoutSupplier;
 extern const NamedQuery DespatchInsert;
+extern const NamedQuery DespatchStampUnits;
 extern const NamedQuery DespatchStamp;
 
 // ---- the customer (SelContactCmd)
