@@ -419,9 +419,9 @@ int Money::writeTwoPlaces(char* out) const
     return int(at - out);
 }
 QString Money::toString2(const QLocale& locale) const { return numbox::text(*this, numbox::Form::TwoPlaces, locale); }
-QString Money::toGrouped() const
+QString Money::toGrouped(const QLocale& locale) const
 {
-    return fixed(m_units, 2, QStringLiteral(","), QStringLiteral("."), QStringLiteral("-"));
+    return fixed(m_units, 2, locale.groupSeparator(), locale.decimalPoint(), locale.negativeSign());
 }
 QString Money::toSqlText() const { return fixed(m_units, 4, QString(), QStringLiteral("."), QStringLiteral("-")); }
 
@@ -448,8 +448,7 @@ QString text(Money m, Form form, const QLocale& locale)
 {
     switch (form) {
     case Form::TwoPlaces: return fixed(m.units(), 2, QString(), locale.decimalPoint(), locale.negativeSign());
-    case Form::Grouped:
-        return fixed(m.units(), 2, locale.groupSeparator(), locale.decimalPoint(), locale.negativeSign());
+    case Form::Grouped: return m.toGrouped(locale);
     case Form::Plain: return shortest(m.units(), locale.decimalPoint(), locale.negativeSign());
     case Form::OnePlace: return fixed(m.units(), 1, QString(), locale.decimalPoint(), locale.negativeSign());
     }
@@ -523,12 +522,12 @@ MaybeMoney roundCurrency(MaybeMoney value, int places)
     return unitsIfInRange(roundedUnits(value->units(), places));
 }
 
-QString formatGridMoney(const QString& cellText)
+QString formatGridMoney(const QString& cellText, const QLocale& locale)
 {
     if (cellText.trimmed().isEmpty())
         return cellText;
     const auto m = Money::parse(cellText, QLocale::c());
     if (!m)
         return cellText;
-    return m->toGrouped();
+    return m->toGrouped(locale);
 }

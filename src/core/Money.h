@@ -64,8 +64,10 @@ public:
     int writeTwoPlaces(char* out) const;
     // The same in the user's locale ("1234,50" in German): what a price box shows and reads back.
     QString toString2(const QLocale& locale) const;
-    // "1,234.50": the grids' and reports' format "#,###,##0.00".
-    QString toGrouped() const;
+    // "#,###,##0.00" in the user's locale ("1,234.50" in English, "1.234,50" in German): what the
+    // grids, the printed and e-mailed documents and the totals boxes show, and what the strict
+    // reading of a box (numbox::read) takes back.
+    QString toGrouped(const QLocale& locale = QLocale()) const;
     // Exact decimal text with four places, the form in which amounts are bound to SQL.
     QString toSqlText() const;
     // The shortest exact decimal text: a point, no grouping, no trailing zeros ("50", "49.5").
@@ -110,9 +112,9 @@ double roundCurrencyDouble(double value, int places);
 // rounded to two places by the rounding routine; nullopt out of range.
 MaybeMoney moneyAtRate(Money amount, Money percent);
 
-// "#,###,##0.00" of a cell text (a value as the database gave it); text that is not a number
-// comes back unchanged.
-QString formatGridMoney(const QString& cellText);
+// The grouped form (Money::toGrouped) of a cell text (a value as the database gave it); text that
+// is not a number comes back unchanged.
+QString formatGridMoney(const QString& cellText, const QLocale& locale = QLocale());
 
 // ---- amounts read beyond the range by a work that writes
 // fromVariant cannot fail, so a work must never commit what it built on the 0 it was given for a
@@ -140,13 +142,14 @@ void workEnds();
 // Every box that shows an amount, a rate or a percentage is filled by numbox::text and read back by
 // numbox::read, both in the user's locale: what the program writes into a box is always what its
 // parser reads back, so a box saved untouched keeps its value on every workstation (a German one
-// shows and reads "1.234,50", an English one "1,234.50"). Files, documents and stored texts keep
-// the decimal point (toString2, toGrouped, toPlainText, toSqlText).
+// shows and reads "1.234,50", an English one "1,234.50"), and the grids and documents show an
+// amount as the totals boxes do (toGrouped). Files, values bound to SQL and stored texts keep the
+// decimal point (toString2, toPlainText, toSqlText): other workstations and programs read them.
 namespace numbox {
 
 enum class Form {
     TwoPlaces,  // "1234,50": the "0.00" of the boxes
-    Grouped,    // "1.234,50": the "#,###,##0.00" of the totals boxes
+    Grouped,    // "1.234,50": the "#,###,##0.00" of the totals boxes, grids and documents (toGrouped)
     Plain,      // "23,5": the shortest exact form, no grouping, no trailing zeros
     OnePlace,   // "63,5": the "0.0" of the millimetre boxes
 };

@@ -114,7 +114,8 @@ public:
     Item& clip() { m_clip = true; return *this; }
     // Text: a solid border around the item's box.
     Item& frame() { m_frame = true; return *this; }
-    // A field: the column's value as an amount, "#,###,##0.00"; Null prints nothing.
+    // A field: the column's value as an amount, in the grouped form of the user's locale
+    // (Money::toGrouped); Null prints nothing.
     Item& money() { m_money = true; return *this; }
     // Line and box: the pen's width (15 twips by default); box: filled with the pen's colour.
     Item& penWidth(int twips) { m_pen = twips; return *this; }

@@ -36,7 +36,7 @@ public:
     void setRowValues(int row, const QVector<QVariant>& values);
     void removeRowAt(int row);
 
-    // Columns shown as "#,###,##0.00".
+    // Columns shown as amounts, in the grouped form of the user's locale (formatGridMoney).
     void setMoneyColumns(const QSet<int>& columns);
     // Header captions (the column names unless set); sort marks are added in front.
     void setHeaders(const QStringList& headers);

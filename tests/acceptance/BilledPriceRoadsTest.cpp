@@ -26,6 +26,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/LocaleText.h"
+#include "support/OrderBooks.h"
 #include "support/Rows.h"
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
@@ -95,17 +96,7 @@ protected:
     }
     QString orderLine(qint64 on, const char* price, int quantity)
     {
-        goodsin::OrderLineEntry e;
-        e.category = QStringLiteral("CABLES");
-        e.manufacturer = QStringLiteral("BELKIN");
-        e.model = QStringLiteral("H2");
-        e.location = QStringLiteral("BIN 4");
-        e.supplier = QStringLiteral("PARTS");
-        e.sell = inLocale(price);
-        e.cost = inLocale("4.50");
-        auto r = goodsin::addLineToOrder(db(), user(), stock.cables, e, quantity, on, kNow);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        return r ? r->barcode : QString();
+        return orderbooks::cableLine(db(), user(), stock.cables, on, price, quantity, kNow);
     }
     qint64 handOver(qint64 on)
     {

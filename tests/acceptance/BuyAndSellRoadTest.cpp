@@ -114,7 +114,7 @@ TEST_F(BuyAndSellRoad, FromAnEmptyDatabaseToAPaidInvoice)
     const QString printed = pdfText(ui.pdfFiles[0]);
     for (const char* expected : {"O'BRIEN & SONS", "LAP-0001", "LAP-0002", "BELKIN", "249.99", "549.93", "109.99",
                                  "15.51", "675.43"})
-        EXPECT_TRUE(printed.contains(QLatin1String(expected))) << expected << "\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains(amountsInLocale(QLatin1String(expected)))) << expected << "\n" << printed.toStdString();
     EXPECT_TRUE(printed.contains(QString::number(invoice)));
 
     auto* paid = child<QCheckBox>(invoices, "chkPaid");

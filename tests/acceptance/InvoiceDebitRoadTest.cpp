@@ -104,20 +104,31 @@ TEST_F(InvoiceDebitRoad, TheInvoiceItsListAndItsPrintShowWhatItBillsAfterACancel
     ui.answerPrint(true);
     click(inv, "cbtPrint");
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
+    // Amounts as the totals boxes show them in the user's locale.
+    auto shown = [](const char* caption, const char* amount) {
+        return QRegularExpression(QLatin1String(caption) + QStringLiteral("\\s+")
+                                  + QRegularExpression::escape(inLocale(amount)));
+    };
     const QString printed = pdfText(ui.pdfFiles[0]);
-    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Total\\s+180\\.00")))) << printed.toStdString();
-    EXPECT_FALSE(printed.contains(QStringLiteral("60.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(shown("Total", "180.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(inLocale("60.00"))) << printed.toStdString();
     // What makes up the 180.00: the lead and the cables, 150.00, with 30.00 VAT.
-    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Net:\\s+150\\.00")))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("VAT:\\s+30\\.00")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(shown("Net:", "150.00"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(shown("VAT:", "30.00"))) << printed.toStdString();
 
-    // The e-mail document's Total is the window's (the document needs the business's own name).
+    // The e-mail document's Total is what the invoice billed (the document needs the business's
+    // own name).
     value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
     const QByteArray document = emailedInvoice(inv);
     ASSERT_FALSE(document.isEmpty());
-    EXPECT_TRUE(document.contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "180</FONT>"));
-    EXPECT_TRUE(document.contains("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "150.00</FONT>"));
-    EXPECT_TRUE(document.contains("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "30.00</FONT>"));
+    auto cell = [](const char* caption, const char* amount) {
+        return (QStringLiteral("<B>%1</B></FONT></TD><TD width='14%'><FONT size=2>\u00A3").arg(QLatin1String(caption))
+                + inLocale(amount) + QStringLiteral("</FONT>"))
+            .toLatin1();
+    };
+    EXPECT_TRUE(document.contains(cell("Total", "180.00"))) << document.toStdString();
+    EXPECT_TRUE(document.contains(cell("Sub Total", "150.00")));
+    EXPECT_TRUE(document.contains(cell("VAT @ 20 ", "30.00")));
 }
 
 // A part despatch's remainder is invoiced when it is split off; once an administrator has

@@ -136,7 +136,7 @@ TEST_F(InvoiceFiguresRoad, WhatWasBilledAndPaidStaysAsItWasWhenTheOrderChanges)
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
     const QString printed = pdfText(ui.pdfFiles[0]);
     for (const char* line : {"Net:\\s+149\\.95", "Carriage:\\s+10\\.00", "VAT:\\s+31\\.99", "Total\\s+191\\.94"})
-        EXPECT_TRUE(printed.contains(QRegularExpression(QLatin1String(line)))) << line << "\n" << printed.toStdString();
+        EXPECT_TRUE(printed.contains(inLocalePattern(QLatin1String(line)))) << line << "\n" << printed.toStdString();
     EXPECT_EQ(integrityFaults(), QStringList());
 }
 

@@ -36,21 +36,25 @@ TEST_F(InvoiceLeftOpenRoad, TheWindowItsEmailAndItsPrintFollowWhatTheInvoiceBill
     EXPECT_EQ(text(inv, "txtTotalTax"), inLocale("29.99"));
     EXPECT_EQ(child<DataGrid>(inv, "InvoiceItemsGrd")->rows()->rowCount(), 2);
 
-    const QByteArray document = emailedInvoice(inv);
+    // The documents show amounts as the totals boxes do in the user's locale.
+    const QString document = QString::fromLatin1(emailedInvoice(inv));
     ASSERT_FALSE(document.isEmpty());
-    EXPECT_TRUE(document.contains("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "149.95</FONT>"))
+    EXPECT_TRUE(document.contains(
+        amountsInLocale(QStringLiteral("<B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\u00A3149.95</FONT>"))))
         << document.toStdString();
-    EXPECT_TRUE(document.contains("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "29.99</FONT>"));
-    EXPECT_TRUE(document.contains("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\xA3" "179.94</FONT>"));
+    EXPECT_TRUE(document.contains(
+        amountsInLocale(QStringLiteral("<B>VAT @ 20 </B></FONT></TD><TD width='14%'><FONT size=2>\u00A329.99</FONT>"))));
+    EXPECT_TRUE(document.contains(
+        amountsInLocale(QStringLiteral("<B>Total</B></FONT></TD><TD width='14%'><FONT size=2>\u00A3179.94</FONT>"))));
 
     ui.clear();
     ui.answerPrint(true);
     click(inv, "cbtPrint");
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
     const QString printed = pdfText(ui.pdfFiles[0]);
-    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Net:\\s+149\\.95")))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("VAT:\\s+29\\.99")))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QRegularExpression(QStringLiteral("Total\\s+179\\.94")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(inLocalePattern(QStringLiteral("Net:\\s+149\\.95")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(inLocalePattern(QStringLiteral("VAT:\\s+29\\.99")))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(inLocalePattern(QStringLiteral("Total\\s+179\\.94")))) << printed.toStdString();
 }
 
 }  // namespace

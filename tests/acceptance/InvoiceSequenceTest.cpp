@@ -750,7 +750,7 @@ protected:
         fault(QStringLiteral("the window's surcharge"), v.surcharge.net.toString2(), x.surchargeNet().toString2());
         fault(QStringLiteral("the window's surcharge VAT"), v.surcharge.vat.toString2(), x.surchargeTax.toString2());
         fault(QStringLiteral("the window's total VAT"), v.totalTax, x.totalTax().toGrouped());
-        fault(QStringLiteral("the window's gross"), v.gross, invoices::plainAmount(x.gross));
+        fault(QStringLiteral("the window's gross"), v.gross, x.gross.toGrouped());
         fault(QStringLiteral("the window's outstanding"), v.outstanding.toString2(), x.outstanding().toString2());
         for (int i = 0; i < list.size(); ++i) {
             if (list.value(i, invoices::ListInvoiceNo).toLongLong() != x.invoiceNo)

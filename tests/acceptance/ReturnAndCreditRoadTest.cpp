@@ -78,10 +78,12 @@ protected:
         doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(creditNo));
         return windows().find(kCreditNoteName);
     }
+    // Each text as an English document shows it; its amounts as the totals boxes show them in the
+    // user's locale.
     static void expectShows(const QString& text, const QStringList& expected)
     {
         for (const QString& e : expected)
-            EXPECT_TRUE(text.contains(e)) << e.toStdString() << " is not in\n" << text.toStdString();
+            EXPECT_TRUE(text.contains(amountsInLocale(e))) << e.toStdString() << " is not in\n" << text.toStdString();
     }
 };
 
@@ -200,7 +202,7 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     expectShows(pdfText(ui.pdfFiles[0]), {QString::number(credit), "O'BRIEN & SONS", "749.97", "911.96"});
     // The note states the carriage at its net and the VAT given back on the units and the carriage.
     const QString totals = pdfText(ui.pdfFiles[0]).simplified();
-    EXPECT_TRUE(totals.contains(QRegularExpression(
+    EXPECT_TRUE(totals.contains(inLocalePattern(
         QStringLiteral("Goods Total 749\\.97 Carriage 10\\.00 VAT Total 151\\.99 Credit Note Total:?( -)? 911\\.96"))))
         << totals.toStdString();
     const MaybeMoney afterReturn = MaybeMoney(*Money::fromUnits(9119600)) - Money::fromVariant(orderGross);
@@ -217,19 +219,8 @@ TEST_F(ReturnAndCreditRoad, ThreeReturnedUnitsGoTheirWaysAndTheCreditsMeetTheBal
     windows().unloadAll();
 
     // ---- a miscellaneous credit of 50.00 net, entered, then completed in the credit note window
-    toolbar(QStringLiteral("Credits"));
-    list = windows().find(kCreditListName);
-    ASSERT_NE(list, nullptr);
-    click(list, "cbtNew");
-    QWidget* entry = windows().find(kNewCreditName);
-    ASSERT_NE(entry, nullptr);
-    type(entry, "cboCust", QStringLiteral("OBRIEN"));
-    type(entry, "txtAmount", QStringLiteral("50"));
-    type(entry, "txtDescrip", QStringLiteral("Goodwill for the late delivery"));
-    ui.clear();
-    click(entry, "cbtAdd");
-    ASSERT_EQ(number("SELECT COUNT(*) FROM credits WHERE Status = 'Pending'"), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
-    const qint64 misc = number("SELECT Credit_No FROM credits WHERE Status = 'Pending'");
+    const qint64 misc = enterMiscellaneousCredit(QStringLiteral("50"), QStringLiteral("Goodwill for the late delivery"));
+    ASSERT_GT(misc, 0);
     EXPECT_EQ(balance(), afterReturn->toString2()) << "a pending note moves no balance";
     EXPECT_EQ(integrityFaults(), QStringList());
 

@@ -409,6 +409,13 @@ RoadFixture::Sold RoadFixture::sellEverything(int laptops)
     QWidget* items = openDespatchOf(s.order);
     if (!items)
         return s;
+    despatchEverything(items, laptops);
+    s.invoice = number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {s.order});
+    return s;
+}
+
+void RoadFixture::despatchEverything(QWidget* items, int laptops)
+{
     const QString cableCode = multiItemCode(items, QStringLiteral("LAP"));
     EXPECT_FALSE(cableCode.isEmpty());
     QStringList codes;
@@ -422,17 +429,36 @@ RoadFixture::Sold RoadFixture::sellEverything(int laptops)
     click(items, "cbtComplete");
     EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join(QLatin1Char('\n')).toStdString();
     windows().unloadForm(kDespatchListName);
-    s.invoice = number("SELECT Invoice_No FROM invoice WHERE Sales_Order_No = ?", {s.order});
-    return s;
 }
 
-QByteArray RoadFixture::emailedInvoice(QWidget* invoiceWindow)
+qint64 RoadFixture::enterMiscellaneousCredit(const QString& amount, const QString& description)
+{
+    toolbar(QStringLiteral("Credits"));
+    QWidget* list = windows().find(kCreditListName);
+    EXPECT_NE(list, nullptr);
+    if (!list)
+        return 0;
+    click(list, "cbtNew");
+    QWidget* entry = windows().find(kNewCreditName);
+    EXPECT_NE(entry, nullptr);
+    if (!entry)
+        return 0;
+    type(entry, "cboCust", QStringLiteral("OBRIEN"));
+    type(entry, "txtAmount", amount);
+    type(entry, "txtDescrip", description);
+    ui.clear();
+    click(entry, "cbtAdd");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM credits WHERE Status = 'Pending'"), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+    return number("SELECT Credit_No FROM credits WHERE Status = 'Pending'");
+}
+
+QByteArray RoadFixture::emailed(QWidget* w, const char* button)
 {
     QTemporaryDir out;
-    const QString path = out.filePath(QStringLiteral("invoice.html"));
+    const QString path = out.filePath(QStringLiteral("document.html"));
     ui.clear();
     ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
-    click(invoiceWindow, "cbtEmail");
+    click(w, button);
     QFile html(path);
     if (!html.open(QIODevice::ReadOnly)) {
         ADD_FAILURE() << "no e-mail document: " << ui.messages().join('\n').toStdString();

@@ -23,7 +23,9 @@ protected:
 
     // The document the invoice window's Email writes (into a folder of the test's own, declining
     // to open it); empty, with the messages the user saw as the failure, when none was written.
-    QByteArray emailedInvoice(QWidget* invoiceWindow);
+    QByteArray emailedInvoice(QWidget* invoiceWindow) { return emailed(invoiceWindow, "cbtEmail"); }
+    // The same of another window's e-mail button (the purchase order's cmdEmail).
+    QByteArray emailed(QWidget* w, const char* button);
 
     struct PoLine {
         const char* category;
@@ -88,6 +90,12 @@ protected:
         qint64 cables = 0;
     };
     Stocked stockUp(int laptops);
+    // The open despatch's units scanned (LAP-0001 to the number of laptops, five cables of the
+    // multi-item line) and the despatch completed, whole, as PARCEL 1.
+    void despatchEverything(QWidget* items, int laptops);
+    // A miscellaneous credit for the customer entered on the credit list's New; its number, 0 when
+    // none was made.
+    qint64 enterMiscellaneousCredit(const QString& amount, const QString& description);
     // Stocked, sold (every laptop and five cables), despatched whole and invoiced. The order.
     struct Sold {
         Stocked stock;

@@ -173,7 +173,8 @@ TEST_F(SalesRoads, ABundleIsSoldWithItsComponentsAndTheProFormaAddsUp)
     const QString proforma = pdfText(ui.reports[0].pdf);
     for (const char* shown : {"Proforma Invoice", "O'BRIEN & SONS", "LAP-0001", "CABLE KIT", "249.99", "30.00",
                               "279.99", "56.00", "335.99", "Account"})
-        EXPECT_TRUE(proforma.contains(QLatin1String(shown), Qt::CaseInsensitive)) << shown << "\n" << proforma.toStdString();
+        EXPECT_TRUE(proforma.contains(amountsInLocale(QLatin1String(shown)), Qt::CaseInsensitive))
+            << shown << "\n" << proforma.toStdString();
     EXPECT_TRUE(proforma.contains(QString::number(no)));
     EXPECT_EQ(money("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?", {no}), "335.99");
     EXPECT_EQ(integrityFaults(), QStringList());

@@ -202,9 +202,11 @@ TEST_P(AnUpgradedInvoice, ShowsPrintsMailsAndExportsWhatItBilledAtTheRateItBille
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
     const QString printed = pdfText(ui.pdfFiles[0]);
     const auto e = [](const QString& amount) { return QRegularExpression::escape(amount); };
-    for (const QString& line : {QStringLiteral("Net:\\s+") + e(m(b.goods)), QStringLiteral("Carriage:\\s+") + e(m(b.carriage)),
-                                QStringLiteral("VAT:\\s+") + e(vatOnGoodsAndCarriage),
-                                QStringLiteral("Total\\s+") + e(m(b.gross))})
+    // The documents show amounts as the totals boxes do in the user's locale.
+    for (const QString& line : {QStringLiteral("Net:\\s+") + e(inLocale(m(b.goods))),
+                                QStringLiteral("Carriage:\\s+") + e(inLocale(m(b.carriage))),
+                                QStringLiteral("VAT:\\s+") + e(inLocale(vatOnGoodsAndCarriage)),
+                                QStringLiteral("Total\\s+") + e(inLocale(m(b.gross)))})
         EXPECT_TRUE(printed.contains(QRegularExpression(line))) << line.toStdString() << "\n" << printed.toStdString();
 
     value("INSERT INTO company_details (Name) VALUES ('ACME Trading')");
@@ -216,9 +218,9 @@ TEST_P(AnUpgradedInvoice, ShowsPrintsMailsAndExportsWhatItBilledAtTheRateItBille
             .arg(QLatin1String(caption), amount);
     };
     const QString rate = Money::parse(QLatin1String(b.rate), QLocale::c())->toPlainText();
-    for (const QString& c : {cell("Sub Total", m(b.goods)), cell("Carriage", m(b.carriage)),
-                             cell(QStringLiteral("VAT @ %1 ").arg(rate).toLatin1().constData(), allVat),
-                             cell("Total", Money::parse(QLatin1String(b.gross), QLocale::c())->toPlainText())})
+    for (const QString& c : {cell("Sub Total", inLocale(m(b.goods))), cell("Carriage", inLocale(m(b.carriage))),
+                             cell(QStringLiteral("VAT @ %1 ").arg(rate).toLatin1().constData(), inLocale(allVat)),
+                             cell("Total", inLocale(m(b.gross)))})
         EXPECT_TRUE(document.contains(c)) << c.toStdString();
 
     // The ledger is sent it again, part by part, at the code it billed.
@@ -313,7 +315,8 @@ TEST_P(AHalfBilledOrder, DespatchesItsCablesBillingThemAloneAtTheRateItBilledAt)
     click(inv, "cbtPrint");
     ASSERT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join('\n').toStdString();
     const QString printed = pdfText(ui.pdfFiles[0]);
-    const auto e = [](const char* amount) { return QRegularExpression::escape(QLatin1String(amount)); };
+    // The printed invoice shows amounts as the totals boxes do in the user's locale.
+    const auto e = [](const char* amount) { return QRegularExpression::escape(inLocale(amount)); };
     for (const QString& line : {QStringLiteral("Net:\\s+") + e(n.goods), QStringLiteral("Carriage:\\s+") + e(n.carriage),
                                 QStringLiteral("VAT:\\s+") + e(n.printedVat), QStringLiteral("Total\\s+") + e(n.billed)})
         EXPECT_TRUE(printed.contains(QRegularExpression(line))) << line.toStdString() << "\n" << printed.toStdString();

@@ -2,7 +2,7 @@
 // units outside the order window (the unit card's Update, Options' "Alter Sales Prices %") change
 // that price only for a user who may change the order, and store the order's totals with it, so
 // the list, the order's owner and the customer's bill all see the same figures.
-#include "OrderBooks.h"
+#include "support/OrderBooks.h"
 #include "Person.h"
 #include "support/AppFixture.h"
 

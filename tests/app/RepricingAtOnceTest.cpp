@@ -9,7 +9,7 @@
 // on SQLite the first transaction holds the file and the second waits for it whole.
 // Afterwards each work has gone through or been told why, every price typed is stored and the
 // stored totals of every pending order are what its units make.
-#include "OrderBooks.h"
+#include "support/OrderBooks.h"
 #include "Person.h"
 
 #include "core/db/OrderHold.h"

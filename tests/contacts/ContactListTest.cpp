@@ -1,6 +1,7 @@
 // The contact list driven as a user drives it: one kind at a time, the name filter, sorting and
 // opening the card.
 #include "ContactUiTest.h"
+#include "support/LocaleText.h"
 
 #include <QDateTime>
 
@@ -41,8 +42,8 @@ TEST_F(ContactListTest, OpensOnTheWholeKindInNumberOrder)
     EXPECT_EQ(g->rows()->headers(), (QStringList{"Account_No", "Account_Name", "Contact_Name", "Phone_No", "Phone_No_2",
                                                  "Email", "Last_Payment", "Balance"}));
     EXPECT_TRUE(g->horizontalHeader()->isVisibleTo(l));
-    EXPECT_EQ(cell(g, 2, 7), QStringLiteral("1,234.50"));
-    EXPECT_EQ(cell(g, 0, 7), QStringLiteral("-20.00"));
+    EXPECT_EQ(cell(g, 2, 7), inLocale("1,234.50"));  // as a totals box shows an amount
+    EXPECT_EQ(cell(g, 0, 7), inLocale("-20.00"));
     EXPECT_EQ(cell(g, 0, 6), QStringLiteral("01/01/1900"));
     // The filter offers the names of the kind, sorted, and starts empty.
     QComboBox* names = combo(l, "cboCustomer");

@@ -47,7 +47,7 @@ TEST(Money, TheTwoPlaceTextsRoundByTheSameRoutine)
 {
     // -0.125 is an exact half: it goes up, to -0.12, in the texts as in roundCurrency.
     EXPECT_EQ(m("-0.125").toString2(), QStringLiteral("-0.12"));
-    EXPECT_EQ(m("1.005").toGrouped(), QStringLiteral("1.00"));
+    EXPECT_EQ(m("1.005").toGrouped(kEnglish), QStringLiteral("1.00"));
     EXPECT_EQ(m("-0.004").toString2(), QStringLiteral("0.00"));
     // Text with more than four decimals and doubles go through it too.
     EXPECT_EQ(m("0.00005"), m("0.0001"));
@@ -165,8 +165,8 @@ TEST(Money, AStoredNumberBeyondTheRangeIsAnErrorThatNamesIt)
 
 TEST(Money, FormsOfText)
 {
-    EXPECT_EQ(m("1234.5").toGrouped(), QStringLiteral("1,234.50"));
-    EXPECT_EQ(m("-1234567.891").toGrouped(), QStringLiteral("-1,234,567.89"));
+    EXPECT_EQ(m("1234.5").toGrouped(kEnglish), QStringLiteral("1,234.50"));
+    EXPECT_EQ(m("-1234567.891").toGrouped(kGerman), QStringLiteral("-1.234.567,89"));
     EXPECT_EQ(m("0.5").toString2(), QStringLiteral("0.50"));
     EXPECT_EQ(m("1234.5").toString2(kGerman), QStringLiteral("1234,50"));
     EXPECT_EQ(m("12").toSqlText(), QStringLiteral("12.0000"));
@@ -227,10 +227,14 @@ TEST(BoxText, ANumberTheSettingsKeepWithAPointIsShownAndKeptAsTheBoxReadsIt)
     EXPECT_FALSE(numbox::read(QStringLiteral("1e20"), kEnglish));  // beyond the range of amounts
 }
 
-TEST(Money, GridFormatLeavesTextThatIsNoNumber)
+// A grid shows the value the database gave as a totals box shows an amount, in the user's locale.
+TEST(Money, GridFormatIsTheBoxesGroupedFormAndLeavesTextThatIsNoNumber)
 {
-    EXPECT_EQ(formatGridMoney(QStringLiteral("1234.5")), QStringLiteral("1,234.50"));
-    EXPECT_EQ(formatGridMoney(QStringLiteral("n/a")), QStringLiteral("n/a"));
+    EXPECT_EQ(formatGridMoney(QStringLiteral("1234.5"), kEnglish), QStringLiteral("1,234.50"));
+    EXPECT_EQ(formatGridMoney(QStringLiteral("-1234.5000"), kGerman), QStringLiteral("-1.234,50"));
+    EXPECT_EQ(formatGridMoney(QStringLiteral("1234.5"), kFrench), numbox::text(m("1234.5"), numbox::Form::Grouped, kFrench));
+    EXPECT_EQ(numbox::read(formatGridMoney(QStringLiteral("1500.5"), kFrench), kFrench), m("1500.5"));
+    EXPECT_EQ(formatGridMoney(QStringLiteral("n/a"), kGerman), QStringLiteral("n/a"));
     EXPECT_EQ(formatGridMoney(QString()), QString());
 }
 

@@ -1,6 +1,7 @@
 #include "core/db/Values.h"
 #include "fulfilment/InvoiceRows.h"
 #include "fulfilment/rules/InvoiceMail.h"
+#include "support/LocaleText.h"
 #include "support/TestDatabase.h"
 
 #include <QFile>
@@ -66,9 +67,11 @@ TEST_F(InvoiceMailTest, TheDocumentFollowsTheLayoutWithOneRowPerLine)
     EXPECT_TRUE(html.contains("<B>Invoice No :</B></FONT><FONT size=2>42</FONT>"));
     EXPECT_EQ(count(html, "<TD width='11%'><FONT size=2>\u00A3"), 2);
     EXPECT_TRUE(html.contains("<FONT size=2>2</FONT></TD><TD width='56%'><FONT size=2>DELL&nbsp;LATITUDE&nbsp;I5, 8GB"));
-    EXPECT_TRUE(html.contains("\u00A312.5</FONT>"));
-    EXPECT_TRUE(html.contains("\u00A325</FONT></TD></TR>"));
-    EXPECT_TRUE(html.contains("LATITUDE&nbsp;</FONT></TD><TD width='11%'><FONT size=2>\u00A3100</FONT>"));
+    // Prices and values as the totals boxes show amounts in the user's locale.
+    EXPECT_TRUE(html.contains("\u00A3" + inLocale("12.50") + "</FONT>"));
+    EXPECT_TRUE(html.contains("\u00A3" + inLocale("25.00") + "</FONT></TD></TR>"));
+    EXPECT_TRUE(html.contains("LATITUDE&nbsp;</FONT></TD><TD width='11%'><FONT size=2>\u00A3" + inLocale("100.00")
+                              + "</FONT>"));
     EXPECT_TRUE(html.contains("Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\u00A31,234.50</FONT>"));
     EXPECT_TRUE(html.contains("VAT @ 17.5 </B>"));
     EXPECT_TRUE(html.contains("Total</B></FONT></TD><TD width='14%'><FONT size=2>\u00A31234.5</FONT>"));

@@ -1,6 +1,7 @@
 #include "fulfilment/InvoiceRows.h"
 #include "fulfilment/rules/InvoicePrint.h"
 #include "sales/rules/InvoiceFigures.h"
+#include "support/LocaleText.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,11 @@ TEST_F(InvoicePrintTest, TheTotalsAreRoundedAndTheVatHoldsTheCarriageTax)
     const PrintLoad l = load(s.orderNo);
     ASSERT_EQ(l.gap, PrintGap::None);
     const PrintedInvoice& p = l.invoice;
-    EXPECT_EQ(p.net, "12,345.68");
-    EXPECT_EQ(p.vat, "12.01");
-    EXPECT_EQ(p.carriage, "5.00");
-    EXPECT_EQ(p.total, "12,500.10");
+    // Amounts as the totals boxes show them in the user's locale.
+    EXPECT_EQ(p.net, inLocale("12,345.68"));
+    EXPECT_EQ(p.vat, inLocale("12.01"));
+    EXPECT_EQ(p.carriage, inLocale("5.00"));
+    EXPECT_EQ(p.total, inLocale("12,500.10"));
     EXPECT_FALSE(p.surcharge.has_value());
     EXPECT_EQ(p.officeNote, "OFFICE USE: Cash Call first");
     EXPECT_EQ(p.invoiceNo, QString::number(s.invoiceNo));
@@ -48,7 +50,7 @@ TEST_F(InvoicePrintTest, TheTotalsAreRoundedAndTheVatHoldsTheCarriageTax)
     EXPECT_EQ(p.attention, "ATTN: Jo");
     EXPECT_EQ(p.townCustomer, "Leeds");
     ASSERT_EQ(p.lines.size(), 2);
-    EXPECT_EQ(p.lines[0].price, "50.00");
+    EXPECT_EQ(p.lines[0].price, inLocale("50.00"));
 }
 
 struct NoteCase {
@@ -69,13 +71,13 @@ TEST_P(PrintedFooter, NoteAndSurchargeLine)
                             {{"Payment_Type", c.paymentType}, {"Notes", c.notes}, {"Surcharge", c.surcharge}});
     const PrintLoad l = load(s.orderNo);
     EXPECT_EQ(l.invoice.officeNote, QLatin1String(c.note));
-    EXPECT_EQ(l.invoice.surcharge.value_or(QString()), QLatin1String(c.surchargeShown));
+    EXPECT_EQ(l.invoice.surcharge.value_or(QString()), inLocale(c.surchargeShown));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Invoice, PrintedFooter,
-    ::testing::Values(NoteCase{"CreditCard", "Credit Card", QVariant(), "3.50", "OFFICE USE: Credit Card", "3.5"},
-                      NoteCase{"OtherCardType", "Debit card", QVariant(), "1.00", "OFFICE USE: Debit card", "1"},
+    ::testing::Values(NoteCase{"CreditCard", "Credit Card", QVariant(), "3.50", "OFFICE USE: Credit Card", "3.50"},
+                      NoteCase{"OtherCardType", "Debit card", QVariant(), "1.00", "OFFICE USE: Debit card", "1.00"},
                       NoteCase{"NoSurcharge", "Cash", QVariant(), "0", "OFFICE USE: Cash", ""},
                       NoteCase{"NotesAlone", QVariant(), "Call first", QVariant(), " Call first", ""},
                       NoteCase{"Neither", QVariant(), QVariant(), QVariant(), "", ""}),
@@ -140,11 +142,11 @@ TEST_P(PrintedBill, FiguresAddUpToWhatTheInvoiceBills)
     const PrintLoad l = load(order);
     ASSERT_EQ(l.gap, PrintGap::None);
     const PrintedInvoice& p = l.invoice;
-    EXPECT_EQ(p.net, QLatin1String(c.net));
-    EXPECT_EQ(p.carriage, QLatin1String(c.carriageShown));
-    EXPECT_EQ(p.vat, QLatin1String(c.vat));
-    EXPECT_EQ(p.surcharge.value_or(QString()), QLatin1String(c.surcharge));
-    EXPECT_EQ(p.total, QLatin1String(c.billed));
+    EXPECT_EQ(p.net, inLocale(c.net));
+    EXPECT_EQ(p.carriage, inLocale(c.carriageShown));
+    EXPECT_EQ(p.vat, inLocale(c.vat));
+    EXPECT_EQ(p.surcharge.value_or(QString()), inLocale(c.surcharge));
+    EXPECT_EQ(p.total, inLocale(c.billed));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BillCase{"OnAccount", "Account", "0", "120.00", "100.00", "0.00", "20.00", ""},
                       BillCase{"WithCarriage", "Account", "10", "132.00", "100.00", "10.00", "22.00", ""},
                       // 2 % of 132.00 is 2.64, and 3.10 with its VAT.
-                      BillCase{"ByCreditCard", "Credit Card", "10", "135.10", "100.00", "10.00", "22.00", "3.1"}),
+                      BillCase{"ByCreditCard", "Credit Card", "10", "135.10", "100.00", "10.00", "22.00", "3.10"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "fulfilment/rules/InvoiceActions.h"
 #include "fulfilment/rules/InvoiceList.h"
 #include "fulfilment/rules/InvoiceView.h"
+#include "support/LocaleText.h"
 #include "support/TestDatabase.h"
 #include "support/UserHolding.h"
 #include "core/db/Values.h"
@@ -162,13 +163,8 @@ INSTANTIATE_TEST_SUITE_P(Invoice, Surcharges,
                                            SurchargeCase{"Negative", "-10.00", "-8.51", "-1.49"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(InvoiceAmounts, TheGrossIsPlainNumberTextAndTheCardNumberIsNeverShownWhole)
+TEST(InvoiceAmounts, TheCardNumberIsNeverShownWhole)
 {
-    EXPECT_EQ(plainAmount(*Money::parse("1234.50", QLocale::c())), "1234.5");
-    EXPECT_EQ(plainAmount(*Money::parse("100", QLocale::c())), "100");
-    EXPECT_EQ(plainAmount(*Money::parse("1234.5678", QLocale::c())), "1234.57");
-    EXPECT_EQ(plainAmount(*Money::parse("-0.001", QLocale::c())), "0");
-
     using Groups = std::array<QString, 4>;
     EXPECT_EQ(maskedCardNumber("4111111111111234"), (Groups{"****", "****", "****", "1234"}));
     EXPECT_EQ(maskedCardNumber("4111 1111 1111 1111 987"), (Groups{"****", "****", "****", "1987"}));
@@ -222,12 +218,13 @@ TEST_F(InvoiceRulesTest, TheViewShowsTheOrderTheInvoiceAndItsLines)
     EXPECT_TRUE(d.cardPayment);
     EXPECT_EQ(d.cardHolder, "A N OTHER");
     EXPECT_EQ(d.cardNumber[3], "1234");
-    EXPECT_EQ(d.net, "12,345.68");
-    EXPECT_EQ(d.carriageNet, "10.00");
-    EXPECT_EQ(d.surchargeNet, "8.51");
-    EXPECT_EQ(d.surchargeVat, "1.49");
-    EXPECT_EQ(d.totalTax, "20.74");  // 17.50 + 1.75 + 1.49
-    EXPECT_EQ(d.gross, "1234.5");
+    // The documents' texts, as the totals boxes show them in the user's locale.
+    EXPECT_EQ(d.net, inLocale("12,345.68"));
+    EXPECT_EQ(d.carriageNet, inLocale("10.00"));
+    EXPECT_EQ(d.surchargeNet, inLocale("8.51"));
+    EXPECT_EQ(d.surchargeVat, inLocale("1.49"));
+    EXPECT_EQ(d.totalTax, inLocale("20.74"));  // 17.50 + 1.75 + 1.49
+    EXPECT_EQ(d.gross, inLocale("1,234.50"));
     EXPECT_EQ(d.taxRate, "17.5");
     EXPECT_EQ(d.notes, "Call first");
     EXPECT_TRUE(d.hasInvoice);
@@ -252,10 +249,10 @@ TEST_F(InvoiceRulesTest, EmptyColumnsShowZeroesAndNoCardDataWithoutACardPayment)
     const InvoiceDetails& d = **r;
     EXPECT_FALSE(d.cardPayment);
     EXPECT_EQ(d.cardNumber, (std::array<QString, 4>{}));
-    EXPECT_EQ(d.carriageNet, "0.00");
-    EXPECT_EQ(d.surchargeNet, "0.00");
-    EXPECT_EQ(d.totalTax, "0.00");
-    EXPECT_EQ(d.gross, "0");  // nothing billed reads zero, never an empty box
+    EXPECT_EQ(d.carriageNet, inLocale("0.00"));
+    EXPECT_EQ(d.surchargeNet, inLocale("0.00"));
+    EXPECT_EQ(d.totalTax, inLocale("0.00"));
+    EXPECT_EQ(d.gross, inLocale("0.00"));  // nothing billed reads zero, never an empty box
     EXPECT_EQ(d.taxRate, "ZZ");  // a code not in the list stands for itself
     EXPECT_FALSE(d.hasInvoice);
     EXPECT_TRUE(d.items.isEmpty());

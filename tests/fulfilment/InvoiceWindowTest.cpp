@@ -603,29 +603,28 @@ INSTANTIATE_TEST_SUITE_P(Locales, InvoiceAmountsInLocale,
                                            AmountLocale{"English", &kEnglish}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The e-mail document is a file with a decimal point: written on a German workstation it is the
-// one an English workstation writes.
-TEST_F(InvoiceEmailTest, TheDocumentWrittenUnderADecimalCommaIsTheEnglishOne)
+// The e-mail document shows the amounts as the boxes beside them do; a separator outside the
+// document's code page (the French narrow no-break space) is written as a character reference.
+TEST_P(InvoiceAmountsInLocale, TheEmailDocumentShowsThemAsTheBoxesDo)
 {
+    const QLocale& l = *GetParam().locale;
+    LocaleScope user(l);
     const auto big = inv.sale("C1", at(6), kLargeOrder);
     ui.mailProgram = false;
-    auto write = [&](const QLocale& l, const QString& name) {
-        LocaleScope user(l);
-        const QString path = out.filePath(name);
-        auto* w = open();
-        openInvoice(w, big.invoiceNo);
-        ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
-        click(w, "cbtEmail");
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name.toStdString();
-        return f.readAll();
+    const QString path = out.filePath(QStringLiteral("inv.html"));
+    auto* w = open();
+    openInvoice(w, big.invoiceNo);
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(w, "cbtEmail");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << ui.messages().join('|').toStdString();
+    const QByteArray html = f.readAll();
+    auto written = [&](const char* english) {
+        return inLocale(english, l).replace(QStringLiteral("\u202F"), QStringLiteral("&#8239;")).toLatin1();
     };
-    const QByteArray english = write(kEnglish, QStringLiteral("en.html"));
-    const QByteArray german = write(kGerman, QStringLiteral("de.html"));
-    ASSERT_FALSE(english.isEmpty());
-    EXPECT_TRUE(english.contains("1,234.50"));
-    EXPECT_TRUE(english.contains("2647.3"));
-    EXPECT_EQ(german, english);
+    // Net, carriage, the card charge, all VAT, the gross.
+    for (const char* amount : {"1,234.50", "1,010.00", "8.51", "394.28", "2,647.30"})
+        EXPECT_TRUE(html.contains("\xA3" + written(amount) + "</FONT>")) << amount << "\n" << html.toStdString();
 }
 
 // Without company details an administrator is taken to the options window's Company page,
@@ -725,9 +724,9 @@ TEST_F(InvoicePrintWindowTest, PrintSendsTheChosenCopiesOfTheInvoiceToThePrinter
     const QString text = pdfPages(copiesUi.pdfFiles[0]).value(1);
     for (const char* expected : {"Invoice", "ACME Trading", "Telephone: 0113 496 0000", "ATTN: Jo", "Buyer Ltd", "Leeds",
                                  "Barcode No:", "DELL", "LATITUDE", "50.00", "OFFICE USE: Credit Card Ring ahead",
-                                 "Net:", "100.00", "VAT:", "19.25", "Surcharge:", "3.5", "Total", "129.25",
+                                 "Net:", "100.00", "VAT:", "19.25", "Surcharge:", "3.50", "Total", "129.25",
                                  "Goods remain ours until paid."})
-        EXPECT_TRUE(text.contains(QLatin1String(expected))) << expected << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(amountsInLocale(QLatin1String(expected)))) << expected << "\n" << text.toStdString();
     EXPECT_TRUE(text.contains(QString::number(s.invoiceNo)));
     EXPECT_TRUE(ui.messages().isEmpty() && copiesUi.messages().isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "purchasing/rules/PoDocument.h"
 #include "purchasing/rules/PurchaseOrder.h"
+#include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -60,8 +61,10 @@ TEST_F(PurchaseOrderDocument, OrdinaryOrderEscapesEveryStoredText)
     EXPECT_TRUE(d.html.contains("<B>ANNA</B>"));
     EXPECT_TRUE(d.html.contains("1 High St<br>Leeds<br>LS1"));
     EXPECT_TRUE(d.html.contains("<BR> - FAX: 0113 2"));  // no telephone
-    EXPECT_TRUE(d.html.contains(QStringLiteral("\u00A312.5</FONT>")));
-    EXPECT_TRUE(d.html.contains(QStringLiteral("VAT @ 17.5 </B></FONT></TD><TD width='14%'><FONT size=2>\u00A34.38")));
+    // Amounts as the totals boxes show them in the user's locale.
+    EXPECT_TRUE(d.html.contains(QStringLiteral("\u00A3") + inLocale("12.50") + QStringLiteral("</FONT>")));
+    EXPECT_TRUE(d.html.contains(QStringLiteral("VAT @ 17.5 </B></FONT></TD><TD width='14%'><FONT size=2>\u00A3")
+                                + inLocale("4.38")));
     EXPECT_TRUE(d.html.contains(QStringLiteral("<B>Purchase No :</B></FONT><FONT size=2>%1").arg(po)));
     EXPECT_TRUE(d.html.endsWith("</BODY></HTML>"));
 }

@@ -1,5 +1,6 @@
 #include "purchasing/rules/PoPrint.h"
 #include "purchasing/rules/PurchaseOrder.h"
+#include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -34,19 +35,20 @@ TEST_F(PrintedPurchaseOrder, FooterSumsCarriageIntoTheSubtotalAndTheVat)
     const auto r = print();
     ASSERT_TRUE(std::holds_alternative<PrintedOrder>(r));
     const PrintedOrder& p = std::get<PrintedOrder>(r);
-    EXPECT_EQ(p.carriage, "10.00");
-    EXPECT_EQ(p.subTotal, "110.00");
-    EXPECT_EQ(p.vat, "19.25");
-    EXPECT_EQ(p.gross, "132.48");
+    // Amounts as the totals boxes show them in the user's locale.
+    EXPECT_EQ(p.carriage, inLocale("10.00"));
+    EXPECT_EQ(p.subTotal, inLocale("110.00"));
+    EXPECT_EQ(p.vat, inLocale("19.25"));
+    EXPECT_EQ(p.gross, inLocale("132.48"));
     EXPECT_EQ(p.surchargeCaption, "2.5% SURCHARGE:");
-    EXPECT_EQ(p.surchargeAmount, "3.23");
+    EXPECT_EQ(p.surchargeAmount, inLocale("3.23"));
     EXPECT_EQ(p.name, "Brackwell");
     EXPECT_EQ(p.tel, "TEL: ");
     EXPECT_EQ(p.fax, "FAX 0113");
     EXPECT_EQ(p.supplierName, "Parts Ltd");
     EXPECT_EQ(p.supplierTel, "TEL: 0114");
     ASSERT_EQ(p.lines.size(), 1);
-    EXPECT_EQ(p.lines[0].unitPrice, "12.50");
+    EXPECT_EQ(p.lines[0].unitPrice, inLocale("12.50"));
 }
 
 TEST_F(PrintedPurchaseOrder, NothingHalfFilledIsPrinted)

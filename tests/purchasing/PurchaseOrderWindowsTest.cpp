@@ -947,11 +947,11 @@ TEST_F(PurchaseOrderWindows, PrintSavesThenPrintsTheStoredOrderWithItsFooterOnEv
     EXPECT_TRUE(text.contains("PURCHASE ORDER NO:"));
     EXPECT_TRUE(text.contains("Parts Ltd"));
     EXPECT_TRUE(text.contains(QString::number(e->currentPONum())));
-    EXPECT_TRUE(text.contains("12.50"));
+    EXPECT_TRUE(text.contains(inLocale("12.50")));
     EXPECT_GE(text.count("GRAND TOTAL:"), 2);      // every page carries the totals
     EXPECT_EQ(text.count("Supplier Address:"), 1);  // the first page alone the addresses
     EXPECT_TRUE(text.contains("SUBTOTAL:"));
-    EXPECT_TRUE(text.contains("185.00"));          // 175.00 of lines and 10.00 of carriage
+    EXPECT_TRUE(text.contains(inLocale("185.00")));  // 175.00 of lines and 10.00 of carriage
 }
 
 TEST_F(PurchaseOrderWindows, PrintStopsWhenTheSaveIsRefused)
@@ -1019,7 +1019,7 @@ TEST_F(PurchaseOrderPrints, PrintShowsTheStoredOrderMaximisedAndPrintsItAtOnce)
         const QString text = pdfText(pdf).simplified();
         EXPECT_TRUE(text.contains("PURCHASE ORDER NO: " + poNo)) << text.toStdString();
         EXPECT_TRUE(text.contains("Parts Ltd"));
-        EXPECT_TRUE(text.contains("25.00"));
+        EXPECT_TRUE(text.contains(inLocale("25.00")));
     }
     keptPictures::keep(shown.window, "purchase-order-window");
 }

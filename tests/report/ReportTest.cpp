@@ -2,6 +2,7 @@
 #include "report/Labels.h"
 #include "report/Output.h"
 #include "report/Report.h"
+#include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/ScriptedUi.h"
 
@@ -22,6 +23,8 @@ QString pounds(qint64 pence)
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
     return QStringLiteral("%1.%2").arg(uk.toString(pence / 100)).arg(pence % 100, 2, 10, QLatin1Char('0'));
 }
+// The amount as the report prints it: as a totals box shows it in the user's locale.
+QString printed(qint64 pence) { return inLocale(pounds(pence)); }
 
 QByteArray logoPng()
 {
@@ -108,7 +111,7 @@ TEST_P(BandedReport, PrintsEveryBandWhereItBelongs)
             total += pence;
         }
         grand += total;
-        footers << QStringLiteral("Total for %1: %2").arg(customer, pounds(total));
+        footers << QStringLiteral("Total for %1: %2").arg(customer, printed(total));
     }
 
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
@@ -129,11 +132,12 @@ TEST_P(BandedReport, PrintsEveryBandWhereItBelongs)
     const QString all = pages.join(QLatin1Char('\n'));
     for (const QString& footer : footers)
         EXPECT_EQ(all.count(footer), 1) << footer.toStdString();
-    EXPECT_TRUE(pages.last().contains(QStringLiteral("Grand total: %1").arg(pounds(grand))));
+    EXPECT_TRUE(pages.last().contains(QStringLiteral("Grand total: %1").arg(printed(grand))));
     // Every line once, in order, each with its amount.
     int at = 0;
     for (int i = 0; i < n; ++i) {
-        const QRegularExpression line(QStringLiteral("Item %1\\s+%2\\n").arg(i + 1).arg(pounds(100 * (i + 1) + 25)));
+        const QRegularExpression line(
+            QStringLiteral("Item %1\\s+%2\\n").arg(i + 1).arg(QRegularExpression::escape(printed(100 * (i + 1) + 25))));
         const QRegularExpressionMatch m = line.match(all, at);
         ASSERT_TRUE(m.hasMatch()) << "line " << i + 1;
         at = int(m.capturedEnd());

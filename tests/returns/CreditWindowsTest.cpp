@@ -98,7 +98,7 @@ TEST_F(CreditWindows, TheListShowsEachTabsNotesAndNewGoesToTheEntry)
     };
     EXPECT_EQ(w->windowTitle(), "Credits");
     EXPECT_EQ(numbers(), QList<qint64>({a, c}));
-    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), "100.00");
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), inLocale("100.00"));
     save(w, "list");
     child<QTabBar>(w, "TabStrip1")->setCurrentIndex(1);
     EXPECT_EQ(numbers(), QList<qint64>({b}));
@@ -347,7 +347,7 @@ TEST_F(CreditWindows, ANoteFromAReturnListsItsUnitsPrintsWithThemAndPutsThemBack
     EXPECT_FALSE(child<QPlainTextEdit>(w, "txtDescrip")->isVisible());
     EXPECT_EQ(box(w, "txtEngineer"), "BOB");
     EXPECT_EQ(grid->rows()->rowCount(), 2);
-    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), "150.00");
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 4)).toString(), inLocale("150.00"));
     save(w, "items");
 
     click(w, "cbtPrint");

@@ -125,10 +125,12 @@ protected:
     }
 };
 
+// Each part as an English document shows it; its amounts are printed as the totals boxes show them
+// in the user's locale.
 void expectAll(const QString& text, const std::vector<const char*>& parts)
 {
     for (const char* s : parts)
-        EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << "missing: " << s << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(amountsInLocale(QString::fromUtf8(s)))) << "missing: " << s << "\n" << text.toStdString();
 }
 
 // ---- the credit notes
@@ -154,8 +156,8 @@ TEST_P(WhatACreditNotePrints, ItsNumbersCustomerLinesAndTotalsToThePenny)
                      "246.75"});
     // The carriage at its net on a line of its own; the VAT total is all the VAT given back, on the
     // goods (35.00) and on the carriage (1.75).
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Goods Total\\s+200\\.00\\s+Carriage\\s+10\\.00\\s+"
-                                                                "VAT Total\\s+36\\.75"))))
+    EXPECT_TRUE(text.contains(inLocalePattern(QStringLiteral("Goods Total\\s+200\\.00\\s+Carriage\\s+10\\.00\\s+"
+                                                             "VAT Total\\s+36\\.75"))))
         << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("Credit Note Number\\s+%1\\b").arg(creditNo))));
     expectAll(text, c.shows);
@@ -229,12 +231,12 @@ TEST_P(TheCreditWindowsTotals, PrintTheCarriageTheGrossHoldsAtItsNetAndTheVatOnc
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", creditNo, "Tax")).toString2(), "19.25");
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", creditNo, "Carriage_Tax")).toString2(), "1.75");
     const QString recalculated = printedText();
-    EXPECT_TRUE(recalculated.contains(QLatin1String(c.afterRecalculate))) << recalculated.toStdString();
+    EXPECT_TRUE(recalculated.contains(amountsInLocale(QLatin1String(c.afterRecalculate)))) << recalculated.toStdString();
 
     QTest::keyClick(net, Qt::Key_Return);
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", creditNo, "Carriage_Net")).toString2(), "10.00");
     const QString after = printedText();
-    EXPECT_TRUE(after.contains(QLatin1String(c.afterEnter))) << after.toStdString();
+    EXPECT_TRUE(after.contains(amountsInLocale(QLatin1String(c.afterEnter)))) << after.toStdString();
     EXPECT_FALSE(after.contains(QLatin1String("Carriage")));
     windows.unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -336,9 +338,9 @@ TEST_F(ACreditedReturn, PrintsALineOfSeveralUnitsWithItsQuantityAndValue)
     returned(sale, QStringLiteral("SW-1"), QStringLiteral("SWITCH-8"), QStringLiteral("19.99"), 1);
     returned(sale, QStringLiteral("HD-1"), QStringLiteral("HDMI-2M"), QStringLiteral("4.99"), 2);
     const QString text = creditedFromTheReturnWindow(nullptr, QStringLiteral("credit-note-of-a-return"));
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("SWITCH-8 1 19\\.99 19\\.99\\b")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("HDMI-2M 2 4\\.99 9\\.98\\b")))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Goods Total 29.97 VAT Total 5.99 Credit Note Total 35.96")))
+    EXPECT_TRUE(text.contains(inLocalePattern(QStringLiteral("SWITCH-8 1 19\\.99 19\\.99\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(inLocalePattern(QStringLiteral("HDMI-2M 2 4\\.99 9\\.98\\b")))) << text.toStdString();
+    EXPECT_TRUE(text.contains(amountsInLocale(QStringLiteral("Goods Total 29.97 VAT Total 5.99 Credit Note Total 35.96"))))
         << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Carriage")));
 }
@@ -358,7 +360,7 @@ TEST_F(ACreditedReturn, PrintsTheCarriageAtItsNetAndTheVatOnGoodsAndCarriageToge
     EXPECT_EQ(stored("Tax"), "100.00");
     EXPECT_EQ(stored("Carriage_Tax"), "2.00");
     EXPECT_EQ(stored("Gross"), "611.99");
-    EXPECT_TRUE(text.contains(QRegularExpression(
+    EXPECT_TRUE(text.contains(inLocalePattern(
         QStringLiteral("Goods Total 499\\.99 Carriage 10\\.00 VAT Total 102\\.00 Credit Note Total:?( -)? 611\\.99"))))
         << text.toStdString();
 
@@ -366,7 +368,8 @@ TEST_F(ACreditedReturn, PrintsTheCarriageAtItsNetAndTheVatOnGoodsAndCarriageToge
     ui.pdfFiles.clear();
     creditNo = credit;
     const QString other = textOf(creditNote(false)).simplified();
-    EXPECT_TRUE(other.contains(QStringLiteral("Goods Total 499.99 Carriage 10.00 VAT Total 102.00 Credit Note Total: - 611.99")))
+    EXPECT_TRUE(other.contains(
+        amountsInLocale(QStringLiteral("Goods Total 499.99 Carriage 10.00 VAT Total 102.00 Credit Note Total: - 611.99"))))
         << other.toStdString();
 }
 

@@ -1,6 +1,7 @@
 #include "sales/SalesFixture.h"
 
 #include "sales/rules/ProForma.h"
+#include "support/LocaleText.h"
 
 using namespace sales;
 
@@ -33,11 +34,12 @@ TEST_P(ProFormaTotals, PrintAsMoneyAndAddUp)
     const qint64 no = order(GetParam().order);
     unitOn(no, rows.stockLine());
     const ProForma p = load(no);
-    EXPECT_EQ(p.net, GetParam().net);
-    EXPECT_EQ(p.tax, GetParam().tax);
-    EXPECT_EQ(p.carriage, GetParam().carriage);
-    EXPECT_EQ(p.gross, GetParam().gross);
-    EXPECT_EQ(p.surcharge, GetParam().surcharge);
+    // Amounts as the totals boxes show them in the user's locale.
+    EXPECT_EQ(p.net, inLocale(GetParam().net));
+    EXPECT_EQ(p.tax, inLocale(GetParam().tax));
+    EXPECT_EQ(p.carriage, inLocale(GetParam().carriage));
+    EXPECT_EQ(p.gross, inLocale(GetParam().gross));
+    EXPECT_EQ(p.surcharge, GetParam().surcharge ? std::optional<QString>(inLocale(*GetParam().surcharge)) : std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -79,7 +81,7 @@ TEST_F(ProFormaRules, CompanyCustomerAndLinesAreAsStored)
     ASSERT_EQ(p.lines.size(), 1);
     EXPECT_EQ(p.lines[0].barcode, "B-1");
     EXPECT_EQ(p.lines[0].quantity, "1");
-    EXPECT_EQ(p.lines[0].price, "1,234.50");
+    EXPECT_EQ(p.lines[0].price, inLocale("1,234.50"));
     EXPECT_EQ(p.lines[0].serial, "SN9");
 }
 

@@ -241,7 +241,7 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndShowsItAsStored)
     for (const char* shown : {"Proforma Invoice", "BRACKWELL TRADING", "TEL: 0113 496 0000", "ATTN: Jo", "ACME LTD",
                               "1 High St", "Customer No:", "C001", "SN-77", "1,234.50", "Net:", "Tax:", "Surcharge:",
                               "Gross:", "CREDIT CARD", "Goods remain ours until paid."})
-        EXPECT_TRUE(text.contains(QLatin1String(shown))) << shown << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(amountsInLocale(QLatin1String(shown)))) << shown << "\n" << text.toStdString();
     const Money net = Money::fromVariant(orderValue("Net")), gross = Money::fromVariant(orderValue("Gross"));
     EXPECT_TRUE(text.contains(net.toGrouped())) << net.toGrouped().toStdString();
     EXPECT_TRUE(text.contains(gross.toGrouped())) << gross.toGrouped().toStdString();

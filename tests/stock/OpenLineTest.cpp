@@ -155,7 +155,7 @@ TEST_P(OpenUnits, ALineWithStockListsTheUnitsTheUserMaySee)
     EXPECT_EQ(boxText(list, "txtQuantityavailable"), "1");
     EXPECT_EQ(boxText(list, "txtAllocated"), QString::fromLatin1(c.allocated));
     EXPECT_EQ(boxText(list, "txtFaulty"), "1");
-    EXPECT_EQ(cell(grid(list, "ItemListGrd"), 0, 9), "150.00");
+    EXPECT_EQ(cell(grid(list, "ItemListGrd"), 0, 9), inLocale("150.00"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

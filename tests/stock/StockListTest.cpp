@@ -2,6 +2,7 @@
 // reselection after a refresh and failures.
 #include "StockUiTest.h"
 
+#include "support/LocaleText.h"
 #include "ui/ErrorBox.h"
 
 #include <QHeaderView>
@@ -71,9 +72,9 @@ TEST_P(StockListRights, EachKindOfUserSeesTheirLinesAndColumns)
     const int cost = g->rows()->columnIndex("Cost_Price");
     if (c.moneyColumn >= 0) {
         EXPECT_EQ(cost, c.moneyColumn);
-        EXPECT_EQ(cell(g, 0, cost), "1,234.50");
+        EXPECT_EQ(cell(g, 0, cost), inLocale("1,234.50"));  // as a totals box shows an amount
     } else if (cost >= 0) {
-        EXPECT_NE(cell(g, 0, cost), "1,234.50");
+        EXPECT_NE(cell(g, 0, cost), inLocale("1,234.50"));
     }
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
 }

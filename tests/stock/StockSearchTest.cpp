@@ -151,7 +151,7 @@ TEST_F(StockSearch, AUserWithNeitherRightIsGivenTheSalesColumns)
     EXPECT_EQ(labels(results), "L1");
     EXPECT_EQ(results->rows()->columnIndex("Allo"), -1);
     EXPECT_TRUE(results->isColumnHidden(7));  // Multi_Item
-    EXPECT_EQ(cell(results, 0, 6), "100.00");
+    EXPECT_EQ(cell(results, 0, 6), inLocale("100.00"));
 }
 
 // ---------------------------------------------------------------- the advanced search
@@ -269,6 +269,49 @@ INSTANTIATE_TEST_SUITE_P(
         AdvancedCase{"AmountWithMisplacedGrouping", {{"Cost_Price", "<", "1,2,3"}}, false, "",
                      "Cost_Price must be a number."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The cost the search's list shows, typed into the advanced search's "=", finds its line: the
+// list writes an amount as the boxes do in the user's locale. LIKE matches the amount as a box
+// shows it, without grouping.
+struct ListedAmountCase {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Territory territory;
+};
+void PrintTo(const ListedAmountCase& c, std::ostream* os) { *os << c.name; }
+class ListedAmount : public AdvancedSearch, public ::testing::WithParamInterface<ListedAmountCase> {};
+
+TEST_P(ListedAmount, IsFoundByEqualsAsTheListShowsIt)
+{
+    LocaleScope user(QLocale(GetParam().language, GetParam().territory));
+    code["L7"] = rows.stockLine({{"Manufacturer", "BIGCO"}, {"Cost_Price", "1500.50"}, {"Quantity_available", 1}});
+    asAdmin();
+    StockMainWindow* w = openOn("LAPTOP");
+    quick(w, "Manufacturer", "BIGCO");
+    ASSERT_EQ(labels(grid(w, "grdSearch")), "L7");
+    const QString listed = cell(grid(w, "grdSearch"), 0, 7);
+    EXPECT_EQ(listed, inLocale("1,500.50"));
+
+    // The value pasted in, as a user takes it from the list (a French list groups with a narrow
+    // no-break space, which no key types).
+    auto search = [&](const QString& op, const QString& value) {
+        ui.clear();
+        QDialog* dlg = openDialog(w);
+        setRow(dlg, 1, "Cost_Price", op, QString());
+        child<QLineEdit>(dlg, "txtCondition_1")->insert(value);
+        click(dlg, "cbtGenerate");
+        EXPECT_TRUE(ui.messages().isEmpty()) << op.toStdString() << ": " << ui.messages().join('|').toStdString();
+        return labels(grid(w, "grdSearch"));
+    };
+    EXPECT_EQ(search("=", listed), "L7");
+    EXPECT_EQ(search("LIKE", inLocale("1500.50")), "L7");
+    EXPECT_EQ(search("LIKE", listed), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, ListedAmount,
+                         ::testing::Values(ListedAmountCase{"German", QLocale::German, QLocale::Germany},
+                                           ListedAmountCase{"French", QLocale::French, QLocale::France}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AdvancedSearch, ATextHoldingANulIsRefusedOnEveryEngine)
 {

@@ -5,6 +5,7 @@
 // test runs under ("1.234,50" in German, "1 234,50" in French). A test never reads its own
 // expectations with the default locale.
 #include <QLocale>
+#include <QRegularExpression>
 #include <QString>
 
 // `english`, written with "," for grouping and "." for decimals, in the form of `locale`.
@@ -26,6 +27,40 @@ inline QString inLocale(const QString& english, const QLocale& locale = QLocale(
 inline QString inLocale(const char* english, const QLocale& locale = QLocale())
 {
     return inLocale(QString::fromUtf8(english), locale);
+}
+
+// `englishText` with each amount in it matched by `amount` (its first capture the whole digits,
+// its second the two decimals) put in the form of `locale`, and `other` applied to the rest.
+template <typename Other>
+QString withAmountsInLocale(const QString& englishText, const QRegularExpression& amount, const QLocale& locale,
+                            Other other)
+{
+    QString out;
+    qsizetype at = 0;
+    for (auto it = amount.globalMatch(englishText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += englishText.mid(at, m.capturedStart() - at);
+        out += other(inLocale(m.captured(1) + QLatin1Char('.') + m.captured(2), locale));
+        at = m.capturedEnd();
+    }
+    return out + englishText.mid(at);
+}
+
+// A text of an English document ("Goods Total 1,200.00 VAT Total 36.75"), each amount in it (digits,
+// grouped or not, a point and two decimals) in the form of `locale`.
+inline QString amountsInLocale(const QString& englishText, const QLocale& locale = QLocale())
+{
+    static const QRegularExpression amount(QStringLiteral("\\b([0-9][0-9,]*)\\.([0-9]{2})\\b"));
+    return withAmountsInLocale(englishText, amount, locale, [](const QString& a) { return a; });
+}
+
+// A pattern written for an English document ("Goods Total\\s+1,200\\.00"), each amount in it
+// (digits, grouped or not, an escaped point and two decimals) in the form of `locale`.
+inline QRegularExpression inLocalePattern(const QString& englishPattern, const QLocale& locale = QLocale())
+{
+    static const QRegularExpression amount(QStringLiteral("\\b([0-9][0-9,]*)\\\\\\.([0-9]{2})\\b"));
+    return QRegularExpression(withAmountsInLocale(englishPattern, amount, locale,
+                                                  [](const QString& a) { return QRegularExpression::escape(a); }));
 }
 
 // The user's locale for one test.

@@ -1,4 +1,5 @@
 #include "ui/RowSetModel.h"
+#include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "ui/WindowRegistry.h"
@@ -200,7 +201,7 @@ TEST(RowSetModel, KeepsItsCopyAndFormatsMoney)
     rs.rows = {{qint64(10), QStringLiteral("1234.5")}, {qint64(2), QStringLiteral("abc")}};
     m.setRows(rs);
     m.setMoneyColumns({1});
-    EXPECT_EQ(m.data(m.index(0, 1)).toString(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(m.data(m.index(0, 1)).toString(), inLocale("1,234.50"));  // as a totals box shows it
     EXPECT_EQ(m.data(m.index(1, 1)).toString(), QStringLiteral("abc"));
     rs.rows.clear();  // the source changing later does not touch the grid
     EXPECT_EQ(m.rowCount(), 2);

@@ -20,9 +20,10 @@ const NamedQuery PaymentCredit{"ContactsCmd", "payment",
 
 DbError refusal(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
 
-// An amount of a message as the grids show it, or whole to its ten-thousandths when it has more
-// than two places, so that it never reads rounded.
-QString shown(Money m) { return m.units() % 100 == 0 ? m.toGrouped() : m.toPlainText(); }
+// An amount of a message grouped with a decimal point, as the range beside it is written whatever
+// the workstation's settings, or whole to its ten-thousandths when it has more than two places, so
+// that it never reads rounded.
+QString shown(Money m) { return m.units() % 100 == 0 ? m.toGrouped(QLocale::c()) : m.toPlainText(); }
 
 // Moves the balance of the customer of `accountNo` by `amount` (down for a bill, up for a payment
 // or a credit); a payment also dates the customer's last payment.

@@ -48,9 +48,9 @@ QString itemRows(const RowSet& lines)
             + QStringLiteral("</FONT></TD><TD width='56%'><FONT size=2>") + field(lines, "Manufacturer", i)
             + QStringLiteral("&nbsp;") + field(lines, "Model_Name", i) + QStringLiteral("&nbsp;")
             + field(lines, "Specification", i) + QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>\u00A3")
-            + generalNumber(lines.value(i, QStringLiteral("Sales_Price")))
+            + documentAmount(lines.value(i, QStringLiteral("Sales_Price")))
             + QStringLiteral("</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>\u00A3")
-            + generalNumber(lines.value(i, QStringLiteral("Value"))) + QStringLiteral("</FONT></TD></TR>");
+            + documentAmount(lines.value(i, QStringLiteral("Value"))) + QStringLiteral("</FONT></TD></TR>");
     }
     return out;
 }
@@ -77,16 +77,9 @@ Result<DocumentRows> loadDocumentRows(Database& db, const QString& customerNo, q
     return d;
 }
 
-QString generalNumber(const QVariant& amount)
+QString documentAmount(const QVariant& amount)
 {
-    if (amount.isNull())
-        return {};
-    QString t = Money::fromVariant(amount).toSqlText();
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
+    return amount.isNull() ? QString() : Money::fromVariant(amount).toGrouped();
 }
 
 QString invoiceHtml(const DocumentRows& rows, qint64 documentNo, const QDate& taxDate, const QUrl& logo,

@@ -26,8 +26,9 @@ struct MailTotals {
     QString net, carriage, cardCharge, taxRate, tax, total;
 };
 
-// Unit prices and line values in the document: the general number form (12.5, 100).
-QString generalNumber(const QVariant& amount);
+// A unit price or line value in the document: the grouped form of the user's locale
+// (Money::toGrouped); "" for Null.
+QString documentAmount(const QVariant& amount);
 
 // The document, one line. Every stored text is escaped, so a name holding "<", "&" or quotes
 // stays text; the logo is a file URL ("" for none).

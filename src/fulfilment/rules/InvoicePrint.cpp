@@ -24,7 +24,7 @@ void fillFooter(PrintedInvoice& p, const sales::InvoiceFigures& f)
     p.total = f.gross.toGrouped();
     p.surcharge.reset();
     if (!f.surcharge.isZero())
-        p.surcharge = f.surcharge.toPlainText();
+        p.surcharge = f.surcharge.toGrouped();
 }
 
 }  // namespace

@@ -26,8 +26,6 @@ Money scaledToCents(Money amount, qint64 numerator, qint64 denominator)
 
 Money amountOf(const QVariant& v) { return Money::fromVariant(v); }
 
-Money roundedTwo(Money m) { return roundCurrency(m, 2).value_or(m); }
-
 QString rateOf(const QString& code, const QVector<std::array<QVariant, 2>>& taxCodes)
 {
     for (const auto& row : taxCodes)
@@ -41,12 +39,6 @@ QString rateOf(const QString& code, const QVector<std::array<QVariant, 2>>& taxC
 SurchargeParts splitSurcharge(Money surcharge)
 {
     return {scaledToCents(surcharge, 40, 47), scaledToCents(surcharge, 7, 47)};
-}
-
-QString plainAmount(Money amount)
-{
-    const QString t = roundedTwo(amount).toPlainText();
-    return t == QLatin1String("-0") ? QStringLiteral("0") : t;
 }
 
 std::array<QString, 4> maskedCardNumber(const QString& stored, const sales::CardVault* vault)
@@ -72,8 +64,8 @@ Result<RowSet> invoiceItems(Database& db, qint64 orderNo) { return db.select(q::
 
 namespace {
 
-// The totals boxes: each figure with two places, the VAT of goods, carriage and surcharge added
-// up, the gross in its plain form; they add up to the gross.
+// The totals: each figure with two places, the VAT of goods, carriage and surcharge added up; they
+// add up to the gross.
 void showFigures(InvoiceDetails& d, Money net, Money tax, Money carriageNet, Money carriageTax, SurchargeParts s,
                  Money gross)
 {
@@ -87,11 +79,11 @@ void showFigures(InvoiceDetails& d, Money net, Money tax, Money carriageNet, Mon
     d.tax = tax.toGrouped();
     d.carriageNet = carriageNet.toGrouped();
     d.carriageTax = carriageTax.toGrouped();
-    d.surchargeNet = s.net.toString2();
-    d.surchargeVat = s.vat.toString2();
+    d.surchargeNet = s.net.toGrouped();
+    d.surchargeVat = s.vat.toGrouped();
     d.totalTaxAmount = roundCurrency(tax, 2) + roundCurrency(carriageTax, 2) + MaybeMoney(s.vat);
     d.totalTax = d.totalTaxAmount ? d.totalTaxAmount->toGrouped() : QString();
-    d.gross = plainAmount(gross);
+    d.gross = gross.toGrouped();
 }
 
 }  // namespace

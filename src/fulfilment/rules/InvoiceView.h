@@ -22,9 +22,6 @@ struct SurchargeParts {
 };
 SurchargeParts splitSurcharge(Money surcharge);
 
-// An amount rounded to two places in the general number form: 1234.5, 100, -3.25.
-QString plainAmount(Money amount);
-
 // The four card-number boxes: never the number in clear. The first three read "****"; the
 // fourth the last four digits of the number: a sealed number opened with this workstation's card
 // key, or one stored as a plain run of digits. "****" when the number cannot be read here (no
@@ -40,13 +37,12 @@ struct InvoiceDetails {
     bool cardPayment = false;  // the payment type holds "CARD" in any letter case
     QString cardType, cardHolder, issueNo, validFrom, expires, issuingBank;
     std::array<QString, 4> cardNumber;  // masked (maskedCardNumber); empty when no card payment
-    // The totals as the invoice's documents write them, with a decimal point whatever the
-    // workstation's language; the boxes show the amounts below in the user's locale.
-    QString net, tax, carriageNet, carriageTax;  // "#,###,##0.00"; "0.00" for Null
-    QString surchargeNet, surchargeVat;          // "0.00"
-    QString totalTax;    // goods VAT + carriage VAT + the surcharge's VAT, "#,###,##0.00"
-    // What the invoice bills (the order's gross while the order has no invoice), rounded to two
-    // places, plain (1234.5; "0" for nothing).
+    // The totals as the invoice's documents write them, in the grouped form of the user's locale
+    // (Money::toGrouped; "0.00" for Null); the boxes show the amounts below.
+    QString net, tax, carriageNet, carriageTax;
+    QString surchargeNet, surchargeVat;
+    QString totalTax;    // goods VAT + carriage VAT + the surcharge's VAT
+    // What the invoice bills (the order's gross while the order has no invoice).
     QString gross;
     Money netAmount, taxAmount, carriageNetAmount, carriageTaxAmount;  // zero for Null
     SurchargeParts surcharge;

@@ -235,8 +235,7 @@ std::optional<QString> InvoiceWindow::createEmail()
     QUrl logo;
     if (logo::writeLogoFile(*m_ctx.db, m_ctx.paths) && QFileInfo::exists(logo::logoFilePath(m_ctx.paths)))
         logo = QUrl::fromLocalFile(logo::logoFilePath(m_ctx.paths));
-    // The document keeps the decimal point on every workstation: its figures come from the shown
-    // invoice's amounts, never from the boxes, which follow the user's locale.
+    // The document's figures come from the shown invoice's amounts, never from the boxes' texts.
     const InvoiceDetails& shown = *m_shown;
     const MailTotals totals{shown.net,      shown.carriageNet, shown.surchargeNet,
                             m_invoiceTaxRate, shown.totalTax,  shown.gross};

@@ -35,9 +35,6 @@ QString contactAddress(const RowSet& s)
     return parts.join(QStringLiteral("<br>"));
 }
 
-// A number in its shortest form (12.5, 10).
-QString general(Money m) { return QString::number(m.toDouble(), 'g', 15); }
-
 struct Parties {
     QString leftHeading, rightHeading, leftName, rightName, leftAddress, rightAddress, numberLabel, number, fileStart;
 };
@@ -87,10 +84,10 @@ QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& li
         h += QStringLiteral("<TR><TD width='5%'><FONT size=2>") + QString::number(l.quantity);
         h += QStringLiteral("</FONT></TD><TD width='56%'><FONT size=2>") + htmlText(l.manufacturer)
              + QStringLiteral("&nbsp;") + htmlText(l.modelNo) + QStringLiteral("&nbsp;") + htmlText(l.specification);
-        h += QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>\u00A3") + general(l.unitPrice);
+        h += QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>\u00A3") + l.unitPrice.toGrouped();
         h += QStringLiteral("</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>"
                             "\u00A3")
-             + general(l.totalPrice);
+             + l.totalPrice.toGrouped();
         h += QStringLiteral("</FONT></TD></TR>");
     }
     const Totals& t = in.totals;
@@ -110,7 +107,7 @@ QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& li
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>VAT @ ");
     h += QString::number(in.salesRatePercent, 'g', 7);
     h += QStringLiteral(" </B></FONT></TD><TD width='14%'><FONT size=2>\u00A3");
-    h += roundCurrency(MaybeMoney(t.tax) + MaybeMoney(t.carriageTax), 2).value_or(Money()).toString2();
+    h += roundCurrency(MaybeMoney(t.tax) + MaybeMoney(t.carriageTax), 2).value_or(Money()).toGrouped();
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Total</B></FONT></TD><TD width='14%'>"
                         "<FONT size=2>\u00A3");
     h += t.gross.toGrouped();

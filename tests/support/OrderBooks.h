@@ -34,10 +34,10 @@ inline void allocate(Database& db, const Session& seller, qint64 on, const char*
     EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
 }
 
-// An order line of `quantity` BELKIN H2 cables of the line `cables` at `price` (English form);
-// answers its barcode.
+// An order line of `quantity` BELKIN H2 cables of the line `cables` at `price` (English form),
+// added at `at`; answers its barcode.
 inline QString cableLine(Database& db, const Session& seller, qint64 cables, qint64 on, const char* price,
-                         int quantity)
+                         int quantity, const QDateTime& at = kOrderTime)
 {
     goodsin::OrderLineEntry e;
     e.category = QStringLiteral("CABLES");
@@ -47,7 +47,7 @@ inline QString cableLine(Database& db, const Session& seller, qint64 cables, qin
     e.supplier = QStringLiteral("PARTS");
     e.sell = inLocale(price);
     e.cost = inLocale("4.50");
-    auto r = goodsin::addLineToOrder(db, seller, cables, e, quantity, on, kOrderTime);
+    auto r = goodsin::addLineToOrder(db, seller, cables, e, quantity, on, at);
     EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
     return r ? r->barcode : QString();
 }
