@@ -5,7 +5,7 @@
 // Each stores the order's totals from what it holds in the same work, whoever does it, so the
 // order list shows what the order is worth; an order whose totals cannot be worked out (its VAT
 // code taken out of the list) keeps those it has and the work goes through all the same.
-#include "OrderBooks.h"
+#include "support/OrderBooks.h"
 #include "Person.h"
 #include "support/AppFixture.h"
 
