@@ -476,6 +476,10 @@ TEST_P(AnOrdersUnitsTakenTogether, ByIdBesideAWorkThatTakesThemByIdAndBothGoThro
     EXPECT_EQ(statusOf(cancelled ? despatched : fresh), cancelled ? QStringLiteral("Pending") : QStringLiteral("In Despatch"));
     for (const QString& barcode : {first, second})
         EXPECT_EQ(despatchOf(barcode), cancelled ? QStringLiteral("none") : QStringLiteral("on a despatch")) << barcode.toStdString();
+    // Given back, the order stores what its units make as the cancel found them once it held them.
+    if (cancelled) {
+        EXPECT_EQ(orderbooks::storedTotals(t.db(), despatched), orderbooks::totalsOfItsUnits(t.db(), despatched));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
