@@ -102,19 +102,7 @@ protected:
         ASSERT_LT(bobs, order);
     }
 
-    // On account at T1, without carriage.
-    sales::HandOverInput onAccount() const
-    {
-        sales::HandOverInput in;
-        in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
-        in.pricing.paymentType = in.paymentType = QStringLiteral("Account");
-        in.pricing.surchargePercent = Money();
-        in.customerNo = QStringLiteral("OBRIEN");
-        in.currency = QStringLiteral("GBP");
-        in.salesPerson = manager.currentUser;
-        in.defaultTaxCode = QStringLiteral("T1");
-        return in;
-    }
+    sales::HandOverInput onAccount() const { return orderbooks::onAccount(manager); }
     qint64 newOrder(const Session& seller) { return orderbooks::newOrder(t.db(), seller); }
     void allocate(const Session& seller, qint64 on, const char* barcode)
     {
@@ -488,6 +476,10 @@ TEST_P(AnOrdersUnitsTakenTogether, ByIdBesideAWorkThatTakesThemByIdAndBothGoThro
     EXPECT_EQ(statusOf(cancelled ? despatched : fresh), cancelled ? QStringLiteral("Pending") : QStringLiteral("In Despatch"));
     for (const QString& barcode : {first, second})
         EXPECT_EQ(despatchOf(barcode), cancelled ? QStringLiteral("none") : QStringLiteral("on a despatch")) << barcode.toStdString();
+    // Given back, the order stores what its units make as the cancel found them once it held them.
+    if (cancelled) {
+        EXPECT_EQ(orderbooks::storedTotals(t.db(), despatched), orderbooks::totalsOfItsUnits(t.db(), despatched));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 // A unit whose stored sale price is beyond the range of amounts (as a price change of an earlier
 // version could leave one) is read as 0: no work that bills it or totals it writes anything.
 #include "DespatchFixture.h"
+#include "fulfilment/rules/DespatchClaim.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "sales/rules/SalesOrders.h"
 #include "support/ScriptedUi.h"
@@ -106,6 +107,9 @@ INSTANTIATE_TEST_SUITE_P(
     Roads, WorkOnAPriceBeyondRange,
     ::testing::Values(Road{"CompletingTheDespatch",
                            [](PriceBeyondRange& c) { return c.complete(c.despatchNo).error(); }},
+                      // Given back to 'Pending', the order stores the totals of its units.
+                      Road{"CancellingTheDespatch",
+                           [](PriceBeyondRange& c) { return despatch::cancelOrder(c.t.db(), c.despatchNo).error(); }},
                       Road{"RecalculatingTheOrderTotals",
                            [](PriceBeyondRange& c) {
                                return sales::storeTotals(c.t.db(), c.anna, c.pending, c.pricing(), c.taxes).error();

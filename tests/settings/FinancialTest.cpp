@@ -11,6 +11,12 @@ using namespace financial;
 
 namespace {
 
+// A VAT code added as the Financial page adds it: the pending orders priced at it store their totals.
+Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate)
+{
+    return financial::addTaxCode(db, user, code, rate, sales::storeTotalsAsItStands);
+}
+
 Session admin()
 {
     Session s;

@@ -63,6 +63,21 @@ inline void storeTotals(Database& db, const Session& seller, qint64 on)
     EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
 }
 
+// The order handed over by its seller as its window hands it over: on account at T1, without
+// carriage, for OBRIEN.
+inline sales::HandOverInput onAccount(const Session& seller)
+{
+    sales::HandOverInput in;
+    in.pricing.taxCode = in.pricing.carriageTaxCode = QStringLiteral("T1");
+    in.pricing.paymentType = in.paymentType = QStringLiteral("Account");
+    in.pricing.surchargePercent = Money();
+    in.customerNo = QStringLiteral("OBRIEN");
+    in.currency = QStringLiteral("GBP");
+    in.salesPerson = seller.currentUser;
+    in.defaultTaxCode = QStringLiteral("T1");
+    return in;
+}
+
 // "Net VAT Gross" as the order's row stores them.
 inline QString storedTotals(Database& db, qint64 orderNo)
 {

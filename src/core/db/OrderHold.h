@@ -41,5 +41,10 @@ extern const NamedQuery OrderLock;
 // order's items are sold at (the unit card's Update, Options' price change) is handed theirs
 // (sales::storeTotalsAsPriced), so an order's stored totals never lag behind its items.
 using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qint64 orderNo)>;
+// The same for a work that changes what a 'Pending' order is worth without changing the order as
+// its seller (a VAT code listed again): stored whoever works, inside the caller's work, the order's
+// row held first; false when the order is not 'Pending' or its totals cannot be worked out, and
+// it keeps those it has (sales::storeTotalsAsItStands).
+using StoreItsTotalsFn = std::function<Result<bool>(Database& db, qint64 orderNo)>;
 
 }  // namespace orders

@@ -61,8 +61,10 @@ Status releaseClaim(Database& db, const Session& session, qint64 despatchNo);
 // ---- what the items window does to the despatch
 
 // Cancel Order: the order goes back to 'Pending', the units of this despatch come off it as
-// 'In Stock' (they stay on the order) and the despatch row goes, in one transaction, without a
-// question. The order's invoice, when the hand-over of its direct items raised one that names
+// 'In Stock' (they stay on the order), the order stores the totals of what it now holds at the
+// prices its units have now (sales::storeTotalsAsItStands; an order whose totals cannot be worked
+// out keeps those it has) and the despatch row goes, in one transaction, without a question and
+// whoever the order's sales person is. The order's invoice, when the hand-over of its direct items raised one that names
 // this despatch, stays as it is billed and names no despatch (0, as for an order of direct items
 // only) until the order's next hand-over or completion gives it the new one. Refused for the
 // remainder of a part despatch ("This Despatch record cannot be deleted as it is part despatched

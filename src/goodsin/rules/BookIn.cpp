@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/db/OrderHold.h"
 #include "goodsin/rules/GoodsInQueries.h"
+#include "sales/rules/SalesOrders.h"
 #include "stock/rules/AddUnits.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockLine.h"
@@ -297,8 +298,13 @@ Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInE
         if (auto s = recount(db, result->batchCode); !s)
             return s.error();
         db.notices().stockLineChanged(result->batchCode);
-        if (salesOrderNo != 0)
+        if (salesOrderNo != 0) {
+            // The window stays on the order it was opened for, whatever the order window shows
+            // by now: the order stores what it is worth with the unit in the same work.
+            if (auto s = sales::storeTotalsAsItStands(db, salesOrderNo); !s)
+                return s.error();
             db.notices().documentChanged(ChangeNotices::Document::SalesOrder, salesOrderNo);
+        }
         return result;
     });
 }

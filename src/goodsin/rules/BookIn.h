@@ -64,9 +64,10 @@ struct BookInResult {
 // manufacturer and model, and a given barcode new among the units in stock; without one the unit
 // gets the automatic barcode, which the counter table records. With `salesOrderNo` (not 0) the
 // unit goes onto that order: NoOrder when there is no such order, refused with the message when
-// it is no longer 'Pending' or the user may not change it (core/db/OrderHold.h). The line is
-// recounted. Booking needs no right:
-// a sales user books for the order being picked, the prices as the window let them be typed.
+// it is no longer 'Pending' or the user may not change it (core/db/OrderHold.h); the order stores
+// its totals with the unit (sales::storeTotalsAsItStands). The line is recounted. Booking needs
+// no right: a sales user books for the order being picked, the prices as the window let them be
+// typed.
 Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& entry, qint64 salesOrderNo,
                                 const QDateTime& now, const stock::RecountFn& recount);
 

@@ -89,27 +89,35 @@ Result<Rates> ratesFor(Database& db, qint64 orderNo, const Pricing& p, const Tax
     return Rates{*sales, *carriage};
 }
 
+// The totals of `lines` under `p` at `rates`; reads nothing, so what it refuses is never the
+// database's failure.
+Result<OrderTotals> totalsAt(const Rates& rates, const Pricing& p, const QVector<TotalsLine>& lines)
+{
+    if (!p.surchargePercent)
+        return DbError::make(13, QStringLiteral("Type mismatch (the surcharge percentage is not a number)"));
+    TotalsInput in;
+    in.lines = lines;
+    in.carriage = p.carriage;
+    in.salesRatePercent = rates.sales;
+    in.carriageRatePercent = rates.carriage;
+    in.paymentType = p.paymentType;
+    in.surchargePercent = *p.surchargePercent;
+    const auto t = computeTotals(in);
+    if (!t)
+        return DbError::make(6, QStringLiteral("Overflow (an order total is beyond %1)").arg(Money::rangeText()));
+    return *t;
+}
+
 Result<OrderTotals> totalsOf(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
                              const QVector<TotalsLine>& lines, Rates* used = nullptr)
 {
     auto rates = ratesFor(db, orderNo, p, taxes);
     if (!rates)
         return rates.error();
-    if (!p.surchargePercent)
-        return DbError::make(13, QStringLiteral("Type mismatch (the surcharge percentage is not a number)"));
-    TotalsInput in;
-    in.lines = lines;
-    in.carriage = p.carriage;
-    in.salesRatePercent = rates->sales;
-    in.carriageRatePercent = rates->carriage;
-    in.paymentType = p.paymentType;
-    in.surchargePercent = *p.surchargePercent;
-    const auto t = computeTotals(in);
-    if (!t)
-        return DbError::make(6, QStringLiteral("Overflow (an order total is beyond %1)").arg(Money::rangeText()));
-    if (used)
+    auto t = totalsAt(*rates, p, lines);
+    if (t && used)
         *used = *rates;
-    return *t;
+    return t;
 }
 
 // The totals as the order's row holds them.
@@ -158,6 +166,20 @@ Result<std::optional<OrderTotals>> totalsKeptWithoutUnits(Database& db, qint64 o
     return std::optional<OrderTotals>(storedTotals(*o));
 }
 
+// Writes totals worked out under `p` at `rates` over the order's row.
+Status writeWorkedOut(Database& db, qint64 orderNo, const Pricing& p, const OrderTotals& t, const Rates& rates,
+                      const NamedQuery& statement)
+{
+    auto w = db.exec(statement,
+                     {p.taxCode.trimmed(), p.carriageTaxCode.trimmed(), t.net.toSql(), t.salesVat.toSql(),
+                      t.carriage.toSql(), t.carriageVat.toSql(), t.gross.toSql(), t.margin.toSql(),
+                      t.surchargeTotal.toSql(), t.surchargePercent.toSql(), rates.sales.toSql(),
+                      rates.carriage.toSql(), orderNo});
+    if (!w)
+        return w.error();
+    return okStatus();
+}
+
 // The totals of the order's items, computed and written inside the caller's transaction; those
 // stored stand, unwritten, for an order handed over with no units left on it.
 Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
@@ -175,14 +197,29 @@ Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, 
     auto t = totalsOf(db, orderNo, p, taxes, totalsLines(*items), &rates);
     if (!t)
         return t.error();
-    auto w = db.exec(statement,
-                     {p.taxCode.trimmed(), p.carriageTaxCode.trimmed(), t->net.toSql(), t->salesVat.toSql(),
-                      t->carriage.toSql(), t->carriageVat.toSql(), t->gross.toSql(), t->margin.toSql(),
-                      t->surchargeTotal.toSql(), t->surchargePercent.toSql(), rates.sales.toSql(),
-                      rates.carriage.toSql(), orderNo});
-    if (!w)
+    if (auto w = writeWorkedOut(db, orderNo, p, *t, rates, statement); !w)
         return w.error();
     return *t;
+}
+
+// The order announced when the totals `write` stores are not those stored before it: the windows
+// showing the order work its totals out again on its notice, and totals that stand as they stood
+// are no news, or two such windows would answer each other.
+template <class Write>
+auto announcedWhenChanged(Database& db, qint64 orderNo, Write write) -> decltype(write())
+{
+    auto before = db.select(sq::OrderRow, {orderNo});
+    if (!before)
+        return before.error();
+    auto w = write();
+    if (!w)
+        return w.error();
+    auto after = db.select(sq::OrderRow, {orderNo});
+    if (!after)
+        return after.error();
+    if (after->rows != before->rows)
+        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
+    return w;
 }
 
 // ---- stamps
@@ -376,35 +413,40 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
         [&]() -> Result<OrderTotals> {
             if (auto s = keepsWhatIsBilled(db, orderNo, QString(), pricing); !s)
                 return s.error();
-            auto before = db.select(sq::OrderRow, {orderNo});
-            if (!before)
-                return before.error();
-            auto t = writeTotals(db, orderNo, pricing, taxes);
-            if (!t)
-                return t.error();
-            auto after = db.select(sq::OrderRow, {orderNo});
-            if (!after)
-                return after.error();
-            // The windows showing the order work its totals out again on its notice: totals that
-            // stand as they stood are no news, or two such windows would answer each other.
-            if (after->rows != before->rows)
-                db.notices().documentChanged(ChangeNotices::Document::SalesOrder, orderNo);
-            return *t;
+            return announcedWhenChanged(db, orderNo, [&] { return writeTotals(db, orderNo, pricing, taxes); });
         });
 }
+
+namespace {
+
+// The pricing the order's row holds and the rates the settings list now: what a work beside the
+// order's window totals it under.
+struct AsPriced {
+    Pricing pricing;
+    TaxTable taxes;
+};
+Result<AsPriced> asPriced(Database& db, qint64 orderNo)
+{
+    auto taxes = settingsTaxTable(db);
+    if (!taxes)
+        return taxes.error();
+    auto pricing = storedPricing(db, orderNo);
+    if (!pricing)
+        return pricing.error();
+    return AsPriced{*pricing, *taxes};
+}
+
+}  // namespace
 
 Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo)
 {
     auto stored = inTransaction(db, [&]() -> Result<OrderTotals> {
         if (auto s = holdOrder(db, user, orderNo, true); !s)
             return s.error();
-        auto taxes = settingsTaxTable(db);
-        if (!taxes)
-            return taxes.error();
-        auto pricing = storedPricing(db, orderNo);
-        if (!pricing)
-            return pricing.error();
-        return storeTotals(db, user, orderNo, *pricing, *taxes);
+        auto priced = asPriced(db, orderNo);
+        if (!priced)
+            return priced.error();
+        return storeTotals(db, user, orderNo, priced->pricing, priced->taxes);
     });
     // Told where the order is not in sight: which order could not take its totals.
     if (!stored && isRefusal(stored.error()))
@@ -412,6 +454,36 @@ Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo)
     if (!stored)
         return stored.error();
     return okStatus();
+}
+
+Result<bool> storeTotalsAsItStands(Database& db, qint64 orderNo)
+{
+    auto o = existingOrder(db, orderNo);
+    if (!o)
+        return o.error();
+    if (o->text("Status").trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+        return false;
+    auto priced = asPriced(db, orderNo);
+    if (!priced)
+        return priced.error();
+    const Pricing& p = priced->pricing;
+    auto items = db.select(sq::OrderItems, {orderNo});
+    if (!items)
+        return items.error();
+    // Worked out before anything is written: an order priced at a code the list no longer has
+    // (a refusal) or whose totals leave the range keeps the totals it has, and the work that
+    // changed its items goes on; the order's window says what is wrong when it is opened.
+    auto rates = ratesFor(db, orderNo, p, priced->taxes);
+    if (!rates)
+        return isRefusal(rates.error()) ? Result<bool>(false) : Result<bool>(rates.error());
+    auto t = totalsAt(*rates, p, totalsLines(*items));
+    if (!t)
+        return false;
+    auto w = announcedWhenChanged(db, orderNo,
+                                  [&] { return writeWorkedOut(db, orderNo, p, *t, *rates, sq::OrderTotalsUpdate); });
+    if (!w)
+        return w.error();
+    return true;
 }
 
 Result<OrderTotals> previewTotals(Database& db, qint64 orderNo, const Pricing& pricing, const TaxTable& taxes,

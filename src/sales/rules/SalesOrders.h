@@ -149,6 +149,16 @@ Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderN
 // card's Update, Options' price change) stores, as the order's own window would. A refusal names
 // the order. This is the orders::StoreTotalsFn the stock and settings rules are handed.
 Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo);
+// The totals a work that is not a change of the order by its seller stores when it changes what a
+// 'Pending' order holds or is worth (a despatch's Cancel Order giving the order back, a unit booked
+// in for it, a VAT code listed again): worked out from its items as they stand, under the pricing
+// its row holds, at the rates the settings list now (kept rates for an order with an invoice), as
+// the order's own window would, whoever does the work. Inside the caller's work, which holds the
+// order's row before its units'. False, with nothing written, for an order that is not 'Pending'
+// and for one whose totals cannot be worked out (a code it is priced at is no longer listed, a
+// total beyond the range of amounts): it keeps the totals it has, and its window says why when
+// opened. The order is announced when what is stored changed.
+Result<bool> storeTotalsAsItStands(Database& db, qint64 orderNo);
 // The same totals, worked out and not stored (an order's window showing it as loaded); for an
 // order handed over with no units left on it (despatched whole, supplied direct), the totals it
 // stores, which are the record of what it sold.

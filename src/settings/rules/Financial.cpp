@@ -57,7 +57,8 @@ QString proposeTaxCode(const QStringList& codes)
     return QStringLiteral("T%1").arg(next);
 }
 
-Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate)
+Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate,
+                           const orders::StoreItsTotalsFn& storeTotals)
 {
     if (!user.adminUser)
         return Outcome::NotAdmin;
@@ -67,12 +68,26 @@ Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& cod
         return Outcome::RateTooLong;
     if (!isNumber(rate))
         return Outcome::RateNotNumber;
-    if (code.trimmed().isEmpty())
+    const QString listed = code.trimmed();
+    if (listed.isEmpty())
         return Outcome::Empty;
-    auto added = SettingsStore(db).addListEntry(typeOf(List::TaxCode), code.trimmed(), plainNumber(rate));
-    if (!added)
-        return added.error();
-    return *added ? Outcome::Done : Outcome::Duplicate;
+    return inTransaction(db, [&]() -> Result<Outcome> {
+        // A code taken out of the list and listed again, perhaps at another rate, makes the
+        // pending orders still priced at it worth what that rate makes of them; their rows are
+        // held first, by number, as every change of what an order is worth takes them.
+        auto priced = db.select(q::TaxCodePendingOrders, {listed, listed});
+        if (!priced)
+            return priced.error();
+        auto added = SettingsStore(db).addListEntry(typeOf(List::TaxCode), listed, plainNumber(rate));
+        if (!added)
+            return added.error();
+        if (!*added)
+            return Outcome::Duplicate;
+        for (const auto& row : priced->rows)
+            if (auto s = storeTotals(db, row[0].toLongLong()); !s)
+                return s.error();
+        return Outcome::Done;
+    });
 }
 
 Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed)

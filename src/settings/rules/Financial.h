@@ -47,8 +47,11 @@ QString plainNumber(const QString& text);
 QString proposeTaxCode(const QStringList& codes);
 
 // Adds a VAT code with its rate (checked to be a number of at most 100 characters, kept in its
-// plain form).
-Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate);
+// plain form). Every 'Pending' order priced at the code (a code taken out of the list and added
+// again) stores its totals at that rate in the same work (`storeTotals`); one whose totals still
+// cannot be worked out keeps those it has.
+Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate,
+                           const orders::StoreItsTotalsFn& storeTotals);
 // Adds a payment type, card type, currency or credit term.
 Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed);
 // Removes the entry of that name (letter case does not count).

@@ -70,6 +70,13 @@ const NamedQuery SalePriceChangeBeyondRange{
         billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ")"};
 #undef ORV_BEYOND_RANGE
 
+// The 'Pending' orders priced at a VAT code, goods or carriage, held by number before the code is
+// listed: what each is worth is then worked out at the code's rate.
+const NamedQuery TaxCodePendingOrders{
+    "SettingsCmd", "pending orders of a tax code",
+    "SELECT Sales_Order_No FROM sales_order WHERE Status = 'Pending' AND (TRIM(Tax_Code) = ? OR TRIM(CarrTax_Code) = ?) "
+    "ORDER BY Sales_Order_No{FOR_UPDATE}"};
+
 // ---- product reference lists
 // Serialises the adds of the lists (SQLite's write transaction does it there).
 const NamedQuery ProductListGuard{"CategoriesCmd", "guard", "SELECT 1",

@@ -237,7 +237,8 @@ bool FinancialPage::reload(List list)
 void FinancialPage::addTaxCode()
 {
     ui::BusyCursor busy;
-    auto r = financial::addTaxCode(*m_ctx.db, m_ctx.session, m_taxCode->text(), m_taxPercent->text());
+    auto r = financial::addTaxCode(*m_ctx.db, m_ctx.session, m_taxCode->text(), m_taxPercent->text(),
+                                   sales::storeTotalsAsItStands);
     if (!r) {
         reportError(kForm, QStringLiteral("cbtTaxAdd"), r.error(), this);
         return;
