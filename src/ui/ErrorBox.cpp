@@ -21,4 +21,13 @@ void reportError(const QString& module, const QString& procedure, const DbError&
     reportError(module, procedure, error.number, error.description, parent);
 }
 
+void reportRefusalOrError(const QString& module, const QString& procedure, const DbError& error, QWidget* parent,
+                          ui::Icon icon, const QString& title)
+{
+    if (error.kind == DbError::Kind::Refused)
+        ui::services().message(parent, error.description, ui::Buttons::Ok, icon, title);
+    else
+        reportError(module, procedure, error, parent);
+}
+
 void setStatusText(const QString& text) { ui::services().setStatusText(text); }

@@ -28,10 +28,7 @@ const QString kModule = QStringLiteral("ReturnDetailsFrm");
 // A failure the rule refused with a reason is said plainly; any other goes to the error box.
 void reportFailure(const QString& procedure, const DbError& e, QWidget* parent)
 {
-    if (e.kind == DbError::Kind::Refused)
-        ui::message(parent, e.description, ui::Buttons::Ok, ui::Icon::Exclamation);
-    else
-        reportError(kModule, procedure, e, parent);
+    reportRefusalOrError(kModule, procedure, e, parent);
 }
 
 }  // namespace

@@ -22,10 +22,7 @@ const QString kWindow = QStringLiteral("retItemFrm");
 // A refusal is said as the rule words it; any other failure goes to the error box.
 void reportFailure(const QString& button, const DbError& e, QWidget* parent)
 {
-    if (e.kind == DbError::Kind::Refused)
-        ui::message(parent, e.description);
-    else
-        reportError(kWindow, button, e, parent);
+    reportRefusalOrError(kWindow, button, e, parent, ui::Icon::None);
 }
 }
 

@@ -338,11 +338,8 @@ void FinancialPage::applyChanges()
     if (!r) {
         // A pending order whose totals cannot be stored (a tax code no longer listed) keeps the
         // whole change from being made: it is told, naming the order, and nothing was written.
-        if (r.error().kind == DbError::Kind::Refused)
-            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Critical,
-                        QStringLiteral("After Sales price"));
-        else
-            reportError(kForm, QStringLiteral("cbtFinanceApply"), r.error(), this);
+        reportRefusalOrError(kForm, QStringLiteral("cbtFinanceApply"), r.error(), this, ui::Icon::Critical,
+                             QStringLiteral("After Sales price"));
         return;
     }
     switch (*r) {

@@ -167,11 +167,8 @@ void UnitCard::update()
     if (!r) {
         // A new price of a unit on an order the user may not change (or whose totals cannot be
         // stored) is refused whole: nothing was written, and the boxes keep what was typed.
-        if (r.error().kind == DbError::Kind::Refused)
-            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
-                        QStringLiteral("Invalid Access"));
-        else
-            reportError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtUpdate"), r.error(), this, ui::Icon::Exclamation,
+                             QStringLiteral("Invalid Access"));
         return;
     }
     if (r->outcome == UnitChange::Gone) {
