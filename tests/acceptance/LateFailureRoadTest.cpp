@@ -65,6 +65,7 @@ public:
     QString heldAtReturn;          // what the box held when Return was typed
     bool returnClosedTheBox = false;
     bool failureShownMidScan = false;
+    bool failureCoveredTheBox = false;  // the notice met the Item Check box when it came
 
 private:
     void beat()
@@ -82,8 +83,15 @@ private:
         }
         if (m_typed < kScan.size()) {
             // The scan goes on when the failure shows, or once the desktop has settled without it.
-            m_failureSeen = windowShowing(m_told) != nullptr;
+            const QWidget* failure = windowShowing(m_told);
+            m_failureSeen = failure != nullptr;
             failureShownMidScan = m_failureSeen;
+            if (failure) {
+                const QWidget* focused = QApplication::focusWidget();
+                failureCoveredTheBox = failure->frameGeometry().intersects(m_box->frameGeometry())
+                    || (focused && failure->frameGeometry().intersects(
+                            QRect(focused->mapToGlobal(QPoint(0, 0)), focused->size())));
+            }
             if (!m_failureSeen && m_desktop.settled() && ++m_settledBeats > 20)
                 m_failureSeen = true;
             return;
@@ -277,6 +285,7 @@ TEST_P(LateFailureRoad, ComesWithoutTakingTheScanFromTheItemCheckBoxAndStaysUnti
     toolbar(QStringLiteral("Item Check"));
 
     EXPECT_TRUE(scanner.failureShownMidScan) << "the failure was not shown while the scan was typed";
+    EXPECT_FALSE(scanner.failureCoveredTheBox) << "the failure came over the Item Check box";
     EXPECT_EQ(scanner.heldAtReturn, kScan) << "the box did not hold the whole scan";
     EXPECT_TRUE(scanner.returnClosedTheBox) << "the scan's Return went elsewhere";
     QWidget* card = windows().find(kUnitCardName);
