@@ -134,7 +134,8 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
         auto id = db.insert(q::SaveMultiLine,
-                            {e.model.trimmed().toUpper(), e.manufacturer.trimmed().toUpper(), e.specification.trimmed(),
+                            {stock::lineKeyText(e.model).toUpper(), stock::lineKeyText(e.manufacturer).toUpper(),
+                             stock::lineKeyText(e.specification),
                              e.category.trimmed().toUpper(), textOrNull(e.supplier.trimmed()), *po,
                              e.location.trimmed().toUpper(), upperOrNull(e.subCategory), upperOrNull(e.partNumber),
                              upperOrNull(e.serialNo), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
