@@ -6,8 +6,8 @@
 // but neither typing, the drop-down list, the keys nor the wheel change it while it is locked.
 //
 // `chosen` is what a window fills other boxes on: the user chose an entry other than the one the
-// box last settled on. A locked box never sends it, whatever the user presses on it (the combo
-// still sends `activated` for some of those keys and clicks), and choosing the entry already shown
+// box last settled on. A locked box never sends it (an editable combo still sends `activated`
+// when the focus leaves it showing the text of an entry), and choosing the entry already shown
 // sends nothing either.
 class LockableCombo : public QComboBox {
     Q_OBJECT
