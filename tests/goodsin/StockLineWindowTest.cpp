@@ -407,8 +407,8 @@ TEST_F(StockLineWindowTest, UnlockThenUpdateSavesTheLineAndLocksItAgain)
     EXPECT_TRUE(readOnly("txtLocation"));
 }
 
-// Another workstation raised the line's price after this window showed the line: an update of
-// another box here would put the old price back, so it is refused and writes nothing.
+// Another workstation raised the line's price after this window showed the line: a price typed
+// here over it is refused, and the update writes nothing.
 TEST_F(StockLineWindowTest, AnUpdateOverAPriceRaisedElsewhereIsRefused)
 {
     const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}, {"Sales_Price", "100"}});
@@ -417,6 +417,7 @@ TEST_F(StockLineWindowTest, AnUpdateOverAPriceRaisedElsewhereIsRefused)
     ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Sales_Price = 150 WHERE Batch_Code = ?", {code}).ok());
     auto* update = child<QPushButton>("cbtUpdate");
     QTest::mouseClick(update, Qt::LeftButton);
+    child<QLineEdit>("txtSellPrice")->setText(inLocale("120.00"));
     child<QComboBox>("cboModelName")->setEditText("LATITUDE 7");
     QTest::mouseClick(update, Qt::LeftButton);
     EXPECT_EQ(ui.messages().join('|'), kChangedElsewhere);

@@ -874,6 +874,62 @@ TEST_F(PurchaseOrderWindows, ThePurchasesButtonOpensTheListOnItsPendingTab)
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
+// The editor's Save, Close and Delete with the list closed each show the list again on its
+// Pending tab, listing what is stored; Save leaves the editor open on its order.
+struct ListShownCase {
+    const char* name;
+    const char* button;
+    bool editorStays;
+    const char* question;  // answered Yes; "" when none is asked
+    int listed;            // orders the Pending tab lists after it
+};
+class PurchaseOrderListShown : public PurchaseOrderWindows, public ::testing::WithParamInterface<ListShownCase> {};
+
+TEST_P(PurchaseOrderListShown, TheListClosedIsShownAgainOnItsPendingTab)
+{
+    const ListShownCase& c = GetParam();
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "2", "12.50");
+    click(e, "finishCbt");
+    click(e, "cbtCancel");
+    auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    ASSERT_NE(list, nullptr);
+    child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+    ASSERT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), 0);
+    child<QTabBar>(list, "TabStrip1")->setCurrentIndex(0);
+    emit child<DataGrid>(list, "POGrd")->rowDoubleClicked(0);
+    e = editor();
+    ASSERT_NE(e, nullptr);
+    const qint64 po = e->currentPONum();
+    click(list, "cbtClose");
+    ASSERT_EQ(windows.find(kOrderListName), nullptr);
+
+    ui.clear();
+    if (*c.question)
+        ui.answer(ui::Answer::Yes);
+    click(e, c.button);
+
+    list = windows.find<PurchaseOrderList>(kOrderListName);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_EQ(list->selectedStatus(), "Pending");
+    EXPECT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), c.listed);
+    ASSERT_EQ(editor() != nullptr, c.editorStays);
+    if (c.editorStays) {
+        EXPECT_EQ(editor()->currentPONum(), po);
+        EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
+    } else if (*c.question) {
+        EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(c.question)});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, PurchaseOrderListShown,
+    ::testing::Values(ListShownCase{"Save", "finishCbt", true, "", 1}, ListShownCase{"Close", "cbtCancel", false, "", 1},
+                      ListShownCase{"Delete", "cbtDelete", false, "Do you wish to delete this order?", 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PurchaseOrderWindows, ALineOfACompletedOrderOpensAsTextWithoutDelete)
 {
     const qint64 po = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());

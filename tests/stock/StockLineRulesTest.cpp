@@ -70,7 +70,7 @@ TEST_P(UpdateLine, SavesTheLineAndWithAllUnitsEveryUnitButTheChargedPrice)
 
     EXPECT_EQ(lineValue("Manufacturer").toString(), "HP");
     EXPECT_EQ(lineValue("Model_Name").toString(), "ELITEBOOK");
-    EXPECT_EQ(lineValue("Model_Specification").toString(), " I7, 16GB\r\n");  // as typed
+    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7, 16GB");  // trimmed, as a line is found by it
     EXPECT_EQ(lineValue("Part_Number").toString(), "PN-9");
     EXPECT_TRUE(text::isTrue(lineValue("Reorder")));
     EXPECT_EQ(lineValue("Reorder_Level").toLongLong(), 4);

@@ -4,6 +4,8 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "goodsin/rules/BookIn.h"
+#include "stock/rules/StockBrowser.h"
 #include "support/LocaleText.h"
 
 #include <QCheckBox>
@@ -304,7 +306,7 @@ TEST_F(UnitList, UpdateAnsweredNoSavesTheLineOnly)
     EXPECT_EQ(ui.messages(), QStringList{"Do you wish to set the changes for all items in this Batch?"});
     EXPECT_EQ(lineValue("Manufacturer").toString(), "ACER");
     EXPECT_EQ(lineValue("Model_Name").toString(), "ASPIRE");
-    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7, O'NEIL EDITION ");
+    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7, O'NEIL EDITION");
     EXPECT_EQ(lineValue("Part_Number").toString(), "PN-9");
     EXPECT_EQ(Money::fromVariant(lineValue("Cost_Price")), Money::fromInt(90));
     EXPECT_EQ(Money::fromVariant(lineValue("Sales_Price")), *Money::parse("140.5", QLocale::c()));
@@ -464,6 +466,8 @@ INSTANTIATE_TEST_SUITE_P(Endings, UnitListSpecification,
                              return n;
                          });
 
+// The line ends within the text are kept; those at its end go, as they do on every road that
+// finds a line by its spec text.
 TEST_F(UnitList, AnEditedSpecificationKeepsTheStoredLineEnds)
 {
     ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Model_Specification = ? WHERE Batch_Code = ?",
@@ -473,7 +477,49 @@ TEST_F(UnitList, AnEditedSpecificationKeepsTheStoredLineEnds)
     child<QPlainTextEdit>(list, "txtModelSpecification")->setPlainText("I7\n16GB\n");
     ui.answer(ui::Answer::No);
     click(list, "cbtUpdate");
-    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7\r\n16GB\r\n");
+    EXPECT_EQ(lineValue("Model_Specification").toString(), "I7\r\n16GB");
+}
+
+// The specification typed with a Return at its end (the box takes several lines) is stored as
+// every road that finds a line reads it: the filter finds the line by it, and Multiple Add of the
+// model joins it.
+TEST_F(UnitList, ASpecificationTypedWithAReturnIsStoredTrimmedAndFoundByFilterAndMultipleAdd)
+{
+    asAdmin();
+    UnitListWindow* list = open(line);
+    auto* spec = child<QPlainTextEdit>(list, "txtModelSpecification");
+    spec->selectAll();
+    QTest::keyClick(spec, Qt::Key_Delete);
+    QTest::keyClicks(spec, "i5, 8GB");
+    QTest::keyClick(spec, Qt::Key_Return);
+    type(list, "txtManufacturer", " DELL ");
+    ui.answer(ui::Answer::No);
+    click(list, "cbtUpdate");
+    EXPECT_EQ(lineValue("Model_Specification").toString(), "i5, 8GB");
+    EXPECT_EQ(lineValue("Manufacturer").toString(), "DELL");
+
+    auto filters = stock::modelFilters(t.db(), QStringLiteral("LAPTOP"), QStringLiteral("DELL"));
+    ASSERT_TRUE(filters.ok());
+    EXPECT_EQ(filters->specifications, QStringList{"i5, 8GB"});
+    auto found = stock::runSearch(t.db(), stock::filterSearch(stock::SearchClass::Full, false, QStringLiteral("LAPTOP"),
+                                                              stock::FilterColumn::ModelSpecification,
+                                                              filters->specifications.value(0)));
+    ASSERT_TRUE(found.ok());
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->value(0, QStringLiteral("Batchcode")).toLongLong(), line);
+
+    goodsin::BookInEntry e;
+    e.category = QStringLiteral("LAPTOP");
+    e.manufacturer = QStringLiteral("dell");
+    e.model = QStringLiteral("latitude");
+    e.specification = QStringLiteral("i5, 8GB");
+    e.location = QStringLiteral("SHELF 1");
+    e.grade = QStringLiteral("A");
+    e.condition = QStringLiteral("GOOD");
+    auto added = goodsin::multipleAdd(t.db(), ctx.session, e, 2, QDateTime::currentDateTime(), {});
+    ASSERT_TRUE(added.ok());
+    EXPECT_FALSE(added->newLine);
+    EXPECT_EQ(added->batchCode, line);
 }
 
 TEST_F(UnitList, AReorderLevelThatIsNoWholeNumberStopsTheUpdate)

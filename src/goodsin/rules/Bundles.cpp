@@ -8,6 +8,7 @@
 #include "stock/rules/LockOrder.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/StockQueries.h"
 #include "stock/rules/UnitQueries.h"
 
@@ -342,7 +343,8 @@ Result<NewBundle> makeBundle(Database& db, const Session& user, const QString& n
             return next.error();
         NewBundle b;
         b.bundleNo = text::num(*next);
-        auto id = db.insert(BundleInsert, {name, description, price.toSql(), b.bundleNo});
+        auto id = db.insert(BundleInsert, {stock::lineKeyText(name), stock::lineKeyText(description), price.toSql(),
+                                           b.bundleNo});
         if (!id)
             return id.error();
         if (auto w = db.exec(q::MultiAddNewLineCode, {*id}); !w)
@@ -358,7 +360,8 @@ Status saveBundle(Database& db, const Session& user, qint64 bundleNo, qint64 bat
     if (auto s = checkAdmin(user); !s)
         return s;
     return inTransaction(db, [&]() -> Status {
-        auto n = db.exec(BundleUpdate, {e.description, e.manufacturer, e.model, e.price.toSql(), batchCode, bundleNo});
+        auto n = db.exec(BundleUpdate, {stock::lineKeyText(e.description), stock::lineKeyText(e.manufacturer),
+                                        stock::lineKeyText(e.model), e.price.toSql(), batchCode, bundleNo});
         if (!n)
             return n.error();
         if (*n == 0)

@@ -99,10 +99,15 @@ const NamedQuery OrderLineInsert{
     "Sales_Order_No, Allocated, Batch_Code, Entry_Date, Quantity, Multi_Item, Direct) "
     "VALUES (?, ?, ?, ?, ?, 'In Stock', ?, ?, 'none', 'FALSE', ?, ?, ?, ?, 'A', 'NEW', ?, 'TRUE', ?, ?, ?, 'TRUE', ?) "
     "RETURNING id"};
-// The optional columns keep their stored value when their box was left empty (flag 0).
+// Each column keeps its stored value when its flag is 0: its box was left alone, or an optional
+// box left empty.
 const NamedQuery LineUpdate{
     "StockBatchCmd", "update line",
-    "UPDATE stock_batch SET Model_Specification = ?, Location = ?, Manufacturer = ?, Model_Name = ?, Category = ?, "
+    "UPDATE stock_batch SET Model_Specification = CASE WHEN ? = 1 THEN ? ELSE Model_Specification END, "
+    "Location = CASE WHEN ? = 1 THEN ? ELSE Location END, "
+    "Manufacturer = CASE WHEN ? = 1 THEN ? ELSE Manufacturer END, "
+    "Model_Name = CASE WHEN ? = 1 THEN ? ELSE Model_Name END, "
+    "Category = CASE WHEN ? = 1 THEN ? ELSE Category END, "
     "Cost_Price = CASE WHEN ? = 1 THEN ? ELSE Cost_Price END, "
     "Sales_Price = CASE WHEN ? = 1 THEN ? ELSE Sales_Price END, "
     "Reorder = CASE WHEN ? = 1 THEN 'TRUE' ELSE Reorder END, "

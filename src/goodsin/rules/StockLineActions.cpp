@@ -134,7 +134,8 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
         auto id = db.insert(q::SaveMultiLine,
-                            {e.model.trimmed().toUpper(), e.manufacturer.trimmed().toUpper(), e.specification.trimmed(),
+                            {stock::lineKeyText(e.model).toUpper(), stock::lineKeyText(e.manufacturer).toUpper(),
+                             stock::lineKeyText(e.specification),
                              e.category.trimmed().toUpper(), textOrNull(e.supplier.trimmed()), *po,
                              e.location.trimmed().toUpper(), upperOrNull(e.subCategory), upperOrNull(e.partNumber),
                              upperOrNull(e.serialNo), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
@@ -298,30 +299,40 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
     using Kind = stock::SavedColumn::Kind;
     if (!stock::mayChangeUnits(user))
         return LineChange::NotPermitted;
-    QVariantList p{e.specification.trimmed(), e.location.trimmed(), e.manufacturer.trimmed(), e.model.trimmed(),
-                   e.category.trimmed()};
+    // A box the user left alone keeps what is stored now, written meanwhile or not.
+    auto typedIn = [&](const char* column) { return !e.changed || e.changed->contains(QLatin1String(column)); };
+    QVariantList p;
     // The columns this edit writes, each guarded against a save made elsewhere since the line was shown.
-    QVector<stock::SavedColumn> saved{{"Model_Specification", Kind::Text}, {"Location", Kind::Text},
-                                      {"Manufacturer", Kind::Text},        {"Model_Name", Kind::Text},
-                                      {"Category", Kind::Text}};
-    auto optional = [&](bool write, const QVariant& value, stock::SavedColumn column) {
+    QVector<stock::SavedColumn> saved;
+    auto column = [&](bool write, const QVariant& value, stock::SavedColumn c) {
         optionalColumn(p, write, value);
         if (write)
-            saved << column;
+            saved << c;
     };
-    optional(!e.cost.trimmed().isEmpty(), amountOrZero(e.cost), {"Cost_Price", Kind::Amount});
-    optional(!e.sell.trimmed().isEmpty(), amountOrZero(e.sell), {"Sales_Price", Kind::Amount});
-    const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
+    auto typed = [&](const QVariant& value, stock::SavedColumn c) { column(typedIn(c.name), value, c); };
+    // An optional box left empty keeps what is stored too.
+    auto optional = [&](const QString& box, const QVariant& value, stock::SavedColumn c) {
+        column(typedIn(c.name) && !box.trimmed().isEmpty(), value, c);
+    };
+    typed(stock::lineKeyText(e.specification), {"Model_Specification", Kind::Text});
+    typed(e.location.trimmed(), {"Location", Kind::Text});
+    typed(stock::lineKeyText(e.manufacturer), {"Manufacturer", Kind::Text});
+    typed(stock::lineKeyText(e.model), {"Model_Name", Kind::Text});
+    typed(e.category.trimmed(), {"Category", Kind::Text});
+    optional(e.cost, amountOrZero(e.cost), {"Cost_Price", Kind::Amount});
+    optional(e.sell, amountOrZero(e.sell), {"Sales_Price", Kind::Amount});
+    const bool reorder =
+        e.reorder && !e.reorderLevel.isEmpty() && (typedIn("Reorder") || typedIn("Reorder_Level"));
     p << (reorder ? 1 : 0);
     if (reorder)
         saved << stock::SavedColumn{"Reorder", Kind::Flag};
-    optional(reorder, leadingNumber(e.reorderLevel), {"Reorder_Level", Kind::Whole});
-    optional(!e.serialNo.isEmpty(), e.serialNo.trimmed(), {"Serial_No", Kind::Text});
-    optional(!e.subCategory.isEmpty(), e.subCategory.trimmed(), {"Sub_Category", Kind::Text});
-    optional(!e.stockCode.isEmpty(), e.stockCode.trimmed(), {"Stock_Code", Kind::Text});
-    optional(!e.partNumber.isEmpty(), e.partNumber.trimmed(), {"Part_Number", Kind::Text});
-    optional(!e.templateName.isEmpty(), e.templateName, {"Template", Kind::Text});
-    optional(!e.condition.isEmpty(), e.condition.trimmed(), {"Condition", Kind::Text});
+    column(reorder, leadingNumber(e.reorderLevel), {"Reorder_Level", Kind::Whole});
+    optional(e.serialNo, e.serialNo.trimmed(), {"Serial_No", Kind::Text});
+    optional(e.subCategory, e.subCategory.trimmed(), {"Sub_Category", Kind::Text});
+    optional(e.stockCode, e.stockCode.trimmed(), {"Stock_Code", Kind::Text});
+    optional(e.partNumber, e.partNumber.trimmed(), {"Part_Number", Kind::Text});
+    optional(e.templateName, e.templateName, {"Template", Kind::Text});
+    optional(e.condition, e.condition.trimmed(), {"Condition", Kind::Text});
     p << batchCode;
     std::optional<stock::LineRecord> after;
     auto r = inTransaction(db, [&]() -> Result<LineChange> {

@@ -5,6 +5,7 @@
 #include "stock/rules/StockLine.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -102,6 +103,10 @@ struct LineEdit {
     bool reorder = false;
     QString reorderLevel;
     QString serialNo, subCategory, stockCode, partNumber, templateName, condition;
+    // The columns (Category, Model_Name, Cost_Price, ...) of the boxes the user changed. A column
+    // not among them keeps what is stored: a box the window filled and the user left alone never
+    // carries what it shows back over the line. Unset: every box is saved.
+    std::optional<QSet<QString>> changed;
 };
 enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice };
 LineEditCheck checkLineEdit(const LineEdit& edit);
@@ -109,8 +114,10 @@ LineMessage lineEditMessage(LineEditCheck check);
 // The whole number at the start of a reorder level ("12 units" gives 12; 0 when there is none).
 int leadingNumber(const QString& text);
 
-// Writes the edit into the line: the texts trimmed (the template as shown); an empty optional box
-// and an unticked reorder box keep what is stored. Gone when the line is not there (or removed).
+// Writes the boxes the user changed (`edit.changed`) into the line: the texts trimmed, the
+// manufacturer, model and spec text as every road that finds a line keeps them
+// (stock::lineKeyText), the template as shown; an empty optional box and an unticked reorder box
+// keep what is stored. Gone when the line is not there (or removed).
 // `loaded` is the line as the window showed it: Changed (nothing written) when a column this edit
 // writes no longer holds what it read, because the line was saved elsewhere since; the
 // counters, which sales move, and the columns the edit leaves alone are no reason. Done makes

@@ -10,6 +10,12 @@ LockableCombo::LockableCombo(QWidget* parent, const char* name, bool editable) :
     setEditable(editable);
     if (editable)
         setInsertPolicy(QComboBox::NoInsert);
+    connect(this, &QComboBox::activated, this, [this] {
+        if (m_locked || currentText() == m_settled)
+            return;
+        m_settled = currentText();
+        emit chosen();
+    });
 }
 
 void LockableCombo::setLocked(bool locked)
@@ -17,6 +23,8 @@ void LockableCombo::setLocked(bool locked)
     m_locked = locked;
     if (lineEdit())
         lineEdit()->setReadOnly(locked);
+    if (locked)
+        settle();
 }
 
 void LockableCombo::setItems(const QStringList& items)
@@ -26,11 +34,13 @@ void LockableCombo::setItems(const QStringList& items)
     setCurrentIndex(-1);
     if (isEditable())
         setEditText(QString());
+    settle();
 }
 
 void LockableCombo::selectExactly(const QString& text)
 {
     setCurrentIndex(findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    settle();
 }
 
 bool LockableCombo::offerSorted(QStringList items)
@@ -42,6 +52,7 @@ bool LockableCombo::offerSorted(QStringList items)
     if (count() == 1)
         setCurrentIndex(0);
     setEditText(itemText(0));
+    settle();
     return true;
 }
 

@@ -4,13 +4,21 @@
 
 // A combo box that can be locked like a text box: it shows its text and list as usual, not greyed,
 // but neither typing, the drop-down list, the keys nor the wheel change it while it is locked.
+//
+// `chosen` is what a window fills other boxes on: the user chose an entry other than the one the
+// box last settled on. A locked box never sends it (an editable combo still sends `activated`
+// when the focus leaves it showing the text of an entry), and choosing the entry already shown
+// sends nothing either.
 class LockableCombo : public QComboBox {
     Q_OBJECT
 public:
     LockableCombo(QWidget* parent, const char* name, bool editable);
 
+    // Locking settles the box on what it shows.
     void setLocked(bool locked);
     bool isLocked() const { return m_locked; }
+    // Takes the text shown as the entry the boxes that follow this one were filled for.
+    void settle() { m_settled = currentText(); }
     // Replaces the list (the text, when the box is editable, is cleared with it).
     void setItems(const QStringList& items);
     // Selects the first entry equal to `text` (exact); none selected when there is none.
@@ -21,10 +29,14 @@ public:
 
     void showPopup() override;
 
+signals:
+    void chosen();
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
 
 private:
     bool m_locked = false;
+    QString m_settled;
 };

@@ -294,6 +294,12 @@ void StockLineWindow::updateClicked()
     e.partNumber = m_txtPartNumber->text();
     e.templateName = m_cboTemplate->currentText();
     e.condition = m_cboCondition->currentText();
+    e.changed.emplace();
+    for (const char* column : {"Category", "Sub_Category", "Manufacturer", "Model_Name", "Stock_Code", "Serial_No",
+                               "Part_Number", "Location", "Cost_Price", "Sales_Price", "Condition",
+                               "Model_Specification", "Reorder", "Reorder_Level", "Template"})
+        if (m_boxes.changed(QLatin1String(column)))
+            e.changed->insert(QLatin1String(column));
     using goodsin::LineEditCheck;
     const LineEditCheck check = goodsin::checkLineEdit(e);
     if (check != LineEditCheck::Ok) {

@@ -56,6 +56,7 @@ void StockLineWindow::PopSubCat(const QString& tempSubCat)
 
 void StockLineWindow::poChosen()
 {
+    m_cboPONo->settle();
     m_cboCategory->setEditText(QString());
     categoryChanged();
     for (LockableCombo* c : {m_cboModelName, m_cboManufacturer, m_cboStockCode})
@@ -68,6 +69,7 @@ void StockLineWindow::poChosen()
 
 void StockLineWindow::categoryChanged()
 {
+    m_cboCategory->settle();
     PopSubCat(QString());
     popManufacturer();
 }
@@ -120,6 +122,7 @@ void StockLineWindow::popModel()
 {
     const QString po = m_cboPONo->currentText();
     const QString manufacturer = m_cboManufacturer->currentText();
+    m_cboManufacturer->settle();
     if (manufacturer.isEmpty() || po.isEmpty())
         return;
     m_cboModelName->setItems({});
@@ -138,6 +141,7 @@ void StockLineWindow::popCostPrice()
     const QString po = m_cboPONo->currentText();
     const QString manufacturer = m_cboManufacturer->currentText();
     const QString model = m_cboModelName->currentText();
+    m_cboModelName->settle();
     if (model.isEmpty() || manufacturer.isEmpty() || po.isEmpty())
         return;
     m_txtCostPrice->clear();

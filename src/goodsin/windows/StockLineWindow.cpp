@@ -209,14 +209,15 @@ QLayout* StockLineWindow::buildButtons()
     return row;
 }
 
-// The handlers answer the user only: boxes that code fills run nothing.
+// The handlers answer the user only: boxes that code fills run nothing, and neither does a locked
+// box or the entry a box already shows (each handler settles its box on what it filled for).
 void StockLineWindow::connectBoxes()
 {
-    connect(m_cboPONo, &QComboBox::activated, this, &StockLineWindow::poChosen);
-    connect(m_cboCategory, &QComboBox::activated, this, &StockLineWindow::categoryChanged);
+    connect(m_cboPONo, &LockableCombo::chosen, this, &StockLineWindow::poChosen);
+    connect(m_cboCategory, &LockableCombo::chosen, this, &StockLineWindow::categoryChanged);
     connect(m_cboCategory->lineEdit(), &QLineEdit::textEdited, this, &StockLineWindow::categoryChanged);
-    connect(m_cboManufacturer, &QComboBox::activated, this, &StockLineWindow::popModel);
-    connect(m_cboModelName, &QComboBox::activated, this, &StockLineWindow::popCostPrice);
+    connect(m_cboManufacturer, &LockableCombo::chosen, this, &StockLineWindow::popModel);
+    connect(m_cboModelName, &LockableCombo::chosen, this, &StockLineWindow::popCostPrice);
     connect(m_cboModelName->lineEdit(), &QLineEdit::textEdited, this, &StockLineWindow::popCostPrice);
     for (QLineEdit* price : {m_txtCostPrice, m_txtSellPrice}) {
         const bool cost = price == m_txtCostPrice;

@@ -145,6 +145,12 @@ bool PurchaseOrderEditor::save(bool confirm)
     // The boxes now hold what is stored, as the stamp does.
     m_boxes.noteFilled();
     m_ctx.cache->getPONums();
+    // The list shows the order as saved: an open list hears the save, a closed one is opened on
+    // its Pending tab, behind the editor its user goes on working in.
+    if (!m_ctx.windows->isLoaded(kOrderListName)) {
+        showOrderList();
+        WindowRegistry::raise(this);
+    }
     if (confirm)
         ui::message(this, QStringLiteral("Purchase Order Saved"), ui::Buttons::Ok, ui::Icon::Information,
                     QStringLiteral("Save Confirm"));
@@ -262,7 +268,7 @@ void PurchaseOrderEditor::deleteOrder()
     m_ctx.windows->unload(this);
 }
 
-// Closing or deleting the order leaves the list open on what is stored.
+// Saving, closing or deleting the order leaves the list open on what is stored.
 void PurchaseOrderEditor::showOrderList()
 {
     if (auto* list = qobject_cast<PurchaseOrderList*>(m_ctx.windows->open(kOrderListName)))

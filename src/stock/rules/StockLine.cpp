@@ -215,18 +215,24 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
             return EditOutcome::LineMissing;
         if (!holdsAsLoaded(loaded, **held, kSaved))
             return EditOutcome::Changed;
+        const QString manufacturer = lineKeyText(e.manufacturer);
+        const QString model = lineKeyText(e.modelName);
+        // The box shows the stored text and gives it back untouched when the user left it alone:
+        // an Update of the prices does not rewrite a spec text stored in another form.
+        const QVariant storedSpec = (*held)->value(QStringLiteral("Model_Specification"));
+        const QVariant specification =
+            !storedSpec.isNull() && e.specification == storedSpec.toString() ? storedSpec
+                                                                              : QVariant(lineKeyText(e.specification));
         auto n = db.exec(q::StockLineUpdate,
-                         {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification, text::flag(e.reorder),
-                          e.reorder ? e.reorderLevel : 0, e.partNumber.trimmed(), e.costPrice.toSql(),
-                          e.salesPrice.toSql(), batchCode});
+                         {manufacturer, model, specification, text::flag(e.reorder), e.reorder ? e.reorderLevel : 0,
+                          e.partNumber.trimmed(), e.costPrice.toSql(), e.salesPrice.toSql(), batchCode});
         if (!n)
             return n.error();
         if (*n == 0)
             return EditOutcome::LineMissing;
         if (allUnits) {
-            auto u = db.exec(q::LineUnitsUpdate, {e.manufacturer.trimmed(), e.modelName.trimmed(), e.specification,
-                                                  e.partNumber.trimmed(), e.costPrice.toSql(), e.salesPrice.toSql(),
-                                                  batchCode});
+            auto u = db.exec(q::LineUnitsUpdate, {manufacturer, model, specification, e.partNumber.trimmed(),
+                                                  e.costPrice.toSql(), e.salesPrice.toSql(), batchCode});
             if (!u)
                 return u.error();
         }

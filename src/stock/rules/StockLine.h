@@ -109,9 +109,11 @@ PriceProblem checkPrices(const QString& cost, const QString& sales);
 QString priceProblemText(PriceProblem p);
 
 struct LineEdit {
-    QString manufacturer;   // stored trimmed
-    QString modelName;      // stored trimmed
-    QString specification;  // stored as typed
+    // The names and spec text are stored as every road that finds a line reads them
+    // (lineKeyText); a spec text equal to the one stored is left exactly as it is.
+    QString manufacturer;
+    QString modelName;
+    QString specification;
     QString partNumber;     // stored trimmed
     bool reorder = false;
     qint64 reorderLevel = 0;  // stored only with `reorder`, else 0

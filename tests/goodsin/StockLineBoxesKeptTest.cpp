@@ -1,0 +1,176 @@
+// The stock-line window's boxes of a stored line: a locked box sets nothing off whatever the user
+// presses on it, a box's list is filled again only when the user chooses another entry, and Update
+// writes only the boxes the user changed.
+#include "core/Money.h"
+#include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/LockableCombo.h"
+#include "goodsin/windows/StockLineWindow.h"
+#include "support/AppFixture.h"
+#include "support/LocaleText.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTest>
+
+namespace {
+
+struct LineKind {
+    const char* name;
+    bool direct;
+    const char* cost;  // as stored, in the C locale
+};
+
+class StockLineBoxesKept : public AppFixture, public ::testing::WithParamInterface<LineKind> {
+protected:
+    StockLineWindow* w = nullptr;
+    qint64 code = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerGoodsInWindows(ctx);
+        for (const char* c : {"LAPTOP", "CABLES"})
+            rows.category(c);
+        cache.getStockCategories();
+        cache.subCatList = {{"CABLES", "USB", ""}, {"LAPTOP", "ULTRA", ""}};
+        rows.setting("Template", "Small");
+        ctx.session.currentUser = QStringLiteral("TESTER");
+        ctx.session.adminUser = true;
+        ctx.session.bookingInRight = true;
+
+        // CABLES holds two lines of two makers, so the manufacturer list a refill makes is not the
+        // line's own name by chance.
+        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "BELKIN"}, {"Model_Name", "HDMI 2M"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        const bool direct = GetParam().direct;
+        code = rows.stockLine({{"Category", "CABLES"}, {"Sub_Category", "USB"}, {"Manufacturer", "LINKIT"},
+                               {"Model_Name", "USB-C 1M"}, {"Model_Specification", "1M, BRAIDED"},
+                               {"Multi_Item", "TRUE"}, {"Direct", direct ? "TRUE" : "FALSE"},
+                               {"Location", direct ? "DIRECT" : "BAY 2"}, {"Cost_Price", GetParam().cost},
+                               {"Sales_Price", "4.99"}, {"Quantity_available", direct ? 999999 : 40}});
+        w = windows.window<StockLineWindow>(kStockLineWindowName);
+        w->openExistingLine(code);
+        windows.open(kStockLineWindowName);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    template <class T>
+    T* child(const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    QString combo(const char* name) { return child<QComboBox>(name)->currentText(); }
+    QString box(const char* name) { return child<QLineEdit>(name)->text(); }
+    RowSet storedLine()
+    {
+        auto r = t.db().selectRaw(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {code});
+        EXPECT_TRUE(r.ok());
+        return r ? *r : RowSet();
+    }
+    // The key goes where the user's key would: to the widget that has the focus.
+    void press(Qt::Key key)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : w;
+        QTest::keyClick(target, key);
+    }
+    void clickArrowOf(QComboBox* c)
+    {
+        QStyleOptionComboBox option;
+        option.initFrom(c);
+        option.editable = c->isEditable();
+        option.subControls = QStyle::SC_All;
+        const QRect arrow = c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, c);
+        QTest::mouseClick(c, Qt::LeftButton, {}, arrow.center());
+    }
+    void click(const char* button) { QTest::mouseClick(child<QPushButton>(button), Qt::LeftButton); }
+    // The user picks `text` from the box's list.
+    void choose(const char* name, const QString& text)
+    {
+        auto* c = child<QComboBox>(name);
+        const int i = c->findText(text);
+        ASSERT_GE(i, 0) << text.toStdString();
+        c->setCurrentIndex(i);
+        emit c->activated(i);
+    }
+    QString costShown() const { return inLocale(Money::parse(GetParam().cost, QLocale::c())->toString2(QLocale::c())); }
+};
+
+// The arrow of the locked Category box, Escape, Print Barcode without a template, Return: the
+// window shows the line as it opened, and Unlock then Update writes the row back unchanged.
+TEST_P(StockLineBoxesKept, TheKeysOnALockedCategoryBoxEmptyNothingAndUpdateWritesTheLineAsItWas)
+{
+    const RowSet before = storedLine();
+    auto* category = child<LockableCombo>("cboCategory");
+    ASSERT_TRUE(category->isLocked());
+
+    clickArrowOf(category);
+    EXPECT_FALSE(category->view()->isVisible());
+    press(Qt::Key_Escape);
+    click("cbtPrint");
+    EXPECT_EQ(ui.messages(), QStringList{"Please select a Label Template"});
+    press(Qt::Key_Return);
+
+    EXPECT_EQ(combo("cboCategory"), "CABLES");
+    EXPECT_EQ(combo("cboManufacturer"), "LINKIT");
+    EXPECT_EQ(combo("cboModelName"), "USB-C 1M");
+    EXPECT_EQ(box("txtCostPrice"), costShown());
+
+    click("cbtUpdate");
+    click("cbtUpdate");
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    const RowSet after = storedLine();
+    ASSERT_EQ(after.size(), 1);
+    EXPECT_EQ(after.text(0, QStringLiteral("Model_Name")), "USB-C 1M");
+    EXPECT_EQ(Money::fromVariant(after.value(0, QStringLiteral("Cost_Price"))),
+              *Money::parse(GetParam().cost, QLocale::c()));
+    for (const QString& column : before.columns)
+        EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+}
+
+// Unlocked, the same category chosen again refills nothing; a price typed is the one column
+// Update writes, so a model name another workstation stored meanwhile stays. Another category
+// chosen does refill the lists.
+TEST_P(StockLineBoxesKept, OnlyAnotherEntryRefillsAndUpdateWritesOnlyTheBoxTyped)
+{
+    click("cbtUpdate");
+    choose("cboCategory", QStringLiteral("CABLES"));
+    EXPECT_EQ(combo("cboManufacturer"), "LINKIT");
+    EXPECT_EQ(combo("cboModelName"), "USB-C 1M");
+    EXPECT_EQ(box("txtCostPrice"), costShown());
+
+    auto other = t.openAnother();
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(other->selectRaw("UPDATE stock_batch SET Model_Name = 'USB-C 1M BLACK' WHERE Batch_Code = ?", {code}).ok());
+    child<QLineEdit>("txtSellPrice")->setText(inLocale("5.49"));
+    click("cbtUpdate");
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    const RowSet after = storedLine();
+    EXPECT_EQ(after.text(0, QStringLiteral("Model_Name")), "USB-C 1M BLACK");
+    EXPECT_EQ(Money::fromVariant(after.value(0, QStringLiteral("Sales_Price"))), *Money::parse("5.49", QLocale::c()));
+    EXPECT_EQ(Money::fromVariant(after.value(0, QStringLiteral("Cost_Price"))),
+              *Money::parse(GetParam().cost, QLocale::c()));
+
+    click("cbtUpdate");
+    choose("cboCategory", QStringLiteral("LAPTOP"));
+    EXPECT_EQ(combo("cboModelName"), "");
+    EXPECT_EQ(child<QComboBox>("cboSubCategory")->findText(QStringLiteral("ULTRA")), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StockLineBoxesKept,
+                         ::testing::Values(LineKind{"MultiItemLine", false, "2.50"},
+                                           LineKind{"DirectLine", true, "900.00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
