@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/AddUnits.h"
@@ -122,8 +123,6 @@ LineMessage saveQuantityMessage() { return {QStringLiteral("Cannot add zero quan
 
 Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& e)
 {
-    if (!stock::mayChangeUnits(user))
-        return std::optional<qint64>();
     const std::optional<int> quantity = stockQuantity(e.quantity);
     if (!quantity)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity '%1')").arg(e.quantity));
@@ -133,6 +132,11 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
+        auto may = stock::mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return std::optional<qint64>();
         auto id = db.insert(q::SaveMultiLine,
                             {e.model.trimmed().toUpper(), e.manufacturer.trimmed().toUpper(), e.specification.trimmed(),
                              e.category.trimmed().toUpper(), textOrNull(e.supplier.trimmed()), *po,
@@ -157,11 +161,14 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
 
 Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCode, int quantity)
 {
-    if (!stock::mayChangeUnits(user))
-        return LineChange::NotPermitted;
     if (quantity < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
     return inTransaction(db, [&]() -> Result<LineChange> {
+        auto may = stock::mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return LineChange::NotPermitted;
         auto n = counters::addAvailable(db, batchCode, quantity);
         if (!n)
             return n.error();
@@ -296,8 +303,6 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
                               stock::LineRecord& loaded)
 {
     using Kind = stock::SavedColumn::Kind;
-    if (!stock::mayChangeUnits(user))
-        return LineChange::NotPermitted;
     QVariantList p{e.specification.trimmed(), e.location.trimmed(), e.manufacturer.trimmed(), e.model.trimmed(),
                    e.category.trimmed()};
     // The columns this edit writes, each guarded against a save made elsewhere since the line was shown.
@@ -325,6 +330,11 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
     p << batchCode;
     std::optional<stock::LineRecord> after;
     auto r = inTransaction(db, [&]() -> Result<LineChange> {
+        auto may = stock::mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return LineChange::NotPermitted;
         auto held = stock::holdLine(db, batchCode);
         if (!held)
             return held.error();
@@ -351,11 +361,14 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
 
 Result<LineChange> removeLine(Database& db, const Session& user, qint64 id, qint64 batchCode)
 {
-    if (!user.adminUser)
-        return LineChange::NotPermitted;
     // The line's lock first: a unit being put on an order meanwhile is either on it before the
     // check or waits until the line is removed.
     return inTransaction(db, [&]() -> Result<LineChange> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return LineChange::NotPermitted;
         if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
             return l.error();
         auto onOrder = db.select(q::LineUnitsOnOrder, {batchCode});
