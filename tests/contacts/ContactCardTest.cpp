@@ -768,7 +768,7 @@ TEST_P(BalanceTypedBy, AnExistingCardWritesItOnlyForThoseWhoMayMoveMoney)
     typed.accountNo = QStringLiteral("ACME01");
     typed.accountName = QStringLiteral("ACME01");
     typed.town = QStringLiteral("Leeds");
-    typed.balance = QStringLiteral("5.00");
+    typed.balance = inLocale("5.00");
     const auto r = contacts::updateContact(t.db(), ctx.session, typed, **loaded, {.balance = true});
     if (p.mayType) {
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
@@ -802,7 +802,7 @@ TEST_P(BalanceTypedBy, ANewCardOpensAtZeroAndAnOpeningBalanceIsForThoseWhoMay)
     opening.type = QStringLiteral("Customer");
     opening.accountNo = QStringLiteral("GREEN");
     opening.accountName = QStringLiteral("GREEN FIELDS");
-    opening.balance = QStringLiteral("100.00");
+    opening.balance = inLocale("100.00");
     const auto r = contacts::addContact(t.db(), ctx.session, opening);
     EXPECT_EQ(r.ok(), p.mayType);
     if (!r.ok()) {
