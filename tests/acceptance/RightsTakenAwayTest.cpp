@@ -3,6 +3,7 @@
 // a right or the mark asks the users table inside its own work, so the next use is refused with the
 // rule's usual answer, whatever the session took at its login; the same call went on a moment
 // before, while the right was still held.
+#include "core/db/OrderHold.h"
 #include "core/db/StoredRights.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/InvoiceActions.h"
@@ -136,6 +137,22 @@ const Case kCases[] = {
          return refusedAs(invoices::changeInvoiceDate(db, u, 1, kNow), invoices::Marking::NotAdmin);
      },
      kRefused},
+    // ---- another seller's order: an administrator changes every order
+    {"OrderOfAnotherSellerHeld", std::nullopt,
+     [](Database& db, const Session& u) {
+         auto r = inTransaction(db, [&]() -> Result<QString> {
+             auto order = db.selectRaw(QStringLiteral("INSERT INTO sales_order (Sales_Person, Status) "
+                                                      "VALUES ('ANNA', 'Pending') RETURNING Sales_Order_No"));
+             if (!order)
+                 return order.error();
+             auto held = orders::holdOrder(db, u, order->rows[0][0].toLongLong(), true);
+             if (!held)
+                 return held.error();
+             return *held == orders::Hold::NotOwner ? orders::kOwnerMessage : kWentOn;
+         });
+         return r ? *r : r.error().description;
+     },
+     orders::kOwnerMessage},
     // ---- despatch
     {"DespatchOverridden", std::nullopt,
      [](Database& db, const Session& u) {
