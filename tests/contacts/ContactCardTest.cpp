@@ -9,6 +9,7 @@
 #include "contacts/rules/CustomerBalance.h"
 #include "core/Money.h"
 #include "fulfilment/InvoiceRows.h"
+#include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 #include "support/WorkstationWindows.h"
 
@@ -752,6 +753,7 @@ TEST_P(BalanceTypedBy, AnExistingCardWritesItOnlyForThoseWhoMayMoveMoney)
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("-1,997.77"));
     EXPECT_EQ(box(c, "txtOutstandingBalance")->isReadOnly(), !p.mayType);
+    keptPictures::keep(c, QStringLiteral("contact-card-balance-%1").arg(QLatin1String(p.name)));
 
     type(c, "txtOutstandingBalance", inLocale("0.00"));
     type(c, "txtTown", QStringLiteral("Leeds"));
