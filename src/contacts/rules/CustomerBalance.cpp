@@ -6,6 +6,7 @@
 #include "core/db/StoredRights.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace contacts {
@@ -31,14 +32,16 @@ DbError refusal(const QString& text) { return DbError::make(0, text, DbError::Ki
 // that it never reads rounded.
 QString shown(Money m) { return m.units() % 100 == 0 ? m.toGrouped(QLocale::c()) : m.toPlainText(); }
 
-// Beyond this a stored number no longer fits 64 bits as ten-thousandths; NUMERIC(19,4) holds less
-// than ten times the range, so a balance stays well inside it.
+// The farthest a balance is read: NUMERIC(19,4) keeps numbers past what 64 bits hold as
+// ten-thousandths, and one that far out is taken as this, still beyond the range, so that no move
+// takes it within it by mistake.
 constexpr double kWidestUnits = 9.0e18;
 
-// Exact decimal text ("-119999999999.98") in ten-thousandths; nullopt for any other form.
+// Exact decimal text ("-119999999999.98") in ten-thousandths; nullopt for any other form, and for
+// one too long to be sure of 64 bits (the double below takes it).
 std::optional<qint64> unitsOfDecimalText(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral("^\\s*([-+]?)(\\d{1,15})(?:\\.(\\d{0,4})0*)?\\s*$"));
+    static const QRegularExpression form(QStringLiteral("^\\s*([-+]?)(\\d{1,14})(?:\\.(\\d{0,4})0*)?\\s*$"));
     const auto m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -52,7 +55,9 @@ std::optional<qint64> unitsOfDecimalText(const QString& text)
 qint64 unitsOfDouble(double x)
 {
     const double units = std::round(x * double(Money::kScale));
-    return std::isfinite(units) && std::fabs(units) < kWidestUnits ? qint64(units) : 0;
+    if (std::isnan(units))
+        return 0;
+    return qint64(std::clamp(units, -kWidestUnits, kWidestUnits));
 }
 
 // An amount of a message beyond the range, grouped as shown() groups one within it.
@@ -75,7 +80,6 @@ QString shownUnits(qint64 units)
         digits.insert(at, QLatin1Char(','));
     return (units < 0 ? QStringLiteral("-") : QString()) + digits + QLatin1Char('.') + decimals;
 }
-
 
 // Moves the balance of the customer of `accountNo` by `amount` (down for a bill, up for a payment
 // or a credit); a payment also dates the customer's last payment.
