@@ -368,7 +368,7 @@ class RepricingMeetsAPartDespatch : public ::testing::TestWithParam<MeetingCase>
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session boss{1, "BOSS", "BO", true};
+    Session boss{0, "BOSS", "BO", true};
     qint64 line = 0, despatchNo = 0;
     QMap<QString, qint64> units;
 

@@ -38,7 +38,6 @@ const char kReady[] = "crash point armed";
 Session admin()
 {
     Session s;
-    s.userId = 1;
     s.currentUser = QStringLiteral("ANNA");
     s.userInitials = QStringLiteral("AN");
     s.adminUser = true;

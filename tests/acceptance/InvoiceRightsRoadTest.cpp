@@ -225,6 +225,56 @@ INSTANTIATE_TEST_SUITE_P(
                       PaidCase{"AdministratorThroughTheDespatchDetails", {"", {}}, Road::DespatchDetails, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- a right taken away meanwhile
+
+struct TakenAwayCase {
+    const char* name;
+    User user;
+    bool demoted;  // the administrator mark taken away; otherwise the Invoices right
+    Road road;
+};
+
+class PaidAfterTheRightWasTakenAway : public InvoiceRightsRoad,
+                                      public ::testing::WithParamInterface<TakenAwayCase> {};
+
+// The user opens the invoice while allowed to mark it paid; the administrator on the other
+// workstation then takes the right away. Paid, still offered by the window, is refused as it is to
+// anybody without the right, and the customer's balance does not move.
+TEST_P(PaidAfterTheRightWasTakenAway, IsRefusedAndTheBalanceStays)
+{
+    const TakenAwayCase& c = GetParam();
+    logInAs(c.user);
+    InvoiceWindow* w = invoiceBy(c.road);
+    ASSERT_NE(w, nullptr);
+    auto* paid = child<QCheckBox>(w, "chkPaid");
+    ASSERT_TRUE(paid->isEnabled());
+
+    DbError err;
+    auto other = Database::open(db().target(), &err);
+    ASSERT_NE(other, nullptr) << err.description.toStdString();
+    const qint64 userId = ctx().session.userId;
+    const auto taken = c.demoted
+                           ? other->selectRaw(QStringLiteral("UPDATE users SET admin = 'FALSE' WHERE id = ?"), {userId})
+                           : other->selectRaw(QStringLiteral("UPDATE users SET toolbar_value = toolbar_value - ? "
+                                                             "WHERE id = ?"),
+                                              {int(Right::Invoices), userId});
+    ASSERT_TRUE(taken.ok()) << taken.error().description.toStdString();
+
+    ui.clear();
+    QTest::mouseClick(paid, Qt::LeftButton);
+    EXPECT_FALSE(paid->isChecked());
+    EXPECT_EQ(ui.messages(), QStringList{invoices::kPaidNeedsTheInvoicesRight});
+    EXPECT_NE(invoiceColumn("Paid"), "TRUE");
+    EXPECT_EQ(balance(), owed);
+    EXPECT_EQ(integrityFaults(), QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Invoices, PaidAfterTheRightWasTakenAway,
+    ::testing::Values(TakenAwayCase{"InvoicesRightUnticked", {"NEU", {Invoices}}, false, Road::InvoiceList},
+                      TakenAwayCase{"AdministratorDemoted", {"ADA", {Customers}, true}, true, Road::ContactCard}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- the return it opens
 
 struct ReturnCase {

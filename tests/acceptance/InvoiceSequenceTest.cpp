@@ -90,7 +90,6 @@ quint32 seed()
 Session admin()
 {
     Session s;
-    s.userId = 1;
     s.currentUser = QStringLiteral("ANNA");
     s.userInitials = QStringLiteral("AN");
     s.adminUser = true;

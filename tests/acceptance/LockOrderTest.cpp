@@ -49,7 +49,7 @@ int fromEnvironment(const char* name, int otherwise)
     return asked > 0 ? asked : otherwise;
 }
 
-const Session kAdmin{1, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
+const Session kAdmin{0, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
 
 // What the workstations did, and every failure that was not a plain refusal.
 struct Tally {

@@ -56,7 +56,7 @@ protected:
         card.town = QStringLiteral("Bremen");
         card.postCode = QStringLiteral("28195");
         card.taxCode = QStringLiteral("T1");
-        auto added = contacts::addContact(*theirs, card);
+        auto added = contacts::addContact(*theirs, Session{}, card);
         ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
         ASSERT_EQ(*added, contacts::SaveOutcome::Saved);
     }

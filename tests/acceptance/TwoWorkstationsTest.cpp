@@ -41,7 +41,6 @@ const QString kWorkstation[2] = {QStringLiteral("ANNA"), QStringLiteral("BOB")};
 Session user(const QString& name, bool admin = false)
 {
     Session s;
-    s.userId = name == kWorkstation[0] ? 1 : 2;
     s.currentUser = name;
     s.userInitials = name.left(2);
     s.adminUser = admin;
@@ -423,7 +422,7 @@ const Race kContact{
         card.lastPayment = QStringLiteral("02/03/2026");
         card.town = side == 0 ? QStringLiteral("YORK") : loaded.text(QStringLiteral("Town"));
         card.phoneNo = side == 1 ? QStringLiteral("01144960000") : QString();
-        auto r = contacts::updateContact(db, card, loaded, {});
+        auto r = contacts::updateContact(db, Session{}, card, loaded, {});
         if (!r)
             return failed(r);
         switch (*r) {

@@ -2,7 +2,9 @@
 // completion and a hand-over of direct items that bill, Paid, a credit note's completion and a
 // return's credit are each refused naming the customer and the range when their move would take
 // the balance beyond it, and the work writes nothing. A balance stored beyond the range could be
-// read by nobody, nor typed back into it on the card.
+// read by nobody, nor typed back into it on the card. A balance an earlier version left beyond the
+// range is brought back by a move that takes it within, and a move that leaves it beyond is refused
+// naming it once.
 #include "contacts/rules/CustomerBalance.h"
 #include "fulfilment/DespatchFixture.h"
 #include "fulfilment/rules/DespatchCompletion.h"
@@ -180,6 +182,108 @@ INSTANTIATE_TEST_SUITE_P(
                  return errorOf(returns::creditReturn(c.t.db(), c.admin, c.taxes, c.subject, std::nullopt, kToday));
              },
              "99,999,999,900.00 plus 120.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- a balance left beyond the range
+
+// What an earlier version stored: two bills of 59,999,999,999.99 each.
+constexpr const char* kLeftBeyond = "-119999999999.98";
+
+class BalanceLeftBeyondTheRange;
+
+struct Return {
+    const char* name;
+    std::function<DbError(BalanceLeftBeyondTheRange&)> ready;  // the rows and steps before the move; `subject` set
+    std::function<DbError(BalanceLeftBeyondTheRange&)> move;
+    const char* balanceAfter;  // the balance the move leaves, whole; "" when it is refused
+    const char* told;          // the refusal's balance and move; "" when the move is taken
+};
+
+class BalanceLeftBeyondTheRange : public BalanceRange, public ::testing::WithParamInterface<Return> {
+public:
+    QString exactBalance()
+    {
+        auto rows = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = 'C1' AND Status = 'Customer'");
+        return rows && !rows->isEmpty() ? Money::fromVariant(rows->rows[0][0]).toSqlText() : QStringLiteral("<none>");
+    }
+    // A despatch of one unit billing 59,999,999,999.99 with its VAT, completed; then the balance as
+    // the earlier version left it.
+    DbError billedThenLeftBeyond(const char* barcode)
+    {
+        const DbError e = errorOf(complete(despatchOfOneUnit(QString::fromLatin1(barcode), "49999999999.99")));
+        setBalance(kLeftBeyond);
+        return e;
+    }
+    qint64 invoiceNo() { return f.number("SELECT MAX(Invoice_No) FROM invoice"); }
+    qint64 creditNote(const char* net, const char* tax, const char* gross)
+    {
+        return f.rows().insert("credits", {{"Status", "Pending"}, {"Customer_No", "C1"}, {"Net", net}, {"Tax", tax},
+                                           {"Gross", gross}, {"Currency", "GBP"}, {"Tax_Code", "T1"},
+                                           {"Description", "GOODWILL"}});
+    }
+};
+
+TEST_P(BalanceLeftBeyondTheRange, IsBroughtBackByAMoveIntoTheRangeAndOtherwiseKept)
+{
+    const Return& c = GetParam();
+    f.customer("C1", QStringLiteral("0.00"));
+    const DbError ready = c.ready(*this);
+    ASSERT_FALSE(ready.isError()) << ready.description.toStdString();
+    const auto before = books();
+
+    const DbError e = c.move(*this);
+    if (*c.balanceAfter) {
+        EXPECT_FALSE(e.isError()) << e.description.toStdString();
+        EXPECT_EQ(exactBalance(), QLatin1String(c.balanceAfter));
+        return;
+    }
+    EXPECT_EQ(e.kind, DbError::Kind::Refused) << e.description.toStdString();
+    EXPECT_EQ(e.description, QStringLiteral("The balance of the customer C1 would stay beyond the range of amounts "
+                                            "(\u00B199,999,999,999.9999): %1. Nothing was written.")
+                                 .arg(QLatin1String(c.told)));
+    EXPECT_EQ(books(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, BalanceLeftBeyondTheRange,
+    ::testing::Values(
+        Return{"PaidOfTheBillThatTookItBeyond",
+               [](BalanceLeftBeyondTheRange& c) {
+                   const DbError e = c.billedThenLeftBeyond("U1");
+                   c.subject = c.invoiceNo();
+                   return e;
+               },
+               [](BalanceLeftBeyondTheRange& c) {
+                   return errorOf(invoices::markPaid(c.t.db(), c.admin, c.subject, kToday));
+               },
+               "-59999999999.9900", ""},
+        Return{"CreditNoteIntoTheRange",
+               [](BalanceLeftBeyondTheRange& c) {
+                   const DbError e = c.billedThenLeftBeyond("U1");
+                   c.subject = c.creditNote("49999999999.99", "10000000000.00", "59999999999.99");
+                   return e;
+               },
+               [](BalanceLeftBeyondTheRange& c) { return errorOf(credit::completeCreditNote(c.t.db(), c.subject)); },
+               "-59999999999.9900", ""},
+        Return{"PaidThatLeavesItBeyond",
+               [](BalanceLeftBeyondTheRange& c) {
+                   const DbError e = errorOf(c.complete(c.despatchOfOneUnit("U1")));
+                   c.setBalance(kLeftBeyond);
+                   c.subject = c.invoiceNo();
+                   return e;
+               },
+               [](BalanceLeftBeyondTheRange& c) {
+                   return errorOf(invoices::markPaid(c.t.db(), c.admin, c.subject, kToday));
+               },
+               "", "-119,999,999,999.98 plus 180.00"},
+        Return{"BillThatTakesItFurther",
+               [](BalanceLeftBeyondTheRange& c) {
+                   c.setBalance(kLeftBeyond);
+                   c.subject = c.despatchOfOneUnit("U1");
+                   return DbError{};
+               },
+               [](BalanceLeftBeyondTheRange& c) { return errorOf(c.complete(c.subject)); }, "",
+               "-119,999,999,999.98 less 180.00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,8 +6,10 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "sales/windows/SalesWindows.h"
 
+#include "contacts/rules/CustomerBalance.h"
 #include "core/Money.h"
 #include "fulfilment/InvoiceRows.h"
+#include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 #include "support/WorkstationWindows.h"
 
@@ -720,4 +722,145 @@ TEST_F(ContactCardTest, TheCalendarSetsTheLastPayment)
     EXPECT_EQ(sqlvalue::toDate(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Last_Payment"))), day);
 }
 
+// ---------------------------------------------------------------- who types a balance
+
+struct BalanceTyper {
+    const char* name;
+    int rights;
+    bool admin;
+    bool mayType;
+};
+
+class BalanceTypedBy : public ContactCardTest, public ::testing::WithParamInterface<BalanceTyper> {
+protected:
+    void SetUp() override
+    {
+        ContactCardTest::SetUp();
+        ctx.session.currentUser = QStringLiteral("KUNDE");
+        ctx.session.heldRights = GetParam().rights;
+        ctx.session.adminUser = GetParam().admin;
+    }
+    QString storedBalance(const QString& idref) { return Money::fromVariant(column(idref, QStringLiteral("Balance"))).toString2(); }
+};
+
+// A balance typed on the card moves money as Paid does: the box is open only to a user with the
+// Invoices right or an administrator, and the rule refuses anybody else whatever the box let through.
+TEST_P(BalanceTypedBy, AnExistingCardWritesItOnlyForThoseWhoMayMoveMoney)
+{
+    const BalanceTyper& p = GetParam();
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Balance", "-1997.77"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("-1,997.77"));
+    EXPECT_EQ(box(c, "txtOutstandingBalance")->isReadOnly(), !p.mayType);
+    keptPictures::keep(c, QStringLiteral("contact-card-balance-%1").arg(QLatin1String(p.name)));
+
+    type(c, "txtOutstandingBalance", inLocale("0.00"));
+    type(c, "txtTown", QStringLiteral("Leeds"));
+    click(c, "finishCbt");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Town")).toString(), QStringLiteral("Leeds"));
+    EXPECT_EQ(storedBalance(QStringLiteral("ACME01CUSTOMER")), p.mayType ? "0.00" : "-1997.77");
+
+    // The rule itself, as any road that reaches it with a typed balance.
+    const auto loaded = contacts::loadContact(t.db(), QStringLiteral("ACME01CUSTOMER"));
+    ASSERT_TRUE(loaded.ok() && loaded->has_value());
+    contacts::CardInput typed;
+    typed.type = QStringLiteral("Customer");
+    typed.accountNo = QStringLiteral("ACME01");
+    typed.accountName = QStringLiteral("ACME01");
+    typed.town = QStringLiteral("Leeds");
+    typed.balance = inLocale("5.00");
+    const auto r = contacts::updateContact(t.db(), ctx.session, typed, **loaded, {.balance = true});
+    if (p.mayType) {
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        EXPECT_EQ(storedBalance(QStringLiteral("ACME01CUSTOMER")), "5.00");
+    } else {
+        ASSERT_FALSE(r.ok());
+        EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
+        EXPECT_EQ(r.error().description, contacts::kBalanceNeedsTheInvoicesRight);
+        EXPECT_TRUE(r.error().description.contains(QLatin1String("Invoices right")));
+        EXPECT_EQ(storedBalance(QStringLiteral("ACME01CUSTOMER")), "-1997.77");
+    }
+}
+
+// On a new card the box shows 0.00, closed to those who may not type a balance, and 0 is stored;
+// an opening balance is theirs only who may move money.
+TEST_P(BalanceTypedBy, ANewCardOpensAtZeroAndAnOpeningBalanceIsForThoseWhoMay)
+{
+    const BalanceTyper& p = GetParam();
+    ContactCard* c = newCard(QStringLiteral("Customer"));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("0.00"));
+    EXPECT_EQ(box(c, "txtOutstandingBalance")->isReadOnly(), !p.mayType);
+    type(c, "txtAccountName", QStringLiteral("blue river"));
+    type(c, "txtAccountNumber", QStringLiteral("BLUERI"));
+    type(c, "txtOutstandingBalance", inLocale("250.00"));
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("This Customer has been successfully entered into database")});
+    EXPECT_EQ(storedBalance(QStringLiteral("BLUERICUSTOMER")), p.mayType ? "250.00" : "0.00");
+
+    contacts::CardInput opening;
+    opening.type = QStringLiteral("Customer");
+    opening.accountNo = QStringLiteral("GREEN");
+    opening.accountName = QStringLiteral("GREEN FIELDS");
+    opening.balance = inLocale("100.00");
+    const auto r = contacts::addContact(t.db(), ctx.session, opening);
+    EXPECT_EQ(r.ok(), p.mayType);
+    if (!r.ok()) {
+        EXPECT_EQ(r.error().description, contacts::kBalanceNeedsTheInvoicesRight);
+    }
+    EXPECT_EQ(contactsOf(QStringLiteral("GREEN")), p.mayType ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rights, BalanceTypedBy,
+    ::testing::Values(BalanceTyper{"CustomersOnly", int(Right::Customer), false, false},
+                      BalanceTyper{"CustomersAndSales", int(Right::Customer) | int(Right::Sales), false, false},
+                      BalanceTyper{"CustomersAndInvoices", int(Right::Customer) | int(Right::Invoices), false, true},
+                      BalanceTyper{"AdministratorWithCustomersOnly", int(Right::Customer), true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The Invoices right taken away on another workstation while the card is open: the typed balance
+// is refused with the rule's message, the card stays open with what was typed, nothing is written.
+TEST_F(ContactCardTest, ABalanceTypedAfterTheInvoicesRightWasTakenAwayIsRefused)
+{
+    auto id = t->selectRaw(QStringLiteral("INSERT INTO users (User_Name, Password, Initials, admin, toolbar_value) "
+                                          "VALUES ('ANN', 'x', 'AN', 'FALSE', ?) RETURNING id"),
+                           {ctx.session.heldRights});
+    ASSERT_TRUE(id.ok() && !id->isEmpty());
+    ctx.session.userId = id->rows[0][0].toLongLong();
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Balance", "-1997.77"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_FALSE(box(c, "txtOutstandingBalance")->isReadOnly());
+    type(c, "txtOutstandingBalance", inLocale("0.00"));
+
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->selectRaw(QStringLiteral("UPDATE users SET toolbar_value = ? WHERE id = ?"),
+                                 {int(Right::Customer) | int(Right::Supplier), ctx.session.userId})
+                    .ok());
+    click(c, "finishCbt");
+    EXPECT_EQ(ui.messages(), QStringList{contacts::kBalanceNeedsTheInvoicesRight});
+    EXPECT_EQ(card(), c);
+    EXPECT_EQ(boxText(c, "txtOutstandingBalance"), inLocale("0.00"));
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("-1997.77"));
+}
+
+// A balance an earlier version left beyond the range of amounts is replaced by one typed within it.
+TEST_F(ContactCardTest, ABalanceTypedWithinTheRangeReplacesOneLeftBeyondIt)
+{
+    contact(QStringLiteral("ACME01"), QStringLiteral("Customer"), {{"Balance", "-119999999999.98"}});
+    ContactCard* c = openFromList(openList(QStringLiteral("Customer")), QStringLiteral("ACME01"));
+    ASSERT_NE(c, nullptr);
+    type(c, "txtOutstandingBalance", inLocale("-100.00"));
+    ui.clear();
+    click(c, "finishCbt");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    EXPECT_EQ(card(), nullptr);
+    EXPECT_EQ(Money::fromVariant(column(QStringLiteral("ACME01CUSTOMER"), QStringLiteral("Balance"))).toString2(),
+              QStringLiteral("-100.00"));
+}
+
 }  // namespace
+

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the contact window tests share: a fresh database, the cached lists, the registered contact
-// windows, a user who holds the contact rights, and helpers to drive the windows as a user does.
+// windows, a user who holds the contact rights and the Invoices right, and helpers to drive the windows as a user does.
 #include "contacts/windows/ContactCard.h"
 #include "contacts/windows/ContactListWindow.h"
 #include "contacts/windows/ContactWindows.h"
@@ -44,7 +44,8 @@ protected:
         AppFixture::SetUp();
         registerContactWindows(ctx);
         ctx.session.currentUser = QStringLiteral("ANN");
-        ctx.session.heldRights = int(Right::Customer) | int(Right::Supplier);
+        // The Invoices right too: a balance is typed only by those who may move money.
+        ctx.session.heldRights = int(Right::Customer) | int(Right::Supplier) | int(Right::Invoices);
         rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T0"), QStringLiteral("0"));
         rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
         ASSERT_TRUE(cache.getTaxCodes().ok());

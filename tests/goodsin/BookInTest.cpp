@@ -46,8 +46,8 @@ class BookIn : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session admin{1, "ADMIN", "AD", true};
-    Session seller{2, "SELLER", "SE", false};
+    Session admin{0, "ADMIN", "AD", true};
+    Session seller{0, "SELLER", "SE", false};
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
 
     Result<goodsin::BookInResult> book(const goodsin::BookInEntry& e, qint64 order = 0)
@@ -442,7 +442,7 @@ TEST_F(BookIn, MultipleAddMakesANewLineWithTheQuantityWhereTheConditionSays)
 
 TEST_F(BookIn, MultipleAddIsForAdministratorsAndAQuantityOfAtLeastOne)
 {
-    Session booker{3, "BOOKER", "BO", false};
+    Session booker{0, "BOOKER", "BO", false};
     booker.bookingInRight = true;
     EXPECT_TRUE(goodsin::multipleAdd(t.db(), booker, goodEntry(), 2, now, {})->serialNumbers.isEmpty());
     EXPECT_TRUE(goodsin::multipleAdd(t.db(), admin, goodEntry(), 0, now, {})->serialNumbers.isEmpty());

@@ -42,7 +42,7 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     DespatchFixture fx{t.db()};
-    Session admin{1, "ADMIN", "AD", true};
+    Session admin{0, "ADMIN", "AD", true};
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
     qint64 units = 0, cables = 0;
     goodsin::NewBundle older, cableSet, onOrder;
@@ -238,7 +238,7 @@ class SaleMadeAgain : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session admin{1, "ADMIN", "AD", true};
+    Session admin{0, "ADMIN", "AD", true};
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
     qint64 monitors = 0, cables = 0, laptops = 0, freeLaptop = 0;
     goodsin::NewBundle desk;

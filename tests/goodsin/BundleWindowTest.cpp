@@ -319,7 +319,7 @@ TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLe
     // The other seller's sale holds the laptop until this one waits for it.
     const Status theirSale = besideAnother(
         [&](Database& db) {
-            return goodsin::addBundleToOrder(db, Session{2, "SELLER", "SE", false}, 4, theirs,
+            return goodsin::addBundleToOrder(db, Session{0, "SELLER", "SE", false}, 4, theirs,
                                              QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
         },
         [&] { click("CmdAdd2Order"); });
@@ -377,7 +377,7 @@ protected:
 TEST_P(BundleShownBesideAWork, WaitsForItAndStoresWhatThePartsMakeOnceItIsIn)
 {
     const KitWorkCase& c = GetParam();
-    const Session admin{2, "ADMIN", "AD", true};
+    const Session admin{0, "ADMIN", "AD", true};
     const QDateTime now(QDate(2026, 3, 4), QTime(10, 11, 12));
     const qint64 sold = order();
     if (c.work == KitWork::CancelOrder) {

@@ -20,8 +20,8 @@ class Bundles : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session admin{1, "ADMIN", "AD", true};
-    Session seller{2, "SELLER", "SE", false};
+    Session admin{0, "ADMIN", "AD", true};
+    Session seller{0, "SELLER", "SE", false};
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
 
     void SetUp() override { rows.insert("company_details", {{"Name", "ACME TRADING"}}); }

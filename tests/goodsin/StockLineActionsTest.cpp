@@ -39,8 +39,8 @@ class LineActions : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session admin{1, "ADMIN", "AD", true};
-    Session seller{2, "SELLER", "SE", false};
+    Session admin{0, "ADMIN", "AD", true};
+    Session seller{0, "SELLER", "SE", false};
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
 
     QVariant lineValue(qint64 code, const char* column)

@@ -565,7 +565,7 @@ TEST_F(CreditStock, AnOrderLineBookedSinceOnAnotherReturnStillGivesBackWhatThisR
     restock.returnNo = later;
     restock.barcode = QStringLiteral("M1");
     restock.outcome = returns::Outcome::Restocked;
-    auto rest = returns::recordOutcome(t.db(), Session{1, "BOSS", "BO", true}, restock);
+    auto rest = returns::recordOutcome(t.db(), Session{0, "BOSS", "BO", true}, restock);
     ASSERT_TRUE(rest.ok()) << rest.error().description.toStdString();
     EXPECT_EQ(counters(line), QList<qint64>({15, 0, 0}));
     EXPECT_EQ(t->selectRaw("SELECT Quantity FROM released_items WHERE Barcode_No = 'M1'")->value(0, "Quantity").toLongLong(), 5);

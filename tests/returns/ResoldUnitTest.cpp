@@ -68,7 +68,7 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     ReturnRows r{rows};
-    Session admin{1, "BOSS", "BO", true};
+    Session admin{0, "BOSS", "BO", true};
     sales::TaxTable taxes{{"T1", *Money::fromUnits(200000)}};
     qint64 line = 0;
 

@@ -21,7 +21,7 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     ReturnRows r{rows};
-    Session admin{1, "BOSS", "BO", true};
+    Session admin{0, "BOSS", "BO", true};
     sales::TaxTable taxes{{"T0", Money()}, {"T1", *Money::fromUnits(175000)}};
     ReturnRows::Sale sale;
     qint64 ret = 0;
@@ -135,7 +135,7 @@ TEST_F(ReturnCredit, AReturnIsCreditedOnceWhicheverWayItIsAskedAgain)
 
 TEST_F(ReturnCredit, RefusalsWriteNothing)
 {
-    Session clerk{2, "ANN", "AN", false};
+    Session clerk{0, "ANN", "AN", false};
     EXPECT_EQ(returns::creditReturn(t.db(), clerk, taxes, ret, std::nullopt, kToday)->refusal, CreditRefusal::NotAdmin);
     EXPECT_EQ(returns::creditReturn(t.db(), admin, taxes, ret + 50, std::nullopt, kToday)->refusal,
               CreditRefusal::ReturnMissing);

@@ -21,7 +21,7 @@ class AddUnits : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session booking{4, "BOB", "BO", false};
+    Session booking{0, "BOB", "BO", false};
     qint64 line = 0;
 
     void SetUp() override
@@ -204,7 +204,7 @@ TEST_F(AddUnits, AFailureAfterTheInsertLeavesNoUnitAndALabelThatIsNoNumberWrites
 
 TEST_F(AddUnits, AUserWithoutTheRightAddsNothing)
 {
-    Session sales{5, "SALLY", "SA", false};
+    Session sales{0, "SALLY", "SA", false};
     auto r = stock::addOneUnit(t.db(), sales, tpl(), entry(), QString(), kNow, realRecount);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(AddOutcome::NotPermitted));

@@ -33,7 +33,7 @@ class UnitActions : public ::testing::Test, public EnglishUser {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session admin{1, "ADMIN", "AD", true};
+    Session admin{0, "ADMIN", "AD", true};
     QVector<qint64> recounted;
     stock::RecountFn recount = [this](Database& db, qint64 code) {
         recounted << code;
@@ -205,14 +205,14 @@ TEST_F(UnitActions, UpdateOfAUnitThatHasGoneSavesNothingAndSaysSo)
 TEST_F(UnitActions, OnlyAdministratorsAndBookingInUsersUpdate)
 {
     const qint64 unit = rows.unit(rows.stockLine(), {{"Manufacturer", "DELL"}});
-    Session sales{2, "SALLY", "SA", false};
+    Session sales{0, "SALLY", "SA", false};
     sales.salesRight = true;
     auto r = stock::updateUnit(t.db(), sales, unit, goodEdit(), false, recount, ::sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::NotPermitted));
     EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "DELL");
 
-    Session booking{3, "BOB", "BO", false};
+    Session booking{0, "BOB", "BO", false};
     booking.bookingInRight = true;
     r = stock::updateUnit(t.db(), booking, unit, goodEdit(), false, recount, ::sales::storeTotalsAsPriced);
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
@@ -332,7 +332,7 @@ TEST_F(UnitActions, OnlyAdministratorsReleaseAndRestock)
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Barcode_No", "A-1"}});
     const qint64 released = rows.releasedUnit(line, {{"Barcode_No", "R-1"}});
-    Session booking{3, "BOB", "BO", false};
+    Session booking{0, "BOB", "BO", false};
     booking.bookingInRight = true;
     EXPECT_EQ(int(stock::releaseUnit(t.db(), booking, unit, "x", "GOOD", false, recount)->outcome),
               int(UnitChange::NotPermitted));

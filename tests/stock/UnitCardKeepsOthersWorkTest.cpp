@@ -46,7 +46,7 @@ protected:
     // Puts the unit on a new order at `price`, on the connection `db`, as the order's sales person.
     void putOnOrder(Database& db, const char* price)
     {
-        const Session seller{2, "SELLER", "SE", false};
+        const Session seller{0, "SELLER", "SE", false};
         const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "SELLER"}});
         auto r = stock::allocateToOrder(db, seller, unit, order, *Money::parse(price, QLocale::c()), stock::recountLine);
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();

@@ -29,7 +29,6 @@ const NamedQuery ContactUpdate{
     "Post_Code = ?, Contact_Name = ?, Phone_No = ?, Mobile = ?, Fax = ?, Contact_Name_2 = ?, Phone_No_2 = ?, "
     "Email = ?, www = ?, Notes = ?, Credit_Terms = ?, Credit_Limit = ?, Account_Ref_Name = ?, Tax_Code = ? "
     "WHERE IDREF = ?"};
-const NamedQuery ContactBalanceTyped{"ContactsCmd", "typed balance", "UPDATE contacts SET Balance = ? WHERE IDREF = ?"};
 const NamedQuery ContactLastPaymentTyped{"ContactsCmd", "typed last payment",
                                          "UPDATE contacts SET Last_Payment = ? WHERE IDREF = ?"};
 // The notes a window other than the card saves (the sales order's customer notes).

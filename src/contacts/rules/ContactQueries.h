@@ -15,7 +15,6 @@ extern const NamedQuery ContactListOfTypeByName;
 // Saving and deleting one contact (ContactsCmd, SelContactCmd).
 extern const NamedQuery ContactInsert;
 extern const NamedQuery ContactUpdate;
-extern const NamedQuery ContactBalanceTyped;
 extern const NamedQuery ContactLastPaymentTyped;
 // The notes alone, saved by another window (SelContactCmd).
 extern const NamedQuery ContactNotesHeld;

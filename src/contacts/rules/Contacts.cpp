@@ -2,6 +2,7 @@
 
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/ContactQueries.h"
+#include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
 
 #include <QLocale>
@@ -106,27 +107,35 @@ Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& ke
     return std::optional<ContactRecord>(std::move(c));
 }
 
-Result<SaveOutcome> addContact(Database& db, const CardInput& c)
+Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInput& c)
 {
     const QString number = storedAccountNumber(c.accountNo);
     const Values v = valuesOf(c);
+    const Money opening = amountOf(c.balance).value_or(Money{});
     QVariantList params{idref(number, c.type), number, storedAccountName(c.accountName), c.type.trimmed()};
     params += v.head;
-    params << lastPaymentValue(c.lastPayment) << amountOf(c.balance).value_or(Money{}).toSql();
+    params << lastPaymentValue(c.lastPayment) << opening.toSql();
     params += v.tail;
-    // One statement: two workstations adding the same key at once meet at the unique key, and
-    // the second is told the number exists.
-    auto r = db.exec(q::ContactInsert, params);
-    if (!r) {
-        if (r.error().kind == DbError::Kind::UniqueViolation)
-            return SaveOutcome::Duplicate;
-        return r.error();
-    }
-    db.notices().contactChanged(c.type.trimmed());
-    return SaveOutcome::Saved;
+    auto added = inTransaction(db, [&]() -> Result<SaveOutcome> {
+        // An opening balance moves money as a typed one does; 0 is no move.
+        if (!opening.isZero())
+            if (auto may = balanceRight(db, user); !may)
+                return may.error();
+        auto r = db.exec(q::ContactInsert, params);
+        if (!r)
+            return r.error();
+        db.notices().contactChanged(c.type.trimmed());
+        return SaveOutcome::Saved;
+    });
+    // Two workstations adding the same key at once meet at the unique key, and the second is told
+    // the number exists.
+    if (!added && added.error().kind == DbError::Kind::UniqueViolation)
+        return SaveOutcome::Duplicate;
+    return added;
 }
 
-Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const ContactRecord& loaded, TypedBoxes typed)
+Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardInput& c, const ContactRecord& loaded,
+                                  TypedBoxes typed)
 {
     const Values v = valuesOf(c);
     QVariantList params{c.type.trimmed()};
@@ -135,6 +144,9 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
     const QString key = idref(c.accountNo, c.type);
     params << key;
     return inTransaction(db, [&]() -> Result<SaveOutcome> {
+        if (typed.balance)
+            if (auto may = balanceRight(db, user); !may)
+                return may.error();
         // Holding the row makes a second workstation saving the same card wait here, then find
         // the first one's values in place of those it loaded.
         auto now = db.select(q::ContactHeldByIdref, {key});
@@ -152,12 +164,8 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
         }
         // A typed balance or payment date replaces the one the card showed, not one that a sale,
         // payment or credit booked since: that booking would be lost without a trace.
-        if (typed.balance) {
-            const QVariant was = wasLoaded("Balance");
-            const QVariant is = held("Balance");
-            if (was.isNull() != is.isNull() || Money::fromVariant(was) != Money::fromVariant(is))
-                return SaveOutcome::Changed;
-        }
+        if (typed.balance && !sameBalance(wasLoaded("Balance"), held("Balance")))
+            return SaveOutcome::Changed;
         if (typed.lastPayment) {
             const QVariant was = wasLoaded("Last_Payment");
             const QVariant is = held("Last_Payment");
@@ -170,7 +178,7 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
         if (*r == 0)
             return SaveOutcome::NotFound;
         if (typed.balance)
-            if (auto b = db.exec(q::ContactBalanceTyped, {amountOf(c.balance).value_or(Money{}).toSql(), key}); !b)
+            if (auto b = writeTypedBalance(db, key, amountOf(c.balance).value_or(Money{})); !b)
                 return b.error();
         if (typed.lastPayment)
             if (auto p = db.exec(q::ContactLastPaymentTyped, {lastPaymentValue(c.lastPayment), key}); !p)

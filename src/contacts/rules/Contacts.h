@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/Money.h"
+#include "core/Session.h"
 
 #include <QDate>
 #include <QLocale>
@@ -58,8 +59,10 @@ enum class SaveOutcome { Saved, Duplicate, NotFound, Changed };
 // Adds the contact of a checked card: Duplicate when its account number is taken for its kind,
 // by this workstation or any other (the key is unique in the database). The name and number are
 // stored trimmed and in capitals, the other texts trimmed without commas; an empty box leaves its
-// column Null; an empty last payment is stored as 1 January 1900.
-Result<SaveOutcome> addContact(Database& db, const CardInput& card);
+// column Null; an empty last payment is stored as 1 January 1900. An opening balance other than 0
+// is refused (Kind::Refused, kBalanceNeedsTheInvoicesRight) to a user who may not type a balance
+// (contacts/rules/CustomerBalance.h).
+Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInput& card);
 // The payment boxes of a card that the user changed since it was loaded. Payments, sales and
 // credits write them too, on this workstation or another, so a card writes back only what its
 // user typed.
@@ -73,8 +76,10 @@ struct TypedBoxes {
 // saved elsewhere since (another workstation, or another window of this one). The balance and
 // the last payment are written only when `typed` says the user changed them, so what a payment,
 // sale or credit booked meanwhile is kept; a typed one that is no longer the one `loaded` read
-// is Changed too.
-Result<SaveOutcome> updateContact(Database& db, const CardInput& card, const ContactRecord& loaded, TypedBoxes typed);
+// is Changed too. A typed balance is refused (Kind::Refused, kBalanceNeedsTheInvoicesRight, nothing
+// written) to a user who may not type one, and replaces a balance stored beyond the range.
+Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardInput& card, const ContactRecord& loaded,
+                                  TypedBoxes typed);
 // What the card tells the user after Changed.
 QString changedElsewhereMessage();
 // Writes the notes of the account `accountNo` of kind `type` from a window other than the card

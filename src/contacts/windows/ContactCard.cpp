@@ -3,6 +3,7 @@
 
 #include "contacts/rules/ContactFields.h"
 #include "contacts/rules/Contacts.h"
+#include "contacts/rules/CustomerBalance.h"
 #include "core/LookupCache.h"
 #include "core/Money.h"
 #include "core/TextHelpers.h"
@@ -73,6 +74,8 @@ void ContactCard::reset(bool newContact)
     m_txtAccountName->setReadOnly(!newContact);
     m_cboAccountName->setVisible(!newContact);
     m_txtAccountNumber->setReadOnly(!newContact);
+    // A balance is typed only by those who may move money on an account; the rule asks again.
+    m_txtOutstandingBalance->setReadOnly(!mayTypeBalance(m_ctx.session));
     // A new card has no contact to delete.
     m_deleteCbt->setEnabled(!newContact);
 

@@ -106,11 +106,13 @@ void ContactCard::save()
         ui::BusyCursor busy;
         const auto mine = m_ctx.db->notices().authoredBy(this);
         const TypedBoxes typed{m_boxes.changed(QStringLiteral("Balance")), m_boxes.changed(QStringLiteral("Last_Payment"))};
-        saved = m_newContact ? addContact(*m_ctx.db, card) : updateContact(*m_ctx.db, card, m_loaded, typed);
+        saved = m_newContact ? addContact(*m_ctx.db, m_ctx.session, card)
+                             : updateContact(*m_ctx.db, m_ctx.session, card, m_loaded, typed);
     }
     if (!saved) {
         // The card stays open with what the user typed.
-        reportError(kWindow, QStringLiteral("finishCbt"), saved.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("finishCbt"), saved.error(), this, ui::Icon::Exclamation,
+                             kInvalidEntry);
         return;
     }
     switch (*saved) {

@@ -1,5 +1,7 @@
 #include "core/db/OrderHold.h"
 
+#include "core/db/StoredRights.h"
+
 namespace orders {
 
 const NamedQuery OrderLock{"GetSalesOrderCmd", "lock",
@@ -17,7 +19,10 @@ Result<Hold> holdOrder(Database& db, const Session& user, qint64 orderNo, bool p
         return r.error();
     if (r->isEmpty())
         return Hold::Missing;
-    if (!mayChange(user, r->text(0, QStringLiteral("Sales_Person"))))
+    auto acting = storedrights::actingUser(db, user);
+    if (!acting)
+        return acting.error();
+    if (!mayChange(*acting, r->text(0, QStringLiteral("Sales_Person"))))
         return Hold::NotOwner;
     if (pendingOnly &&
         r->text(0, QStringLiteral("Status")).trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)

@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "sales/rules/OrderInvoice.h"
 #include "sales/rules/SalesOrders.h"
 
@@ -100,6 +101,9 @@ Result<QStringList> despatchCustomers(Database& db)
 Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now)
 {
     auto opened = inTransaction(db, [&]() -> Result<OpenedDespatch> {
+        auto acting = storedrights::actingUser(db, session);
+        if (!acting)
+            return acting.error();
         auto claim = db.exec(Claim, {session.currentUser, despatchNo, session.currentUser});
         if (!claim)
             return claim.error();
@@ -113,7 +117,7 @@ Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64
         if (d.claimedByMe)
             db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
         // Another name on a pending despatch: only an administrator goes on, and leaves it there.
-        if (d.status == QLatin1String("Pending") && !d.claimedByMe && !session.adminUser)
+        if (d.status == QLatin1String("Pending") && !d.claimedByMe && !acting->adminUser)
             return refused(QStringLiteral("This Sales Order is being processed by ") + d.despatcher);
         if (!d.despatchDate.isValid()) {
             if (auto s = db.exec(StampDate, {now, despatchNo}); !s)
@@ -154,12 +158,17 @@ Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64
 
 Status releaseClaim(Database& db, const Session& session, qint64 despatchNo)
 {
-    auto r = db.exec(Release, {despatchNo, session.currentUser, text::flag(session.adminUser)});
-    if (!r)
-        return r.error();
-    if (*r > 0)
-        db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
-    return okStatus();
+    return inTransaction(db, [&]() -> Status {
+        auto acting = storedrights::actingUser(db, session);
+        if (!acting)
+            return acting.error();
+        auto r = db.exec(Release, {despatchNo, session.currentUser, text::flag(acting->adminUser)});
+        if (!r)
+            return r.error();
+        if (*r > 0)
+            db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);
+        return okStatus();
+    });
 }
 
 Status cancelOrder(Database& db, qint64 despatchNo)

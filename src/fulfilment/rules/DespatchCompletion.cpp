@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "fulfilment/rules/DespatchClaim.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderInvoice.h"
@@ -249,11 +250,14 @@ Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const 
 
 Result<CompletionOutcome> completeDespatch(Database& db, const Session& session, const CompletionRequest& request)
 {
-    if (request.mode == CompletionMode::Override && !session.adminUser)
-        return refused(QStringLiteral("Only an administrator can override the picking check."));
     return inTransaction(db, [&]() -> Result<CompletionOutcome> {
+        auto acting = storedrights::actingUser(db, session);
+        if (!acting)
+            return acting.error();
+        if (request.mode == CompletionMode::Override && !acting->adminUser)
+            return refused(QStringLiteral("Only an administrator can override the picking check."));
         auto taken = db.exec(TakeForCompletion, {session.currentUser, request.despatchNo, session.currentUser,
-                                                 text::flag(session.adminUser)});
+                                                 text::flag(acting->adminUser)});
         if (!taken)
             return taken.error();
         auto row = db.select(CompletionRow, {request.despatchNo});

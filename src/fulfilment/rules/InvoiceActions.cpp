@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "fulfilment/rules/InvoiceQueries.h"
 #include "sales/rules/InvoiceFigures.h"
 
@@ -10,9 +11,12 @@ namespace invoices {
 Result<PaymentOutcome> markPaid(Database& db, const Session& user, qint64 invoiceNo, const QDate& today,
                                 std::optional<Money> shownOutstanding)
 {
-    if (!mayMarkPaid(user))
-        return DbError::make(0, kPaidNeedsTheInvoicesRight, DbError::Kind::Refused);
     return inTransaction(db, [&]() -> Result<PaymentOutcome> {
+        auto may = storedrights::mayUse(db, user, Right::Invoices);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return DbError::make(0, kPaidNeedsTheInvoicesRight, DbError::Kind::Refused);
         auto settled = sales::settleInvoice(db, invoiceNo, today, shownOutstanding);
         if (!settled)
             return settled.error();
@@ -30,9 +34,12 @@ namespace {
 
 Result<StatusChange> setStatus(Database& db, const Session& user, qint64 invoiceNo, const QString& status)
 {
-    if (!user.adminUser)
-        return StatusChange{Marking::NotAdmin, {}};
     return inTransaction(db, [&]() -> Result<StatusChange> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return StatusChange{Marking::NotAdmin, {}};
         auto w = db.exec(q::InvoiceStatusUpdate, {status, invoiceNo});
         if (!w)
             return w.error();
@@ -63,14 +70,19 @@ Result<StatusChange> markUploaded(Database& db, const Session& user, qint64 invo
 
 Result<Marking> changeInvoiceDate(Database& db, const Session& user, qint64 invoiceNo, const QDateTime& date)
 {
-    if (!user.adminUser)
-        return Marking::NotAdmin;
-    auto w = db.exec(q::InvoiceDateUpdate, {date, invoiceNo});
-    if (!w)
-        return w.error();
-    if (*w > 0)
-        db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
-    return *w == 0 ? Marking::NoInvoice : Marking::Done;
+    return inTransaction(db, [&]() -> Result<Marking> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Marking::NotAdmin;
+        auto w = db.exec(q::InvoiceDateUpdate, {date, invoiceNo});
+        if (!w)
+            return w.error();
+        if (*w > 0)
+            db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
+        return *w == 0 ? Marking::NoInvoice : Marking::Done;
+    });
 }
 
 Result<QStringList> returnsOfInvoice(Database& db, qint64 orderNo)

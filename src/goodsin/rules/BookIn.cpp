@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/OrderHold.h"
+#include "core/db/StoredRights.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "sales/rules/SalesOrders.h"
 #include "stock/rules/AddUnits.h"
@@ -325,7 +326,7 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
                                       const QDateTime& now, const std::function<void(int, int)>& progress)
 {
     MultipleAddResult result;
-    if (!user.adminUser || quantity < 1)
+    if (quantity < 1)
         return result;
     auto po = purchaseOrderOf(e.poNo);
     if (!po)
@@ -336,6 +337,11 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
     const QString report = e.faultReport.toUpper();
 
     return inTransaction(db, [&]() -> Result<MultipleAddResult> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return result;
         if (auto g = db.select(q::LineMakeGuard); !g)
             return g.error();
         auto line = db.select(q::MultipleAddLine, {key.specification, key.manufacturer, key.model});

@@ -1,6 +1,7 @@
 #include "goodsin/rules/Bundles.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "sales/rules/SalesOrders.h"
 #include "sales/rules/SalesQueries.h"
@@ -245,9 +246,13 @@ Status takeQuantity(Database& db, const Session& user, qint64 batchCode, qint64 
     return insertOrderLine(db, user, batchCode, false, units, orderNo, now);
 }
 
-Status checkAdmin(const Session& user)
+// Inside the work that writes: the user is an administrator as the users table holds it now.
+Status checkAdmin(Database& db, const Session& user)
 {
-    return user.adminUser ? okStatus() : Status(refusal(bundleAdminMessage()));
+    auto admin = storedrights::isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    return *admin ? okStatus() : Status(refusal(bundleAdminMessage()));
 }
 
 }  // namespace
@@ -331,9 +336,9 @@ Result<std::optional<Bundle>> loadBundle(Database& db, qint64 bundleNo)
 Result<NewBundle> makeBundle(Database& db, const Session& user, const QString& name, const QString& description,
                              Money price)
 {
-    if (auto s = checkAdmin(user); !s)
-        return s.error();
     return inTransaction(db, [&]() -> Result<NewBundle> {
+        if (auto s = checkAdmin(db, user); !s)
+            return s.error();
         // The guard that makes booking in give a model one line also gives each bundle its own
         // number: the highest is read only by the workstation holding it.
         if (auto g = db.select(q::LineMakeGuard); !g)
@@ -357,9 +362,9 @@ Result<NewBundle> makeBundle(Database& db, const Session& user, const QString& n
 
 Status saveBundle(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode, const BundleEdit& e)
 {
-    if (auto s = checkAdmin(user); !s)
-        return s;
     return inTransaction(db, [&]() -> Status {
+        if (auto s = checkAdmin(db, user); !s)
+            return s;
         auto n = db.exec(BundleUpdate, {stock::lineKeyText(e.description), stock::lineKeyText(e.manufacturer),
                                         stock::lineKeyText(e.model), e.price.toSql(), batchCode, bundleNo});
         if (!n)
@@ -373,9 +378,12 @@ Status saveBundle(Database& db, const Session& user, qint64 bundleNo, qint64 bat
 
 Status deleteBundle(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode)
 {
-    if (!user.adminUser)
-        return refusal(bundleDeleteRightMessage());
     return inTransaction(db, [&]() -> Status {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return refusal(bundleDeleteRightMessage());
         if (auto l = db.select(BundleHeadLock, {bundleNo}); !l)
             return l.error();
         // An order line of the bundle would point at a line that is gone.
@@ -398,11 +406,11 @@ Status deleteBundle(Database& db, const Session& user, qint64 bundleNo, qint64 b
 
 Status addComponent(Database& db, const Session& user, qint64 bundleNo, qint64 batchCode, int units)
 {
-    if (auto s = checkAdmin(user); !s)
-        return s;
     if (units < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (units per bundle %1)").arg(units));
     return inTransaction(db, [&]() -> Status {
+        if (auto s = checkAdmin(db, user); !s)
+            return s;
         // The bundle's own line and the component's, by batch code, as every work takes lines: a
         // work holding the component's line finds the bundles made of it settled until it ends.
         auto headCode = db.scalar(BundleHead, {bundleNo});
@@ -446,9 +454,9 @@ Status addComponent(Database& db, const Session& user, qint64 bundleNo, qint64 b
 
 Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const QString& batchCode)
 {
-    if (auto s = checkAdmin(user); !s)
-        return s;
     return inTransaction(db, [&]() -> Status {
+        if (auto s = checkAdmin(db, user); !s)
+            return s;
         auto head = db.select(BundleHeadLock, {bundleNo});
         if (!head)
             return head.error();

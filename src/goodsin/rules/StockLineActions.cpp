@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/AddUnits.h"
@@ -122,8 +123,6 @@ LineMessage saveQuantityMessage() { return {QStringLiteral("Cannot add zero quan
 
 Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& e)
 {
-    if (!stock::mayChangeUnits(user))
-        return std::optional<qint64>();
     const std::optional<int> quantity = stockQuantity(e.quantity);
     if (!quantity)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity '%1')").arg(e.quantity));
@@ -133,6 +132,11 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
+        auto may = stock::mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return std::optional<qint64>();
         auto id = db.insert(q::SaveMultiLine,
                             {stock::lineKeyText(e.model).toUpper(), stock::lineKeyText(e.manufacturer).toUpper(),
                              stock::lineKeyText(e.specification),
@@ -158,11 +162,14 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
 
 Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCode, int quantity)
 {
-    if (!stock::mayChangeUnits(user))
-        return LineChange::NotPermitted;
     if (quantity < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
     return inTransaction(db, [&]() -> Result<LineChange> {
+        auto may = stock::mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return LineChange::NotPermitted;
         auto n = counters::addAvailable(db, batchCode, quantity);
         if (!n)
             return n.error();
@@ -297,8 +304,6 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
                               stock::LineRecord& loaded)
 {
     using Kind = stock::SavedColumn::Kind;
-    if (!stock::mayChangeUnits(user))
-        return LineChange::NotPermitted;
     // A box the user left alone keeps what is stored now, written meanwhile or not.
     auto typedIn = [&](const char* column) { return !e.changed || e.changed->contains(QLatin1String(column)); };
     QVariantList p;
@@ -336,6 +341,11 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
     p << batchCode;
     std::optional<stock::LineRecord> after;
     auto r = inTransaction(db, [&]() -> Result<LineChange> {
+        auto may = stock::mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return LineChange::NotPermitted;
         auto held = stock::holdLine(db, batchCode);
         if (!held)
             return held.error();
@@ -362,11 +372,14 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
 
 Result<LineChange> removeLine(Database& db, const Session& user, qint64 id, qint64 batchCode)
 {
-    if (!user.adminUser)
-        return LineChange::NotPermitted;
     // The line's lock first: a unit being put on an order meanwhile is either on it before the
     // check or waits until the line is removed.
     return inTransaction(db, [&]() -> Result<LineChange> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return LineChange::NotPermitted;
         if (auto l = db.select(q::StockLineLock, {batchCode}); !l)
             return l.error();
         auto onOrder = db.select(q::LineUnitsOnOrder, {batchCode});

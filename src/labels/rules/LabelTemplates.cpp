@@ -2,6 +2,7 @@
 
 #include "core/SettingsTypes.h"
 #include "core/db/Database.h"
+#include "core/db/StoredRights.h"
 
 #include <QHash>
 #include <QSet>
@@ -189,9 +190,6 @@ Result<SizeSettings> LabelTemplateStore::loadSize(const QString& sizeName)
 
 Status LabelTemplateStore::save(const Session& user, const LabelTemplate& t, const SizeSettings& size)
 {
-    if (!user.adminUser)
-        return DbError::make(0, QStringLiteral("Only an administrator can save a label template."),
-                             DbError::Kind::Refused);
     QStringList sizeNames;
     for (const BuiltInSize& s : builtInSizes())
         sizeNames << s.name;
@@ -201,6 +199,12 @@ Status LabelTemplateStore::save(const Session& user, const LabelTemplate& t, con
         return DbError::make(0, why, DbError::Kind::Refused);
 
     return inTransaction(m_db, [&]() -> Status {
+        auto admin = storedrights::isAdministrator(m_db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return DbError::make(0, QStringLiteral("Only an administrator can save a label template."),
+                                 DbError::Kind::Refused);
         if (auto c = m_db.exec(ClaimTemplate, {t.name}); !c)
             return c.error();
         if (auto h = m_db.select(HoldTemplate, {t.name}); !h)

@@ -225,9 +225,9 @@ Result<BookingCheck> checkBooking(Database& db, qint64 returnNo, const QString& 
 
 Result<BookingCheck> bookUnit(Database& db, const Session& user, const BookingRequest& request)
 {
-    if (auto may = returnsRight(user); !may)
-        return may.error();
     return inTransaction(db, [&]() -> Result<BookingCheck> {
+        if (auto may = returnsRight(db, user); !may)
+            return may.error();
         auto f = runChecks(db, request.returnNo, request.barcode, request.quantity.value_or(0), true);
         if (!f)
             return f.error();

@@ -2,6 +2,7 @@
 
 #include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/CreditMargin.h"
 #include "sales/rules/InvoiceFigures.h"
@@ -353,15 +354,16 @@ Result<CreditOutcome> creditReturn(Database& db, const Session& user, const sale
                                    std::optional<Money> carriage, const QDate& today)
 {
     CreditOutcome out;
-    if (!user.adminUser) {
-        out.refusal = CreditRefusal::NotAdmin;
-        return out;
-    }
     return inTransaction(db, [&]() -> Result<CreditOutcome> {
         auto refuse = [&](CreditRefusal r) -> Result<CreditOutcome> {
             out.refusal = r;
             return out;
         };
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return refuse(CreditRefusal::NotAdmin);
         // Holding the return first makes a second workstation wait here, then find the credit.
         auto ret = db.select(CreditReturnRow, {returnNo});
         if (!ret)

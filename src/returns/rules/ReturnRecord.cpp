@@ -1,6 +1,7 @@
 #include "returns/rules/ReturnRecord.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "core/db/Values.h"
 
 namespace returns {
@@ -48,18 +49,21 @@ std::optional<qint64> number(const QVariant& v)
 
 }  // namespace
 
-Status returnsRight(const Session& user)
+Status returnsRight(Database& db, const Session& user)
 {
-    if (mayChangeReturns(user))
+    auto acting = storedrights::actingUser(db, user);
+    if (!acting)
+        return acting.error();
+    if (mayChangeReturns(*acting))
         return okStatus();
     return DbError::make(0, kReturnsNeedTheReturnsRight, DbError::Kind::Refused);
 }
 
 Result<qint64> createReturn(Database& db, const Session& user, const QDateTime& now)
 {
-    if (auto may = returnsRight(user); !may)
-        return may.error();
     return inTransaction(db, [&]() -> Result<qint64> {
+        if (auto may = returnsRight(db, user); !may)
+            return may.error();
         auto n = db.insert(NewReturn, {now, user.currentUser});
         if (!n)
             return n;
@@ -138,17 +142,19 @@ Result<std::optional<BookedUnit>> bookedUnit(Database& db, qint64 returnNo, cons
 
 Result<bool> saveHeader(Database& db, const Session& user, qint64 returnNo, const HeaderInput& in)
 {
-    if (auto may = returnsRight(user); !may)
-        return may.error();
-    const bool noNotes = in.notes == kNotesPlaceholder || in.notes.trimmed().isEmpty();
-    auto w = db.exec(SaveHeader, {textOrNull(in.customerNo.trimmed()), noNotes ? QVariant() : QVariant(in.notes),
-                                  in.returnAddress.trimmed(), optional(in.salesOrderNo), optional(in.invoiceNo),
-                                  returnNo});
-    if (!w)
-        return w.error();
-    if (*w > 0)
-        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
-    return *w > 0;
+    return inTransaction(db, [&]() -> Result<bool> {
+        if (auto may = returnsRight(db, user); !may)
+            return may.error();
+        const bool noNotes = in.notes == kNotesPlaceholder || in.notes.trimmed().isEmpty();
+        auto w = db.exec(SaveHeader, {textOrNull(in.customerNo.trimmed()), noNotes ? QVariant() : QVariant(in.notes),
+                                      in.returnAddress.trimmed(), optional(in.salesOrderNo), optional(in.invoiceNo),
+                                      returnNo});
+        if (!w)
+            return w.error();
+        if (*w > 0)
+            db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
+        return *w > 0;
+    });
 }
 
 std::optional<qint64> wholeNumber(const QString& text)
@@ -162,14 +168,16 @@ std::optional<qint64> wholeNumber(const QString& text)
 
 Result<bool> setRma(Database& db, const Session& user, qint64 returnNo, qint64 rmaNo)
 {
-    if (auto may = returnsRight(user); !may)
-        return may.error();
-    auto w = db.exec(SetRma, {rmaNo, returnNo});
-    if (!w)
-        return w.error();
-    if (*w > 0)
-        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
-    return *w > 0;
+    return inTransaction(db, [&]() -> Result<bool> {
+        if (auto may = returnsRight(db, user); !may)
+            return may.error();
+        auto w = db.exec(SetRma, {rmaNo, returnNo});
+        if (!w)
+            return w.error();
+        if (*w > 0)
+            db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
+        return *w > 0;
+    });
 }
 
 std::optional<QDateTime> parseReturnDate(const QString& typed)
@@ -198,27 +206,31 @@ QString returnDateText(const QDateTime& date)
 
 Result<bool> correctReturnDate(Database& db, const Session& user, qint64 returnNo, const QDateTime& date)
 {
-    if (auto may = returnsRight(user); !may)
-        return may.error();
-    auto w = db.exec(SetDate, {date, returnNo});
-    if (!w)
-        return w.error();
-    if (*w > 0)
-        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
-    return *w > 0;
+    return inTransaction(db, [&]() -> Result<bool> {
+        if (auto may = returnsRight(db, user); !may)
+            return may.error();
+        auto w = db.exec(SetDate, {date, returnNo});
+        if (!w)
+            return w.error();
+        if (*w > 0)
+            db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
+        return *w > 0;
+    });
 }
 
 Result<Completion> completeReturn(Database& db, const Session& user, qint64 returnNo,
                                   std::optional<qint64> salesOrderNo)
 {
-    if (auto may = returnsRight(user); !may)
-        return may.error();
-    auto w = db.exec(Complete, {optional(salesOrderNo), returnNo});
-    if (!w)
-        return w.error();
-    if (*w > 0)
-        db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
-    return *w > 0 ? Completion::Completed : Completion::Missing;
+    return inTransaction(db, [&]() -> Result<Completion> {
+        if (auto may = returnsRight(db, user); !may)
+            return may.error();
+        auto w = db.exec(Complete, {optional(salesOrderNo), returnNo});
+        if (!w)
+            return w.error();
+        if (*w > 0)
+            db.notices().documentChanged(ChangeNotices::Document::Return, returnNo);
+        return *w > 0 ? Completion::Completed : Completion::Missing;
+    });
 }
 
 }  // namespace returns

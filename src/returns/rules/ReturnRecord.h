@@ -19,7 +19,7 @@ inline const QString kReturnsNeedTheReturnsRight =
     QStringLiteral("Only a user with the Returns right or an administrator can change a return.");
 inline bool mayChangeReturns(const Session& user) { return user.mayUse(Right::Returns); }
 // Refused (Kind::Refused) with kReturnsNeedTheReturnsRight to a user who may not change returns.
-Status returnsRight(const Session& user);
+Status returnsRight(Database& db, const Session& user);
 
 // ---- numbering
 

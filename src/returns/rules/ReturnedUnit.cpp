@@ -565,11 +565,11 @@ std::optional<LogProblem> checkRepairLog(const RepairLog& log)
 Status saveRepairLog(Database& db, const Session& user, qint64 returnNo, const QString& barcode,
                      const RepairLog& log)
 {
-    if (auto may = returnsRight(user); !may)
-        return may;
     if (auto problem = checkRepairLog(log))
         return refused(problem->message);
     return inTransaction(db, [&]() -> Status {
+        if (auto may = returnsRight(db, user); !may)
+            return may;
         auto ret = db.select(LockReturn, {returnNo});
         if (!ret)
             return ret.error();
@@ -590,9 +590,9 @@ Status saveRepairLog(Database& db, const Session& user, qint64 returnNo, const Q
 
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request)
 {
-    if (auto may = returnsRight(session); !may)
-        return may.error();
     return inTransaction(db, [&]() -> Result<OutcomeResult> {
+        if (auto may = returnsRight(db, session); !may)
+            return may.error();
         Context c{db, session, request, {}, {}, 0};
         db.notices().documentChanged(ChangeNotices::Document::Return, request.returnNo);
         return apply(c);

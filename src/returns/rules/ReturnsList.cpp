@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 
 namespace returns {
 
@@ -65,10 +66,13 @@ Result<bool> returnExists(Database& db, qint64 returnNo)
 
 Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
 {
-    if (!session.adminUser)
-        return refused(QStringLiteral("Only an administrator can delete a return."));
     const QString no = QString::number(returnNo);
     return inTransaction(db, [&]() -> Status {
+        auto admin = storedrights::isAdministrator(db, session);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return refused(QStringLiteral("Only an administrator can delete a return."));
         auto found = db.select(LockReturnToDelete, {returnNo});
         if (!found)
             return found.error();

@@ -1,5 +1,6 @@
 #include "sales/rules/SalesOrders.h"
 
+#include "core/db/StoredRights.h"
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/LockOrder.h"
@@ -236,7 +237,10 @@ Status setItemPrice(Database& db, const Session& user, qint64 orderNo, qint64 it
             if (*rounded != billedPrice)
                 return refusal(billedPriceMessage(barcode, billedPrice));
         }
-        if (!user.adminUser) {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin) {
             auto line = db.select(sq::ItemLineMinimum, {item.value(0, QStringLiteral("Batch_Code"))});
             if (!line)
                 return line.error();

@@ -1,6 +1,7 @@
 #include "settings/rules/CompanyDetails.h"
 
 #include "core/db/Database.h"
+#include "core/db/StoredRights.h"
 #include "settings/rules/SettingsQueries.h"
 
 #include <QLocale>
@@ -43,8 +44,6 @@ bool validPhone(const QString& number, bool required)
 
 Result<Outcome> save(Database& db, const Session& user, const Details& values)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
     const std::pair<Field, Outcome> numbers[] = {
         {Tel, Outcome::TelInvalid}, {Tel2, Outcome::Tel2Invalid}, {Fax, Outcome::FaxInvalid}};
     for (const auto& [field, refusal] : numbers)
@@ -61,6 +60,11 @@ Result<Outcome> save(Database& db, const Session& user, const Details& values)
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    auto admin = storedrights::isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return Outcome::NotAdmin;
     // Two workstations saving the first details at once add one row between them.
     if (auto g = db.select(q::CompanyDetailsGuard); !g)
         return g.error();

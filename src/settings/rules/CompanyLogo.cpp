@@ -2,6 +2,7 @@
 
 #include "core/AppPaths.h"
 #include "core/db/Database.h"
+#include "core/db/StoredRights.h"
 #include "settings/rules/SettingsQueries.h"
 
 #include <QDir>
@@ -25,8 +26,6 @@ QString logoFilePath(const AppPaths& paths) { return paths.roaming + QStringLite
 Result<Stored> storeLogo(Database& db, const Session& user, const QString& picturePath, const QString& logoName,
                          const PictureCheck& isPicture)
 {
-    if (!user.adminUser)
-        return Stored::NotAdmin;
     QFile f(picturePath);
     if (!f.open(QIODevice::ReadOnly))
         return DbError::make(53, QStringLiteral("File not found: %1").arg(picturePath));
@@ -39,6 +38,11 @@ Result<Stored> storeLogo(Database& db, const Session& user, const QString& pictu
         return Stored::NotPicture;
 
     return inTransaction(db, [&]() -> Result<Stored> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Stored::NotAdmin;
         auto row = db.select(q::CompanyLogoRow);
         if (!row)
             return row.error();

@@ -3,6 +3,7 @@
 #include "core/SettingsTypes.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
+#include "core/db/StoredRights.h"
 #include "settings/rules/SettingsStore.h"
 
 namespace switches {
@@ -41,13 +42,18 @@ Result<std::optional<QString>> dataSourceName(Database& db)
 
 Result<Outcome> saveDataSourceName(Database& db, const Session& user, const QString& name)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
-    if (!validDataSourceName(name))
-        return Outcome::BadName;
-    if (auto st = SettingsStore(db).setSageODBC(name); !st)
-        return st.error();
-    return Outcome::Saved;
+    return inTransaction(db, [&]() -> Result<Outcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Outcome::NotAdmin;
+        if (!validDataSourceName(name))
+            return Outcome::BadName;
+        if (auto st = SettingsStore(db).setSageODBC(name); !st)
+            return st.error();
+        return Outcome::Saved;
+    });
 }
 
 Result<Stored> load(Database& db)
@@ -67,11 +73,14 @@ Result<Stored> load(Database& db)
 
 Result<Outcome> save(Database& db, const Session& user, bool intermec, bool epos)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    auto admin = storedrights::isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return Outcome::NotAdmin;
     SettingsStore store(db);
     if (auto st = store.setSwitch(settingtypes::Intermec, intermec); !st)
         return st.error();

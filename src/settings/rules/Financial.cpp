@@ -5,6 +5,7 @@
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "core/db/OrderHold.h"
+#include "core/db/StoredRights.h"
 #include "settings/rules/SettingsQueries.h"
 #include "settings/rules/SettingsStore.h"
 
@@ -60,8 +61,6 @@ QString proposeTaxCode(const QStringList& codes)
 Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& code, const QString& rate,
                            const orders::StoreItsTotalsFn& storeTotals)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
     if (rate.isEmpty())
         return Outcome::RateEmpty;
     if (rate.size() > 100)
@@ -72,6 +71,11 @@ Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& cod
     if (listed.isEmpty())
         return Outcome::Empty;
     return inTransaction(db, [&]() -> Result<Outcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Outcome::NotAdmin;
         // A code taken out of the list and listed again, perhaps at another rate, makes the
         // pending orders still priced at it worth what that rate makes of them; their rows are
         // held first, by number, as every change of what an order is worth takes them.
@@ -92,37 +96,52 @@ Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& cod
 
 Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
-    const QString name = storedForm(list, typed);
-    if (name.isEmpty())
-        return Outcome::Empty;
-    auto added = SettingsStore(db).addListEntry(typeOf(list), name);
-    if (!added)
-        return added.error();
-    return *added ? Outcome::Done : Outcome::Duplicate;
+    return inTransaction(db, [&]() -> Result<Outcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Outcome::NotAdmin;
+        const QString name = storedForm(list, typed);
+        if (name.isEmpty())
+            return Outcome::Empty;
+        auto added = SettingsStore(db).addListEntry(typeOf(list), name);
+        if (!added)
+            return added.error();
+        return *added ? Outcome::Done : Outcome::Duplicate;
+    });
 }
 
 Result<Outcome> removeEntry(Database& db, const Session& user, List list, const QString& name)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
-    if (name.trimmed().isEmpty())
-        return Outcome::Empty;
-    if (auto st = SettingsStore(db).removeListEntry(typeOf(list), name.trimmed()); !st)
-        return st.error();
-    return Outcome::Done;
+    return inTransaction(db, [&]() -> Result<Outcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Outcome::NotAdmin;
+        if (name.trimmed().isEmpty())
+            return Outcome::Empty;
+        if (auto st = SettingsStore(db).removeListEntry(typeOf(list), name.trimmed()); !st)
+            return st.error();
+        return Outcome::Done;
+    });
 }
 
 Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QString& code)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
-    if (code.trimmed().isEmpty())
-        return Outcome::Empty;
-    if (auto st = SettingsStore(db).setDefault(settingtypes::DefaultTaxCode, code.trimmed()); !st)
-        return st.error();
-    return Outcome::Done;
+    return inTransaction(db, [&]() -> Result<Outcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Outcome::NotAdmin;
+        if (code.trimmed().isEmpty())
+            return Outcome::Empty;
+        if (auto st = SettingsStore(db).setDefault(settingtypes::DefaultTaxCode, code.trimmed()); !st)
+            return st.error();
+        return Outcome::Done;
+    });
 }
 
 namespace {
@@ -174,8 +193,6 @@ Result<QList<qint64>> repricedOrders(Database& db)
 Result<Outcome> apply(Database& db, const Session& user, const QString& surcharge, const QString& salesPercent,
                       const orders::StoreTotalsFn& storeTotals)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
     // A percentage too large for an amount is a number all the same: it would take every price
     // it touches beyond the range.
     if (!isNumber(salesPercent))
@@ -185,6 +202,11 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
     const Money percent = Money::parse(salesPercent).value_or(Money());
     const QString f = fractionText(salesPercent);
     return inTransactionWithRetries(db, [&]() -> Result<Outcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return Outcome::NotAdmin;
         QList<qint64> repriced;
         if (!percent.isZero()) {
             // What a pending order's units are sold at is what the order is worth: the orders

@@ -1,6 +1,7 @@
 #include "settings/rules/ProductLists.h"
 
 #include "core/db/Database.h"
+#include "core/db/StoredRights.h"
 #include "settings/rules/SettingsQueries.h"
 
 namespace product {
@@ -50,8 +51,6 @@ int longestEntry(List list)
 
 Result<Outcome> add(Database& db, const Session& user, List list, const QString& text, const QString& category)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
     // A grade is one character as typed: a space before or after it counts.
     if (list == List::Grade && text.size() > 1)
         return Outcome::NotSingleCharacter;
@@ -66,6 +65,11 @@ Result<Outcome> add(Database& db, const Session& user, List list, const QString&
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    auto admin = storedrights::isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return Outcome::NotAdmin;
     // Two workstations adding the same entry at once store it once.
     if (auto g = db.select(q::ProductListGuard); !g)
         return g.error();
@@ -83,14 +87,17 @@ Result<Outcome> add(Database& db, const Session& user, List list, const QString&
 
 Result<Outcome> remove(Database& db, const Session& user, List list, const QString& text, const QString& category)
 {
-    if (!user.adminUser)
-        return Outcome::NotAdmin;
     const QString entry = text.trimmed();
     if (entry.isEmpty())
         return Outcome::Empty;
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    auto admin = storedrights::isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return Outcome::NotAdmin;
     if (auto r = db.exec(*statementsOf(list).remove, paramsOf(list, entry, category)); !r)
         return r.error();
     if (list == List::Category)

@@ -1,5 +1,7 @@
 #include "shell/rules/Rights.h"
 
+#include "core/db/StoredRights.h"
+
 namespace rights {
 
 const QVector<RightDef>& all()
@@ -32,21 +34,12 @@ const RightDef* find(const QString& key)
 Decoded decode(int value)
 {
     Decoded d;
-    int left = value;
-    for (const RightDef& r : all()) {
-        if (left <= 0)
-            break;
-        const int bit = int(r.bit);
-        if (left / bit == 1) {
+    d.held = storedrights::heldRightsOf(value);
+    for (const RightDef& r : all())
+        if ((d.held & int(r.bit)) != 0)
             d.keys << r.key;
-            d.held |= bit;
-            if (r.bit == Right::BookingIn)
-                d.bookingIn = true;
-            if (r.bit == Right::Sales)
-                d.sales = true;
-        }
-        left %= bit;
-    }
+    d.bookingIn = (d.held & int(Right::BookingIn)) != 0;
+    d.sales = (d.held & int(Right::Sales)) != 0;
     return d;
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "core/db/Schema.h"
+#include "core/db/StoredRights.h"
 #include "shell/rules/CredentialCipher.h"
 #include "shell/rules/PasswordHash.h"
 #include "shell/rules/ShellQueries.h"
@@ -173,12 +174,9 @@ Result<bool> UserAccounts::isLastAdmin(const UserRecord& user)
 
 Result<bool> UserAccounts::actsAsAdmin(const Session& actor)
 {
-    if (!actor.loggedIn() || !actor.adminUser || actor.userId <= 0)
+    if (!actor.loggedIn() || actor.userId <= 0)
         return false;
-    auto row = findUser(actor.userId);
-    if (!row)
-        return row.error();
-    return row->has_value() && (*row)->admin;
+    return storedrights::isAdministrator(m_db, actor);
 }
 
 Result<UserAccounts::Change> UserAccounts::addUser(const Session& actor, const UserDetails& user,

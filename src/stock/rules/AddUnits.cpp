@@ -232,10 +232,6 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount)
 {
     AddUnitResult refused;
-    if (!mayChangeUnits(user)) {
-        refused.outcome = AddOutcome::NotPermitted;
-        return refused;
-    }
     auto code = wholeNumberOrNull(tpl.batch, QStringLiteral("line code"));
     if (!code)
         return code.error();
@@ -247,6 +243,13 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
         return shared.error();
 
     return inUndoableTransaction<AddUnitResult>(db, [&](auto undo) -> Result<AddUnitResult> {
+        auto may = mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may) {
+            refused.outcome = AddOutcome::NotPermitted;
+            return refused;
+        }
         // Read as the line is taken, which it stays until the unit is on it.
         auto kind = lineKindForUnits(db, batchCode);
         if (!kind)
@@ -369,7 +372,7 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
                                        const std::function<void(int, int)>& progress, const RecountFn& recount)
 {
     MultiAddResult result;
-    if (!mayChangeUnits(user) || quantity <= 0)
+    if (quantity <= 0)
         return result;
     auto shared = sharedValues(tpl, false);
     if (!shared)
@@ -378,6 +381,11 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
     const qint64 labelCode = tpl.batch.trimmed().toLongLong(&codeOk);
 
     return inTransaction(db, [&]() -> Result<MultiAddResult> {
+        auto may = mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return result;
         const QString manufacturer = tpl.manufacturer.toUpper();
         const QString modelName = tpl.modelName.toUpper();
         qint64 base = 0;

@@ -2,6 +2,7 @@
 
 #include "stock/rules/StockCounters.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
 #include "stock/rules/LockOrder.h"
 #include "stock/rules/StockQueries.h"
 
@@ -197,11 +198,14 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
         {"Manufacturer", Kind::Text}, {"Model_Name", Kind::Text}, {"Model_Specification", Kind::Text},
         {"Reorder", Kind::Flag},      {"Reorder_Level", Kind::Whole}, {"Part_Number", Kind::Text},
         {"Cost_Price", Kind::Amount}, {"Sales_Price", Kind::Amount}};
-    if (!user.adminUser)
-        return EditOutcome::NotAdmin;
     // Made again from its start when a unit was booked into the line while its units were taken.
     std::optional<LineRecord> saved;
     auto outcome = inTransactionWithRetries(db, [&]() -> Result<EditOutcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return EditOutcome::NotAdmin;
         saved.reset();
         // Every unit is written too: they are taken before the line, as any work over several units
         // takes them, so a unit card's Update or a Delete Item holding one of them finishes first.
@@ -250,10 +254,13 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
 
 Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 batchCode, const RecountFn& recount)
 {
-    if (!user.adminUser)
-        return EditOutcome::NotAdmin;
     // Made again from its start when a unit was booked into the line while its units were taken.
     return inTransactionWithRetries(db, [&]() -> Result<EditOutcome> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return EditOutcome::NotAdmin;
         // The units in id order, then the line (the recount), as the unit list's Update takes them:
         // a delete takes rows where the server keeps them, in no order another work could share.
         if (auto s = movements::holdUnitsOfLine(db, batchCode); !s)
@@ -275,11 +282,14 @@ Result<EditOutcome> removeAllUnits(Database& db, const Session& user, qint64 bat
 
 Result<EditOutcome> markLineDeleted(Database& db, const Session& user, qint64 batchCode)
 {
-    if (!user.adminUser)
-        return EditOutcome::NotAdmin;
     Transaction tx(db);
     if (!tx.ok())
         return tx.error();
+    auto admin = storedrights::isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return EditOutcome::NotAdmin;
     // The line's row is locked first: a unit added in a transaction that also recounts the line
     // has then either been committed, and is seen below, or waits for this decision.
     auto line = db.select(q::StockLineLock, {batchCode});

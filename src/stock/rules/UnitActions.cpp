@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "core/db/OrderHold.h"
+#include "core/db/StoredRights.h"
 #include "stock/rules/StockDataQueries.h"
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UndoableWork.h"
@@ -30,6 +31,14 @@ UnitChangeResult outcome(UnitChange o, qint64 batchCode = 0)
 }  // namespace
 
 bool mayChangeUnits(const Session& user) { return user.adminUser || user.bookingInRight; }
+
+Result<bool> mayChangeUnitsNow(Database& db, const Session& user)
+{
+    auto acting = storedrights::actingUser(db, user);
+    if (!acting)
+        return acting.error();
+    return mayChangeUnits(*acting);
+}
 
 Result<std::optional<UnitRecord>> loadUnitById(Database& db, qint64 unitId)
 {
@@ -189,11 +198,14 @@ Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 un
                                     bool giveLinePartNumber, const RecountFn& recount,
                                     const orders::StoreTotalsFn& storeTotals)
 {
-    if (!mayChangeUnits(user))
-        return outcome(UnitChange::NotPermitted);
     const bool priceTyped = typedIn(e, "Sales_Price");
     const Money typed = priceOf(e.salesPrice);
     return inTransactionWithRetries(db, [&]() -> Result<UnitChangeResult> {
+        auto may = mayChangeUnitsNow(db, user);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return outcome(UnitChange::NotPermitted);
         // A price typed may change what the unit's pending order is worth: that order's row
         // first, then the unit's, then its line (the part number, the recount).
         HeldOrder order;
@@ -277,9 +289,12 @@ Result<bool> unitReleased(Database& db, qint64 releasedItemId)
 Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 unitId, const QString& cause,
                                      const QString& condition, bool sold, const RecountFn& recount)
 {
-    if (!user.adminUser)
-        return outcome(UnitChange::NotPermitted);
     return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return outcome(UnitChange::NotPermitted);
         auto state = db.select(q::UnitStateById, {unitId});
         if (!state)
             return state.error();
@@ -310,9 +325,12 @@ Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 u
 Result<UnitChangeResult> restockUnit(Database& db, const Session& user, qint64 releasedItemId,
                                      const RecountFn& recount)
 {
-    if (!user.adminUser)
-        return outcome(UnitChange::NotPermitted);
     return inUndoableTransaction<UnitChangeResult>(db, [&](auto undo) -> Result<UnitChangeResult> {
+        auto admin = storedrights::isAdministrator(db, user);
+        if (!admin)
+            return admin.error();
+        if (!*admin)
+            return outcome(UnitChange::NotPermitted);
         auto found = db.select(q::ReleasedRowById, {releasedItemId});
         if (!found)
             return found.error();

@@ -15,6 +15,8 @@ namespace stock {
 
 // Whether the user may correct units and add units to lines (administrators and Booking In users).
 bool mayChangeUnits(const Session& user);
+// The same inside the work that writes, of the user as the users table holds them now.
+Result<bool> mayChangeUnitsNow(Database& db, const Session& user);
 // A unit in stock by its row; nullopt when it is not there.
 Result<std::optional<UnitRecord>> loadUnitById(Database& db, qint64 unitId);
 
