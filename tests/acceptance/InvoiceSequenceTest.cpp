@@ -3,7 +3,8 @@
 // or in parts, invoices paid at any point, units re-priced on the unit card, by the unit list's
 // Update of their line and by Options' percentage, part of an invoice returned and credited in
 // several credits (returns left open have their units restocked, re-priced and sold again before
-// they are credited), credit notes written, transactions exported, while the tax rates are changed
+// they are credited, or given back to the customer, now and then after leaving stock on the unit
+// card, and brought back alone on a return naming nobody), credit notes written, transactions exported, while the tax rates are changed
 // and codes removed and put back in the settings. After
 // every step the books must still add up: each customer's balance is the opening balance less
 // what the invoices billed, plus what Paid settled and what the credit notes gave back; every
@@ -554,6 +555,108 @@ protected:
         return QStringLiteral("open return %1 credited").arg(returnNo);
     }
 
+    // A unit of the units' line sold on an invoice comes back on a return of its sale and goes
+    // back to its customer: repaired for them to keep, or sent back on the return's despatch,
+    // which goes; half the time after the unit card's Restock and its Release as LOST took it out
+    // of stock on no sale. Given back, it is theirs as sold on the return's sale when that sale
+    // billed it; half the time they bring it back alone on a new return naming nobody, which is
+    // theirs and credits them.
+    QString giveBack()
+    {
+        const auto unit = any(QStringLiteral("SELECT r.id FROM released_items r JOIN invoice i ON i.Sales_Order_No = "
+                                             "r.Sales_Order_No WHERE r.Status = 'Sold' AND r.Batch_Code = ? AND "
+                                             "NOT EXISTS (SELECT 1 FROM returned_items x JOIN return_s s ON s.Return_No = "
+                                             "x.Return_No WHERE x.Barcode_No = r.Barcode_No AND s.Status <> 'Complete')"),
+                              {units});
+        if (!unit)
+            return {};
+        const QString soldAs =
+            rows.valueOf(QStringLiteral("released_items"), QStringLiteral("id"), *unit, QStringLiteral("Barcode_No")).toString();
+        auto opened = returns::createReturn(t.db(), user, kNow);
+        EXPECT_TRUE(opened.ok());
+        if (!opened)
+            return {};
+        auto onIt = returns::bookUnit(t.db(), user, {*opened, soldAs, std::nullopt, QString()});
+        EXPECT_TRUE(onIt.ok()) << onIt.error().description.toStdString();
+        if (!onIt || !onIt->ok())
+            return QStringLiteral("return %1 of %2 refused").arg(*opened).arg(soldAs);
+        const qint64 returnNo = *opened;
+        const QString barcode = soldAs.trimmed();
+        const QVariant sale = rows.valueOf(QStringLiteral("return_s"), QStringLiteral("Return_No"), returnNo,
+                                           QStringLiteral("Sales_Order_No"));
+        const QString customer = customerOfOrder(sale.toLongLong());
+        QString did = QStringLiteral("%1 of return %2").arg(barcode).arg(returnNo);
+
+        if (random.bounded(2u) == 0) {
+            if (const auto sold = any(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ? "
+                                                     "AND Sales_Order_No = ?"),
+                                      {barcode, sale})) {
+                auto back = stock::restockUnit(t.db(), user, *sold, stock::recountLine);
+                EXPECT_TRUE(back.ok()) << back.error().description.toStdString();
+                const auto inStock = any(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ? "
+                                                        "AND (Allocated IS NULL OR Allocated <> 'TRUE')"),
+                                         {barcode});
+                if (back && inStock) {
+                    auto lost = stock::releaseUnit(t.db(), user, *inStock, QStringLiteral("LOST"), QStringLiteral("GOOD"),
+                                                   false, stock::recountLine);
+                    EXPECT_TRUE(lost.ok()) << lost.error().description.toStdString();
+                    did += QStringLiteral(", restocked and released LOST on its card");
+                }
+            }
+        }
+
+        returns::OutcomeRequest give;
+        give.returnNo = returnNo;
+        give.barcode = barcode;
+        give.clock = [] { return kNow; };
+        const bool repair = random.bounded(2u) == 0;
+        give.outcome = repair ? returns::Outcome::Repaired : returns::Outcome::ToCustomer;
+        give.despatchNote = !repair;
+        auto given = returns::recordOutcome(t.db(), user, give);
+        EXPECT_TRUE(given.ok()) << given.error().description.toStdString();
+        if (!given)
+            return did + QStringLiteral(", not given back: ") + given.error().description.left(60);
+        if (!repair) {
+            despatch::CompletionRequest done;
+            done.despatchNo = given->despatchNo;
+            done.mode = despatch::CompletionMode::Override;
+            done.clock = [] { return kNow; };
+            auto sent = despatch::completeDespatch(t.db(), user, done);
+            EXPECT_TRUE(sent.ok()) << sent.error().description.toStdString();
+        }
+        did += repair ? QStringLiteral(", repaired for the customer") : QStringLiteral(", despatched back");
+        const bool billedIt = !numbers(QStringLiteral("SELECT id FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"),
+                                       {sale, barcode})
+                                   .isEmpty();
+        const auto soldOn = t->selectRaw(QStringLiteral("SELECT Sales_Order_No FROM released_items WHERE Barcode_No = ? "
+                                                        "ORDER BY id DESC LIMIT 1"),
+                                         {barcode});
+        if (billedIt && soldOn && !soldOn->isEmpty()) {
+            EXPECT_EQ(soldOn->rows[0][0].toLongLong(), sale.toLongLong())
+                << barcode.toStdString() << " given back on return " << returnNo << " is not sold on its sale";
+        }
+
+        if (!billedIt || random.bounded(2u) == 0)
+            return did;
+        auto completed = returns::completeReturn(t.db(), user, returnNo, std::nullopt);
+        EXPECT_TRUE(completed.ok());
+        auto again = returns::createReturn(t.db(), user, kNow);
+        EXPECT_TRUE(again.ok());
+        if (!again)
+            return did;
+        auto booked = returns::bookUnit(t.db(), user, {*again, barcode, std::nullopt, QString()});
+        EXPECT_TRUE(booked.ok() && booked->ok()) << (booked ? int(booked->refusal) : -1);
+        if (!booked || !booked->ok())
+            return did + QStringLiteral(", brought back on return %1 refused").arg(*again);
+        EXPECT_EQ(booked->unit.customerNo, customer) << barcode.toStdString() << " brought back on return " << *again;
+        auto credit = returns::creditReturn(t.db(), user, taxes(), *again, std::nullopt, kNow.date());
+        EXPECT_TRUE(credit.ok() && credit->ok());
+        if (credit && credit->ok()) {
+            EXPECT_EQ(credit->customerNo, customer);
+        }
+        return did + QStringLiteral(", brought back alone on return %1 and credited").arg(*again);
+    }
+
     // ---- re-pricing: each road leaves alone a unit its order's invoice lists
 
     QString newPrice() { return inLocale(kUnitPrices[random.bounded(quint32(std::size(kUnitPrices)))]); }
@@ -633,7 +736,7 @@ protected:
 
     QString step()
     {
-        switch (random.bounded(21u)) {
+        switch (random.bounded(22u)) {
         case 0: return newOrder();
         case 1:
         case 2: return addUnit();
@@ -654,6 +757,7 @@ protected:
         case 17: return repriceUnit();
         case 18: return repriceByPercent();
         case 19: return repriceLine();
+        case 20: return giveBack();
         default: return complete();
         }
     }

@@ -3,7 +3,8 @@
 // repaired and restocked, sent back with and without a despatch note, sent to the supplier), the
 // credit, the credit note's Return to Stock and Return as Faulty, the returns list's Delete, a
 // restocked unit re-priced on its card and sold again, the unit card's Restock before each outcome,
-// a unit released on its card and booked onto a return, each with or without a fault typed when the
+// a unit released on its card and booked onto a return, a unit sold to another customer meanwhile
+// and lost there before it goes back to the first, each with or without a fault typed when the
 // unit was scanned, and at the end of every road a second return of what the customer holds. Each
 // road is checked against a count kept by hand: what the customer holds, what each credit gave back
 // (net, VAT, and each line's price and cost), the customer's balance and the stock lines' counters,
@@ -13,7 +14,7 @@
 // Order A sells O'Brien the laptop LAP-0001 at 249.99 (it cost 120.00) and 5 of the 25 cables at
 // 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed. Some roads sell them 3
 // more cables on order B (29.97 + 5.99 VAT = 35.96 owed), or book in a spare laptop that no order
-// ever sells.
+// ever sells, or sell the laptop to a second customer, ZED, on order C.
 #include "Integrity.h"
 #include "RoadFixture.h"
 
@@ -29,6 +30,7 @@
 #include "ui/RowSetModel.h"
 
 #include <QAction>
+#include <QListWidget>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
@@ -39,6 +41,7 @@ namespace {
 
 const QString kLaptop = QStringLiteral("LAP-0001");
 const QString kSpare = QStringLiteral("LAP-0009");
+const QString kZedName = QStringLiteral("Zed Traders");
 // The booking's refusals of a unit the customer does not hold, or holds from another sale.
 const char* const kMoreThanSold = "There are more items returned than items sold";
 const char* const kNotSold = "This Unit was not found in the Sold items database!";
@@ -62,6 +65,7 @@ enum class Do {
     Reprice,           // the unit card's new sale price for the laptop
     SellAgain,         // order B: the laptop sold again, on account, and despatched
     SellCables,        // order B: 3 cables, on account, and despatched
+    SellToOther,       // order C: the laptop sold to ZED, on account, and despatched
     CardRestock,       // the unit card's Restock of the unit sold
     CardRelease,       // the unit card's Release of the unit in stock, for the cause in `text`
     SpareBookedIn,     // the spare laptop booked in on the book-in window
@@ -106,6 +110,7 @@ Step deleted(int ret) { return {Do::Delete, ret}; }
 Step repriced(const char* price) { return {Do::Reprice, 0, Unit::Laptop, 0, price}; }
 Step soldAgain() { return {Do::SellAgain}; }
 Step cablesSoldOnB() { return {Do::SellCables}; }
+Step soldToZed() { return {Do::SellToOther}; }
 Step cardRestocked(Unit u) { return {Do::CardRestock, 0, u}; }
 Step cardReleased(Unit u, const char* cause) { return {Do::CardRelease, 0, u, 0, cause}; }
 Step spareBookedIn() { return {Do::SpareBookedIn, 0, Unit::Spare}; }
@@ -156,14 +161,25 @@ protected:
 
     // ---- the sale
 
-    // The customer's order of the laptops' line and, when asked, `cables` cables, on account,
-    // saved, handed to despatch and despatched whole. Its number; the barcode of its line of
-    // cables in `cablesCode`.
-    qint64 sellOnAccount(bool laptop, int cables = 0, QString* cablesCode = nullptr)
+    // The customer's order (ZED's with `toZed`) of the laptops' line and, when asked, `cables`
+    // cables, on account, saved, handed to despatch and despatched whole. Its number; the barcode
+    // of its line of cables in `cablesCode`.
+    qint64 sellOnAccount(bool laptop, int cables = 0, QString* cablesCode = nullptr, bool toZed = false)
     {
         QWidget* w = newOrder();
         if (!w)
             return 0;
+        if (toZed) {
+            click(w, "findCustCbt_0");
+            auto* customers = child<QListWidget>(w, "custLst_0");
+            const auto zed = customers->findItems(kZedName, Qt::MatchFixedString);
+            EXPECT_EQ(zed.size(), 1);
+            if (zed.size() != 1)
+                return 0;
+            customers->setCurrentItem(zed[0]);
+            emit customers->itemActivated(zed[0]);
+            EXPECT_EQ(text(w, "txtCustomerNo1_0"), "ZED");
+        }
         const qint64 order = text(w, "txtSalesOrderNo").toLongLong();
         QWidget* stockWindow = addItem(w);
         if (!stockWindow)
@@ -524,6 +540,7 @@ protected:
         case Do::Reprice: return QStringLiteral("the laptop re-priced at %1").arg(QLatin1String(s.text));
         case Do::SellAgain: return QStringLiteral("the laptop sold again");
         case Do::SellCables: return QStringLiteral("3 cables sold on order B");
+        case Do::SellToOther: return QStringLiteral("the laptop sold to ZED on order C");
         case Do::CardRestock: return QStringLiteral("%1 restocked on its card").arg(unit);
         case Do::CardRelease: return QStringLiteral("%1 released on its card").arg(unit);
         case Do::SpareBookedIn: return QStringLiteral("the spare laptop booked in");
@@ -546,6 +563,10 @@ protected:
         case Do::Reprice: reprice(s); break;
         case Do::SellAgain: EXPECT_GT(sellOnAccount(true), 0); break;
         case Do::SellCables: EXPECT_GT(sellOnAccount(false, 3, &cableCodeOfB), 0); break;
+        case Do::SellToOther:
+            newContact(QStringLiteral("Customer"), kZedName, QStringLiteral("ZED"));
+            EXPECT_GT(sellOnAccount(true, 0, nullptr, true), 0);
+            break;
         case Do::CardRestock: cardRestock(s); break;
         case Do::CardRelease: cardRelease(s); break;
         case Do::SpareBookedIn: bookInUnit(stock.po, QStringLiteral("SN-1009"), kSpare); break;
@@ -802,6 +823,23 @@ INSTANTIATE_TEST_SUITE_P(
              "-335.95", "0/0/0", "20/0/0"},
         // Part of the order line sent back on the return's despatch: its sold row never left the
         // sold units, and the customer returns it again. -359.93 + 23.98.
+        // Restocked on its card, re-priced, sold to ZED on order C, and ZED's row restocked on its
+        // card and released LOST (a row of no sale that still carries return 1's number): repaired
+        // on return 1 for O'Brien to keep, or despatched back to them, it is theirs again as sold on
+        // order A, and brought back alone on a new return naming nobody it is O'Brien's, credited at
+        // what A billed, not ZED's because order C is newer. -359.93 + 299.99.
+        Road{"SoldToAnotherAndLostThenRepairedForTheCustomer",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), repriced("199.99"), soldToZed(), cardRestocked(U::Laptop),
+              cardReleased(U::Laptop, "LOST"), repaired(1, U::Laptop), completed(1), scan(2, U::Laptop),
+              credit(2, kLaptopAlone)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0"},
+        Road{"SoldToAnotherAndLostThenDespatchedBackToTheCustomer",
+             {scan(1, U::Laptop), cardRestocked(U::Laptop), repriced("199.99"), soldToZed(), cardRestocked(U::Laptop),
+              cardReleased(U::Laptop, "LOST"), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1),
+              scan(2, U::Laptop), credit(2, kLaptopAlone)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0"},
         Road{"PartOfTheCablesDespatchedBackThenReturnedAgain",
              {scan(1, U::Cables, 2), sentBack(1, U::Cables, true), despatchGoes(1), completed(1),
               scan(2, U::Cables, 2), credit(2, kTwoCables)},

@@ -313,8 +313,10 @@ TEST_F(UnitHeldElsewhere, AnOrderTakingTheUnitMeanwhileWinsOverTheOutcome)
 // RS2, back in stock from the card's Restock, goes back to C1: repaired for them to keep, on the
 // return's despatch once that is complete, or handed over from that despatch by a Release on its
 // card. It leaves stock as sold on the sale the return was booked against, where a later return
-// of C1 finds it, when that sale billed it; a unit that sale never billed is sold on no sale.
-enum class Back { Repaired, OnTheDespatch, ReleasedFromTheDespatch };
+// of C1 finds it, when that sale billed it; a unit that sale never billed is sold on no sale. The
+// same when the unit had left stock again before, released "LOST" on its card: its released row
+// goes back as sold on that sale, when repaired or once the despatch it was sent back on is complete.
+enum class Back { Repaired, OnTheDespatch, ReleasedFromTheDespatch, LostThenRepaired, LostThenOnTheDespatch };
 struct BackCase {
     const char* name;
     Back road;
@@ -330,13 +332,22 @@ TEST_P(BackToTheCustomer, LeavesStockAsSoldOnTheSaleThatBilledIt)
     if (c.billed)
         r.billed(sale, kUnit, "100.00");
     restockOnTheCard();
+    const bool lost = c.road == Back::LostThenRepaired || c.road == Back::LostThenOnTheDespatch;
+    if (lost) {
+        UnitCard* card = this->card(false);
+        ASSERT_NE(card, nullptr);
+        ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("LOST"));
+        press(card, "cbtRelease");
+        ASSERT_EQ(inStock(), 0) << ui.messages().join('\n').toStdString();
+    }
+    const bool repair = c.road == Back::Repaired || c.road == Back::LostThenRepaired;
     ctx.navigator->openReturnedUnit(ret, kUnit);
     auto* w = windows.find<ReturnedUnitWindow>(kReturnedUnitName);
     ASSERT_NE(w, nullptr);
     ui.clear();
-    if (c.road != Back::Repaired)
+    if (!repair)
         ui.answer(ui::Answer::Yes).answerInput(QStringLiteral("BAY 4"));
-    press(w, c.road == Back::Repaired ? "cbtRepair" : "cbtReturnCustomer");
+    press(w, repair ? "cbtRepair" : "cbtReturnCustomer");
     ASSERT_FALSE(windows.isLoaded(kReturnedUnitName)) << ui.messages().join('\n').toStdString();
     if (c.road == Back::ReleasedFromTheDespatch) {
         UnitCard* card = this->card(false);
@@ -348,7 +359,7 @@ TEST_P(BackToTheCustomer, LeavesStockAsSoldOnTheSaleThatBilledIt)
         EXPECT_EQ(ui.lastMessage()->text, "This item has been Released from current stock")
             << ui.messages().join('\n').toStdString();
     }
-    if (c.road != Back::Repaired) {
+    if (!repair) {
         despatch::CompletionRequest done;
         done.despatchNo = t->selectRaw("SELECT Despatch_No FROM despatch WHERE Return_No = ?", {ret})->rows[0][0].toLongLong();
         auto completed = despatch::completeDespatch(t.db(), ctx.session, done);
@@ -383,7 +394,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "HANDED OVER"},
         BackCase{"ReleasedFromTheDespatchNeverBilled", Back::ReleasedFromTheDespatch, false,
                  "sold on -, Released, GOOD, return {return}, NO POWER - ITEM RETURNED TO CUSTOMER - RELEASED - "
-                 "HANDED OVER"}),
+                 "HANDED OVER"},
+        BackCase{"LostThenRepairedBilled", Back::LostThenRepaired, true,
+                 "sold on {sale}, Sold, SECOND USER, return -, NO POWER - RELEASED - LOST - UNIT REPAIRED"},
+        BackCase{"LostThenRepairedNeverBilled", Back::LostThenRepaired, false,
+                 "sold on -, Sold, SECOND USER, return -, NO POWER - RELEASED - LOST - UNIT REPAIRED"},
+        BackCase{"LostThenOnTheDespatchBilled", Back::LostThenOnTheDespatch, true,
+                 "sold on {sale}, Released, GOOD, return {return}, NO POWER - RELEASED - LOST - ITEM RETURNED TO CUSTOMER"},
+        BackCase{"LostThenOnTheDespatchNeverBilled", Back::LostThenOnTheDespatch, false,
+                 "sold on -, Released, GOOD, return {return}, NO POWER - RELEASED - LOST - ITEM RETURNED TO CUSTOMER"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -370,9 +370,13 @@ TEST_F(ResoldUnitWindows, TheCreditNotesReturnToStockBringsBackTheUnitOfItsOwnRe
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Quantity_available").toLongLong(), 1);
 }
 
-// B's return credited from its window: the margin is B's sale's, 90.00 - 150.00.
+// B's return credited from its window: the margin is B's sale's, 90.00 - 150.00, as each sale's
+// invoice billed the unit.
 TEST_F(ResoldUnitWindows, TheCreditOfTheSecondReturnTakesTheMarginOfTheSecondSale)
 {
+    for (const auto& [order, price] : {std::pair{11, "100.00"}, std::pair{22, "150.00"}})
+        rows.insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", kBarcode}, {"Sales_Price", price},
+                                      {"Quantity", 1}, {"Value", price}});
     ctx.navigator->openReturnRecord(retB);
     QWidget* w = windows.find(kReturnRecordName);
     ASSERT_NE(w, nullptr);

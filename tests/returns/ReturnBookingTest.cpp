@@ -96,11 +96,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // U1's sold row names no sale: a version before this one sent it back to the customer that way
 // after the unit card's Restock had taken it off its order, or it was released on its card. A sale
-// whose invoice billed it to the return's customer (to anyone while the return names none) is the
-// sale it is booked against, with every test of that sale, and its row names that sale from then
-// on; else it is booked against the return's sale, which gives nothing back for it.
-enum class BilledOn { Nothing, TheSale, AnotherCustomersSale, AnEarlierSaleAndTheSale };
+// whose invoice billed it to the return's customer is the sale it is booked against, with every
+// test of that sale, and its row names that sale from then on; while the return names nobody, the
+// customer is the one the unit's last return named (who had it back last), never another whose
+// sale is newer, and anyone's only when no return ever named it. Else it is booked against the
+// return's sale, which gives nothing back for it.
+enum class BilledOn { Nothing, TheSale, AnotherCustomersSale, AnEarlierSaleAndTheSale, TheSaleThenAnotherCustomers };
 enum class Onto { ANewReturn, TheSalesReturn, AnotherSalesReturn };
+// The return that last took U1 back and gave it back repaired: none, C1's of the sale, or C2's.
+enum class LastReturn { None, TheCustomers, AnotherCustomers };
 
 struct NoSaleCase {
     const char* name;
@@ -108,8 +112,9 @@ struct NoSaleCase {
     Onto onto;
     bool creditedBefore;  // an earlier return of the sale gave U1 back
     BookingRefusal refusal;
-    const char* bookedOn;  // "sale" or "-": the sale the row names afterwards
+    const char* bookedOn;  // "sale", "other" or "-": the sale the row names afterwards
     const char* price;     // what it is taken back at
+    LastReturn last = LastReturn::None;
 };
 
 class BookingAUnitOfNoSale : public Booking, public ::testing::WithParamInterface<NoSaleCase> {};
@@ -126,10 +131,18 @@ TEST_P(BookingAUnitOfNoSale, BooksItOnTheSaleThatBilledItToTheCustomer)
     const qint64 unit = r.sold(s, "U1", {{"Sales_Order_No", QVariant()}, {"Despatch_No", QVariant()}});
     if (c.billed == BilledOn::AnEarlierSaleAndTheSale)
         r.billed(earlier, "U1", "80.00");
-    if (c.billed == BilledOn::TheSale || c.billed == BilledOn::AnEarlierSaleAndTheSale)
+    if (c.billed == BilledOn::TheSale || c.billed == BilledOn::AnEarlierSaleAndTheSale ||
+        c.billed == BilledOn::TheSaleThenAnotherCustomers)
         r.billed(s, "U1", "100.00");
-    if (c.billed == BilledOn::AnotherCustomersSale)
-        r.billed(other, "U1", "100.00");
+    if (c.billed == BilledOn::AnotherCustomersSale || c.billed == BilledOn::TheSaleThenAnotherCustomers)
+        r.billed(other, "U1", "120.00");
+    if (c.last != LastReturn::None) {
+        const bool theirs = c.last == LastReturn::TheCustomers;
+        const qint64 back = r.pendingReturn({{"Status", "Complete"},
+                                             {"Sales_Order_No", theirs ? s.order : other.order},
+                                             {"Customer_No", theirs ? "C1" : "C2"}});
+        rows.insert("returned_items", {{"Return_No", back}, {"Barcode_No", "U1"}, {"Quantity", 1}, {"Status", "Repaired"}});
+    }
     if (c.creditedBefore) {
         const qint64 back = r.pendingReturn({{"Status", "Complete"}, {"Sales_Order_No", s.order}, {"Customer_No", "C1"}});
         rows.insert("returned_items", {{"Return_No", back}, {"Barcode_No", "U1"}, {"Quantity", 1}});
@@ -147,15 +160,20 @@ TEST_P(BookingAUnitOfNoSale, BooksItOnTheSaleThatBilledItToTheCustomer)
     EXPECT_EQ(booked->refusal, c.refusal);
     const QString bookedOn = QLatin1String(c.bookedOn);
     const QVariant soldOn = released(unit, "Sales_Order_No");
-    EXPECT_EQ(soldOn.isNull() ? QStringLiteral("-") : soldOn.toLongLong() == s.order ? QStringLiteral("sale") : soldOn.toString(),
+    EXPECT_EQ(soldOn.isNull()                      ? QStringLiteral("-")
+              : soldOn.toLongLong() == s.order     ? QStringLiteral("sale")
+              : soldOn.toLongLong() == other.order ? QStringLiteral("other")
+                                                   : soldOn.toString(),
               bookedOn);
     if (c.refusal != BookingRefusal::None) {
         expectNothingWritten(ret, unit, head.value("Customer_No"));
         return;
     }
-    const qint64 bookedAgainst = c.onto == Onto::TheSalesReturn || bookedOn == "sale" ? s.order : more.order;
+    const qint64 bookedAgainst = bookedOn == "other"                                ? other.order
+                                 : c.onto == Onto::TheSalesReturn || bookedOn == "sale" ? s.order
+                                                                                        : more.order;
     EXPECT_EQ(header(ret, "Sales_Order_No").toLongLong(), bookedAgainst);
-    EXPECT_EQ(header(ret, "Customer_No").toString(), "C1");
+    EXPECT_EQ(header(ret, "Customer_No").toString(), bookedOn == "other" ? "C2" : "C1");
     auto price = t->selectRaw("SELECT Sales_Price FROM returned_items WHERE Return_No = ?", {ret});
     EXPECT_EQ(Money::fromVariant(price->value(0, "Sales_Price")).toString2(), c.price);
 }
@@ -179,7 +197,20 @@ INSTANTIATE_TEST_SUITE_P(
         NoSaleCase{"NeverBilledOnAReturnOfTheCustomer", BilledOn::Nothing, Onto::AnotherSalesReturn, false,
                    BookingRefusal::None, "-", "0.00"},
         NoSaleCase{"NeverBilledOnANewReturn", BilledOn::Nothing, Onto::ANewReturn, false, BookingRefusal::NoSalesOrder,
-                   "-", ""}),
+                   "-", ""},
+        // Sold to C1, given back to C1 by their return, then billed to C2 on a newer sale (the
+        // unit went to C2 and C1 had it back later): a return naming nobody books it on C1's sale.
+        NoSaleCase{"GivenBackToTheCustomerAfterAnotherCustomersNewerSale", BilledOn::TheSaleThenAnotherCustomers,
+                   Onto::ANewReturn, false, BookingRefusal::None, "sale", "100.00", LastReturn::TheCustomers},
+        // Given back last by C2's return: C2's sale, although C1's is there too.
+        NoSaleCase{"GivenBackLastToAnotherCustomer", BilledOn::TheSaleThenAnotherCustomers, Onto::ANewReturn, false,
+                   BookingRefusal::None, "other", "120.00", LastReturn::AnotherCustomers},
+        // No return ever named anyone: the newest sale that billed it, whoever's it is.
+        NoSaleCase{"NoReturnNamedAnyoneTakesTheNewestSale", BilledOn::TheSaleThenAnotherCustomers, Onto::ANewReturn,
+                   false, BookingRefusal::None, "other", "120.00"},
+        // The last return named C1, whose sales never billed it: nobody else's sale is taken.
+        NoSaleCase{"GivenBackToACustomerWhoseSaleNeverBilledIt", BilledOn::AnotherCustomersSale, Onto::ANewReturn,
+                   false, BookingRefusal::NoSalesOrder, "-", "", LastReturn::TheCustomers}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------- quantities

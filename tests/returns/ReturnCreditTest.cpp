@@ -118,6 +118,25 @@ INSTANTIATE_TEST_SUITE_P(Returns, CreditExample,
                                            ExampleCase{"WithoutCarriage", std::nullopt, "0.00", "235.00", "-265.00"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A spare unit no sale ever billed (released on its card at 249.99, cost 120.00) booked onto the
+// return is credited 0.00: it takes back no sale, so the margin is that of what was given back.
+TEST_F(ReturnCredit, AUnitCreditedNothingAddsNothingToTheMargin)
+{
+    r.sold(sale, "S9", {{"Sales_Order_No", QVariant()}, {"Despatch_No", QVariant()}, {"Sales_Price", "249.99"},
+                        {"Unit_Price", "120.00"}});
+    auto booked = returns::bookUnit(t.db(), admin, {ret, "S9", {}, ""});
+    ASSERT_TRUE(booked.ok() && booked->ok()) << booked.error().description.toStdString();
+
+    auto done = returns::creditReturn(t.db(), admin, taxes, ret, std::nullopt, kToday);
+    ASSERT_TRUE(done.ok() && done->ok()) << done.error().description.toStdString();
+    auto spare = t->selectRaw("SELECT sales_price, unit_price FROM credit_items WHERE credit_no = ? AND barcode_no = 'S9'",
+                              {done->creditNo});
+    ASSERT_EQ(spare->size(), 1);
+    EXPECT_EQ(money(*spare, "sales_price"), "0.00");
+    EXPECT_EQ(done->net.toString2(), "200.00");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", done->creditNo, "Margin")).toString2(), "-30.00");
+}
+
 TEST_F(ReturnCredit, AReturnIsCreditedOnceWhicheverWayItIsAskedAgain)
 {
     auto first = returns::creditReturn(t.db(), admin, taxes, ret, std::nullopt, kToday);

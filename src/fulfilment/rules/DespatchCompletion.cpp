@@ -61,6 +61,14 @@ const NamedQuery ReturnedPicked{"ReturnedItemsCheckCmd", "sent",
                                 "UPDATE returned_items SET Status = 'Returned to Customer' "
                                 "WHERE Despatch_No = ? AND Status = 'Picked'"};
 
+// A unit sent back on the despatch that was out of stock already (released on its card while the
+// return was open) and names no sale: the newest such row of each barcode, the return's own.
+const NamedQuery SentBackOfNoSale{"ReleasedItemCheckCmd", "sent back of no sale",
+                                  "SELECT rel.id, rel.Barcode_No, ri.Return_No FROM returned_items ri "
+                                  "JOIN released_items rel ON rel.Barcode_No = ri.Barcode_No AND rel.Return_No = ri.Return_No "
+                                  "WHERE ri.Despatch_No = ? AND rel.Sales_Order_No IS NULL "
+                                  "AND (rel.Multi_Item IS NULL OR rel.Multi_Item <> 'TRUE') ORDER BY rel.id DESC"};
+
 DbError refused(const QString& text) { return DbError::make(0, text, DbError::Kind::Refused); }
 
 struct Unit {
@@ -240,6 +248,21 @@ Result<CompletionOutcome> completeReturn(Database& db, const RowSet& row, const 
     for (qint64 line : recount)
         if (auto s = locked.contains(line) ? counters::recountLockedLine(db, line) : counters::checkItemQty(db, line); !s)
             return s.error();
+    // What went back that had left stock before goes back as sold on the return's sale too.
+    auto outOfStock = db.select(SentBackOfNoSale, {request.despatchNo});
+    if (!outOfStock)
+        return outOfStock.error();
+    QSet<QString> seen;
+    for (int i = 0; i < outOfStock->size(); ++i) {
+        const QString barcode = outOfStock->text(i, QStringLiteral("Barcode_No"));
+        if (seen.contains(barcode))
+            continue;
+        seen.insert(barcode);
+        if (auto s = movements::soldOnReturnsSale(db, text::num(outOfStock->value(i, QStringLiteral("id"))),
+                                                  text::num(outOfStock->value(i, QStringLiteral("Return_No"))));
+            !s)
+            return s.error();
+    }
     out.unitsSent = int(units->size());
     if (auto s = db.exec(ReturnedPicked, {request.despatchNo}); !s)
         return s.error();

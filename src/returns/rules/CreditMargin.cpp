@@ -22,30 +22,53 @@ Status creditMargin(Database& db, qint64 creditNo)
     if (returnNo.isNull())
         return okStatus();
 
-    auto ofSale = db.scalar(q::CreditMarginSale, {returnNo});
-    if (!ofSale)
-        return ofSale.error();
-    const qint64 saleNo = ofSale->isValid() ? text::num(*ofSale) : 0;
-
-    auto units = db.select(q::CreditMarginReturned, {returnNo});
-    if (!units)
-        return units.error();
     Money total;
-    for (int i = 0; i < units->size(); ++i) {
-        const QString barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
-        if (barcode.isEmpty())
-            continue;
-        const QVariant qty = units->value(i, QStringLiteral("Quantity"));
-        const qint64 quantity = qty.isNull() ? 1 : qty.toLongLong();
-        auto found = returns::unitAsSold(db, saleNo, barcode);
-        if (!found)
-            return found.error();
-        if (!found->has_value())
-            continue;
-        const MaybeMoney sum = total + roundCurrency((**found).cost - (**found).price, 2) * quantity;
+    const auto add = [&](const Money& cost, const Money& price, qint64 quantity) -> Status {
+        const MaybeMoney sum = total + roundCurrency(cost - price, 2) * quantity;
         if (!sum)
             return DbError::make(6, QStringLiteral("Overflow: the margin is beyond %1.").arg(Money::rangeText()));
         total = *sum;
+        return okStatus();
+    };
+
+    // What the credit gives back for each of its lines: a line that gives nothing back (a unit the
+    // return's sale never billed) takes back no sale, so it counts neither price nor cost.
+    auto lines = db.select(q::CreditMarginLines, {creditNo});
+    if (!lines)
+        return lines.error();
+    for (int i = 0; i < lines->size(); ++i) {
+        const Money price = Money::fromVariant(lines->value(i, QStringLiteral("sales_price")));
+        if (price.isZero())
+            continue;
+        const QVariant qty = lines->value(i, QStringLiteral("quantity"));
+        if (auto s = add(Money::fromVariant(lines->value(i, QStringLiteral("unit_price"))), price,
+                         qty.isNull() ? 1 : qty.toLongLong());
+            !s)
+            return s;
+    }
+
+    // A credit note without lines of its own: the return's units as its sale sold them.
+    if (lines->isEmpty()) {
+        auto ofSale = db.scalar(q::CreditMarginSale, {returnNo});
+        if (!ofSale)
+            return ofSale.error();
+        const qint64 saleNo = ofSale->isValid() ? text::num(*ofSale) : 0;
+        auto units = db.select(q::CreditMarginReturned, {returnNo});
+        if (!units)
+            return units.error();
+        for (int i = 0; i < units->size(); ++i) {
+            const QString barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
+            if (barcode.isEmpty())
+                continue;
+            const QVariant qty = units->value(i, QStringLiteral("Quantity"));
+            auto found = returns::unitAsSold(db, saleNo, barcode);
+            if (!found)
+                return found.error();
+            if (!found->has_value())
+                continue;
+            if (auto s = add((**found).cost, (**found).price, qty.isNull() ? 1 : qty.toLongLong()); !s)
+                return s;
+        }
     }
     if (auto w = db.exec(q::CreditMarginUpdate, {total.toSql(), creditNo}); !w)
         return w.error();

@@ -16,7 +16,7 @@ const NamedQuery BookingDuplicate{"ReturnedItemsCmd", "duplicate",
                                   "SELECT id FROM returned_items WHERE Return_No = ? AND Barcode_No = ? LIMIT 1"};
 #define ORV_BOOKING_UNIT                                                                                         \
     "SELECT id, Barcode_No, Invoice_No, Batch_Code, Despatch_No, Sales_Order_No, Specification, Manufacturer, " \
-    "Model_Name, Sales_Price, Quantity, Fault_Report, Multi_Item, Condition FROM released_items "                 \
+    "Model_Name, Sales_Price, Quantity, Fault_Report, Multi_Item, Condition, Return_No FROM released_items "    \
     "WHERE Barcode_No = ? "                                                                                      \
     "ORDER BY id DESC LIMIT 1"
 const NamedQuery BookingUnit{"CheckReturnedItem", "", ORV_BOOKING_UNIT};
@@ -37,14 +37,21 @@ const NamedQuery BookingReturnedBefore{
     "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
     "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
     "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete'))))"};
-// The sale that billed a sold unit of no sale to the return's customer (to anyone while the return
-// names none): the newest invoice row of the barcode on such a sale. The unit card's Restock took
-// the unit off that order, and a version before this one sent it back to the customer without it.
+// The sale that billed a sold unit of no sale: the newest invoice row of the barcode on a sale of
+// the return's customer; while the return names none, of the customer named by the unit's last
+// return (its row's mark, or the newest return that took it back), who had it back last, never
+// another customer's because theirs is newer. Only a unit no return ever named is looked for on
+// any customer's sale. The unit card's Restock took the unit off that order, and a version before
+// this one sent it back to the customer without it.
 const NamedQuery BookingSaleThatBilled{
     "SoldItemsCmd", "sale that billed a unit of no sale",
     "SELECT i.Sales_Order_No FROM invoice_items i JOIN sales_order so ON so.Sales_Order_No = i.Sales_Order_No "
     "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? "
-    "AND (r.Customer_No IS NULL OR TRIM(r.Customer_No) = '' OR so.Customer_No = r.Customer_No) "
+    "AND TRIM(so.Customer_No) = COALESCE(NULLIF(TRIM(r.Customer_No), ''), "
+    "(SELECT TRIM(lr.Customer_No) FROM return_s lr WHERE lr.Return_No <> r.Return_No "
+    "AND NULLIF(TRIM(lr.Customer_No), '') IS NOT NULL AND (lr.Return_No = ? OR EXISTS (SELECT 1 FROM "
+    "returned_items x WHERE x.Return_No = lr.Return_No AND x.Barcode_No = i.Barcode_No)) "
+    "ORDER BY lr.Return_No DESC LIMIT 1), TRIM(so.Customer_No)) "
     "ORDER BY i.id DESC LIMIT 1"};
 // Booked as sold on that sale, the row says so from then on.
 const NamedQuery BookingSoldOn{"Released_Items", "sold on",
@@ -123,7 +130,8 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
     // the unit carries none.
     std::optional<qint64> unitOrder = number(unit->value(0, QStringLiteral("Sales_Order_No")));
     if (!unitOrder && !u.multiItem) {
-        auto billed = db.scalar(BookingSaleThatBilled, {returnNo, u.barcode});
+        auto billed = db.scalar(BookingSaleThatBilled,
+                                 {returnNo, u.barcode, text::num(unit->value(0, QStringLiteral("Return_No")))});
         if (!billed)
             return billed.error();
         if (billed->isValid() && !billed->isNull()) {

@@ -312,6 +312,10 @@ Status repaired(Context& c)
         if (u->where == UnitRow::Where::Released) {
             if (auto s = c.db.exec(ReleasedRepaired, {report, u->id}); !s)
                 return s.error();
+            // Out of stock already (released on its card) and of no sale, the unit the customer
+            // keeps is theirs as sold on the return's sale, as one repaired in stock leaves.
+            if (auto s = movements::soldOnReturnsSale(c.db, u->id, c.request.returnNo); !s)
+                return s;
         } else {
             // The customer keeps a repaired unit: it leaves stock rather than stay a sold unit there,
             // as sold on the sale the return was booked against.

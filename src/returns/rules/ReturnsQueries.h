@@ -9,6 +9,7 @@ namespace q {
 extern const NamedQuery CreditMarginCredit;     // CreditDetailsCmd
 extern const NamedQuery CreditMarginReturned;   // ReturnedItems2Cmd
 extern const NamedQuery CreditMarginSale;       // ReturnsCmd
+extern const NamedQuery CreditMarginLines;      // GetCreditItemsCmd
 extern const NamedQuery CreditMarginUpdate;
 
 }  // namespace q

@@ -54,6 +54,10 @@ const NamedQuery SaleOfReturnThatBilled{"ReturnsCmd", "sale of a unit sent back"
                                         "SELECT r.Sales_Order_No FROM return_s r WHERE r.Return_No = ? "
                                         "AND EXISTS (SELECT 1 FROM invoice_items i WHERE i.Sales_Order_No = "
                                         "r.Sales_Order_No AND i.Barcode_No = ?)"};
+const NamedQuery ReleasedSoldOnSale{"Released_Items", "sold on the return's sale",
+                                    "UPDATE released_items SET Sales_Order_No = ? WHERE id = ? AND Sales_Order_No IS NULL "
+                                    "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
+const NamedQuery ReleasedBarcodeOf{"Released_Items", "barcode", "SELECT Barcode_No FROM released_items WHERE id = ?"};
 const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
                                       "UPDATE invoice_items SET Quantity = ?, Value = ? WHERE id = ?"};
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",

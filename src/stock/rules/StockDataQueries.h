@@ -15,6 +15,8 @@ extern const NamedQuery ReleaseInvoiceRowAdd;
 extern const NamedQuery InvoiceRowOfBarcode;
 extern const NamedQuery ReturnOfDespatch;       // DespatchCmd: the return a return despatch sends back
 extern const NamedQuery SaleOfReturnThatBilled; // ReturnsCmd: the return's sale, when it billed the barcode
+extern const NamedQuery ReleasedSoldOnSale;     // Released_Items: a released unit of no sale, sold on a sale
+extern const NamedQuery ReleasedBarcodeOf;      // Released_Items: a released row's barcode
 extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
 extern const NamedQuery ReleasedInsert;
 extern const NamedQuery StockItemDeleteById;

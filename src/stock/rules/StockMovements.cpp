@@ -623,6 +623,25 @@ Outcome releaseToCustomer(Database& db, qint64 stockItemId, qint64 returnNo, con
     return release(db, stockItemId, false, returnNo, clock);
 }
 
+Status soldOnReturnsSale(Database& db, qint64 releasedItemId, qint64 returnNo)
+{
+    if (returnNo <= 0)
+        return okStatus();
+    auto barcode = db.scalar(q::ReleasedBarcodeOf, {releasedItemId});
+    if (!barcode)
+        return barcode.error();
+    if (!barcode->isValid())
+        return okStatus();
+    auto sale = db.scalar(q::SaleOfReturnThatBilled, {returnNo, *barcode});
+    if (!sale)
+        return sale.error();
+    if (!sale->isValid() || sale->isNull())
+        return okStatus();
+    if (auto w = db.exec(q::ReleasedSoldOnSale, {sale->toLongLong(), releasedItemId}); !w)
+        return w.error();
+    return okStatus();
+}
+
 Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
 {
     Transaction tx(db);

@@ -52,6 +52,11 @@ Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, cons
 // sale the return was booked against when it names no order and that sale's invoice lists it. No
 // invoice row is written: that sale billed it already.
 Outcome releaseToCustomer(Database& db, qint64 stockItemId, qint64 returnNo, const Clock& clock = systemClock);
+// The same for a unit that is out of stock already (a released row of no sale, such as a unit
+// released on its card) and goes back to the customer from return `returnNo`: the released_items
+// row `releasedItemId`, when it is a single unit that names no order, from then on names the sale
+// the return was booked against, when that sale's invoice lists it. Nothing else changes.
+Status soldOnReturnsSale(Database& db, qint64 releasedItemId, qint64 returnNo);
 // Puts a unit still in stock on its order's invoice items as releaseStockItem would, without
 // moving it: for an order whose invoice lists units before they go out (a part despatch).
 Status invoiceStockItem(Database& db, qint64 stockItemId, const Clock& clock = systemClock);
