@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/Money.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/NamedQuery.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Who may change a sales order and put stock on it. Every rule that changes an order or puts stock
 // on it (the order's own changes, a unit of the stock browser or the unit card, a quantity of a
@@ -45,6 +47,16 @@ using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qi
 // its seller (a VAT code listed again): stored whoever works, inside the caller's work, the order's
 // row held first; false when the order is not 'Pending' or its totals cannot be worked out, and
 // it keeps those it has (sales::storeTotalsAsItStands).
+// An order paid by credit card (a payment type naming both CARD and CREDIT, letter case aside)
+// that has no surcharge percentage of its own (none, or 0) is priced at the settings' card
+// surcharge: its window shows it so when it opens it, and every work that stores its totals stores
+// them so. `percent` is the order's own percentage as its window reads it: none when the row
+// keeps a surcharge without a percentage, 0 when it keeps no surcharge at all.
+bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>& percent);
+// The 'Pending' orders priced so, by number: the orders a change of the settings' surcharge
+// changes the worth of.
+extern const NamedQuery PendingAtSettingsSurcharge;
+
 using StoreItsTotalsFn = std::function<Result<bool>(Database& db, qint64 orderNo)>;
 
 }  // namespace orders

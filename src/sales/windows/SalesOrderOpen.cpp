@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
+#include "core/db/OrderHold.h"
 #include "sales/windows/SalesWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -157,7 +158,7 @@ bool SalesOrderWindow::SalesOrderView()
         m_txtIssuingBank->setText(o.text("Issuing_Bank"));
         showCardNumber(o.text("Card_Details").trimmed());
         const auto percent = numbox::read(m_txtSurchargePercent->text());
-        if (payment.contains(QLatin1String("CREDIT")) && (!percent || percent->isZero()))
+        if (orders::atSettingsSurcharge(payment, percent))
             m_txtSurchargePercent->setText(GetSurchargePercent());
     } else {
         m_fraCard->setEnabled(false);
