@@ -30,6 +30,7 @@ struct OrderCase {
     const char* percent;
     const char* grossBefore;
     const char* grossAfter;  // once Options' surcharge is 3
+    bool invoiced = false;   // an invoice raised on it stands on the surcharge it stored
 };
 
 const OrderCase kOrders[] = {
@@ -38,6 +39,7 @@ const OrderCase kOrders[] = {
     {"CREDIT CARD", "2", "307.04", "307.04"},  // a percentage of its own
     {"DEBIT CARD", "0", "299.99", "299.99"},   // a card, but no credit
     {"Account", "0", "299.99", "299.99"},
+    {"CREDIT CARD", "0", "299.99", "299.99", true},
 };
 
 class SurchargeOnAnOrder : public AppFixture {
@@ -69,6 +71,8 @@ protected:
             auto stored = sales::storeTotals(t.db(), manager, order, p, orderbooks::taxes());
             ASSERT_TRUE(stored.ok()) << stored.error().description.toStdString();
             ASSERT_EQ(grossStored(order), QString::fromLatin1(c.grossBefore)) << c.payment << " " << c.percent;
+            if (c.invoiced)
+                rows.insert("invoice", {{"Sales_Order_No", order}, {"Customer_No", "OBRIEN"}, {"Payment_Type", c.payment}});
             orders << order;
         }
         registerAllWindows(ctx);
@@ -134,9 +138,10 @@ TEST_F(SurchargeOnAnOrder, OptionsApplyStoresWhatTheWindowOfEachCardOrderShowsAt
     for (int i = 0; i < orders.size(); ++i) {
         const OrderCase& c = kOrders[i];
         const auto [listed, shown] = listAndWindow(orders[i]);
-        EXPECT_EQ(listed, QString::fromLatin1(c.grossAfter)) << c.payment << " at " << c.percent;
-        EXPECT_EQ(shown, listed) << c.payment << " at " << c.percent;
-        EXPECT_EQ(grossStored(orders[i]), listed) << c.payment << " at " << c.percent;
+        const std::string name = std::string(c.payment) + " at " + c.percent + (c.invoiced ? ", invoiced" : "");
+        EXPECT_EQ(listed, QString::fromLatin1(c.grossAfter)) << name;
+        EXPECT_EQ(shown, listed) << name;
+        EXPECT_EQ(grossStored(orders[i]), listed) << name;
     }
     EXPECT_EQ(ui.messages(), QStringList());
 }

@@ -48,11 +48,12 @@ using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qi
 // row held first; false when the order is not 'Pending' or its totals cannot be worked out, and
 // it keeps those it has (sales::storeTotalsAsItStands).
 // An order paid by credit card (a payment type naming both CARD and CREDIT, letter case aside)
-// that has no surcharge percentage of its own (none, or 0) is priced at the settings' card
-// surcharge: its window shows it so when it opens it, and every work that stores its totals stores
-// them so. `percent` is the order's own percentage as its window reads it: none when the row
-// keeps a surcharge without a percentage, 0 when it keeps no surcharge at all.
-bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>& percent);
+// that has no surcharge percentage of its own (none, or 0) and no invoice is priced at the
+// settings' card surcharge: its window shows it so when it opens it, and every work that stores
+// its totals stores them so. `percent` is the order's own percentage as its window reads it: none
+// when the row keeps a surcharge without a percentage, 0 when it keeps no surcharge at all. An
+// order with an invoice keeps the surcharge it stored, which its invoice stands on.
+bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>& percent, bool invoiced);
 // The 'Pending' orders priced so, by number: the orders a change of the settings' surcharge
 // changes the worth of.
 extern const NamedQuery PendingAtSettingsSurcharge;

@@ -377,6 +377,19 @@ Pricing pricingOf(const OrderRecord& o)
 
 }  // namespace
 
+Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o)
+{
+    const std::optional<Money> ownPercent = o.isNull("Surcharge")           ? std::optional<Money>(Money())
+                                            : o.isNull("Surcharge_Percent") ? std::nullopt
+                                                                            : std::optional<Money>(o.amount("Surcharge_Percent"));
+    if (!orders::atSettingsSurcharge(o.text("Payment_Type"), ownPercent, false))
+        return false;
+    auto invoiced = db.scalar(sq::OrderInvoiced, {o.value("Sales_Order_No")});
+    if (!invoiced)
+        return invoiced.error();
+    return invoiced->toLongLong() == 0;
+}
+
 Result<Pricing> storedPricing(Database& db, qint64 orderNo)
 {
     auto o = existingOrder(db, orderNo);
@@ -446,10 +459,10 @@ Result<AsPriced> asPriced(Database& db, qint64 orderNo)
     if (!o)
         return o.error();
     Pricing p = pricingOf(*o);
-    const std::optional<Money> ownPercent = o->isNull("Surcharge")           ? std::optional<Money>(Money())
-                                            : o->isNull("Surcharge_Percent") ? std::nullopt
-                                                                             : std::optional<Money>(o->amount("Surcharge_Percent"));
-    if (orders::atSettingsSurcharge(p.paymentType, ownPercent)) {
+    auto atSettings = atSettingsSurcharge(db, *o);
+    if (!atSettings)
+        return atSettings.error();
+    if (*atSettings) {
         auto set = db.select(q::SettingsByType, {QString(settingtypes::Surcharge)});
         if (!set)
             return set.error();

@@ -130,6 +130,9 @@ struct Pricing {
     Money carriage;
     std::optional<Money> surchargePercent;  // nullopt: the box is empty or not a number
 };
+// Whether the order is priced at the settings' card surcharge as its row stands
+// (orders::atSettingsSurcharge: paid by credit card, no percentage of its own, no invoice).
+Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o);
 // The pricing as the order row holds it (for a window other than the order's own).
 Result<Pricing> storedPricing(Database& db, qint64 orderNo);
 // The tax codes with their rates as the settings hold them now.
