@@ -8,17 +8,25 @@
 #include "support/AppFixture.h"
 
 #include "app/Registration.h"
+#include "core/db/OrderHold.h"
+#include "goodsin/rules/BookIn.h"
+#include "settings/rules/Financial.h"
+#include "stock/rules/StockLine.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "support/Child.h"
+#include "support/LocaleText.h"
+#include "support/SecondWorkstation.h"
 #include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <ostream>
 
 namespace {
 
@@ -42,6 +50,23 @@ const OrderCase kOrders[] = {
     {"CREDIT CARD", "0", "299.99", "299.99", true},
 };
 
+// A pending order of `seller` holding the laptop `barcode` at 249.99, paid as `payment`, its totals
+// stored as its window stores them at the surcharge percentage `percent`.
+qint64 cardOrder(Database& db, Rows& rows, const Session& seller, const QString& barcode, const char* payment,
+                 const char* percent)
+{
+    const qint64 order = orderbooks::newOrder(db, seller);
+    orderbooks::allocate(db, seller, order, barcode.toLatin1().constData());
+    rows.update("sales_order", "Sales_Order_No", order, {{"Payment_Type", QString::fromLatin1(payment)}});
+    sales::Pricing p;
+    p.taxCode = p.carriageTaxCode = QStringLiteral("T1");
+    p.paymentType = QString::fromLatin1(payment);
+    p.surchargePercent = Money::parse(QString::fromLatin1(percent), QLocale::c());
+    auto stored = sales::storeTotals(db, seller, order, p, orderbooks::taxes());
+    EXPECT_TRUE(stored.ok()) << stored.error().description.toStdString();
+    return order;
+}
+
 class SurchargeOnAnOrder : public AppFixture {
 protected:
     const Session manager = person("MANAGER", false);
@@ -61,15 +86,7 @@ protected:
         for (const OrderCase& c : kOrders) {
             const QString barcode = QStringLiteral("LAP-%1").arg(++n, 4, 10, QLatin1Char('0'));
             rows.unit(laptops, {{"Barcode_No", barcode}, {"Sales_Price", "249.99"}, {"Unit_Price", "120.00"}});
-            const qint64 order = orderbooks::newOrder(t.db(), manager);
-            orderbooks::allocate(t.db(), manager, order, barcode.toLatin1().constData());
-            rows.update("sales_order", "Sales_Order_No", order, {{"Payment_Type", QString::fromLatin1(c.payment)}});
-            sales::Pricing p;
-            p.taxCode = p.carriageTaxCode = QStringLiteral("T1");
-            p.paymentType = QString::fromLatin1(c.payment);
-            p.surchargePercent = Money::parse(QString::fromLatin1(c.percent), QLocale::c());
-            auto stored = sales::storeTotals(t.db(), manager, order, p, orderbooks::taxes());
-            ASSERT_TRUE(stored.ok()) << stored.error().description.toStdString();
+            const qint64 order = cardOrder(t.db(), rows, manager, barcode, c.payment, c.percent);
             ASSERT_EQ(grossStored(order), QString::fromLatin1(c.grossBefore)) << c.payment << " " << c.percent;
             if (c.invoiced)
                 rows.insert("invoice", {{"Sales_Order_No", order}, {"Customer_No", "OBRIEN"}, {"Payment_Type", c.payment}});
@@ -145,5 +162,89 @@ TEST_F(SurchargeOnAnOrder, OptionsApplyStoresWhatTheWindowOfEachCardOrderShowsAt
     }
     EXPECT_EQ(ui.messages(), QStringList());
 }
+
+// ---------------------------------------------------------------- two workstations at once
+
+// Options' Apply of a surcharge of 3 (ANNA) and a laptop booked in at 300.00 for MANAGER's card
+// order that follows the settings' surcharge (MANAGER), at the same moment: the first work holds
+// the order, the second waits for it and goes on once the first has committed. Either way both go
+// through and the order stores what its two laptops make at the new surcharge, as its own.
+enum class First { Apply, BookIn };
+
+void PrintTo(First f, std::ostream* os) { *os << (f == First::Apply ? "ApplyFirst" : "BookInFirst"); }
+
+class ASurchargeAndABookInAtOnce : public ::testing::TestWithParam<First> {
+protected:
+    TestDatabase t;
+    Rows rows{t.db()};
+    const Session anna = person("ANNA", true);
+    const Session manager = person("MANAGER", false);
+    qint64 order = 0;
+
+    void SetUp() override
+    {
+        rows.setting("Tax_Code", "T1", "20");
+        rows.setting("SURCHARGE", "SURCHARGE", "0");
+        rows.contact("OBRIEN");
+        const qint64 laptops = rows.stockLine({{"Sales_Price", "249.99"}, {"Quantity_available", 1}});
+        rows.unit(laptops, {{"Barcode_No", "LAP-0001"}, {"Sales_Price", "249.99"}, {"Unit_Price", "120.00"}});
+        order = cardOrder(t.db(), rows, manager, QStringLiteral("LAP-0001"), "CREDIT CARD", "0");
+    }
+
+    QString run(Database& db, First work)
+    {
+        if (work == First::Apply) {
+            auto r = financial::apply(db, anna, QStringLiteral("3"), QStringLiteral("0"), sales::storeTotalsAsPriced);
+            return !r ? r.error().description : *r == financial::Outcome::Done ? QStringLiteral("done") : QStringLiteral("outcome");
+        }
+        goodsin::BookInEntry e;
+        e.category = QStringLiteral("LAPTOP");
+        e.manufacturer = QStringLiteral("DELL");
+        e.model = QStringLiteral("LATITUDE");
+        e.specification = QStringLiteral("I7");
+        e.cost = inLocale("150.00");
+        e.sell = inLocale("300.00");
+        e.poNo = QStringLiteral("77");
+        e.serialNo = QStringLiteral("SN-77");
+        e.location = QStringLiteral("SHELF 2");
+        e.grade = QStringLiteral("A");
+        e.condition = QStringLiteral("GOOD");
+        auto r = goodsin::bookInUnit(db, manager, e, order, orderbooks::kOrderTime, stock::recountLine);
+        return !r ? r.error().description : r->outcome == goodsin::BookInOutcome::Booked ? QStringLiteral("done") : QStringLiteral("outcome");
+    }
+    QString stored(const char* column)
+    {
+        return Money::fromVariant(rows.valueOf("sales_order", "Sales_Order_No", order, QLatin1String(column))).toString2();
+    }
+};
+
+TEST_P(ASurchargeAndABookInAtOnce, OneWaitsForTheOrderAndItStoresBothAtTheNewSurcharge)
+{
+    const First first = GetParam();
+    const First second = first == First::Apply ? First::BookIn : First::Apply;
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    auto held = orders::holdOrder(t.db(), first == First::Apply ? anna : manager, order, true);
+    ASSERT_TRUE(held.ok() && *held == orders::Hold::Held);
+
+    QString secondTold = QStringLiteral("not run"), firstTold;
+    {
+        TheOther other(t.target(), [&](Database& db) { secondTold = run(db, second); });
+        other.untilItWaits();
+        EXPECT_FALSE(other.finished());
+        firstTold = run(t.db(), first);
+        EXPECT_TRUE(mine.commit().ok());
+    }
+
+    EXPECT_EQ(firstTold, QStringLiteral("done"));
+    EXPECT_EQ(secondTold, QStringLiteral("done"));
+    EXPECT_EQ(stored("Net") + QLatin1Char(' ') + stored("Tax") + QLatin1Char(' ') + stored("Surcharge") + QLatin1Char(' ') +
+                  stored("Gross"),
+              QStringLiteral("549.99 110.00 23.27 683.26"));
+    EXPECT_EQ(stored("Surcharge_Percent"), QStringLiteral("3.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, ASurchargeAndABookInAtOnce, ::testing::Values(First::Apply, First::BookIn),
+                         [](const auto& info) { return std::string(info.param == First::Apply ? "ApplyFirst" : "BookInFirst"); });
 
 }  // namespace
