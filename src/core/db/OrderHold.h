@@ -38,8 +38,8 @@ DbError holdRefusal(Hold hold);
 extern const NamedQuery OrderLock;
 
 // Stores the totals of a 'Pending' order as its own window stores them: worked out from its items
-// as they stand and the pricing its row holds, inside the caller's work, the order's row held
-// first. Only the sales rules work totals out; a rule they are built on that changes what an
+// as they stand and the pricing its row holds (at the settings' card surcharge for an order priced
+// at it, atSettingsSurcharge below), inside the caller's work, the order's row held first. Only the sales rules work totals out; a rule they are built on that changes what an
 // order's items are sold at (the unit card's Update, Options' price change) is handed theirs
 // (sales::storeTotalsAsPriced), so an order's stored totals never lag behind its items.
 using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qint64 orderNo)>;
@@ -47,6 +47,8 @@ using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qi
 // its seller (a VAT code listed again): stored whoever works, inside the caller's work, the order's
 // row held first; false when the order is not 'Pending' or its totals cannot be worked out, and
 // it keeps those it has (sales::storeTotalsAsItStands).
+using StoreItsTotalsFn = std::function<Result<bool>(Database& db, qint64 orderNo)>;
+
 // An order paid by credit card (a payment type naming both CARD and CREDIT, letter case aside)
 // that has no surcharge percentage of its own (none, or 0) and no invoice is priced at the
 // settings' card surcharge: its window shows it so when it opens it, and every work that stores
@@ -57,7 +59,5 @@ bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>&
 // The 'Pending' orders priced so, by number: the orders a change of the settings' surcharge
 // changes the worth of.
 extern const NamedQuery PendingAtSettingsSurcharge;
-
-using StoreItsTotalsFn = std::function<Result<bool>(Database& db, qint64 orderNo)>;
 
 }  // namespace orders
