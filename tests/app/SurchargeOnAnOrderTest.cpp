@@ -163,6 +163,26 @@ TEST_F(SurchargeOnAnOrder, OptionsApplyStoresWhatTheWindowOfEachCardOrderShowsAt
     EXPECT_EQ(ui.messages(), QStringList());
 }
 
+// The VAT code the card orders are priced at has been taken out of the list: their totals cannot
+// be worked out at the new surcharge, so Apply is refused, naming the first of them, and the
+// surcharge and every order stay as they were.
+TEST_F(SurchargeOnAnOrder, IsRefusedNamingAnOrderWhoseTotalsCannotBeWorkedOutAndWritesNothing)
+{
+    ASSERT_TRUE(t->execRaw("DELETE FROM settings WHERE Type = 'Tax_Code'").ok());
+    ctx.session = person("ANNA", true);
+    applySurcharge(QStringLiteral("3"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Sales Order %1: %2\r\nThe surcharge has not been changed.")
+                                             .arg(orders[0])
+                                             .arg(sales::unknownTaxCodeMessage("T1"))});
+    auto kept = t->selectRaw("SELECT Value FROM settings WHERE Type = 'SURCHARGE'");
+    ASSERT_TRUE(kept.ok() && !kept->isEmpty());
+    EXPECT_EQ(kept->rows[0][0].toString(), QStringLiteral("0"));
+    for (int i = 0; i < orders.size(); ++i)
+        EXPECT_EQ(grossStored(orders[i]), QString::fromLatin1(kOrders[i].grossBefore)) << kOrders[i].payment;
+}
+
 // ---------------------------------------------------------------- two workstations at once
 
 // Options' Apply of a surcharge of 3 (ANNA) and a laptop booked in at 300.00 for MANAGER's card
