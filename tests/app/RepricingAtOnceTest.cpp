@@ -16,6 +16,7 @@
 #include "fulfilment/rules/DespatchClaim.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/DespatchItems.h"
+#include "goodsin/rules/BookIn.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "sales/rules/SalesOrders.h"
 #include "settings/rules/Financial.h"
@@ -382,6 +383,66 @@ TEST_F(AlterSalesPricesMadeAgain, LetsGoOfAnOrderHandedOverBeforeItWaitsForItsDe
     EXPECT_EQ(books(), QStringLiteral("LAP-0001 sold, cables sold, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
                                       "BOB's Pending 274.99 55.00 329.99; "
                                       "MANAGER's In Despatch 299.94 59.99 359.93 billed 359.93; "
+                                      "despatched In Despatch 499.98 100.00 599.98"));
+}
+
+// ---------------------------------------------------------------- a unit booked in meanwhile
+
+// Options' change holds the pending orders it re-prices and every unit and line, then keeps the
+// card surcharge, then writes the new prices. Here the surcharge's row is held elsewhere a moment,
+// so the change waits between its holds and its write; meanwhile MANAGER books in the laptop a
+// pending order of his waits for, under a purchase order of its own (a new line), at 300.00. The
+// change then writes the units and lines it held and no other: the laptop booked in keeps the
+// price it was booked in at, and its order the totals it stored with it.
+class AUnitBookedInWhileAlterSalesPricesWaits : public RepricingBooks {};
+
+TEST_F(AUnitBookedInWhileAlterSalesPricesWaits, KeepsItsPriceAndItsOrderStoresWhatItMakes)
+{
+    if (!t.isPostgres())
+        GTEST_SKIP() << "SQLite writers take the whole database one after the other: nothing is booked in between "
+                        "the change's holds and its write";
+    rows.setting(QStringLiteral("SURCHARGE"), QStringLiteral("SURCHARGE"), QStringLiteral("0"));
+    const qint64 waiting = newOrder(manager);
+    orderbooks::storeTotals(t.db(), manager, waiting);
+
+    auto elsewhere = t.openAnother();
+    Transaction surchargeHeld(*elsewhere);
+    ASSERT_TRUE(elsewhere->selectRaw(QStringLiteral("SELECT Value FROM settings WHERE Type = 'SURCHARGE' FOR UPDATE")).ok());
+    QString changed = QStringLiteral("not run");
+    TheOther changing(t.target(), [&](Database& db) { changed = run(db, Work::AlterSalesPrices); });
+    untilWaitingFor(t.target(), changing.backend(), backendOf(*elsewhere));
+
+    goodsin::BookInEntry e;
+    e.category = QStringLiteral("LAPTOP");
+    e.manufacturer = QStringLiteral("DELL");
+    e.model = QStringLiteral("LATITUDE");
+    e.specification = QStringLiteral("I7");
+    e.cost = inLocale("150.00");
+    e.sell = inLocale("300.00");
+    e.poNo = QStringLiteral("77");
+    e.supplier = QStringLiteral("PARTS");
+    e.serialNo = QStringLiteral("SN-77");
+    e.location = QStringLiteral("SHELF 2");
+    e.grade = QStringLiteral("A");
+    e.condition = QStringLiteral("GOOD");
+    auto booked = goodsin::bookInUnit(t.db(), manager, e, waiting, orderbooks::kOrderTime, stock::recountLine);
+    ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
+    ASSERT_EQ(booked->outcome, goodsin::BookInOutcome::Booked);
+    ASSERT_TRUE(booked->newLine);
+    EXPECT_FALSE(changing.finished());
+    EXPECT_TRUE(surchargeHeld.commit().ok());
+    changing.join();
+
+    EXPECT_EQ(changed, QStringLiteral("done"));
+    auto price = [&](const char* table, const char* key, qint64 id) {
+        return Money::fromVariant(rows.valueOf(QLatin1String(table), QLatin1String(key), id, QStringLiteral("Sales_Price"))).toPlainText();
+    };
+    EXPECT_EQ(price("stock_items", "id", booked->unitId), QStringLiteral("300"));
+    EXPECT_EQ(price("stock_batch", "Batch_Code", booked->batchCode), QStringLiteral("300"));
+    EXPECT_EQ(orderbooks::storedTotals(t.db(), waiting), QStringLiteral("300.00 60.00 360.00"));
+    EXPECT_EQ(orderbooks::storedTotals(t.db(), waiting), orderbooks::totalsOfItsUnits(t.db(), waiting));
+    EXPECT_EQ(books(), QStringLiteral("LAP-0001 274.989, cables 10.989, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+                                      "BOB's Pending 274.99 55.00 329.99; MANAGER's Pending 329.94 65.99 395.93; "
                                       "despatched In Despatch 499.98 100.00 599.98"));
 }
 

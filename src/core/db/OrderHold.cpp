@@ -7,6 +7,21 @@ namespace orders {
 const NamedQuery OrderLock{"GetSalesOrderCmd", "lock",
                            "SELECT Sales_Person, Status FROM sales_order WHERE Sales_Order_No = ?{FOR_UPDATE}"};
 
+// As atSettingsSurcharge reads a row: a row with no surcharge shows a percentage of 0.
+const NamedQuery PendingAtSettingsSurcharge{
+    "GetSalesOrderCmd", "pending at the settings' surcharge",
+    "SELECT Sales_Order_No FROM sales_order WHERE Status = 'Pending' "
+    "AND UPPER(CAST(Payment_Type AS TEXT)) LIKE '%CARD%' AND UPPER(CAST(Payment_Type AS TEXT)) LIKE '%CREDIT%' "
+    "AND (Surcharge IS NULL OR Surcharge_Percent IS NULL OR Surcharge_Percent = 0) "
+    "AND NOT EXISTS (SELECT 1 FROM invoice i WHERE i.Sales_Order_No = sales_order.Sales_Order_No) ORDER BY Sales_Order_No"};
+
+bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>& percent, bool invoiced)
+{
+    const QString type = paymentType.toUpper();
+    return !invoiced && type.contains(QLatin1String("CARD")) && type.contains(QLatin1String("CREDIT")) &&
+           (!percent || percent->isZero());
+}
+
 bool mayChange(const Session& user, const QString& salesPerson)
 {
     return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "core/Money.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/NamedQuery.h"
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 // Who may change a sales order and put stock on it. Every rule that changes an order or puts stock
 // on it (the order's own changes, a unit of the stock browser or the unit card, a quantity of a
@@ -36,8 +38,8 @@ DbError holdRefusal(Hold hold);
 extern const NamedQuery OrderLock;
 
 // Stores the totals of a 'Pending' order as its own window stores them: worked out from its items
-// as they stand and the pricing its row holds, inside the caller's work, the order's row held
-// first. Only the sales rules work totals out; a rule they are built on that changes what an
+// as they stand and the pricing its row holds (at the settings' card surcharge for an order priced
+// at it, atSettingsSurcharge below), inside the caller's work, the order's row held first. Only the sales rules work totals out; a rule they are built on that changes what an
 // order's items are sold at (the unit card's Update, Options' price change) is handed theirs
 // (sales::storeTotalsAsPriced), so an order's stored totals never lag behind its items.
 using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qint64 orderNo)>;
@@ -46,5 +48,16 @@ using StoreTotalsFn = std::function<Status(Database& db, const Session& user, qi
 // row held first; false when the order is not 'Pending' or its totals cannot be worked out, and
 // it keeps those it has (sales::storeTotalsAsItStands).
 using StoreItsTotalsFn = std::function<Result<bool>(Database& db, qint64 orderNo)>;
+
+// An order paid by credit card (a payment type naming both CARD and CREDIT, letter case aside)
+// that has no surcharge percentage of its own (none, or 0) and no invoice is priced at the
+// settings' card surcharge: its window shows it so when it opens it, and every work that stores
+// its totals stores them so. `percent` is the order's own percentage as its window reads it: none
+// when the row keeps a surcharge without a percentage, 0 when it keeps no surcharge at all. An
+// order with an invoice keeps the surcharge it stored, which its invoice stands on.
+bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>& percent, bool invoiced);
+// The 'Pending' orders priced so, by number: the orders a change of the settings' surcharge
+// changes the worth of.
+extern const NamedQuery PendingAtSettingsSurcharge;
 
 }  // namespace orders

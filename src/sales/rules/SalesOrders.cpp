@@ -362,18 +362,40 @@ Result<QString> orderStatus(Database& db, qint64 orderNo)
 
 // ---------------------------------------------------------------- totals
 
+namespace {
+
+Pricing pricingOf(const OrderRecord& o)
+{
+    Pricing p;
+    p.taxCode = o.text("Tax_Code").trimmed();
+    p.carriageTaxCode = o.text("CarrTax_Code").trimmed();
+    p.paymentType = o.text("Payment_Type").trimmed();
+    p.carriage = o.amount("Carriage_Net");
+    p.surchargePercent = o.amount("Surcharge_Percent");
+    return p;
+}
+
+}  // namespace
+
+Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o)
+{
+    const std::optional<Money> ownPercent = o.isNull("Surcharge")           ? std::optional<Money>(Money())
+                                            : o.isNull("Surcharge_Percent") ? std::nullopt
+                                                                            : std::optional<Money>(o.amount("Surcharge_Percent"));
+    if (!orders::atSettingsSurcharge(o.text("Payment_Type"), ownPercent, false))
+        return false;
+    auto invoiced = db.scalar(sq::OrderInvoiced, {o.value("Sales_Order_No")});
+    if (!invoiced)
+        return invoiced.error();
+    return invoiced->toLongLong() == 0;
+}
+
 Result<Pricing> storedPricing(Database& db, qint64 orderNo)
 {
     auto o = existingOrder(db, orderNo);
     if (!o)
         return o.error();
-    Pricing p;
-    p.taxCode = o->text("Tax_Code").trimmed();
-    p.carriageTaxCode = o->text("CarrTax_Code").trimmed();
-    p.paymentType = o->text("Payment_Type").trimmed();
-    p.carriage = o->amount("Carriage_Net");
-    p.surchargePercent = o->amount("Surcharge_Percent");
-    return p;
+    return pricingOf(*o);
 }
 
 Result<TaxTable> settingsTaxTable(Database& db)
@@ -425,15 +447,30 @@ struct AsPriced {
     Pricing pricing;
     TaxTable taxes;
 };
+// The pricing the order's own window opens it at: the row's, but for an order paid by credit card
+// with no surcharge percentage of its own, which is priced at the settings' card surcharge as they
+// stand now (stored with the totals, it is then the order's own).
 Result<AsPriced> asPriced(Database& db, qint64 orderNo)
 {
     auto taxes = settingsTaxTable(db);
     if (!taxes)
         return taxes.error();
-    auto pricing = storedPricing(db, orderNo);
-    if (!pricing)
-        return pricing.error();
-    return AsPriced{*pricing, *taxes};
+    auto o = existingOrder(db, orderNo);
+    if (!o)
+        return o.error();
+    Pricing p = pricingOf(*o);
+    auto atSettings = atSettingsSurcharge(db, *o);
+    if (!atSettings)
+        return atSettings.error();
+    if (*atSettings) {
+        auto set = db.select(q::SettingsByType, {QString(settingtypes::Surcharge)});
+        if (!set)
+            return set.error();
+        p.surchargePercent = set->isEmpty() ? Money()
+                                            : Money::parse(set->text(0, QStringLiteral("Value")).trimmed(), QLocale::c())
+                                                  .value_or(Money());
+    }
+    return AsPriced{p, *taxes};
 }
 
 }  // namespace

@@ -130,6 +130,9 @@ struct Pricing {
     Money carriage;
     std::optional<Money> surchargePercent;  // nullopt: the box is empty or not a number
 };
+// Whether the order is priced at the settings' card surcharge as its row stands
+// (orders::atSettingsSurcharge: paid by credit card, no percentage of its own, no invoice).
+Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o);
 // The pricing as the order row holds it (for a window other than the order's own).
 Result<Pricing> storedPricing(Database& db, qint64 orderNo);
 // The tax codes with their rates as the settings hold them now.
@@ -144,15 +147,15 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
-// storeTotals under the pricing the order's row holds, read once the row is held, at the rates the
-// settings list now: the totals a change of the order's items made outside its window (the unit
-// card's Update, Options' price change) stores, as the order's own window would. A refusal names
-// the order. This is the orders::StoreTotalsFn the stock and settings rules are handed.
+// storeTotals under the pricing the order's row holds (the settings' card surcharge for an order
+// priced at it: atSettingsSurcharge), read once the row is held, at the rates the settings list
+// now: the totals a change of the order's items made outside its window (the unit card's Update,
+// Options' Apply) stores, as the order's own window would. A refusal names the order. This is the orders::StoreTotalsFn the stock and settings rules are handed.
 Status storeTotalsAsPriced(Database& db, const Session& user, qint64 orderNo);
 // The totals a work that is not a change of the order by its seller stores when it changes what a
 // 'Pending' order holds or is worth (a despatch's Cancel Order giving the order back, a unit booked
 // in for it, a VAT code listed again): worked out from its items as they stand, under the pricing
-// its row holds, at the rates the settings list now (kept rates for an order with an invoice), as
+// its row holds (the settings' card surcharge for an order priced at it), at the rates the settings list now (kept rates for an order with an invoice), as
 // the order's own window would, whoever does the work. Inside the caller's work, which holds the
 // order's row before its units'. False, with nothing written, for an order that is not 'Pending'
 // and for one whose totals cannot be worked out (a code it is priced at is no longer listed, a

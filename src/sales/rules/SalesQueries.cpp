@@ -28,6 +28,8 @@ const NamedQuery OrderRates{
     "GetSalesOrderCmd", "rates",
     "SELECT Status, Tax_Code, Tax_Rate, CarrTax_Code, CarrTax_Rate, (SELECT COUNT(*) FROM invoice i "
     "WHERE i.Sales_Order_No = sales_order.Sales_Order_No) FROM sales_order WHERE Sales_Order_No = ?"};
+const NamedQuery OrderInvoiced{"GetSalesOrderCmd", "invoiced",
+                               "SELECT COUNT(*) FROM invoice WHERE Sales_Order_No = ?"};
 const NamedQuery OrderCustomerUpdate{
     "GetSalesOrderCmd", "customer",
     "UPDATE sales_order SET Customer_No = ?, Delivery_Address = ?, Notes = ? "

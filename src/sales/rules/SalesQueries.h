@@ -17,6 +17,7 @@ extern const NamedQuery OrderTotalsSave;
 extern const NamedQuery OrderCustomerUpdate;
 extern const NamedQuery OrderHeaderSave;
 extern const NamedQuery OrderRates;
+extern const NamedQuery OrderInvoiced;
 extern const NamedQuery OrderCardSave;
 extern const NamedQuery OrderCardNumberSave;
 extern const NamedQuery OrderHandOverHeader;

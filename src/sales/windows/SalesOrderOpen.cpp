@@ -156,8 +156,11 @@ bool SalesOrderWindow::SalesOrderView()
         m_txtExpires->setText(o.text("Expire_Date"));
         m_txtIssuingBank->setText(o.text("Issuing_Bank"));
         showCardNumber(o.text("Card_Details").trimmed());
-        const auto percent = numbox::read(m_txtSurchargePercent->text());
-        if (payment.contains(QLatin1String("CREDIT")) && (!percent || percent->isZero()))
+        // Priced at the settings' surcharge, as every work that stores its totals prices it.
+        auto atSettings = sales::atSettingsSurcharge(*m_ctx.db, o);
+        if (!atSettings)
+            reportError(kModule, QStringLiteral("SalesOrderView"), atSettings.error(), this);
+        else if (*atSettings)
             m_txtSurchargePercent->setText(GetSurchargePercent());
     } else {
         m_fraCard->setEnabled(false);

@@ -11,6 +11,8 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace financial {
 
 QString typeOf(List list)
@@ -176,16 +178,41 @@ QString salesOutOfRangeMessage()
 
 namespace {
 
-// The 'Pending' orders holding a unit the change re-prices, by number.
-Result<QList<qint64>> repricedOrders(Database& db)
+QList<qint64> numbersOf(const RowSet& rows)
 {
-    auto r = db.select(q::SalePriceChangeOrders);
-    if (!r)
-        return r.error();
     QList<qint64> out;
-    for (const auto& row : r->rows)
+    for (const auto& row : rows.rows)
         out << row[0].toLongLong();
     return out;
+}
+
+// The 'Pending' orders Apply changes the worth of, by number: those priced at the settings' card
+// surcharge and, with a sale price change, those holding a unit it re-prices (of the units held,
+// once `heldUnits` names them).
+Result<QList<qint64>> ordersChanged(Database& db, bool repricing, const std::optional<QString>& heldUnits = {})
+{
+    auto atSurcharge = db.select(orders::PendingAtSettingsSurcharge);
+    if (!atSurcharge)
+        return atSurcharge.error();
+    QList<qint64> out = numbersOf(*atSurcharge);
+    if (repricing) {
+        auto r = heldUnits ? db.select(q::SalePriceChangeHeldOrders, {*heldUnits}) : db.select(q::SalePriceChangeOrders);
+        if (!r)
+            return r.error();
+        out += numbersOf(*r);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// The ids a hold answers, as one comma-separated text ("" when it held none).
+Result<QString> heldIds(Database& db, const NamedQuery& hold)
+{
+    auto r = db.scalar(hold);
+    if (!r)
+        return r.error();
+    return r->isNull() ? QString() : r->toString();
 }
 
 }  // namespace
@@ -200,6 +227,7 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
     if (!isNumber(surcharge))
         return Outcome::SurchargeNotNumber;
     const Money percent = Money::parse(salesPercent).value_or(Money());
+    const bool repricing = !percent.isZero();
     const QString f = fractionText(salesPercent);
     return inTransactionWithRetries(db, [&]() -> Result<Outcome> {
         auto admin = storedrights::isAdministrator(db, user);
@@ -207,41 +235,47 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
             return admin.error();
         if (!*admin)
             return Outcome::NotAdmin;
-        QList<qint64> repriced;
-        if (!percent.isZero()) {
-            // What a pending order's units are sold at is what the order is worth: the orders
-            // whose units the change re-prices are held first, by number, as every change of an
-            // order takes its row before its units'; then every unit, then the lines.
-            auto before = repricedOrders(db);
-            if (!before)
-                return before.error();
-            for (qint64 orderNo : *before)
-                if (auto held = orders::holdOrder(db, user, orderNo, true); !held)
-                    return held.error();
-            // An order handed over (or its units taken off) before its row was held is let go
-            // of: the work starts again. Nothing then waits for units while holding an order that
-            // is not pending (a despatch's completion holds its units before their order).
-            auto held = repricedOrders(db);
-            if (!held)
+        // What a pending order's units are sold at, and the surcharge a card order is priced at,
+        // are what the order is worth: the orders Apply changes are held first, by number, as
+        // every change of an order takes its row before its units'; then every unit, then the
+        // lines.
+        auto before = ordersChanged(db, repricing);
+        if (!before)
+            return before.error();
+        for (qint64 orderNo : *before)
+            if (auto held = orders::holdOrder(db, user, orderNo, true); !held)
                 return held.error();
-            if (*held != *before)
-                return DbError::again();
+        // An order handed over (or its units taken off, or its payment changed) before its row
+        // was held is let go of: the work starts again. Nothing then waits for units while holding
+        // an order that is not pending (a despatch's completion holds its units before their
+        // order).
+        auto held = ordersChanged(db, repricing);
+        if (!held)
+            return held.error();
+        if (*held != *before)
+            return DbError::again();
+        QString units, lines;
+        if (repricing) {
             // The prices are held and checked before anything is written: a change that would
-            // take one beyond the range of amounts writes nothing, the surcharge included.
-            if (auto r = db.scalar(q::SalePriceChangeHoldUnits); !r)
-                return r.error();
-            if (auto r = db.scalar(q::SalePriceChangeHoldLines); !r)
-                return r.error();
+            // take one beyond the range of amounts writes nothing, the surcharge included. Only
+            // the units and lines held are written, by id.
+            auto u = heldIds(db, q::SalePriceChangeHoldUnits);
+            if (!u)
+                return u.error();
+            units = *u;
+            auto l = heldIds(db, q::SalePriceChangeHoldLines);
+            if (!l)
+                return l.error();
+            lines = *l;
             // A unit put on another pending order before the units were held: the work starts
             // again and holds that order first.
-            auto after = repricedOrders(db);
+            auto after = ordersChanged(db, repricing, units);
             if (!after)
                 return after.error();
             for (qint64 orderNo : *after)
                 if (!before->contains(orderNo))
                     return DbError::again();
-            repriced = *after;
-            auto beyond = db.scalar(q::SalePriceChangeBeyondRange, {f, f});
+            auto beyond = db.scalar(q::SalePriceChangeBeyondRange, {f, lines, f, units});
             if (!beyond)
                 return beyond.error();
             if (beyond->toLongLong() > 0)
@@ -250,25 +284,27 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
         auto kept = SettingsStore(db).setSurcharge(plainNumber(surcharge));
         if (!kept)
             return kept.error();
-        if (!percent.isZero()) {
-            if (auto r = db.exec(q::SalePriceChangeUnits, {f}); !r)
+        if (repricing) {
+            if (auto r = db.exec(q::SalePriceChangeUnits, {f, units}); !r)
                 return r.error();
-            if (auto r = db.exec(q::SalePriceChangeLines, {f}); !r)
+            if (auto r = db.exec(q::SalePriceChangeLines, {f, lines}); !r)
                 return r.error();
             // Units of every line changed their price: every line is announced at the commit.
-            auto lines = db.select(q::SalePriceChangedLines);
-            if (!lines)
-                return lines.error();
-            for (const auto& row : lines->rows)
+            auto changedLines = db.select(q::SalePriceChangedLines);
+            if (!changedLines)
+                return changedLines.error();
+            for (const auto& row : changedLines->rows)
                 db.notices().stockLineChanged(row[0].toLongLong());
-            // Opening an order writes nothing, so each order re-priced stores its totals here.
-            for (qint64 orderNo : repriced)
-                if (auto s = storeTotals(db, user, orderNo); !s)
-                    return s.error().kind == DbError::Kind::Refused
-                               ? DbError::make(0, s.error().description + QStringLiteral("\r\nNo price has been changed."),
-                                               DbError::Kind::Refused)
-                               : s.error();
         }
+        // Opening an order writes nothing, so each order whose worth changed stores its totals
+        // here, at the surcharge just kept.
+        for (qint64 orderNo : *before)
+            if (auto s = storeTotals(db, user, orderNo); !s)
+                return s.error().kind == DbError::Kind::Refused
+                           ? DbError::make(0, s.error().description + (repricing ? QStringLiteral("\r\nNo price has been changed.")
+                                                                                 : QStringLiteral("\r\nThe surcharge has not been changed.")),
+                                           DbError::Kind::Refused)
+                           : s.error();
         return Outcome::Done;
     });
 }

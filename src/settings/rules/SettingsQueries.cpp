@@ -37,38 +37,65 @@ const NamedQuery CompanyDetailsUpdate{
 #undef ORV_COMPANY_COLUMNS
 
 // ---- financial settings
-const NamedQuery SalePriceChangeLines{
-    "SettingsCmd", "sale price change of lines",
-    "UPDATE stock_batch SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE Status = 'Complete'"};
+// A sale price change writes the units and lines it held, by their ids, handed back to it as one
+// text of comma-separated ids: a unit or line another workstation adds once they are held (a unit
+// booked in for an order) keeps the price it came with. SQLite reads the list as a JSON array.
+#define ORV_HELD(column) column " IN (SELECT value FROM json_each('[' || ? || ']'))"
+#define ORV_HELD_PG(column) column " IN (SELECT CAST(h AS BIGINT) FROM unnest(string_to_array(CAST(? AS TEXT), ',')) h)"
+#define ORV_LINES_CHANGE "UPDATE stock_batch SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE "
+const NamedQuery SalePriceChangeLines{"SettingsCmd", "sale price change of lines", ORV_LINES_CHANGE ORV_HELD("Batch_Code"),
+                                      ORV_LINES_CHANGE ORV_HELD_PG("Batch_Code")};
+#undef ORV_LINES_CHANGE
 // Every unit is held first, in id order, as a work over many units takes them, before their lines
-// are changed; a unit its order's invoice lists (read once they are held) keeps its price.
-const NamedQuery SalePriceChangeHoldUnits{"SettingsCmd", "units of a sale price change",
-                                          "SELECT COUNT(*) FROM (SELECT id FROM stock_items ORDER BY id{FOR_UPDATE}) held"};
-const NamedQuery SalePriceChangeUnits{"SettingsCmd", "sale price change of units",
-                                      "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) "
-                                      "WHERE NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items"))};
+// are changed; a unit its order's invoice lists (read once they are held) keeps its price. The
+// ids held are the answer.
+const NamedQuery SalePriceChangeHoldUnits{
+    "SettingsCmd", "units of a sale price change",
+    "SELECT group_concat(id, ',') FROM (SELECT id FROM stock_items ORDER BY id) held",
+    "SELECT string_agg(CAST(id AS TEXT), ',' ORDER BY id) FROM (SELECT id FROM stock_items ORDER BY id FOR UPDATE) held"};
+#define ORV_UNITS_CHANGE "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE "
+const NamedQuery SalePriceChangeUnits{
+    "SettingsCmd", "sale price change of units",
+    ORV_UNITS_CHANGE ORV_HELD("id") " AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items")),
+    ORV_UNITS_CHANGE ORV_HELD_PG("id") " AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items"))};
+#undef ORV_UNITS_CHANGE
 const NamedQuery SalePriceChangedLines{"SettingsCmd", "lines of a sale price change",
                                        "SELECT Batch_Code FROM stock_batch ORDER BY Batch_Code"};
 // The 'Pending' orders whose units the change re-prices (those their order's invoice does not list).
-const NamedQuery SalePriceChangeOrders{
-    "SettingsCmd", "orders of a sale price change",
-    "SELECT DISTINCT o.Sales_Order_No FROM sales_order o JOIN stock_items u ON u.Sales_Order_No = o.Sales_Order_No "
-    "WHERE o.Status = 'Pending' AND NOT " + billed::onItsOrderInvoice(QStringLiteral("u")) +
-        " ORDER BY o.Sales_Order_No"};
+#define ORV_REPRICED_ORDERS                                                                                 \
+    "SELECT DISTINCT o.Sales_Order_No FROM sales_order o JOIN stock_items u ON u.Sales_Order_No = o.Sales_Order_No " \
+    "WHERE o.Status = 'Pending' AND NOT "
+const NamedQuery SalePriceChangeOrders{"SettingsCmd", "orders of a sale price change",
+                                       ORV_REPRICED_ORDERS + billed::onItsOrderInvoice(QStringLiteral("u")) +
+                                           " ORDER BY o.Sales_Order_No"};
+// The same, of the units held.
+const NamedQuery SalePriceChangeHeldOrders{
+    "SettingsCmd", "orders of the units a sale price change held",
+    ORV_REPRICED_ORDERS + billed::onItsOrderInvoice(QStringLiteral("u")) + " AND " ORV_HELD("u.id") " ORDER BY o.Sales_Order_No",
+    ORV_REPRICED_ORDERS + billed::onItsOrderInvoice(QStringLiteral("u")) + " AND " ORV_HELD_PG("u.id") " ORDER BY o.Sales_Order_No"};
+#undef ORV_REPRICED_ORDERS
 // The complete lines are held after the units, in batch-code order, so that the prices the
-// range is checked on are the prices the change then writes.
+// range is checked on are the prices the change then writes. The codes held are the answer.
 const NamedQuery SalePriceChangeHoldLines{
     "SettingsCmd", "lines of a sale price change held",
-    "SELECT COUNT(*) FROM (SELECT Batch_Code FROM stock_batch WHERE Status = 'Complete' ORDER BY Batch_Code{FOR_UPDATE}) held"};
+    "SELECT group_concat(Batch_Code, ',') FROM (SELECT Batch_Code FROM stock_batch WHERE Status = 'Complete' "
+    "ORDER BY Batch_Code) held",
+    "SELECT string_agg(CAST(Batch_Code AS TEXT), ',' ORDER BY Batch_Code) FROM (SELECT Batch_Code FROM stock_batch "
+    "WHERE Status = 'Complete' ORDER BY Batch_Code FOR UPDATE) held"};
 // How many of the prices the change writes would leave the range of amounts, computed as the
 // change computes them. The bound is a literal: on SQLite a bound text compares above any number.
 #define ORV_BEYOND_RANGE "ABS(ROUND(Sales_Price + Sales_Price * ?, 4)) > 99999999999.9999"
 const NamedQuery SalePriceChangeBeyondRange{
     "SettingsCmd", "sale prices a change takes beyond the range",
-    "SELECT (SELECT COUNT(*) FROM stock_batch WHERE Status = 'Complete' AND " ORV_BEYOND_RANGE ") + "
-    "(SELECT COUNT(*) FROM stock_items WHERE " ORV_BEYOND_RANGE " AND NOT " +
+    "SELECT (SELECT COUNT(*) FROM stock_batch WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD("Batch_Code") ") + "
+    "(SELECT COUNT(*) FROM stock_items WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD("id") " AND NOT " +
+        billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ")",
+    "SELECT (SELECT COUNT(*) FROM stock_batch WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD_PG("Batch_Code") ") + "
+    "(SELECT COUNT(*) FROM stock_items WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD_PG("id") " AND NOT " +
         billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ")"};
 #undef ORV_BEYOND_RANGE
+#undef ORV_HELD
+#undef ORV_HELD_PG
 
 // The 'Pending' orders priced at a VAT code, goods or carriage, held by number before the code is
 // listed: what each is worth is then worked out at the code's rate.

@@ -26,6 +26,7 @@ extern const NamedQuery SalePriceChangedLines;
 extern const NamedQuery SalePriceChangeHoldLines;
 extern const NamedQuery SalePriceChangeBeyondRange;
 extern const NamedQuery SalePriceChangeOrders;
+extern const NamedQuery SalePriceChangeHeldOrders;
 extern const NamedQuery TaxCodePendingOrders;
 
 // Product reference lists: an entry found, added or removed (of a category, for sub-categories
