@@ -1,6 +1,7 @@
 #include "goodsin/rules/StockLineActions.h"
 
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "core/TextHelpers.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "sales/rules/SalesQueries.h"
@@ -57,6 +58,27 @@ const QString kEntryError = QStringLiteral("Entry Error");
 const QString kLocationMessage =
     QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
 
+// A count of the line `batchCode` (0 available, 1 allocated) raised by `quantity` must stay in
+// what the column holds; the line is held from here on. A line that is not there passes: the
+// change that follows says so.
+Status countStaysInColumn(Database& db, qint64 batchCode, int column, qint64 quantity)
+{
+    auto counts = db.select(q::LineCountsLock, {batchCode});
+    if (!counts)
+        return counts.error();
+    if (counts->isEmpty())
+        return okStatus();
+    const qint64 now = counts->rows[0][column].toLongLong();
+    if (quantity::fits(now + quantity))
+        return okStatus();
+    return DbError::make(0,
+                         QStringLiteral("Stock line %1 would count more than %2 %3: nothing has been changed.")
+                             .arg(batchCode)
+                             .arg(QLocale().toString(quantity::kMost))
+                             .arg(column == 0 ? QStringLiteral("available") : QStringLiteral("allocated")),
+                         DbError::Kind::Refused);
+}
+
 }  // namespace
 
 std::optional<int> stockQuantity(const QString& text)
@@ -70,12 +92,17 @@ std::optional<int> stockQuantity(const QString& text)
 
 QString zeroQuantityMessage() { return QStringLiteral("Quantity cannot be zero!"); }
 
+QString quantityMessage(const QString& text)
+{
+    return quantity::isBeyond(text) ? quantity::tooLargeMessage() : zeroQuantityMessage();
+}
+
 // ---------------------------------------------------------------- a new line
 
 NewLineCheck checkNewLine(const NewLineEntry& e)
 {
     if (!stockQuantity(e.quantity))
-        return NewLineCheck::Quantity;
+        return quantity::isBeyond(e.quantity) ? NewLineCheck::QuantityTooLarge : NewLineCheck::Quantity;
     if (e.location.trimmed().isEmpty() && !e.direct)
         return NewLineCheck::Location;
     if (e.model.trimmed().isEmpty())
@@ -101,6 +128,7 @@ LineMessage newLineMessage(NewLineCheck check)
 {
     switch (check) {
     case NewLineCheck::Quantity: return {zeroQuantityMessage(), QString(), false};
+    case NewLineCheck::QuantityTooLarge: return {quantity::tooLargeMessage(), kInvalidEntry, false};
     case NewLineCheck::Location: return {kLocationMessage, kInvalidEntry, false};
     case NewLineCheck::Model: return {QStringLiteral("Model has not been provided."), kInvalidEntry, false};
     case NewLineCheck::Manufacturer:
@@ -162,6 +190,8 @@ Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCod
     if (quantity < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
     return inTransaction(db, [&]() -> Result<LineChange> {
+        if (auto s = countStaysInColumn(db, batchCode, 0, quantity); !s)
+            return s.error();
         auto n = counters::addAvailable(db, batchCode, quantity);
         if (!n)
             return n.error();
@@ -223,6 +253,8 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
             return result;
         }
         const bool direct = text::isTrue(line->rows[0][0]);
+        if (auto s = countStaysInColumn(db, batchCode, 1, quantity); !s)
+            return s.error();
         auto taken = counters::allocate(db, batchCode, quantity);
         if (!taken)
             return taken.error();

@@ -25,6 +25,9 @@ struct LineMessage {
 std::optional<int> stockQuantity(const QString& text);
 // "Quantity cannot be zero!" (the application title).
 QString zeroQuantityMessage();
+// What a quantity box that stockQuantity refuses is told: beyond what a count column holds
+// (quantity::tooLargeMessage), or zeroQuantityMessage.
+QString quantityMessage(const QString& text);
 
 // ---------------------------------------------------------------- a new line
 
@@ -44,7 +47,7 @@ struct NewLineEntry {
 };
 
 // The checks of Add to Stock for a new line, in order, then those of the save itself.
-enum class NewLineCheck { Ok, Quantity, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
+enum class NewLineCheck { Ok, Quantity, QuantityTooLarge, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
                           Specification, PoNotChosen, CategoryNotChosen };
 NewLineCheck checkNewLine(const NewLineEntry& entry);
 LineMessage newLineMessage(NewLineCheck check);
