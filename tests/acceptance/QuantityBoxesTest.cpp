@@ -13,6 +13,7 @@
 #include "support/Child.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -139,6 +140,20 @@ void addToOrder(QuantityBoxes& f)
     EXPECT_EQ(f.available(code), 4);
 }
 
+// A stock line's reorder level is a count too, typed into the line's Update.
+void reorderLevel(QuantityBoxes& f)
+{
+    const qint64 code = f.rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 4}, {"Location", "BIN 1"},
+                                          {"Model_Specification", "1M"}, {"Reorder", 0}, {"Reorder_Level", 3}});
+    StockLineWindow* w = f.stockLine(code);
+    QuantityBoxes::click(w, "cbtUpdate");  // unlocks the boxes
+    child<QCheckBox>(w, "chkReorderMulti")->setChecked(true);
+    QuantityBoxes::type(w, "txtReorderMulti", QStringLiteral("9999999999"));
+    QuantityBoxes::click(w, "cbtUpdate");
+    f.onlySaid(QStringLiteral("A reorder level cannot be more than %1.").arg(QLocale().toString(quantity::kMost)));
+    EXPECT_EQ(f.rows.valueOf("stock_batch", "Batch_Code", code, "Reorder_Level").toLongLong(), 3);
+}
+
 TEST_P(QuantityBoxes, AQuantityBeyondItsColumnIsRefusedInWordsAndNothingIsWritten) { GetParam().run(*this); }
 
 INSTANTIATE_TEST_SUITE_P(Boxes, QuantityBoxes,
@@ -146,7 +161,8 @@ INSTANTIATE_TEST_SUITE_P(Boxes, QuantityBoxes,
                                            BoxCase{"NewStockLine", newStockLine},
                                            BoxCase{"AddToStock", addToStock},
                                            BoxCase{"AddToStockBeyondTheLinesCount", addToStockBeyondTheLinesCount},
-                                           BoxCase{"AddToOrder", addToOrder}),
+                                           BoxCase{"AddToOrder", addToOrder},
+                                           BoxCase{"ReorderLevel", reorderLevel}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

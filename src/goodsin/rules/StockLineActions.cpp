@@ -58,6 +58,16 @@ const QString kEntryError = QStringLiteral("Entry Error");
 const QString kLocationMessage =
     QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
 
+// A ticked reorder box whose level is more than a count column holds.
+bool reorderTooLarge(bool reorder, const QString& level)
+{
+    return reorder && !level.isEmpty() && !quantity::fits(leadingNumber(level));
+}
+QString reorderTooLargeMessage()
+{
+    return QStringLiteral("A reorder level cannot be more than %1.").arg(QLocale().toString(quantity::kMost));
+}
+
 // A count of the line `batchCode` (0 available, 1 allocated) raised by `quantity` must stay in
 // what the column holds; the line is held from here on. A line that is not there passes: the
 // change that follows says so.
@@ -121,6 +131,8 @@ NewLineCheck checkNewLine(const NewLineEntry& e)
         return NewLineCheck::PoNotChosen;
     if (!e.categoryChosen)
         return NewLineCheck::CategoryNotChosen;
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return NewLineCheck::ReorderTooLarge;
     return NewLineCheck::Ok;
 }
 
@@ -129,6 +141,7 @@ LineMessage newLineMessage(NewLineCheck check)
     switch (check) {
     case NewLineCheck::Quantity: return {zeroQuantityMessage(), QString(), false};
     case NewLineCheck::QuantityTooLarge: return {quantity::tooLargeMessage(), kInvalidEntry, false};
+    case NewLineCheck::ReorderTooLarge: return {reorderTooLargeMessage(), kInvalidEntry, false};
     case NewLineCheck::Location: return {kLocationMessage, kInvalidEntry, false};
     case NewLineCheck::Model: return {QStringLiteral("Model has not been provided."), kInvalidEntry, false};
     case NewLineCheck::Manufacturer:
@@ -158,6 +171,8 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     auto po = wholeNumberOrNull(e.direct ? QString() : e.poNo, QStringLiteral("PO number"));
     if (!po)
         return po.error();
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return DbError::make(0, reorderTooLargeMessage(), DbError::Kind::Refused);
     const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
@@ -292,6 +307,8 @@ LineEditCheck checkLineEdit(const LineEdit& e)
         return LineEditCheck::UnitPrice;
     if (!isAmountOrEmpty(e.sell))
         return LineEditCheck::SalesPrice;
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return LineEditCheck::ReorderTooLarge;
     return LineEditCheck::Ok;
 }
 
@@ -304,12 +321,13 @@ LineMessage lineEditMessage(LineEditCheck check)
         return {QStringLiteral("Unit Price should be numeric in currency format"), kInvalidEntry, false};
     case LineEditCheck::SalesPrice:
         return {QStringLiteral("Sales Price should be numeric in currency format"), kInvalidEntry, false};
+    case LineEditCheck::ReorderTooLarge: return {reorderTooLargeMessage(), kInvalidEntry, false};
     case LineEditCheck::Ok: break;
     }
     return {};
 }
 
-int leadingNumber(const QString& text)
+qint64 leadingNumber(const QString& text)
 {
     // Read digit by digit, as the amounts are, so that a digit of another script ("١٢") counts as
     // the digit it is rather than making the whole number 0.
@@ -318,7 +336,7 @@ int leadingNumber(const QString& text)
     const bool negative = end < t.size() && t.at(end) == QLatin1Char('-');
     if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
         ++end;
-    int n = 0;
+    qint64 n = 0;
     for (; end < t.size() && t.at(end).isDigit() && end < 10; ++end)
         n = n * 10 + t.at(end).digitValue();
     return negative ? -n : n;
@@ -330,6 +348,8 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
     using Kind = stock::SavedColumn::Kind;
     if (!stock::mayChangeUnits(user))
         return LineChange::NotPermitted;
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return DbError::make(0, reorderTooLargeMessage(), DbError::Kind::Refused);
     QVariantList p{e.specification.trimmed(), e.location.trimmed(), e.manufacturer.trimmed(), e.model.trimmed(),
                    e.category.trimmed()};
     // The columns this edit writes, each guarded against a save made elsewhere since the line was shown.

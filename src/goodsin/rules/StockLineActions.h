@@ -47,7 +47,7 @@ struct NewLineEntry {
 };
 
 // The checks of Add to Stock for a new line, in order, then those of the save itself.
-enum class NewLineCheck { Ok, Quantity, QuantityTooLarge, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
+enum class NewLineCheck { Ok, Quantity, QuantityTooLarge, ReorderTooLarge, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
                           Specification, PoNotChosen, CategoryNotChosen };
 NewLineCheck checkNewLine(const NewLineEntry& entry);
 LineMessage newLineMessage(NewLineCheck check);
@@ -106,11 +106,12 @@ struct LineEdit {
     QString reorderLevel;
     QString serialNo, subCategory, stockCode, partNumber, templateName, condition;
 };
-enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice };
+enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice, ReorderTooLarge };
 LineEditCheck checkLineEdit(const LineEdit& edit);
 LineMessage lineEditMessage(LineEditCheck check);
 // The whole number at the start of a reorder level ("12 units" gives 12; 0 when there is none).
-int leadingNumber(const QString& text);
+// A level larger than a count column holds is refused by the checks before it is written.
+qint64 leadingNumber(const QString& text);
 
 // Writes the edit into the line: the texts trimmed (the template as shown); an empty optional box
 // and an unticked reorder box keep what is stored. Gone when the line is not there (or removed).
