@@ -154,6 +154,21 @@ TEST_F(BookInWindowTest, MultipleAddBooksAQuantityForAnAdministratorAndCloses)
     EXPECT_FALSE(windows.isLoaded(kBookInWindowName));
 }
 
+// Multiple Add books at most 32,767 units at a time, so a quantity beyond a count column meets
+// that bound first: refused as before, and nothing booked.
+TEST_F(BookInWindowTest, MultipleAddOfAQuantityBeyondACountIsRefusedAndBooksNothing)
+{
+    open();
+    choosePo("31");
+    fillUnit("");
+    ui.answerInput(QStringLiteral("99999999999"));
+    click("cbtMultiAdd");
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages().first().endsWith(": 6 : Overflow")) << ui.messages().first().toStdString();
+    EXPECT_EQ(rows.count("stock_items"), 0);
+    EXPECT_TRUE(windows.isLoaded(kBookInWindowName));
+}
+
 // Manufacturer "DELL ", model "LATITUDE " and specification "i5, 8GB ", a blank left after each:
 // Multiple Add of 2, twice, makes one line of the trimmed texts with 4 units, and the stock
 // window's filters list the texts and find that line by each of them.

@@ -3,6 +3,7 @@
 // without a sales order to take it, Add to Order after another seller took the last unit, and the
 // quantity it shows and stores while another workstation sells the bundle or cancels its order.
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "sales/rules/SalesOrders.h"
 #include "goodsin/rules/Bundles.h"
 #include "goodsin/windows/BundleWindow.h"
@@ -186,6 +187,10 @@ TEST_F(BundleWindowTest, NewMakesABundleAndADoubleClickedLineBecomesAComponent)
     ui.answerInput(QStringLiteral("abc"));
     doubleClickRow(0);
     EXPECT_TRUE(lastMessage().startsWith("Error in FrmBundle.Add2Bundle"));
+    EXPECT_TRUE(components().isEmpty());
+    ui.answerInput(QStringLiteral("99999999999"));
+    doubleClickRow(0);  // more than a count holds: said in words
+    EXPECT_EQ(lastMessage(), quantity::tooLargeMessage());
     EXPECT_TRUE(components().isEmpty());
     ui.answerInput(QStringLiteral("2"));
     doubleClickRow(0);

@@ -233,6 +233,28 @@ TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
 
+// A direct line only raises its allocated count, which, like its available count under Add to
+// Stock, is held to what a count column holds: refused naming the line, nothing written.
+TEST_F(LineActions, ACountThatWouldPassTheColumnIsRefusedNamingTheLine)
+{
+    const qint64 direct = multiLine({{"Direct", "True"}, {"Quantity_available", 999999}, {"Allocated", 2147483000}});
+    auto r = goodsin::addLineToOrder(t.db(), admin, direct, orderEntry(), 1000, order(), now);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
+    EXPECT_TRUE(r.error().description.startsWith(QStringLiteral("Stock line %1 would count more than").arg(direct)))
+        << r.error().description.toStdString();
+    EXPECT_EQ(lineValue(direct, "Allocated").toLongLong(), 2147483000);
+    EXPECT_EQ(rows.count("stock_items"), 0);
+
+    const qint64 counted = multiLine({{"Quantity_available", 2147483000}});
+    auto added = goodsin::addToStock(t.db(), admin, counted, 1000);
+    ASSERT_FALSE(added.ok());
+    EXPECT_EQ(added.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 2147483000);
+    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, counted, 647), LineChange::Done) << "up to the most it holds";
+    EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 2147483647);
+}
+
 // A price the rule cannot read in the user's locale is refused, not put on the order as 0.00:
 // nothing is taken from the line and no order line is written.
 struct UnreadablePriceCase {

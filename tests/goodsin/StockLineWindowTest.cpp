@@ -2,6 +2,7 @@
 // locked (and nothing written by showing it), a new line's fill from a purchase order, the price
 // checks and a line's specification text.
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "goodsin/windows/SpecBuilder.h"
@@ -384,6 +385,26 @@ TEST_F(StockLineWindowTest, ADirectLineIsSavedWithoutLocationOrPurchaseOrderAndN
     EXPECT_EQ(saved->rows[0][2].toLongLong(), 999999);
     EXPECT_TRUE(saved->rows[0][3].isNull());
     EXPECT_FALSE(windows.isLoaded(kStockLineWindowName));
+}
+
+// Picking for a sales order, a new direct line asks how many the order takes once it is saved:
+// more than a count holds is said in words and nothing goes on the order.
+TEST_F(StockLineWindowTest, TheQuantityAskedForTheSalesOrderBeyondACountIsSaidAndNothingIsOrdered)
+{
+    ctx.pick.singleItemMode = true;
+    openNew(true);
+    choose("cboCategory", "CABLES");
+    child<QComboBox>("cboManufacturer")->setEditText("ACME");
+    child<QComboBox>("cboModelName")->setEditText("LEAD");
+    child<QPlainTextEdit>("specTxt")->setPlainText("1M");
+    ui.answerInput(QStringLiteral("99999999999"));
+    QTest::mouseClick(child<QPushButton>("cbtAdd"), Qt::LeftButton);
+    ASSERT_EQ(ui.count("input"), 1);
+    EXPECT_EQ(ui.asked.first().text, "Enter number of items required for Sales Order:");
+    EXPECT_EQ(ui.messages(), QStringList{quantity::tooLargeMessage()});
+    EXPECT_EQ(rows.count("stock_batch"), 1) << "the line stays saved, as after Cancel";
+    EXPECT_EQ(rows.count("stock_items"), 0) << "no order line";
+    EXPECT_TRUE(windows.isLoaded(kStockLineWindowName));
 }
 
 TEST_F(StockLineWindowTest, UnlockThenUpdateSavesTheLineAndLocksItAgain)

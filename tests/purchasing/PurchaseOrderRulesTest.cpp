@@ -402,7 +402,9 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"PriceInLetters", "1", "abc",
                                "Use only numerical characters in the Unit Price field!\ne.g. 199.99", 0, ""},
                       LineCase{"NegativePrice", "1", "-1", "The unit price cannot be less than 0!", 0, ""},
-                      LineCase{"TooLarge", "1000000000000", "1000000000", "Quantity * unit price is too large", 0, ""}),
+                      LineCase{"TooLarge", "1000000000", "1000", "Quantity * unit price is too large", 0, ""},
+                      LineCase{"QuantityBeyondItsColumn", "1000000000000", "1",
+                               "A quantity cannot be more than 2,147,483,647.", 0, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LineCheck, ACategoryComesFirst)

@@ -580,6 +580,53 @@ TEST_F(PurchaseOrderWindows, TheLineWindowRefusesAThousandReadAsOneAndWritesNoth
     EXPECT_EQ(loadLines(t.db(), e->currentPONum())->first().quantity, 1000);
 }
 
+// A line whose order's totals with VAT would leave the range of amounts, though the line's own
+// total does not: refused naming the order, added or changed, and nothing written.
+TEST_F(PurchaseOrderWindows, ALineThatWouldTakeTheOrdersTotalsBeyondTheRangeIsRefusedNamingTheOrder)
+{
+    PurchaseOrderEditor* e = newOrder();
+    const qint64 po = e->currentPONum();
+    addLine(e, "1000000000", "99.99");  // 99,990,000,000.00 net; more than the range with VAT
+    EXPECT_EQ(ui.messages(), QStringList{totalsBeyondMessage(po)});
+    EXPECT_EQ(loadLines(t.db(), po)->size(), 0);
+    EXPECT_TRUE(windows.isLoaded(kOrderLineName));
+    windows.unload(windows.find(kOrderLineName));
+
+    addLine(e, "2", "10.00");
+    ASSERT_EQ(loadLines(t.db(), po)->size(), 1);
+    ui.clear();
+    auto* grid = child<QTableWidget>(e, "POItemsGrd");
+    emit grid->cellDoubleClicked(0, 0);
+    auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
+    ASSERT_NE(line, nullptr);
+    child<QLineEdit>(line, "txtQty")->setText(inLocale("1,000,000,000"));
+    child<QLineEdit>(line, "txtUnitPrice")->setText(inLocale("99.99"));
+    click(line, "cbtAdd");
+    EXPECT_EQ(ui.messages(), QStringList{totalsBeyondMessage(po)});
+    EXPECT_EQ(loadLines(t.db(), po)->first().quantity, 2);
+    EXPECT_EQ(loadLines(t.db(), po)->first().unitPrice, *Money::parse("10", QLocale::c()));
+}
+
+// An order left with lines no totals can be worked out from (written before lines were held to
+// them): opened, the editor says so and shows no totals, rather than 0.00.
+TEST_F(PurchaseOrderWindows, AnOrderWhoseTotalsCannotBeWorkedOutSaysSoWhenOpened)
+{
+    const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), QDateTime::currentDateTime());
+    ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Tax_Code = 'T1', CarrTax_Code = 'T1' "
+                                              "WHERE PO_No = %1").arg(po)).ok());
+    rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1000000000},
+                                         {"Unit_Price", "99.99"}, {"Total_Price", "99990000000"}, {"Received", "FALSE"}});
+    navigator.openPurchaseOrders();
+    auto* e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    ASSERT_NE(e, nullptr);
+    ui.clear();
+    e->POView(po);
+    EXPECT_EQ(ui.messages(), QStringList{totalsNotShownMessage(po)});
+    for (const char* box : {"txtNet", "txtTax", "txtGross"})
+        EXPECT_EQ(child<QLineEdit>(e, box)->text(), QString()) << box;
+    EXPECT_EQ(child<QTableWidget>(e, "POItemsGrd")->rowCount(), 1);
+}
+
 // The editor shows a pending order that another workstation deletes or completes before the
 // user adds a line to it: the line window says so and writes nothing.
 struct ClosedElsewhere {

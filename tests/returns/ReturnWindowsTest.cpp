@@ -1,4 +1,5 @@
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "returns/ReturnRows.h"
 #include "returns/windows/NewCreditWindow.h"
 #include "returns/windows/ReturnDetailsWindow.h"
@@ -128,6 +129,21 @@ TEST_F(ReturnWindows, ANewReturnOpensNumberedWithItsRmaAndAnEmptyGrid)
     EXPECT_EQ(units(w)->rows()->rowCount(), 0);
     EXPECT_FALSE(units(w)->horizontalHeader()->isVisible());
     EXPECT_EQ(rows.valueOf("return_s", "Return_No", n, "Status").toString(), "Pending");
+}
+
+// A returned quantity more than a count holds is said in words and asked again; nothing is
+// booked while the question is cancelled.
+TEST_F(ReturnWindows, AReturnedQuantityBeyondTheCountColumnIsSaidAndAskedAgain)
+{
+    nav.openNewReturn();
+    auto* w = record();
+    ASSERT_NE(w, nullptr);
+    ui.answerInput(QStringLiteral("M1")).answerInput(QStringLiteral("99999999999")).answerInput(std::nullopt);
+    click(w, "cbtScan");
+    EXPECT_EQ(ui.messages(), QStringList{quantity::tooLargeMessage()});
+    EXPECT_EQ(ui.count("input"), 3);
+    EXPECT_EQ(units(w)->rows()->rowCount(), 0);
+    EXPECT_EQ(rows.count("returned_items"), 0);
 }
 
 // The road of a return: two units booked (one a multi-item line), credited with carriage, the

@@ -380,3 +380,46 @@ INSTANTIATE_TEST_SUITE_P(
                        {{QStringLiteral("   "), QStringLiteral("BETA LTD")}},
                        {QStringLiteral("\"BETA LTD\""), QStringLiteral("no account reference")}}),
     [](const testing::TestParamInfo<OneContactCase>& info) { return std::string(info.param.name); });
+
+// An amount of the ledger beyond the range of amounts, in either import, of either ledger: the
+// account and the column are named, and the contact keeps the balance and limit it held.
+using BeyondRangeCase = std::tuple<Import, Ledger, const char*, double>;
+
+class AmountsBeyondTheRange : public RefusedImport, public testing::WithParamInterface<BeyondRangeCase> {};
+
+TEST_P(AmountsBeyondTheRange, AreRefusedNamingTheAccountAndColumnAndNothingIsWritten)
+{
+    const auto [kind, ledger, column, value] = GetParam();
+    rows.contact(QStringLiteral("ACME01"), contactStatus(ledger),
+                 {{QStringLiteral("Account_Name"), QStringLiteral("ACME LTD")},
+                  {QStringLiteral("Email"), QStringLiteral("accounts@acme.example")},
+                  {QStringLiteral("Phone_No"), QStringLiteral("0161 496 0000")},
+                  {QStringLiteral("Balance"), QStringLiteral("500")},
+                  {QStringLiteral("Credit_Limit"), QStringLiteral("2000")}});
+    ledgers.add(ledger, QStringLiteral("ACME01"),
+                {{QStringLiteral("NAME"), QStringLiteral("ACME LIMITED")},
+                 {QStringLiteral("E_MAIL"), QStringLiteral("sales@acme.example")},
+                 {QString::fromLatin1(column), value}});
+
+    const DbError e = run(kind, ledger, QStringLiteral("ACME01"));
+    ASSERT_TRUE(e.isError()) << "the import went ahead";
+    EXPECT_TRUE(e.description.contains(
+        QStringLiteral("Type mismatch: the %1 of account ACME01 is not an amount").arg(QString::fromLatin1(column))))
+        << e.description.toStdString();
+    expectContactAsHeld(ledger);
+    const QString key = QStringLiteral("ACME01") + keySuffix(ledger);
+    EXPECT_EQ(Money::fromVariant(contact(key, "Balance")).toString2(), QStringLiteral("500.00"));
+    EXPECT_EQ(Money::fromVariant(contact(key, "Credit_Limit")).toString2(), QStringLiteral("2000.00"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Amounts, AmountsBeyondTheRange,
+    testing::Combine(testing::Values(Import::WholeLedger, Import::ChosenAccount),
+                     testing::Values(Ledger::Sales, Ledger::Purchase), testing::Values("BALANCE", "CREDIT_LIMIT"),
+                     testing::Values(1e12, -1e12)),
+    [](const testing::TestParamInfo<BeyondRangeCase>& info) {
+        return std::string(std::get<0>(info.param) == Import::WholeLedger ? "WholeLedger" : "ChosenAccount") +
+               (std::get<1>(info.param) == Ledger::Sales ? "Sales" : "Purchase") +
+               (std::string(std::get<2>(info.param)) == "BALANCE" ? "Balance" : "CreditLimit") +
+               (std::get<3>(info.param) < 0 ? "Below" : "Above");
+    });

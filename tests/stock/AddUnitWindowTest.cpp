@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(QuantityAnswer{"Cancel", std::nullopt, ""}, QuantityAnswer{"Zero", "0", ""},
                       QuantityAnswer{"Negative", "-4", ""},
                       QuantityAnswer{"Text", "lots", "Error in frmAnotherModel.cbtMultiAdd : 13 : Type mismatch"},
-                      QuantityAnswer{"TooMany", "40000", "Error in frmAnotherModel.cbtMultiAdd : 6 : Overflow"}),
+                      QuantityAnswer{"TooMany", "40000", "Error in frmAnotherModel.cbtMultiAdd : 6 : Overflow"},
+                      QuantityAnswer{"BeyondTheCountColumn", "99999999999",
+                                     "Error in frmAnotherModel.cbtMultiAdd : 6 : Overflow"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddUnitWindowTest, MultiAddChecksLocationGradeAndConditionInThatOrder)

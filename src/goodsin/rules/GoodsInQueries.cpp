@@ -128,4 +128,8 @@ const NamedQuery LineMarkDeleted{"StockBatchCmd", "remove line",
 const NamedQuery LineTemplate{"StockBatchCmd", "template",
                               "UPDATE stock_batch SET Template = ? WHERE Batch_Code = ?"};
 
+const NamedQuery LineCountsLock{"StockBatchCheckCmd", "counts",
+                                "SELECT COALESCE(Quantity_available, 0), COALESCE(Allocated, 0) FROM stock_batch "
+                                "WHERE Batch_Code = ?{FOR_UPDATE}"};
+
 }  // namespace q

@@ -41,4 +41,7 @@ extern const NamedQuery LineUnitsOnOrder;
 extern const NamedQuery LineMarkDeleted;
 extern const NamedQuery LineTemplate;
 
+// A line's counts, held for the change by a quantity that follows.
+extern const NamedQuery LineCountsLock;
+
 }  // namespace q

@@ -1,6 +1,7 @@
 #include "goodsin/rules/StockLineActions.h"
 
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "core/TextHelpers.h"
 #include "core/db/StoredRights.h"
 #include "goodsin/rules/GoodsInQueries.h"
@@ -58,6 +59,37 @@ const QString kEntryError = QStringLiteral("Entry Error");
 const QString kLocationMessage =
     QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
 
+// A ticked reorder box whose level is more than a count column holds.
+bool reorderTooLarge(bool reorder, const QString& level)
+{
+    return reorder && !level.isEmpty() && !quantity::fits(leadingNumber(level));
+}
+QString reorderTooLargeMessage()
+{
+    return QStringLiteral("A reorder level cannot be more than %1.").arg(QLocale().toString(quantity::kMost));
+}
+
+// A count of the line `batchCode` (0 available, 1 allocated) raised by `quantity` must stay in
+// what the column holds; the line is held from here on. A line that is not there passes: the
+// change that follows says so.
+Status countStaysInColumn(Database& db, qint64 batchCode, int column, qint64 quantity)
+{
+    auto counts = db.select(q::LineCountsLock, {batchCode});
+    if (!counts)
+        return counts.error();
+    if (counts->isEmpty())
+        return okStatus();
+    const qint64 now = counts->rows[0][column].toLongLong();
+    if (quantity::fits(now + quantity))
+        return okStatus();
+    return DbError::make(0,
+                         QStringLiteral("Stock line %1 would count more than %2 %3: nothing has been changed.")
+                             .arg(batchCode)
+                             .arg(QLocale().toString(quantity::kMost))
+                             .arg(column == 0 ? QStringLiteral("available") : QStringLiteral("allocated")),
+                         DbError::Kind::Refused);
+}
+
 }  // namespace
 
 std::optional<int> stockQuantity(const QString& text)
@@ -71,12 +103,17 @@ std::optional<int> stockQuantity(const QString& text)
 
 QString zeroQuantityMessage() { return QStringLiteral("Quantity cannot be zero!"); }
 
+QString quantityMessage(const QString& text)
+{
+    return quantity::isBeyond(text) ? quantity::tooLargeMessage() : zeroQuantityMessage();
+}
+
 // ---------------------------------------------------------------- a new line
 
 NewLineCheck checkNewLine(const NewLineEntry& e)
 {
     if (!stockQuantity(e.quantity))
-        return NewLineCheck::Quantity;
+        return quantity::isBeyond(e.quantity) ? NewLineCheck::QuantityTooLarge : NewLineCheck::Quantity;
     if (e.location.trimmed().isEmpty() && !e.direct)
         return NewLineCheck::Location;
     if (e.model.trimmed().isEmpty())
@@ -95,6 +132,8 @@ NewLineCheck checkNewLine(const NewLineEntry& e)
         return NewLineCheck::PoNotChosen;
     if (!e.categoryChosen)
         return NewLineCheck::CategoryNotChosen;
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return NewLineCheck::ReorderTooLarge;
     return NewLineCheck::Ok;
 }
 
@@ -102,6 +141,8 @@ LineMessage newLineMessage(NewLineCheck check)
 {
     switch (check) {
     case NewLineCheck::Quantity: return {zeroQuantityMessage(), QString(), false};
+    case NewLineCheck::QuantityTooLarge: return {quantity::tooLargeMessage(), kInvalidEntry, false};
+    case NewLineCheck::ReorderTooLarge: return {reorderTooLargeMessage(), kInvalidEntry, false};
     case NewLineCheck::Location: return {kLocationMessage, kInvalidEntry, false};
     case NewLineCheck::Model: return {QStringLiteral("Model has not been provided."), kInvalidEntry, false};
     case NewLineCheck::Manufacturer:
@@ -129,6 +170,8 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     auto po = wholeNumberOrNull(e.direct ? QString() : e.poNo, QStringLiteral("PO number"));
     if (!po)
         return po.error();
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return DbError::make(0, reorderTooLargeMessage(), DbError::Kind::Refused);
     const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
@@ -170,6 +213,8 @@ Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCod
             return may.error();
         if (!*may)
             return LineChange::NotPermitted;
+        if (auto s = countStaysInColumn(db, batchCode, 0, quantity); !s)
+            return s.error();
         auto n = counters::addAvailable(db, batchCode, quantity);
         if (!n)
             return n.error();
@@ -231,6 +276,8 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
             return result;
         }
         const bool direct = text::isTrue(line->rows[0][0]);
+        if (auto s = countStaysInColumn(db, batchCode, 1, quantity); !s)
+            return s.error();
         auto taken = counters::allocate(db, batchCode, quantity);
         if (!taken)
             return taken.error();
@@ -268,6 +315,8 @@ LineEditCheck checkLineEdit(const LineEdit& e)
         return LineEditCheck::UnitPrice;
     if (!isAmountOrEmpty(e.sell))
         return LineEditCheck::SalesPrice;
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return LineEditCheck::ReorderTooLarge;
     return LineEditCheck::Ok;
 }
 
@@ -280,12 +329,13 @@ LineMessage lineEditMessage(LineEditCheck check)
         return {QStringLiteral("Unit Price should be numeric in currency format"), kInvalidEntry, false};
     case LineEditCheck::SalesPrice:
         return {QStringLiteral("Sales Price should be numeric in currency format"), kInvalidEntry, false};
+    case LineEditCheck::ReorderTooLarge: return {reorderTooLargeMessage(), kInvalidEntry, false};
     case LineEditCheck::Ok: break;
     }
     return {};
 }
 
-int leadingNumber(const QString& text)
+qint64 leadingNumber(const QString& text)
 {
     // Read digit by digit, as the amounts are, so that a digit of another script ("١٢") counts as
     // the digit it is rather than making the whole number 0.
@@ -294,7 +344,7 @@ int leadingNumber(const QString& text)
     const bool negative = end < t.size() && t.at(end) == QLatin1Char('-');
     if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
         ++end;
-    int n = 0;
+    qint64 n = 0;
     for (; end < t.size() && t.at(end).isDigit() && end < 10; ++end)
         n = n * 10 + t.at(end).digitValue();
     return negative ? -n : n;
@@ -304,6 +354,8 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
                               stock::LineRecord& loaded)
 {
     using Kind = stock::SavedColumn::Kind;
+    if (reorderTooLarge(e.reorder, e.reorderLevel))
+        return DbError::make(0, reorderTooLargeMessage(), DbError::Kind::Refused);
     // A box the user left alone keeps what is stored now, written meanwhile or not.
     auto typedIn = [&](const char* column) { return !e.changed || e.changed->contains(QLatin1String(column)); };
     QVariantList p;

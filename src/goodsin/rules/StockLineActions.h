@@ -26,6 +26,9 @@ struct LineMessage {
 std::optional<int> stockQuantity(const QString& text);
 // "Quantity cannot be zero!" (the application title).
 QString zeroQuantityMessage();
+// What a quantity box that stockQuantity refuses is told: beyond what a count column holds
+// (quantity::tooLargeMessage), or zeroQuantityMessage.
+QString quantityMessage(const QString& text);
 
 // ---------------------------------------------------------------- a new line
 
@@ -45,7 +48,7 @@ struct NewLineEntry {
 };
 
 // The checks of Add to Stock for a new line, in order, then those of the save itself.
-enum class NewLineCheck { Ok, Quantity, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
+enum class NewLineCheck { Ok, Quantity, QuantityTooLarge, ReorderTooLarge, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
                           Specification, PoNotChosen, CategoryNotChosen };
 NewLineCheck checkNewLine(const NewLineEntry& entry);
 LineMessage newLineMessage(NewLineCheck check);
@@ -108,11 +111,12 @@ struct LineEdit {
     // carries what it shows back over the line. Unset: every box is saved.
     std::optional<QSet<QString>> changed;
 };
-enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice };
+enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice, ReorderTooLarge };
 LineEditCheck checkLineEdit(const LineEdit& edit);
 LineMessage lineEditMessage(LineEditCheck check);
 // The whole number at the start of a reorder level ("12 units" gives 12; 0 when there is none).
-int leadingNumber(const QString& text);
+// A level larger than a count column holds is refused by the checks before it is written.
+qint64 leadingNumber(const QString& text);
 
 // Writes the boxes the user changed (`edit.changed`) into the line: the texts trimmed, the
 // manufacturer, model and spec text as every road that finds a line keeps them

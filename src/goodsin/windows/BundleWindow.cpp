@@ -2,6 +2,7 @@
 
 #include "core/LookupCache.h"
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "core/TextHelpers.h"
 #include "goodsin/rules/Bundles.h"
 #include "sales/rules/SalesOrders.h"
@@ -381,6 +382,10 @@ void BundleWindow::Add2Bundle(const QString& batchCode)
                                             QStringLiteral("Units per Bundle"));
     if (!entry)
         return;
+    if (quantity::isBeyond(*entry)) {
+        ui::message(this, quantity::tooLargeMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+        return;
+    }
     bool ok = false;
     const int units = entry->trimmed().toInt(&ok);
     if (ok && units == 0)

@@ -2,6 +2,7 @@
 // open sales order, unlocking and updating a line, removing it, and printing its labels.
 #include "goodsin/windows/StockLineWindow.h"
 
+#include "core/Quantity.h"
 #include "core/db/ChangeNotices.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "goodsin/rules/StockLineLists.h"
@@ -53,7 +54,7 @@ void StockLineWindow::addToStockClicked()
     if (!m_newStock) {
         const std::optional<int> quantity = goodsin::stockQuantity(m_txtAddQty->text());
         if (!quantity) {
-            ui::message(this, goodsin::zeroQuantityMessage());
+            ui::message(this, goodsin::quantityMessage(m_txtAddQty->text()));
             m_txtAddQty->setFocus();
             return;
         }
@@ -61,6 +62,12 @@ void StockLineWindow::addToStockClicked()
         {
             ui::BusyCursor busy;
             added = goodsin::addToStock(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), *quantity);
+        }
+        if (!added && added.error().kind == DbError::Kind::Refused) {
+            // A count the line cannot hold: the window stays open for another quantity.
+            ui::message(this, added.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
+            focusBox(m_txtAddQty);
+            return;
         }
         if (!added) {
             reportError(kWindow, QStringLiteral("cbtAdd"), added.error(), this);
@@ -89,6 +96,8 @@ void StockLineWindow::addToStockClicked()
                                  QStringLiteral("Add to Sales Order"), QStringLiteral("0"));
         bool ok = false;
         const int wanted = answer ? answer->trimmed().toInt(&ok) : 0;
+        if (!ok && answer && quantity::isBeyond(*answer))
+            ui::message(this, quantity::tooLargeMessage());
         if (!ok || wanted == 0)
             return;
         m_txtOrderQty->setText(QString::number(wanted));
@@ -138,7 +147,9 @@ bool StockLineWindow::saveStock(bool forPrint)
         tell(this, check == NewLineCheck::Quantity && forPrint ? goodsin::saveQuantityMessage()
                                                                  : goodsin::newLineMessage(check));
         switch (check) {
-        case NewLineCheck::Quantity: m_txtAddQty->setFocus(); break;
+        case NewLineCheck::Quantity:
+        case NewLineCheck::QuantityTooLarge: focusBox(m_txtAddQty); break;
+        case NewLineCheck::ReorderTooLarge: focusBox(m_txtReorderMulti); break;
         case NewLineCheck::Location: focusBox(m_txtLocation); break;
         case NewLineCheck::Model: focusBox(m_cboModelName); break;
         case NewLineCheck::Manufacturer: focusBox(m_cboManufacturer); break;
@@ -183,7 +194,7 @@ void StockLineWindow::orderAddClicked()
         return;
     const std::optional<int> quantity = goodsin::stockQuantity(m_txtOrderQty->text());
     if (!quantity) {
-        ui::message(this, goodsin::zeroQuantityMessage());
+        ui::message(this, goodsin::quantityMessage(m_txtOrderQty->text()));
         m_txtOrderQty->setFocus();
         return;
     }
@@ -310,6 +321,7 @@ void StockLineWindow::updateClicked()
         case LineEditCheck::Location: focusBox(m_txtLocation); break;
         case LineEditCheck::UnitPrice: focusBox(m_txtCostPrice); break;
         case LineEditCheck::SalesPrice: focusBox(m_txtSellPrice); break;
+        case LineEditCheck::ReorderTooLarge: focusBox(m_txtReorderMulti); break;
         case LineEditCheck::Ok: break;
         }
         return;

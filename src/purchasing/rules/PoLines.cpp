@@ -1,5 +1,6 @@
 #include "purchasing/rules/PoLines.h"
 
+#include "core/Quantity.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
@@ -36,6 +37,36 @@ QVariantList lineValues(const LineForm& f, const LineValues& v)
             v.quantity,               v.unitPrice.toSql(),    v.total.toSql()};
 }
 
+// A quantity beyond the count column is refused by the rule too, whichever road typed it.
+Status quantityFits(const LineValues& v)
+{
+    if (v.quantity < 1 || !quantity::fits(v.quantity))
+        return DbError::make(0, quantity::tooLargeMessage(), DbError::Kind::Refused);
+    return okStatus();
+}
+
+// The order's lines as they would be with `values` on the line `lineId` (0: a new line), held
+// against the order's totals before anything is written.
+Status orderTakesLine(Database& db, qint64 poNo, qint64 lineId, const LineValues& values)
+{
+    auto lines = loadLines(db, poNo);
+    if (!lines)
+        return lines.error();
+    LineRow changed;
+    changed.id = lineId;
+    changed.quantity = values.quantity;
+    changed.unitPrice = values.unitPrice;
+    bool replaced = false;
+    for (LineRow& l : *lines)
+        if (lineId != 0 && l.id == lineId) {
+            l = changed;
+            replaced = true;
+        }
+    if (!replaced)
+        lines->append(changed);
+    return totalsStayInRange(db, poNo, *lines);
+}
+
 }  // namespace
 
 Result<QVector<LineRow>> loadLines(Database& db, qint64 poNo)
@@ -65,6 +96,8 @@ std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLoc
         return LineRefusal{QStringLiteral("No Category selected!")};
     if (form.quantityText.isEmpty())
         return LineRefusal{QStringLiteral("No Quantity specified!"), LineField::Quantity};
+    if (quantity::isBeyond(form.quantityText, locale))
+        return LineRefusal{quantity::tooLargeMessage(locale), LineField::Quantity};
     bool whole = false;
     const qint64 n = locale.toLongLong(form.quantityText.trimmed(), &whole);
     if (!whole && !Money::parse(form.quantityText, locale))
@@ -88,6 +121,8 @@ std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLoc
 
 Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values)
 {
+    if (auto s = quantityFits(values); !s)
+        return s.error();
     return inTransaction(db, [&]() -> Result<qint64> {
         // The order is held while the line goes in: a delete or a completion on another
         // workstation either finishes first, and the line is refused, or waits and sees it.
@@ -98,6 +133,8 @@ Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const Li
             return DbError::make(0, kOrderGone, DbError::Kind::Refused);
         if (order->text(0, QStringLiteral("Status")).trimmed().compare(kPending, Qt::CaseInsensitive) != 0)
             return DbError::make(0, kOrderClosedToLines, DbError::Kind::Refused);
+        if (auto s = orderTakesLine(db, poNo, 0, values); !s)
+            return s.error();
         QVariantList params{poNo};
         params.append(lineValues(form, values));
         db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, poNo);
@@ -139,9 +176,17 @@ Result<bool> changeLine(Database& db, qint64 lineId, bool completedKeepsLines,
 
 Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values)
 {
+    if (auto s = quantityFits(values); !s)
+        return s.error();
     const QVariantList v = lineValues(form, values);
     // Category, SubCategory, Stock_Code, Manufacturer, Model_No, Specification, Quantity, Unit_Price, Total_Price.
-    return changeLine(db, lineId, false, [&] {
+    return changeLine(db, lineId, false, [&]() -> Result<qint64> {
+        auto po = db.scalar(q::PoOfLine, {lineId});
+        if (!po)
+            return po.error();
+        if (po->isValid() && !po->isNull())
+            if (auto s = orderTakesLine(db, po->toLongLong(), lineId, values); !s)
+                return s.error();
         return db.exec(q::PoLineUpdate, {v[0], v[2], v[1], v[4], v[3], v[5], v[6], v[7], v[8], lineId});
     });
 }

@@ -6,6 +6,8 @@
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchasingQueries.h"
 
+#include <algorithm>
+
 namespace purchasing {
 
 namespace {
@@ -193,6 +195,52 @@ Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, 
     if (done && !done->refusal && stamp)
         *stamp = written;
     return done;
+}
+
+QString totalsBeyondMessage(qint64 poNo)
+{
+    return QStringLiteral("The totals of Purchase Order %1 with this line would be beyond the range of amounts (%2).\n"
+                          "Nothing has been written.")
+        .arg(poNo)
+        .arg(Money::rangeText());
+}
+
+QString totalsNotShownMessage(qint64 poNo)
+{
+    return QStringLiteral("The totals of Purchase Order %1 are beyond the range of amounts (%2) and cannot be shown.\n"
+                          "Change or delete the lines that make them so.")
+        .arg(poNo)
+        .arg(Money::rangeText());
+}
+
+Status totalsStayInRange(Database& db, qint64 poNo, const QVector<LineRow>& lines)
+{
+    auto header = loadOrder(db, poNo);
+    if (!header)
+        return header.error();
+    if (!*header)
+        return okStatus();
+    const OrderHeader& h = **header;
+    // The highest rate decides: every total grows with the rate. A code the list no longer holds
+    // is priced at the list's rates as the editor would be.
+    double highest = 0;
+    auto listed = db.select(q::SettingsByType, {QString(settingtypes::TaxCode)});
+    if (!listed)
+        return listed.error();
+    for (int i = 0; i < listed->size(); ++i) {
+        const MaybeMoney rate = Money::parse(listed->text(i, QStringLiteral("Value")).trimmed(), QLocale::c());
+        if (rate)
+            highest = std::max(highest, rate->toDouble());
+    }
+    OrderForm pricing;
+    pricing.paymentType = h.paymentType;
+    pricing.surcharge = h.surcharge;
+    pricing.surchargePercent = h.surchargePercent;
+    pricing.salesRatePercent = highest;
+    pricing.carriageRatePercent = highest;
+    if (!totalsOver(lines, pricing, h.carriageNet))
+        return DbError::make(0, totalsBeyondMessage(poNo), DbError::Kind::Refused);
+    return okStatus();
 }
 
 // ---- completing and deleting

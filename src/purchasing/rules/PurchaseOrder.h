@@ -81,6 +81,18 @@ std::optional<Refusal> checkForm(const OrderForm& form, int lineCount, const QLo
 // The totals of the form over the order's stored lines.
 Result<Totals> totalsOf(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale());
 
+// What an order whose totals would leave the range of amounts is told: its number, and that
+// nothing was written.
+QString totalsBeyondMessage(qint64 poNo);
+// What the editor says on opening an order whose totals cannot be worked out from its lines.
+QString totalsNotShownMessage(qint64 poNo);
+struct LineRow;
+// Whether the order `poNo` can take `lines` as its lines: its totals with VAT, carriage and
+// surcharge stay within the range of amounts at its own VAT codes and at every rate of the tax
+// list, which its editor may still choose. Refused (Kind::Refused, totalsBeyondMessage) otherwise.
+// Read under the order's lock by the one who writes its lines.
+Status totalsStayInRange(Database& db, qint64 poNo, const QVector<LineRow>& lines);
+
 struct SaveOutcome {
     std::optional<Refusal> refusal;  // set when nothing was written
     Totals totals;                   // what was stored

@@ -361,6 +361,22 @@ void PurchaseOrderEditor::POView(qint64 poNo)
     fillFrom(**h);
     RefreshList();
     m_ready = true;
+    sayWhenTotalsCannotBeShown();
+}
+
+// An order whose lines were written before their totals were bounded may hold lines no totals
+// can be worked out from: its boxes would show 0.00 (nothing stored) as if that were its total.
+void PurchaseOrderEditor::sayWhenTotalsCannotBeShown()
+{
+    if (m_lines->rowCount() == 0 || !parseCarriage(m_carriageNet->text()))
+        return;
+    auto t = totalsOf(*m_ctx.db, m_poNo, form());
+    if (t || t.error().kind != DbError::Kind::Refused)
+        return;
+    for (QLineEdit* b : {m_net, m_tax, m_carriageTax, m_surchargeAmount, m_gross})
+        b->clear();
+    ui::message(this, totalsNotShownMessage(m_poNo), ui::Buttons::Ok, ui::Icon::Exclamation,
+                QStringLiteral("Purchase Order"));
 }
 
 // Lines are added only to a pending order.

@@ -66,6 +66,8 @@ private:
 
     void reset();
     void populateCombos();
+    // Opened on an order whose totals leave the range of amounts: the totals boxes empty, and said.
+    void sayWhenTotalsCannotBeShown();
     // The header's boxes, filled from the order as stored and renewed on its notices
     // (PurchaseOrderEditorHeader.cpp).
     void buildHeaderBoxes();

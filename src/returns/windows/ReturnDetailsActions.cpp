@@ -2,6 +2,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 
 #include "core/LookupCache.h"
+#include "core/Quantity.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnRecord.h"
@@ -120,14 +121,18 @@ void ReturnDetailsWindow::printClicked() { m_ctx.navigator->printReturnDetails(t
 
 std::optional<qint64> ReturnDetailsWindow::askQuantity()
 {
-    // Asked again until the answer is a number; Cancel gives up the booking.
+    // Asked again until the answer is a number a count holds; Cancel gives up the booking.
     for (;;) {
         const auto typed = ui::services().input(this, QStringLiteral("Enter Returned Quantity:"));
         if (!typed)
             return std::nullopt;
+        if (quantity::isBeyond(*typed)) {
+            ui::message(this, quantity::tooLargeMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+            continue;
+        }
         bool ok = false;
         const double n = QLocale().toDouble(typed->trimmed(), &ok);
-        if (ok && std::isfinite(n) && std::fabs(n) < 1e9)
+        if (ok && std::isfinite(n) && std::fabs(n) <= double(quantity::kMost))
             return qint64(std::llround(n));
     }
 }

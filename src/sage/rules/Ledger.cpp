@@ -94,6 +94,19 @@ Result<Money> requiredAmount(const LedgerRow& row, const char* column)
                                             .arg(refOf(row), QString::fromLatin1(column)));
 }
 
+// An amount the ledger may leave out: Null stays Null, and anything else must be an amount, as
+// for the required ones. Written as Null, a balance beyond the range would wipe the one held.
+Result<std::optional<Money>> optionalAmount(const LedgerRow& row, const char* column)
+{
+    const QVariant v = row.value(QString::fromLatin1(column));
+    if (v.isNull() || !v.isValid())
+        return std::optional<Money>();
+    auto m = requiredAmount(row, column);
+    if (!m)
+        return m.error();
+    return std::optional<Money>(*m);
+}
+
 // The text of a column; Null as empty (a zero-length text, never Null).
 QString textOf(const LedgerRow& row, const char* column)
 {
@@ -208,8 +221,14 @@ Result<LedgerAccount> mapSelectedRow(const LedgerRow& row, Ledger l, bool existi
         a.balance = *balance;
         a.creditLimit = *limit;
     } else {
-        a.balance = ledgerAmount(row.value(QStringLiteral("BALANCE")));
-        a.creditLimit = ledgerAmount(row.value(QStringLiteral("CREDIT_LIMIT")));
+        auto balance = optionalAmount(row, "BALANCE");
+        if (!balance)
+            return balance.error();
+        auto limit = optionalAmount(row, "CREDIT_LIMIT");
+        if (!limit)
+            return limit.error();
+        a.balance = *balance;
+        a.creditLimit = *limit;
     }
     return key;
 }

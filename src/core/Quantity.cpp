@@ -1,0 +1,39 @@
+#include "core/Quantity.h"
+
+#include "core/Money.h"
+
+namespace quantity {
+
+namespace {
+
+// The text's number when it is one in `locale`; it may lie beyond the range of amounts, whose
+// reading refuses it, so the digits alone are weighed then.
+bool beyondIn(const QString& t, const QLocale& locale)
+{
+    bool ok = false;
+    const qint64 whole = locale.toLongLong(t, &ok);
+    if (ok)
+        return whole > kMost;
+    if (!Money::isNumberText(t, locale))
+        return false;
+    if (const MaybeMoney m = Money::parse(t, locale))
+        return m->toDouble() > double(kMost);
+    return !t.startsWith(QLatin1Char('-'));  // a number beyond every amount is beyond every count
+}
+
+}  // namespace
+
+bool isBeyond(const QString& text, const QLocale& locale)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    return beyondIn(t, locale) || beyondIn(t, QLocale::c());
+}
+
+QString tooLargeMessage(const QLocale& locale)
+{
+    return QStringLiteral("A quantity cannot be more than %1.").arg(locale.toString(kMost));
+}
+
+}  // namespace quantity
