@@ -159,8 +159,8 @@ Result<QList<Part>> partsOf(Database& db, const RowSet& components)
         auto kind = db.select(ComponentKind, {*code});
         if (!kind)
             return kind.error();
-        // Only a line marked 'TRUE' in capitals is counted in quantities.
-        const bool multi = !kind->isEmpty() && kind->text(0, QStringLiteral("Multi_Item")) == QLatin1String("TRUE");
+        // The flag read as every list and counter reads it (stock::lineMultiItem).
+        const bool multi = !kind->isEmpty() && text::isTrue(kind->value(0, QStringLiteral("Multi_Item")));
         parts.append({*code, std::max<qint64>(*units, 1), multi});
     }
     return parts;
