@@ -8,6 +8,7 @@
 #include "stock/rules/LockOrder.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockDataQueries.h"
+#include "stock/rules/StockLine.h"
 #include "stock/rules/StockQueries.h"
 #include "stock/rules/UnitQueries.h"
 
@@ -28,8 +29,8 @@ const NamedQuery BundleList{"StockBatchCmd", "bundle list",
 const NamedQuery CategoryLines{
     "StockBatchCmd", "bundle category lines",
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
-    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code FROM stock_batch WHERE Category = ? "
-    "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY Manufacturer, Model_Name"};
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code FROM stock_batch WHERE Category = ? AND " +
+        stock::lineShown() + " ORDER BY Manufacturer, Model_Name"};
 const NamedQuery BundleHead{"FindStockCmd", "bundle head",
                             "SELECT Batch_Code, Sales_Price, Manufacturer, Model_Name, Model_Specification, "
                             "Quantity_available FROM stock_batch WHERE Bundle_No = ? ORDER BY id LIMIT 1"};

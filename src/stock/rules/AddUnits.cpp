@@ -319,6 +319,9 @@ QString automaticBarcode(qint64 batchCode, qint64 unitId)
 
 Result<LineOfUnitsFound> lineOfUnitsForModel(Database& db, const ModelLine& model, qint64 preferred)
 {
+    // A second workstation making a line of the same model waits here, then finds the first one's.
+    if (auto g = db.select(q::LineMakeGuard); !g)
+        return g.error();
     const QVariantList key{model.manufacturer, model.modelName};
     const QVariantList which{preferred, model.specification, preferred};
     auto found = model.poNo.isNull() ? db.select(q::MultiAddLineNoOrder, key + which)

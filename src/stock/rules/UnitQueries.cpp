@@ -130,6 +130,10 @@ const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_
 const NamedQuery AddUnitLine{"StockBatchCheckCmd", "line of units",
                              "SELECT CASE WHEN " + stock::lineOfUnits() + " THEN 1 ELSE 0 END, Status "
                              "FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
+// SQLite's write transaction already holds the whole database; PostgreSQL takes a lock of its own
+// for the transaction's life.
+const NamedQuery LineMakeGuard{"StockBatchCmd", "line guard", "SELECT 1",
+                               "SELECT pg_advisory_xact_lock(CAST(20483 AS BIGINT))"};
 // The line of units of a model that takes more of its units: the line asked for when it is one of
 // the model and order, else the first of the model, specification and order, as book-in's Multiple
 // Add finds one.
