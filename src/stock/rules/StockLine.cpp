@@ -35,7 +35,10 @@ QString lineMultiItem()
     return QStringLiteral("COALESCE(UPPER(TRIM(Multi_Item, ' \t\r\n')), '') = 'TRUE'");
 }
 
-QString lineCountedByQuantity() { return QStringLiteral("(") + lineMultiItem() + QStringLiteral(" OR COALESCE(Bundle_No, 0) <> 0)"); }
+QString lineCountedByQuantity()
+{
+    return QStringLiteral("(") + lineMultiItem() + QStringLiteral(" OR COALESCE(Bundle_No, 0) <> 0)");
+}
 
 QString lineCountedByUnits() { return QStringLiteral("NOT ") + lineCountedByQuantity(); }
 

@@ -45,8 +45,9 @@ Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
 // - lineMultiItem: a multi-item line (a direct line is one).
 // - lineCountedByQuantity: a multi-item line or a bundle head, whose counters move by quantities.
 // - lineCountedByUnits: any other line, whose counters the recount counts from its units.
-// - lineShown: a line the stock lists (and the stock list export) show, every line but a removed one (Status 'Deleted'). A
-//   line whose Status is Null is shown, counted and takes units like any other.
+// - lineShown: a line the stock lists and the stock list export show, every line but a removed
+//   one (Status 'Deleted'). A line whose Status is Null is shown, counted and takes units like any
+//   other.
 // - lineOfUnits: a line counted by units that the lists show, the only kind a unit is put on, so
 //   that the lists show every unit in stock and the recount counts it. Every look-up that finds the
 //   line a unit goes onto tests it: book-in's Finish and Multiple Add, the add-unit window's Add
