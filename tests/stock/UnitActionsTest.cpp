@@ -428,6 +428,37 @@ TEST_F(UnitActions, TwoUsersAllocatingOneUnitGetOneWinnerAndOneRefusal)
     EXPECT_EQ(countersOf(line), (Counters{0, 1, 0}));
 }
 
+// Two workstations put back at once a unit each of two removed lines of one model. The first makes
+// the line of units of the model and holds it; the second waits, then finds that line and joins it:
+// one new line, counting both.
+TEST_F(UnitActions, TwoUnitsOfRemovedLinesPutBackAtOnceJoinOneLineOfUnits)
+{
+    const qint64 removed = rows.stockLine({{"Status", "Deleted"}});
+    const qint64 removedToo = rows.stockLine({{"Status", "Deleted"}});
+    const qint64 first = rows.releasedUnit(removed, {{"Barcode_No", "U-1"}});
+    const qint64 second = rows.releasedUnit(removedToo, {{"Barcode_No", "U-2"}});
+
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    auto mine = stock::restockUnit(t.db(), admin, first, realRecount);
+    ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
+    ASSERT_EQ(int(mine->outcome), int(UnitChange::Done));
+    ASSERT_NE(mine->batchCode, removed);
+
+    std::optional<Result<stock::UnitChangeResult>> theirs;
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        theirs = stock::restockUnit(db, admin, second, realRecount);
+    }));
+
+    ASSERT_TRUE(theirs.has_value());
+    ASSERT_TRUE(theirs->ok()) << theirs->error().description.toStdString();
+    EXPECT_EQ(int((*theirs)->outcome), int(UnitChange::Done));
+    EXPECT_EQ((*theirs)->batchCode, mine->batchCode);
+    auto lines = t->selectRaw("SELECT COUNT(*) FROM stock_batch WHERE Batch_Code NOT IN (?, ?)", {removed, removedToo});
+    EXPECT_EQ(lines->rows[0][0].toLongLong(), 1);
+    EXPECT_EQ(countersOf(mine->batchCode), (Counters{2, 0, 0}));
+}
+
 // A unit card saves a unit while another workstation releases the same unit, each in the middle
 // of the other's work. Both take the unit's row before its line, so the card waits for the
 // release, which goes through, and then finds the unit gone; the line's counters are its units'.

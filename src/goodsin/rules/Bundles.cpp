@@ -30,8 +30,8 @@ const NamedQuery BundleList{"StockBatchCmd", "bundle list",
 const NamedQuery CategoryLines{
     "StockBatchCmd", "bundle category lines",
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
-    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code FROM stock_batch WHERE Category = ? "
-    "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY Manufacturer, Model_Name"};
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code FROM stock_batch WHERE Category = ? AND " +
+        stock::lineShown() + " ORDER BY Manufacturer, Model_Name"};
 const NamedQuery BundleHead{"FindStockCmd", "bundle head",
                             "SELECT Batch_Code, Sales_Price, Manufacturer, Model_Name, Model_Specification, "
                             "Quantity_available FROM stock_batch WHERE Bundle_No = ? ORDER BY id LIMIT 1"};
@@ -161,8 +161,8 @@ Result<QList<Part>> partsOf(Database& db, const RowSet& components)
         auto kind = db.select(ComponentKind, {*code});
         if (!kind)
             return kind.error();
-        // Only a line marked 'TRUE' in capitals is counted in quantities.
-        const bool multi = !kind->isEmpty() && kind->text(0, QStringLiteral("Multi_Item")) == QLatin1String("TRUE");
+        // The flag read as every list and counter reads it (stock::lineMultiItem).
+        const bool multi = !kind->isEmpty() && text::isTrue(kind->value(0, QStringLiteral("Multi_Item")));
         parts.append({*code, std::max<qint64>(*units, 1), multi});
     }
     return parts;

@@ -22,8 +22,8 @@ const NamedQuery PoLinePrice{"POItemsCmd", "cost price",
                              "AND Model_No = ? ORDER BY id LIMIT 1"};
 // Lines that were removed are hidden here as everywhere else.
 const NamedQuery LineManufacturers{"POItemsCmd", "line manufacturers",
-                                   "SELECT Manufacturer FROM stock_batch WHERE Category = ? "
-                                   "AND (Status IS NULL OR Status <> 'Deleted') ORDER BY id"};
+                                   "SELECT Manufacturer FROM stock_batch WHERE Category = ? AND " +
+                                       stock::lineShown() + " ORDER BY id"};
 
 // ---- barcode numbers
 // The drawn row is told apart by its key, which the insert returns: the user's name only marks it
@@ -34,11 +34,7 @@ const NamedQuery BarcodeNumber{"BarcodeCmd", "number", "UPDATE barcode SET Barco
 const NamedQuery BarcodeRecord{"BarcodeCmd", "record", "INSERT INTO barcode (Barcode) VALUES (?)"};
 
 // ---- booking in
-// SQLite's write transaction already holds the whole database; PostgreSQL takes a lock of its own
-// for the transaction's life.
 
-const NamedQuery LineMakeGuard{"StockBatchCmd", "line guard", "SELECT 1",
-                               "SELECT pg_advisory_xact_lock(CAST(20483 AS BIGINT))"};
 const NamedQuery BookInSerialTaken{"StockItemCmd", "book-in serial",
                                    "SELECT id FROM stock_items WHERE Manufacturer = ? AND Model_Name = ? "
                                    "AND Serial_No = ? LIMIT 1"};

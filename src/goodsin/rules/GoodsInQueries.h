@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/NamedQuery.h"
+#include "stock/rules/UnitQueries.h"
 
 // The statements of the SpecBuilder dialog and the stock-line window's lists.
 namespace q {
@@ -22,8 +23,8 @@ extern const NamedQuery BarcodeNumber;
 extern const NamedQuery BarcodeRecord;
 
 // Booking in (StockItemCmd, StockBatchCmd). Finding or making the line of a model runs under
-// one guard, so two workstations booking the first unit of a model make one line.
-extern const NamedQuery LineMakeGuard;
+// one guard (q::LineMakeGuard of the stock rules), so two workstations booking the first unit of a
+// model make one line.
 extern const NamedQuery BookInSerialTaken;
 extern const NamedQuery BookInLine;
 extern const NamedQuery BookInNewLine;

@@ -121,7 +121,7 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
     f.unitId = text::num(unit->value(0, QStringLiteral("id")));
     UnitOnSale& u = c.unit;
     u.barcode = unit->text(0, QStringLiteral("Barcode_No"));
-    u.multiItem = unit->text(0, QStringLiteral("Multi_Item")).trimmed() == QLatin1String("TRUE");
+    u.multiItem = text::isTrue(unit->value(0, QStringLiteral("Multi_Item")));
     u.sold = text::num(unit->value(0, QStringLiteral("Quantity")));
     u.despatchNo = text::num(unit->value(0, QStringLiteral("Despatch_No")));
 

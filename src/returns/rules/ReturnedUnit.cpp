@@ -278,8 +278,9 @@ Status writeValidLog(Context& c)
     return writeLog(c);
 }
 
-// Moves a released unit back into stock after its row was made ready.
-Status bringBack(Context& c, const UnitRow& u)
+// Moves a released unit back into stock after its row was made ready; `u` then names the line it
+// went onto (movements::returnItem: another line of units of its model when its own was removed).
+Status bringBack(Context& c, UnitRow& u)
 {
     const movements::Outcome moved = movements::returnItem(c.db, u.id, c.request.clock);
     if (moved.kind == movements::Outcome::Kind::NotFound)
@@ -290,6 +291,7 @@ Status bringBack(Context& c, const UnitRow& u)
         return refused(moved.error.description);
     if (!moved.ok())
         return moved.error;
+    u.batchCode = moved.batchCode;
     return okStatus();
 }
 

@@ -318,6 +318,38 @@ QString automaticBarcode(qint64 batchCode, qint64 unitId)
     return QString::number(batchCode) + QLatin1Char('-') + QString::number(unitId, 16).toUpper();
 }
 
+// ---------------------------------------------------------------- the line of units of a model
+
+Result<LineOfUnitsFound> lineOfUnitsForModel(Database& db, const ModelLine& model, qint64 preferred)
+{
+    // A second workstation making a line of the same model waits here, then finds the first one's.
+    if (auto g = db.select(q::LineMakeGuard); !g)
+        return g.error();
+    const QVariantList key{model.manufacturer, model.modelName};
+    const QVariantList which{preferred, model.specification, preferred};
+    auto found = model.poNo.isNull() ? db.select(q::MultiAddLineNoOrder, key + which)
+                                     : db.select(q::MultiAddLine, key + QVariantList{model.poNo} + which);
+    if (!found)
+        return found.error();
+    LineOfUnitsFound line;
+    if (!found->isEmpty()) {
+        const QVector<QVariant>& row = found->rows[0];
+        line.batchCode = text::num(row[0]);
+        line.available = text::num(row[1]);
+        line.faulty = text::num(row[2]);
+        return line;
+    }
+    auto id = db.insert(q::MultiAddNewLine, {model.modelName, model.manufacturer, model.specification, model.category,
+                                             model.poNo, model.supplier, model.costPrice, model.salesPrice});
+    if (!id)
+        return id.error();
+    if (auto n = db.exec(q::MultiAddNewLineCode, {*id}); !n)
+        return n.error();
+    line.batchCode = *id;
+    line.made = true;
+    return line;
+}
+
 // ---------------------------------------------------------------- several units
 
 MultiAddCheck checkMultiAdd(const UnitEntry& e)
@@ -388,30 +420,14 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
             return result;
         const QString manufacturer = tpl.manufacturer.toUpper();
         const QString modelName = tpl.modelName.toUpper();
-        qint64 base = 0;
-        if (codeOk) {
-            const QVariantList key{labelCode, tpl.manufacturer, tpl.modelName};
-            auto line = shared->poNo.isNull() ? db.select(q::MultiAddLineNoOrder, key)
-                                              : db.select(q::MultiAddLine, key + QVariantList{shared->poNo});
-            if (!line)
-                return line.error();
-            if (!line->isEmpty()) {
-                const QVector<QVariant>& row = line->rows[0];
-                result.batchCode = text::num(row[0]);
-                base = text::num(readsFaulty(e.condition) ? row[2] : row[1]);
-            }
-        }
-        if (result.batchCode == 0) {
-            auto id = db.insert(q::MultiAddNewLine,
-                                {modelName, manufacturer, tpl.specification, tpl.category, shared->poNo,
-                                 textOrNull(tpl.supplier.trimmed()), shared->unitPrice, shared->salesPrice});
-            if (!id)
-                return id.error();
-            if (auto n = db.exec(q::MultiAddNewLineCode, {*id}); !n)
-                return n.error();
-            result.batchCode = *id;
-            result.newLine = true;
-        }
+        const ModelLine model{manufacturer, modelName, tpl.specification, tpl.category, shared->poNo,
+                              textOrNull(tpl.supplier.trimmed()), shared->unitPrice, shared->salesPrice};
+        auto line = lineOfUnitsForModel(db, model, codeOk ? labelCode : 0);
+        if (!line)
+            return line.error();
+        result.batchCode = line->batchCode;
+        result.newLine = line->made;
+        const qint64 base = readsFaulty(e.condition) ? line->faulty : line->available;
 
         const QString fault = e.faultReport;
         const bool noReport = fault.isEmpty() || fault == QLatin1String("NONE") || fault == QLatin1String("none");

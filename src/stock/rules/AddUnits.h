@@ -103,16 +103,42 @@ QString multiAddQuantityTitle();
 // (13, "Type mismatch") and for a number beyond 32,767 either way (6, "Overflow").
 Result<std::optional<int>> multiAddQuantity(const QString& answer);
 
+// A model as its line of units is found and made: manufacturer, model name, specification and
+// purchase order (Null: none), with the category, supplier and prices a new line takes.
+struct ModelLine {
+    QString manufacturer;
+    QString modelName;
+    QString specification;
+    QString category;
+    QVariant poNo;
+    QVariant supplier;
+    QVariant costPrice;
+    QVariant salesPrice;
+};
+struct LineOfUnitsFound {
+    qint64 batchCode = 0;
+    qint64 available = 0;  // its counters as found (0 for a line made)
+    qint64 faulty = 0;
+    bool made = false;
+};
+// The line of units the lists show (lineOfUnits) that takes more units of `model`, held until the
+// caller's transaction ends: `preferred` when it is one of the model's manufacturer, model name and
+// purchase order; else the first of the model's manufacturer, model name, specification and
+// purchase order, as book-in's Multiple Add finds one; else a new 'Pending' line of units of the
+// model, made here. A removed line or one counted by quantity is never the answer, so units sent
+// after one of them all join the same line of units.
+Result<LineOfUnitsFound> lineOfUnitsForModel(Database& db, const ModelLine& model, qint64 preferred);
+
 struct MultiAddResult {
     qint64 batchCode = 0;
     bool newLine = false;
     QStringList serialNumbers;
     QList<qint64> unitIds;
 };
-// Adds `quantity` units to the line of units of the template's line code, manufacturer, model and
-// purchase order (none: a line without a purchase order); when no line matches (a multi-item line,
-// a bundle head or a removed line never does), a new 'Pending' line of units of that model is
-// made, with the template's prices and supplier. The k-th unit's serial number is the model, trimmed, the line's code and base + k, where base is the line's
+// Adds `quantity` units to the line of units of the template's model and purchase order (none: a
+// line without a purchase order), the template's own line when it is one (lineOfUnitsForModel);
+// when there is none, a new 'Pending' line of units of that model is made, with the template's
+// prices and supplier. The k-th unit's serial number is the model, trimmed, the line's code and base + k, where base is the line's
 // available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
 // Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears
 // (k, quantity) before each unit. Nothing is added for a user who may not add stock.

@@ -1,6 +1,7 @@
 #include "stock/rules/StockDataQueries.h"
 
 #include "core/db/Schema.h"
+#include "stock/rules/StockLine.h"
 
 #include <QStringList>
 
@@ -106,7 +107,7 @@ const NamedQuery StockCounterRecount{
     "COUNT(CASE WHEN u.Allocated = 'TRUE' THEN 1 END), "
     "COUNT(CASE WHEN u.Allocated = 'FALSE' AND u.Condition = 'FAULTY' THEN 1 END) "
     "FROM stock_items u WHERE " ORV_COUNTED_UNIT ") "
-    "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"};
+    "WHERE Batch_Code = ? AND " + stock::lineCountedByUnits()};
 // Where one unit counts: its line and a 1 in the counter it counts in. Its row stays locked, so
 // what it counts as cannot change before the caller's change of it is done.
 const NamedQuery UnitCountOf{"StockCounterCmd", "unit count",
@@ -118,43 +119,42 @@ const NamedQuery CounterAddUnits{
     "StockCounterCmd", "add units",
     "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ?, "
     "Allocated = COALESCE(Allocated, 0) + ?, Faulty = COALESCE(Faulty, 0) + ? "
-    "WHERE Batch_Code = ? AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0"};
+    "WHERE Batch_Code = ? AND " + stock::lineCountedByUnits()};
 #undef ORV_COUNTED_UNIT
 
-// A line counted in quantities: a multi-item line or a bundle head. Each change tests it in its
+// A line counted in quantities (stock::lineCountedByQuantity): a multi-item line or a bundle head. Each change tests it in its
 // own WHERE, so a line counted from its units never changes by a quantity. Null counts as 0.
-#define ORV_COUNTED_LINE "Batch_Code = ? AND (Multi_Item = 'TRUE' OR COALESCE(Bundle_No, 0) <> 0)"
+#define ORV_COUNTED_LINE ("Batch_Code = ? AND " + stock::lineCountedByQuantity())
 #define ORV_ALLOCATED_LESS "Allocated = CASE WHEN COALESCE(Allocated, 0) < ? THEN 0 ELSE COALESCE(Allocated, 0) - ? END"
 const NamedQuery CounterAllocate{
     "StockCounterCmd", "allocate",
     "UPDATE stock_batch SET Quantity_available = CASE WHEN Direct = 'TRUE' THEN Quantity_available "
     "ELSE COALESCE(Quantity_available, 0) - ? END, Allocated = COALESCE(Allocated, 0) + ? "
-    "WHERE " ORV_COUNTED_LINE " AND (Direct = 'TRUE' OR COALESCE(Quantity_available, 0) >= ?)"};
+    "WHERE " + ORV_COUNTED_LINE + " AND (Direct = 'TRUE' OR COALESCE(Quantity_available, 0) >= ?)"};
 // A bundle head's available count is its bundle quantity, worked out from its parts: stock is
 // added to a multi-item line only.
 const NamedQuery CounterAddAvailable{
     "StockCounterCmd", "add available",
     "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? "
-    "WHERE Batch_Code = ? AND Multi_Item = 'TRUE'"};
+    "WHERE Batch_Code = ? AND " + stock::lineMultiItem()};
 const NamedQuery CounterRestock{
     "StockCounterCmd", "restock",
-    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE " ORV_COUNTED_LINE};
+    "UPDATE stock_batch SET Quantity_available = COALESCE(Quantity_available, 0) + ? WHERE " + ORV_COUNTED_LINE};
 const NamedQuery CounterGiveBack{
     "StockCounterCmd", "give back",
     "UPDATE stock_batch SET Quantity_available = CASE WHEN Direct = 'TRUE' THEN Quantity_available "
-    "ELSE COALESCE(Quantity_available, 0) + ? END, " ORV_ALLOCATED_LESS " WHERE " ORV_COUNTED_LINE};
+    "ELSE COALESCE(Quantity_available, 0) + ? END, " ORV_ALLOCATED_LESS " WHERE " + ORV_COUNTED_LINE};
 const NamedQuery CounterSell{"StockCounterCmd", "sell",
-                             "UPDATE stock_batch SET " ORV_ALLOCATED_LESS " WHERE " ORV_COUNTED_LINE};
+                             "UPDATE stock_batch SET " ORV_ALLOCATED_LESS " WHERE " + ORV_COUNTED_LINE};
 const NamedQuery CounterMarkFaulty{
     "StockCounterCmd", "mark faulty",
-    "UPDATE stock_batch SET Faulty = COALESCE(Faulty, 0) + ? WHERE " ORV_COUNTED_LINE};
+    "UPDATE stock_batch SET Faulty = COALESCE(Faulty, 0) + ? WHERE " + ORV_COUNTED_LINE};
 const NamedQuery CounterAllocateBundle{
     "StockCounterCmd", "bundle sold",
     "UPDATE stock_batch SET Allocated = COALESCE(Allocated, 0) + 1 WHERE Batch_Code = ? AND COALESCE(Bundle_No, 0) <> 0"};
 const NamedQuery CounterLineKind{
     "StockCounterCmd", "kind",
-    "SELECT CASE WHEN Multi_Item = 'TRUE' OR COALESCE(Bundle_No, 0) <> 0 THEN 1 ELSE 0 END FROM stock_batch "
-    "WHERE Batch_Code = ?"};
+    "SELECT CASE WHEN " + stock::lineCountedByQuantity() + " THEN 1 ELSE 0 END FROM stock_batch WHERE Batch_Code = ?"};
 #undef ORV_ALLOCATED_LESS
 #undef ORV_COUNTED_LINE
 

@@ -29,11 +29,27 @@ Result<std::optional<RowSet>> oneRow(Result<RowSet> r)
 
 Status recountLine(Database& db, qint64 batchCode) { return counters::checkItemQty(db, batchCode); }
 
-QString lineOfUnits()
+// The flag is read as the windows read it (text::isTrue): white space at its ends aside, in any
+// case. The column's collation does not help here, since a function's result has none on SQLite.
+QString lineMultiItem()
 {
-    return QStringLiteral("(Multi_Item IS NULL OR Multi_Item <> 'TRUE') AND COALESCE(Bundle_No, 0) = 0 "
-                          "AND (Status IS NULL OR Status <> 'Deleted')");
+    return QStringLiteral("COALESCE(UPPER(TRIM(Multi_Item, ' \t\r\n')), '') = 'TRUE'");
 }
+
+QString lineCountedByQuantity()
+{
+    return QStringLiteral("(") + lineMultiItem() + QStringLiteral(" OR COALESCE(Bundle_No, 0) <> 0)");
+}
+
+QString lineCountedByUnits() { return QStringLiteral("NOT ") + lineCountedByQuantity(); }
+
+QString lineShown(const QString& table)
+{
+    const QString status = table.isEmpty() ? QStringLiteral("Status") : table + QStringLiteral(".Status");
+    return QStringLiteral("(%1 IS NULL OR %1 <> 'Deleted')").arg(status);
+}
+
+QString lineOfUnits() { return lineCountedByUnits() + QStringLiteral(" AND ") + lineShown(); }
 
 QString lineKeyText(const QString& typed) { return typed.trimmed(); }
 

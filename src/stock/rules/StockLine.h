@@ -39,12 +39,23 @@ Result<std::optional<LineRecord>> holdLine(Database& db, qint64 batchCode);
 // The bundle number of a bundle head; nullopt when the line is not there or has no bundle number.
 Result<std::optional<qint64>> bundleNumber(Database& db, qint64 batchCode);
 
-// The SQL condition that a row of stock_batch is a line of units, the only kind a unit is put on:
-// counted from its units one by one as the recount counts them (a multi-item line, a direct line
-// among them, and a bundle head are counted by quantity and would never count it), and not removed
-// (a removed line is hidden from every list, and a unit on it with it). Every look-up that finds
-// the line a unit goes onto tests it: book-in's Finish and Multiple Add, and the add-unit window's
-// Add and Multi Add.
+// SQL conditions on a row of stock_batch, one reading of its columns for the lists, the counters
+// and every look-up. The Multi_Item flag is read as the windows read it: blanks, tabs and line
+// breaks at its ends aside, in any case ('TRUE ', ' True' and 'true' are all set).
+// - lineMultiItem: a multi-item line (a direct line is one).
+// - lineCountedByQuantity: a multi-item line or a bundle head, whose counters move by quantities.
+// - lineCountedByUnits: any other line, whose counters the recount counts from its units.
+// - lineShown: a line the stock lists and the stock list export show, every line but a removed
+//   one (Status 'Deleted'). A line whose Status is Null is shown, counted and takes units like any
+//   other.
+// - lineOfUnits: a line counted by units that the lists show, the only kind a unit is put on, so
+//   that the lists show every unit in stock and the recount counts it. Every look-up that finds the
+//   line a unit goes onto tests it: book-in's Finish and Multiple Add, the add-unit window's Add
+//   and Multi Add, and a unit put back into stock (movements::returnItem).
+QString lineMultiItem();
+QString lineCountedByQuantity();
+QString lineCountedByUnits();
+QString lineShown(const QString& table = {});  // the columns of `table` (an alias) when named
 QString lineOfUnits();
 
 // A line's manufacturer, model name or specification as it is written and looked up: the text

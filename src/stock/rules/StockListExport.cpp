@@ -4,6 +4,7 @@
 #include "core/db/Database.h"
 #include "core/Money.h"
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/StockLine.h"
 #include "core/TextHelpers.h"
 
 #include <QSaveFile>
@@ -29,14 +30,14 @@ namespace {
     "u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, u.Stock_Code, "            \
     "u.Batch_Code, u.Condition, u.Allocated, u.Unit_Price, u.Sales_Price "                                      \
     "FROM stock_batch b LEFT JOIN stock_items u ON u.Batch_Code = b.Batch_Code AND u.Allocated = 'FALSE' "      \
-    "WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) AND b.Status <> 'Deleted' "
+    "WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) AND " + stock::lineShown("b") + " "
 // Lines without a category or maker first, on both engines (PostgreSQL puts Nulls last unless
 // told); spelt so that SQLite walks the category index instead of sorting every row.
 #define ORV_STOCK_LIST_ORDER "ORDER BY b.Category NULLS FIRST, b.Manufacturer NULLS FIRST, b.id, u.id"
 
-const NamedQuery StockListAll{"AllStockCmd", "stock list, Show All", ORV_STOCK_LIST_SELECT ORV_STOCK_LIST_ORDER};
+const NamedQuery StockListAll{"AllStockCmd", "stock list, Show All", ORV_STOCK_LIST_SELECT + ORV_STOCK_LIST_ORDER};
 const NamedQuery StockListCategory{"AllStockCmd", "stock list, category",
-                                   ORV_STOCK_LIST_SELECT "AND b.Category = ? " ORV_STOCK_LIST_ORDER};
+                                   ORV_STOCK_LIST_SELECT + "AND b.Category = ? " ORV_STOCK_LIST_ORDER};
 
 #undef ORV_STOCK_LIST_SELECT
 #undef ORV_STOCK_LIST_ORDER
@@ -53,7 +54,7 @@ const NamedQuery StockListCategory{"AllStockCmd", "stock list, category",
     "b.id, b.Category, b.Model_Name, b.Manufacturer, b.Model_Specification, b.Part_Number, b.Stock_Code, "      \
     "b.Batch_Code, b.Condition, b.Quantity_available, b.Faulty, b.Allocated, NULL, b.Cost_Price, b.Sales_Price, " \
     "b.Multi_Item FROM stock_batch b WHERE (b.Quantity_available > 0 OR b.Faulty > 0 OR b.Allocated > 0) "      \
-    "AND b.Status <> 'Deleted' "                                                                                \
+    "AND " + stock::lineShown("b") + " "                                                                        \
     "UNION ALL "                                                                                                \
     "SELECT 1, NULL, u.id, u.Category, u.Model_Name, u.Manufacturer, u.Specification, u.Part_Number, "         \
     "u.Stock_Code, u.Batch_Code, u.Condition, NULL, NULL, NULL, u.Allocated, u.Unit_Price, u.Sales_Price, NULL " \

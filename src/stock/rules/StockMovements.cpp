@@ -1,6 +1,7 @@
 #include "stock/rules/StockMovements.h"
 
 #include "stock/rules/StockCounters.h"
+#include "stock/rules/AddUnits.h"
 
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
@@ -132,7 +133,8 @@ const int cManufacturer = unitColumn("Manufacturer"), cModelName = unitColumn("M
           cBatchCode = unitColumn("Batch_Code"), cStockCode = unitColumn("Stock_Code"),
           cUnitPrice = unitColumn("Unit_Price"), cSalesOrderNo = unitColumn("Sales_Order_No"),
           cDespatchNo = unitColumn("Despatch_No"), cReturnNo = unitColumn("Return_No"),
-          cQuantity = unitColumn("Quantity"), cMultiItem = unitColumn("Multi_Item");
+          cQuantity = unitColumn("Quantity"), cMultiItem = unitColumn("Multi_Item"),
+          cCategory = unitColumn("Category"), cPoNo = unitColumn("PO_No"), cSupplierNo = unitColumn("Supplier_No");
 
 // Trims blanks only: a line break at the end of a spec text is part of the text. Never
 // a null text, which would be written as Null.
@@ -642,6 +644,43 @@ Status soldOnReturnsSale(Database& db, qint64 releasedItemId, qint64 returnNo)
     return okStatus();
 }
 
+namespace {
+
+// The line a unit put back into stock goes onto, held until the caller's work ends (the unit's row
+// is held already): its own line while that is a line of units. A removed line stays removed and a
+// line counted by quantity would never count the unit: the unit goes onto the line of units of its
+// model and purchase order that the lists show, made as Multi Add makes one when there is none. A
+// line that is gone refuses the move, naming it.
+Result<qint64> lineTakingUnitBack(Database& db, const QVariantList& values)
+{
+    const qint64 own = values.value(cBatchCode).toLongLong();
+    auto kind = stock::lineKindForUnits(db, own);
+    if (!kind)
+        return kind.error();
+    switch (*kind) {
+    case stock::LineKind::OfUnits: return own;
+    case stock::LineKind::Gone:
+        return DbError::make(0,
+                             QStringLiteral("Line %1 of %2 no longer exists, so the unit cannot go back into stock "
+                                            "on it.")
+                                 .arg(own)
+                                 .arg(values.value(cBarcode).toString()),
+                             DbError::Kind::Refused);
+    case stock::LineKind::Removed:
+    case stock::LineKind::CountedByQuantity: break;
+    }
+    const stock::ModelLine model{values.value(cManufacturer).toString(), values.value(cModelName).toString(),
+                                 values.value(cSpecification).toString(), values.value(cCategory).toString(),
+                                 values.value(cPoNo), values.value(cSupplierNo), values.value(cUnitPrice),
+                                 values.value(cSalesPrice)};
+    auto onto = stock::lineOfUnitsForModel(db, model, own);
+    if (!onto)
+        return onto.error();
+    return onto->batchCode;
+}
+
+}  // namespace
+
 Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
 {
     Transaction tx(db);
@@ -652,7 +691,14 @@ Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
     if (unit.outcome)
         return *unit.outcome;
     const qint64 id = unit.id;
-    const QVariantList& values = unit.values;
+    QVariantList values = unit.values;
+    // An order line's quantity goes back onto its multi-item line by its caller, not as a unit.
+    if (values.value(cMultiItem).toString() != text::flag(true)) {
+        auto line = lineTakingUnitBack(db, values);
+        if (!line)
+            return failed(line.error());
+        values[cBatchCode] = QVariant(*line);
+    }
 
     auto del = moveRow(db, q::ReturnMove, q::StockItemInsert, q::ReleasedDeleteById, values, id);
     if (!del) {

@@ -1,10 +1,12 @@
 #include "stock/rules/StockQueries.h"
 
 #include "core/db/BilledUnits.h"
+#include "stock/rules/StockLine.h"
 
 namespace q {
 
 // ---- the stock window's list (the category is always a bound value)
+// Every list but an administrator's Show All shows the lines stock::lineShown takes as shown.
 // Each list also has its one-line form: the same columns and conditions for one Batch_Code,
 // which a change to one line reads instead of the whole list.
 
@@ -23,40 +25,40 @@ namespace q {
 #define ORV_ENGINEER_COLUMNS                                                                                   \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
     "Allocated, Faulty, Multi_Item, Stock_Code, Location FROM stock_batch"
-#define ORV_ADMIN_WHERE " WHERE (Category = ?) AND (Status<>'Deleted')"
-#define ORV_NORMAL_ALL_WHERE " WHERE (Quantity_available > 0) AND (Status<>'Deleted') "
-#define ORV_NORMAL_WHERE " WHERE (Quantity_available > 0) AND (Status<>'Deleted')  AND (Category = ?)"
-#define ORV_ENGINEER_SALES_WHERE " WHERE (Quantity_available > 0) AND (Category = ?) AND (Status<>'Deleted')  "
-#define ORV_ENGINEER_ALL_WHERE " WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND (Status<>'Deleted') "
-#define ORV_ENGINEER_WHERE                                                                        \
-    " WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?) AND (Status<>'Deleted') "
+#define ORV_ADMIN_WHERE (" WHERE (Category = ?) AND " + stock::lineShown())
+#define ORV_NORMAL_ALL_WHERE (" WHERE (Quantity_available > 0) AND " + stock::lineShown())
+#define ORV_NORMAL_WHERE (" WHERE (Quantity_available > 0) AND " + stock::lineShown() + " AND (Category = ?)")
+#define ORV_ENGINEER_SALES_WHERE (" WHERE (Quantity_available > 0) AND (Category = ?) AND " + stock::lineShown())
+#define ORV_ENGINEER_ALL_WHERE (" WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND " + stock::lineShown())
+#define ORV_ENGINEER_WHERE \
+    (" WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?) AND " + stock::lineShown())
 #define ORV_LIST_ORDER " ORDER BY Manufacturer, Model_Name, Batch_Code"
 #define ORV_ONE_LINE " AND (Batch_Code = ?)"
 
 const NamedQuery StockListAdminShowAll{"StockBatchCmd", "Admin showAll", ORV_ADMIN_COLUMNS ORV_LIST_ORDER};
-const NamedQuery StockListAdmin{"StockBatchCmd", "Admin", ORV_ADMIN_COLUMNS ORV_ADMIN_WHERE ORV_LIST_ORDER};
+const NamedQuery StockListAdmin{"StockBatchCmd", "Admin", ORV_ADMIN_COLUMNS + ORV_ADMIN_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListNormalShowAll{"StockBatchCmd", "normal showAll",
-                                        ORV_NORMAL_COLUMNS ORV_NORMAL_ALL_WHERE ORV_LIST_ORDER};
-const NamedQuery StockListNormal{"StockBatchCmd", "normal", ORV_NORMAL_COLUMNS ORV_NORMAL_WHERE ORV_LIST_ORDER};
+                                        ORV_NORMAL_COLUMNS + ORV_NORMAL_ALL_WHERE + ORV_LIST_ORDER};
+const NamedQuery StockListNormal{"StockBatchCmd", "normal", ORV_NORMAL_COLUMNS + ORV_NORMAL_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListEngineerSales{"StockBatchCmd", "engineerCheck salesCheck",
-                                        ORV_ENGINEER_SALES_COLUMNS ORV_ENGINEER_SALES_WHERE ORV_LIST_ORDER};
+                                        ORV_ENGINEER_SALES_COLUMNS + ORV_ENGINEER_SALES_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListEngineerShowAll{"StockBatchCmd", "engineerCheck showAll",
-                                          ORV_ENGINEER_ALL_COLUMNS ORV_ENGINEER_ALL_WHERE ORV_LIST_ORDER};
+                                          ORV_ENGINEER_ALL_COLUMNS + ORV_ENGINEER_ALL_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListEngineer{"StockBatchCmd", "engineerCheck",
-                                   ORV_ENGINEER_COLUMNS ORV_ENGINEER_WHERE ORV_LIST_ORDER};
+                                   ORV_ENGINEER_COLUMNS + ORV_ENGINEER_WHERE + ORV_LIST_ORDER};
 
 const NamedQuery StockLineAdminShowAll{"StockBatchCmd", "Admin showAll, one line",
                                        ORV_ADMIN_COLUMNS " WHERE (Batch_Code = ?)"};
-const NamedQuery StockLineAdmin{"StockBatchCmd", "Admin, one line", ORV_ADMIN_COLUMNS ORV_ADMIN_WHERE ORV_ONE_LINE};
+const NamedQuery StockLineAdmin{"StockBatchCmd", "Admin, one line", ORV_ADMIN_COLUMNS + ORV_ADMIN_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineNormalShowAll{"StockBatchCmd", "normal showAll, one line",
-                                        ORV_NORMAL_COLUMNS ORV_NORMAL_ALL_WHERE ORV_ONE_LINE};
-const NamedQuery StockLineNormal{"StockBatchCmd", "normal, one line", ORV_NORMAL_COLUMNS ORV_NORMAL_WHERE ORV_ONE_LINE};
+                                        ORV_NORMAL_COLUMNS + ORV_NORMAL_ALL_WHERE + ORV_ONE_LINE};
+const NamedQuery StockLineNormal{"StockBatchCmd", "normal, one line", ORV_NORMAL_COLUMNS + ORV_NORMAL_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineEngineerSales{"StockBatchCmd", "engineerCheck salesCheck, one line",
-                                        ORV_ENGINEER_SALES_COLUMNS ORV_ENGINEER_SALES_WHERE ORV_ONE_LINE};
+                                        ORV_ENGINEER_SALES_COLUMNS + ORV_ENGINEER_SALES_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineEngineerShowAll{"StockBatchCmd", "engineerCheck showAll, one line",
-                                          ORV_ENGINEER_ALL_COLUMNS ORV_ENGINEER_ALL_WHERE ORV_ONE_LINE};
+                                          ORV_ENGINEER_ALL_COLUMNS + ORV_ENGINEER_ALL_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineEngineer{"StockBatchCmd", "engineerCheck, one line",
-                                   ORV_ENGINEER_COLUMNS ORV_ENGINEER_WHERE ORV_ONE_LINE};
+                                   ORV_ENGINEER_COLUMNS + ORV_ENGINEER_WHERE + ORV_ONE_LINE};
 
 #define ORV_REORDER "Select batch_code from stock_batch where reorder='true' and quantity_available<=reorder_level"
 const NamedQuery StockReorderSet{"StockBatchCmd", "GetReorder", ORV_REORDER};

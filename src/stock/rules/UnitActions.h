@@ -92,8 +92,9 @@ Result<bool> unitReleased(Database& db, qint64 releasedItemId);
 Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 unitId, const QString& cause,
                                      const QString& condition, bool sold, const RecountFn& recount);
 // Puts the released_items row `releasedItemId` (the one the card shows) back into stock as
-// 'In Stock', free of the order, despatch and invoice it left with, and recounts its line.
-// Administrators only. Gone when it is no longer among the released units; OrderLine for an
+// 'In Stock', free of the order, despatch and invoice it left with, and recounts its line: its
+// own line, or the line of units movements::returnItem puts it on; a line that is gone is an error
+// of kind Refused naming it, with nothing written. Administrators only. Gone when it is no longer among the released units; OrderLine for an
 // order line of a multi-item line, which the card does not restock (its quantity belongs back on
 // its line).
 Result<UnitChangeResult> restockUnit(Database& db, const Session& user, qint64 releasedItemId,

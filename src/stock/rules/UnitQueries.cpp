@@ -130,14 +130,20 @@ const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_
 const NamedQuery AddUnitLine{"StockBatchCheckCmd", "line of units",
                              "SELECT CASE WHEN " + stock::lineOfUnits() + " THEN 1 ELSE 0 END, Status "
                              "FROM stock_batch WHERE Batch_Code = ?{FOR_UPDATE}"};
-const NamedQuery MultiAddLine{"StockBatchCmd", "multi add line",
-                              "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE Batch_Code = ? "
-                              "AND Manufacturer = ? AND Model_Name = ? AND PO_No = ? AND " + stock::lineOfUnits() +
-                                  " ORDER BY id LIMIT 1{FOR_UPDATE}"};
-const NamedQuery MultiAddLineNoOrder{"StockBatchCmd", "multi add line without order",
-                                     "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch "
-                                     "WHERE Batch_Code = ? AND Manufacturer = ? AND Model_Name = ? AND PO_No IS NULL "
-                                     "AND " + stock::lineOfUnits() + " ORDER BY id LIMIT 1{FOR_UPDATE}"};
+// SQLite's write transaction already holds the whole database; PostgreSQL takes a lock of its own
+// for the transaction's life.
+const NamedQuery LineMakeGuard{"StockBatchCmd", "line guard", "SELECT 1",
+                               "SELECT pg_advisory_xact_lock(CAST(20483 AS BIGINT))"};
+// The line of units of a model that takes more of its units: the line asked for when it is one of
+// the model and order, else the first of the model, specification and order, as book-in's Multiple
+// Add finds one.
+#define ORV_MODEL_LINE(order)                                                                             \
+    "SELECT Batch_Code, Quantity_available, Faulty FROM stock_batch WHERE Manufacturer = ? AND Model_Name = ? " \
+    "AND " order " AND (Batch_Code = ? OR Model_Specification = ?) AND " + stock::lineOfUnits() +          \
+        " ORDER BY CASE WHEN Batch_Code = ? THEN 0 ELSE 1 END, id LIMIT 1{FOR_UPDATE}"
+const NamedQuery MultiAddLine{"StockBatchCmd", "multi add line", ORV_MODEL_LINE("PO_No = ?")};
+const NamedQuery MultiAddLineNoOrder{"StockBatchCmd", "multi add line without order", ORV_MODEL_LINE("PO_No IS NULL")};
+#undef ORV_MODEL_LINE
 const NamedQuery MultiAddNewLine{
     "StockBatchCmd", "multi add new line",
     "INSERT INTO stock_batch (Model_Name, Manufacturer, Model_Specification, Category, PO_No, Supplier, Cost_Price, "

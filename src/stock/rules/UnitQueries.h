@@ -45,6 +45,9 @@ extern const NamedQuery AddUnitBarcodeHolder;
 extern const NamedQuery AddUnitInsert;
 extern const NamedQuery AddUnitSetBarcode;
 extern const NamedQuery AddUnitLine;
+// Finding or making the line of units of a model runs under one guard, whoever makes it (book-in,
+// Multi Add, a unit put back), so two workstations taking units of one model at once make one line.
+extern const NamedQuery LineMakeGuard;
 extern const NamedQuery MultiAddLine;
 extern const NamedQuery MultiAddLineNoOrder;
 extern const NamedQuery MultiAddNewLine;
