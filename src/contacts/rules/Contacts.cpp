@@ -122,7 +122,7 @@ Result<SaveOutcome> addContact(Database& db, const CardInput& c)
             return SaveOutcome::Duplicate;
         return r.error();
     }
-    db.notices().contactChanged(c.type.trimmed());
+    db.notices().contactChanged(c.type.trimmed(), number);
     return SaveOutcome::Saved;
 }
 
@@ -175,7 +175,7 @@ Result<SaveOutcome> updateContact(Database& db, const CardInput& c, const Contac
         if (typed.lastPayment)
             if (auto p = db.exec(q::ContactLastPaymentTyped, {lastPaymentValue(c.lastPayment), key}); !p)
                 return p.error();
-        db.notices().contactChanged(c.type.trimmed());
+        db.notices().contactChanged(c.type.trimmed(), storedAccountNumber(c.accountNo));
         return SaveOutcome::Saved;
     });
 }
@@ -201,7 +201,7 @@ Result<SaveOutcome> saveNotes(Database& db, const QString& accountNo, const QStr
             return SaveOutcome::Changed;
         if (auto w = db.exec(q::ContactNotesUpdate, {notes, key}); !w)
             return w.error();
-        db.notices().contactChanged(type.trimmed());
+        db.notices().contactChanged(type.trimmed(), accountNo);
         return SaveOutcome::Saved;
     });
 }
@@ -213,7 +213,7 @@ Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, cons
         return r.error();
     if (*r == 0)
         return DeleteOutcome::NotFound;
-    db.notices().contactChanged(type.trimmed());
+    db.notices().contactChanged(type.trimmed(), accountNo);
     return DeleteOutcome::Deleted;
 }
 
