@@ -13,6 +13,8 @@ constexpr qint64 kLogKept = 1000;
 // How often a SQLite workstation looks at the log while it is idle, besides before each use of a
 // kept list.
 constexpr int kPollMs = 1000;
+// How long a workstation whose listener was cut off waits before it connects it again.
+constexpr qint64 kListenAgainMs = 30000;
 
 // SQLite has no server to notify (its notices go to the log): its text only keeps the statement
 // valid on both engines.
@@ -93,9 +95,14 @@ void OtherWorkstations::catchUp()
     if (m_db.dialect().isPostgres()) {
         if (m_listener) {
             readSocket();
-        } else if (listen().ok()) {
-            // The notices sent while the listener was gone are lost: everything kept is read again.
-            m_db.notices().heardEverything();
+        } else if (!m_lost.isValid() || m_lost.hasExpired(kListenAgainMs)) {
+            // Tried again now and then only: a server out of reach would hold up the window.
+            m_lost.start();
+            if (listen().ok()) {
+                // The notices sent while the listener was gone are lost: everything kept is read again.
+                m_lost.invalidate();
+                m_db.notices().heardEverything();
+            }
         }
         return;
     }
@@ -109,10 +116,11 @@ void OtherWorkstations::readSocket()
     if (!m_listener)
         return;
     if (!PQconsumeInput(m_listener)) {
-        // The server went away: the listener is made again at the next look.
+        // The server went away: the listener is made again at a later look.
         m_socket.reset();
         PQfinish(m_listener);
         m_listener = nullptr;
+        m_lost.start();
         return;
     }
     auto* own = static_cast<PGconn*>(m_db.engineHandle());

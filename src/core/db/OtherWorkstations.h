@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
 
@@ -44,6 +45,7 @@ private:
     pg_conn* m_listener = nullptr;
     std::unique_ptr<QSocketNotifier> m_socket;
     QTimer m_poll;
+    QElapsedTimer m_lost;       // PostgreSQL: since the listener was lost (tried again now and then)
     qint64 m_seen = 0;          // SQLite: the last log entry read
     qint64 m_dataVersion = -1;  // SQLite: the file's data version at that read
     QSet<qint64> m_own;         // SQLite: entries this connection wrote, not read back
