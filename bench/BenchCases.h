@@ -85,5 +85,6 @@ void registerStockCases();
 void registerDocumentCases();
 void registerWindowCases();
 void registerDateCases();
+void registerFollowCases();
 
 }  // namespace bench

@@ -124,6 +124,11 @@ bool OrvantaRun::start()
     if (!connected)
         return false;
 
+    // The other workstations are followed from before the lists are read, so that nothing they
+    // commit meanwhile is missed. A workstation that cannot follow them goes on all the same,
+    // reading the contacts and purchase orders again where a window offers them.
+    if (auto s = m_db->followOtherWorkstations(); !s)
+        qWarning("Orvanta: the other workstations' changes will not be followed: %s", qPrintable(s.error().description));
     m_cache = std::make_unique<LookupCache>(*m_db);
     m_ctx.cache = m_cache.get();
     QVector<LookupCache::Step> first;

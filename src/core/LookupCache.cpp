@@ -102,7 +102,96 @@ bool blank(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
 
 }  // namespace
 
-LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db) {}
+LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db)
+{
+    // This workstation's own work is followed where its windows change the tables; what the
+    // others commit is followed here.
+    connect(&db.notices(), &ChangeNotices::tablesChanged, this, [this](const QList<ChangeNotices::Table>& tables) {
+        if (m_db.notices().elsewhere())
+            followTables(tables);
+    });
+    connect(&db.notices(), &ChangeNotices::contactRowsChanged, this, [this](const QStringList& accounts, bool all) {
+        if (m_db.notices().elsewhere())
+            followContacts(accounts, all);
+    });
+}
+
+void LookupCache::keepCurrent() { m_db.catchUp(); }
+
+bool LookupCache::contactsCurrent()
+{
+    if (!m_db.followsOtherWorkstations())
+        return getContacts();
+    keepCurrent();
+    return true;
+}
+
+bool LookupCache::poNumsCurrent()
+{
+    if (!m_db.followsOtherWorkstations())
+        return getPONums();
+    keepCurrent();
+    return true;
+}
+
+bool LookupCache::taxCodeListed(const QString& code)
+{
+    auto listed = [&] {
+        return std::any_of(taxCodeList.begin(), taxCodeList.end(),
+                           [&](const auto& row) { return !row[0].isNull() && row[0].toString() == code; });
+    };
+    keepCurrent();
+    if (listed())
+        return true;
+    if (auto st = getTaxCodes(); !st)
+        errors::report(kModule, QStringLiteral("GetTaxCodes"), st.error());
+    return listed();
+}
+
+QString LookupCache::unknownTaxCodeMessage(const QString& code)
+{
+    return QStringLiteral("The tax code \"%1\" is not in the tax list. Choose a listed tax code.").arg(code.trimmed());
+}
+
+void LookupCache::followTables(const QList<ChangeNotices::Table>& tables)
+{
+    using T = ChangeNotices::Table;
+    auto reported = [](const char* procedure, const Status& st) {
+        if (!st)
+            errors::report(kModule, QLatin1String(procedure), st.error());
+    };
+    for (T t : tables) {
+        switch (t) {
+        case T::Settings:
+            reported("GetTaxCodes", getTaxCodes());
+            reported("GetPaymentTypes", getPaymentTypes());
+            reported("GetCardTypes", getCardTypes());
+            reported("GetCurrencies", getCurrencies());
+            reported("GetCreditTerms", getCreditTerms());
+            defaultTaxCode = getDefaultTax();
+            emit changed(List::DefaultTax);
+            break;
+        case T::Categories: getStockCategories(); break;
+        case T::SubCategories: reported("GetSubCategories", getSubCategories()); break;
+        case T::Grades: reported("GetGrades", getGrades()); break;
+        case T::Conditions: reported("GetConditions", getConditions()); break;
+        case T::StockAttributes: reported("GetStockAttributes", getStockAttributes()); break;
+        case T::CategoryAttributes: reported("GetCategoryAttributes", getCategoryAttributes()); break;
+        case T::PurchaseOrders: getPONums(); break;
+        case T::Users: break;  // the logged-in user's rights are followed by the main window
+        }
+    }
+}
+
+void LookupCache::followContacts(const QStringList& accounts, bool all)
+{
+    if (all) {
+        getContacts();
+        return;
+    }
+    for (const QString& account : accounts)
+        getContacts(account);
+}
 
 Result<QStringList> LookupCache::readNames(const NamedQuery& query)
 {
@@ -306,14 +395,16 @@ std::optional<Row> firstOrReadAgain(const QVector<Row>& list, const Matches& mat
 
 std::optional<ContactRow> LookupCache::findContact(const std::function<bool(const ContactRow&)>& matches)
 {
-    return firstOrReadAgain(contactList, matches, [this] { return getContacts(); });
+    // A miss in a list the notices keep current is not read again whole: what the others
+    // committed is heard first, and the list then holds every contact there is.
+    return firstOrReadAgain(contactList, matches, [this] { return contactsCurrent(); });
 }
 
 std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
 {
     return firstOrReadAgain(
         poNumList, [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; },
-        [this] { return getPONums(); });
+        [this] { return poNumsCurrent(); });
 }
 
 bool LookupCache::getPONums()

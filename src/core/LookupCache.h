@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/db/ChangeNotices.h"
 #include "core/db/DbError.h"
 
 #include <QObject>
@@ -23,6 +24,15 @@ struct ContactRow {
 // Filled at start-up and again at the reload points of the windows that change the tables.
 // An empty table leaves one empty entry (readers test that), except the category attributes,
 // which keep what they held.
+//
+// What another workstation commits reaches the lists through the connection's notices, once the
+// connection follows the other workstations (Database::followOtherWorkstations): a notice that
+// names contacts has those rows read again, one that names a table has its list read again (the
+// settings' lists, categories, sub-categories, grades, conditions, attributes, purchase orders),
+// and every list is read again when notices were missed. The notices are read as they arrive
+// (PostgreSQL) and before a list is used (keepCurrent(), which never waits); a connection that
+// does not follow the others reads the contacts and purchase orders again whole where a window
+// offers them.
 class LookupCache : public QObject {
     Q_OBJECT
 public:
@@ -59,10 +69,27 @@ public:
     void appendContact(const ContactRow& row);
 
     // ---- what another workstation added
-    // The lists are this workstation's copy of the tables. A window that offers contacts or
-    // purchase orders for choice reads the list again whole as it opens that list (getContacts(),
-    // getPONums()); a look-up that finds nothing in the copy reads it again and looks once more
-    // before it answers nothing, so a contact or an order added elsewhere since is found.
+    // The lists are this workstation's copy of the tables. Before a window offers contacts or
+    // purchase orders for choice, or looks one up, the lists are brought in step: keepCurrent()
+    // hears what the others committed, and a connection that does not follow them reads the list
+    // again whole (contactsCurrent(), poNumsCurrent()). A look-up that finds nothing looks once
+    // more after that, so a contact or an order added elsewhere since is found.
+
+    // Announces what the other workstations committed and has not been heard yet, so that every
+    // list follows it. Never waits for them.
+    void keepCurrent();
+    // The contacts, or the purchase orders, current as keepCurrent() keeps them; read again whole
+    // when the connection does not follow the other workstations. False when they could not be
+    // read (reported).
+    bool contactsCurrent();
+    bool poNumsCurrent();
+    // The VAT codes, current as keepCurrent() keeps them; read again when `code` is not among
+    // them all the same (a code committed elsewhere so lately that its notice is still on its way,
+    // or a connection that does not follow the others). Whether `code` is listed now.
+    bool taxCodeListed(const QString& code);
+    // What a window says of a document's VAT code that the list does not hold (the rules refuse
+    // such a code in the same words).
+    static QString unknownTaxCodeMessage(const QString& code);
 
     // The first contact that `matches`; nullopt when none does in the list read again either (or
     // when it could not be read again: reported).
@@ -111,5 +138,8 @@ private:
     // the database could not be read: the error is reported under `procedure`.
     bool readSetting(QLatin1String type, const char* procedure, bool* ok, std::optional<QVariant>& value);
     Status loadSettingsList(QLatin1String type, QVariantList& list, List which);
+    // What another workstation committed, as its notices name it.
+    void followTables(const QList<ChangeNotices::Table>& tables);
+    void followContacts(const QStringList& accounts, bool all);
     Database& m_db;
 };

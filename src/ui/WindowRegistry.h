@@ -74,6 +74,9 @@ public:
 
 signals:
     void windowLoaded(const QString& name, QWidget* window);
+    // The logged-in user's rights changed while the windows were open: a window that shows or
+    // enables a control by them shows it as they now say.
+    void rightsChanged();
 
 private:
     struct Loaded {

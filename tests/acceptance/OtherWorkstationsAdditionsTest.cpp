@@ -4,6 +4,7 @@
 // details, and its stock-line window shows the order's date and supplier on a Stock View of the
 // line.
 #include "RoadFixture.h"
+#include "support/OtherWorkstation.h"
 
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
@@ -19,6 +20,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,6 +39,8 @@ protected:
         DbError err;
         theirs = Database::open(db().target(), &err);
         ASSERT_NE(theirs, nullptr) << err.description.toStdString();
+        // As the program starts: following the other workstations, and so telling them.
+        ASSERT_TRUE(theirs->followOtherWorkstations().ok());
         theirLists = std::make_unique<LookupCache>(*theirs);
         for (auto& step : theirLists->startupSteps())
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
@@ -127,6 +132,15 @@ TEST_F(OtherWorkstationsAdditions, ItsCustomerAndPurchaseOrderReachThisWorkstati
     ASSERT_GT(po, 0);
     const qint64 line = theyBookIn(po);
     ASSERT_GT(line, 0);
+    // What they committed reaches this workstation as the server's notices arrive.
+    const LookupCache& lists = *ctx().cache;
+    untilHeard(db(), [&] {
+        const bool customer = std::any_of(lists.contactList.begin(), lists.contactList.end(),
+                                          [](const ContactRow& c) { return c.accountNo == QLatin1String("MEIER"); });
+        const bool order = std::any_of(lists.poNumList.begin(), lists.poNumList.end(),
+                                       [&](const auto& o) { return o[0].toLongLong() == po; });
+        return customer && order;
+    });
 
     ui.clear();
     // The stock browser's double-click on the line: its Stock View shows the order's date and supplier.

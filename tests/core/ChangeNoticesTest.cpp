@@ -1,5 +1,6 @@
 #include "core/db/Database.h"
 #include "support/Rows.h"
+#include "support/OtherWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -206,6 +207,72 @@ TEST_F(DocumentNotices, TheWorkOfAWindowIsAnnouncedWithThatWindowAsItsAuthor)
     EXPECT_EQ(heard.size(), 5);
     EXPECT_EQ(authors, (QList<const QObject*>{&window, &window, &window, &dialog, nullptr}));
     EXPECT_EQ(t->notices().author(), nullptr);
+}
+
+// ---------------------------------------------------------------- across workstations
+
+// Two workstations that follow each other: what one commits is heard on the other.
+class Crossing : public ::testing::Test {
+protected:
+    TestDatabase t;
+    std::unique_ptr<Database> other;
+    QList<std::pair<QStringList, bool>> contacts;  // heard here: accounts, all
+    QList<QList<qint64>> lines;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(t->followOtherWorkstations().ok());
+        other = t.openAnother();
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        QObject::connect(&t->notices(), &ChangeNotices::contactRowsChanged, [this](const QStringList& a, bool all) {
+            EXPECT_TRUE(t->notices().elsewhere());
+            contacts.append({a, all});
+        });
+        QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [this](const QList<qint64>& l) { lines << l; });
+    }
+    // What the other committed, once this one has heard the work that ends with `marker`.
+    void untilMarkerHeard()
+    {
+        other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("MARKER"));
+        untilHeard(t.db(), [&] { return !contacts.isEmpty() && contacts.last().first == QStringList{"MARKER"}; });
+        contacts.removeLast();
+    }
+};
+
+TEST_F(Crossing, RolledBackWorkTellsNothingAndCommittedWorkIsHeardInOrder)
+{
+    {
+        Transaction tx(*other);
+        other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("ROLLED"));
+        Rows(*other).setting("Payment", "CASH");
+        tx.rollback();
+    }
+    {
+        Transaction tx(*other);
+        other->notices().contactChanged(QStringLiteral("Supplier"), QStringLiteral("S2"));
+        other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("C1"));
+        other->notices().stockLineChanged(4);
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    untilMarkerHeard();
+    EXPECT_EQ(contacts, (QList<std::pair<QStringList, bool>>{{{"C1", "S2"}, false}}));
+    EXPECT_EQ(lines, (QList<QList<qint64>>{{4}}));
+}
+
+TEST_F(Crossing, WorkTooLongToNameIsHeardAsEveryContactChanged)
+{
+    {
+        Transaction tx(*other);
+        for (int i = 0; i < 3000; ++i) {
+            other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("ACC%1").arg(i));
+            other->notices().stockLineChanged(i);
+        }
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    untilMarkerHeard();
+    EXPECT_EQ(contacts, (QList<std::pair<QStringList, bool>>{{{}, true}}));
+    EXPECT_TRUE(lines.isEmpty());
 }
 
 }  // namespace

@@ -70,6 +70,7 @@ const QMap<QString, QString>& expectedTables()
         {"condition", "id condition"},
         {"stock_attributes", "id category attribute"},
         {"category_attributes", "id category attribute value"},
+        {"change_log", "id Notice"},
     };
     return t;
 }

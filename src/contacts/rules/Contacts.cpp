@@ -124,7 +124,7 @@ Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInpu
         auto r = db.exec(q::ContactInsert, params);
         if (!r)
             return r.error();
-        db.notices().contactChanged(c.type.trimmed());
+        db.notices().contactChanged(c.type.trimmed(), number);
         return SaveOutcome::Saved;
     });
     // Two workstations adding the same key at once meet at the unique key, and the second is told
@@ -183,7 +183,7 @@ Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardI
         if (typed.lastPayment)
             if (auto p = db.exec(q::ContactLastPaymentTyped, {lastPaymentValue(c.lastPayment), key}); !p)
                 return p.error();
-        db.notices().contactChanged(c.type.trimmed());
+        db.notices().contactChanged(c.type.trimmed(), storedAccountNumber(c.accountNo));
         return SaveOutcome::Saved;
     });
 }
@@ -209,7 +209,7 @@ Result<SaveOutcome> saveNotes(Database& db, const QString& accountNo, const QStr
             return SaveOutcome::Changed;
         if (auto w = db.exec(q::ContactNotesUpdate, {notes, key}); !w)
             return w.error();
-        db.notices().contactChanged(type.trimmed());
+        db.notices().contactChanged(type.trimmed(), accountNo);
         return SaveOutcome::Saved;
     });
 }
@@ -221,7 +221,7 @@ Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, cons
         return r.error();
     if (*r == 0)
         return DeleteOutcome::NotFound;
-    db.notices().contactChanged(type.trimmed());
+    db.notices().contactChanged(type.trimmed(), accountNo);
     return DeleteOutcome::Deleted;
 }
 

@@ -36,10 +36,10 @@ const QString kWindow = QStringLiteral("contactDetailsFrm");
 
 void ContactCard::openNew(const QString& contactType, bool salesAdd)
 {
-    // The cached contacts are read again: the proposed number must be free of the numbers other
-    // workstations have added meanwhile.
+    // The cached contacts are brought in step: the proposed number must be free of the numbers
+    // other workstations have added meanwhile.
     if (m_ctx.cache)
-        m_ctx.cache->getContacts();
+        m_ctx.cache->contactsCurrent();
     m_salesAdd = salesAdd;
     reset(true);
     setType(salesAdd ? QStringLiteral("Customer") : contactType);
@@ -50,7 +50,7 @@ void ContactCard::openNew(const QString& contactType, bool salesAdd)
 bool ContactCard::openExisting(const QString& contactType, const QString& accountNo)
 {
     if (m_ctx.cache)
-        m_ctx.cache->getContacts();
+        m_ctx.cache->contactsCurrent();
     m_salesAdd = false;
     reset(false);
     setType(contactType);

@@ -28,7 +28,7 @@ void openContactList(AppContext& ctx, const QString& contactType)
     UpdatesSuspender lock(list);
     list->setContactType(contactType);
     if (ctx.cache)
-        ctx.cache->getContacts();
+        ctx.cache->contactsCurrent();
     list->PopContactCombo();
     list->RefreshList();
     WindowRegistry::placeTopLeft(list);

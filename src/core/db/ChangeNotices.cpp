@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QScopedValueRollback>
+#include <utility>
+
 namespace {
 
 QList<qint64> ascending(const QSet<qint64>& numbers)
@@ -13,37 +19,67 @@ QList<qint64> ascending(const QSet<qint64>& numbers)
 
 }  // namespace
 
-void ChangeNotices::stockLineChanged(qint64 batchCode)
+ChangeNotices::Marks& ChangeNotices::current() { return m_open.isEmpty() ? m_alone : m_open.last(); }
+
+// A mark made outside any transaction stands for a statement that committed by itself: it is
+// announced here at once and told to the other workstations on its own.
+void ChangeNotices::markedAlone(const Marks& marks)
 {
-    if (m_open.isEmpty()) {
-        Marks marks;
-        marks.lines.insert(batchCode);
-        announce(marks);
-    } else {
-        m_open.last().lines.insert(batchCode);
-    }
+    if (m_courier)
+        m_courier(noticeText(marks));
+    announce(marks);
 }
 
-void ChangeNotices::contactChanged(const QString& contactType)
+void ChangeNotices::stockLineChanged(qint64 batchCode)
 {
-    if (m_open.isEmpty()) {
-        Marks marks;
-        marks.contactTypes.insert(contactType);
-        announce(marks);
-    } else {
-        m_open.last().contactTypes.insert(contactType);
-    }
+    current().lines.insert(batchCode);
+    if (m_open.isEmpty())
+        markedAlone(std::exchange(m_alone, Marks{}));
+}
+
+void ChangeNotices::contactChanged(const QString& contactType, const QString& accountNo)
+{
+    Marks& m = current();
+    m.contactTypes.insert(contactType);
+    if (accountNo.trimmed().isEmpty())
+        m.allContacts = true;
+    else
+        m.accounts.insert(accountNo.trimmed());
+    if (m_open.isEmpty())
+        markedAlone(std::exchange(m_alone, Marks{}));
 }
 
 void ChangeNotices::documentChanged(Document kind, qint64 number)
 {
-    if (m_open.isEmpty()) {
-        Marks marks;
-        marks.documents[int(kind)].insert(number);
-        announce(marks);
-    } else {
-        m_open.last().documents[int(kind)].insert(number);
-    }
+    current().documents[int(kind)].insert(number);
+    if (m_open.isEmpty())
+        markedAlone(std::exchange(m_alone, Marks{}));
+}
+
+void ChangeNotices::tableChanged(Table table)
+{
+    current().tables.insert(int(table));
+    if (m_open.isEmpty())
+        markedAlone(std::exchange(m_alone, Marks{}));
+}
+
+void ChangeNotices::Marks::unite(const Marks& other)
+{
+    lines.unite(other.lines);
+    contactTypes.unite(other.contactTypes);
+    for (int k = 0; k < kDocumentKinds; ++k)
+        documents[k].unite(other.documents[k]);
+    accounts.unite(other.accounts);
+    allContacts = allContacts || other.allContacts;
+    tables.unite(other.tables);
+}
+
+bool ChangeNotices::Marks::isEmpty() const
+{
+    for (int k = 0; k < kDocumentKinds; ++k)
+        if (!documents[k].isEmpty())
+            return false;
+    return lines.isEmpty() && contactTypes.isEmpty() && accounts.isEmpty() && !allContacts && tables.isEmpty();
 }
 
 ChangeNotices::Author::Author(ChangeNotices& notices, const QObject* window)
@@ -61,15 +97,10 @@ void ChangeNotices::committed()
     if (m_open.isEmpty())
         return;
     const Marks marks = m_open.takeLast();
-    if (m_open.isEmpty()) {
+    if (m_open.isEmpty())
         announce(marks);
-    } else {
-        Marks& outer = m_open.last();
-        outer.lines.unite(marks.lines);
-        outer.contactTypes.unite(marks.contactTypes);
-        for (int k = 0; k < kDocumentKinds; ++k)
-            outer.documents[k].unite(marks.documents[k]);
-    }
+    else
+        m_open.last().unite(marks);
 }
 
 void ChangeNotices::rolledBack()
@@ -88,6 +119,129 @@ void ChangeNotices::announce(const Marks& marks)
         emit contactsChanged(types);
     }
     for (int k = 0; k < kDocumentKinds; ++k)
-        if (!marks.documents[k].isEmpty())
+        if (!marks.documents[k].isEmpty() || marks.someDocuments[k])
             emit documentsChanged(Document(k), ascending(marks.documents[k]));
+    if (!marks.accounts.isEmpty() || marks.allContacts) {
+        QStringList accounts(marks.accounts.begin(), marks.accounts.end());
+        accounts.sort();
+        emit contactRowsChanged(accounts, marks.allContacts);
+    }
+    if (!marks.tables.isEmpty()) {
+        QList<int> numbers(marks.tables.begin(), marks.tables.end());
+        std::sort(numbers.begin(), numbers.end());
+        QList<Table> tables;
+        for (int t : numbers)
+            tables << Table(t);
+        emit tablesChanged(tables);
+    }
+}
+
+// ---------------------------------------------------------------- across workstations
+
+namespace {
+
+// A server's notice holds less than 8000 bytes; what does not fit is told as "some changed".
+constexpr qsizetype kLongestNotice = 7000;
+
+QJsonArray numbersOf(const QSet<qint64>& numbers)
+{
+    QJsonArray a;
+    for (qint64 n : ascending(numbers))
+        a.append(double(n));
+    return a;
+}
+
+QSet<qint64> numbersFrom(const QJsonValue& v)
+{
+    QSet<qint64> out;
+    for (const QJsonValue& n : v.toArray())
+        out.insert(qint64(n.toDouble()));
+    return out;
+}
+
+}  // namespace
+
+QString ChangeNotices::noticeText(const Marks& marks)
+{
+    if (marks.isEmpty())
+        return {};
+    QJsonObject o;
+    auto bytes = [&] { return QJsonDocument(o).toJson(QJsonDocument::Compact); };
+    QJsonObject documents;
+    for (int k = 0; k < kDocumentKinds; ++k)
+        if (!marks.documents[k].isEmpty() || marks.someDocuments[k])
+            documents.insert(QString::number(k), numbersOf(marks.documents[k]));
+    if (!documents.isEmpty())
+        o.insert(QStringLiteral("d"), documents);
+    if (!marks.contactTypes.isEmpty())
+        o.insert(QStringLiteral("c"), QJsonArray::fromStringList(QStringList(marks.contactTypes.begin(), marks.contactTypes.end())));
+    if (marks.allContacts)
+        o.insert(QStringLiteral("all"), true);
+    else if (!marks.accounts.isEmpty())
+        o.insert(QStringLiteral("a"), QJsonArray::fromStringList(QStringList(marks.accounts.begin(), marks.accounts.end())));
+    if (!marks.tables.isEmpty()) {
+        QJsonArray t;
+        for (int n : marks.tables)
+            t.append(n);
+        o.insert(QStringLiteral("t"), t);
+    }
+    if (!marks.lines.isEmpty())
+        o.insert(QStringLiteral("s"), numbersOf(marks.lines));
+    // Too long: the stock lines go first (no workstation keeps them), then the contacts' and the
+    // documents' numbers, each heard as "some changed".
+    if (bytes().size() > kLongestNotice)
+        o.remove(QStringLiteral("s"));
+    if (bytes().size() > kLongestNotice && o.contains(QStringLiteral("a"))) {
+        o.remove(QStringLiteral("a"));
+        o.insert(QStringLiteral("all"), true);
+    }
+    if (bytes().size() > kLongestNotice) {
+        for (const QString& k : documents.keys())
+            documents.insert(k, QJsonArray());
+        o.insert(QStringLiteral("d"), documents);
+    }
+    return QString::fromUtf8(bytes());
+}
+
+QString ChangeNotices::outgoing() const { return m_open.isEmpty() ? QString() : noticeText(m_open.first()); }
+
+void ChangeNotices::heard(const QString& notice)
+{
+    const QJsonObject o = QJsonDocument::fromJson(notice.toUtf8()).object();
+    if (o.isEmpty())
+        return;
+    Marks marks;
+    marks.lines = numbersFrom(o.value(QStringLiteral("s")));
+    for (const QJsonValue& v : o.value(QStringLiteral("c")).toArray())
+        marks.contactTypes.insert(v.toString());
+    for (const QJsonValue& v : o.value(QStringLiteral("a")).toArray())
+        marks.accounts.insert(v.toString());
+    marks.allContacts = o.value(QStringLiteral("all")).toBool();
+    const QJsonObject documents = o.value(QStringLiteral("d")).toObject();
+    for (auto it = documents.begin(); it != documents.end(); ++it) {
+        const int k = it.key().toInt();
+        if (k < 0 || k >= kDocumentKinds)
+            continue;
+        marks.documents[k] = numbersFrom(it.value());
+        marks.someDocuments[k] = true;
+    }
+    for (const QJsonValue& v : o.value(QStringLiteral("t")).toArray())
+        marks.tables.insert(v.toInt());
+    const QScopedValueRollback elsewhere(m_elsewhere, true);
+    const QScopedValueRollback<const QObject*> author(m_author, nullptr);
+    announce(marks);
+}
+
+void ChangeNotices::heardEverything()
+{
+    Marks marks;
+    marks.allContacts = true;
+    marks.contactTypes = {QStringLiteral("Customer"), QStringLiteral("Prospect"), QStringLiteral("Supplier")};
+    for (int k = 0; k < kDocumentKinds; ++k)
+        marks.someDocuments[k] = true;
+    for (int t = 0; t <= int(Table::PurchaseOrders); ++t)
+        marks.tables.insert(t);
+    const QScopedValueRollback elsewhere(m_elsewhere, true);
+    const QScopedValueRollback<const QObject*> author(m_author, nullptr);
+    announce(marks);
 }

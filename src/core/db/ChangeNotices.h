@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 
 // What the work on one connection changed, announced once that work is committed for good.
 // A rule marks what it changes inside its transaction; the marks of a savepoint that is rolled
@@ -19,8 +20,16 @@ public:
 
     // A stock line's row, its units or its counters changed.
     void stockLineChanged(qint64 batchCode);
-    // A contact of this kind ("Customer", "Supplier", "Prospect") was added, changed or deleted.
-    void contactChanged(const QString& contactType);
+    // A contact of this kind ("Customer", "Supplier", "Prospect") was added, changed or deleted;
+    // `accountNo` names it when the work knows which (a work that does not, such as an import,
+    // leaves every contact to be read again by the workstations that keep them).
+    void contactChanged(const QString& contactType, const QString& accountNo = {});
+
+    // The tables whose rows the workstations keep a copy of. The database marks them itself from
+    // every statement that writes them, whichever road wrote.
+    enum class Table { Settings, Categories, SubCategories, Grades, Conditions, StockAttributes, CategoryAttributes,
+                       Users, PurchaseOrders };
+    void tableChanged(Table table);
 
     // The trade documents, each known by its own number (a sales order's items are its units on
     // stock_items; a return's are its returned units; a purchase order's and a credit note's are
@@ -54,8 +63,31 @@ signals:
     void stockChanged(const QList<qint64>& batchCodes);
     // The kinds of contact (sorted) whose contacts one committed unit of work changed.
     void contactsChanged(const QStringList& contactTypes);
-    // The documents of one kind (by number, ascending) that one committed unit of work changed.
+    // The documents of one kind (by number, ascending) that one committed unit of work changed;
+    // none named when a notice from another workstation was too long to name them all.
     void documentsChanged(ChangeNotices::Document kind, const QList<qint64>& numbers);
+    // The contacts (account numbers, sorted) that one committed unit of work changed; `all` when
+    // it did not name every contact it changed.
+    void contactRowsChanged(const QStringList& accounts, bool all);
+    // The kept tables (in the order of Table) that one committed unit of work wrote.
+    void tablesChanged(const QList<ChangeNotices::Table>& tables);
+
+public:
+    // ---- across workstations
+    // What the outermost work about to commit marked, as the text another workstation reads back
+    // with heard(); empty when it marked nothing. Long lists of stock lines, documents or contacts
+    // are left out (kept short enough for the server's notices) and heard as "some changed".
+    QString outgoing() const;
+    // Announces what another workstation committed, told by the text outgoing() made there.
+    // While it is announced, elsewhere() is true.
+    void heard(const QString& notice);
+    // Every kept list is to be read again: notices were missed (the connection was lost, or the
+    // record of them ran out).
+    void heardEverything();
+    bool elsewhere() const { return m_elsewhere; }
+    // The one road a mark made outside any transaction takes to the other workstations (set by
+    // the connection that owns these notices).
+    void setCourier(std::function<void(const QString& notice)> courier) { m_courier = std::move(courier); }
 
 private:
     static constexpr int kDocumentKinds = int(Document::PurchaseOrder) + 1;
@@ -64,7 +96,16 @@ private:
         QSet<qint64> lines;
         QSet<QString> contactTypes;
         QSet<qint64> documents[kDocumentKinds];  // by Document
+        QSet<QString> accounts;
+        bool allContacts = false;
+        QSet<int> tables;  // by Table
+        bool someDocuments[kDocumentKinds] = {};  // heard: changed, perhaps more than named
+        void unite(const Marks& other);
+        bool isEmpty() const;
     };
+    Marks& current();
+    static QString noticeText(const Marks& marks);
+    void markedAlone(const Marks& marks);
 
     // Called by Transaction as it opens, commits and rolls back (savepoints included).
     friend class Transaction;
@@ -74,5 +115,8 @@ private:
     void announce(const Marks& marks);
 
     QVector<Marks> m_open;  // the marks of each open level, outermost first
+    Marks m_alone;          // marks made outside any transaction, while they are announced
     const QObject* m_author = nullptr;
+    bool m_elsewhere = false;
+    std::function<void(const QString&)> m_courier;
 };

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Backend.h"
+#include "core/db/OtherWorkstations.h"
 #include "core/db/Schema.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -161,7 +163,60 @@ Database::Database(const ConnectionTarget& t)
 {
 }
 
-Database::~Database() = default;
+Database::~Database() { m_others.reset(); }
+
+void* Database::engineHandle() const { return m_backend->handle(); }
+
+Status Database::followOtherWorkstations()
+{
+    if (m_others)
+        return okStatus();
+    auto others = std::make_unique<OtherWorkstations>(*this);
+    if (auto s = others->start(); !s)
+        return s;
+    m_others = std::move(others);
+    m_notices.setCourier([this](const QString& notice) {
+        if (m_others && !notice.isEmpty())
+            m_others->tell(notice);
+    });
+    return okStatus();
+}
+
+void Database::catchUp()
+{
+    if (m_others)
+        m_others->catchUp();
+}
+
+void Database::markWrites(const QString& sql)
+{
+    auto it = m_writes.find(sql);
+    if (it == m_writes.end()) {
+        // The tables the workstations keep copies of, as the statements that write them name them.
+        static const QHash<QString, ChangeNotices::Table> kept{
+            {QStringLiteral("settings"), ChangeNotices::Table::Settings},
+            {QStringLiteral("categories"), ChangeNotices::Table::Categories},
+            {QStringLiteral("sub_cat"), ChangeNotices::Table::SubCategories},
+            {QStringLiteral("grade"), ChangeNotices::Table::Grades},
+            {QStringLiteral("condition"), ChangeNotices::Table::Conditions},
+            {QStringLiteral("stock_attributes"), ChangeNotices::Table::StockAttributes},
+            {QStringLiteral("category_attributes"), ChangeNotices::Table::CategoryAttributes},
+            {QStringLiteral("users"), ChangeNotices::Table::Users},
+            {QStringLiteral("purchase_order"), ChangeNotices::Table::PurchaseOrders},
+        };
+        static const QRegularExpression writes(QStringLiteral("\\b(?:INSERT\\s+INTO|UPDATE|DELETE\\s+FROM)\\s+\"?(\\w+)"),
+                                               QRegularExpression::CaseInsensitiveOption);
+        QVector<ChangeNotices::Table> tables;
+        for (auto m = writes.globalMatch(sql); m.hasNext();) {
+            const auto found = kept.find(m.next().captured(1).toLower());
+            if (found != kept.end() && !tables.contains(*found))
+                tables.append(*found);
+        }
+        it = m_writes.insert(sql, tables);
+    }
+    for (ChangeNotices::Table t : *it)
+        m_notices.tableChanged(t);
+}
 
 std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError* error, bool create)
 {
@@ -247,6 +302,7 @@ Result<RowSet> Database::selectText(const QString& sql, const QVariantList& para
     }
     if (DbError e = run.error(); e)
         return e;
+    markWrites(sql);
     return rs;
 }
 
@@ -265,6 +321,7 @@ Result<QVariant> Database::scalarText(const QString& sql, const QVariantList& pa
     }
     if (DbError e = run.error(); e)
         return e;
+    markWrites(sql);
     return v;
 }
 
@@ -278,6 +335,7 @@ Result<qint64> Database::execText(const QString& sql, const QVariantList& params
     }
     if (DbError e = run.error(); e)
         return e;
+    markWrites(sql);
     return run.rowsAffected();
 }
 
@@ -405,6 +463,14 @@ Status Transaction::commit()
             rollback();
             return DbError::make(6, read);
         }
+    }
+    if (m_level == 0 && m_db.m_others) {
+        // What the work changed reaches the other workstations with it, or not at all.
+        if (const QString notice = m_db.m_notices.outgoing(); !notice.isEmpty())
+            if (auto s = m_db.m_others->tell(notice); !s) {
+                rollback();
+                return s;
+            }
     }
     dbimpl::Backend& b = *m_db.m_backend;
     const QString opening = m_level == 0 ? m_db.dialect().beginWrite() : savepoint(m_level);

@@ -6,6 +6,7 @@
 #include "core/db/NamedQuery.h"
 #include "core/db/Values.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -48,6 +49,7 @@ public:
 };
 
 class Database;
+class OtherWorkstations;
 
 // One cell of a cursor's current row as what its column holds, read straight from the engine
 // (no QVariant), for the compact tables of long lists. `Other` carries what value() gives, for
@@ -146,6 +148,14 @@ public:
     int transactionDepth() const { return m_depth; }
     // What the committed work of this connection changed (see ChangeNotices).
     ChangeNotices& notices() { return m_notices; }
+    // From now on the notices of this connection's committed work also reach the other
+    // workstations that follow the same database, and theirs are heard here (see
+    // OtherWorkstations): a workstation that keeps copies of the tables follows the others.
+    Status followOtherWorkstations();
+    bool followsOtherWorkstations() const { return m_others != nullptr; }
+    // Announces what the other workstations committed and this one has not heard yet; nothing
+    // when it does not follow them. Never waits for them.
+    void catchUp();
     // The statements the connection keeps prepared just now.
     int cachedStatementCount() const;
     // For the tools that watch the wire (tests, benchmarks): the round trips `work` makes to a
@@ -157,7 +167,12 @@ private:
     friend class Transaction;
     friend class Cursor;
     friend class BulkInsert;
+    friend class OtherWorkstations;
     explicit Database(const ConnectionTarget& t);
+    // The engine's own connection (PostgreSQL's PGconn); null on SQLite.
+    void* engineHandle() const;
+    // Marks the kept tables that a statement which ran without error writes.
+    void markWrites(const QString& sql);
 
     Result<RowSet> selectText(const QString& sql, const QVariantList& params);
     Result<QVariant> scalarText(const QString& sql, const QVariantList& params);
@@ -175,6 +190,8 @@ private:
     int m_depth = 0;
     QVector<bool> m_failed;  // per open transaction level: one of its statements failed
     ChangeNotices m_notices;
+    QHash<QString, QVector<ChangeNotices::Table>> m_writes;  // by statement text
+    std::unique_ptr<OtherWorkstations> m_others;              // gone before the connection
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

@@ -299,23 +299,37 @@ Status PostgresBackend::open(bool, bool* created)
         *created = false;
     if (m_conn)
         return okStatus();
+    DbError e;
+    PGconn* conn = connectPostgres(m_target, QByteArray(), &e);
+    if (!conn)
+        return e;
+    m_conn = conn;
+    return okStatus();
+}
+
+PGconn* connectPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error)
+{
     // Settings every session starts with, sent with the connection itself: warnings only, dates
     // in ISO form, and a schema of its own for tests and tools.
     QByteArray options = QByteArrayLiteral("-c client_min_messages=warning -c datestyle=ISO");
-    if (!m_target.schemaName.isEmpty()) {
+    if (!target.schemaName.isEmpty()) {
         static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
-        if (!ident.match(m_target.schemaName).hasMatch())
-            return DbError::make(0, QStringLiteral("Not a schema name: %1").arg(m_target.schemaName));
-        options += " -c search_path=" + m_target.schemaName.toLatin1() + ",public";
+        if (!ident.match(target.schemaName).hasMatch()) {
+            *error = DbError::make(0, QStringLiteral("Not a schema name: %1").arg(target.schemaName));
+            return nullptr;
+        }
+        options += " -c search_path=" + target.schemaName.toLatin1() + ",public";
     }
-    const QByteArray host = m_target.host.toUtf8(), port = QByteArray::number(m_target.port),
-                     dbname = m_target.databaseName.toUtf8(), user = m_target.userName.toUtf8();
+    const QByteArray host = target.host.toUtf8(), port = QByteArray::number(target.port),
+                     dbname = target.databaseName.toUtf8(), user = target.userName.toUtf8();
     // The program's sessions carry its name, so that an upgrade can count the workstations still
     // connected; those of a schema of its own (tests, tools) carry the schema too, and count only
-    // among themselves.
-    const QByteArray applicationName = m_target.schemaName.isEmpty()
-                                           ? QByteArrayLiteral("orvanta")
-                                           : "orvanta:" + m_target.schemaName.toLatin1();
+    // among themselves. A session with a role of its own (a workstation's listener) is not
+    // counted: its workstation is, by its main session.
+    QByteArray applicationName = target.schemaName.isEmpty() ? QByteArrayLiteral("orvanta")
+                                                             : "orvanta:" + target.schemaName.toLatin1();
+    if (!role.isEmpty())
+        applicationName += " " + role;
     // The password comes from where libpq looks for it (~/.pgpass, PGPASSWORD), never from here.
     std::vector<const char*> keys{"host", "port", "dbname", "connect_timeout", "application_name",
                                   "client_encoding", "options"};
@@ -328,16 +342,17 @@ Status PostgresBackend::open(bool, bool* created)
     keys.push_back(nullptr);
     values.push_back(nullptr);
     PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
-    if (!conn)
-        return DbError::make(0, QStringLiteral("Out of memory while connecting."), DbError::Kind::Connection);
+    if (!conn) {
+        *error = DbError::make(0, QStringLiteral("Out of memory while connecting."), DbError::Kind::Connection);
+        return nullptr;
+    }
     if (PQstatus(conn) != CONNECTION_OK) {
-        DbError e = DbError::make(0, trimmed(PQerrorMessage(conn)), DbError::Kind::Connection);
+        *error = DbError::make(0, trimmed(PQerrorMessage(conn)), DbError::Kind::Connection);
         PQfinish(conn);
-        return e;
+        return nullptr;
     }
     PQsetNoticeProcessor(conn, quietNotices, nullptr);
-    m_conn = conn;
-    return okStatus();
+    return conn;
 }
 
 // The server forgets a session's prepared statements when the session ends: none is let go.

@@ -95,6 +95,11 @@ private:
     std::vector<QByteArray> m_retired;
 };
 
+// A session on the target's server, set up as the program's sessions are; `role` (empty for a
+// workstation's main session) sets a session that is no workstation of its own apart. Null with
+// `error` set when it could not be opened.
+PGconn* connectPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error);
+
 // The server's $n markers in place of the statement's "?" ones (those inside quotes kept); the
 // count of markers in `count`.
 QByteArray serverMarkers(const QString& sql, int* count);

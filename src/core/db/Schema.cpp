@@ -190,6 +190,10 @@ QVector<Table> buildTables()
     t.append({"stock_attributes", {{"id", K::AutoNumber}, {"category", K::Text}, {"attribute", K::Text}}});
     t.append({"category_attributes",
               {{"id", K::AutoNumber}, {"category", K::Text}, {"attribute", K::Text}, {"value", K::Text}}});
+
+    // What each workstation's committed work changed, for the others on the same file to read
+    // (SQLite has no server to tell them); the newest entries only.
+    t.append({"change_log", {{"id", K::AutoNumber}, {"Notice", K::Text}}});
     return t;
 }
 
@@ -718,6 +722,14 @@ Status step18(Database& db)
     return okStatus();
 }
 
+// Step 19: the log of what workstations committed, which the others on a SQLite file read to
+// keep their lists in step (on a server the notices travel without it).
+Status step19(Database& db)
+{
+    return db.execRaw(QStringLiteral("CREATE TABLE change_log (id %1, Notice %2)")
+                          .arg(db.dialect().idType(), db.dialect().textType()));
+}
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -728,7 +740,7 @@ Status quiet(Database& db, const UpgradeProgress&)
 const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>,  quiet<step5>,
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
-                       quiet<step16>, quiet<step17>, quiet<step18>};
+                       quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>};
 
 }  // namespace
 

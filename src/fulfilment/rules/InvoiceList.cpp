@@ -41,23 +41,41 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
         return r.error();
     if (r->isEmpty())
         return 0;
-    // An account this workstation's contacts do not hold under any kind (a customer another
-    // workstation added since they were read) has them read again first. An account held as
-    // another kind (a prospect's invoice) does not: the list would name it no better.
-    QSet<QString> held;
-    for (const ContactRow& c : contacts.contactList)
-        held.insert(text::trimKey(c.accountNo));
-    for (const auto& row : r->rows)
-        if (!held.contains(text::trimKey(text::str(row.value(1))))) {
-            contacts.getContacts();
-            break;
-        }
-    // The customers by account number, the first of a number kept, looked up once an invoice
-    // rather than searched for among every contact.
+    // The contacts as the other workstations left them (a customer added elsewhere is named).
+    // Only the accounts of the invoices without a name are looked for, in one pass over the list:
+    // a prospect's invoice, or one of a customer since deleted, stays without a name for good, and
+    // must not cost a search, let alone a whole read of the contacts, at every opening.
+    if (db.followsOtherWorkstations()) {
+        contacts.keepCurrent();
+    } else {
+        // A connection that hears nobody reads the contacts again when an account is held by none
+        // of them (a customer another workstation added since they were read). An account held
+        // as another kind (a prospect's invoice) does not: the list would name it no better.
+        QSet<QString> held;
+        for (const ContactRow& c : contacts.contactList)
+            held.insert(text::trimKey(c.accountNo));
+        for (const auto& row : r->rows)
+            if (!held.contains(text::trimKey(text::str(row.value(1))))) {
+                contacts.getContacts();
+                break;
+            }
+    }
     QHash<QString, const ContactRow*> customers;
-    for (const ContactRow& c : contacts.contactList)
-        if (c.status == QLatin1String("Customer") && !customers.contains(text::trimKey(c.accountNo)))
-            customers.insert(text::trimKey(c.accountNo), &c);
+    for (const auto& row : r->rows)
+        customers.insert(text::trimKey(text::str(row.value(1))), nullptr);
+    qsizetype unnamed = customers.size();
+    for (const ContactRow& c : contacts.contactList) {
+        if (unnamed == 0)
+            break;
+        if (c.status != QLatin1String("Customer"))
+            continue;
+        // The first customer of a number names its invoices.
+        auto it = customers.find(text::trimKey(c.accountNo));
+        if (it != customers.end() && !*it) {
+            *it = &c;
+            --unnamed;
+        }
+    }
     return inTransaction(db, [&]() -> Result<int> {
         int named = 0;
         for (const auto& row : r->rows) {

@@ -1,5 +1,7 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 
+#include "ui/WindowRegistry.h"
+
 #include "core/LookupCache.h"
 #include "core/db/Values.h"
 #include "fulfilment/rules/InvoiceActions.h"
@@ -95,6 +97,12 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
         m_cbtUpload->setVisible(true);
         m_chkUpload->setVisible(true);
     }
+    // The upload is the administrators': a user made one, or no longer one, elsewhere sees it so.
+    if (m_ctx.windows)
+        connect(m_ctx.windows, &WindowRegistry::rightsChanged, this, [this] {
+            m_cbtUpload->setVisible(m_ctx.session.adminUser);
+            m_chkUpload->setVisible(m_ctx.session.adminUser);
+        });
     popCustomerCombo();
     // An invoice raised or changed by another window (a despatch completed, an order handed over
     // with direct items, a delivery reference set): the list is read again as it was last asked

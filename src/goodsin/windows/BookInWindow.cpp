@@ -295,9 +295,9 @@ void BookInWindow::togglePoList()
         hidePoList();
         return;
     }
-    // Read again as it opens: an order another workstation made since the window opened is offered.
+    // Current as it opens: an order another workstation made since the window opened is offered.
     if (m_ctx.cache) {
-        m_ctx.cache->getPONums();
+        m_ctx.cache->poNumsCurrent();
         popPoList();
     }
     const QPoint at = m_supplierTxt->mapTo(this, QPoint(0, 0));

@@ -279,7 +279,7 @@ void StockLineWindow::initForm(qint64 batchCode)
 {
     m_lineBatchCode = batchCode;
     if (m_newStock && m_ctx.cache)
-        m_ctx.cache->getPONums();
+        m_ctx.cache->poNumsCurrent();
     const bool mayAdd = m_ctx.session.adminUser || m_ctx.session.bookingInRight;
     m_cbtAdd->setEnabled(mayAdd);
     m_cbtUpdate->setEnabled(mayAdd);

@@ -78,6 +78,14 @@ PurchaseOrderEditor::PurchaseOrderEditor(AppContext& ctx, QWidget* parent) : QWi
 
     populateCombos();
     reset();
+    // The lists follow what this and the other workstations change in the settings.
+    connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
+        using L = LookupCache::List;
+        if (which == L::TaxCodes)
+            fillTaxCombos();
+        else if (which == L::Currencies || which == L::PaymentTypes || which == L::CreditTerms)
+            populateCombos();
+    });
     // The order shown, changed by this workstation's work in another window (its lines added,
     // changed or deleted in the line window): see orderChangedElsewhere.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
@@ -266,22 +274,54 @@ void PurchaseOrderEditor::buildPopups()
 
 // ---------------------------------------------------------------- loading
 
-void PurchaseOrderEditor::populateCombos()
+void PurchaseOrderEditor::fillTaxCombos()
 {
     const LookupCache& c = *m_ctx.cache;
     for (QComboBox* tax : {m_salesTax, m_carrTax}) {
         const QSignalBlocker block(tax);
+        const QString shown = tax->currentIndex() >= 0 ? tax->currentData().toString()
+                              : m_poNo > 0 ? (tax == m_salesTax ? m_header.taxCode : m_header.carrTaxCode).trimmed()
+                                           : QString();
         tax->clear();
         for (const auto& row : c.taxCodeList)
             if (!row[0].toString().trimmed().isEmpty())
                 tax->addItem(numbox::fromStored(row[1].toString().trimmed()), row[0].toString().trimmed());
+        tax->setCurrentIndex(shown.isEmpty() ? (tax->count() > 0 ? 0 : -1) : tax->findData(shown));
     }
+}
+
+bool PurchaseOrderEditor::taxCodesListed()
+{
+    for (const auto& [tax, code] : {std::pair{m_salesTax, m_header.taxCode}, std::pair{m_carrTax, m_header.carrTaxCode}})
+        if (tax->currentIndex() < 0 && !code.trimmed().isEmpty()) {
+            ui::message(this, LookupCache::unknownTaxCodeMessage(code), ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid Entry"));
+            tax->setFocus();
+            return false;
+        }
+    return true;
+}
+
+void PurchaseOrderEditor::populateCombos()
+{
+    const LookupCache& c = *m_ctx.cache;
+    fillTaxCombos();
+    // A list read again keeps the text its box shows.
     auto fill = [](QComboBox* box, const QVariantList& list) {
         const QSignalBlocker block(box);
+        const QString shown = box->currentText();
+        const bool edited = box->isEditable() && box->currentIndex() < 0;
         box->clear();
         for (const QVariant& v : list)
             if (!v.toString().isEmpty())
                 box->addItem(v.toString());
+        const int i = box->findText(shown, Qt::MatchExactly);
+        if (i >= 0 && !edited)
+            box->setCurrentIndex(i);
+        else if (box->isEditable()) {
+            box->setCurrentIndex(-1);
+            box->setEditText(shown);
+        }
     };
     fill(m_currency, c.currencyList);
     fill(m_paymentType, c.paymentTypeList);
@@ -445,6 +485,8 @@ bool PurchaseOrderEditor::AddItemValues()
 {
     if (m_poNo == 0)
         return false;
+    if (!taxCodesListed())
+        return false;
     if (!parseCarriage(m_carriageNet->text())) {
         ui::message(this, QStringLiteral("Carriage Net value is not numeric!"), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));
@@ -532,9 +574,9 @@ bool PurchaseOrderEditor::eventFilter(QObject* watched, QEvent* event)
 void PurchaseOrderEditor::toggleSupplierList()
 {
     const bool show = m_supplierButton->isChecked();
-    // Read again as it opens: a supplier another workstation added is offered too.
+    // Current as it opens: a supplier another workstation added is offered too.
     if (show)
-        m_ctx.cache->getContacts();
+        m_ctx.cache->contactsCurrent();
     m_supplierList->clear();
     for (const ContactRow& c : m_ctx.cache->contactList) {
         if (c.status != QLatin1String("Supplier"))

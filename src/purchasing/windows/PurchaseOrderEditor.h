@@ -68,6 +68,12 @@ private:
     void populateCombos();
     // Opened on an order whose totals leave the range of amounts: the totals boxes empty, and said.
     void sayWhenTotalsCannotBeShown();
+    // The VAT boxes from the cached list, each keeping the code it shows (or the order's own code,
+    // when the list lacked it and now holds it).
+    void fillTaxCombos();
+    // False, and said to the user, when a VAT box shows nothing for the order's code because this
+    // workstation's list does not hold that code: nothing is worked out or saved at another rate.
+    bool taxCodesListed();
     // The header's boxes, filled from the order as stored and renewed on its notices
     // (PurchaseOrderEditorHeader.cpp).
     void buildHeaderBoxes();

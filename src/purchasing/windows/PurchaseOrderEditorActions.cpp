@@ -116,6 +116,8 @@ bool PurchaseOrderEditor::save(bool confirm)
     const auto mine = m_ctx.db->notices().authoredBy(this);
     if (m_poNo == 0)
         return false;
+    if (!taxCodesListed())
+        return false;
     auto r = [&] {
         ui::BusyCursor busy;
         return saveOrder(*m_ctx.db, m_poNo, form(), QLocale(), &m_stamp);
@@ -315,7 +317,7 @@ void PurchaseOrderEditor::print()
 
 void PurchaseOrderEditor::email()
 {
-    if (m_poNo == 0)
+    if (m_poNo == 0 || !taxCodesListed())
         return;
     auto address = supplierEmail(*m_ctx.db, m_supplier->text());
     if (!address) {

@@ -2,9 +2,11 @@
 // this workstation's work in another window changes the order.
 #include "purchasing/windows/PurchaseOrderEditor.h"
 
+#include "core/LookupCache.h"
 #include "core/Money.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 
 #include <QCheckBox>
@@ -81,6 +83,10 @@ void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
     m_stamp = h.stamp;
     m_poNoBox->setText(QString::number(h.poNo));
     m_poDate->setReadOnly(true);
+    // A code this workstation's list lacks (added elsewhere a moment ago) has the list read first.
+    for (const QString& code : {h.taxCode, h.carrTaxCode})
+        if (!code.trimmed().isEmpty())
+            m_ctx.cache->taxCodeListed(code.trimmed());
     m_boxes.showAll(h);
     m_net->setText(numbox::text(h.net, numbox::Form::Grouped));
     m_tax->setText(numbox::text(h.tax, numbox::Form::Grouped));
@@ -91,6 +97,7 @@ void PurchaseOrderEditor::fillFrom(const OrderHeader& h)
     if (h.salesOrderNo > 0)
         m_salesOrder->setText(QString::number(h.salesOrderNo));
     applyStatus();
+    taxCodesListed();
 }
 
 // Every box the user left alone shows the order as stored now, and the stamp takes its columns,
@@ -130,11 +137,12 @@ void PurchaseOrderEditor::orderChangedElsewhere()
     showTotals(*t);
 }
 
+// A code the list does not hold leaves the box empty, never on another code: Save and Calc then
+// refuse (taxCodesListed) rather than store the order at another rate.
 void PurchaseOrderEditor::selectTaxCode(QComboBox* combo, const QString& code)
 {
-    const int i = code.isEmpty() ? -1 : combo->findData(code, Qt::UserRole, Qt::MatchFixedString);
-    if (i >= 0) {
-        const QSignalBlocker block(combo);
-        combo->setCurrentIndex(i);
-    }
+    if (code.trimmed().isEmpty())
+        return;
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(combo->findData(code.trimmed(), Qt::UserRole, Qt::MatchFixedString));
 }

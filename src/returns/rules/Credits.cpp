@@ -356,7 +356,7 @@ Result<Completion> completeCreditNote(Database& db, qint64 creditNo)
             const QString customer = row->text(0, QStringLiteral("Customer_No"));
             if (auto s = contacts::creditCustomer(db, customer, gross); !s)
                 return s.error();
-            db.notices().contactChanged(QStringLiteral("Customer"));
+            db.notices().contactChanged(QStringLiteral("Customer"), customer);
         }
         return Completion::Completed;
     });

@@ -297,7 +297,7 @@ Status raiseBalance(Database& db, const CreditOutcome& out)
         return okStatus();
     if (auto s = contacts::creditCustomer(db, out.customerNo, out.gross); !s)
         return s.error();
-    db.notices().contactChanged(QStringLiteral("Customer"));
+    db.notices().contactChanged(QStringLiteral("Customer"), out.customerNo);
     return okStatus();
 }
 

@@ -164,9 +164,13 @@ QWidget* CreditNoteWindow::buildTotals()
     m_cboCurrency = new QComboBox(box);
     m_cboCurrency->setObjectName(QStringLiteral("cboCurrency"));
     m_cboCurrency->addItems({QStringLiteral("GBP"), QStringLiteral("USD"), QStringLiteral("EUR")});
+    fillTaxCombo();
+    // The list follows what this and the other workstations change in the settings.
     if (m_ctx.cache)
-        for (const auto& row : m_ctx.cache->taxCodeList)
-            m_cboTax->addItem(numbox::fromStored(text::str(row[1])));
+        connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
+            if (which == LookupCache::List::TaxCodes)
+                fillTaxCombo();
+        });
 
     // Each caption sits on its box; the groups stand a little apart.
     auto* v = new QVBoxLayout(box);
@@ -294,14 +298,15 @@ bool CreditNoteWindow::showCredit(qint64 creditNo)
     m_txtTax->setText(moneyBox(n.tax));
     m_txtGross->setText(moneyBox(n.gross));
 
-    // The note's own tax code and currency are shown; only the user's choice writes them.
+    // The note's own tax code and currency are shown; only the user's choice writes them. A code
+    // this workstation's list lacks (added elsewhere a moment ago) has the list read first; one
+    // it lacks still leaves the box empty, never on another code.
+    m_noteTaxCode = boxText(n.taxCode).trimmed();
+    if (m_ctx.cache && !m_noteTaxCode.isEmpty())
+        m_ctx.cache->taxCodeListed(m_noteTaxCode);
     {
         QSignalBlocker blockTax(m_cboTax), blockCurrency(m_cboCurrency);
-        int tax = 0;
-        if (m_ctx.cache)
-            for (int i = 0; i < m_ctx.cache->taxCodeList.size(); ++i)
-                if (text::str(m_ctx.cache->taxCodeList[i][0]).trimmed() == boxText(n.taxCode))
-                    tax = i;
+        const int tax = m_noteTaxCode.isEmpty() ? 0 : m_cboTax->findData(m_noteTaxCode);
         m_cboTax->setCurrentIndex(m_cboTax->count() > 0 ? tax : -1);
         const int currency = m_cboCurrency->findText(boxText(n.currency));
         m_cboCurrency->setCurrentIndex(currency >= 0 ? currency : 0);
@@ -309,7 +314,32 @@ bool CreditNoteWindow::showCredit(qint64 creditNo)
     m_shownTax = m_cboTax->currentIndex();
     m_shownCurrency = m_cboCurrency->currentIndex();
     fillItems(n.items);
+    taxCodeListed();
     return true;
+}
+
+void CreditNoteWindow::fillTaxCombo()
+{
+    if (!m_ctx.cache)
+        return;
+    QSignalBlocker block(m_cboTax);
+    const bool showing = m_cboTax->currentIndex() >= 0;
+    const QString shown = showing ? m_cboTax->currentData().toString() : m_noteTaxCode;
+    m_cboTax->clear();
+    for (const auto& row : m_ctx.cache->taxCodeList)
+        m_cboTax->addItem(numbox::fromStored(text::str(row[1])), text::str(row[0]).trimmed());
+    if (showing || !shown.isEmpty())
+        m_cboTax->setCurrentIndex(m_cboTax->findData(shown));
+    m_shownTax = m_cboTax->currentIndex();
+}
+
+bool CreditNoteWindow::taxCodeListed()
+{
+    if (m_cboTax->currentIndex() >= 0 || m_noteTaxCode.isEmpty())
+        return true;
+    ui::message(this, LookupCache::unknownTaxCodeMessage(m_noteTaxCode), ui::Buttons::Ok, ui::Icon::Exclamation,
+                QStringLiteral("VAT error"));
+    return false;
 }
 
 // A note with item lines shows them; a miscellaneous note shows its description in their place.
@@ -378,10 +408,10 @@ void CreditNoteWindow::chooseCurrency()
 void CreditNoteWindow::chooseTaxCode()
 {
     const int i = m_cboTax->currentIndex();
-    if (!m_ctx.cache || i < 0 || i >= m_ctx.cache->taxCodeList.size())
+    if (i < 0)
         return;
     ui::BusyCursor busy;
-    const QString code = text::str(m_ctx.cache->taxCodeList[i][0]);
+    const QString code = m_cboTax->itemData(i).toString();
     if (changed(credit::setTaxCode(*m_ctx.db, m_creditNo, code), "cboTax"))
         m_shownTax = i;
     else
@@ -391,11 +421,16 @@ void CreditNoteWindow::chooseTaxCode()
 MaybeMoney CreditNoteWindow::chosenRate(QString* code) const
 {
     const int i = m_cboTax->currentIndex();
-    if (!m_ctx.cache || i < 0 || i >= m_ctx.cache->taxCodeList.size())
+    if (!m_ctx.cache || i < 0)
         return std::nullopt;
-    if (code)
-        *code = text::str(m_ctx.cache->taxCodeList[i][0]);
-    return Money::parse(text::str(m_ctx.cache->taxCodeList[i][1]), QLocale::c());
+    const QString chosen = m_cboTax->itemData(i).toString();
+    for (const auto& row : m_ctx.cache->taxCodeList)
+        if (text::str(row[0]).trimmed() == chosen) {
+            if (code)
+                *code = text::str(row[0]);
+            return Money::parse(text::str(row[1]), QLocale::c());
+        }
+    return std::nullopt;
 }
 
 void CreditNoteWindow::recalculate()
@@ -423,6 +458,8 @@ void CreditNoteWindow::recalculate()
     if (!carriage)
         return refuse(QStringLiteral("Carriage amount is too large"), QStringLiteral("Carriage amount too high"),
                       m_txtCarriage);
+    if (!taxCodeListed())
+        return;
     QString code;
     const MaybeMoney rate = chosenRate(&code);
     if (!rate)
@@ -462,6 +499,8 @@ void CreditNoteWindow::enterNet()
             return refuse(QStringLiteral("Net amount is too large"), QStringLiteral("Net amount too high"));
         break;
     }
+    if (!taxCodeListed())
+        return;
     const MaybeMoney rate = chosenRate();
     if (!rate) {
         ui::message(this, QStringLiteral("VAT rate calulation error"), ui::Buttons::Ok, ui::Icon::None,

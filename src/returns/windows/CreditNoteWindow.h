@@ -53,6 +53,12 @@ private:
     void saveDescription();
     void chooseCurrency();
     void chooseTaxCode();
+    // The VAT box from the cached list, each entry its rate shown and its code kept, keeping the
+    // code it shows (or the note's own, when the list lacked it and now holds it).
+    void fillTaxCombo();
+    // False, and said to the user, when the VAT box shows nothing for the note's code because this
+    // workstation's list does not hold that code: nothing is worked out at another rate.
+    bool taxCodeListed();
     void showFaultOf(int row);
     void openUnitOf(int row);
     // Says why a change was not made; false then.
@@ -64,6 +70,7 @@ private:
     qint64 m_creditNo = 0;
     bool m_hasItems = false;
     int m_shownTax = -1, m_shownCurrency = -1;  // what the combos showed before the user's choice
+    QString m_noteTaxCode;                       // the note's own code, as stored
     QLineEdit *m_txtCreditNo, *m_txtRMANo, *m_txtStatus, *m_txtSalesOrderNo, *m_txtCreditDate, *m_txtReturnDate,
         *m_txtEngineer, *m_txtDespatchNo, *m_txtCustomerName, *m_txtCustomerNo, *m_txtReturnNo, *m_txtSalesPerson;
     QLineEdit *m_txtNet, *m_txtCarriage, *m_txtTax, *m_txtGross;

@@ -82,9 +82,9 @@ void NewCreditWindow::reset()
 {
     QSignalBlocker block(m_cboCust);
     m_cboCust->clear();
-    // The customers read again as they are offered: one another workstation added is among them.
+    // The customers current as they are offered: one another workstation added is among them.
     if (m_ctx.cache) {
-        m_ctx.cache->getContacts();
+        m_ctx.cache->contactsCurrent();
         for (const ContactRow& c : m_ctx.cache->contactList)
             if (c.status == QLatin1String("Customer"))
                 m_cboCust->addItem(c.accountNo);

@@ -203,7 +203,7 @@ void ReturnDetailsWindow::offerCustomers()
     QSignalBlocker block(m_cboCust);
     m_cboCust->clear();
     if (m_ctx.cache) {
-        m_ctx.cache->getContacts();
+        m_ctx.cache->contactsCurrent();
         for (const ContactRow& c : m_ctx.cache->contactList)
             if (c.status.trimmed() == QLatin1String("Customer"))
                 m_cboCust->addItem(c.accountName);

@@ -64,6 +64,9 @@ QWidget* ReturnsListWindow::buildButtonRow()
     auto* cbtNewReturn = namedButton(bar, "cbtNewReturn", QStringLiteral("New Return"), 81);
     m_cbtDelete = namedButton(bar, "cbtDelete", QStringLiteral("Delete"), 81);
     m_cbtDelete->setVisible(m_ctx.session.adminUser);
+    if (m_ctx.windows)
+        connect(m_ctx.windows, &WindowRegistry::rightsChanged, this,
+                [this] { m_cbtDelete->setVisible(m_ctx.session.adminUser); });
 
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);

@@ -82,7 +82,7 @@ Result<bool> writeAccount(Database& db, const LedgerAccount& a)
         if (!r)
             return r.error();
     }
-    db.notices().contactChanged(a.status);
+    db.notices().contactChanged(a.status, a.accountNo);
     return !*exists;
 }
 

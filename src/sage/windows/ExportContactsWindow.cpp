@@ -134,8 +134,8 @@ void ExportContactsWindow::fillExcludeList()
 {
     if (!m_ctx.cache)
         return;
-    // Read again as the window opens: a customer another workstation added can be exported.
-    m_ctx.cache->getContacts();
+    // Current as the window opens: a customer another workstation added can be exported.
+    m_ctx.cache->contactsCurrent();
     for (const ContactRow& c : m_ctx.cache->contactList)
         if (c.status == QLatin1String("Customer") && !c.accountNo.isEmpty())
             m_keep->addItem(c.accountNo);

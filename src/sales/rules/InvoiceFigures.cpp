@@ -407,7 +407,7 @@ Result<Billing> billInvoice(Database& db, qint64 invoiceNo, const QDateTime& at)
     if (!b.gross.isZero()) {
         if (auto s = contacts::debitCustomer(db, f->customerNo, b.gross); !s)
             return s.error();
-        db.notices().contactChanged(QStringLiteral("Customer"));
+        db.notices().contactChanged(QStringLiteral("Customer"), f->customerNo);
     }
     return b;
 }
@@ -437,7 +437,7 @@ Result<SettleOutcome> settleInvoice(Database& db, qint64 invoiceNo, const QDate&
     if (auto s = contacts::creditPayment(db, f->customerNo, owed, QDateTime(today, QTime(0, 0))); !s)
         return s.error();
     db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
-    db.notices().contactChanged(QStringLiteral("Customer"));
+    db.notices().contactChanged(QStringLiteral("Customer"), f->customerNo);
     return SettleOutcome{Settlement::Settled, owed};
 }
 

@@ -325,10 +325,7 @@ std::optional<Money> rateOf(const TaxTable& taxes, const QString& code)
     return std::nullopt;
 }
 
-QString unknownTaxCodeMessage(const QString& code)
-{
-    return QStringLiteral("The tax code \"%1\" is not in the tax list. Choose a listed tax code.").arg(code.trimmed());
-}
+QString unknownTaxCodeMessage(const QString& code) { return LookupCache::unknownTaxCodeMessage(code); }
 
 // ---------------------------------------------------------------- creating and loading
 

@@ -86,7 +86,7 @@ void SalesOrderWindow::ComboPosition()
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString supplier = model->value(row, column).toString().trimmed();
         if (!supplier.isEmpty() && supplier != kDirect && !suppliers.contains(supplier)) {
-            m_ctx.cache->getContacts();
+            m_ctx.cache->contactsCurrent();
             break;
         }
     }
@@ -96,9 +96,9 @@ void SalesOrderWindow::ComboPosition()
         combo->setProperty("itemId", model->value(row, QStringLiteral("id")));
         setComboDropWidth(combo, 200);
         fillSupplierCombo(combo, model->value(row, column).toString().trimmed());
-        // The list is read again as it drops down: a supplier added elsewhere is offered too.
+        // The list is current as it drops down: a supplier added elsewhere is offered too.
         connect(combo, &DropDownCombo::aboutToDropDown, this, [this, combo] {
-            m_ctx.cache->getContacts();
+            m_ctx.cache->contactsCurrent();
             fillSupplierCombo(combo, combo->currentData().toString());
         });
         connect(combo, &QComboBox::activated, this, [this, combo] { supplierChosen(combo); });

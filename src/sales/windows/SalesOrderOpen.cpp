@@ -258,8 +258,8 @@ void SalesOrderWindow::toggleCustomerList(int index)
         return;
     }
     if (m_custLst[index]->isHidden()) {
-        // Read again as it opens: a customer another workstation added is offered too.
-        m_ctx.cache->getContacts();
+        // Current as it opens: a customer another workstation added is offered too.
+        m_ctx.cache->contactsCurrent();
         PopCustomerList();
         // The list drops down under the account box, over what lies below it.
         QWidget* anchor = m_txtCustomerNo[index];

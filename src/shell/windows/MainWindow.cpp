@@ -77,6 +77,14 @@ MainWindow::MainWindow(AppContext& ctx, QWidget* parent) : QMainWindow(parent), 
             if (which == LookupCache::List::Categories)
                 PopulateStockMenu();
         });
+    // Users changed on another workstation: the logged-in user's rights may be among them. (This
+    // workstation's own changes to users are followed by the Options window's User page.)
+    if (m_ctx.db)
+        connect(&m_ctx.db->notices(), &ChangeNotices::tablesChanged, this,
+                [this](const QList<ChangeNotices::Table>& tables) {
+                    if (m_ctx.db->notices().elsewhere() && tables.contains(ChangeNotices::Table::Users))
+                        followRights();
+                });
 }
 
 MainWindow::~MainWindow()
@@ -327,6 +335,30 @@ void MainWindow::SetToolbar()
     }
     setStatusText(QString());
     m_toolbar->setVisible(!d.keys.isEmpty());
+}
+
+void MainWindow::followRights()
+{
+    Session& s = m_ctx.session;
+    if (!s.loggedIn() || s.userId <= 0 || !m_ctx.db)
+        return;
+    auto user = UserAccounts(*m_ctx.db).findUser(s.userId);
+    if (!user.ok())
+        return;  // read again at the next notice; the rules read the rights for themselves
+    // A user deleted meanwhile keeps the session to its logout, with no rights.
+    const int value = *user ? (*user)->toolbarValue : 0;
+    const bool admin = *user && (*user)->admin;
+    if (value == s.toolbarValue && admin == s.adminUser)
+        return;
+    s.toolbarValue = value;
+    s.adminUser = admin;
+    SetToolbar();
+    SetMenus();
+    // A window is usable as it could be opened now (the Options window by an administrator only).
+    for (const QString& name : m_ctx.windows->loadedNames())
+        if (QWidget* w = m_ctx.windows->find(name))
+            w->setEnabled(rights::mayOpen(name, m_ctx.windows->guardOf(name), s, [] { return true; }));
+    emit m_ctx.windows->rightsChanged();
 }
 
 void MainWindow::PopulateStockMenu()

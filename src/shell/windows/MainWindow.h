@@ -33,6 +33,10 @@ public:
     // The menus and the caption by the logged-in user, and the toolbar of the user's rights.
     void SetMenus();
     void SetToolbar();
+    // The logged-in user's rights as stored now (another workstation's administrator may have
+    // changed them): the toolbar and menus show what they give, and every open window that the
+    // user may no longer use is disabled (enabled again when the right comes back).
+    void followRights();
     // Rebuilds the Stock button's category menu from the cached categories.
     void PopulateStockMenu();
 
