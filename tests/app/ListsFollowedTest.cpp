@@ -22,6 +22,17 @@
 
 namespace {
 
+// The office that adds contacts on the other workstation: an administrator with no user row of
+// its own, whose rights are taken as they stand.
+Session office()
+{
+    Session s;
+    s.currentUser = QStringLiteral("BOSS");
+    s.adminUser = true;
+    return s;
+}
+
+
 using List = LookupCache::List;
 
 bool holds(const QVariantList& list, const char* value) { return list.contains(QVariant(QString::fromLatin1(value))); }
@@ -145,7 +156,7 @@ const Followed kLists[] = {
          return std::any_of(c.poNumList.begin(), c.poNumList.end(), [](const auto& po) { return po[0].toLongLong() == 31; });
      }},
     {"ContactAdded",
-     [](Database& o) { ASSERT_TRUE(contacts::addContact(o, card("Customer", "MEIER", "KUNDE MEIER KG")).ok()); },
+     [](Database& o) { ASSERT_TRUE(contacts::addContact(o, office(), card("Customer", "MEIER", "KUNDE MEIER KG")).ok()); },
      [](const LookupCache& c) { return holdsContact(c, "MEIER"); }},
     {"ContactDeleted", [](Database& o) { ASSERT_TRUE(contacts::deleteContact(o, "C001", "Customer").ok()); },
      [](const LookupCache& c) { return !holdsContact(c, "C001"); }},
@@ -160,7 +171,7 @@ TEST_F(TwoWorkstations, TheSupplierButtonOffersASupplierAddedElsewhereFromTheLis
 {
     registerAllWindows(ctx);
     navigator.openPurchaseOrders();
-    ASSERT_TRUE(contacts::addContact(*other, card("Supplier", "NEUSUP", "NEU LIEFERANT GMBH")).ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), card("Supplier", "NEUSUP", "NEU LIEFERANT GMBH")).ok());
     untilHeard(t.db(), [&] { return holdsContact(cache, "NEUSUP"); });
     auto* editor = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
     ASSERT_NE(editor, nullptr);
