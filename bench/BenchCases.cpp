@@ -228,6 +228,7 @@ bool registerAll(Database& db, floorapi::Conn& floor, const QString& where)
     registerStockCases();
     registerWindowCases();
     registerDateCases();
+    registerResponsivenessCases();
     return true;
 }
 

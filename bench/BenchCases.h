@@ -37,7 +37,8 @@ struct Target {
     std::string floorName;  // the floor it is set against when not its own ("" for its own)
     std::string what;       // the words of the results table
     bool manualTime = false;  // the case times only part of each run itself
-    Limits limits() const { return {ratio, ms}; }
+    double atLeastMs = 0;     // no less than this (what is promised to wait so long)
+    Limits limits() const { return {ratio, ms, atLeastMs}; }
 };
 // In the order they were registered.
 std::vector<std::pair<std::string, Target>>& targets();
@@ -85,5 +86,6 @@ void registerStockCases();
 void registerDocumentCases();
 void registerWindowCases();
 void registerDateCases();
+void registerResponsivenessCases();
 
 }  // namespace bench
