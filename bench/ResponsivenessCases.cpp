@@ -238,17 +238,20 @@ void upgradeRepaint(benchmark::State& state)
 
 void registerResponsivenessCases()
 {
-    pair("HandOffLongestPause",
-         {0, kLongestPauseMs, "", "longest the window's thread goes without an event while a desktop program runs 1 s",
-          true},
-         handOffPause);
+    // Each run one hand-off or one upgrade of a few seconds: its own figure, not a mean of many.
+    Target pause{0, kLongestPauseMs, "", "longest the window's thread goes without an event while a desktop program runs 1 s",
+                 true};
+    pause.iterations = 1;
+    pair("HandOffLongestPause", pause, handOffPause);
     Target said{0, kUpgradeSaidByMs, "", "the splash says the upgrade, from the upgrade's first report (not before 2 s)",
                 true};
     said.atLeastMs = kUpgradeSaidFromMs;
+    said.iterations = 1;
     pair("UpgradeSaid", said, upgradeSaid);
-    pair("UpgradeRepaint",
-         {0, kRepaintMs, "", "longest a repaint of the splash asked for while a statement holds the upgrade takes", true},
-         upgradeRepaint);
+    Target repaint{0, kRepaintMs, "", "longest a repaint of the splash asked for while a statement holds the upgrade takes",
+                   true};
+    repaint.iterations = 1;
+    pair("UpgradeRepaint", repaint, upgradeRepaint);
 }
 
 }  // namespace bench
