@@ -117,6 +117,8 @@ private:
         std::string want;
         if (target.ms > 0)
             want = "< " + number(target.ms) + " ms";
+        if (target.atLeastMs > 0)
+            want = "≥ " + number(target.atLeastMs) + " ms" + (want.empty() ? "" : ", " + want);
         if (target.ratio > 0)
             want += (want.empty() ? "" : ", ") + std::string("≤ ") + fixed(target.ratio) + "×";
         return want;

@@ -68,6 +68,8 @@ void pair(const std::string& name, const Target& target, std::function<void(benc
     p->Unit(benchmark::kMillisecond);
     if (target.manualTime)
         p->UseManualTime();
+    if (target.iterations > 0)
+        p->Iterations(target.iterations);
     if (floor) {
         auto* f = benchmark::RegisterBenchmark(("Floor/" + name).c_str(), guarded(std::move(floor)));
         f->Unit(benchmark::kMillisecond);
@@ -229,6 +231,7 @@ bool registerAll(Database& db, floorapi::Conn& floor, const QString& where)
     registerWindowCases();
     registerDateCases();
     registerFollowCases();
+    registerResponsivenessCases();
     return true;
 }
 

@@ -37,7 +37,9 @@ struct Target {
     std::string floorName;  // the floor it is set against when not its own ("" for its own)
     std::string what;       // the words of the results table
     bool manualTime = false;  // the case times only part of each run itself
-    Limits limits() const { return {ratio, ms}; }
+    double atLeastMs = 0;     // no less than this (what is promised to wait so long)
+    int iterations = 0;       // each run this many times (a run of seconds that times a part of it)
+    Limits limits() const { return {ratio, ms, atLeastMs}; }
 };
 // In the order they were registered.
 std::vector<std::pair<std::string, Target>>& targets();
@@ -86,5 +88,6 @@ void registerDocumentCases();
 void registerWindowCases();
 void registerDateCases();
 void registerFollowCases();
+void registerResponsivenessCases();
 
 }  // namespace bench

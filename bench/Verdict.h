@@ -9,11 +9,13 @@
 
 namespace bench {
 
-// At most `ratio` times the floor, under `ms` milliseconds (0: no such limit).
+// At most `ratio` times the floor, under `ms` milliseconds, and no less than `atLeastMs` (what
+// is promised to wait so long) (0: no such limit).
 struct Limits {
     double ratio = 0;
     double ms = 0;
-    bool any() const { return ratio > 0 || ms > 0; }
+    double atLeastMs = 0;
+    bool any() const { return ratio > 0 || ms > 0 || atLeastMs > 0; }
 };
 
 // The middle value; of an even count, the mean of the two middle ones. 0 when empty.
@@ -48,6 +50,8 @@ inline Verdict judge(const Limits& limits, const std::vector<double>& program, c
     const bool hasFloor = v.floorMs > 0;
     auto keeps = [&](double ms) {
         if (limits.ms > 0 && !(ms < limits.ms))
+            return false;
+        if (limits.atLeastMs > 0 && ms < limits.atLeastMs)
             return false;
         // A ratio target without a floor to measure it against is not kept.
         return limits.ratio <= 0 || (hasFloor && ms / v.floorMs <= limits.ratio);

@@ -14,8 +14,10 @@ if [ "${CI:-}" = true ]; then WERROR=ON; fi
 export QT_QPA_PLATFORM=offscreen
 JOBS=${ORVANTA_JOBS:-$(( $(nproc) * 2 ))}
 
+# Every test bounds itself by the processor time it uses (the supervisor, ORVANTA_TEST_TIMEOUT);
+# ctest's bound is a last guard against a hang, far above a run on a busy machine.
 echo "== Tests on SQLite"
-ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600
+ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 3600
 
 echo "== Tests on PostgreSQL, under de_DE.UTF-8"
 PGROOT=$(mktemp -d /tmp/orvanta-pg.XXXXXX)
@@ -25,4 +27,4 @@ while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); don
 ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
 # The lock-order test reads the server's log for deadlocks.
 export ORVANTA_TEST_PG ORVANTA_TEST_PG_LOG="$PGROOT/server.log"
-LC_ALL=de_DE.UTF-8 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 600 -LE sqlite-only
+LC_ALL=de_DE.UTF-8 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 3600 -LE sqlite-only

@@ -15,6 +15,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <ctime>
+#include <pthread.h>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -55,11 +57,17 @@ QVector<HostileText> hostileTexts()
     return all.mid(0, 2);
 }
 
-// Ends the process, naming what it was doing, when one window of the sweep runs past its bound:
-// a hang inside the GUI thread stops every timer of that thread, so the guard is a thread of its own.
+// Ends the process, naming what it was doing, when one step of the sweep hangs: it has used its
+// bound of processor time (a loop that never ends), or none at all for as long (a wait for what
+// never comes). A step a busy machine makes slow goes on. A hang inside the GUI thread stops
+// every timer of that thread, so the guard is a thread of its own.
 class HangGuard {
 public:
-    explicit HangGuard(std::chrono::seconds bound) : m_bound(bound), m_thread([this] { watch(); }) {}
+    explicit HangGuard(std::chrono::seconds bound) : m_bound(bound)
+    {
+        ::pthread_getcpuclockid(::pthread_self(), &m_guiClock);
+        m_thread = std::thread([this] { watch(); });
+    }
     ~HangGuard()
     {
         {
@@ -73,7 +81,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_what = what.toStdString();
-        m_since = std::chrono::steady_clock::now();
+        m_startCpu = m_lastCpu = processorTime();
+        m_lastWork = std::chrono::steady_clock::now();
     }
 
 private:
@@ -82,8 +91,19 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         while (!m_stop) {
             m_wake.wait_for(lock, std::chrono::milliseconds(200));
-            if (!m_what.empty() && std::chrono::steady_clock::now() - m_since > m_bound) {
-                std::fprintf(stderr, "\nHANG: %s ran past %lld s\n", m_what.c_str(), (long long)m_bound.count());
+            if (m_what.empty())
+                continue;
+            const auto now = std::chrono::steady_clock::now();
+            const std::chrono::nanoseconds cpu = processorTime();
+            if (cpu > m_lastCpu) {
+                m_lastCpu = cpu;
+                m_lastWork = now;
+            }
+            const bool spins = cpu - m_startCpu > m_bound;
+            if (spins || now - m_lastWork > m_bound) {
+                std::fprintf(stderr, "\nHANG: %s %s %lld s\n", m_what.c_str(),
+                             spins ? "used processor time past" : "used no processor time for",
+                             (long long)m_bound.count());
                 std::fflush(stderr);
                 std::abort();
             }
@@ -94,7 +114,16 @@ private:
     std::condition_variable m_wake;
     bool m_stop = false;
     std::string m_what;
-    std::chrono::steady_clock::time_point m_since;
+    // The GUI thread's own (the guard's wake-ups would keep the process's ever moving).
+    std::chrono::nanoseconds processorTime() const
+    {
+        timespec t{};
+        ::clock_gettime(m_guiClock, &t);
+        return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+    }
+    clockid_t m_guiClock = CLOCK_THREAD_CPUTIME_ID;
+    std::chrono::nanoseconds m_startCpu{0}, m_lastCpu{0};
+    std::chrono::steady_clock::time_point m_lastWork;
     std::thread m_thread;
 };
 

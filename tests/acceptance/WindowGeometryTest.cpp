@@ -275,9 +275,10 @@ QByteArray tallerArialConfig(const QString& cacheFolder)
     return QStringLiteral(R"(<?xml version="1.0"?>
 <!DOCTYPE fontconfig SYSTEM "urn:fontconfig:fonts.dtd">
 <fontconfig>
+  <!-- First, so that a cache this configuration has to make is written here. -->
+  <cachedir>%1</cachedir>
   <include ignore_missing="yes">/etc/fonts/fonts.conf</include>
   <dir>/usr/share/fonts/opentype/urw-base35</dir>
-  <cachedir>%1</cachedir>
   <!-- Only where Arial itself is asked for: other fonts keep their own substitutes. -->
   <match target="pattern">
     <test name="family" qual="first"><string>Arial</string></test>
@@ -296,7 +297,9 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     const QString config = dir.filePath(QStringLiteral("fonts.conf"));
     QFile f(config);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(tallerArialConfig(dir.filePath(QStringLiteral("cache"))));
+    // A fonts' cache it makes is kept under the build, where the next run finds it: made afresh
+    // in a new folder each time, it cost every run its making.
+    f.write(tallerArialConfig(QStringLiteral(ORVANTA_FONT_CACHE)));
     f.close();
 
     QProcess program;

@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         VerdictCase{"TheTimeLimitItselfMisses", {0, 1}, {1, 1, 1}, {}, false, 0},
         VerdictCase{"BothLimitsMustBeKept", {1.3, 5}, {6, 6, 6}, {5, 5, 5}, false, 0},
         VerdictCase{"ARatioWithoutItsFloorMisses", {1.3, 0}, {1, 1, 1}, {}, false, 0},
-        VerdictCase{"AnEvenNumberOfRunsTakesTheMiddleTwo", {1.3, 0}, {10, 12, 14, 20}, {10, 10, 10, 10}, true, 2}),
+        VerdictCase{"AnEvenNumberOfRunsTakesTheMiddleTwo", {1.3, 0}, {10, 12, 14, 20}, {10, 10, 10, 10}, true, 2},
+        // What is promised to wait so long: a run that came sooner keeps nothing.
+        VerdictCase{"TooSoonMissesALowerLimit", {0, 2500, 2000}, {1900, 1950, 2100}, {}, false, 1},
+        VerdictCase{"BetweenItsLimitsMeets", {0, 2500, 2000}, {2000, 2100, 2600}, {}, true, 2}),
     [](const ::testing::TestParamInfo<VerdictCase>& info) { return std::string(info.param.name); });
 
 // ---- the programs' output, on a small generated database

@@ -4,7 +4,6 @@
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 
-#include <QElapsedTimer>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -123,15 +122,25 @@ TEST(Transaction, BusyWriterIsToldSo)
         GTEST_SKIP() << "PostgreSQL writers wait on rows, not on the whole database";
     auto other = t.openAnother();
     ASSERT_TRUE(other);
-    ASSERT_TRUE(other->execRaw("PRAGMA busy_timeout = 200").ok());
+    other->setWriteWait(600000);
     Transaction a(t.db());
     ASSERT_TRUE(a.ok());
-    QElapsedTimer timer;
-    timer.start();
-    Transaction b(*other);
-    EXPECT_FALSE(b.ok());
-    EXPECT_EQ(b.error().kind, DbError::Kind::Busy) << b.error().description.toStdString();
-    EXPECT_GE(timer.elapsed(), 150);
+    std::atomic<bool> told{false};
+    DbError error;
+    std::thread writer([&] {
+        Transaction b(*other);
+        error = b.error();
+        told = true;
+    });
+    // The second writer waits for the first (as long as it is let); once its wait is up it is
+    // told, the first still holding the database.
+    untilTheOtherWaits(t.target(), other->writerNumber(), told);
+    const bool waited = !told && Database::waitsForAnotherWriter(other->writerNumber());
+    other->setWriteWait(0);
+    writer.join();
+    EXPECT_TRUE(waited) << "the second writer was told before it waited";
+    EXPECT_EQ(error.kind, DbError::Kind::Busy) << error.description.toStdString();
+    EXPECT_FALSE(Database::waitsForAnotherWriter(other->writerNumber()));
 }
 
 // Two workstations that each hold what the other wants next (on SQLite: one holds the database
@@ -146,7 +155,7 @@ TEST(Transaction, AWriterStoppedByAnotherIsToldToTryAgain)
     ASSERT_TRUE(other);
     DbError stopped;
     if (!t.isPostgres()) {
-        ASSERT_TRUE(other->execRaw("PRAGMA busy_timeout = 200").ok());
+        other->setWriteWait(200);
         Transaction a(t.db());
         ASSERT_TRUE(a.ok());
         Transaction b(*other);
@@ -266,7 +275,7 @@ TEST(InTransaction, DoesNotRunTheWorkWhenTheDatabaseIsBusy)
     if (t.isPostgres())
         GTEST_SKIP() << "PostgreSQL writers wait on rows, not on the whole database";
     auto other = t.openAnother();
-    ASSERT_TRUE(other->execRaw("PRAGMA busy_timeout = 100").ok());
+    other->setWriteWait(100);
     Transaction holder(t.db());
     ASSERT_TRUE(holder.ok());
     bool ran = false;

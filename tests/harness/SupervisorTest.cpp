@@ -28,7 +28,7 @@ DemoRun runDemo(const QString& death, const QStringList& extra = {}, const QStri
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(QStringLiteral(SUPERVISED_DEMO), {QStringLiteral("--gtest_filter=") + filter});
-    // Its tests have two seconds each before the supervisor stops them.
+    // A test of its own that hangs is stopped after two seconds of processor time, or of none.
     EXPECT_TRUE(p.waitForFinished(-1));
     return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromLocal8Bit(p.readAll())};
 }
@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Ways, SupervisedCrash,
                          ::testing::Values(Death{"Segfault", "segv", "killed by signal 11"},
                                            Death{"Abort", "abort", "killed by signal 6"},
                                            Death{"ExitInsideATest", "exit", "the process ended with exit code 0"},
-                                           Death{"Hang", "hang", "still running after 2 s"}),
+                                           Death{"Hang", "hang", "used no processor time for 2 s, stopped"},
+                                           Death{"Spin", "spin", "used 2 s of processor time, stopped"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Supervisor, ATestProgramThatPassesRunsInOneProcessAndEndsWithZero)
@@ -67,6 +68,16 @@ TEST(Supervisor, ATestProgramThatPassesRunsInOneProcessAndEndsWithZero)
     EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("[  PASSED  ] 4 tests."))) << r.out.toStdString();
     EXPECT_FALSE(r.out.contains(QStringLiteral("RESUMING"))) << r.out.toStdString();
+}
+
+// A test that keeps working is not stopped, however long it takes beyond the bound: a busy machine
+// makes a test slow, not hung.
+TEST(Supervisor, ATestThatWorksOnPastTheBoundIsNotStopped)
+{
+    const DemoRun r = runDemo(QStringLiteral("slow"), {}, QStringLiteral("Demo.Dies"));
+    EXPECT_EQ(r.exitCode, 0) << r.out.toStdString();
+    EXPECT_TRUE(r.out.contains(QStringLiteral("[       OK ] Demo.Dies"))) << r.out.toStdString();
+    EXPECT_FALSE(r.out.contains(QStringLiteral("CRASHED"))) << r.out.toStdString();
 }
 
 TEST(Supervisor, TheRestAfterACrashIsTheShardsOwnRest)

@@ -1,7 +1,8 @@
 // The order window's item actions stopped by another workstation: work over several units of
 // the same line (a despatch's completion) that holds the line and then wants this very unit. The
-// server stops one of the two (on SQLite the other holds the database past the wait); the user
-// is told in the program's words to try again, and nothing of the action is written.
+// server stops one of the two (on SQLite the other holds the database until the window has given
+// up its wait and tells the user); the user is told in the program's words to try again, and
+// nothing of the action is written.
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 #include "stock/rules/StockCounters.h"
@@ -17,6 +18,7 @@
 #include <atomic>
 #include <semaphore>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -72,9 +74,8 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
         navigator.addToSalesOrder(line, {barcode()});
         ASSERT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), order);
     }
-    if (!t.isPostgres()) {
-        ASSERT_TRUE(t->execRaw("PRAGMA busy_timeout = 1000").ok());
-    }
+    if (!t.isPostgres())
+        t->setWriteWait(1000);
 
     // The other workstation holds the line; once this one waits for it, it wants the unit.
     std::binary_semaphore holding{0};
@@ -82,6 +83,16 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
     const ConnectionTarget target = t.target();
     const qint64 window = backendOf(t.db());
     std::atomic<bool> pressed{false};
+    // SQLite: the window's message is the sign that its wait is over; the other lets go while the
+    // message is up, before the window goes on to its next step (its totals).
+    std::binary_semaphore told{0};
+    std::binary_semaphore letGo{0};
+    ui.whileAsked = [&, first = true](const ScriptedUi::Asked&) mutable {
+        if (!std::exchange(first, false) || t.isPostgres())
+            return;
+        told.release();
+        letGo.acquire();
+    };
     std::thread other([&] {
         DbError err;
         auto db = Database::open(target, &err);
@@ -96,14 +107,15 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
                 otherFailure = l.error().description;
         }
         holding.release();
-        untilTheOtherWaits(target, window, pressed);
-        // SQLite: the database is held past the window's wait (1 s from its press, which may come
-        // up to 0.7 s late on a loaded machine) and let go before its next step (its totals) has
-        // waited as long.
-        if (db->dialect().isPostgres())
+        if (db->dialect().isPostgres()) {
+            untilTheOtherWaits(target, window, pressed);
             db->selectRaw("SELECT id FROM stock_items WHERE id = ? FOR UPDATE", {unit});
-        else
-            QThread::msleep(1400);
+            return;
+        }
+        while (!told.try_acquire_for(std::chrono::milliseconds(10)) && !pressed) {
+        }
+        tx.rollback();
+        letGo.release();
     });
     holding.acquire();
     const int before = ui.messages().size();

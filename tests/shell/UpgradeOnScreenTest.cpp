@@ -1,6 +1,8 @@
-// The upgrade on the screen: once it has run for two seconds the splash says that the database is
-// being upgraded, and it is painted whatever statement the upgrade is in, however long that runs;
-// nothing else of the program starts until the upgrade has ended.
+// The upgrade on the screen: while the upgrade is held the splash says that the database is being
+// upgraded, and it is painted whatever statement the upgrade is in, however long that runs;
+// nothing else of the program starts until the upgrade has ended. (That it says so from two
+// seconds on, counted by the program's clock, is tried with a clock of the test's own beside the
+// upgrade's other rules; how soon it is said and repainted on a real clock, the benchmark tells.)
 #include "app/Startup.h"
 #include "app/UpgradeOnScreen.h"
 #include "shell/UpgradeBooks.h"
@@ -11,11 +13,11 @@
 #include "ui/WindowHelpers.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QTimer>
 #include <condition_variable>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <thread>
@@ -25,8 +27,8 @@ namespace {
 const QString kUpgradingSaid = QStringLiteral("Upgrading the database");
 
 // Something that keeps the upgrade from going on, on a thread other than the windows': it holds
-// until it is let go or `atMostMs` have passed, so that a windows' thread the upgrade stops cannot
-// keep it holding.
+// until it is let go or `atMostMs` have passed since the upgrade came to it, so that a windows'
+// thread the upgrade stops cannot keep it holding.
 class UpgradeHold {
 public:
     explicit UpgradeHold(int atMostMs) : m_atMostMs(atMostMs) {}
@@ -52,12 +54,15 @@ public:
 protected:
     enum class State { Starting, Holding, Done };
 
-    // Holds until let go or the time is up.
-    void holdHere()
+    // Holds until let go or the time is up, counted from the moment `reached` says the upgrade
+    // has come to the hold (at once without it).
+    void holdHere(const std::function<bool()>& reached = {})
     {
         std::unique_lock<std::mutex> l(m_lock);
         m_state = State::Holding;
         m_changed.notify_all();
+        while (reached && !m_letGo && !reached())
+            m_changed.wait_for(l, std::chrono::milliseconds(10));
         m_changed.wait_for(l, std::chrono::milliseconds(m_atMostMs), [this] { return m_letGo; });
         m_state = State::Done;
     }
@@ -119,7 +124,13 @@ private:
             if (db->dialect().isPostgres())
                 if (auto s = db->execRaw(QStringLiteral("LOCK TABLE sales_order IN ACCESS EXCLUSIVE MODE")); !s)
                     return end(s.error().description);
-            holdHere();
+            // On a file the upgrade's statement gives up after a wait of its own: the hold ends
+            // short of it, counted from when the upgrade began to wait, however long the start-up
+            // took to get there.
+            if (db->dialect().isPostgres())
+                holdHere();
+            else
+                holdHere([] { return Database::writersWaiting() > 0; });
         }
         end({});
     }
@@ -171,13 +182,13 @@ private:
     const UpgradeHold& m_hold;
 };
 
-// What a person looking at the screen saw while the statement was held, taken by the windows'
-// thread's own timers: at 2.5 s a picture of the splash and its status line, then a repaint asked
-// for and seen (or not) half a second later; then the statement is let go.
+// What a person looking at the screen saw while the upgrade was held, taken by the windows'
+// thread's own timer: once the splash says what the case expects while the upgrade is held (the
+// program counts its two seconds from the upgrade's own start), a picture of the splash, then a
+// repaint asked for and seen (or not) before the hold is let go.
 struct SplashSeen {
-    qint64 lookedAtMs = -1;
-    bool lookedWhileHeld = false;
-    QString said;
+    bool looked = false;
+    QString lastSaid;  // what the status line said when the watch ended
     QImage picture;
     int paintsOfTheUpgrade = 0;
     bool repaintedWhileHeld = false;
@@ -185,8 +196,6 @@ struct SplashSeen {
     QStringList startedMeanwhile;
 };
 
-constexpr int kLookAtMs = 2500;
-constexpr int kRepaintSeenWithinMs = 500;
 // How long a hold lasts if the windows' thread never lets it go: on a file below the five seconds
 // a statement waits for another writer before it gives up.
 constexpr int kHeldAtMostMs = 30000;
@@ -195,42 +204,52 @@ int heldAtMostMs(const ConnectionTarget& target) { return target.isFile() ? kHel
 
 class SplashWatch {
 public:
-    SplashWatch(UpgradeHold& hold, std::function<SplashWindow*()> splash, std::function<QStringList()> started)
-        : m_hold(hold), m_paints(hold)
+    SplashWatch(UpgradeHold& hold, const QString& said, std::function<SplashWindow*()> splash,
+                std::function<QStringList()> started)
+        : m_hold(hold), m_said(said), m_paints(hold), m_splash(std::move(splash)), m_started(std::move(started))
     {
-        m_clock.start();
-        QTimer::singleShot(kLookAtMs, &m_timers, [this, splash, started] {
-            seen.lookedAtMs = m_clock.elapsed();
-            seen.lookedWhileHeld = m_hold.holds();
-            seen.paintsOfTheUpgrade = m_paints.upgradeWhileHeld;
-            seen.startedMeanwhile = started();
-            SplashWindow* s = splash();
-            if (!s)
-                return;
-            seen.said = s->statusLine()->text();
-            seen.picture = s->grab().toImage();
-            const int paints = m_paints.all;
-            s->update();
-            QTimer::singleShot(kRepaintSeenWithinMs, &m_timers, [this, paints] {
-                seen.repaintedWhileHeld = m_hold.holds() && m_paints.all > paints;
-                m_hold.letGo();
-            });
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { look(); });
+        m_timer.start(10);
     }
     SplashSeen seen;
 
 private:
+    void look()
+    {
+        SplashWindow* s = m_splash();
+        if (s)
+            seen.lastSaid = s->statusLine()->text();
+        if (!seen.looked) {
+            if (!s || s->statusLine()->text() != m_said || !m_hold.holds())
+                return;
+            seen.looked = true;
+            seen.startedMeanwhile = m_started();
+            seen.picture = s->grab().toImage();
+            m_paintsBefore = m_paints.all;
+            s->update();
+            return;
+        }
+        if (m_paints.all == m_paintsBefore && m_hold.holds())
+            return;
+        seen.repaintedWhileHeld = m_hold.holds() && m_paints.all > m_paintsBefore;
+        seen.paintsOfTheUpgrade = m_paints.upgradeWhileHeld;
+        m_timer.stop();
+        m_hold.letGo();
+    }
+
     UpgradeHold& m_hold;
+    const QString m_said;
     StatusLinePaints m_paints;
-    QElapsedTimer m_clock;
-    QObject m_timers;
+    std::function<SplashWindow*()> m_splash;
+    std::function<QStringList()> m_started;
+    int m_paintsBefore = 0;
+    QTimer m_timer;
 };
 
 void expectShownWhileHeld(const SplashSeen& seen, const QString& said, const char* caseName)
 {
-    EXPECT_TRUE(seen.lookedWhileHeld) << "the windows' thread ran no timer while the upgrade was held: its timer of "
-                                      << kLookAtMs << " ms came at " << seen.lookedAtMs << " ms";
-    EXPECT_EQ(seen.said.toStdString(), said.toStdString());
+    ASSERT_TRUE(seen.looked) << "the windows' thread never saw the splash say \"" << said.toStdString()
+                             << "\" while the upgrade was held; it said \"" << seen.lastSaid.toStdString() << "\"";
     EXPECT_GT(seen.paintsOfTheUpgrade, 0) << "the status line was never painted saying so while the upgrade was held";
     EXPECT_TRUE(seen.repaintedWhileHeld) << "a repaint asked for while the upgrade was held did not come";
     EXPECT_EQ(seen.startedMeanwhile, QStringList());
@@ -249,7 +268,7 @@ class UpgradeOnScreen : public ::testing::TestWithParam<HeldCase> {};
 
 }  // namespace
 
-TEST_P(UpgradeOnScreen, SaysSoFromTwoSecondsOnAndRepaintsWhileTheUpgradeIsHeld)
+TEST_P(UpgradeOnScreen, SaysSoAndRepaintsWhileTheUpgradeIsHeld)
 {
     const HeldCase& c = GetParam();
     if (c.wholeStartUp && TestDatabase::postgresRequested())
@@ -266,7 +285,7 @@ TEST_P(UpgradeOnScreen, SaysSoFromTwoSecondsOnAndRepaintsWhileTheUpgradeIsHeld)
         OrvantaRun run(home.paths);
         WindowRegistry& windows = *run.context().windows;
         SplashWatch watch(
-            hold, [&] { return windows.find<SplashWindow>(QStringLiteral("frmSplash")); },
+            hold, c.said, [&] { return windows.find<SplashWindow>(QStringLiteral("frmSplash")); },
             [&] {
                 QStringList started;
                 for (QWidget* w : windows.loaded())
@@ -301,7 +320,7 @@ TEST_P(UpgradeOnScreen, SaysSoFromTwoSecondsOnAndRepaintsWhileTheUpgradeIsHeld)
         step = std::make_unique<StepHold>(1, kHeldAtMostMs);
     }
     UpgradeHold& hold = statement ? static_cast<UpgradeHold&>(*statement) : *step;
-    SplashWatch watch(hold, [&] { return &splash; }, [] { return QStringList(); });
+    SplashWatch watch(hold, c.said, [&] { return &splash; }, [] { return QStringList(); });
     const Status s = migrateBesideTheWindows(t.db(), upgradeProgressDisplay(),
                                              step ? step->onTheUpgradesThread() : schema::UpgradeProgress());
     ASSERT_TRUE(s.ok()) << s.error().description.toStdString();

@@ -9,62 +9,80 @@
 #include <memory>
 #include <thread>
 
-// The server's own number for the session of `db`, by which another connection sees what that
-// session waits for; 0 on SQLite, which has no such thing, or when the server does not answer.
+// The number by which another connection sees what the session of `db` waits for: the server's
+// own on PostgreSQL (0 when it does not answer), the program's own for a connection on a file.
 inline qint64 backendOf(Database& db)
 {
     if (!db.dialect().isPostgres())
-        return 0;
+        return db.writerNumber();
     auto pid = db.selectRaw(QStringLiteral("SELECT pg_backend_pid()"));
     return pid && !pid->isEmpty() ? pid->rows[0][0].toLongLong() : 0;
 }
 
-// Returns once the session `backend` waits for a lock, or once `finished` says its work ended
-// without waiting (at most 30 s). PostgreSQL shows the wait in pg_stat_activity, watched here on a
-// connection of its own, so a loaded machine that is slow to get there only makes this slower.
-// SQLite shows no such thing (backend 0): there the other gets a moment to reach its wait.
-inline void untilTheOtherWaits(const ConnectionTarget& target, qint64 backend, const std::atomic<bool>& finished)
+// Asks `waits` every few milliseconds until it says yes or `over` says the wait is over (at most
+// 30 s of asking, a guard against a session that never comes to wait).
+inline void untilSo(const std::function<bool()>& waits, const std::function<bool()>& over)
 {
-    std::unique_ptr<Database> monitor;
-    if (backend != 0) {
-        DbError err;
-        monitor = Database::open(target, &err);
-    }
-    if (!monitor) {
-        QThread::msleep(300);
-        return;
-    }
-    const QString waiting = QStringLiteral(
-        "SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'");
-    for (int waited = 0; !finished && waited < 30000; waited += 10) {
-        auto r = monitor->selectRaw(waiting, {backend});
-        if (r && !r->isEmpty() && r->rows[0][0].toLongLong() > 0)
+    for (int asked = 0; !over() && asked < 3000; ++asked) {
+        if (waits())
             return;
         QThread::msleep(10);
     }
 }
 
-// Returns once the session `waiter` waits for a lock the session `holder` holds (at most 30 s),
-// as the server names who blocks whom. On SQLite (a session 0) after a moment, as above.
+// Asks the server (on a connection of its own) whether the session `backend` waits for a lock;
+// on a file, asks the program whether its connection so numbered waits for another's write.
+inline std::function<bool()> waitingOf(const ConnectionTarget& target, qint64 backend, std::shared_ptr<Database>& monitor)
+{
+    if (!target.isFile() && backend != 0) {
+        DbError err;
+        monitor = Database::open(target, &err);
+    }
+    if (target.isFile())
+        return [backend] { return Database::waitsForAnotherWriter(backend); };
+    if (!monitor)
+        return [] { return true; };
+    return [&monitor, backend] {
+        auto r = monitor->selectRaw(
+            QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ? AND wait_event_type = 'Lock'"), {backend});
+        return r && !r->isEmpty() && r->rows[0][0].toLongLong() > 0;
+    };
+}
+
+// Returns once the session `backend` waits for a lock (on a file: for another's write), or once
+// `finished` says its work ended without waiting. A loaded machine that is slow to get there
+// only makes this slower.
+inline void untilTheOtherWaits(const ConnectionTarget& target, qint64 backend, const std::atomic<bool>& finished)
+{
+    std::shared_ptr<Database> monitor;
+    const std::function<bool()> waits = waitingOf(target, backend, monitor);
+    untilSo(waits, [&finished] { return bool(finished); });
+}
+
+// Returns once the session `waiter` waits for a lock the session `holder` holds, as the server
+// names who blocks whom. On a file, where one connection holds the write at a time, once `waiter`
+// waits for it.
 inline void untilWaitingFor(const ConnectionTarget& target, qint64 waiter, qint64 holder)
 {
+    if (target.isFile()) {
+        untilSo([waiter] { return Database::waitsForAnotherWriter(waiter); }, [] { return false; });
+        return;
+    }
     std::unique_ptr<Database> monitor;
     if (waiter != 0 && holder != 0) {
         DbError err;
         monitor = Database::open(target, &err);
     }
-    if (!monitor) {
-        QThread::msleep(300);
+    if (!monitor)
         return;
-    }
     const QString blocked =
         QStringLiteral("SELECT COUNT(*) WHERE CAST(? AS INTEGER) = ANY(pg_blocking_pids(CAST(? AS INTEGER)))");
-    for (int waited = 0; waited < 30000; waited += 10) {
-        auto r = monitor->selectRaw(blocked, {holder, waiter});
-        if (r && !r->isEmpty() && r->rows[0][0].toLongLong() > 0)
-            return;
-        QThread::msleep(10);
-    }
+    untilSo(
+        [&] {
+            auto r = monitor->selectRaw(blocked, {holder, waiter});
+            return r && !r->isEmpty() && r->rows[0][0].toLongLong() > 0;
+        },
+        [] { return false; });
 }
 
 // A second workstation at the same moment: `work` runs on a thread with a connection of its own
@@ -95,7 +113,7 @@ public:
     // Returns once the other waits for a lock this workstation holds, or has finished.
     void untilItWaits() const { untilTheOtherWaits(m_target, m_backend, m_finished); }
     bool finished() const { return m_finished; }
-    // The server's number for its session (0 on SQLite).
+    // The number by which its session is seen waiting (see backendOf).
     qint64 backend() const { return m_backend; }
     void join()
     {

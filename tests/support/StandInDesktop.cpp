@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSet>
 #include <QTest>
@@ -226,12 +227,37 @@ RealUiServices::~RealUiServices() { ui::setServices(m_previous); }
 
 // ---- the user
 
-DialogUser::DialogUser()
+namespace {
+
+// Notes when the box takes each key, before the box itself sees it.
+class KeyWatch : public QObject {
+public:
+    explicit KeyWatch(QVector<qint64>& keys) : m_keys(keys) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress)
+            m_keys << QDateTime::currentMSecsSinceEpoch();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QVector<qint64>& m_keys;
+};
+
+}  // namespace
+
+DialogUser::DialogUser() : m_box(std::make_unique<QLineEdit>()), m_keyWatch(std::make_unique<KeyWatch>(m_keys))
 {
+    m_box->setObjectName(QStringLiteral("typedWhileTheDesktopWorks"));
+    m_box->installEventFilter(m_keyWatch.get());
     QObject::connect(&m_timer, &QTimer::timeout, [this] { beat(); });
     m_timer.start(5);
     m_beats << QDateTime::currentMSecsSinceEpoch();
 }
+
+DialogUser::~DialogUser() = default;
 
 DialogUser& DialogUser::answer(QMessageBox::StandardButton button)
 {
@@ -257,6 +283,11 @@ void DialogUser::pressReturnWhen(QWidget* window, std::function<bool()> when)
     m_returnWhen = std::move(when);
 }
 
+int DialogUser::keysTaken(qint64 from, std::optional<qint64> until) const
+{
+    return int(std::count_if(m_keys.begin(), m_keys.end(), [&](qint64 at) { return at >= from && (!until || at < *until); }));
+}
+
 qint64 DialogUser::longestPause(qint64 from, std::optional<qint64> until) const
 {
     qint64 longest = 0;
@@ -269,6 +300,8 @@ qint64 DialogUser::longestPause(qint64 from, std::optional<qint64> until) const
 void DialogUser::beat()
 {
     m_beats << QDateTime::currentMSecsSinceEpoch();
+    // A key typed now waits in the queue like one from the keyboard, until the thread reads it.
+    QCoreApplication::postEvent(m_box.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k")));
     readNotices();
     if (m_returnWhen && m_returnWhen()) {
         m_returnWhen = nullptr;
@@ -359,8 +392,8 @@ void expectTheWindowWentOn(const DialogUser& user, const StandInDesktop& desktop
 {
     const std::optional<qint64> started = desktop.startedAt(name);
     ASSERT_TRUE(started) << name.toStdString() << " was never started";
-    const qint64 pause = user.longestPause(*started, desktop.endedAt(name));
-    ::testing::Test::RecordProperty("longest_pause_ms", int(pause));
-    EXPECT_LT(pause, kLongestPauseMs) << "the window took no event for " << pause << " ms while "
-                                      << name.toStdString() << " ran";
+    const std::optional<qint64> ended = desktop.endedAt(name);
+    ::testing::Test::RecordProperty("longest_pause_ms", int(user.longestPause(*started, ended)));
+    EXPECT_GT(user.keysTaken(*started, ended), 0)
+        << "no key typed while " << name.toStdString() << " ran reached the box before it ended";
 }

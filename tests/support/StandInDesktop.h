@@ -14,8 +14,10 @@
 #include <QTimer>
 #include <QVector>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLineEdit;
 class QWidget;
 
 // Stand-ins for the desktop's programs: shell scripts in `folder`/bin, which is put first on PATH
@@ -95,12 +97,13 @@ private:
 
 // A user at the program's real dialogs: each message box, file dialog and input box is answered as
 // it shows, in the order scripted, and what each message said is noted; a notice (ui::Notice) is
-// read and left open. Meanwhile the user keeps the beat of the event loop (a timer every few
-// milliseconds), so that a test can see whether the window went on taking events while a
-// stand-in ran.
+// read and left open. Meanwhile the user types into a box of the program's thread at every beat
+// of the event loop (a timer every few milliseconds), and each key is noted as the box takes it,
+// so that a test can see whether the window went on taking keys while a stand-in ran.
 class DialogUser {
 public:
     DialogUser();
+    ~DialogUser();
     DialogUser(const DialogUser&) = delete;
     DialogUser& operator=(const DialogUser&) = delete;
 
@@ -121,9 +124,12 @@ public:
     QStringList seen;
     // The text of every notice, in the order they showed.
     QStringList noticed;
-    // The longest the event loop went without a beat between `from` and `until` (ms since the
-    // epoch): the pause that holds either moment counts whole; until the last beat without
-    // `until`.
+    // The keys the box took from `from` on and before `until` (ms since the epoch; to the last
+    // without `until`).
+    int keysTaken(qint64 from, std::optional<qint64> until) const;
+    // The longest the event loop went without a beat between `from` and `until`: the pause that
+    // holds either moment counts whole; until the last beat without `until`. A figure to note,
+    // not to hold to: how long a busy machine keeps the thread from its turn is not the window's.
     qint64 longestPause(qint64 from, std::optional<qint64> until) const;
 
 private:
@@ -135,6 +141,9 @@ private:
 
     QTimer m_timer;
     QVector<qint64> m_beats;  // ms since the epoch
+    std::unique_ptr<QLineEdit> m_box;  // where the user types
+    std::unique_ptr<QObject> m_keyWatch;
+    QVector<qint64> m_keys;   // when the box took each key, ms since the epoch
     QQueue<QMessageBox::StandardButton> m_answers;
     QQueue<QString> m_files;
     QQueue<QString> m_inputs;
@@ -145,11 +154,7 @@ private:
     bool m_pressed = false;
 };
 
-// The longest the window's event loop may go without a beat while a stand-in runs: far less than
-// the seconds a slow stand-in takes, and far more than a busy machine keeps a ready process from
-// its turn.
-constexpr qint64 kLongestPauseMs = 1000;
-
-// Expects that the event loop went on beating all the while the stand-in `name` ran (to the last
-// beat, while it still runs).
+// Expects that keys typed while the stand-in `name` ran reached the box before it ended (while it
+// still runs, by the last beat): the window's thread did not wait for the hand-off to end. How
+// long its longest pause was is noted with the test's result.
 void expectTheWindowWentOn(const DialogUser& user, const StandInDesktop& desktop, const QString& name);

@@ -4,6 +4,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <dirent.h>
+#include <fstream>
+#include <map>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -74,7 +78,6 @@ struct Progress {
     std::set<std::string> ended;       // ended, passed or failed, or died in
     std::vector<std::string> failed;   // ended with a failure
     std::string current;               // started and not ended
-    std::chrono::steady_clock::time_point currentSince;
 
     void take(const std::string& line)
     {
@@ -91,7 +94,6 @@ struct Progress {
             break;
         case 'S':
             current = name;
-            currentSince = std::chrono::steady_clock::now();
             break;
         case 'F':
             failed.push_back(name);
@@ -115,6 +117,96 @@ struct Progress {
     }
 };
 
+// The processor time (clock ticks) used by `root` and every process below it: those running, and
+// those ended and reaped by one of them. A test program that starts another program (a second
+// test program, the desktop's stand-ins) is charged for it.
+long long ticksOfTree(pid_t root)
+{
+    std::map<pid_t, std::pair<pid_t, long long>> processes;  // pid: parent, ticks
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return 0;
+    while (const dirent* entry = ::readdir(proc)) {
+        const pid_t pid = pid_t(std::atoll(entry->d_name));
+        if (pid <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (command) state ppid ...: the command may hold blanks and brackets.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string state;
+        long long ppid = 0, skip = 0, utime = 0, stime = 0, cutime = 0, cstime = 0;
+        fields >> state >> ppid;
+        for (int i = 0; i < 9; ++i)  // pgrp session tty_nr tpgid flags minflt cminflt majflt cmajflt
+            fields >> skip;
+        fields >> utime >> stime >> cutime >> cstime;
+        processes[pid] = {pid_t(ppid), utime + stime + cutime + cstime};
+    }
+    ::closedir(proc);
+    std::multimap<pid_t, pid_t> children;
+    for (const auto& [pid, p] : processes)
+        children.emplace(p.first, pid);
+    long long ticks = 0;
+    std::vector<pid_t> next{root};
+    while (!next.empty()) {
+        const pid_t pid = next.back();
+        next.pop_back();
+        if (auto it = processes.find(pid); it != processes.end())
+            ticks += it->second.second;
+        for (auto [c, end] = children.equal_range(pid); c != end; ++c)
+            next.push_back(c->second);
+    }
+    return ticks;
+}
+
+// Whether the test that runs in `pid` hangs: it has used `limit` seconds of processor time (a loop
+// that never ends), or none at all for `limit` seconds (a wait for what never comes). A test that
+// goes on working is never stopped however busy the machine is, and however long that makes it.
+class HangWatch {
+public:
+    HangWatch(pid_t pid, int limit) : m_pid(pid), m_limitTicks(limit * ::sysconf(_SC_CLK_TCK)), m_limit(limit) {}
+
+    // A test started: its time counts from now.
+    void startTest()
+    {
+        m_startTicks = m_lastTicks = ticksOfTree(m_pid);
+        m_lastWork = m_lastLook = std::chrono::steady_clock::now();
+    }
+    // How it hangs, or nothing while it does not.
+    std::string hangs()
+    {
+        // Once a second is enough, however many lines the test writes meanwhile.
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_lastLook < std::chrono::seconds(1))
+            return {};
+        m_lastLook = now;
+        const long long ticks = ticksOfTree(m_pid);
+        if (ticks > m_lastTicks) {
+            m_lastTicks = ticks;
+            m_lastWork = now;
+        }
+        if (ticks - m_startTicks >= m_limitTicks)
+            return "used " + std::to_string(m_limit) + " s of processor time, stopped";
+        if (now - m_lastWork >= std::chrono::seconds(m_limit))
+            return "used no processor time for " + std::to_string(m_limit) + " s, stopped";
+        return {};
+    }
+
+private:
+    const pid_t m_pid;
+    const long long m_limitTicks;
+    const int m_limit;
+    long long m_startTicks = 0;
+    long long m_lastTicks = 0;
+    std::chrono::steady_clock::time_point m_lastWork;
+    std::chrono::steady_clock::time_point m_lastLook;
+};
+
 void say(const std::string& text)
 {
     std::fflush(stdout);
@@ -122,10 +214,10 @@ void say(const std::string& text)
     std::fflush(stdout);
 }
 
-std::string howItDied(int status, bool overTime, int timeoutSeconds)
+std::string howItDied(int status, const std::string& hang)
 {
-    if (overTime)
-        return "still running after " + std::to_string(timeoutSeconds) + " s, stopped";
+    if (!hang.empty())
+        return hang;
     if (WIFSIGNALED(status))
         return std::string("killed by signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
     return "the process ended with exit code " + std::to_string(WEXITSTATUS(status)) + " before its tests did";
@@ -195,7 +287,9 @@ int supervise(const std::function<int(const char* filter, int reportFd)>& runTes
         ::close(fds[1]);
 
         std::string pending;
-        bool overTime = false;
+        std::string hang;  // how the test hung, once stopped
+        HangWatch watch(pid, limit);
+        std::string watched;  // the test the watch counts for
         char buffer[4096];
         for (;;) {
             pollfd p{fds[0], POLLIN, 0};
@@ -214,10 +308,14 @@ int supervise(const std::function<int(const char* filter, int reportFd)>& runTes
                     pending.erase(0, eol + 1);
                 }
             }
-            if (!overTime && !progress.current.empty()
-                && std::chrono::steady_clock::now() - progress.currentSince > std::chrono::seconds(limit)) {
-                overTime = true;
-                ::kill(pid, SIGKILL);
+            if (progress.current != watched) {
+                watched = progress.current;
+                watch.startTest();
+            }
+            if (hang.empty() && !watched.empty()) {
+                hang = watch.hangs();
+                if (!hang.empty())
+                    ::kill(pid, SIGKILL);
             }
         }
         ::close(fds[0]);
@@ -225,14 +323,14 @@ int supervise(const std::function<int(const char* filter, int reportFd)>& runTes
         while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
         }
 
-        const bool exitedNormally = WIFEXITED(status) && !overTime;
+        const bool exitedNormally = WIFEXITED(status) && hang.empty();
         std::vector<std::string> rest = progress.remaining();
         if (exitedNormally && progress.planKnown && rest.empty()) {
             failed = failed || WEXITSTATUS(status) != 0;
             break;
         }
 
-        const std::string how = howItDied(status, overTime, limit);
+        const std::string how = howItDied(status, hang);
         if (progress.current.empty()) {
             // Died before its first test, between two tests or after the last: nobody to blame
             // and nothing to resume safely.

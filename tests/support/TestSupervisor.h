@@ -4,7 +4,7 @@
 
 // Runs a test program's tests in as few processes as a crash allows. The tests run in a child
 // process that reports each test it plans, starts and ends through a pipe; when the child dies
-// inside a test (a crash, an abort, a test over its time), that test is named as crashed and a
+// inside a test (a crash, an abort, a test that hangs), that test is named as crashed and a
 // new child runs the tests the dead one had not reached. Every test of the shard is run and
 // every failure is named, whatever one test does to its process.
 namespace testsupervisor {
@@ -12,7 +12,8 @@ namespace testsupervisor {
 // The environment variable that asks for supervision (set by ctest for each shard); a program
 // run by hand runs its tests in its own process, as GoogleTest does, so a debugger sees them.
 inline constexpr const char* kEnable = "ORVANTA_TEST_SUPERVISE";
-// Seconds one test may take before it counts as hung (300 unless set).
+// A test counts as hung once it has used this many seconds of processor time, or none at all for
+// this many seconds (300 unless set); its process and every program it started count.
 inline constexpr const char* kTestTimeout = "ORVANTA_TEST_TIMEOUT";
 
 // True when the supervisor should run this program: asked for, and not a listing of the tests.

@@ -5,7 +5,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -237,14 +236,18 @@ TEST_P(HandOff, FailsOnlyWhenTheHandlerEndsInFailureAndNeverWaitsForIt)
     auto failures = std::make_shared<int>(0);
     {
         ui::QtServices services;
-        QElapsedTimer took;
-        took.start();
         if (direct)
             services.startProgram(program, {csv}, [failures] { ++*failures; });
         else
             services.openUrl(QLatin1String(c.target) == QLatin1String("file") ? QUrl::fromLocalFile(csv) : link,
                              [failures] { ++*failures; });
-        EXPECT_LT(took.elapsed(), 1000) << "the caller waited for the desktop";
+        // The call came back with the desktop's slow part still at work.
+        if (c.lookUpSeconds > 0) {
+            EXPECT_FALSE(desktop.hasEnded(QStringLiteral("xdg-mime"))) << "the caller waited for the desktop";
+        }
+        if (c.seconds > 0) {
+            EXPECT_FALSE(desktop.hasEnded(handler)) << "the caller waited for the handler";
+        }
         EXPECT_EQ(*failures, 0) << "a failure is learnt from the event loop, after the call";
 
         // A failure is told once, whenever the handler ends in failure; a handler that ends well

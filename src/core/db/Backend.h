@@ -95,9 +95,17 @@ public:
     virtual void outsideTransaction() {}
     // The engine's own connection (PostgreSQL's PGconn), for tools that watch the wire.
     virtual void* handle() const { return nullptr; }
+    // Where the connection waits inside the program for another's write (SQLite): its number
+    // for Database::waitsForAnotherWriter (0 where the server keeps the waits), and how long it
+    // waits before the database counts as busy.
+    virtual qint64 writerNumber() const { return 0; }
+    virtual void setWriteWait(int ms) { Q_UNUSED(ms); }
 };
 
 std::unique_ptr<Backend> makeSqlite(const ConnectionTarget& target);
+// Whether the SQLite connection numbered `writerNumber` waits at this moment for another's write.
+bool sqliteWaitsForAnotherWriter(qint64 writerNumber);
+int sqliteWritersWaiting();
 std::unique_ptr<Backend> makePostgres(const ConnectionTarget& target);
 
 // The prepared statements of one connection by their text, the least recently used going first

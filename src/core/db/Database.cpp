@@ -250,6 +250,14 @@ Status Database::ensureOpen()
 
 int Database::cachedStatementCount() const { return m_backend->cachedStatements(); }
 
+qint64 Database::writerNumber() const { return m_backend->writerNumber(); }
+
+bool Database::waitsForAnotherWriter(qint64 writerNumber) { return dbimpl::sqliteWaitsForAnotherWriter(writerNumber); }
+
+int Database::writersWaiting() { return dbimpl::sqliteWritersWaiting(); }
+
+void Database::setWriteWait(int ms) { m_backend->setWriteWait(ms); }
+
 int Database::roundTrips(const std::function<void()>& work)
 {
     auto* conn = static_cast<PGconn*>(m_backend->handle());

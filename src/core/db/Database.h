@@ -163,6 +163,18 @@ public:
     // closed (the work runs all the same).
     int roundTrips(const std::function<void()>& work);
 
+    // SQLite's connections wait for one another's writes inside the program, where nothing else
+    // can see them: the number this program knows the connection by while it lives (0 on a
+    // server, which shows its own sessions' waits), and whether the connection so numbered waits
+    // at this moment for another connection's write to end. Asked from any thread.
+    qint64 writerNumber() const;
+    static bool waitsForAnotherWriter(qint64 writerNumber);
+    // How many of this program's connections wait so at this moment.
+    static int writersWaiting();
+    // How long a statement waits for another connection's write before the database counts as
+    // busy (SQLite; 5 s unless set).
+    void setWriteWait(int ms);
+
 private:
     friend class Transaction;
     friend class Cursor;

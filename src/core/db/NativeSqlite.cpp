@@ -10,6 +10,8 @@
 #include <cstring>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,9 +64,69 @@ DbError sqliteError(sqlite3* db, int rc)
     return e;
 }
 
+// ---------------------------------------------------------------- waiting for another writer
+
+namespace {
+
+// The connections that wait at this moment, by number.
+std::mutex waitersLock;
+std::set<qint64> waiters;
+std::atomic<qint64> lastWriterNumber{0};
+
+}  // namespace
+
+WriterWait::WriterWait() : number(++lastWriterNumber) {}
+
+WriterWait::~WriterWait() { end(); }
+
+int WriterWait::handler(void* self, int calls)
+{
+    auto* wait = static_cast<WriterWait*>(self);
+    if (calls == 0 && !wait->m_waiting.exchange(true)) {
+        std::lock_guard<std::mutex> held(waitersLock);
+        waiters.insert(wait->number);
+    }
+    // SQLite's own steps: short at first, for a writer about to end, then a tenth of a second.
+    static constexpr int kSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    static constexpr int kCount = int(sizeof kSteps / sizeof kSteps[0]);
+    qint64 waited = 0;
+    for (int i = 0; i < std::min(calls, kCount); ++i)
+        waited += kSteps[i];
+    if (calls > kCount)
+        waited += qint64(calls - kCount) * kSteps[kCount - 1];
+    const qint64 step = std::min<qint64>(kSteps[std::min(calls, kCount - 1)], wait->limitMs - waited);
+    if (step <= 0) {
+        wait->end();
+        return 0;
+    }
+    sqlite3_sleep(int(step));
+    return 1;
+}
+
+void WriterWait::end()
+{
+    if (m_waiting.exchange(false)) {
+        std::lock_guard<std::mutex> held(waitersLock);
+        waiters.erase(number);
+    }
+}
+
+bool sqliteWaitsForAnotherWriter(qint64 writerNumber)
+{
+    std::lock_guard<std::mutex> held(waitersLock);
+    return waiters.count(writerNumber) > 0;
+}
+
+int sqliteWritersWaiting()
+{
+    std::lock_guard<std::mutex> held(waitersLock);
+    return int(waiters.size());
+}
+
 // ---------------------------------------------------------------- one run
 
-SqliteRun::SqliteRun(sqlite3* db, std::shared_ptr<SqliteStatement> st) : m_db(db), m_st(std::move(st))
+SqliteRun::SqliteRun(sqlite3* db, std::shared_ptr<SqliteStatement> st, std::shared_ptr<WriterWait> wait)
+    : m_db(db), m_st(std::move(st)), m_wait(std::move(wait))
 {
     m_st->inUse = true;
 }
@@ -160,6 +222,7 @@ bool SqliteRun::next()
     if (m_error)
         return false;
     const int rc = sqlite3_step(m_st->stmt);
+    m_wait->returned();
     if (rc == SQLITE_ROW)
         return true;
     if (rc == SQLITE_DONE)
@@ -362,8 +425,8 @@ Status SqliteBackend::open(bool create, bool* created)
                              DbError::Kind::Connection);
     }
     sqlite3_extended_result_codes(m_db, 1);
-    // A second writer waits this long for the first before it is told the database is busy.
-    sqlite3_busy_timeout(m_db, 5000);
+    // A second writer waits for the first (5 s unless set) before it is told the database is busy.
+    sqlite3_busy_handler(m_db, &WriterWait::handler, m_wait.get());
     if (auto s = setUp(!exists); !s) {
         close();
         return s;
@@ -440,6 +503,7 @@ Result<std::shared_ptr<SqliteStatement>> SqliteBackend::statement(const QString&
     sqlite3_stmt* st = nullptr;
     const int rc = sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), kept ? 0 : SQLITE_PREPARE_PERSISTENT,
                                       &st, nullptr);
+    m_wait->returned();
     if (rc != SQLITE_OK) {
         DbError e = sqliteError(m_db, rc);
         sqlite3_finalize(st);
@@ -462,7 +526,7 @@ Result<std::unique_ptr<Run>> SqliteBackend::run(const QString& sql, const QVaria
     auto st = statement(sql);
     if (!st)
         return st.error();
-    auto r = std::make_unique<SqliteRun>(m_db, std::move(*st));
+    auto r = std::make_unique<SqliteRun>(m_db, std::move(*st), m_wait);
     if (DbError e = r->bind(params); e)
         return e;
     return std::unique_ptr<Run>(std::move(r));

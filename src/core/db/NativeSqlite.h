@@ -11,6 +11,7 @@
 
 #include <sqlite3.h>
 #include <array>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -30,9 +31,35 @@ struct SqliteStatement {
     bool declaredRead = false;
 };
 
+// A connection's wait for another connection's write, done by the program in SQLite's stead so
+// that another thread can ask whether the connection waits: it begins at the first call of the
+// busy handler and ends when the statement that waited has returned.
+class WriterWait {
+public:
+    WriterWait();
+    ~WriterWait();
+    WriterWait(const WriterWait&) = delete;
+    WriterWait& operator=(const WriterWait&) = delete;
+
+    const qint64 number;
+    std::atomic<int> limitMs{5000};
+    // The busy handler: waits a moment and says whether to try again.
+    static int handler(void* self, int calls);
+    // The statement that waited has returned (cheap when it never waited).
+    void returned()
+    {
+        if (m_waiting.load(std::memory_order_relaxed))
+            end();
+    }
+
+private:
+    void end();
+    std::atomic<bool> m_waiting{false};
+};
+
 class SqliteRun : public Run {
 public:
-    SqliteRun(sqlite3* db, std::shared_ptr<SqliteStatement> st);
+    SqliteRun(sqlite3* db, std::shared_ptr<SqliteStatement> st, std::shared_ptr<WriterWait> wait);
     ~SqliteRun() override;
 
     DbError bind(const QVariantList& params);
@@ -52,6 +79,7 @@ private:
 
     sqlite3* m_db;
     std::shared_ptr<SqliteStatement> m_st;
+    std::shared_ptr<WriterWait> m_wait;
     DbError m_error;
     qint64 m_changes = 0;
     // The UTF-8 of the texts bound, where SQLite reads them until the run ends.
@@ -70,6 +98,8 @@ public:
     Status prepare(const QString& sql) override;
     Status control(const QString& sql) override;
     int cachedStatements() const override { return m_cache.size(); }
+    qint64 writerNumber() const override { return m_wait->number; }
+    void setWriteWait(int ms) override { m_wait->limitMs = ms; }
 
 private:
     Result<std::shared_ptr<SqliteStatement>> statement(const QString& sql);
@@ -77,6 +107,7 @@ private:
 
     ConnectionTarget m_target;
     sqlite3* m_db = nullptr;
+    std::shared_ptr<WriterWait> m_wait = std::make_shared<WriterWait>();
     StatementCache<SqliteStatement> m_cache;
     // The statements last found, each by where its text is kept (see statement()). A statement
     // the cache lets go is let go here too.

@@ -1,5 +1,6 @@
 // A test program for the harness tests. Demo: its second test dies in the way HARNESS_DEMO_DEATH
-// names (segv, abort, exit, hang) and its third fails. Isolation: with HARNESS_DEMO_LEAVE set,
+// names (segv, abort, exit, hang: waits for ever, spin: works for ever) or, with "slow", works on
+// in short bursts for twice the supervisor's bound; its third fails. Isolation: with HARNESS_DEMO_LEAVE set,
 // the first test leaves a window, a locale and a variable behind and the second looks for them;
 // the third arms the answer to a fault box that never comes, and the fourth opens one and finds
 // nobody answering it. Without the variables every test passes.
@@ -15,6 +16,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -24,6 +26,19 @@
 namespace {
 
 std::string death() { return std::getenv("HARNESS_DEMO_DEATH") ? std::getenv("HARNESS_DEMO_DEATH") : ""; }
+
+// Works for `howLong`, a hundredth of a second at a time with a rest between: the machine may
+// be as busy as it likes, the test goes on.
+void work(std::chrono::seconds howLong)
+{
+    const auto until = std::chrono::steady_clock::now() + howLong;
+    while (std::chrono::steady_clock::now() < until) {
+        const auto burst = std::chrono::steady_clock::now() + std::chrono::milliseconds(10);
+        while (std::chrono::steady_clock::now() < burst) {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+}
 
 TEST(Demo, First) { SUCCEED(); }
 
@@ -38,6 +53,11 @@ TEST(Demo, Dies)
         std::exit(0);
     else if (how == "hang")
         std::this_thread::sleep_for(std::chrono::seconds(60));
+    else if (how == "spin")
+        for (std::atomic<unsigned long> n{0};; n.fetch_add(1, std::memory_order_relaxed)) {
+        }
+    else if (how == "slow")
+        work(std::chrono::seconds(2 * (std::getenv("ORVANTA_TEST_TIMEOUT") ? std::atoi(std::getenv("ORVANTA_TEST_TIMEOUT")) : 2)));
 }
 
 TEST(Demo, FailsAfter)
