@@ -1162,6 +1162,7 @@ TEST_P(LineGridSort, AHeaderClickSortsAmountsAndQuantitiesByTheirValues)
     clickHeader(5);
     EXPECT_EQ(caption(5), "< Unit_Price");
     EXPECT_EQ(column(5), amountsInLocale("1,299.90 999.00 25.00 3.00"));
+    keptPictures::keep(e, QStringLiteral("purchase-order-lines-sorted-%1").arg(QLatin1String(GetParam().name)));
     clickHeader(4);
     EXPECT_EQ(caption(5), "Unit_Price");
     EXPECT_EQ(caption(4), "> Quantity");
