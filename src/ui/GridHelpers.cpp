@@ -43,11 +43,25 @@ static double numberOf(QString t)
     return ok ? d : 0.0;
 }
 
+// The text that says whether a column sorts as numbers: its first row's, or where that row is
+// empty the first text below it, so that an amount column whose first row has no amount still
+// sorts by the amounts.
+template <typename TextOf>
+static bool sortsAsNumbers(int rowCount, TextOf textOf)
+{
+    for (int r = 0; r < rowCount; ++r) {
+        const QString t = textOf(r);
+        if (!t.trimmed().isEmpty())
+            return looksNumeric(t);
+    }
+    return false;
+}
+
 void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending)
 {
     if (rows.size() < 2 || column < 0)
         return;
-    const bool numeric = looksNumeric(rows[0].value(column).toString());
+    const bool numeric = sortsAsNumbers(int(rows.size()), [&](int r) { return rows[r].value(column).toString(); });
     auto less = [&](const QVector<QVariant>& a, const QVector<QVariant>& b) {
         if (numeric)
             return numberOf(a.value(column).toString()) < numberOf(b.value(column).toString());
@@ -75,7 +89,7 @@ void sortRows(RowTable& rows, int column, bool ascending)
             std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
     };
 
-    if (looksNumeric(rows.text(0, column))) {
+    if (sortsAsNumbers(n, [&](int r) { return rows.text(r, column); })) {
         // Each value's number as the text of the value gives it (0 for a text that is none).
         std::vector<double> key(static_cast<size_t>(n));
         for (int r = 0; r < n; ++r) {

@@ -22,7 +22,8 @@ struct SortState {
 bool headerClick(SortState& state, int clicked, QStringList& headers, int dataRows);
 
 // Sorts rows on `column`: numerically when the first row's text in that column is a number
-// (grouping commas allowed), else as text with letter case significant (capitals first).
+// (grouping commas allowed; an empty first text is passed over for the first one below it),
+// else as text with letter case significant (capitals first).
 void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending);
 // The same sort on a compact table: the rows end in the order the call above gives them.
 void sortRows(RowTable& rows, int column, bool ascending);

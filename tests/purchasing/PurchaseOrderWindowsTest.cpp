@@ -17,6 +17,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -1160,5 +1161,69 @@ TEST_F(PurchaseOrderPrints, OneOrderStaysOnScreenUntilTheNextPrintReplacesIt)
     EXPECT_TRUE(ui.reports[1].window && ui.reports[1].window->isVisible());
     EXPECT_EQ(ui.pdfFiles.size(), 2);
 }
+
+}  // namespace
+
+namespace {
+
+// The line grid sorts by a header click as the list grids do, under the user's locale: amounts
+// and quantities by their values, whatever grouped text the cells show.
+struct LineSortLocale {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Country country;
+};
+
+class LineGridSort : public PurchaseOrderWindows, public ::testing::WithParamInterface<LineSortLocale> {};
+
+TEST_P(LineGridSort, AHeaderClickSortsAmountsAndQuantitiesByTheirValues)
+{
+    const LocaleScope user(QLocale(GetParam().language, GetParam().country));
+    const qint64 po = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    const QList<std::pair<int, const char*>> lines{{100, "1299.9"}, {9, "25"}, {25, "3"}, {1000, "999"}};
+    for (const auto& [qty, price] : lines)
+        rows.insert("purchase_order_items",
+                    {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", qty}, {"Unit_Price", price}});
+    auto* e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    e->POView(po);
+    e->resize(900, 600);
+    auto* grid = child<QTableWidget>(e, "POItemsGrd");
+    ASSERT_EQ(grid->rowCount(), 4);
+    QHeaderView* header = grid->horizontalHeader();
+    auto clickHeader = [&](int column) {
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    auto column = [&](int c) {
+        QStringList out;
+        for (int r = 0; r < grid->rowCount(); ++r)
+            out << grid->item(r, c)->text();
+        return out.join(QLatin1Char(' '));
+    };
+    auto caption = [&](int c) { return grid->horizontalHeaderItem(c)->text(); };
+
+    clickHeader(5);
+    EXPECT_EQ(caption(5), "> Unit_Price");
+    EXPECT_EQ(column(5), amountsInLocale("3.00 25.00 999.00 1,299.90"));
+    EXPECT_EQ(column(4), "25 9 1000 100");  // each line's quantity moved with its price
+    clickHeader(5);
+    EXPECT_EQ(caption(5), "< Unit_Price");
+    EXPECT_EQ(column(5), amountsInLocale("1,299.90 999.00 25.00 3.00"));
+    keptPictures::keep(e, QStringLiteral("purchase-order-lines-sorted-%1").arg(QLatin1String(GetParam().name)));
+    clickHeader(4);
+    EXPECT_EQ(caption(5), "Unit_Price");
+    EXPECT_EQ(caption(4), "> Quantity");
+    EXPECT_EQ(column(4), "9 25 100 1000");
+
+    // A line added keeps the order the user chose.
+    addLine(e, "50", "1000.00");
+    EXPECT_EQ(column(4), "9 25 50 100 1000");
+    EXPECT_EQ(caption(4), "> Quantity");
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LineGridSort,
+                         ::testing::Values(LineSortLocale{"English", QLocale::English, QLocale::UnitedKingdom},
+                                           LineSortLocale{"German", QLocale::German, QLocale::Germany}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

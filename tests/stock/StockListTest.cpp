@@ -31,7 +31,7 @@ struct ListCase {
     bool admin, bookingIn, sales, showAll, picking;
     const char* lines;    // the lines listed, in order
     const char* headers;
-    int moneyColumn;      // -1: Cost_Price not in money form
+    int moneyColumn;      // -1: Cost_Price not shown
     int hiddenColumn;
 };
 
@@ -86,15 +86,58 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"AdminShowAllHasDeletedAndEmptyLines", true, false, false, true, false, "A,B,C,D,E,F", kAdminHeaders, 7, 8},
         ListCase{"SalesCategory", false, false, true, false, false, "A", kNormalHeaders, 6, 7},
         ListCase{"SalesShowAllEveryCategory", false, false, true, true, false, "A,E", kNormalHeaders, 6, 7},
-        ListCase{"NoRightsSeesNormalWithoutMoney", false, false, false, false, false, "A", kNormalHeaders, -1, 7},
+        ListCase{"NoRightsSeesNormalWithCostsGrouped", false, false, false, false, false, "A", kNormalHeaders, 6, 7},
         ListCase{"BookingInSalesIgnoresShowAll", false, true, true, true, false, "A", kEngineerSalesHeaders, 6, 7},
         ListCase{"BookingInSalesPickingSeesNormal", false, true, true, true, true, "A,E", kNormalHeaders, 6, 7},
         ListCase{"BookingInAnyCounter", false, true, false, false, false, "A,B", kEngineerHeaders, -1, 7},
         ListCase{"BookingInShowAllHidesCost", false, true, false, true, false, "A,B,E,F", kAdminHeaders, -1, 7},
-        ListCase{"BookingInPickingSeesNormal", false, true, false, false, true, "A", kNormalHeaders, -1, 7}),
+        ListCase{"BookingInPickingSeesNormal", false, true, false, false, true, "A", kNormalHeaders, 6, 7}),
     [](const auto& info) { return std::string(info.param.name); });
 
 using StockListWindow = StockUiTest;
+
+// A user without the Sales right reads the cost prices as every grid shows an amount, in the
+// grouped form of the user's locale, and a header click sorts them by their values.
+struct CostLocale {
+    const char* name;
+    QLocale::Language language;
+    QLocale::Country country;
+};
+
+class CostPricesWithoutTheSalesRight : public StockUiTest, public ::testing::WithParamInterface<CostLocale> {};
+
+TEST_P(CostPricesWithoutTheSalesRight, AreShownGroupedAndSortedByTheirValues)
+{
+    const LocaleScope locale(QLocale(GetParam().language, GetParam().country));
+    useCategories({"LAPTOP"});
+    for (const char* cost : {"1299.9", "25", "3", "999"})
+        rows.stockLine({{"Category", "LAPTOP"}, {"Quantity_available", 1}, {"Cost_Price", cost}});
+    user(false, false, false);
+    StockMainWindow* w = openStock();
+    clickTab(w, "LAPTOP");
+    DataGrid* g = grid(w, "batchGrid");
+    const int cost = g->rows()->columnIndex("Cost_Price");
+    ASSERT_GE(cost, 0);
+    ASSERT_FALSE(g->isColumnHidden(cost));
+    auto column = [&] {
+        QStringList out;
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            out << cell(g, r, cost);
+        return out.join(QLatin1Char(' '));
+    };
+    EXPECT_EQ(column(), amountsInLocale("1,299.90 25.00 3.00 999.00"));
+
+    QHeaderView* header = g->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(cost) + header->sectionSize(cost) / 2, header->height() / 2));
+    EXPECT_EQ(g->rows()->headerData(cost, Qt::Horizontal).toString(), "> Cost_Price");
+    EXPECT_EQ(column(), amountsInLocale("3.00 25.00 999.00 1,299.90"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, CostPricesWithoutTheSalesRight,
+                         ::testing::Values(CostLocale{"English", QLocale::English, QLocale::UnitedKingdom},
+                                           CostLocale{"German", QLocale::German, QLocale::Germany}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(StockListWindow, NothingIsListedBeforeATabIsChosenAndAnEmptyCategoryShowsNoHeader)
 {

@@ -155,6 +155,26 @@ TEST(SortGrid, NumericWhenTheFirstRowIsANumberElseCaseSensitiveText)
     EXPECT_EQ(words, column({"banana", "apple", "Cherry", "Banana"}));
 }
 
+TEST(SortGrid, AColumnLedByAnEmptyCellSortsByTheNumbersBelowIt)
+{
+    // An amount column whose first row has no amount still sorts by the amounts.
+    auto amounts = column({"", "25.00", "1,299.90", "3.00", "999.00"});
+    grid::sortRows(amounts, 0, true);
+    EXPECT_EQ(amounts, column({"", "3.00", "25.00", "999.00", "1,299.90"}));
+    RowSet rs;
+    rs.columns = {"Cost_Price"};
+    rs.rows = {{QVariant()}, {QVariant(25.0)}, {QVariant(1299.9)}, {QVariant(qint64(3))}};
+    RowTable table(rs);
+    grid::sortRows(table, 0, true);
+    EXPECT_EQ(table.value(0, 0), QVariant());
+    EXPECT_EQ(table.value(1, 0), QVariant(qint64(3)));
+    EXPECT_EQ(table.value(2, 0), QVariant(25.0));
+    EXPECT_EQ(table.value(3, 0), QVariant(1299.9));
+    auto words = column({"", "b", "10", "a"});
+    grid::sortRows(words, 0, true);
+    EXPECT_EQ(words, column({"", "10", "a", "b"}));
+}
+
 TEST(SizeGridColumns, SharesTheWidth)
 {
     EXPECT_EQ(grid::sizeColumns(4000, 4, 0, 0, 0, 0, 0), (QVector<int>{970, 970, 970, 970}));

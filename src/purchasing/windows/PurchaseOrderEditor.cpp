@@ -6,6 +6,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/ItemGridSort.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -152,8 +153,7 @@ QWidget* PurchaseOrderEditor::buildLines()
     m_lines->verticalHeader()->hide();
     m_lines->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     m_lines->horizontalHeader()->setSectionResizeMode(Received, QHeaderView::ResizeToContents);
-    m_lines->horizontalHeader()->setSortIndicatorShown(true);
-    m_lines->horizontalHeader()->setSectionsClickable(true);
+    grid::sortOnHeaderClicks(m_lines);
     connect(m_lines, &QTableWidget::cellClicked, this, &PurchaseOrderEditor::lineClicked);
     connect(m_lines, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { openLine(row); });
     return m_lines;
@@ -361,7 +361,7 @@ void PurchaseOrderEditor::reset()
     m_poDate->setReadOnly(false);
     m_lines->setRowCount(0);
     // Lines show in the order they were added until a header is clicked.
-    m_lines->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+    grid::forgetSort(m_lines);
     m_supplierList->hide();
     m_calendar->hide();
     m_supplierButton->setChecked(false);
@@ -425,7 +425,6 @@ void PurchaseOrderEditor::applyStatus() { m_addItem->setEnabled(m_header.status 
 void PurchaseOrderEditor::RefreshList()
 {
     const UpdatesSuspender suspend(m_lines);
-    m_lines->setSortingEnabled(false);
     m_lines->setRowCount(0);
     if (m_poNo == 0)
         return;
@@ -438,15 +437,16 @@ void PurchaseOrderEditor::RefreshList()
     const QColor window = QApplication::palette().color(QPalette::Base);
     for (int r = 0; r < lines->size(); ++r) {
         const LineRow& l = lines->at(r);
-        const QStringList texts{l.category, l.manufacturer, l.modelNo, l.specification, QString::number(l.quantity),
-                                l.unitPrice.toGrouped(), QString(), QString::number(l.id)};
+        // The quantity, the price and the id sort by their values (a grouped "1.299,90" is no
+        // number to a text comparison); the rest as text.
+        const QList<QTableWidgetItem*> items{grid::textItem(l.category),      grid::textItem(l.manufacturer),
+                                             grid::textItem(l.modelNo),       grid::textItem(l.specification),
+                                             grid::countItem(l.quantity),     grid::amountItem(l.unitPrice),
+                                             grid::textItem(QString()),       grid::countItem(l.id)};
         for (int c = 0; c < LineColumns; ++c) {
-            auto* item = new QTableWidgetItem(texts[c]);
-            item->setData(Qt::UserRole, l.id);
-            m_lines->setItem(r, c, item);
+            items[c]->setData(Qt::UserRole, l.id);
+            m_lines->setItem(r, c, items[c]);
         }
-        m_lines->item(r, Quantity)->setData(Qt::DisplayRole, l.quantity);
-        m_lines->item(r, UnitPrice)->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         m_lines->item(r, Received)->setCheckState(l.received ? Qt::Checked : Qt::Unchecked);
         m_lines->item(r, Received)->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         QTableWidgetItem* cat = m_lines->item(r, Category);
@@ -454,7 +454,7 @@ void PurchaseOrderEditor::RefreshList()
         cat->setForeground(l.received ? QApplication::palette().color(QPalette::Text)
                                       : QApplication::palette().color(QPalette::HighlightedText));
     }
-    m_lines->setSortingEnabled(true);
+    grid::sortAgain(m_lines);
 }
 
 // ---------------------------------------------------------------- totals

@@ -124,7 +124,8 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
         c.query = showAll ? &q::StockListNormalShowAll : &q::StockListNormal;
         c.lineQuery = showAll ? &q::StockLineNormalShowAll : &q::StockLineNormal;
         c.bindsCategory = !showAll;
-        c.layout = {kNormalColumns, user.salesRight ? 6 : -1, 7};
+        // Cost_Price in the grouped form of every amount a grid shows, whatever the user's rights.
+        c.layout = {kNormalColumns, 6, 7};
     } else if (user.salesRight) {
         c.variant = ListVariant::EngineerSales;
         c.name = QStringLiteral("engineerCheck salesCheck");
