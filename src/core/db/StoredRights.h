@@ -25,4 +25,24 @@ Result<Session> actingUser(Database& db, const Session& user);
 Result<bool> isAdministrator(Database& db, const Session& user);
 Result<bool> mayUse(Database& db, const Session& user, Right right);
 
+// Inside the caller's work: `work()` when the user is an administrator as the stored row has it,
+// else `refused` and nothing done.
+template <typename Outcome, typename Work>
+Result<Outcome> asAdministrator(Database& db, const Session& user, Outcome refused, Work&& work)
+{
+    auto admin = isAdministrator(db, user);
+    if (!admin)
+        return admin.error();
+    if (!*admin)
+        return refused;
+    return work();
+}
+
+// One work for an administrator: the mark read in it, then `work()` in the same transaction.
+template <typename Outcome, typename Work>
+Result<Outcome> inAdministratorsWork(Database& db, const Session& user, Outcome refused, Work&& work)
+{
+    return inTransaction(db, [&]() -> Result<Outcome> { return asAdministrator(db, user, refused, work); });
+}
+
 }  // namespace storedrights

@@ -37,12 +37,7 @@ Result<Stored> storeLogo(Database& db, const Session& user, const QString& pictu
     if (isPicture && !isPicture(bytes))
         return Stored::NotPicture;
 
-    return inTransaction(db, [&]() -> Result<Stored> {
-        auto admin = storedrights::isAdministrator(db, user);
-        if (!admin)
-            return admin.error();
-        if (!*admin)
-            return Stored::NotAdmin;
+    return storedrights::inAdministratorsWork(db, user, Stored::NotAdmin, [&]() -> Result<Stored> {
         auto row = db.select(q::CompanyLogoRow);
         if (!row)
             return row.error();

@@ -42,12 +42,7 @@ Result<std::optional<QString>> dataSourceName(Database& db)
 
 Result<Outcome> saveDataSourceName(Database& db, const Session& user, const QString& name)
 {
-    return inTransaction(db, [&]() -> Result<Outcome> {
-        auto admin = storedrights::isAdministrator(db, user);
-        if (!admin)
-            return admin.error();
-        if (!*admin)
-            return Outcome::NotAdmin;
+    return storedrights::inAdministratorsWork(db, user, Outcome::NotAdmin, [&]() -> Result<Outcome> {
         if (!validDataSourceName(name))
             return Outcome::BadName;
         if (auto st = SettingsStore(db).setSageODBC(name); !st)

@@ -72,12 +72,7 @@ Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& cod
     const QString listed = code.trimmed();
     if (listed.isEmpty())
         return Outcome::Empty;
-    return inTransaction(db, [&]() -> Result<Outcome> {
-        auto admin = storedrights::isAdministrator(db, user);
-        if (!admin)
-            return admin.error();
-        if (!*admin)
-            return Outcome::NotAdmin;
+    return storedrights::inAdministratorsWork(db, user, Outcome::NotAdmin, [&]() -> Result<Outcome> {
         // A code taken out of the list and listed again, perhaps at another rate, makes the
         // pending orders still priced at it worth what that rate makes of them; their rows are
         // held first, by number, as every change of what an order is worth takes them.
@@ -98,12 +93,7 @@ Result<Outcome> addTaxCode(Database& db, const Session& user, const QString& cod
 
 Result<Outcome> addEntry(Database& db, const Session& user, List list, const QString& typed)
 {
-    return inTransaction(db, [&]() -> Result<Outcome> {
-        auto admin = storedrights::isAdministrator(db, user);
-        if (!admin)
-            return admin.error();
-        if (!*admin)
-            return Outcome::NotAdmin;
+    return storedrights::inAdministratorsWork(db, user, Outcome::NotAdmin, [&]() -> Result<Outcome> {
         const QString name = storedForm(list, typed);
         if (name.isEmpty())
             return Outcome::Empty;
@@ -116,12 +106,7 @@ Result<Outcome> addEntry(Database& db, const Session& user, List list, const QSt
 
 Result<Outcome> removeEntry(Database& db, const Session& user, List list, const QString& name)
 {
-    return inTransaction(db, [&]() -> Result<Outcome> {
-        auto admin = storedrights::isAdministrator(db, user);
-        if (!admin)
-            return admin.error();
-        if (!*admin)
-            return Outcome::NotAdmin;
+    return storedrights::inAdministratorsWork(db, user, Outcome::NotAdmin, [&]() -> Result<Outcome> {
         if (name.trimmed().isEmpty())
             return Outcome::Empty;
         if (auto st = SettingsStore(db).removeListEntry(typeOf(list), name.trimmed()); !st)
@@ -132,12 +117,7 @@ Result<Outcome> removeEntry(Database& db, const Session& user, List list, const 
 
 Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QString& code)
 {
-    return inTransaction(db, [&]() -> Result<Outcome> {
-        auto admin = storedrights::isAdministrator(db, user);
-        if (!admin)
-            return admin.error();
-        if (!*admin)
-            return Outcome::NotAdmin;
+    return storedrights::inAdministratorsWork(db, user, Outcome::NotAdmin, [&]() -> Result<Outcome> {
         if (code.trimmed().isEmpty())
             return Outcome::Empty;
         if (auto st = SettingsStore(db).setDefault(settingtypes::DefaultTaxCode, code.trimmed()); !st)
