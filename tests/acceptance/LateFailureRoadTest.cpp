@@ -76,6 +76,11 @@ private:
                 m_box = box;
             return;
         }
+        // On an X server the keyboard comes to the box a moment after it is shown: the scan
+        // begins once the box has it, and a key goes only to something that holds it.
+        const QWidget* keyboard = QApplication::focusWidget();
+        if (!keyboard || (m_typed == 0 && keyboard->window() != m_box))
+            return;
         const qsizetype half = kScan.size() / 2;
         if (m_typed < half || (m_typed < kScan.size() && m_failureSeen)) {
             QTest::keyClick(static_cast<QWidget*>(nullptr), kScan.at(m_typed++).toLatin1());
