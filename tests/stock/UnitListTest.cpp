@@ -467,7 +467,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, UnitListSpecification,
                          });
 
 // The line ends within the text are kept; those at its end go, as they do on every road that
-// finds a line by its spec text.
+// finds a line by its model details.
 TEST_F(UnitList, AnEditedSpecificationKeepsTheStoredLineEnds)
 {
     ASSERT_TRUE(t->selectRaw("UPDATE stock_batch SET Model_Specification = ? WHERE Batch_Code = ?",
@@ -480,8 +480,8 @@ TEST_F(UnitList, AnEditedSpecificationKeepsTheStoredLineEnds)
     EXPECT_EQ(lineValue("Model_Specification").toString(), "I7\r\n16GB");
 }
 
-// The specification typed with a Return at its end (the box takes several lines) is stored as
-// every road that finds a line reads it: the filter finds the line by it, and Multiple Add of the
+// The model details typed with a Return at its end (the box takes several lines) are stored as
+// every road that finds a line reads them: the filter finds the line by them, and Multiple Add of the
 // model joins it.
 TEST_F(UnitList, ASpecificationTypedWithAReturnIsStoredTrimmedAndFoundByFilterAndMultipleAdd)
 {

@@ -119,7 +119,7 @@ LineMessage lineEditMessage(LineEditCheck check);
 qint64 leadingNumber(const QString& text);
 
 // Writes the boxes the user changed (`edit.changed`) into the line: the texts trimmed, the
-// manufacturer, model and spec text as every road that finds a line keeps them
+// manufacturer, model and model details as every road that finds a line keeps them
 // (stock::lineKeyText), the template as shown; an empty optional box and an unticked reorder box
 // keep what is stored. Gone when the line is not there (or removed).
 // `loaded` is the line as the window showed it: Changed (nothing written) when a column this edit

@@ -238,7 +238,7 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
         const QString manufacturer = lineKeyText(e.manufacturer);
         const QString model = lineKeyText(e.modelName);
         // The box shows the stored text and gives it back untouched when the user left it alone:
-        // an Update of the prices does not rewrite a spec text stored in another form.
+        // an Update of the prices does not rewrite model details stored in another form.
         const QVariant storedSpec = (*held)->value(QStringLiteral("Model_Specification"));
         const QVariant specification =
             !storedSpec.isNull() && e.specification == storedSpec.toString() ? storedSpec

@@ -120,8 +120,8 @@ PriceProblem checkPrices(const QString& cost, const QString& sales);
 QString priceProblemText(PriceProblem p);
 
 struct LineEdit {
-    // The names and spec text are stored as every road that finds a line reads them
-    // (lineKeyText); a spec text equal to the one stored is left exactly as it is.
+    // The names and model details are stored as every road that finds a line reads them
+    // (lineKeyText); model details equal to those stored are left exactly as they are.
     QString manufacturer;
     QString modelName;
     QString specification;
