@@ -36,4 +36,9 @@ QString tooLargeMessage(const QLocale& locale)
     return QStringLiteral("A quantity cannot be more than %1.").arg(locale.toString(kMost));
 }
 
+QString reorderLevelTooLargeMessage(const QLocale& locale)
+{
+    return QStringLiteral("A reorder level cannot be more than %1.").arg(locale.toString(kMost));
+}
+
 }  // namespace quantity

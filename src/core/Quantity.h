@@ -22,4 +22,7 @@ bool isBeyond(const QString& text, const QLocale& locale = QLocale());
 // "A quantity cannot be more than 2,147,483,647." with the bound in the user's locale.
 QString tooLargeMessage(const QLocale& locale = QLocale());
 
+// "A reorder level cannot be more than 2,147,483,647.": a line's reorder level is such a count too.
+QString reorderLevelTooLargeMessage(const QLocale& locale = QLocale());
+
 }  // namespace quantity

@@ -9,6 +9,9 @@
 #include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "stock/rules/StockLine.h"
+#include "stock/windows/StockWindows.h"
+#include "stock/windows/UnitListWindow.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
 
@@ -141,18 +144,37 @@ void addToOrder(QuantityBoxes& f)
 }
 
 // A stock line's reorder level is a count too, typed into the line's Update.
-void reorderLevel(QuantityBoxes& f)
+void reorderLevelTyped(QuantityBoxes& f, const QString& typed)
 {
     const qint64 code = f.rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 4}, {"Location", "BIN 1"},
                                           {"Model_Specification", "1M"}, {"Reorder", 0}, {"Reorder_Level", 3}});
     StockLineWindow* w = f.stockLine(code);
     QuantityBoxes::click(w, "cbtUpdate");  // unlocks the boxes
     child<QCheckBox>(w, "chkReorderMulti")->setChecked(true);
-    QuantityBoxes::type(w, "txtReorderMulti", QStringLiteral("9999999999"));
+    QuantityBoxes::type(w, "txtReorderMulti", typed);
     QuantityBoxes::click(w, "cbtUpdate");
     f.onlySaid(QStringLiteral("A reorder level cannot be more than %1.").arg(QLocale().toString(quantity::kMost)));
     EXPECT_EQ(f.rows.valueOf("stock_batch", "Batch_Code", code, "Reorder_Level").toLongLong(), 3);
 }
+void reorderLevel(QuantityBoxes& f) { reorderLevelTyped(f, QStringLiteral("9999999999")); }
+
+// The same level typed into the unit list's Update of a line of units.
+void reorderLevelOnTheUnitList(QuantityBoxes& f)
+{
+    const qint64 code = f.rows.stockLine({{"Quantity_available", 0}, {"Reorder", 0}, {"Reorder_Level", 3}});
+    auto line = stock::loadLine(f.t.db(), code);
+    ASSERT_TRUE(line.ok() && line->has_value());
+    auto* list = f.windows.window<UnitListWindow>(kUnitListName);
+    ASSERT_TRUE(list->openLine(**line).ok());
+    f.windows.open(kUnitListName);
+    QTest::mouseClick(child<QCheckBox>(list, "chkReorder"), Qt::LeftButton);
+    QuantityBoxes::type(list, "txtReorder", kBeyond);
+    QuantityBoxes::click(list, "cbtUpdate");
+    f.onlySaid(QStringLiteral("A reorder level cannot be more than %1.").arg(QLocale().toString(quantity::kMost)));
+    EXPECT_EQ(f.rows.valueOf("stock_batch", "Batch_Code", code, "Reorder_Level").toLongLong(), 3);
+}
+// Eleven digits whose first ten make a count the column holds: the level is read whole.
+void reorderLevelOfElevenDigits(QuantityBoxes& f) { reorderLevelTyped(f, QStringLiteral("21474836470")); }
 
 TEST_P(QuantityBoxes, AQuantityBeyondItsColumnIsRefusedInWordsAndNothingIsWritten) { GetParam().run(*this); }
 
@@ -162,7 +184,9 @@ INSTANTIATE_TEST_SUITE_P(Boxes, QuantityBoxes,
                                            BoxCase{"AddToStock", addToStock},
                                            BoxCase{"AddToStockBeyondTheLinesCount", addToStockBeyondTheLinesCount},
                                            BoxCase{"AddToOrder", addToOrder},
-                                           BoxCase{"ReorderLevel", reorderLevel}),
+                                           BoxCase{"ReorderLevel", reorderLevel},
+                                           BoxCase{"ReorderLevelOfElevenDigits", reorderLevelOfElevenDigits},
+                                           BoxCase{"ReorderLevelOnTheUnitList", reorderLevelOnTheUnitList}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

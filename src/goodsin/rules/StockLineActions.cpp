@@ -12,6 +12,8 @@
 #include "stock/rules/UnitActions.h"
 #include "stock/rules/UnitQueries.h"
 
+#include <algorithm>
+
 namespace goodsin {
 
 namespace {
@@ -66,7 +68,7 @@ bool reorderTooLarge(bool reorder, const QString& level)
 }
 QString reorderTooLargeMessage()
 {
-    return QStringLiteral("A reorder level cannot be more than %1.").arg(QLocale().toString(quantity::kMost));
+    return quantity::reorderLevelTooLargeMessage();
 }
 
 // A count of the line `batchCode` (0 available, 1 allocated) raised by `quantity` must stay in
@@ -344,9 +346,11 @@ qint64 leadingNumber(const QString& text)
     const bool negative = end < t.size() && t.at(end) == QLatin1Char('-');
     if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
         ++end;
+    // Every digit counts; past what a count holds the number stays just beyond it, so that a level
+    // of any length is refused rather than cut short.
     qint64 n = 0;
-    for (; end < t.size() && t.at(end).isDigit() && end < 10; ++end)
-        n = n * 10 + t.at(end).digitValue();
+    for (; end < t.size() && t.at(end).isDigit(); ++end)
+        n = std::min<qint64>(n * 10 + t.at(end).digitValue(), qint64(quantity::kMost) + 1);
     return negative ? -n : n;
 }
 

@@ -1,6 +1,7 @@
 #include "stock/rules/StockLine.h"
 
 #include "stock/rules/StockCounters.h"
+#include "core/Quantity.h"
 #include "core/TextHelpers.h"
 #include "core/db/StoredRights.h"
 #include "stock/rules/LockOrder.h"
@@ -214,6 +215,9 @@ Result<EditOutcome> updateLine(Database& db, const Session& user, qint64 batchCo
         {"Manufacturer", Kind::Text}, {"Model_Name", Kind::Text}, {"Model_Specification", Kind::Text},
         {"Reorder", Kind::Flag},      {"Reorder_Level", Kind::Whole}, {"Part_Number", Kind::Text},
         {"Cost_Price", Kind::Amount}, {"Sales_Price", Kind::Amount}};
+    // The level is a count: past what its column holds it is refused, on either engine alike.
+    if (e.reorder && !quantity::fits(e.reorderLevel))
+        return DbError::make(0, quantity::reorderLevelTooLargeMessage(), DbError::Kind::Refused);
     // Made again from its start when a unit was booked into the line while its units were taken.
     std::optional<LineRecord> saved;
     auto outcome = inTransactionWithRetries(db, [&]() -> Result<EditOutcome> {

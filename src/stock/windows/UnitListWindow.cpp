@@ -4,6 +4,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
 #include "core/Money.h"
+#include "core/Quantity.h"
 #include "ui/RowSetModel.h"
 #include "core/TextHelpers.h"
 #include "ui/UiServices.h"
@@ -582,6 +583,12 @@ void UnitListWindow::saveLine()
             m_txtReorder->selectAll();
             return;
         }
+        if (!quantity::fits(level)) {
+            ui::message(this, quantity::reorderLevelTooLargeMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+            m_txtReorder->setFocus();
+            m_txtReorder->selectAll();
+            return;
+        }
     }
     const bool allUnits = ui::message(this, QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
                                       ui::Buttons::YesNo) == ui::Answer::Yes;
@@ -597,7 +604,7 @@ void UnitListWindow::saveLine()
     edit.salesPrice = *Money::parse(m_txtSalesPrice->text());
     auto r = updateLine(*m_ctx.db, m_ctx.session, m_batchCode, edit, allUnits, m_loaded);
     if (!r) {
-        reportError(kUnitListName, QStringLiteral("cbtUpdate"), r.error(), this);
+        reportRefusalOrError(kUnitListName, QStringLiteral("cbtUpdate"), r.error(), this);
         return;
     }
     if (*r == EditOutcome::LineMissing) {
