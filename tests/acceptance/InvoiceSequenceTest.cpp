@@ -20,6 +20,7 @@
 // one, ORVANTA_SEQUENCE_STEPS plays longer days (scripts/races.sh plays many); CI plays a short
 // one.
 #include "Integrity.h"
+#include "support/UserHolding.h"
 #include "core/Session.h"
 #include "fulfilment/rules/DespatchClaim.h"
 #include "fulfilment/rules/DespatchCompletion.h"
@@ -729,7 +730,7 @@ protected:
         EXPECT_TRUE(added.ok() && added->ok());
         if (!added || !added->ok())
             return {};
-        auto done = credit::completeCreditNote(t.db(), added->creditNo);
+        auto done = credit::completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), added->creditNo);
         EXPECT_TRUE(done.ok() && *done == credit::Completion::Completed);
         return QStringLiteral("credit note %1 for %2").arg(added->creditNo).arg(customer);
     }

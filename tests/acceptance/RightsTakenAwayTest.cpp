@@ -4,6 +4,7 @@
 // rule's usual answer, whatever the session took at its login; the same call went on a moment
 // before, while the right was still held.
 #include "core/db/OrderHold.h"
+#include "returns/rules/Credits.h"
 #include "core/db/StoredRights.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/InvoiceActions.h"
@@ -159,6 +160,15 @@ const Case kCases[] = {
          return answerOf(despatch::completeDespatch(db, u, {1, despatch::CompletionMode::Override, {}, {}}));
      },
      QStringLiteral("Only an administrator can override the picking check.")},
+    {"DespatchCompleted", Right::Despatch,
+     [](Database& db, const Session& u) {
+         return answerOf(despatch::completeDespatch(db, u, {1, despatch::CompletionMode::AllPicked, {}, {}}));
+     },
+     despatch::kCompletingNeedsTheDespatchRight},
+    // ---- a credit note's completion credits its customer
+    {"CreditNoteCompleted", Right::Credits,
+     [](Database& db, const Session& u) { return answerOf(credit::completeCreditNote(db, u, 1)); },
+     credit::kCompletingNeedsTheCreditsRight},
     // ---- bundles
     {"BundleMade", std::nullopt,
      [](Database& db, const Session& u) {

@@ -44,6 +44,9 @@ Session user(const QString& name, bool admin = false)
     s.currentUser = name;
     s.userInitials = name.left(2);
     s.adminUser = admin;
+    // Everyone here despatches.
+    s.heldRights = int(Right::Despatch);
+    s.toolbarValue = s.heldRights;
     return s;
 }
 

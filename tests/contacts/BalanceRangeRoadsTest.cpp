@@ -6,6 +6,7 @@
 // range is brought back by a move that takes it within, and a move that leaves it beyond is refused
 // naming it once.
 #include "contacts/rules/CustomerBalance.h"
+#include "support/UserHolding.h"
 #include "fulfilment/DespatchFixture.h"
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/InvoiceActions.h"
@@ -163,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"Description", "GOODWILL"}});
                  return DbError{};
              },
-             [](BalanceRange& c) { return errorOf(credit::completeCreditNote(c.t.db(), c.subject)); },
+             [](BalanceRange& c) { return errorOf(credit::completeCreditNote(c.t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), c.subject)); },
              "99,999,999,900.00 plus 117.50"},
         Road{"CreditOfAReturn", "99999999900.00",
              [](BalanceRange& c) {
@@ -263,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                    c.subject = c.creditNote("49999999999.99", "10000000000.00", "59999999999.99");
                    return e;
                },
-               [](BalanceLeftBeyondTheRange& c) { return errorOf(credit::completeCreditNote(c.t.db(), c.subject)); },
+               [](BalanceLeftBeyondTheRange& c) { return errorOf(credit::completeCreditNote(c.t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), c.subject)); },
                "-59999999999.9900", ""},
         Return{"PaidThatLeavesItBeyond",
                [](BalanceLeftBeyondTheRange& c) {

@@ -92,6 +92,9 @@ public:
         Session s;
         s.currentUser = name;
         s.adminUser = admin;
+        // Everyone here despatches.
+        s.heldRights = int(Right::Despatch);
+        s.toolbarValue = s.heldRights;
         return s;
     }
 

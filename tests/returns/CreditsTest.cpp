@@ -1,4 +1,5 @@
 #include "returns/rules/Credits.h"
+#include "support/UserHolding.h"
 #include "support/SecondWorkstation.h"
 #include "returns/rules/ReturnRecord.h"
 #include "returns/rules/ReturnedUnit.h"
@@ -254,10 +255,10 @@ TEST_F(CreditsTest, CompletionRaisesTheBalanceOnce)
     rows.contact("C1", "Customer", {{"Balance", "-200.00"}});
     const qint64 n = misc(QStringLiteral("Pending"), "117.50", QStringLiteral("C1  "));
 
-    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    EXPECT_EQ(*completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n), Completion::Completed);
     EXPECT_EQ(text("credits", "Credit_No", n, "Status"), "Complete");
     EXPECT_EQ(balanceOf("C1"), "-82.50");
-    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::AlreadyComplete);
+    EXPECT_EQ(*completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n), Completion::AlreadyComplete);
     EXPECT_EQ(balanceOf("C1"), "-82.50");
     auto supplier = t->selectRaw("SELECT Balance FROM contacts WHERE Status = 'Supplier'");
     EXPECT_EQ(Money::fromVariant(supplier->rows[0][0]).toString2(), "0.00");
@@ -266,19 +267,19 @@ TEST_F(CreditsTest, CompletionRaisesTheBalanceOnce)
 TEST_F(CreditsTest, ANoteOfGrossZeroCompletesWithoutTouchingABalance)
 {
     const qint64 n = misc(QStringLiteral("Pending"), "0", QStringLiteral("NOBODY"));
-    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    EXPECT_EQ(*completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n), Completion::Completed);
     EXPECT_EQ(text("credits", "Credit_No", n, "Status"), "Complete");
 }
 
 TEST_F(CreditsTest, ACustomerNotThereLeavesTheNotePendingToBeCompletedLater)
 {
     const qint64 n = misc(QStringLiteral("Pending"), "117.50", QStringLiteral("C9"));
-    auto r = completeCreditNote(t.db(), n);
+    auto r = completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
     EXPECT_EQ(text("credits", "Credit_No", n, "Status"), "Pending");
     rows.contact("C9", "Customer", {{"Balance", "0"}});
-    EXPECT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    EXPECT_EQ(*completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n), Completion::Completed);
     EXPECT_EQ(balanceOf("C9"), "117.50");
 }
 
@@ -298,7 +299,7 @@ TEST_P(CompletionRefused, WritesNothing)
     const qint64 n = misc(GetParam().status);
     if (GetParam().fromReturn)
         t->selectRaw("UPDATE credits SET Return_No = 4 WHERE Credit_No = ?", {n});
-    EXPECT_EQ(*completeCreditNote(t.db(), GetParam().outcome == Completion::NotFound ? n + 9 : n), GetParam().outcome);
+    EXPECT_EQ(*completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), GetParam().outcome == Completion::NotFound ? n + 9 : n), GetParam().outcome);
     EXPECT_EQ(completionMessage(GetParam().outcome), GetParam().message);
     EXPECT_EQ(rows.valueOf("credits", "Credit_No", n, "Status").toString(), GetParam().status.toString());
     EXPECT_EQ(balanceOf("C1"), "-200.00");
@@ -327,8 +328,8 @@ TEST_F(CreditsTest, TwoWorkstationsCompletingOneNoteGetOneWinner)
     auto other = t.openAnother();
     ASSERT_TRUE(other);
     // Both windows show the note 'Pending'; both press Complete.
-    auto here = completeCreditNote(t.db(), n);
-    auto there = completeCreditNote(*other, n);
+    auto here = completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n);
+    auto there = completeCreditNote(*other, userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n);
     ASSERT_TRUE(here.ok() && there.ok());
     EXPECT_EQ(QList<Completion>({*here, *there}), QList<Completion>({Completion::Completed, Completion::AlreadyComplete}));
     EXPECT_EQ(balanceOf("C1"), "117.50");
@@ -342,7 +343,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxWhileTheNoteIsCompletedElsewhereIsRefused)
     const qint64 n = misc();
     Transaction first(t.db());
     ASSERT_TRUE(first.ok());
-    ASSERT_EQ(*completeCreditNote(t.db(), n), Completion::Completed);
+    ASSERT_EQ(*completeCreditNote(t.db(), userHolding(QStringLiteral("CLERK"), int(Right::Credits)), n), Completion::Completed);
 
     Result<NetEntered> theirs(DbError::make(0, "not run"));
     ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {

@@ -263,6 +263,12 @@ TEST_F(Outcomes, SavingTheLogWritesTheBoxesFilledAndKeepsTheOthers)
 
 class ReturnDespatch : public ReturnFixture {
 protected:
+    // The one who completes the despatch holds the Despatch right too.
+    void SetUp() override
+    {
+        ReturnFixture::SetUp();
+        anna.heldRights |= int(Right::Despatch);
+    }
     QStringList listed(qint64 despatchNo)
     {
         auto r = despatch::despatchItems(t.db(), despatch::ItemKind::Return, despatchNo, ret);

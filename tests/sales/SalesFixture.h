@@ -22,6 +22,9 @@ public:
         Session s;
         s.currentUser = name;
         s.adminUser = admin;
+        // Everyone here despatches.
+        s.heldRights = int(Right::Despatch);
+        s.toolbarValue = s.heldRights;
         return s;
     }
     static Money m(const char* text) { return *Money::parse(QString::fromLatin1(text), QLocale::c()); }

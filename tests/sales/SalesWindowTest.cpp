@@ -947,6 +947,7 @@ TEST_P(SavedWithoutUnits, ShowsAndStoresTheTotalsOfWhatTheOrderSold)
         ASSERT_EQ(ui.lastMessage()->text, "This Order has been sent for Despatch!");
         const qint64 despatchNo = rows.valueOf("stock_items", "id", a, "Despatch_No").toLongLong();
         const bool whole = c.road == UnitsGone::DespatchedWhole;
+        ctx.session.heldRights |= int(Right::Despatch);
         ASSERT_TRUE(despatch::markPicked(*ctx.db, ctx.session, false, despatchNo, 0,
                                          whole ? QList<qint64>{a, b} : QList<qint64>{a}).ok());
         despatch::CompletionRequest done;

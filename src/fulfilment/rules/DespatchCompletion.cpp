@@ -277,6 +277,10 @@ Result<CompletionOutcome> completeDespatch(Database& db, const Session& session,
         auto acting = storedrights::actingUser(db, session);
         if (!acting)
             return acting.error();
+        // It bills and debits the customer: the Despatch right as stored now, so one taken away on
+        // another workstation completes nothing.
+        if (!acting->mayUse(Right::Despatch))
+            return refused(kCompletingNeedsTheDespatchRight);
         if (request.mode == CompletionMode::Override && !acting->adminUser)
             return refused(QStringLiteral("Only an administrator can override the picking check."));
         auto taken = db.exec(TakeForCompletion, {session.currentUser, request.despatchNo, session.currentUser,

@@ -54,6 +54,10 @@ struct CompletionOutcome {
 // when another user holds it and this one is no administrator, for an override by a user who
 // is no administrator, for AllPicked while a unit is not picked, and when the customer to debit
 // is no longer among the contacts ("The customer … was not found."): the despatch stays pending.
+// A user who does not hold the Despatch right as stored now is refused
+// (kCompletingNeedsTheDespatchRight), nothing written.
+inline const QString kCompletingNeedsTheDespatchRight =
+    QStringLiteral("Only a user with the Despatch right can complete a despatch.");
 Result<CompletionOutcome> completeDespatch(Database& db, const Session& session, const CompletionRequest& request);
 
 // How many units on a sale despatch are not picked, as stored now.

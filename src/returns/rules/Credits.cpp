@@ -1,4 +1,6 @@
 #include "returns/rules/Credits.h"
+
+#include "core/db/StoredRights.h"
 #include "returns/rules/ReturnsQueries.h"
 
 #include "contacts/rules/CustomerBalance.h"
@@ -326,9 +328,16 @@ Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> 
 
 // ---------------------------------------------------------------- completion
 
-Result<Completion> completeCreditNote(Database& db, qint64 creditNo)
+Result<Completion> completeCreditNote(Database& db, const Session& user, qint64 creditNo)
 {
     return inTransaction(db, [&]() -> Result<Completion> {
+        // It credits the customer: the right is read as stored now, so one taken away on another
+        // workstation moves no balance.
+        auto may = storedrights::mayUse(db, user, Right::Credits);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return DbError::make(0, kCompletingNeedsTheCreditsRight, DbError::Kind::Refused);
         auto row = db.select(NoteLock, {creditNo});
         if (!row)
             return row.error();

@@ -2,6 +2,7 @@
 
 #include "core/Money.h"
 #include "core/db/Database.h"
+#include "core/Session.h"
 #include "core/db/RowTable.h"
 
 #include <QString>
@@ -101,8 +102,11 @@ Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> 
 enum class Completion { Completed, NotFound, AlreadyComplete, Uploaded, NotPending, FromReturn };
 // Completes a 'Pending' note: it becomes 'Complete' and its gross raises its customer's balance,
 // once. A note raised from a return was completed by its return and is refused. A customer that
-// is not there refuses the whole completion (an error of kind Refused).
-Result<Completion> completeCreditNote(Database& db, qint64 creditNo);
+// is not there refuses the whole completion (an error of kind Refused), and so does a user who
+// does not hold the Credits right as stored now (kCompletingNeedsTheCreditsRight).
+inline const QString kCompletingNeedsTheCreditsRight =
+    QStringLiteral("Only a user with the Credits right can complete a credit note.");
+Result<Completion> completeCreditNote(Database& db, const Session& user, qint64 creditNo);
 // What the window says for each outcome ("" for none).
 QString completionMessage(Completion c);
 

@@ -546,7 +546,7 @@ void CreditNoteWindow::deleteNote()
 void CreditNoteWindow::complete()
 {
     ui::BusyCursor busy;
-    auto r = credit::completeCreditNote(*m_ctx.db, m_creditNo);
+    auto r = credit::completeCreditNote(*m_ctx.db, m_ctx.session, m_creditNo);
     if (!r) {
         if (r.error().kind == DbError::Kind::Refused)
             ui::message(this, r.error().description);
