@@ -120,17 +120,19 @@ void LookupCache::keepCurrent() { m_db.catchUp(); }
 
 bool LookupCache::contactsCurrent()
 {
+    // A lost listener is made again here when its time has come; until then the list is read.
+    keepCurrent();
     if (!m_db.followsOtherWorkstations())
         return getContacts();
-    keepCurrent();
     return true;
 }
 
 bool LookupCache::poNumsCurrent()
 {
+    // A lost listener is made again here when its time has come; until then the list is read.
+    keepCurrent();
     if (!m_db.followsOtherWorkstations())
         return getPONums();
-    keepCurrent();
     return true;
 }
 
@@ -138,7 +140,7 @@ bool LookupCache::taxCodeListed(const QString& code)
 {
     auto listed = [&] {
         return std::any_of(taxCodeList.begin(), taxCodeList.end(),
-                           [&](const auto& row) { return !row[0].isNull() && row[0].toString() == code; });
+                           [&](const auto& row) { return !row[0].isNull() && text::sameKey(row[0].toString(), code); });
     };
     keepCurrent();
     if (listed())
@@ -552,7 +554,7 @@ QStringList LookupCache::subCategoriesOf(const QString& category) const
 std::optional<double> LookupCache::taxRate(const QString& code) const
 {
     for (const auto& row : taxCodeList)
-        if (!row[0].isNull() && row[0].toString() == code) {
+        if (!row[0].isNull() && text::sameKey(row[0].toString(), code)) {
             bool ok = false;
             const double d = row[1].toString().toDouble(&ok);
             return ok ? std::optional<double>(d) : std::nullopt;

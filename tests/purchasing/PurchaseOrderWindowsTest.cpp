@@ -613,8 +613,10 @@ TEST_F(PurchaseOrderWindows, ALineThatWouldTakeTheOrdersTotalsBeyondTheRangeIsRe
 TEST_F(PurchaseOrderWindows, AnOrderWhoseTotalsCannotBeWorkedOutSaysSoWhenOpened)
 {
     const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), QDateTime::currentDateTime());
-    ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Tax_Code = 'T1', CarrTax_Code = 'T1' "
-                                              "WHERE PO_No = %1").arg(po)).ok());
+    ASSERT_TRUE(t.db().selectRaw(QStringLiteral("UPDATE purchase_order SET Tax_Code = 'T1', CarrTax_Code = 'T1' "
+                                                "WHERE PO_No = ?"),
+                                 {po})
+                    .ok());
     rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1000000000},
                                          {"Unit_Price", "99.99"}, {"Total_Price", "99990000000"}, {"Received", "FALSE"}});
     navigator.openPurchaseOrders();

@@ -144,9 +144,6 @@ Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardI
     const QString key = idref(c.accountNo, c.type);
     params << key;
     return inTransaction(db, [&]() -> Result<SaveOutcome> {
-        if (typed.balance)
-            if (auto may = balanceRight(db, user); !may)
-                return may.error();
         // Holding the row makes a second workstation saving the same card wait here, then find
         // the first one's values in place of those it loaded.
         auto now = db.select(q::ContactHeldByIdref, {key});
@@ -154,6 +151,10 @@ Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardI
             return now.error();
         if (now->isEmpty())
             return SaveOutcome::NotFound;
+        // The right is read after the wait for the row, so one taken away meanwhile counts.
+        if (typed.balance)
+            if (auto may = balanceRight(db, user); !may)
+                return may.error();
         auto held = [&](const char* column) { return now->value(0, QLatin1String(column)); };
         auto wasLoaded = [&](const char* column) { return loaded.value(QLatin1String(column)); };
         for (const char* column : kCardColumns) {

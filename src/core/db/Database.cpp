@@ -231,6 +231,10 @@ std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError
 
 bool Database::isOpen() const { return m_backend->isOpen(); }
 
+// A workstation whose listener is lost does not follow: its lists are read again where they are
+// used, as on a workstation that never followed, until the listener is made again.
+bool Database::followsOtherWorkstations() const { return m_others && m_others->live(); }
+
 void Database::close() { m_backend->close(); }
 
 Status Database::reconnect()

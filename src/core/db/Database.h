@@ -152,7 +152,7 @@ public:
     // workstations that follow the same database, and theirs are heard here (see
     // OtherWorkstations): a workstation that keeps copies of the tables follows the others.
     Status followOtherWorkstations();
-    bool followsOtherWorkstations() const { return m_others != nullptr; }
+    bool followsOtherWorkstations() const;
     // Announces what the other workstations committed and this one has not heard yet; nothing
     // when it does not follow them. Never waits for them.
     void catchUp();

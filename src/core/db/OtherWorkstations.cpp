@@ -90,6 +90,11 @@ Status OtherWorkstations::listen()
     return okStatus();
 }
 
+bool OtherWorkstations::live() const
+{
+    return !m_db.dialect().isPostgres() || m_listener != nullptr;
+}
+
 void OtherWorkstations::catchUp()
 {
     if (m_db.dialect().isPostgres()) {

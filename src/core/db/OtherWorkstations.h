@@ -34,6 +34,9 @@ public:
     void catchUp();
     // Sends the notice of this connection's work, inside that work's transaction when one is open.
     Status tell(const QString& notice);
+    // Whether what others commit reaches this workstation now: on PostgreSQL while the listener is
+    // up (a lost one hears nothing until it is made again).
+    bool live() const;
 
 private:
     Status listen();
