@@ -6,12 +6,17 @@
 
 #include "app/Registration.h"
 #include "contacts/rules/Contacts.h"
+#include "contacts/windows/ContactListWindow.h"
+#include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "support/Child.h"
+#include "ui/RowSetModel.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -195,6 +200,32 @@ TEST_F(TwoWorkstations, OpeningTheInvoicesReadsNoContactsForAnInvoiceWhoseCustom
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", 6, "Company_Name").toString(), QStringLiteral("ACME LTD"));
     EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", 5, "Company_Name").isNull());
+}
+
+TEST_F(TwoWorkstations, AContactAddedElsewhereKeepsTheFilterTheUserTypedInTheContactList)
+{
+    registerAllWindows(ctx);
+    rows.contact("C002", "Customer", {{"Account_Name", "BETA LTD"}});
+    navigator.openContacts(QStringLiteral("Customer"));
+    auto* list = qobject_cast<ContactListWindow*>(windows.find(kContactListName));
+    ASSERT_NE(list, nullptr);
+    auto listed = [&] {
+        QStringList out;
+        auto* grid = child<DataGrid>(list, "contactsGrd");
+        for (int r = 0; r < grid->rows()->rowCount(); ++r)
+            out << grid->rows()->value(r, 0).toString();
+        return out;
+    };
+    QLineEdit* filter = child<QComboBox>(list, "cboCustomer")->lineEdit();
+    filter->clear();
+    QTest::keyClicks(filter, QStringLiteral("ACME"));
+    QTest::keyClick(filter, Qt::Key_Return);
+    ASSERT_EQ(listed(), QStringList{QStringLiteral("C001")});
+
+    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "C003", "ACME TWO")).ok());
+    untilHeard(t.db(), [&] { return holdsContact(cache, "C003"); });
+    EXPECT_EQ(filter->text(), QStringLiteral("ACME"));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("C001"), QStringLiteral("C003")}));
 }
 
 }  // namespace

@@ -49,9 +49,15 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
                 PopContactCombo();
         });
     // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
+    // One changed on another workstation (a sale, a payment or a card saved there) lists again
+    // what the user's filter finds, which the user is still typing or reading.
     if (m_ctx.db)
         connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
-            if (kinds.contains(m_contactType, Qt::CaseInsensitive))
+            if (!kinds.contains(m_contactType, Qt::CaseInsensitive))
+                return;
+            if (m_ctx.db->notices().elsewhere())
+                RefreshList();
+            else
                 showWholeKind();
         });
 }
