@@ -5,6 +5,8 @@
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitQueries.h"
 
+#include <functional>
+
 namespace stock {
 
 namespace {
