@@ -6,6 +6,7 @@
 
 #include <QThread>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -117,6 +118,47 @@ TEST_F(Outcomes, RestockingAMultiItemLineAddsTheReturnedQuantityOnce)
     EXPECT_EQ(number("SELECT COUNT(*) FROM released_items WHERE Barcode_No = 'BULK'"), 1);
     EXPECT_FALSE(apply(Outcome::Restocked, "BULK").ok());
     EXPECT_EQ(countersOf(bulk).value(0), 5);
+}
+
+// Two workstations restock at once, each on a return of its own, 2 returned of an order line of a
+// removed multi-item line, the two lines removed alike (one model, one purchase order). The first
+// makes the shown multi-item line of the model and holds it; the second waits, then finds that line
+// and counts its 2 there too: one new line, and the removed lines keep what they held.
+TEST_F(Outcomes, QuantitiesOfRemovedLinesRestockedAtOnceJoinOneMultiItemLine)
+{
+    const QVariantMap removedCables{{"Multi_Item", "TRUE"}, {"Status", "Deleted"}, {"PO_No", 7}, {"Quantity_available", 5}};
+    const qint64 removed = rows.stockLine(removedCables);
+    const qint64 removedToo = rows.stockLine(removedCables);
+    const qint64 otherReturn = newReturn();
+    rows.releasedUnit(removed, {{"Barcode_No", "BULK-1"}, {"Multi_Item", "TRUE"}, {"Quantity", 3}, {"Return_No", ret}});
+    booked("BULK-1", ret, 2);
+    rows.releasedUnit(removedToo,
+                      {{"Barcode_No", "BULK-2"}, {"Multi_Item", "TRUE"}, {"Quantity", 3}, {"Return_No", otherReturn}});
+    booked("BULK-2", otherReturn, 2);
+
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    auto mine = apply(Outcome::Restocked, "BULK-1");
+    ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
+
+    std::optional<Result<returns::OutcomeResult>> theirs;
+    whileHolding(tx, [&](Database& db) {
+        returns::OutcomeRequest r;
+        r.returnNo = otherReturn;
+        r.barcode = QStringLiteral("BULK-2");
+        r.outcome = Outcome::Restocked;
+        theirs = returns::recordOutcome(db, anna, r);
+    });
+
+    ASSERT_TRUE(theirs.has_value());
+    ASSERT_TRUE(theirs->ok()) << theirs->error().description.toStdString();
+    auto made = t->selectRaw("SELECT Batch_Code FROM stock_batch WHERE Batch_Code NOT IN (?, ?, ?)",
+                             {line, removed, removedToo});
+    ASSERT_TRUE(made.ok());
+    ASSERT_EQ(made->size(), 1);
+    EXPECT_EQ(countersOf(made->rows[0][0].toLongLong()), (QList<qint64>{4, 0, 0}));
+    EXPECT_EQ(countersOf(removed), (QList<qint64>{5, 0, 0}));
+    EXPECT_EQ(countersOf(removedToo), (QList<qint64>{5, 0, 0}));
 }
 
 // An order line of 5 from a multi-item line, 2 of them returned and dealt with here: they are

@@ -466,8 +466,10 @@ Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const 
             const qint64 sold = std::max<qint64>(0, text::num(found->value(0, QStringLiteral("Quantity"))));
             const qint64 wanted = (*record)->quantity;
             const qint64 back = (wanted <= 0 || wanted > sold) ? sold : wanted;
-            if (auto s = returns::lineQuantityBack(db, line, back, faulty, id, returnNo); !s)
-                return s.error();
+            auto onto = returns::lineQuantityBack(db, line, barcode, back, faulty, id, returnNo);
+            if (!onto)
+                return onto.error();
+            line = *onto;
         }
         if (auto s = returns::recordReturned(db, (*record)->id, QStringLiteral("Restocked")); !s)
             return s.error();

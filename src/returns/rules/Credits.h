@@ -129,8 +129,10 @@ struct StockActionResult {
 // earlier return's booking left on a unit the customer had back since is not its condition
 // (returns::conditionGoingBack). An order line of a multi-item line gives back the quantity
 // returned (at most what was sold) as available, or as faulty when asked or when its return found a
-// fault (never by the sold row's condition, which an earlier return may have marked); the order
-// line stays among the released units as it was sold (OrderLineBack.h). NotReleased when the unit
+// fault (never by the sold row's condition, which an earlier return may have marked), on the line
+// it goes back to (its own while the lists show it, else the shown multi-item line of its model:
+// returns::lineQuantityBack); the order line stays among the released units as it was sold
+// (OrderLineBack.h). NotReleased when the unit
 // is not on the return, was put back already (by either window), or its sold row is no longer among
 // the released units; RecordedOtherwise when the returned-unit window sent it back to the customer
 // or recorded it repaired for them; NoLine when its stock line is gone. Nothing changes but on

@@ -1,6 +1,7 @@
 #include "returns/rules/OrderLineBack.h"
 
 #include "core/db/NamedQuery.h"
+#include "stock/rules/PutBack.h"
 #include "stock/rules/StockCounters.h"
 
 namespace returns {
@@ -18,16 +19,19 @@ Status keepLineSold(Database& db, qint64 releasedId, qint64 returnNo)
     return okStatus();
 }
 
-Status lineQuantityBack(Database& db, qint64 batchCode, qint64 quantity, bool faulty, qint64 releasedId,
-                        qint64 returnNo)
+Result<qint64> lineQuantityBack(Database& db, qint64 batchCode, const QString& barcode, qint64 quantity, bool faulty,
+                                qint64 releasedId, qint64 returnNo)
 {
-    if (auto s = faulty ? counters::markFaulty(db, batchCode, quantity) : counters::restock(db, batchCode, quantity); !s)
-        return s;
+    auto line = stock::lineTakingQuantityBack(db, batchCode, barcode, quantity);
+    if (!line)
+        return line.error();
+    if (auto s = faulty ? counters::markFaulty(db, *line, quantity) : counters::restock(db, *line, quantity); !s)
+        return s.error();
     if (releasedId > 0)
         if (auto s = keepLineSold(db, releasedId, returnNo); !s)
-            return s;
-    db.notices().stockLineChanged(batchCode);
-    return okStatus();
+            return s.error();
+    db.notices().stockLineChanged(*line);
+    return *line;
 }
 
 }  // namespace returns

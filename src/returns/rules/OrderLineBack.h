@@ -14,10 +14,14 @@ namespace returns {
 // another return has booked since keeps that return's number).
 Status keepLineSold(Database& db, qint64 releasedId, qint64 returnNo);
 
-// `quantity` of the line `batchCode` back from the customer, onto its available count (its faulty
-// count with `faulty`); the order line `releasedId` it came from (0 for none) keeps its sale.
-// Runs inside the caller's transaction, which holds the order line's row and then the line's.
-Status lineQuantityBack(Database& db, qint64 batchCode, qint64 quantity, bool faulty, qint64 releasedId,
-                        qint64 returnNo);
+// `quantity` of the order line `barcode` of the line `batchCode` back from the customer, onto the
+// available count (the faulty count with `faulty`) of the line it goes back to
+// (stock::lineTakingQuantityBack: its own while the lists show it, else the shown multi-item line
+// of its model); the order line `releasedId` it came from (0 for none) keeps its sale. Answers the
+// line it went onto; a line that is gone is an error of kind Refused naming it, with nothing
+// written. Runs inside the caller's transaction, which holds the order line's row and then the
+// line's.
+Result<qint64> lineQuantityBack(Database& db, qint64 batchCode, const QString& barcode, qint64 quantity, bool faulty,
+                                qint64 releasedId, qint64 returnNo);
 
 }  // namespace returns

@@ -8,6 +8,7 @@
 #include "returns/rules/OrderLineBack.h"
 #include "returns/rules/ReturnRecord.h"
 #include "returns/rules/ReturnedRecord.h"
+#include "stock/rules/PutBack.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
 
@@ -86,7 +87,8 @@ const NamedQuery ReleasedSentBack{"ReleasedItemCheckCmd", "sent back",
                                   "UPDATE released_items SET Location = ?, Fault_Report = ? WHERE id = ?"};
 
 // Part of an order line of a multi-item line to the supplier: what came back becomes a stock row
-// of its own (OrderLineBack.h says why the sold row stays as it was).
+// of its own (OrderLineBack.h says why the sold row stays as it was), on the line its quantity
+// goes back to.
 const QString kUnitColumns = schema::unitColumnList();
 const NamedQuery ReleasedLinePartToStock{"ReturnItem", "part of a line",
                                          "INSERT INTO stock_items (" + kUnitColumns + ") SELECT " + kUnitColumns
@@ -94,7 +96,7 @@ const NamedQuery ReleasedLinePartToStock{"ReturnItem", "part of a line",
 const NamedQuery StockLinePartAtSupplier{"StockItemCheckCmd", "part of a line to supplier",
                                          "UPDATE stock_items SET Quantity = ?, Status = 'In Stock', Allocated = 'FALSE', "
                                          "Fault_Report = ?, Location = 'SUPPLIER', Sales_Order_No = NULL, "
-                                         "Despatch_No = NULL, Invoice_No = NULL, Return_No = ? WHERE id = ?"};
+                                         "Despatch_No = NULL, Invoice_No = NULL, Return_No = ?, Batch_Code = ? WHERE id = ?"};
 
 // The return's despatch still to go: a unit sent back joins it, never one already complete.
 const NamedQuery PendingReturnDespatch{"DespatchCmd", "pending of a return",
@@ -346,10 +348,10 @@ Status restocked(Context& c)
         // It comes back as faulty when this return found a fault, as a single unit keeps the
         // FAULTY its booking gave it.
         const qint64 soldRow = u->where == UnitRow::Where::Released ? u->id : 0;
-        if (auto s = lineQuantityBack(c.db, u->batchCode, c.quantityReturned(), c.faultReported(), soldRow,
-                                      c.request.returnNo);
-            !s)
-            return s;
+        auto onto = lineQuantityBack(c.db, u->batchCode, c.request.barcode.trimmed(), c.quantityReturned(),
+                                     c.faultReported(), soldRow, c.request.returnNo);
+        if (!onto)
+            return onto.error();
     } else {
         const QString report = noted(u->report, QStringLiteral(" - ITEM RESTOCKED"));
         auto condition = c.conditionBack(*u);
@@ -373,14 +375,18 @@ Status restocked(Context& c)
 // not on its line's counters, so neither changes them.
 Status partOfLineToSupplier(Context& c, const UnitRow& u, const QString& report)
 {
+    auto line = stock::lineTakingQuantityBack(c.db, u.batchCode, c.request.barcode.trimmed(), c.quantityReturned());
+    if (!line)
+        return line.error();
     auto made = c.db.insert(ReleasedLinePartToStock, {u.id});
     if (!made)
         return made.error();
-    if (auto s = c.db.exec(StockLinePartAtSupplier, {c.quantityReturned(), report, c.request.returnNo, *made}); !s)
+    if (auto s = c.db.exec(StockLinePartAtSupplier, {c.quantityReturned(), report, c.request.returnNo, *line, *made});
+        !s)
         return s.error();
     if (auto s = keepLineSold(c.db, u.id, c.request.returnNo); !s)
         return s;
-    c.db.notices().stockLineChanged(u.batchCode);
+    c.db.notices().stockLineChanged(*line);
     return okStatus();
 }
 

@@ -18,8 +18,10 @@ struct Session;
 // customer gets back, repaired or on the return's despatch once that is complete, leaves stock as
 // sold on the sale the return was booked against when that sale billed it, so a later return finds
 // it there. Of an order line of a multi-item line only the quantity returned comes back
-// (restocked, as faulty when the return found a fault, or a stock row of its own at SUPPLIER); the
-// sold line keeps the sale and is no longer the return's. The outcome recorded on the return's row
+// (restocked, as faulty when the return found a fault, or a stock row of its own at SUPPLIER), onto
+// the line its quantity goes back to (stock::lineTakingQuantityBack: a removed line's quantity onto
+// the shown multi-item line of its model, a gone line refused); the sold line keeps the sale and is
+// no longer the return's. The outcome recorded on the return's row
 // of the unit (ReturnedRecord.h) keeps the credit note's stock actions from putting it back a
 // second time, or putting back what the customer has.
 namespace returns {

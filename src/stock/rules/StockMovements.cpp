@@ -1,7 +1,7 @@
 #include "stock/rules/StockMovements.h"
 
 #include "stock/rules/StockCounters.h"
-#include "stock/rules/AddUnits.h"
+#include "stock/rules/PutBack.h"
 
 #include "core/db/Database.h"
 #include "core/db/Schema.h"
@@ -646,37 +646,20 @@ Status soldOnReturnsSale(Database& db, qint64 releasedItemId, qint64 returnNo)
 
 namespace {
 
-// The line a unit put back into stock goes onto, held until the caller's work ends (the unit's row
-// is held already): its own line while that is a line of units. A removed line stays removed and a
-// line counted by quantity would never count the unit: the unit goes onto the line of units of its
-// model and purchase order that the lists show, made as Multi Add makes one when there is none. A
-// line that is gone refuses the move, naming it.
-Result<qint64> lineTakingUnitBack(Database& db, const QVariantList& values)
+// The line a row put back into stock goes onto, held until the caller's work ends (the row is held
+// already): a unit onto a line of units, an order line of a multi-item line onto the multi-item line
+// its quantity goes back to (stock/rules/PutBack.h).
+Result<qint64> lineTakingRowBack(Database& db, const QVariantList& values)
 {
     const qint64 own = values.value(cBatchCode).toLongLong();
-    auto kind = stock::lineKindForUnits(db, own);
-    if (!kind)
-        return kind.error();
-    switch (*kind) {
-    case stock::LineKind::OfUnits: return own;
-    case stock::LineKind::Gone:
-        return DbError::make(0,
-                             QStringLiteral("Line %1 of %2 no longer exists, so the unit cannot go back into stock "
-                                            "on it.")
-                                 .arg(own)
-                                 .arg(values.value(cBarcode).toString()),
-                             DbError::Kind::Refused);
-    case stock::LineKind::Removed:
-    case stock::LineKind::CountedByQuantity: break;
-    }
+    const QString barcode = values.value(cBarcode).toString();
+    if (values.value(cMultiItem).toString() == text::flag(true))
+        return stock::lineTakingQuantityBack(db, own, barcode, values.value(cQuantity).toLongLong());
     const stock::ModelLine model{values.value(cManufacturer).toString(), values.value(cModelName).toString(),
                                  values.value(cSpecification).toString(), values.value(cCategory).toString(),
                                  values.value(cPoNo), values.value(cSupplierNo), values.value(cUnitPrice),
                                  values.value(cSalesPrice)};
-    auto onto = stock::lineOfUnitsForModel(db, model, own);
-    if (!onto)
-        return onto.error();
-    return onto->batchCode;
+    return stock::lineTakingUnitBack(db, own, barcode, model);
 }
 
 }  // namespace
@@ -692,13 +675,11 @@ Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
         return *unit.outcome;
     const qint64 id = unit.id;
     QVariantList values = unit.values;
-    // An order line's quantity goes back onto its multi-item line by its caller, not as a unit.
-    if (values.value(cMultiItem).toString() != text::flag(true)) {
-        auto line = lineTakingUnitBack(db, values);
-        if (!line)
-            return failed(line.error());
-        values[cBatchCode] = QVariant(*line);
-    }
+    // An order line's quantity is counted back on its line by its caller; its row goes onto that line.
+    auto line = lineTakingRowBack(db, values);
+    if (!line)
+        return failed(line.error());
+    values[cBatchCode] = QVariant(*line);
 
     auto del = moveRow(db, q::ReturnMove, q::StockItemInsert, q::ReleasedDeleteById, values, id);
     if (!del) {

@@ -71,10 +71,11 @@ QString soldOnOrderBeforeMessage(const QString& barcode);
 // NotFound when the row is no longer among the released units. A unit goes back onto its own line
 // while that is a line of units (stock::lineOfUnits); from a removed line or one counted by
 // quantity it goes onto the line of units of its model and purchase order that the lists show,
-// made as Multi Add makes one when there is none (stock::lineOfUnitsForModel); a line that is gone
-// refuses the move (Failed, an error of kind Refused naming the line) with nothing written. The
-// line's counters gain the unit where it counts as it arrives; `batchCode` of the outcome is the
-// line it went onto.
+// made as Multi Add makes one when there is none (stock::lineOfUnitsForModel). An order line of a
+// multi-item line goes onto the line its quantity goes back to (stock::lineTakingQuantityBack), whose
+// counters its caller keeps. A line that is gone refuses the move (Failed, an error of kind Refused
+// naming the line) with nothing written. The line's counters gain the unit where it counts as it
+// arrives; `batchCode` of the outcome is the line it went onto.
 Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock = systemClock);
 
 // The message a window shows for an outcome that is not Moved ("" for Moved), with an OK
