@@ -1,7 +1,8 @@
 // The works beside the order window that give a sales order back to 'Pending' or change what a
 // pending order is worth: a despatch's Cancel Order after the order's units were re-priced while
-// it was away (Options' "Alter Sales Prices %", a unit's card), the remainder of a part despatch
-// cancelled, a unit booked in for an order whose window has moved on, and a VAT code listed again.
+// it was away (a unit's card; Options' "Alter Sales Prices %" passes over it), the remainder of a
+// part despatch cancelled, a unit booked in for an order whose window has moved on, and a VAT code
+// listed again.
 // Each stores the order's totals from what it holds in the same work, whoever does it, so the
 // order list shows what the order is worth; an order whose totals cannot be worked out (its VAT
 // code taken out of the list) keeps those it has and the work goes through all the same.
@@ -279,9 +280,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Given back as it was handed over: the guard, the same before and after.
         Road{"CancelledAsHandedOver", {Step::HandOver, Step::CancelOrder}, "499.98 100.00 599.98", true, {kCancelled}},
-        Road{"RepricedByOptionsThenCancelled",
+        // Away on its despatch, the order is passed over by Options: it comes back as handed over.
+        Road{"PassedOverByOptionsThenCancelled",
              {Step::HandOver, Step::AlterSalesPrices, Step::CancelOrder},
-             "549.98 110.00 659.98",
+             "499.98 100.00 599.98",
              true,
              {kCancelled}},
         // Away on its despatch, the order has no owner rule on the card: BOB's price stands.
@@ -306,7 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"CancelledWhileItsTaxCodeIsOutThenTheCodeListedAgain",
              {Step::HandOver, Step::AlterSalesPrices, Step::TaxCodeTakenOut, Step::CancelOrder,
               Step::TaxCodeListedAgain},
-             "549.98 82.50 632.48",
+             "499.98 75.00 574.98",
              false,
              {}},
         Road{"TaxCodeListedAgainAtAnotherRate",

@@ -8,6 +8,10 @@
 
 #include "app/Registration.h"
 #include "core/db/OrderHold.h"
+#include "fulfilment/rules/DespatchItems.h"
+#include "fulfilment/windows/DespatchItemsWindow.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/DespatchWindows.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "sales/rules/SalesOrders.h"
 #include "shell/windows/OptionsWindow.h"
@@ -16,6 +20,7 @@
 #include "support/Child.h"
 #include "support/KeptPictures.h"
 #include "support/LocaleText.h"
+#include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -221,6 +226,92 @@ TEST_F(PriceOnAnOrder, OptionsAlterSalesPricesStoresTheTotalsOfEveryPendingOrder
     EXPECT_EQ(totalsOf(bobs), totalsOfItsUnits(bobs));
     EXPECT_EQ(totalsOf(bobs), QStringLiteral("274.99 55.00 329.99"));
     EXPECT_EQ(totalsOf(empty), emptyTotals);
+}
+
+// ---------------------------------------------------------------- an order handed over
+
+// BOB's order of LAP-0002 at 249.99 (Gross 299.99) is handed over to despatch before Options'
+// Apply of 10 %: the order bills what it was handed over at, as it bills at its hand-over rates,
+// and Apply passes over its unit as it passes over units an invoice bills. Given back to the sales
+// orders by its despatch's Cancel Order, it is priced again like any pending order by the next
+// Apply, and only by it.
+class AnOrderHandedOver : public PriceOnAnOrder {
+protected:
+    const Session bob = person("BOB", false);
+    qint64 bobs = 0, despatchNo = 0;
+
+    void SetUp() override
+    {
+        PriceOnAnOrder::SetUp();
+        bobs = newOrder(bob);
+        allocate(bob, bobs, "LAP-0002");
+        storeTotals(bob, bobs);
+        auto handed = sales::handOver(t.db(), bob, bobs, orderbooks::onAccount(bob), orderbooks::taxes(), kNow);
+        ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
+        despatchNo = handed->despatchNo;
+        ASSERT_EQ(totalsOf(bobs), QStringLiteral("249.99 50.00 299.99"));
+        ctx.session = person("ANNA", true);
+    }
+    // The despatch opened from the despatch list, as a double-click on its row does.
+    QWidget* openDespatch()
+    {
+        auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+        if (!list)
+            return nullptr;
+        DataGrid* g = child<DataGrid>(list, "DespatchListGrd");
+        for (int r = 0; r < g->rows()->rowCount(); ++r)
+            if (g->rows()->value(r, QStringLiteral("Despatch_No")).toLongLong() == despatchNo)
+                list->openRow(r);
+        return windows.find<DespatchItemsWindow>(kDespatchItemsName);
+    }
+    QString balance() { return amount("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN'"); }
+};
+
+TEST_F(AnOrderHandedOver, BeforeAlterSalesPricesBillsWhatItWasHandedOverAt)
+{
+    alterSalesPrices(QStringLiteral("10"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(priceOf("LAP-0002"), QStringLiteral("249.99"));
+    EXPECT_EQ(priceOf("LAP-0001"), QStringLiteral("274.99"));  // the pending order's
+    EXPECT_EQ(totalsOf(bobs), QStringLiteral("249.99 50.00 299.99"));
+
+    const Money before = *Money::parse(balance(), QLocale::c());
+    ASSERT_TRUE(despatch::markPicked(t.db(), ctx.session, false, despatchNo, 0,
+                                     {value("SELECT id FROM stock_items WHERE Barcode_No = 'LAP-0002'").toLongLong()})
+                    .ok());
+    QWidget* items = openDespatch();
+    ASSERT_NE(items, nullptr);
+    ui.clear();
+    ui.answerInput(QStringLiteral("PARCEL 1"));
+    click(items, "cbtComplete");
+    EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+
+    EXPECT_EQ(amount("SELECT Billed FROM invoice WHERE Sales_Order_No = ?", {bobs}), QStringLiteral("299.99"));
+    EXPECT_EQ(amount("SELECT Sales_Price FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = 'LAP-0002'", {bobs}),
+              QStringLiteral("249.99"));
+    EXPECT_EQ((MaybeMoney(*Money::parse(balance(), QLocale::c())) - before)->toString2(), QStringLiteral("-299.99"));
+}
+
+TEST_F(AnOrderHandedOver, GivenBackByItsDespatchIsRepricedByTheNextApplyOnly)
+{
+    alterSalesPrices(QStringLiteral("10"));
+    ASSERT_FALSE(HasFatalFailure());
+    QWidget* items = openDespatch();
+    ASSERT_NE(items, nullptr);
+    ui.clear();
+    click(items, "cbtCancel");
+    EXPECT_EQ(ui.messages(), QStringList{"This Order has been returned to Sales Pending"});
+    EXPECT_EQ(value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {bobs}).toString(), QStringLiteral("Pending"));
+    EXPECT_EQ(priceOf("LAP-0002"), QStringLiteral("249.99"));
+    EXPECT_EQ(totalsOf(bobs), QStringLiteral("249.99 50.00 299.99"));
+
+    alterSalesPrices(QStringLiteral("10"));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(priceOf("LAP-0002"), QStringLiteral("274.99"));
+    EXPECT_EQ(totalsOf(bobs), QStringLiteral("274.99 55.00 329.99"));
+    EXPECT_EQ(totalsOf(bobs), totalsOfItsUnits(bobs));
 }
 
 // ---------------------------------------------------------------- no totals to store

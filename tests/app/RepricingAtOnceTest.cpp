@@ -275,24 +275,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Options' change and a card re-pricing a unit of the same pending order.
         AtOnce{"AlterSalesPricesThenTheOwnersCard", Work::AlterSalesPrices, Work::OwnersCard, "done",
-               "LAP-0001 199.99, cables 10.989, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+               "LAP-0001 199.99, cables 10.989, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 274.989; "
                "BOB's Pending 274.99 55.00 329.99; MANAGER's Pending 254.94 50.99 305.93; "
                "despatched In Despatch 499.98 100.00 599.98"},
         AtOnce{"TheOwnersCardThenAlterSalesPrices", Work::OwnersCard, Work::AlterSalesPrices, "done",
-               "LAP-0001 219.989, cables 10.989, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+               "LAP-0001 219.989, cables 10.989, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 274.989; "
                "BOB's Pending 274.99 55.00 329.99; MANAGER's Pending 274.94 54.99 329.93; "
                "despatched In Despatch 499.98 100.00 599.98"},
         // Options' change and the hand-over of an order it re-prices: an order handed over is
-        // no longer pending, and keeps the totals it was handed over with.
+        // no longer pending, and keeps the totals it was handed over with and its units' prices.
         AtOnce{"TheHandOverThenAlterSalesPrices", Work::HandOver, Work::AlterSalesPrices, "done",
-               "LAP-0001 274.989, cables 10.989, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+               "LAP-0001 249.99, cables 9.99, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 274.989; "
                "BOB's Pending 274.99 55.00 329.99; MANAGER's In Despatch 299.94 59.99 359.93; "
                "despatched In Despatch 499.98 100.00 599.98"},
         AtOnce{"AlterSalesPricesThenTheHandOver", Work::AlterSalesPrices, Work::HandOver, "done",
-               "LAP-0001 274.989, cables 10.989, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+               "LAP-0001 274.989, cables 10.989, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 274.989; "
                "BOB's Pending 274.99 55.00 329.99; MANAGER's In Despatch 329.94 65.99 395.93; "
                "despatched In Despatch 499.98 100.00 599.98"},
         // Options' change and the completion of a despatch, which holds its units before its order.
+        // Handed over, the despatched order bills what it was handed over at, whichever goes first.
         AtOnce{"TheDespatchThenAlterSalesPrices", Work::Despatch, Work::AlterSalesPrices, "done",
                "LAP-0001 274.989, cables 10.989, LAP-0002 sold, LAP-0004 sold, LAP-0003 274.989; "
                "BOB's Pending 274.99 55.00 329.99; MANAGER's Pending 329.94 65.99 395.93; "
@@ -300,7 +301,7 @@ INSTANTIATE_TEST_SUITE_P(
         AtOnce{"AlterSalesPricesThenTheDespatch", Work::AlterSalesPrices, Work::Despatch, "done",
                "LAP-0001 274.989, cables 10.989, LAP-0002 sold, LAP-0004 sold, LAP-0003 274.989; "
                "BOB's Pending 274.99 55.00 329.99; MANAGER's Pending 329.94 65.99 395.93; "
-               "despatched In Despatch 499.98 100.00 599.98 billed 659.98"},
+               "despatched In Despatch 499.98 100.00 599.98 billed 599.98"},
         // Two cards, the order's sales person's and an administrator's, on two items of one order.
         AtOnce{"TheOwnersCardThenTheAdministrators", Work::OwnersCard, Work::AdministratorsCard, "done",
                "LAP-0001 199.99, cables 8, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 249.99; "
@@ -380,7 +381,7 @@ TEST_F(AlterSalesPricesMadeAgain, LetsGoOfAnOrderHandedOverBeforeItWaitsForItsDe
 
     EXPECT_EQ(changed, QStringLiteral("done"));
     EXPECT_EQ(sent, QStringLiteral("done"));
-    EXPECT_EQ(books(), QStringLiteral("LAP-0001 sold, cables sold, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+    EXPECT_EQ(books(), QStringLiteral("LAP-0001 sold, cables sold, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 274.989; "
                                       "BOB's Pending 274.99 55.00 329.99; "
                                       "MANAGER's In Despatch 299.94 59.99 359.93 billed 359.93; "
                                       "despatched In Despatch 499.98 100.00 599.98"));
@@ -441,7 +442,7 @@ TEST_F(AUnitBookedInWhileAlterSalesPricesWaits, KeepsItsPriceAndItsOrderStoresWh
     EXPECT_EQ(price("stock_batch", "Batch_Code", booked->batchCode), QStringLiteral("300"));
     EXPECT_EQ(orderbooks::storedTotals(t.db(), waiting), QStringLiteral("300.00 60.00 360.00"));
     EXPECT_EQ(orderbooks::storedTotals(t.db(), waiting), orderbooks::totalsOfItsUnits(t.db(), waiting));
-    EXPECT_EQ(books(), QStringLiteral("LAP-0001 274.989, cables 10.989, LAP-0002 274.989, LAP-0004 274.989, LAP-0003 274.989; "
+    EXPECT_EQ(books(), QStringLiteral("LAP-0001 274.989, cables 10.989, LAP-0002 249.99, LAP-0004 249.99, LAP-0003 274.989; "
                                       "BOB's Pending 274.99 55.00 329.99; MANAGER's Pending 329.94 65.99 395.93; "
                                       "despatched In Despatch 499.98 100.00 599.98"));
 }

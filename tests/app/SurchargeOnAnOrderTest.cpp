@@ -9,6 +9,10 @@
 
 #include "app/Registration.h"
 #include "core/db/OrderHold.h"
+#include "fulfilment/rules/DespatchItems.h"
+#include "fulfilment/windows/DespatchItemsWindow.h"
+#include "fulfilment/windows/DespatchListWindow.h"
+#include "fulfilment/windows/DespatchWindows.h"
 #include "goodsin/rules/BookIn.h"
 #include "settings/rules/Financial.h"
 #include "stock/rules/StockLine.h"
@@ -17,15 +21,20 @@
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
 #include "support/Child.h"
+#include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 #include "support/SecondWorkstation.h"
 #include "ui/RowSetModel.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -266,5 +275,263 @@ TEST_P(ASurchargeAndABookInAtOnce, OneWaitsForTheOrderAndItStoresBothAtTheNewSur
 
 INSTANTIATE_TEST_SUITE_P(Races, ASurchargeAndABookInAtOnce, ::testing::Values(First::Apply, First::BookIn),
                          [](const auto& info) { return std::string(info.param == First::Apply ? "ApplyFirst" : "BookInFirst"); });
+
+// ---------------------------------------------------------------- a new surcharge while an order is open
+
+// MANAGER's order for OBRIEN on account holding LAP-0001 at 249.99 (Gross 299.99), the settings'
+// surcharge 0. MANAGER opens it and chooses CREDIT CARD: the window shows it at 0 %. Meanwhile an
+// administrator on another workstation applies a new surcharge. The order's row still says Account,
+// so the new surcharge has not been stored on it: the work that stores its totals next reads the
+// surcharge the settings keep then.
+class ACardOrderOpenWhileTheSurchargeChanges : public AppFixture {
+protected:
+    const Session manager = person("MANAGER", false);
+    const Session anna = person("ANNA", true);
+    qint64 order = 0;
+    SalesOrderWindow* w = nullptr;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
+        cache.defaultTaxCode = "T1";
+        cache.paymentTypeList = {"Account", "CREDIT CARD"};
+        rows.setting("Tax_Code", "T1", "20");
+        rows.setting("SURCHARGE", "SURCHARGE", "0");
+        rows.contact("OBRIEN");
+        const qint64 laptops = rows.stockLine({{"Sales_Price", "249.99"}, {"Quantity_available", 2}});
+        for (const char* b : {"LAP-0001", "LAP-0002"})
+            rows.unit(laptops, {{"Barcode_No", b}, {"Sales_Price", "249.99"}, {"Unit_Price", "120.00"}});
+        order = orderbooks::newOrder(t.db(), manager);
+        orderbooks::allocate(t.db(), manager, order, "LAP-0001");
+        rows.update("sales_order", "Sales_Order_No", order, {{"Payment_Type", "Account"}});
+        orderbooks::storeTotals(t.db(), manager, order);
+        registerAllWindows(ctx);
+
+        ctx.session = manager;
+        navigator.showSalesOrder(order);
+        w = windows.find<SalesOrderWindow>(kSalesOrderName);
+        ASSERT_NE(w, nullptr);
+        ASSERT_EQ(w->currentSONum(), order);
+        auto* payment = child<QComboBox>(w, "cboPaymentType");
+        const int card = payment->findText(QStringLiteral("CREDIT CARD"));
+        ASSERT_GE(card, 0);
+        payment->setCurrentIndex(card);
+        emit payment->activated(card);
+        ASSERT_EQ(shown(), QStringLiteral("0.00 0.00 299.99"));
+        ASSERT_EQ(stored(order), QStringLiteral("Account 0.00 0.00 299.99"));
+        ui.clear();
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static void click(QWidget* on, const char* name)
+    {
+        if (auto* b = child<QPushButton>(on, name))
+            QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Options' Apply of `percent` by ANNA on `db`: "done" or what she was told.
+    QString apply(Database& db, const char* percent)
+    {
+        auto r = financial::apply(db, anna, QLatin1String(percent), QStringLiteral("0"), sales::storeTotalsAsPriced);
+        return !r ? r.error().description : *r == financial::Outcome::Done ? QStringLiteral("done") : QStringLiteral("outcome");
+    }
+    // The order's payment type, surcharge percentage, surcharge (with its VAT) and gross as stored.
+    QString stored(qint64 on)
+    {
+        auto r = t->selectRaw("SELECT Payment_Type, Surcharge_Percent, Surcharge, Gross FROM sales_order "
+                              "WHERE Sales_Order_No = ?",
+                              {on});
+        if (!r || r->isEmpty())
+            return QStringLiteral("<no order>");
+        const auto& row = r->rows[0];
+        return QStringList{row[0].toString().trimmed(), Money::fromVariant(row[1]).toString2(),
+                           Money::fromVariant(row[2]).toString2(), Money::fromVariant(row[3]).toString2()}
+            .join(' ');
+    }
+    // The window's surcharge percentage, surcharge (less its VAT) and gross boxes.
+    QString shown()
+    {
+        QStringList out;
+        for (const char* box : {"txtSurchargePercent", "txtSurcharge", "txtTotalGross"}) {
+            const auto m = numbox::read(child<QLineEdit>(w, box)->text());
+            out << (m ? m->toString2() : QStringLiteral("<%1>").arg(child<QLineEdit>(w, box)->text()));
+        }
+        return out.join(' ');
+    }
+    QString listedGross()
+    {
+        auto* grid = child<DataGrid>(w, "SalesOrderGrd");
+        for (int r = 0; r < grid->rows()->rowCount(); ++r)
+            if (grid->rows()->value(r, QStringLiteral("Sales_Order_No")).toLongLong() == order)
+                return Money::fromVariant(grid->rows()->value(r, QStringLiteral("Gross"))).toString2();
+        return QStringLiteral("<not listed>");
+    }
+    QString balanceOfObrien()
+    {
+        auto r = t->selectRaw("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN'");
+        return r && !r->isEmpty() ? Money::fromVariant(r->rows[0][0]).toString2() : QStringLiteral("<no customer>");
+    }
+};
+
+// The button MANAGER presses once the new surcharge is applied: Save (then Despatch), or Despatch
+// straight away. Either stores the order at the new surcharge, says so, and its despatch bills it.
+enum class Pressed { Save, Despatch };
+
+void PrintTo(Pressed p, std::ostream* os) { *os << (p == Pressed::Save ? "Save" : "Despatch"); }
+
+class AStoreAfterANewSurcharge : public ACardOrderOpenWhileTheSurchargeChanges,
+                                 public ::testing::WithParamInterface<Pressed> {
+protected:
+    // The order's despatch completed whole on the despatch window, by ANNA.
+    void despatchWhole()
+    {
+        ctx.session = anna;
+        auto despatchNo = t->selectRaw("SELECT Despatch_No FROM despatch WHERE Sales_Order_No = ?", {order});
+        auto unit = t->selectRaw("SELECT id FROM stock_items WHERE Barcode_No = 'LAP-0001'");
+        ASSERT_TRUE(despatchNo.ok() && !despatchNo->isEmpty() && unit.ok() && !unit->isEmpty());
+        const qint64 number = despatchNo->rows[0][0].toLongLong();
+        ASSERT_TRUE(despatch::markPicked(t.db(), anna, false, number, 0, {unit->rows[0][0].toLongLong()}).ok());
+        auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+        ASSERT_NE(list, nullptr);
+        DataGrid* despatches = child<DataGrid>(list, "DespatchListGrd");
+        for (int r = 0; r < despatches->rows()->rowCount(); ++r)
+            if (despatches->rows()->value(r, QStringLiteral("Despatch_No")).toLongLong() == number)
+                list->openRow(r);
+        auto* items = windows.find<DespatchItemsWindow>(kDespatchItemsName);
+        ASSERT_NE(items, nullptr);
+        ui.clear();
+        ui.answerInput(QStringLiteral("PARCEL 1"));
+        click(items, "cbtComplete");
+        EXPECT_TRUE(ui.saw("This Order has been successfully fulfilled.")) << ui.messages().join('\n').toStdString();
+    }
+};
+
+TEST_P(AStoreAfterANewSurcharge, StoresItShowsItSaysSoAndItsDespatchBillsIt)
+{
+    auto elsewhere = t.openAnother();
+    ASSERT_EQ(apply(*elsewhere, "3"), QStringLiteral("done"));
+    ASSERT_EQ(stored(order), QStringLiteral("Account 0.00 0.00 299.99"));
+    const QString told = sales::surchargeNowMessage(Money(), *Money::fromInt(3));
+
+    if (GetParam() == Pressed::Save) {
+        click(w, "cbtSave");
+        EXPECT_EQ(ui.messages(), (QStringList{told, "Sales Order saved"}));
+        EXPECT_EQ(stored(order), QStringLiteral("CREDIT CARD 3.00 10.58 310.57"));
+        EXPECT_EQ(shown(), QStringLiteral("3.00 9.00 310.57"));
+        EXPECT_EQ(listedGross(), QStringLiteral("310.57"));
+        keptPictures::keep(w, QStringLiteral("sales-order-saved-at-a-new-surcharge"));
+        // Opened again from the list, it shows what was stored.
+        emit child<DataGrid>(w, "SalesOrderGrd")->rowDoubleClicked(0);
+        ASSERT_EQ(w->currentSONum(), order);
+        EXPECT_EQ(shown(), QStringLiteral("3.00 9.00 310.57"));
+        ui.clear();
+        click(w, "cbtDespatch");
+        EXPECT_EQ(ui.messages(), QStringList{"This Order has been sent for Despatch!"});
+    } else {
+        click(w, "cbtDespatch");
+        EXPECT_EQ(ui.messages(), (QStringList{told, "This Order has been sent for Despatch!"}));
+    }
+    EXPECT_EQ(stored(order), QStringLiteral("CREDIT CARD 3.00 10.58 310.57"));
+
+    const Money before = *Money::parse(balanceOfObrien(), QLocale::c());
+    despatchWhole();
+    ASSERT_FALSE(HasFatalFailure());
+    auto billed = t->selectRaw("SELECT Billed FROM invoice WHERE Sales_Order_No = ?", {order});
+    ASSERT_TRUE(billed.ok() && !billed->isEmpty());
+    EXPECT_EQ(Money::fromVariant(billed->rows[0][0]).toString2(), QStringLiteral("310.57"));
+    EXPECT_EQ((MaybeMoney(*Money::parse(balanceOfObrien(), QLocale::c())) - before)->toString2(), QStringLiteral("-310.57"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, AStoreAfterANewSurcharge, ::testing::Values(Pressed::Save, Pressed::Despatch),
+                         [](const auto& info) { return std::string(info.param == Pressed::Save ? "Save" : "Despatch"); });
+
+// The same by timing alone, on a server. LAP-0002 is on another card order of MANAGER's, stored at
+// the settings' surcharge of 0, which Apply stores. One of the two works is held between what it
+// read and its commit while the other runs: Apply as it comes to keep the new percentage (the
+// settings' surcharge row held elsewhere), or MANAGER's save as it writes the customer's notes he
+// typed (the customer's row held elsewhere). The held one goes on once the other waits for it;
+// after both, no card order priced at the settings' surcharge is left at the percentage before.
+enum class Held { Apply, Save };
+
+void PrintTo(Held h, std::ostream* os) { *os << (h == Held::Apply ? "ApplyHeld" : "SaveHeld"); }
+
+class ASaveAndAnApplyAtOnce : public ACardOrderOpenWhileTheSurchargeChanges,
+                              public ::testing::WithParamInterface<Held> {};
+
+TEST_P(ASaveAndAnApplyAtOnce, LeaveNoCardOrderAtTheSurchargeBefore)
+{
+    if (!t.isPostgres())
+        GTEST_SKIP() << "SQLite writers take the whole database one after the other: neither comes between the "
+                        "other's reads and its commit";
+    const bool applyHeld = GetParam() == Held::Apply;
+    const qint64 other = cardOrder(t.db(), rows, manager, QStringLiteral("LAP-0002"), "CREDIT CARD", "0");
+    if (!applyHeld)
+        QTest::keyClicks(child<QPlainTextEdit>(w, "txtCustNotes"), QStringLiteral("Ring first"));
+
+    std::atomic<bool> held{false}, saved{false}, saveWaited{false}, applyWaited{false};
+    const qint64 saving = backendOf(t.db());
+    QString applied = QStringLiteral("not run");
+    std::unique_ptr<TheOther> applying;
+    const auto startApply = [&] { applying = std::make_unique<TheOther>(t.target(), [&](Database& db) { applied = apply(db, "3"); }); };
+    // Another workstation holds the row the held work comes to; it lets go once the other work
+    // waits for a lock, or has ended.
+    TheOther holding(t.target(), [&](Database& db) {
+        Transaction tx(db);
+        const QString row = applyHeld ? QStringLiteral("SELECT Value FROM settings WHERE Type = 'SURCHARGE' FOR UPDATE")
+                                      : QStringLiteral("SELECT Notes FROM contacts WHERE Account_No = 'OBRIEN' FOR UPDATE");
+        if (!tx.ok() || !db.selectRaw(row).ok())
+            return;
+        held = true;
+        std::shared_ptr<Database> monitor;
+        if (applyHeld) {
+            untilSo(waitingOf(t.target(), saving, monitor), [&] { return bool(saved); });
+            saveWaited = !saved;
+        } else {
+            untilSo(waitingOf(t.target(), saving, monitor), [&] { return bool(saved); });
+            startApply();
+            std::shared_ptr<Database> watching;
+            untilSo(waitingOf(t.target(), applying->backend(), watching), [&] { return applying->finished(); });
+            applyWaited = !applying->finished();
+        }
+        tx.commit();
+    });
+    untilSo([&] { return bool(held); }, [&] { return holding.finished(); });
+    ASSERT_TRUE(held);
+    if (applyHeld) {
+        startApply();
+        untilWaitingFor(t.target(), applying->backend(), holding.backend());
+    }
+
+    click(w, "cbtSave");
+    saved = true;
+    holding.join();
+    ASSERT_NE(applying, nullptr);
+    applying->join();
+
+    EXPECT_EQ(applied, QStringLiteral("done"));
+    // Held, Apply let the save wait for it; held, the save made Apply wait.
+    EXPECT_TRUE(applyHeld ? saveWaited : applyWaited);
+    EXPECT_EQ(stored(order), QStringLiteral("CREDIT CARD 3.00 10.58 310.57"));
+    EXPECT_EQ(stored(other), QStringLiteral("CREDIT CARD 3.00 10.58 310.57"));
+    auto behind = t->selectRaw("SELECT COUNT(*) FROM sales_order WHERE Status = 'Pending' "
+                               "AND UPPER(CAST(Payment_Type AS TEXT)) LIKE '%CREDIT CARD%' AND Surcharge_Percent <> 3");
+    ASSERT_TRUE(behind.ok() && !behind->isEmpty());
+    EXPECT_EQ(behind->rows[0][0].toLongLong(), 0);
+    // The save that waited read the new surcharge and says so; the one that went first stored
+    // what the window showed, and Apply stored the new surcharge over it.
+    if (applyHeld) {
+        EXPECT_EQ(ui.messages(), (QStringList{sales::surchargeNowMessage(Money(), *Money::fromInt(3)), "Sales Order saved"}));
+        EXPECT_EQ(shown(), QStringLiteral("3.00 9.00 310.57"));
+    } else {
+        EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, ASaveAndAnApplyAtOnce, ::testing::Values(Held::Apply, Held::Save),
+                         [](const auto& info) { return std::string(info.param == Held::Apply ? "ApplyHeld" : "SaveHeld"); });
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "core/db/OrderHold.h"
 
+#include "core/SettingsTypes.h"
+#include "core/db/DataQueries.h"
 #include "core/db/StoredRights.h"
 
 namespace orders {
@@ -14,6 +16,37 @@ const NamedQuery PendingAtSettingsSurcharge{
     "AND UPPER(CAST(Payment_Type AS TEXT)) LIKE '%CARD%' AND UPPER(CAST(Payment_Type AS TEXT)) LIKE '%CREDIT%' "
     "AND (Surcharge IS NULL OR Surcharge_Percent IS NULL OR Surcharge_Percent = 0) "
     "AND NOT EXISTS (SELECT 1 FROM invoice i WHERE i.Sales_Order_No = sales_order.Sales_Order_No) ORDER BY Sales_Order_No"};
+
+namespace {
+
+// Keyed by the schema, so that offices (and tests) sharing one server keep their own.
+#define ORV_SURCHARGE_LOCK "CAST(20484 AS INTEGER), hashtext(current_schema())"
+const NamedQuery SurchargeShare{"SettingsCmd", "surcharge's lock shared", "SELECT 1",
+                                "SELECT pg_advisory_xact_lock_shared(" ORV_SURCHARGE_LOCK ")"};
+const NamedQuery SurchargeWhole{"SettingsCmd", "surcharge's lock whole", "SELECT 1",
+                                "SELECT pg_advisory_xact_lock(" ORV_SURCHARGE_LOCK ")"};
+#undef ORV_SURCHARGE_LOCK
+
+}  // namespace
+
+Status holdSurchargeWhole(Database& db)
+{
+    if (auto r = db.select(SurchargeWhole); !r)
+        return r.error();
+    return okStatus();
+}
+
+Result<Money> surchargeAsHeld(Database& db)
+{
+    if (auto r = db.select(SurchargeShare); !r)
+        return r.error();
+    auto set = db.select(q::SettingsByType, {QString(settingtypes::Surcharge)});
+    if (!set)
+        return set.error();
+    if (set->isEmpty())
+        return Money();
+    return Money::parse(set->text(0, QStringLiteral("Value")).trimmed(), QLocale::c()).value_or(Money());
+}
 
 bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>& percent, bool invoiced)
 {

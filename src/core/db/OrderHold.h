@@ -60,4 +60,19 @@ bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>&
 // changes the worth of.
 extern const NamedQuery PendingAtSettingsSurcharge;
 
+// Options' Apply of a card surcharge and every work that stores an order's totals at the settings'
+// surcharge are put one after the other by the surcharge's own lock (on a server a lock of the
+// schema's, which a settings row not written yet holds as well; on a file the write every work
+// takes whole). Apply takes it whole, last of all it holds, after its orders, units and lines,
+// and then lists again the orders priced at the surcharge; a work that stores totals at it takes
+// its share after the order's row and any units and lines it holds. What such a work takes after
+// it (the direct items a hand-over sells, and their lines) an Apply cannot be holding: Apply
+// holds units and lines only when it re-prices, and then holds that pending order first. So a
+// store either waits for an Apply keeping a new surcharge and reads what it keeps, or goes first,
+// and the Apply that waited finds the order it priced.
+Status holdSurchargeWhole(Database& db);
+// The settings' card surcharge (0 when none is kept, or what is kept is no number), read once the
+// work holds its share of that lock.
+Result<Money> surchargeAsHeld(Database& db);
+
 }  // namespace orders

@@ -192,10 +192,11 @@ Status cancelOrder(Database& db, qint64 despatchNo)
             return r.error();
         if (auto r = db.exec(UnitsOffDespatch, {d.salesOrderNo, despatchNo}); !r)
             return r.error();
-        // Pending again, the order is worth what its units are sold at now, which Options' change
-        // of every price or a unit's card may have changed while it was away: its stored totals,
-        // which the order list shows, follow them. The despatcher gives the order back and does
-        // not change it as its seller, so no owner rule stands in the way.
+        // Pending again, the order is worth what its units are sold at now, which a unit's card
+        // may have changed while it was away (Options' change of every price passes over it until
+        // it is back): its stored totals, which the order list shows, follow them. The despatcher
+        // gives the order back and does not change it as its seller, so no owner rule stands in
+        // the way.
         if (auto r = sales::storeTotalsAsItStands(db, d.salesOrderNo); !r)
             return r.error();
         if (auto r = sales::despatchGoing(db, despatchNo, 0); !r)

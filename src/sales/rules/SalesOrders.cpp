@@ -180,9 +180,30 @@ Status writeWorkedOut(Database& db, qint64 orderNo, const Pricing& p, const Orde
     return okStatus();
 }
 
+// `p` as the work stores the order's totals under it: an order it prices at the settings' card
+// surcharge (paid by credit card at a percentage of 0, no invoice) takes the surcharge the settings
+// keep as this work reads it, under its share of the surcharge's lock, whatever percentage the
+// window read earlier. So what is stored is what the order's next opening shows, and an Apply of
+// a new surcharge on another workstation either waits for this work or is waited for.
+Result<Pricing> atSurchargeNow(Database& db, qint64 orderNo, Pricing p)
+{
+    if (!p.surchargePercent || !orders::atSettingsSurcharge(p.paymentType, p.surchargePercent, false))
+        return p;
+    auto invoiced = db.scalar(sq::OrderInvoiced, {orderNo});
+    if (!invoiced)
+        return invoiced.error();
+    if (invoiced->toLongLong() > 0)
+        return p;
+    auto now = orders::surchargeAsHeld(db);
+    if (!now)
+        return now.error();
+    p.surchargePercent = *now;
+    return p;
+}
+
 // The totals of the order's items, computed and written inside the caller's transaction; those
 // stored stand, unwritten, for an order handed over with no units left on it.
-Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, const TaxTable& taxes,
+Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& asShown, const TaxTable& taxes,
                                 const NamedQuery& statement = sq::OrderTotalsUpdate)
 {
     auto items = db.select(sq::OrderItems, {orderNo});
@@ -193,11 +214,14 @@ Result<OrderTotals> writeTotals(Database& db, qint64 orderNo, const Pricing& p, 
         return kept.error();
     if (*kept)
         return **kept;
+    auto p = atSurchargeNow(db, orderNo, asShown);
+    if (!p)
+        return p.error();
     Rates rates;
-    auto t = totalsOf(db, orderNo, p, taxes, totalsLines(*items), &rates);
+    auto t = totalsOf(db, orderNo, *p, taxes, totalsLines(*items), &rates);
     if (!t)
         return t.error();
-    if (auto w = writeWorkedOut(db, orderNo, p, *t, rates, statement); !w)
+    if (auto w = writeWorkedOut(db, orderNo, *p, *t, rates, statement); !w)
         return w.error();
     return *t;
 }
@@ -387,6 +411,14 @@ Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o)
     return invoiced->toLongLong() == 0;
 }
 
+QString surchargeNowMessage(Money shown, Money stored)
+{
+    const QString now = numbox::text(stored, numbox::Form::Plain);
+    return QStringLiteral("The card surcharge in Options is now %1 %, not the %2 % this order showed.\r\n"
+                          "The order has been stored at %1 %.")
+        .arg(now, numbox::text(shown, numbox::Form::Plain));
+}
+
 Result<Pricing> storedPricing(Database& db, qint64 orderNo)
 {
     auto o = existingOrder(db, orderNo);
@@ -445,8 +477,9 @@ struct AsPriced {
     TaxTable taxes;
 };
 // The pricing the order's own window opens it at: the row's, but for an order paid by credit card
-// with no surcharge percentage of its own, which is priced at the settings' card surcharge as they
-// stand now (stored with the totals, it is then the order's own).
+// with no surcharge percentage of its own, which is priced at the settings' card surcharge as this
+// work reads it, under its share of the surcharge's lock (stored with the totals, it is then the
+// order's own).
 Result<AsPriced> asPriced(Database& db, qint64 orderNo)
 {
     auto taxes = settingsTaxTable(db);
@@ -460,12 +493,10 @@ Result<AsPriced> asPriced(Database& db, qint64 orderNo)
     if (!atSettings)
         return atSettings.error();
     if (*atSettings) {
-        auto set = db.select(q::SettingsByType, {QString(settingtypes::Surcharge)});
-        if (!set)
-            return set.error();
-        p.surchargePercent = set->isEmpty() ? Money()
-                                            : Money::parse(set->text(0, QStringLiteral("Value")).trimmed(), QLocale::c())
-                                                  .value_or(Money());
+        auto now = orders::surchargeAsHeld(db);
+        if (!now)
+            return now.error();
+        p.surchargePercent = *now;
     }
     return AsPriced{p, *taxes};
 }
@@ -685,10 +716,12 @@ Result<HandOverResult> handOver(Database& db, const Session& user, qint64 orderN
                 barcodes << unsupplied->text(i, QStringLiteral("Barcode_No")).trimmed();
             return refusal(itemsWithoutSupplierMessage(barcodes));
         }
-        if (auto t = writeTotals(db, orderNo, in.pricing, taxes); !t)
-            return t.error();
+        auto totals = writeTotals(db, orderNo, in.pricing, taxes);
+        if (!totals)
+            return totals.error();
 
         HandOverResult out;
+        out.totals = *totals;
         out.salesPerson = in.salesPerson.trimmed().isEmpty() ? user.currentUser : in.salesPerson.trimmed();
         auto h = db.exec(sq::OrderHandOverHeader,
                          {textOrNull(in.deliveryAddress.trimmed()), textOrNull(in.notes.trimmed()), in.currency,

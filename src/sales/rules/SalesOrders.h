@@ -130,6 +130,10 @@ struct Pricing {
     Money carriage;
     std::optional<Money> surchargePercent;  // nullopt: the box is empty or not a number
 };
+// What the user is told when an order paid by credit card was stored at the settings' card
+// surcharge as the work read it, and that is not the percentage its window showed: another
+// workstation applied a new surcharge meanwhile. Both percentages as the boxes show them.
+QString surchargeNowMessage(Money shown, Money stored);
 // Whether the order is priced at the settings' card surcharge as its row stands
 // (orders::atSettingsSurcharge: paid by credit card, no percentage of its own, no invoice).
 Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o);
@@ -142,9 +146,12 @@ QVector<TotalsLine> totalsLines(const RowSet& items);
 // Computes the totals of the order's items under `pricing` and stores them with the tax codes and
 // the rates they were worked out with. A 'Pending' order without an invoice is priced at the
 // rates of `taxes` (a code it does not list is refused); once handed over or invoiced, an order
-// keeps the rates it was handed over with for its codes, whatever the settings say since.
-// Refused with kInvoicedMessage when the order's invoice stands on pricing that would change.
-// The order is announced only when what is stored changed.
+// keeps the rates it was handed over with for its codes, whatever the settings say since. Pricing
+// at the settings' card surcharge (paid by credit card at a percentage of 0, no invoice) is stored
+// at the surcharge the settings keep as this work reads it (orders::surchargeAsHeld), which may
+// not be the one the window showed; the answer says the percentage stored, as do saveOrder's and
+// handOver's. Refused with kInvoicedMessage when the order's invoice stands on pricing that would
+// change. The order is announced only when what is stored changed.
 Result<OrderTotals> storeTotals(Database& db, const Session& user, qint64 orderNo, const Pricing& pricing,
                                 const TaxTable& taxes, OrderStamp* stamp = nullptr);
 // storeTotals under the pricing the order's row holds (the settings' card surcharge for an order
@@ -236,6 +243,7 @@ struct HandOverResult {
     QString salesPerson;    // as stored (the user's name when the box was empty)
     QVector<qint64> purchaseOrders;  // raised for the direct items, one per supplier
     qint64 invoiceNo = 0;            // raised for the direct items; 0 when there are none
+    OrderTotals totals;              // as stored with the hand-over
 };
 // Hands the order over in one transaction: the totals and header stored, the order 'In
 // Despatch', one 'Pending' despatch row for its items that are not direct and their despatch

@@ -116,7 +116,7 @@ void SalesOrderWindow::save()
         return;
     }
     if (*t)
-        showTotals(**t);
+        showStoredTotals(**t, in.pricing);
     if (in.card.storedNumber)
         m_cardNumberLoaded = typed;
     m_orderOwner = in.salesPerson.trimmed();
@@ -174,6 +174,7 @@ void SalesOrderWindow::handOver()
         return;
     }
     orderSaved = true;
+    tellSurchargeStored(in.pricing, r->totals.surchargePercent);
     // The suppliers of the direct items are sent their purchase orders from the editor.
     if (!r->purchaseOrders.isEmpty())
         m_ctx.navigator->openPurchaseOrdersOfSalesOrder(orderNo);

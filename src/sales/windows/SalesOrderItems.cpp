@@ -305,6 +305,25 @@ void SalesOrderWindow::showTotals(const sales::OrderTotals& t, bool carriageToo)
     m_txtGross->setText(numbox::text(t.gross));
 }
 
+void SalesOrderWindow::showStoredTotals(const sales::OrderTotals& t, const sales::Pricing& asShown, bool carriageToo)
+{
+    showTotals(t, carriageToo);
+    if (asShown.surchargePercent != t.surchargePercent)
+        m_txtSurchargePercent->setText(numbox::text(t.surchargePercent, numbox::Form::Plain));
+    tellSurchargeStored(asShown, t.surchargePercent);
+}
+
+// A card order the window showed at the settings' surcharge is stored at the surcharge the work
+// read: another workstation's Apply in between is said as it is stored, with both percentages.
+void SalesOrderWindow::tellSurchargeStored(const sales::Pricing& asShown, Money stored)
+{
+    if (!asShown.surchargePercent || *asShown.surchargePercent == stored ||
+        !orders::atSettingsSurcharge(asShown.paymentType, asShown.surchargePercent, false))
+        return;
+    ui::message(this, sales::surchargeNowMessage(*asShown.surchargePercent, stored), ui::Buttons::Ok,
+                ui::Icon::Information, QStringLiteral("Card Surcharge"));
+}
+
 void SalesOrderWindow::AddItemValues() { storeTotalsFromBoxes(); }
 
 DbError SalesOrderWindow::storeTotalsFromBoxes()
@@ -314,12 +333,13 @@ DbError SalesOrderWindow::storeTotalsFromBoxes()
         return {};
     ui::BusyCursor busy;
     const sales::TaxTable taxes = sales::taxTableOf(*m_ctx.cache);
-    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), pricingFromBoxes(), taxes, &m_stamp);
+    const sales::Pricing shown = pricingFromBoxes();
+    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), shown, taxes, &m_stamp);
     if (!t) {
         showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
         return t.error();
     }
-    showTotals(*t);
+    showStoredTotals(*t, shown);
     return {};
 }
 
@@ -344,10 +364,11 @@ void SalesOrderWindow::itemsChangedElsewhere()
     SetSOItems();
     if (!ownsOrder() || currentSONum() < 1)
         return;
-    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), pricingFromBoxes(),
-                                sales::taxTableOf(*m_ctx.cache), &m_stamp);
+    const sales::Pricing shown = pricingFromBoxes();
+    auto t = sales::storeTotals(*m_ctx.db, m_ctx.session, currentSONum(), shown, sales::taxTableOf(*m_ctx.cache),
+                                &m_stamp);
     if (t)
-        showTotals(*t, false);
+        showStoredTotals(*t, shown, false);
     else
         showRefusal(t.error(), QStringLiteral("AddItemValues"), QStringLiteral("Invalid Entry"));
 }

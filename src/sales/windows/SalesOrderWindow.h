@@ -112,6 +112,11 @@ private:
     sales::Pricing pricingFromBoxes() const;
     // The totals in their boxes; the carriage box, which the user types in, only when asked.
     void showTotals(const sales::OrderTotals& t, bool carriageToo = true);
+    // Totals a work of this window stored from `asShown`: shown as stored, their surcharge
+    // percentage with them, and the user told when the work read another card surcharge from the
+    // settings than the one the window showed.
+    void showStoredTotals(const sales::OrderTotals& t, const sales::Pricing& asShown, bool carriageToo = true);
+    void tellSurchargeStored(const sales::Pricing& asShown, Money stored);
     void paymentTypeChosen();
     void surchargePercentEdited();
 

@@ -247,14 +247,21 @@ Result<Outcome> apply(Database& db, const Session& user, const QString& surcharg
             if (!l)
                 return l.error();
             lines = *l;
-            // A unit put on another pending order before the units were held: the work starts
-            // again and holds that order first.
-            auto after = ordersChanged(db, repricing, units);
-            if (!after)
-                return after.error();
-            for (qint64 orderNo : *after)
-                if (!before->contains(orderNo))
-                    return DbError::again();
+        }
+        // The surcharge's own lock last of all. A work that stores an order's totals at the
+        // settings' surcharge takes its share of it after the order's row: one that went first
+        // has committed now, and the order it priced there is listed; so is a unit put on another
+        // pending order before the units were held. The work then starts again and holds that
+        // order first. A store that comes after waits for this work and reads what it keeps.
+        if (auto s = orders::holdSurchargeWhole(db); !s)
+            return s.error();
+        auto after = ordersChanged(db, repricing, repricing ? std::optional<QString>(units) : std::nullopt);
+        if (!after)
+            return after.error();
+        for (qint64 orderNo : *after)
+            if (!before->contains(orderNo))
+                return DbError::again();
+        if (repricing) {
             auto beyond = db.scalar(q::SalePriceChangeBeyondRange, {f, lines, f, units});
             if (!beyond)
                 return beyond.error();

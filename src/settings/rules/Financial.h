@@ -62,10 +62,13 @@ Result<Outcome> setDefaultTaxCode(Database& db, const Session& user, const QStri
 // Keeps the card surcharge (in its plain form) and, when `salesPercent` is not 0, changes the
 // sale price of every complete stock line and of every unit by that percentage (a negative one
 // lowers them), to four decimal places; a unit its order's invoice lists keeps the price it is
-// billed at. The units and lines written are those held before the write, by id: one another
-// workstation adds meanwhile keeps its price. Every 'Pending' order whose units it re-prices, and
-// every one priced at the settings' surcharge (orders::atSettingsSurcharge), stores its totals
-// (`storeTotals`), its row held before the units'; one refused makes the whole Apply refused.
+// billed at, and a unit of an order handed over to despatch the price it was handed over at. The
+// units and lines written are those held before the write, by id: one another workstation adds
+// meanwhile keeps its price. Every 'Pending' order whose units it re-prices, and every one priced
+// at the settings' surcharge (orders::atSettingsSurcharge), stores its totals (`storeTotals`), its
+// row held before the units'; one refused makes the whole Apply refused. The surcharge's lock is
+// taken whole after every row (orders::holdSurchargeWhole): an order a work priced at the
+// surcharge meanwhile is found and stored too.
 // Both texts, and the range of the percentage and of every price the change would write
 // (SalesOutOfRange when one would leave it), are checked before anything is written; all of it is
 // one transaction, run as the connection's outermost work.

@@ -42,13 +42,19 @@ const NamedQuery CompanyDetailsUpdate{
 // booked in for an order) keeps the price it came with. SQLite reads the list as a JSON array.
 #define ORV_HELD(column) column " IN (SELECT value FROM json_each('[' || ? || ']'))"
 #define ORV_HELD_PG(column) column " IN (SELECT CAST(h AS BIGINT) FROM unnest(string_to_array(CAST(? AS TEXT), ',')) h)"
+// A unit of an order handed over to despatch keeps its price, as a unit its order's invoice
+// lists does: the order bills what it was handed over at, at the rates it was handed over with.
+// Given back to the sales orders (its despatch's Cancel Order), it is re-priced by the next change.
+#define ORV_NOT_HANDED_OVER                                                                              \
+    " AND NOT EXISTS (SELECT 1 FROM sales_order handed WHERE handed.Sales_Order_No = stock_items.Sales_Order_No " \
+    "AND handed.Status <> 'Pending')"
 #define ORV_LINES_CHANGE "UPDATE stock_batch SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE "
 const NamedQuery SalePriceChangeLines{"SettingsCmd", "sale price change of lines", ORV_LINES_CHANGE ORV_HELD("Batch_Code"),
                                       ORV_LINES_CHANGE ORV_HELD_PG("Batch_Code")};
 #undef ORV_LINES_CHANGE
 // Every unit is held first, in id order, as a work over many units takes them, before their lines
-// are changed; a unit its order's invoice lists (read once they are held) keeps its price. The
-// ids held are the answer.
+// are changed; a unit its order's invoice lists, and one of an order handed over (both read once
+// they are held), keeps its price. The ids held are the answer.
 const NamedQuery SalePriceChangeHoldUnits{
     "SettingsCmd", "units of a sale price change",
     "SELECT group_concat(id, ',') FROM (SELECT id FROM stock_items ORDER BY id) held",
@@ -56,8 +62,10 @@ const NamedQuery SalePriceChangeHoldUnits{
 #define ORV_UNITS_CHANGE "UPDATE stock_items SET Sales_Price = ROUND(Sales_Price + Sales_Price * ?, 4) WHERE "
 const NamedQuery SalePriceChangeUnits{
     "SettingsCmd", "sale price change of units",
-    ORV_UNITS_CHANGE ORV_HELD("id") " AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items")),
-    ORV_UNITS_CHANGE ORV_HELD_PG("id") " AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items"))};
+    ORV_UNITS_CHANGE ORV_HELD("id") " AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) +
+        ORV_NOT_HANDED_OVER,
+    ORV_UNITS_CHANGE ORV_HELD_PG("id") " AND NOT " + billed::onItsOrderInvoice(QStringLiteral("stock_items")) +
+        ORV_NOT_HANDED_OVER};
 #undef ORV_UNITS_CHANGE
 const NamedQuery SalePriceChangedLines{"SettingsCmd", "lines of a sale price change",
                                        "SELECT Batch_Code FROM stock_batch ORDER BY Batch_Code"};
@@ -89,11 +97,12 @@ const NamedQuery SalePriceChangeBeyondRange{
     "SettingsCmd", "sale prices a change takes beyond the range",
     "SELECT (SELECT COUNT(*) FROM stock_batch WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD("Batch_Code") ") + "
     "(SELECT COUNT(*) FROM stock_items WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD("id") " AND NOT " +
-        billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ")",
+        billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ORV_NOT_HANDED_OVER ")",
     "SELECT (SELECT COUNT(*) FROM stock_batch WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD_PG("Batch_Code") ") + "
     "(SELECT COUNT(*) FROM stock_items WHERE " ORV_BEYOND_RANGE " AND " ORV_HELD_PG("id") " AND NOT " +
-        billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ")"};
+        billed::onItsOrderInvoice(QStringLiteral("stock_items")) + ORV_NOT_HANDED_OVER ")"};
 #undef ORV_BEYOND_RANGE
+#undef ORV_NOT_HANDED_OVER
 #undef ORV_HELD
 #undef ORV_HELD_PG
 
