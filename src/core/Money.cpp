@@ -522,6 +522,14 @@ MaybeMoney roundCurrency(MaybeMoney value, int places)
     return unitsIfInRange(roundedUnits(value->units(), places));
 }
 
+QString currencyMark(const QString& currency)
+{
+    const QString code = currency.trimmed();
+    if (code.isEmpty() || code.compare(QLatin1String("GBP"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("\u00A3");
+    return code + QLatin1Char(' ');
+}
+
 QString formatGridMoney(const QString& cellText, const QLocale& locale)
 {
     if (cellText.trimmed().isEmpty())

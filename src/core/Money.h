@@ -116,6 +116,11 @@ MaybeMoney moneyAtRate(Money amount, Money percent);
 // is not a number comes back unchanged.
 QString formatGridMoney(const QString& cellText, const QLocale& locale = QLocale());
 
+// How a document sent outside (an e-mailed invoice or purchase order) marks its amounts in
+// `currency`, the document's stored currency code: the pound sign for pounds, in which a document
+// that stores no currency is kept, else the code and a blank ("EUR 2.296,22").
+QString currencyMark(const QString& currency);
+
 // ---- amounts read beyond the range by a work that writes
 // fromVariant cannot fail, so a work must never commit what it built on the 0 it was given for a
 // stored number beyond the range: a bill or a total worked out from it would be wrong, and a price

@@ -31,6 +31,30 @@ bool isBeyond(const QString& text, const QLocale& locale)
     return beyondIn(t, locale) || beyondIn(t, QLocale::c());
 }
 
+TypedWhole readWhole(const QString& text, const QLocale& locale)
+{
+    using Reading = TypedWhole::Reading;
+    // A digit of another script ("١٢", full-width "１２") counts as the digit it is.
+    QString t = text.trimmed();
+    for (QChar& c : t)
+        if (c.isDigit() && c.unicode() > 0x7F)
+            c = QChar(u'0' + c.digitValue());
+    if (isBeyond(t, locale))
+        return {Reading::TooLarge, 0};
+    // Plainly written means digits alone: a comma there is no thousands' mark of the C locale's.
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::RejectGroupSeparator);
+    for (const QLocale& l : {locale, plain}) {
+        bool ok = false;
+        const qint64 n = l.toLongLong(t, &ok);
+        if (ok)
+            return fits(n) ? TypedWhole{Reading::Whole, n} : TypedWhole{Reading::NotWhole, 0};
+    }
+    return {Reading::NotWhole, 0};
+}
+
+QString reorderLevelNotWholeMessage() { return QStringLiteral("Re-Order level is not a whole number!"); }
+
 QString tooLargeMessage(const QLocale& locale)
 {
     return QStringLiteral("A quantity cannot be more than %1.").arg(locale.toString(kMost));

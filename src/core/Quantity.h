@@ -25,4 +25,18 @@ QString tooLargeMessage(const QLocale& locale = QLocale());
 // "A reorder level cannot be more than 2,147,483,647.": a line's reorder level is such a count too.
 QString reorderLevelTooLargeMessage(const QLocale& locale = QLocale());
 
+// A whole number typed into a count box that takes any whole number (a reorder level): the number
+// in the user's locale, its thousands grouped as the locale groups them ("1.000" is a thousand on
+// a German workstation) or not at all, or plainly written. What is no whole number ("12 units",
+// "1e30", "1,5") is told so, never read as the number it starts with; a number the column cannot
+// hold is told as too large.
+struct TypedWhole {
+    enum class Reading { Whole, NotWhole, TooLarge } reading = Reading::NotWhole;
+    qint64 value = 0;
+};
+TypedWhole readWhole(const QString& text, const QLocale& locale = QLocale());
+
+// "Re-Order level is not a whole number!"
+QString reorderLevelNotWholeMessage();
+
 }  // namespace quantity

@@ -835,4 +835,41 @@ TEST_F(InvoicePrintWindowTest, TheSelectedInvoicesPrintOneATickAndTheEndIsSaid)
     EXPECT_EQ(ui.progress.last(), qMakePair(0, 0));
 }
 
+// Every amount of the e-mailed invoice carries the currency of its sales order, as the printed
+// invoice names it: the pound sign for pounds and for an order that stores no currency, else the
+// currency's code.
+struct MailedCurrency {
+    const char* name;
+    QVariant currency;
+    const char* mark;  // as the file holds it (Windows-1252)
+};
+
+class InvoiceEmailCurrency : public InvoiceWindowTest, public ::testing::WithParamInterface<MailedCurrency> {};
+
+TEST_P(InvoiceEmailCurrency, MarksEveryAmountWithTheOrdersCurrency)
+{
+    QTemporaryDir out;
+    rows.insert("company_details", {{"Name", "ACME"}});
+    rows.contact("C1", "Customer", {{"Account_Name", "Buyer"}, {"Email", "buyer@example.com"}});
+    const auto s = inv.sale("C1", at(5), {{"Currency", GetParam().currency}});
+    const QString path = out.filePath("inv.html");
+    auto* w = open();
+    openInvoice(w, s.invoiceNo);
+    ui.answerFile(path).answer(ui::Answer::No).answer(ui::Answer::No);
+    click(w, "cbtEmail");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray html = f.readAll();
+    // Two lines of a price and a value each, then the sub total, carriage, card charge, VAT and total.
+    EXPECT_EQ(html.count(QByteArray("<FONT size=2>") + GetParam().mark), 9);
+    EXPECT_EQ(html.count('\xA3'), QByteArray(GetParam().mark) == "\xA3" ? 9 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, InvoiceEmailCurrency,
+                         ::testing::Values(MailedCurrency{"Pounds", QStringLiteral("GBP"), "\xA3"},
+                                           MailedCurrency{"NoneStored", QVariant(), "\xA3"},
+                                           MailedCurrency{"Euros", QStringLiteral("EUR"), "EUR "},
+                                           MailedCurrency{"DollarsInSmallLetters", QStringLiteral("usd "), "usd "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

@@ -153,7 +153,13 @@ TEST_F(LineActions, ADirectLineHasNoPurchaseOrderAndAReorderLevelNeedsItsBox)
     e.location = "DIRECT";
     e.quantity = "999999";
     e.reorder = true;
+    // A level is the whole number typed, never the number some words start with.
     e.reorderLevel = "5 boxes";
+    const auto refused = goodsin::saveNewLine(t.db(), admin, e);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().description, "Re-Order level is not a whole number!");
+    EXPECT_EQ(rows.count("stock_batch"), 0);
+    e.reorderLevel = "5";
     auto code = goodsin::saveNewLine(t.db(), admin, e);
     ASSERT_TRUE(code.ok() && code->has_value());
     EXPECT_EQ(lineValue(**code, "Direct").toString(), "TRUE");
@@ -431,11 +437,12 @@ TEST_F(LineActions, UpdateChecksComeInTheirOrder)
     EXPECT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::SalesPrice);
     EXPECT_EQ(goodsin::lineEditMessage(goodsin::LineEditCheck::SalesPrice).text,
               "Sales Price should be numeric in currency format");
-    EXPECT_EQ(goodsin::leadingNumber("12 units"), 12);
-    EXPECT_EQ(goodsin::leadingNumber("none"), 0);
-    EXPECT_EQ(goodsin::leadingNumber(QStringLiteral(u"\u0661\u0662 units")), 12);
-    EXPECT_EQ(goodsin::leadingNumber(QStringLiteral(u"\uFF11\uFF12")), 12);
-    EXPECT_EQ(goodsin::leadingNumber("-7"), -7);
+    e.sell = "";
+    e.reorder = true;
+    e.reorderLevel = "12 units";
+    EXPECT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::ReorderNotWhole);
+    EXPECT_EQ(goodsin::lineEditMessage(goodsin::LineEditCheck::ReorderNotWhole).text,
+              "Re-Order level is not a whole number!");
 }
 
 TEST_F(LineActions, RemovalMarksTheLineDeletedUnlessItHasUnitsOnAnOrder)

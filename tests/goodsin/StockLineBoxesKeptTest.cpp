@@ -173,4 +173,96 @@ INSTANTIATE_TEST_SUITE_P(Lines, StockLineBoxesKept,
                                            LineKind{"DirectLine", true, "900.00"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A line of data an earlier version, an import or a change made in the database left in other
+// letters than the lists hold it: the boxes show the lists' entries for its keys, and the focus
+// passing through the unlocked box (the completer's match, the focus leaving, as the platform
+// gives them) fills no other box, so Update writes nothing over the line.
+struct OtherLetters {
+    const char* name;
+    const char* box;  // the box the focus passes through
+    bool focusedAtOpening;  // the box has the focus as the window opens (else the sell price has)
+};
+
+class StockLineKeysInOtherLetters : public AppFixture, public ::testing::WithParamInterface<OtherLetters> {
+protected:
+    StockLineWindow* w = nullptr;
+    qint64 code = 0;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        registerGoodsInWindows(ctx);
+        rows.category("CABLES");
+        cache.getStockCategories();
+        ctx.session.currentUser = QStringLiteral("TESTER");
+        ctx.session.adminUser = true;
+        ctx.session.bookingInRight = true;
+        // The lists come from the lines in capitals; the line shown keeps its keys in small letters.
+        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "BELKIN"}, {"Model_Name", "HDMI 2M"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "LINKIT"}, {"Model_Name", "USB-C 1M"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        code = rows.stockLine({{"Category", "cables"}, {"Manufacturer", "linkit"}, {"Model_Name", "usb-c 1m"},
+                               {"Model_Specification", "1M"}, {"Multi_Item", "TRUE"}, {"Location", "BAY 2"},
+                               {"Cost_Price", "2.50"}, {"Sales_Price", "4.99"}, {"Quantity_available", 40}});
+        w = windows.window<StockLineWindow>(kStockLineWindowName);
+        w->openExistingLine(code);
+        child<QWidget>(GetParam().focusedAtOpening ? GetParam().box : "txtSellPrice")->setFocus();
+        windows.open(kStockLineWindowName);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+        w->activateWindow();
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    template <class T>
+    T* child(const char* name)
+    {
+        T* c = w->findChild<T*>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    void click(QWidget* target)
+    {
+        QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        QApplication::processEvents();
+    }
+    RowSet storedLine()
+    {
+        auto r = t.db().selectRaw(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {code});
+        EXPECT_TRUE(r.ok());
+        return r ? *r : RowSet();
+    }
+};
+
+TEST_P(StockLineKeysInOtherLetters, TheFocusPassingThroughTheUnlockedBoxChangesNothing)
+{
+    const RowSet before = storedLine();
+    auto* box = child<LockableCombo>(GetParam().box);
+    auto* sellPrice = child<QLineEdit>("txtSellPrice");
+    QTest::mouseClick(child<QPushButton>("cbtUpdate"), Qt::LeftButton);
+    ASSERT_FALSE(box->isLocked());
+    click(box->lineEdit());
+    click(sellPrice);
+    EXPECT_EQ(child<QComboBox>("cboManufacturer")->currentText().toUpper(), "LINKIT");
+    EXPECT_EQ(child<QComboBox>("cboModelName")->currentText().toUpper(), "USB-C 1M");
+    EXPECT_EQ(child<QLineEdit>("txtCostPrice")->text(), inLocale("2.50"));
+
+    QTest::mouseClick(child<QPushButton>("cbtUpdate"), Qt::LeftButton);
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    const RowSet after = storedLine();
+    ASSERT_EQ(after.size(), 1);
+    for (const QString& column : before.columns)
+        EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, StockLineKeysInOtherLetters,
+                         ::testing::Values(OtherLetters{"Category", "cboCategory", false},
+                                           OtherLetters{"CategoryFocusedAtOpening", "cboCategory", true},
+                                           OtherLetters{"Manufacturer", "cboManufacturer", false},
+                                           OtherLetters{"Model", "cboModelName", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

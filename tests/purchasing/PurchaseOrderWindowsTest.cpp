@@ -746,6 +746,43 @@ TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
               QStringList({"--subject", "Order & more", "--attach", path, "sales@parts.example"}));
 }
 
+// Every amount of the e-mailed page carries the order's own currency, as its printout names it:
+// the pound sign for pounds and for an order that stores no currency, else the currency's code.
+struct PageCurrency {
+    const char* name;
+    QVariant currency;
+    const char* mark;
+};
+
+class EmailCurrency : public PurchaseOrderWindows, public ::testing::WithParamInterface<PageCurrency> {};
+
+TEST_P(EmailCurrency, MarksEveryAmountWithTheOrdersCurrency)
+{
+    PurchaseOrderEditor* e = orderToEmail();
+    ASSERT_TRUE(t.db()
+                    .selectRaw("UPDATE purchase_order SET Currency = ? WHERE PO_No = ?",
+                               {GetParam().currency, e->currentPONum()})
+                    .ok());
+    const QString path = folder.filePath("po.html");
+    ui.answerFile(path);
+    ui.answer(ui::Answer::No);   // no preview
+    ui.answer(ui::Answer::No);   // not sent
+    click(e, "cmdEmail");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(f.readAll());
+    const QString mark = QString::fromUtf8(GetParam().mark);
+    // One line of a price and a value, then the sub total, carriage, card charge, VAT and total.
+    EXPECT_EQ(html.count(QStringLiteral("<FONT size=2>") + mark), 7);
+    EXPECT_EQ(html.count(QChar(0xA3)), mark == QStringLiteral("\u00A3") ? 7 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, EmailCurrency,
+                         ::testing::Values(PageCurrency{"Pounds", QStringLiteral("GBP"), "\u00A3"},
+                                           PageCurrency{"NoneStored", QVariant(), "\u00A3"},
+                                           PageCurrency{"Euros", QStringLiteral("EUR"), "EUR "}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A desktop with nothing that shows HTML: the preview says where the page is, and the e-mail
 // goes on.
 TEST_F(PurchaseOrderWindows, APreviewNothingCanShowTellsWhereThePageIs)

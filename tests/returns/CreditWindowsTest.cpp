@@ -444,4 +444,49 @@ TEST_F(CreditWindows, AMiscellaneousNotePrintsWithoutItems)
     EXPECT_EQ(recording.prints, (QList<std::pair<qint64, bool>>{{n, false}}));
 }
 
+
+// The currency box shows the currency the note is printed in: its own, else its sales order's,
+// offered beside the fixed list when that lacks it; opening writes nothing.
+struct ShownCurrency {
+    const char* name;
+    QVariant own, order;  // the note's Currency, its order's
+    bool hasOrder;        // the note names a sales order that is there
+    const char* shown;
+    int entries;
+};
+
+class CreditNoteCurrency : public CreditWindows, public ::testing::WithParamInterface<ShownCurrency> {};
+
+TEST_P(CreditNoteCurrency, IsTheOneTheNoteIsPrintedIn)
+{
+    const ShownCurrency& c = GetParam();
+    const qint64 n = misc();
+    QVariantMap note{{"Currency", c.own}};
+    if (c.hasOrder)
+        note.insert("Sales_Order_No", rows.insert("sales_order", {{"Customer_No", "C1"}, {"Currency", c.order}}));
+    rows.update("credits", "Credit_No", n, note);
+    CreditNoteWindow* w = this->note(n);
+    ASSERT_NE(w, nullptr);
+    auto* currency = child<QComboBox>(w, "cboCurrency");
+    EXPECT_EQ(currency->currentText(), c.shown);
+    EXPECT_EQ(currency->count(), c.entries);
+    const QVariant stored = rows.valueOf("credits", "Credit_No", n, "Currency");
+    EXPECT_EQ(stored.isNull(), c.own.isNull());
+    EXPECT_EQ(stored.toString(), c.own.toString());
+
+    // The next note opened offers the fixed list again.
+    this->note(misc());
+    EXPECT_EQ(currency->count(), 3);
+    EXPECT_EQ(currency->currentText(), "USD");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, CreditNoteCurrency,
+    ::testing::Values(ShownCurrency{"NoneOfItsOwnTheOrdersEuros", QVariant(), QStringLiteral("EUR"), true, "EUR", 3},
+                      ShownCurrency{"NoneOfItsOwnTheOrdersFrancs", QVariant(), QStringLiteral("CHF"), true, "CHF", 4},
+                      ShownCurrency{"ItsOwnBeforeTheOrders", QStringLiteral("USD"), QStringLiteral("EUR"), true, "USD",
+                                    3},
+                      ShownCurrency{"NoneAnywhere", QVariant(), QVariant(), false, "GBP", 3}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

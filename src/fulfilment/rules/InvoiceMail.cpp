@@ -40,17 +40,17 @@ QString customerAddress(const RowSet& c)
     return out;
 }
 
-QString itemRows(const RowSet& lines)
+QString itemRows(const RowSet& lines, const QString& mark)
 {
     QString out;
     for (int i = 0; i < lines.size(); ++i) {
         out += QStringLiteral("<TR><TD width='5%'><FONT size=2>") + esc(lines.text(i, QStringLiteral("Quantity")))
             + QStringLiteral("</FONT></TD><TD width='56%'><FONT size=2>") + field(lines, "Manufacturer", i)
             + QStringLiteral("&nbsp;") + field(lines, "Model_Name", i) + QStringLiteral("&nbsp;")
-            + field(lines, "Specification", i) + QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>\u00A3")
+            + field(lines, "Specification", i) + QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>") + mark
             + documentAmount(lines.value(i, QStringLiteral("Sales_Price")))
-            + QStringLiteral("</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>\u00A3")
-            + documentAmount(lines.value(i, QStringLiteral("Value"))) + QStringLiteral("</FONT></TD></TR>");
+            + QStringLiteral("</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>")
+            + mark + documentAmount(lines.value(i, QStringLiteral("Value"))) + QStringLiteral("</FONT></TD></TR>");
     }
     return out;
 }
@@ -74,6 +74,10 @@ Result<DocumentRows> loadDocumentRows(Database& db, const QString& customerNo, q
     if (!lines)
         return lines.error();
     d.lines = *lines;
+    auto order = db.select(q::InvoiceDocumentOrder, {orderNo});
+    if (!order)
+        return order.error();
+    d.currency = order->text(0, QStringLiteral("Currency")).trimmed();
     return d;
 }
 
@@ -91,6 +95,7 @@ QString invoiceHtml(const DocumentRows& rows, qint64 documentNo, const QDate& ta
     const QString tel = isNull(co, "Tel") ? QString() : QStringLiteral("TEL: ") + field(co, "Tel");
     const QString fax = isNull(co, "Fax") ? QString() : QStringLiteral("FAX: ") + field(co, "Fax");
     const QString logoSrc = logo.isEmpty() ? QString() : esc(logo.toString(QUrl::FullyEncoded));
+    const QString mark = esc(currencyMark(rows.currency));
 
     QString h;
     h += QStringLiteral("<HTML><HEAD><TITLE>Invoice</TITLE><BODY><font face='Arial, Helvetica, sans-serif'><table "
@@ -135,7 +140,7 @@ QString invoiceHtml(const DocumentRows& rows, qint64 documentNo, const QDate& ta
         "<TR><TD width='5%'><FONT size=2><B>QTY</B></FONT></TD><TD width='56%'><FONT "
         "size=2><B>Description</B></FONT></TD><TD width='11%'><FONT size=2><B>Unit price</B></FONT></TD><TD "
         "width='14%'><FONT size=2></FONT></TD><TD width='14%'><FONT size=2><B>Subtotal</B></FONT></TD></TR>");
-    h += itemRows(rows.lines);
+    h += itemRows(rows.lines, mark);
     h += QStringLiteral("</TABLE></TD></TR>");
     h += QStringLiteral(
         "<TR vAlign=top align=middle><TD colSpan=6 height=100></TD></TR><TR vAlign=top align=middle><TD colSpan=6 "
@@ -144,20 +149,25 @@ QString invoiceHtml(const DocumentRows& rows, qint64 documentNo, const QDate& ta
     h += QStringLiteral("<BR></FONT></P><P><FONT size=2>Contact Tel -");
     h += QString();  // contact telephone: none
     h += QStringLiteral("<BR>Mobile Tel - <BR>Works Tel - </FONT></P></TD><TD rowSpan=5>&nbsp;</TD>");
-    h += QStringLiteral("<TD width='14 '><FONT size=2><B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>\u00A3");
+    h += QStringLiteral("<TD width='14 '><FONT size=2><B>Sub Total</B></FONT></TD><TD width='14%'><FONT size=2>");
+    h += mark;
     h += esc(totals.net);
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Carriage</B></FONT></TD><TD "
-                        "width='14%'><FONT size=2>\u00A3");
+                        "width='14%'><FONT size=2>");
+    h += mark;
     h += esc(totals.carriage);
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Card Charge</B></FONT></TD><TD "
-                        "width='14%'><FONT size=2>\u00A3");
+                        "width='14%'><FONT size=2>");
+    h += mark;
     h += esc(totals.cardCharge);
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>VAT @ ");
     h += esc(totals.taxRate);
-    h += QStringLiteral(" </B></FONT></TD><TD width='14%'><FONT size=2>\u00A3");
+    h += QStringLiteral(" </B></FONT></TD><TD width='14%'><FONT size=2>");
+    h += mark;
     h += esc(totals.tax);
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Total</B></FONT></TD><TD "
-                        "width='14%'><FONT size=2>\u00A3");
+                        "width='14%'><FONT size=2>");
+    h += mark;
     h += esc(totals.total);
     h += QStringLiteral("</FONT></TD></TR></TABLE></TD></TR><TR vAlign=top align=middle><TD colSpan=6><P><FONT "
                         "size=1>VAT No: ");

@@ -12,12 +12,14 @@
 namespace invoices {
 
 // The rows of one invoice's documents: the company (first row), the customer's contact row,
-// and the invoiced lines (Barcode_No, Manufacturer, Model_Name, Serial_No, Specification,
-// Quantity, Sales_Price, Value).
+// the invoiced lines (Barcode_No, Manufacturer, Model_Name, Serial_No, Specification,
+// Quantity, Sales_Price, Value), and the currency of the sales order ("" when it stores none or
+// is gone).
 struct DocumentRows {
     RowSet company;
     RowSet customer;
     RowSet lines;
+    QString currency;
 };
 Result<DocumentRows> loadDocumentRows(Database& db, const QString& customerNo, qint64 orderNo);
 
@@ -31,7 +33,8 @@ struct MailTotals {
 QString documentAmount(const QVariant& amount);
 
 // The document, one line. Every stored text is escaped, so a name holding "<", "&" or quotes
-// stays text; the logo is a file URL ("" for none).
+// stays text; the logo is a file URL ("" for none). Its amounts are marked with the order's
+// currency (currencyMark), as the printed invoice names it.
 QString invoiceHtml(const DocumentRows& rows, qint64 documentNo, const QDate& taxDate, const QUrl& logo,
                     const MailTotals& totals);
 

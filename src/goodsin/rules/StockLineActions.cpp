@@ -61,14 +61,27 @@ const QString kEntryError = QStringLiteral("Entry Error");
 const QString kLocationMessage =
     QStringLiteral("Location has not been provided.\r\nPlease make sure a location exists for this item.");
 
-// A ticked reorder box whose level is more than a count column holds.
-bool reorderTooLarge(bool reorder, const QString& level)
+// A ticked reorder box's level, read as the unit list reads it: nullopt when the box is unticked
+// or empty (the stored level is kept), else the reading.
+std::optional<quantity::TypedWhole> typedLevel(bool reorder, const QString& level)
 {
-    return reorder && !level.isEmpty() && !quantity::fits(leadingNumber(level));
+    if (!reorder || level.isEmpty())
+        return std::nullopt;
+    return quantity::readWhole(level);
 }
-QString reorderTooLargeMessage()
+bool levelIs(const std::optional<quantity::TypedWhole>& level, quantity::TypedWhole::Reading reading)
 {
-    return quantity::reorderLevelTooLargeMessage();
+    return level && level->reading == reading;
+}
+// The refusal of a level that is no whole number the column holds, in the words of its check.
+std::optional<DbError> levelRefused(const std::optional<quantity::TypedWhole>& level)
+{
+    using Reading = quantity::TypedWhole::Reading;
+    if (levelIs(level, Reading::TooLarge))
+        return DbError::make(0, quantity::reorderLevelTooLargeMessage(), DbError::Kind::Refused);
+    if (levelIs(level, Reading::NotWhole))
+        return DbError::make(0, quantity::reorderLevelNotWholeMessage(), DbError::Kind::Refused);
+    return std::nullopt;
 }
 
 // A count of the line `batchCode` (0 available, 1 allocated) raised by `quantity` must stay in
@@ -134,7 +147,10 @@ NewLineCheck checkNewLine(const NewLineEntry& e)
         return NewLineCheck::PoNotChosen;
     if (!e.categoryChosen)
         return NewLineCheck::CategoryNotChosen;
-    if (reorderTooLarge(e.reorder, e.reorderLevel))
+    const auto level = typedLevel(e.reorder, e.reorderLevel);
+    if (levelIs(level, quantity::TypedWhole::Reading::NotWhole))
+        return NewLineCheck::ReorderNotWhole;
+    if (levelIs(level, quantity::TypedWhole::Reading::TooLarge))
         return NewLineCheck::ReorderTooLarge;
     return NewLineCheck::Ok;
 }
@@ -144,7 +160,8 @@ LineMessage newLineMessage(NewLineCheck check)
     switch (check) {
     case NewLineCheck::Quantity: return {zeroQuantityMessage(), QString(), false};
     case NewLineCheck::QuantityTooLarge: return {quantity::tooLargeMessage(), kInvalidEntry, false};
-    case NewLineCheck::ReorderTooLarge: return {reorderTooLargeMessage(), kInvalidEntry, false};
+    case NewLineCheck::ReorderNotWhole: return {quantity::reorderLevelNotWholeMessage(), kInvalidEntry, false};
+    case NewLineCheck::ReorderTooLarge: return {quantity::reorderLevelTooLargeMessage(), kInvalidEntry, false};
     case NewLineCheck::Location: return {kLocationMessage, kInvalidEntry, false};
     case NewLineCheck::Model: return {QStringLiteral("Model has not been provided."), kInvalidEntry, false};
     case NewLineCheck::Manufacturer:
@@ -172,9 +189,10 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     auto po = wholeNumberOrNull(e.direct ? QString() : e.poNo, QStringLiteral("PO number"));
     if (!po)
         return po.error();
-    if (reorderTooLarge(e.reorder, e.reorderLevel))
-        return DbError::make(0, reorderTooLargeMessage(), DbError::Kind::Refused);
-    const bool reorder = e.reorder && !e.reorderLevel.isEmpty();
+    const auto level = typedLevel(e.reorder, e.reorderLevel);
+    if (auto refused = levelRefused(level))
+        return *refused;
+    const bool reorder = level.has_value();
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
         auto may = stock::mayChangeUnitsNow(db, user);
@@ -189,7 +207,7 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
                              e.location.trimmed().toUpper(), upperOrNull(e.subCategory), upperOrNull(e.partNumber),
                              upperOrNull(e.serialNo), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
                              reorder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
-                             reorder ? QVariant(leadingNumber(e.reorderLevel)) : QVariant(0),
+                             reorder ? QVariant(level->value) : QVariant(0),
                              textOrNull(e.condition.trimmed()),
                              e.direct ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
         if (!id)
@@ -317,7 +335,10 @@ LineEditCheck checkLineEdit(const LineEdit& e)
         return LineEditCheck::UnitPrice;
     if (!isAmountOrEmpty(e.sell))
         return LineEditCheck::SalesPrice;
-    if (reorderTooLarge(e.reorder, e.reorderLevel))
+    const auto level = typedLevel(e.reorder, e.reorderLevel);
+    if (levelIs(level, quantity::TypedWhole::Reading::NotWhole))
+        return LineEditCheck::ReorderNotWhole;
+    if (levelIs(level, quantity::TypedWhole::Reading::TooLarge))
         return LineEditCheck::ReorderTooLarge;
     return LineEditCheck::Ok;
 }
@@ -331,35 +352,20 @@ LineMessage lineEditMessage(LineEditCheck check)
         return {QStringLiteral("Unit Price should be numeric in currency format"), kInvalidEntry, false};
     case LineEditCheck::SalesPrice:
         return {QStringLiteral("Sales Price should be numeric in currency format"), kInvalidEntry, false};
-    case LineEditCheck::ReorderTooLarge: return {reorderTooLargeMessage(), kInvalidEntry, false};
+    case LineEditCheck::ReorderNotWhole: return {quantity::reorderLevelNotWholeMessage(), kInvalidEntry, false};
+    case LineEditCheck::ReorderTooLarge: return {quantity::reorderLevelTooLargeMessage(), kInvalidEntry, false};
     case LineEditCheck::Ok: break;
     }
     return {};
-}
-
-qint64 leadingNumber(const QString& text)
-{
-    // Read digit by digit, as the amounts are, so that a digit of another script ("١٢") counts as
-    // the digit it is rather than making the whole number 0.
-    const QString t = text.trimmed();
-    int end = 0;
-    const bool negative = end < t.size() && t.at(end) == QLatin1Char('-');
-    if (end < t.size() && (t.at(end) == QLatin1Char('-') || t.at(end) == QLatin1Char('+')))
-        ++end;
-    // Every digit counts; past what a count holds the number stays just beyond it, so that a level
-    // of any length is refused rather than cut short.
-    qint64 n = 0;
-    for (; end < t.size() && t.at(end).isDigit(); ++end)
-        n = std::min<qint64>(n * 10 + t.at(end).digitValue(), qint64(quantity::kMost) + 1);
-    return negative ? -n : n;
 }
 
 Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e,
                               stock::LineRecord& loaded)
 {
     using Kind = stock::SavedColumn::Kind;
-    if (reorderTooLarge(e.reorder, e.reorderLevel))
-        return DbError::make(0, reorderTooLargeMessage(), DbError::Kind::Refused);
+    const auto level = typedLevel(e.reorder, e.reorderLevel);
+    if (auto refused = levelRefused(level))
+        return *refused;
     // A box the user left alone keeps what is stored now, written meanwhile or not.
     auto typedIn = [&](const char* column) { return !e.changed || e.changed->contains(QLatin1String(column)); };
     QVariantList p;
@@ -387,7 +393,7 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
     p << (reorder ? 1 : 0);
     if (reorder)
         saved << stock::SavedColumn{"Reorder", Kind::Flag};
-    column(reorder, leadingNumber(e.reorderLevel), {"Reorder_Level", Kind::Whole});
+    column(reorder, level ? level->value : 0, {"Reorder_Level", Kind::Whole});
     optional(e.serialNo, e.serialNo.trimmed(), {"Serial_No", Kind::Text});
     optional(e.subCategory, e.subCategory.trimmed(), {"Sub_Category", Kind::Text});
     optional(e.stockCode, e.stockCode.trimmed(), {"Stock_Code", Kind::Text});

@@ -48,7 +48,7 @@ struct NewLineEntry {
 };
 
 // The checks of Add to Stock for a new line, in order, then those of the save itself.
-enum class NewLineCheck { Ok, Quantity, QuantityTooLarge, ReorderTooLarge, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
+enum class NewLineCheck { Ok, Quantity, QuantityTooLarge, ReorderNotWhole, ReorderTooLarge, Location, Model, Manufacturer, UnitPrice, SalesPrice, PoNumber,
                           Specification, PoNotChosen, CategoryNotChosen };
 NewLineCheck checkNewLine(const NewLineEntry& entry);
 LineMessage newLineMessage(NewLineCheck check);
@@ -111,12 +111,9 @@ struct LineEdit {
     // carries what it shows back over the line. Unset: every box is saved.
     std::optional<QSet<QString>> changed;
 };
-enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice, ReorderTooLarge };
+enum class LineEditCheck { Ok, Specification, Location, UnitPrice, SalesPrice, ReorderNotWhole, ReorderTooLarge };
 LineEditCheck checkLineEdit(const LineEdit& edit);
 LineMessage lineEditMessage(LineEditCheck check);
-// The whole number at the start of a reorder level ("12 units" gives 12; 0 when there is none).
-// A level larger than a count column holds is refused by the checks before it is written.
-qint64 leadingNumber(const QString& text);
 
 // Writes the boxes the user changed (`edit.changed`) into the line: the texts trimmed, the
 // manufacturer, model and model details as every road that finds a line keeps them

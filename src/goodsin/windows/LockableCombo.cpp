@@ -11,11 +11,36 @@ LockableCombo::LockableCombo(QWidget* parent, const char* name, bool editable) :
     if (editable)
         setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, [this] {
-        if (m_locked || currentText() == m_settled)
+        if (m_locked || sameAsSettled())
             return;
         m_settled = currentText();
         emit chosen();
     });
+}
+
+bool LockableCombo::sameAsSettled() const
+{
+    const QString shown = currentText();
+    return shown == m_settled || (m_same && m_same(shown, m_settled));
+}
+
+int LockableCombo::findKey(const QString& key) const
+{
+    if (const int exact = findText(key, Qt::MatchExactly | Qt::MatchCaseSensitive); exact >= 0 || !m_same)
+        return exact;
+    for (int i = 0; i < count(); ++i)
+        if (m_same(itemText(i), key))
+            return i;
+    return -1;
+}
+
+void LockableCombo::showKey(const QString& key)
+{
+    if (const int found = findKey(key); found >= 0)
+        setCurrentIndex(found);
+    else if (isEditable())
+        setEditText(key);
+    settle();
 }
 
 void LockableCombo::setLocked(bool locked)

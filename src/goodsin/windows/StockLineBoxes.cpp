@@ -36,7 +36,7 @@ void StockLineWindow::addSavedBoxes()
     };
     auto name = [&](const char* column, LockableCombo* box) {
         add(column, [box] { return box->currentText(); },
-            [box, column, stored](const RowSet& line) { box->setEditText(text::str(stored(line, column)).trimmed()); });
+            [box, column, stored](const RowSet& line) { box->showKey(text::str(stored(line, column)).trimmed()); });
     };
     auto amount = [&](const char* column, QLineEdit* box) {
         add(column, [box] { return box->text(); }, [box, column, stored](const RowSet& line) {

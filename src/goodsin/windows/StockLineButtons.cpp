@@ -149,6 +149,7 @@ bool StockLineWindow::saveStock(bool forPrint)
         switch (check) {
         case NewLineCheck::Quantity:
         case NewLineCheck::QuantityTooLarge: focusBox(m_txtAddQty); break;
+        case NewLineCheck::ReorderNotWhole:
         case NewLineCheck::ReorderTooLarge: focusBox(m_txtReorderMulti); break;
         case NewLineCheck::Location: focusBox(m_txtLocation); break;
         case NewLineCheck::Model: focusBox(m_cboModelName); break;
@@ -321,6 +322,7 @@ void StockLineWindow::updateClicked()
         case LineEditCheck::Location: focusBox(m_txtLocation); break;
         case LineEditCheck::UnitPrice: focusBox(m_txtCostPrice); break;
         case LineEditCheck::SalesPrice: focusBox(m_txtSellPrice); break;
+        case LineEditCheck::ReorderNotWhole:
         case LineEditCheck::ReorderTooLarge: focusBox(m_txtReorderMulti); break;
         case LineEditCheck::Ok: break;
         }

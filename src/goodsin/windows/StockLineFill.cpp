@@ -86,7 +86,7 @@ void StockLineWindow::popPOCategory()
     }
     if (!*category)
         return;
-    const int at = m_cboCategory->findText(**category, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int at = m_cboCategory->findKey(**category);
     if (at >= 0) {
         m_cboCategory->setCurrentIndex(at);
         categoryChanged();

@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "core/db/ChangeNotices.h"
+#include "core/db/TextKeys.h"
 #include "goodsin/rules/StockLineLists.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "stock/rules/StockLine.h"
@@ -213,6 +214,14 @@ QLayout* StockLineWindow::buildButtons()
 // box or the entry a box already shows (each handler settles its box on what it filled for).
 void StockLineWindow::connectBoxes()
 {
+    // A category, a maker and a model are keys the database compares without regard to letter
+    // case: the completer's match of a line stored in other letters is the entry it was filled for.
+    if (m_ctx.db)
+        for (LockableCombo* c : {m_cboCategory, m_cboManufacturer, m_cboModelName})
+            c->setSameKey([db = m_ctx.db](const QString& a, const QString& b) {
+                auto same = textkeys::sameKeys(*db, a, b);
+                return same.ok() && *same;
+            });
     connect(m_cboPONo, &LockableCombo::chosen, this, &StockLineWindow::poChosen);
     connect(m_cboCategory, &LockableCombo::chosen, this, &StockLineWindow::categoryChanged);
     connect(m_cboCategory->lineEdit(), &QLineEdit::textEdited, this, &StockLineWindow::categoryChanged);
@@ -370,7 +379,7 @@ void StockLineWindow::fillFromLine(const LineRecord& line)
     setSuppliedDirect(text::parseFlag(v("Direct")).value_or(false));
     // The category first: the lists of sub-categories and manufacturers come from it.
     if (!v("Category").isNull()) {
-        m_cboCategory->setEditText(text("Category").trimmed());
+        m_cboCategory->showKey(text("Category").trimmed());
         PopSubCat(QString());
         popManufacturer();
     }

@@ -3,6 +3,7 @@
 #include "contacts/rules/ContactFields.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PoLines.h"
+#include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
 
 #include <QRegularExpression>
@@ -39,8 +40,10 @@ struct Parties {
     QString leftHeading, rightHeading, leftName, rightName, leftAddress, rightAddress, numberLabel, number, fileStart;
 };
 
-QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& lines, const DocumentInput& in)
+QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& lines, const DocumentInput& in,
+             const QString& currency)
 {
+    const QString mark = htmlText(currencyMark(currency));
     const QString tel = isNull(company, "Tel") ? QString() : QStringLiteral("TEL: ") + esc(company, "Tel");
     const QString fax = isNull(company, "Fax") ? QString() : QStringLiteral("FAX: ") + esc(company, "Fax");
     QString h;
@@ -84,10 +87,9 @@ QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& li
         h += QStringLiteral("<TR><TD width='5%'><FONT size=2>") + QString::number(l.quantity);
         h += QStringLiteral("</FONT></TD><TD width='56%'><FONT size=2>") + htmlText(l.manufacturer)
              + QStringLiteral("&nbsp;") + htmlText(l.modelNo) + QStringLiteral("&nbsp;") + htmlText(l.specification);
-        h += QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>\u00A3") + l.unitPrice.toGrouped();
-        h += QStringLiteral("</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>"
-                            "\u00A3")
-             + l.totalPrice.toGrouped();
+        h += QStringLiteral("</FONT></TD><TD width='11%'><FONT size=2>") + mark + l.unitPrice.toGrouped();
+        h += QStringLiteral("</FONT></TD><TD width='14%'><FONT size=2>&nbsp;</FONT></TD><TD width='14%'><FONT size=2>")
+             + mark + l.totalPrice.toGrouped();
         h += QStringLiteral("</FONT></TD></TR>");
     }
     const Totals& t = in.totals;
@@ -96,20 +98,25 @@ QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& li
         "align=middle><TD colSpan=6 height=189><TABLE width='90%' border=0><TR><TD vAlign=top align=left rowSpan=5><P>"
         "<FONT size=2><BR></FONT></P><P><FONT size=2>Contact Tel -<BR>Mobile Tel - <BR>Works Tel - </FONT></P></TD>"
         "<TD rowSpan=5>&nbsp;</TD><TD width='14 '><FONT size=2><B>Sub Total</B></FONT></TD><TD width='14%'><FONT "
-        "size=2>\u00A3");
+        "size=2>");
+    h += mark;
     h += t.net.toGrouped();
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Carriage</B></FONT></TD><TD "
-                        "width='14%'><FONT size=2>\u00A3");
+                        "width='14%'><FONT size=2>");
+    h += mark;
     h += t.carriageNet.toGrouped();
     h += QStringLiteral("</FONT></TD><TR><TD width='14%'><FONT size=2><B>Card Charge</B></FONT></TD><TD width='14%'>"
-                        "<FONT size=2>\u00A3");
+                        "<FONT size=2>");
+    h += mark;
     h += t.surcharge.toGrouped();
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>VAT @ ");
     h += QString::number(in.salesRatePercent, 'g', 7);
-    h += QStringLiteral(" </B></FONT></TD><TD width='14%'><FONT size=2>\u00A3");
+    h += QStringLiteral(" </B></FONT></TD><TD width='14%'><FONT size=2>");
+    h += mark;
     h += roundCurrency(MaybeMoney(t.tax) + MaybeMoney(t.carriageTax), 2).value_or(Money()).toGrouped();
     h += QStringLiteral("</FONT></TD></TR><TR><TD width='14%'><FONT size=2><B>Total</B></FONT></TD><TD width='14%'>"
-                        "<FONT size=2>\u00A3");
+                        "<FONT size=2>");
+    h += mark;
     h += t.gross.toGrouped();
     h += QStringLiteral("</FONT></TD></TR></TABLE></TD></TR><TR vAlign=top align=middle><TD colSpan=6><P><FONT "
                         "size=1>");
@@ -182,7 +189,12 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
     if (lines->isEmpty())
         return Outcome(DocumentRefusal{QStringLiteral("No Items found for this Purchase Order!,"), {}});
 
-    return Outcome(Document{page(*company, p, *lines, in),
+    // The amounts are in the order's own currency, as its printout names it.
+    auto order = loadOrder(db, in.poNo);
+    if (!order)
+        return order.error();
+    const QString currency = *order ? (**order).currency : QString();
+    return Outcome(Document{page(*company, p, *lines, in, currency),
                             p.fileStart + QLatin1Char('_') + in.now.toString(QStringLiteral("ddMMyy_HH_mm")) +
                                 QStringLiteral(".html")});
 }

@@ -36,6 +36,8 @@ const NamedQuery NoteCustomerName{"ContactsCmd", "credit customer",
 const NamedQuery NoteItems{"ItemCreditListCmd", "",
                            "SELECT Manufacturer, Model_Name, Barcode_No, Unit_Price, Sales_Price, Quantity, Value "
                            "FROM credit_items WHERE Credit_No = ? ORDER BY id"};
+const NamedQuery NoteOrderCurrency{"SOCmd", "credit note currency",
+                                  "SELECT Currency FROM sales_order WHERE Sales_Order_No = ?"};
 const NamedQuery NoteReturn{"ReturnsCmd", "credit note", "SELECT Engineer, Return_Date FROM return_s WHERE Return_No = ?"};
 
 // ---- changes of a 'Pending' note
@@ -167,6 +169,12 @@ Result<std::optional<CreditNote>> loadCreditNote(Database& db, qint64 creditNo)
     if (!items)
         return items.error();
     n.items = std::move(*items);
+    if (!n.salesOrderNo.isNull()) {
+        auto currency = db.scalar(NoteOrderCurrency, {n.salesOrderNo});
+        if (!currency)
+            return currency.error();
+        n.orderCurrency = text::str(*currency).trimmed();
+    }
     if (n.returnNo > 0) {
         auto ret = db.select(NoteReturn, {n.returnNo});
         if (!ret)

@@ -38,6 +38,7 @@ struct CreditNote {
     QVariant net, carriage, tax, gross;
     QString customerName;         // of the customer with that account number, "" when none
     QVariant engineer, returnDate;  // of the note's return
+    QString orderCurrency;          // of the note's sales order, trimmed; "" when none or gone
     // Manufacturer, Model_Name, Barcode_No, Unit_Price, Sales_Price, Quantity, Value, by row.
     RowSet items;
 };

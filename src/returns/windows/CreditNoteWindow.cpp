@@ -30,6 +30,9 @@ namespace {
 
 const QString kWindow = QStringLiteral("CreditDetailsFrm");
 
+// The currencies the box always offers.
+QStringList fixedCurrencies() { return {QStringLiteral("GBP"), QStringLiteral("USD"), QStringLiteral("EUR")}; }
+
 // The grid's columns of a credited unit.
 enum ItemColumn { ItemBarcode = 2, ItemUnitPrice = 3, ItemSalesPrice = 4, ItemValue = 6 };
 
@@ -163,7 +166,7 @@ QWidget* CreditNoteWindow::buildTotals()
     m_cboTax->setObjectName(QStringLiteral("cboTax"));
     m_cboCurrency = new QComboBox(box);
     m_cboCurrency->setObjectName(QStringLiteral("cboCurrency"));
-    m_cboCurrency->addItems({QStringLiteral("GBP"), QStringLiteral("USD"), QStringLiteral("EUR")});
+    m_cboCurrency->addItems(fixedCurrencies());
     fillTaxCombo();
     // The list follows what this and the other workstations change in the settings.
     if (m_ctx.cache)
@@ -308,8 +311,18 @@ bool CreditNoteWindow::showCredit(qint64 creditNo)
         QSignalBlocker blockTax(m_cboTax), blockCurrency(m_cboCurrency);
         const int tax = m_noteTaxCode.isEmpty() ? 0 : m_cboTax->findData(m_noteTaxCode);
         m_cboTax->setCurrentIndex(m_cboTax->count() > 0 ? tax : -1);
-        const int currency = m_cboCurrency->findText(boxText(n.currency));
-        m_cboCurrency->setCurrentIndex(currency >= 0 ? currency : 0);
+        // The currency the note is printed in: its own, else its order's; one the fixed list
+        // lacks is offered beside it for this note.
+        const QString own = boxText(n.currency).trimmed();
+        const QString shown = own.isEmpty() ? n.orderCurrency : own;
+        m_cboCurrency->clear();
+        m_cboCurrency->addItems(fixedCurrencies());
+        int currency = shown.isEmpty() ? 0 : m_cboCurrency->findText(shown, Qt::MatchFixedString);
+        if (currency < 0) {
+            m_cboCurrency->addItem(shown);
+            currency = m_cboCurrency->count() - 1;
+        }
+        m_cboCurrency->setCurrentIndex(currency);
     }
     m_shownTax = m_cboTax->currentIndex();
     m_shownCurrency = m_cboCurrency->currentIndex();

@@ -575,20 +575,17 @@ void UnitListWindow::saveLine()
     }
     qint64 level = 0;
     if (m_chkReorder->isChecked() && !m_txtReorder->text().trimmed().isEmpty()) {
-        bool ok = false;
-        level = m_txtReorder->text().trimmed().toLongLong(&ok);
-        if (!ok) {
-            ui::message(this, QStringLiteral("Re-Order level is not a whole number!\nNo changes recorded"));
+        const quantity::TypedWhole typed = quantity::readWhole(m_txtReorder->text());
+        if (typed.reading != quantity::TypedWhole::Reading::Whole) {
+            if (typed.reading == quantity::TypedWhole::Reading::TooLarge)
+                ui::message(this, quantity::reorderLevelTooLargeMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+            else
+                ui::message(this, quantity::reorderLevelNotWholeMessage() + QStringLiteral("\nNo changes recorded"));
             m_txtReorder->setFocus();
             m_txtReorder->selectAll();
             return;
         }
-        if (!quantity::fits(level)) {
-            ui::message(this, quantity::reorderLevelTooLargeMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
-            m_txtReorder->setFocus();
-            m_txtReorder->selectAll();
-            return;
-        }
+        level = typed.value;
     }
     const bool allUnits = ui::message(this, QStringLiteral("Do you wish to set the changes for all items in this Batch?"),
                                       ui::Buttons::YesNo) == ui::Answer::Yes;
