@@ -180,8 +180,9 @@ qint64 billAnInvoice(Database& db, const QString& keptBarcode)
     const RowSet pending = rowsOf(db,
                                   "SELECT d.Despatch_No FROM despatch d WHERE d.Status = 'Pending' AND d.Return_No IS "
                                   "NULL AND d.Sales_Order_No > 0 AND d.Sales_Order_No <> ? AND NOT EXISTS (SELECT 1 "
-                                  "FROM invoice i WHERE i.Sales_Order_No = d.Sales_Order_No) ORDER BY d.Despatch_No "
-                                  "DESC LIMIT 1",
+                                  "FROM invoice i WHERE i.Sales_Order_No = d.Sales_Order_No) AND EXISTS (SELECT 1 "
+                                  "FROM contacts c WHERE c.Account_No = d.Customer_No AND c.Status = 'Customer') "
+                                  "ORDER BY d.Despatch_No DESC LIMIT 1",
                                   {keptOrder});
     if (pending.isEmpty())
         refused(QStringLiteral("no pending despatch of an order without an invoice is left"));

@@ -28,9 +28,10 @@ QVector<qint64> pendingOrders(Database& db, int count);
 // Each order saved untouched from its editor, each save a work of its own.
 void saveOrders(Database& db, const QVector<qint64>& numbers);
 
-// A pending sale despatch of an order not yet invoiced, other than the order of the unit
-// `keptBarcode`, completed by an administrator (every unit on it sent, picked or not): its
-// order's invoice is raised and billed. The invoice's number.
+// A pending sale despatch of a customer's order not yet invoiced (a prospect's order has no
+// customer to debit), other than the order of the unit `keptBarcode`, completed by an
+// administrator (every unit on it sent, picked or not): its order's invoice is raised and billed.
+// The invoice's number.
 qint64 billAnInvoice(Database& db, const QString& keptBarcode);
 
 }  // namespace bench::elsewhere

@@ -110,12 +110,17 @@ QString freshContactName()
 
 // One run: this workstation up to date with the window of `open` open; `commit` done on the other
 // workstation while this one waits; then followed until `heard` holds and `inPlace` (if given).
-// The run's figure is the longest pause of the window thread.
+// The run's figure is the longest pause of the window thread. The window is closed after it,
+// however the run ended.
 Pause oneRun(benchmark::State& state, const std::string& row, const std::function<void(Workstation&)>& open,
              const std::function<void(Database&)>& commit, const std::function<bool(const Hearing&)>& heard,
              const std::function<bool()>& inPlace = {})
 {
     Workstation& w = workstation();
+    struct Closing {
+        Workstation& w;
+        ~Closing() { w.closeWindows(); }
+    } closing{w};
     w.catchUp();
     open(w);
     QApplication::processEvents();
@@ -142,7 +147,6 @@ void followCardSaved(benchmark::State& state)
             [&](Database& db) { elsewhere::saveCard(db, w.account, name); },
             [&](const Hearing& h) { return h.contactNamed(w.account) || h.allContacts(); },
             [&] { return w.keptContactShows(w.account, name); });
-        w.closeWindows();
     }
     failedIfSaid(state);
 }
@@ -163,7 +167,6 @@ void followImport(benchmark::State& state, const std::string& row, int count, bo
                 return all || (!accounts.isEmpty() && h.contactNamed(accounts.last()));
             },
             [&] { return !accounts.isEmpty() && w.keptContactShows(accounts.last(), name); });
-        w.closeWindows();
         if (named && all)
             throw std::runtime_error("the import's notice did not name its " + std::to_string(accounts.size())
                                      + " customers");
@@ -190,7 +193,6 @@ void followOrderSaves(benchmark::State& state, const std::string& row, int saves
         oneRun(
             state, row, openPurchaseOrders, [&](Database& db) { elsewhere::saveOrders(db, numbers); },
             [&](const Hearing& h) { return h.documentsNamed(ChangeNotices::Document::PurchaseOrder, named); });
-        w.closeWindows();
     }
     failedIfSaid(state);
 }
@@ -210,7 +212,6 @@ void followInvoiceBilled(benchmark::State& state)
             state, "FollowInvoiceBilled", openInvoices,
             [&](Database& db) { invoice = elsewhere::billAnInvoice(db, ctx().made.despatchBarcode); },
             [&](const Hearing& h) { return h.documentsNamed(ChangeNotices::Document::Invoice, {invoice}); }, listed);
-        w.closeWindows();
     }
     failedIfSaid(state);
 }
