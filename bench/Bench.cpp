@@ -25,7 +25,8 @@ double loadAverage()
 }
 
 // Prints the usual table (medians when the rows are repeated), then each program path beside
-// its floor: the medians of all its runs, their ratio, the spread of the single runs, how many
+// its floor: the medians of all its runs, their ratio, the spread of the single runs (over the
+// floor, or in milliseconds for a row without one), how many
 // of them kept the target, and whether the median keeps it. The machine's load is sampled as
 // the runs go and printed with the table, as the rows of bench/RESULTS.md.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -81,8 +82,14 @@ public:
             const bench::Verdict v = bench::judge(target.limits(), p->second, f == m_ms.end() ? std::vector<double>{}
                                                                                               : f->second);
             const bool hasFloor = v.floorMs > 0;
-            const std::string spread =
-                hasFloor && v.runs > 1 ? fixed(v.lowestRatio) + "–" + fixed(v.highestRatio) + "×" : "";
+            // Beside a floor, each run over the floor's median; without one, the runs themselves.
+            std::string spread;
+            if (v.runs > 1 && hasFloor) {
+                spread = fixed(v.lowestRatio) + "–" + fixed(v.highestRatio) + "×";
+            } else if (v.runs > 1) {
+                const auto [lo, hi] = std::minmax_element(p->second.begin(), p->second.end());
+                spread = number(*lo) + "–" + number(*hi) + " ms";
+            }
             const std::string metIn = want.empty() ? "" : std::to_string(v.runsMet) + " of " + std::to_string(v.runs);
             if (!want.empty() && !v.met)
                 ++missed;

@@ -254,14 +254,27 @@ Status documents(Database& db, Made& made, const QDateTime& base, const QStringL
                        {"PO_No", "Category", "SubCategory", "Stock_Code", "Batch_Code", "Model_No", "Manufacturer",
                         "Specification", "Quantity", "Unit_Price", "Total_Price", "Received"});
         const qint64 nPO = poComplete.size() - 1;
+        auto addLine = [&](qint64 po, const Line& l, qint64 quantity) {
+            return ins.add({po, QString::fromLatin1(kCategories[l.category]), "REFURBISHED", l.stockCode,
+                            l.direct ? QVariant(l.code) : QVariant(), l.model,
+                            QString::fromLatin1(kManufacturers[l.manufacturer]), l.spec, quantity, l.cost.toSql(),
+                            roundCurrency(l.cost * quantity, 2).value_or(Money()).toSql(),
+                            poComplete[po] ? "TRUE" : "FALSE"});
+        };
+        QVector<bool> hasLine(nPO + 1);
         for (const Line& l : lines) {
             const qint64 po = 1 + (l.code % nPO);
-            const qint64 quantity = std::max(1, l.units + (l.multi ? 10 + pick(50) : 0));
-            DOC_TRY(ins.add({po, QString::fromLatin1(kCategories[l.category]), "REFURBISHED", l.stockCode,
-                             l.direct ? QVariant(l.code) : QVariant(), l.model,
-                             QString::fromLatin1(kManufacturers[l.manufacturer]), l.spec, quantity, l.cost.toSql(),
-                             roundCurrency(l.cost * quantity, 2).value_or(Money()).toSql(), poComplete[po] ? "TRUE" : "FALSE"}));
+            hasLine[po] = true;
+            DOC_TRY(addLine(po, l, std::max(1, l.units + (l.multi ? 10 + pick(50) : 0))));
         }
+        // More orders than stock lines: the orders left without a line bought again what an earlier
+        // line holds.
+        qint64 reorders = 0;
+        for (qint64 po = 1; po <= nPO && !lines.isEmpty(); ++po)
+            if (!hasLine[po]) {
+                DOC_TRY(addLine(po, lines[int(po % lines.size())], 1 + pick(20)));
+                ++reorders;
+            }
         DOC_TRY(ins.finish());
         // The orders' totals from their lines.
         DOC_TRY(db.execRaw(QStringLiteral(
@@ -270,7 +283,7 @@ Status documents(Database& db, Made& made, const QDateTime& base, const QStringL
         DOC_TRY(db.execRaw(QStringLiteral(
             "UPDATE purchase_order SET Tax = ROUND(Net * 0.175, 2), Gross = Net + ROUND(Net * 0.175, 2)")));
         DOC_TRY(tx.commit());
-        made.purchaseOrderLines = lines.size();
+        made.purchaseOrderLines = lines.size() + reorders;
     }
     return okStatus();
 }
@@ -408,7 +421,7 @@ Result<Made> generate(Database& db, const Scale& scale, const std::function<void
     // ---- purchase orders
     tell(QStringLiteral("purchase orders"));
     QVector<bool> poComplete;
-    const int nPO = std::max(10, scale.stockLines / 20);
+    const int nPO = scale.purchaseOrders > 0 ? scale.purchaseOrders : std::max(10, scale.stockLines / 20);
     {
         Transaction tx(db);
         SEED_TRY(tx.ok() ? okStatus() : Status(tx.error()));

@@ -21,6 +21,9 @@ struct Scale {
     // invoices are written as that version kept them (a gross billed, no figures of their own),
     // so that the upgrade can be run on them.
     int schemaVersion = 0;
+    // Purchase orders in all; 0 for one for every twenty stock lines (at least ten). Each order
+    // has a line at least, as an order the editor saves must.
+    int purchaseOrders = 0;
 
     static Scale tiny() { return {300, 6, 3000, 60, 500, 7}; }
 };

@@ -1,6 +1,6 @@
 // orvanta-seed: makes a synthetic database for the benchmarks.
-//   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--seed N] [--replace]
-//                [--at-version N]
+//   orvanta-seed --db <file or postgresql:// address> [--tiny] [--units N] [--lines N] [--contacts N]
+//                [--purchase-orders N] [--seed N] [--replace] [--at-version N]
 //   orvanta-seed --db <file or postgresql:// address> --upgrade
 //   orvanta-seed --db <file or postgresql:// address> --split-rules
 #include "bench/Seed.h"
@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -115,6 +117,24 @@ int splitRules(const ConnectionTarget& target)
     return 0;
 }
 
+// The most contacts or purchase orders the generator makes: each is a row held in memory while
+// the tables are written.
+constexpr int kMostRows = 5000000;
+
+// A count given on the command line: a whole number from 1 to kMostRows; nullopt, said on stderr,
+// for anything else.
+std::optional<int> countOf(const QCommandLineParser& p, const QString& option)
+{
+    bool ok = false;
+    const qlonglong n = p.value(option).trimmed().toLongLong(&ok);
+    if (!ok || n < 1 || n > kMostRows) {
+        std::fprintf(stderr, "--%s takes a whole number from 1 to %d, not \"%s\"\n", qPrintable(option), kMostRows,
+                     qPrintable(p.value(option)));
+        return std::nullopt;
+    }
+    return int(n);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -128,6 +148,11 @@ int main(int argc, char** argv)
     p.addOption({QStringLiteral("tiny"), QStringLiteral("A few thousand units (for CI).")});
     p.addOption({QStringLiteral("units"), QStringLiteral("Units in all (default 1000000)."), QStringLiteral("n")});
     p.addOption({QStringLiteral("lines"), QStringLiteral("Stock lines (default 100000)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("contacts"), QStringLiteral("Contacts in all (default 20000)."), QStringLiteral("n")});
+    p.addOption({QStringLiteral("purchase-orders"),
+                  QStringLiteral("Purchase orders in all, each with a line at least (default one for every twenty "
+                                 "stock lines, at least ten)."),
+                  QStringLiteral("n")});
     p.addOption({QStringLiteral("seed"), QStringLiteral("Random seed."), QStringLiteral("n")});
     p.addOption({QStringLiteral("replace"), QStringLiteral("Replace an existing database file.")});
     p.addOption({QStringLiteral("schema"), QStringLiteral("PostgreSQL: a new schema to make the tables in."), QStringLiteral("name")});
@@ -155,6 +180,15 @@ int main(int argc, char** argv)
         scale.units = p.value(QStringLiteral("units")).toInt();
     if (p.isSet(QStringLiteral("lines")))
         scale.stockLines = p.value(QStringLiteral("lines")).toInt();
+    for (const auto& [option, count] : {std::pair{QStringLiteral("contacts"), &scale.contacts},
+                                         std::pair{QStringLiteral("purchase-orders"), &scale.purchaseOrders}}) {
+        if (!p.isSet(option))
+            continue;
+        const auto n = countOf(p, option);
+        if (!n)
+            return 2;
+        *count = *n;
+    }
     if (p.isSet(QStringLiteral("seed")))
         scale.seed = p.value(QStringLiteral("seed")).toUInt();
     if (p.isSet(QStringLiteral("at-version"))) {

@@ -135,11 +135,13 @@ TEST_F(BenchPrograms, EveryRowWithATargetGivesItsRunsHowManyKeptItAndWhetherItIs
 {
     // Aggregates only would hide the single runs the verdicts count; the program takes no notice.
     const QString out = run(ORVANTA_BENCH_PROGRAM,
-                            {QStringLiteral("--db"), database, QStringLiteral("--benchmark_filter=CacheLoad|BarcodeLookUp"),
+                            {QStringLiteral("--db"), database,
+                             QStringLiteral("--benchmark_filter=CacheLoad|BarcodeLookUp|ContactNotice$"),
                              QStringLiteral("--benchmark_repetitions=3"), QStringLiteral("--benchmark_min_time=0.01"),
                              QStringLiteral("--benchmark_report_aggregates_only=true")});
     const QList<QStringList> timed = tableAfter(out, QStringLiteral("| measurement | runs |"));
-    ASSERT_EQ(timed.size(), 3) << qPrintable(out);  // the cache load twice, the barcode look-up
+    // The cache load twice and the barcode look-up, each beside its floor; a notice heard, without one.
+    ASSERT_EQ(timed.size(), 4) << qPrintable(out);
     const QList<QStringList> once = tableAfter(out, QStringLiteral("| measured once |"));
     ASSERT_FALSE(once.isEmpty()) << qPrintable(out);
     int missed = 0;
@@ -148,6 +150,10 @@ TEST_F(BenchPrograms, EveryRowWithATargetGivesItsRunsHowManyKeptItAndWhetherItIs
         ASSERT_EQ(row.size(), 9) << qPrintable(row.join(QLatin1Char('|')));
         EXPECT_EQ(row[1], QStringLiteral("3")) << qPrintable(row[0]);
         EXPECT_FALSE(row[6].isEmpty()) << qPrintable(row[0]) << ": the target is stated";
+        // The single runs' spread: over the floor, or in milliseconds without one.
+        const QString spread = row[3] == QStringLiteral("–") ? QStringLiteral("^[0-9.]+–[0-9.]+ ms$")
+                                                             : QStringLiteral("^[0-9.]+–[0-9.]+×$");
+        EXPECT_TRUE(QRegularExpression(spread).match(row[5]).hasMatch()) << qPrintable(row[0]) << ": " << qPrintable(row[5]);
         EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-3] of 3$")).match(row[7]).hasMatch())
             << qPrintable(row[0]) << ": " << qPrintable(row[7]);
         EXPECT_TRUE(verdict.match(row[8]).hasMatch()) << qPrintable(row[0]) << ": " << qPrintable(row[8]);

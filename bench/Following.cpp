@@ -1,0 +1,259 @@
+#include "bench/Following.h"
+
+#include "bench/BenchCases.h"
+
+#include "app/Registration.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <stdexcept>
+
+namespace bench {
+
+namespace {
+
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+[[noreturn]] void fail(const QString& what, const DbError& e)
+{
+    throw std::runtime_error((what + QStringLiteral(": ") + e.description).toStdString());
+}
+
+}  // namespace
+
+ui::Answer QuietServices::message(QWidget*, const QString& text, ui::Buttons, ui::Icon, const QString&)
+{
+    std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    failed = true;
+    return ui::Answer::Ok;
+}
+
+// ---- this workstation
+
+Workstation::Workstation(const ConnectionTarget& target)
+{
+    ui::setServices(&services);
+    try {
+        start(target);
+    } catch (...) {
+        ui::setServices(nullptr);
+        throw;
+    }
+}
+
+void Workstation::start(const ConnectionTarget& target)
+{
+    DbError err;
+    db = Database::open(target, &err);
+    if (!db)
+        fail(QStringLiteral("this workstation's connection"), err);
+    // It follows the others from before its lists are read, as the program starts.
+    if (auto s = db->followOtherWorkstations(); !s)
+        fail(QStringLiteral("not following"), s.error());
+    cache = std::make_unique<LookupCache>(*db);
+    for (auto& step : cache->startupSteps())
+        if (auto s = step.run(); !s)
+            fail(step.caption, s.error());
+    app.db = db.get();
+    app.cache = cache.get();
+    app.windows = &windows;
+    navigator = std::make_unique<AppNavigator>(app);
+    app.navigator = navigator.get();
+    app.session = adminUser();
+    registerAllWindows(app);
+    for (const ContactRow& c : cache->contactList)
+        if (c.status == QLatin1String("Customer")) {
+            account = c.accountNo;
+            break;
+        }
+}
+
+Workstation::~Workstation()
+{
+    closeWindows();
+    cache.reset();
+    db.reset();
+    ui::setServices(nullptr);
+}
+
+void Workstation::catchUp()
+{
+    db->catchUp();
+    QCoreApplication::processEvents();
+}
+
+void Workstation::closeWindows()
+{
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+bool Workstation::keptContactShows(const QString& accountNo, const QString& contactName)
+{
+    const QVector<ContactRow>& kept = cache->contactList;
+    auto isAt = [&](int i) { return i >= 0 && i < kept.size() && kept[i].accountNo == accountNo; };
+    if (!isAt(m_keptAt)) {
+        m_keptAt = -1;
+        for (int i = 0; i < kept.size() && m_keptAt < 0; ++i)
+            if (kept[i].accountNo == accountNo)
+                m_keptAt = i;
+    }
+    return m_keptAt >= 0 && kept[m_keptAt].contactName == contactName;
+}
+
+Workstation& workstation()
+{
+    static std::unique_ptr<Workstation> w;
+    if (!w) {
+        w = std::make_unique<Workstation>(ctx().db->target());
+        atEnd().push_back([] { w.reset(); });
+    }
+    return *w;
+}
+
+// ---- the other workstation
+
+OtherWorkstation::OtherWorkstation(const ConnectionTarget& target)
+{
+    m_thread.setObjectName(QStringLiteral("other workstation"));
+    m_context = new QObject;
+    m_context->moveToThread(&m_thread);
+    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
+    m_thread.start();
+    DbError err;
+    Status following = okStatus();
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+            m_db = Database::open(target, &err);
+            if (m_db)
+                following = m_db->followOtherWorkstations();
+        },
+        Qt::BlockingQueuedConnection);
+    if (!m_db)
+        fail(QStringLiteral("the other workstation's connection"), err);
+    if (!following)
+        fail(QStringLiteral("the other workstation does not follow"), following.error());
+}
+
+OtherWorkstation::~OtherWorkstation()
+{
+    QMetaObject::invokeMethod(m_context, [this] { m_db.reset(); }, Qt::BlockingQueuedConnection);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void OtherWorkstation::run(const std::function<void(Database&)>& work)
+{
+    std::exception_ptr failure;
+    QMetaObject::invokeMethod(
+        m_context,
+        [&] {
+            try {
+                work(*m_db);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        },
+        Qt::BlockingQueuedConnection);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+OtherWorkstation& otherWorkstation()
+{
+    static std::unique_ptr<OtherWorkstation> other;
+    if (!other) {
+        other = std::make_unique<OtherWorkstation>(ctx().db->target());
+        atEnd().push_back([] { other.reset(); });
+    }
+    return *other;
+}
+
+// ---- what was heard
+
+Hearing::Hearing(ChangeNotices& notices)
+{
+    m_connections << QObject::connect(&notices, &ChangeNotices::contactRowsChanged,
+                                      [this](const QStringList& accounts, bool all) {
+                                          for (const QString& a : accounts)
+                                              m_accounts.insert(a);
+                                          m_allContacts = m_allContacts || all;
+                                      });
+    m_connections << QObject::connect(&notices, &ChangeNotices::documentsChanged,
+                                      [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                                          const int k = int(kind);
+                                          if (numbers.isEmpty())
+                                              m_someDocuments[k] = true;
+                                          for (qint64 n : numbers)
+                                              m_documents[k].insert(n);
+                                      });
+}
+
+Hearing::~Hearing()
+{
+    for (const auto& c : m_connections)
+        QObject::disconnect(c);
+}
+
+bool Hearing::documentsNamed(ChangeNotices::Document kind, const QSet<qint64>& numbers) const
+{
+    const int k = int(kind);
+    return m_someDocuments[k] || m_documents[k].contains(numbers);
+}
+
+// ---- the window thread's pauses
+
+Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace)
+{
+    constexpr int kTickMs = 5;
+    // Once the change is in place: what it left queued on the thread runs meanwhile.
+    constexpr double kAfterwardsMs = 250;
+    // From the notice on: a change not in place by then was left for the list's next use.
+    constexpr double kLeftForItsUseMs = 2000;
+    constexpr double kNeverHeardMs = 120000;
+
+    Pause pause;
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    const double start = nowMs();
+    double last = start, heardAt = -1, placedAt = -1;
+    bool neverHeard = false;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double t = nowMs();
+        pause.longestMs = std::max(pause.longestMs, t - last);
+        last = t;
+        if (heardAt < 0) {
+            if (heard()) {
+                heardAt = t;
+            } else if (t - start > kNeverHeardMs) {
+                neverHeard = true;
+                loop.quit();
+            }
+            return;
+        }
+        if (placedAt < 0 && (!inPlace || inPlace())) {
+            placedAt = t;
+            pause.inPlace = true;
+        }
+        if (placedAt >= 0 ? t - placedAt >= kAfterwardsMs : t - heardAt >= kLeftForItsUseMs)
+            loop.quit();
+    });
+    tick.start(kTickMs);
+    loop.exec();
+    pause.longestMs = std::max(pause.longestMs, nowMs() - last);
+    if (neverHeard)
+        throw std::runtime_error("what the other workstation committed was not heard within two minutes");
+    return pause;
+}
+
+}  // namespace bench

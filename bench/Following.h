@@ -1,0 +1,114 @@
+#pragma once
+
+// Two workstations on one database, for the rows that time how a workstation follows the other:
+// this one as the program runs it (a connection of its own that follows the others, its look-up
+// lists read at its start, its windows opened through the program's navigator, on this thread),
+// and another one that commits on a connection and a thread of its own.
+
+#include "app/AppNavigator.h"
+#include "core/LookupCache.h"
+#include "core/db/Database.h"
+#include "ui/AppContext.h"
+#include "ui/QtUiServices.h"
+#include "ui/WindowRegistry.h"
+
+#include <QObject>
+#include <QSet>
+#include <QThread>
+#include <functional>
+#include <memory>
+
+namespace bench {
+
+// The program's own services, except that a message is printed (and fails the run) instead of
+// waiting for a click.
+class QuietServices : public ui::QtServices {
+public:
+    ui::Answer message(QWidget*, const QString& text, ui::Buttons, ui::Icon, const QString&) override;
+    bool failed = false;
+};
+
+// This workstation: built at its first use, let go of before the program ends.
+struct Workstation {
+    explicit Workstation(const ConnectionTarget& target);
+    ~Workstation();
+
+    // What the other workstations committed and this one has not heard yet, heard now, so that a
+    // run starts from a workstation that is up to date.
+    void catchUp();
+    // Every window closed, as its Close button closes it.
+    void closeWindows();
+    // Whether the kept row of this account shows `contactName`. Cheap to ask again and again.
+    bool keptContactShows(const QString& accountNo, const QString& contactName);
+
+    QuietServices services;
+    std::unique_ptr<Database> db;
+    std::unique_ptr<LookupCache> cache;
+    WindowRegistry windows;
+    AppContext app;
+    std::unique_ptr<AppNavigator> navigator;
+    QString account;  // a customer's account number
+
+private:
+    void start(const ConnectionTarget& target);
+    int m_keptAt = -1;  // where the account last asked about was found in the kept contacts
+};
+Workstation& workstation();
+
+// Another workstation: a connection of its own to the same database, following the others (so
+// that what it commits is told to them), used on a thread of its own with its own event loop.
+class OtherWorkstation {
+public:
+    explicit OtherWorkstation(const ConnectionTarget& target);
+    ~OtherWorkstation();
+    OtherWorkstation(const OtherWorkstation&) = delete;
+    OtherWorkstation& operator=(const OtherWorkstation&) = delete;
+
+    // Runs `work` on the other's connection and returns once it is done. This thread answers no
+    // event meanwhile, as a workstation busy at that moment: what the other commits is heard
+    // here after it, all of it together. An exception `work` throws is thrown here.
+    void run(const std::function<void(Database&)>& work);
+
+private:
+    QThread m_thread;
+    QObject* m_context = nullptr;  // lives on m_thread
+    std::unique_ptr<Database> m_db;
+};
+OtherWorkstation& otherWorkstation();
+
+// What the connection's notices announced while it lives: the contacts and documents named, and
+// whether a notice named no contact or none of a kind of document.
+class Hearing {
+public:
+    explicit Hearing(ChangeNotices& notices);
+    ~Hearing();
+    Hearing(const Hearing&) = delete;
+    Hearing& operator=(const Hearing&) = delete;
+
+    bool contactNamed(const QString& accountNo) const { return m_accounts.contains(accountNo); }
+    bool allContacts() const { return m_allContacts; }
+    // Every one of `numbers` named, or a notice of that kind that named none.
+    bool documentsNamed(ChangeNotices::Document kind, const QSet<qint64>& numbers) const;
+
+private:
+    QSet<QString> m_accounts;
+    bool m_allContacts = false;
+    QSet<qint64> m_documents[int(ChangeNotices::Document::PurchaseOrder) + 1];
+    bool m_someDocuments[int(ChangeNotices::Document::PurchaseOrder) + 1] = {};
+    QList<QMetaObject::Connection> m_connections;
+};
+
+// What this workstation's window thread went through while it heard what the other committed.
+struct Pause {
+    double longestMs = 0;  // the longest gap between two ticks of a 5 ms timer on the thread
+    bool inPlace = false;  // the change was in place when the run ended, not left for its next use
+};
+
+// Runs this thread's event loop from now, as the program's does, with a 5 ms timer ticking on it,
+// until `heard` says the notices came and then either `inPlace` says the change is shown (and a
+// quarter of a second more has passed, for what that left queued) or two seconds have passed
+// without it (the change is left for the list's next use). Without `inPlace`, the quarter of a
+// second after `heard`. Throws when nothing is heard for two minutes.
+Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace = {});
+
+}  // namespace bench
