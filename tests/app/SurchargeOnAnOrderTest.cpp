@@ -172,6 +172,32 @@ TEST_F(SurchargeOnAnOrder, OptionsApplyStoresWhatTheWindowOfEachCardOrderShowsAt
     EXPECT_EQ(ui.messages(), QStringList());
 }
 
+// A card order handed over to despatch at the surcharge of 0 bills what it was handed over at:
+// Apply of a new surcharge leaves it, and its window opens it at what it stored and bills, not at
+// the settings' new percentage.
+TEST_F(SurchargeOnAnOrder, AnOrderHandedOverOpensAtWhatItBills)
+{
+    sales::HandOverInput card = orderbooks::onAccount(manager);
+    card.pricing.paymentType = card.paymentType = QString::fromLatin1(kOrders[0].payment);
+    auto handed = sales::handOver(t.db(), manager, orders[0], card, orderbooks::taxes(), orderbooks::kOrderTime);
+    ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
+    ASSERT_EQ(grossStored(orders[0]), QStringLiteral("299.99"));
+
+    ctx.session = person("ANNA", true);
+    applySurcharge(QStringLiteral("3"));
+    ASSERT_FALSE(HasFatalFailure());
+    ctx.session = manager;
+    navigator.openSalesOrders();
+    auto* w = windows.find<SalesOrderWindow>(kSalesOrderName);
+    ASSERT_NE(w, nullptr);
+    w->CallSOView(orders[0]);
+    ASSERT_EQ(w->currentSONum(), orders[0]);
+    EXPECT_EQ(numbox::read(child<QLineEdit>(w, "txtTotalGross")->text()).value_or(Money()).toString2(),
+              QStringLiteral("299.99"));
+    EXPECT_EQ(numbox::read(child<QLineEdit>(w, "txtSurchargePercent")->text()).value_or(*Money::fromInt(-1)), Money());
+    EXPECT_EQ(grossStored(orders[0]), QStringLiteral("299.99"));
+}
+
 // The VAT code the card orders are priced at has been taken out of the list: their totals cannot
 // be worked out at the new surcharge, so Apply is refused, naming the first of them, and the
 // surcharge and every order stay as they were.

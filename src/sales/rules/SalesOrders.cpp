@@ -405,6 +405,10 @@ Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o)
                                                                             : std::optional<Money>(o.amount("Surcharge_Percent"));
     if (!orders::atSettingsSurcharge(o.text("Payment_Type"), ownPercent, false))
         return false;
+    // An order handed over bills the totals it was handed over at: only a pending order follows
+    // the settings' surcharge, as only pending orders are stored again by Options' Apply.
+    if (o.text("Status").trimmed().compare(QLatin1String("Pending"), Qt::CaseInsensitive) != 0)
+        return false;
     auto invoiced = db.scalar(sq::OrderInvoiced, {o.value("Sales_Order_No")});
     if (!invoiced)
         return invoiced.error();

@@ -135,7 +135,8 @@ struct Pricing {
 // workstation applied a new surcharge meanwhile. Both percentages as the boxes show them.
 QString surchargeNowMessage(Money shown, Money stored);
 // Whether the order is priced at the settings' card surcharge as its row stands
-// (orders::atSettingsSurcharge: paid by credit card, no percentage of its own, no invoice).
+// (orders::atSettingsSurcharge: paid by credit card, no percentage of its own, no invoice) and
+// still pending.
 Result<bool> atSettingsSurcharge(Database& db, const OrderRecord& o);
 // The pricing as the order row holds it (for a window other than the order's own).
 Result<Pricing> storedPricing(Database& db, qint64 orderNo);
