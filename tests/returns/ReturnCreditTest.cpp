@@ -150,6 +150,8 @@ struct BilledAtNothing {
     const char* margin;
 };
 
+void PrintTo(const BilledAtNothing& c, std::ostream* os) { *os << c.name; }
+
 class CreditOfWhatWasBilledAtNothing : public ReturnCredit, public ::testing::WithParamInterface<BilledAtNothing> {};
 
 TEST_P(CreditOfWhatWasBilledAtNothing, CountsItsCostInTheMargin)

@@ -125,6 +125,8 @@ struct CardOf {
     bool anotherWorkstation;
 };
 
+void PrintTo(const CardOf& c, std::ostream* os) { *os << c.name; }
+
 class RestockWhileItWaits : public WaitingOnItsDespatch, public ::testing::WithParamInterface<CardOf> {};
 
 TEST_P(RestockWhileItWaits, IsRefusedAndTheDespatchTakesTheUnitToTheCustomer)
