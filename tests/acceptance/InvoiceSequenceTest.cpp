@@ -576,13 +576,21 @@ protected:
         auto credit = returns::creditReturn(t.db(), user, taxes(), returnNo, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
         // The credit gives back every unit of the return, one given back to the customer meanwhile
-        // too: from then on none is theirs to bring back.
-        if (credit && credit->ok())
-            for (qint64 id : numbers(QStringLiteral("SELECT id FROM returned_items WHERE Return_No = ?"), {returnNo}))
-                holders.remove(rows.valueOf(QStringLiteral("returned_items"), QStringLiteral("id"), id,
-                                            QStringLiteral("Barcode_No"))
-                                   .toString()
-                                   .trimmed());
+        // too: from then on none they hold from that sale is theirs to bring back. One restocked and
+        // sold again since is its new buyer's.
+        if (credit && credit->ok()) {
+            const qint64 sale = rows.valueOf(QStringLiteral("return_s"), QStringLiteral("Return_No"), returnNo,
+                                             QStringLiteral("Sales_Order_No"))
+                                    .toLongLong();
+            for (qint64 id : numbers(QStringLiteral("SELECT id FROM returned_items WHERE Return_No = ?"), {returnNo})) {
+                const QString barcode = rows.valueOf(QStringLiteral("returned_items"), QStringLiteral("id"), id,
+                                                     QStringLiteral("Barcode_No"))
+                                            .toString()
+                                            .trimmed();
+                if (holders.value(barcode).sale == sale)
+                    holders.remove(barcode);
+            }
+        }
         return QStringLiteral("open return %1 credited").arg(returnNo);
     }
 
@@ -719,10 +727,14 @@ protected:
     // and then it is credited to them.
     QString giveBackOnTheCard()
     {
+        // A unit a return still open holds (one given back from it before it was completed) is
+        // that return's to deal with: another return of its sale is refused while it is open.
         QStringList ofAnother, all;
         for (auto it = holders.constBegin(); it != holders.constEnd(); ++it) {
-            if (numbers(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ? AND Sales_Order_No = ? "
-                                       "AND Status = 'Sold'"),
+            if (numbers(QStringLiteral("SELECT r.id FROM released_items r WHERE r.Barcode_No = ? AND r.Sales_Order_No = ? "
+                                       "AND r.Status = 'Sold' AND NOT EXISTS (SELECT 1 FROM returned_items x JOIN "
+                                       "return_s s ON s.Return_No = x.Return_No WHERE x.Barcode_No = r.Barcode_No "
+                                       "AND s.Status <> 'Complete')"),
                         {it.key(), it->sale})
                     .isEmpty())
                 continue;
