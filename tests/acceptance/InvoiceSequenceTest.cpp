@@ -4,8 +4,11 @@
 // Update of their line and by Options' percentage, part of an invoice returned and credited in
 // several credits (returns left open have their units restocked, re-priced and sold again before
 // they are credited, or given back to the customer, now and then after leaving stock on the unit
-// card, and brought back alone on a return naming nobody), credit notes written, transactions exported, while the tax rates are changed
-// and codes removed and put back in the settings. After
+// card, and brought back alone on a return naming nobody), units a customer holds taken back and
+// given back to them on the unit card and brought back on a return naming nobody, credit notes
+// written, transactions exported, while the tax rates are changed and codes removed and put back
+// in the settings. Who had each unit last is kept by hand, and a unit brought back on a return
+// naming nobody must be booked on the sale that sold it to them. After
 // every step the books must still add up: each customer's balance is the opening balance less
 // what the invoices billed, plus what Paid settled and what the credit notes gave back; every
 // invoice's figures add up to what it billed, and its window, list and printout show them; nothing
@@ -113,6 +116,15 @@ protected:
     QSet<qint64> touched;                      // invoices whose figures the last step changed
     int billedAfterPaid = 0;                   // steps that billed more on an invoice paid before
     int billedPriceKept = 0;                   // unit card re-pricings refused for a billed unit
+    // Who has each unit now, kept by hand: the customer a despatch sold it to and that sale, until a
+    // return takes it back; given back from the return, theirs again.
+    struct Holder {
+        QString customer;
+        qint64 sale = 0;
+    };
+    QMap<QString, Holder> holders;             // barcode -> who has it
+    QMap<QString, QString> broughtBackBy;      // barcode -> who last brought it back on a return
+    int looseOfAnother = 0;                    // units given back on the card that another customer had brought back
     QTemporaryDir files;
     QString trail;                             // the steps so far, for the failure message
 
@@ -345,9 +357,18 @@ protected:
         req.mode = random.bounded(3u) == 0 ? despatch::CompletionMode::Override : despatch::CompletionMode::PartDespatch;
         req.salesPerson = user.currentUser;
         req.clock = [] { return kNow; };
+        // The units that go: every one on an override, the picked ones on a part despatch.
+        auto going = t->selectRaw(QStringLiteral("SELECT Barcode_No, Status FROM stock_items WHERE Despatch_No = ? "
+                                                 "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"),
+                                  {*d});
+        const qint64 order = numbers(QStringLiteral("SELECT Sales_Order_No FROM despatch WHERE Despatch_No = ?"), {*d}).value(0);
         auto r = despatch::completeDespatch(t.db(), user, req);
         // Whatever became of the rates and codes in the settings since the hand-over.
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+        if (r && going)
+            for (const auto& row : going->rows)
+                if (req.mode == despatch::CompletionMode::Override || row.value(1).toString().trimmed() == "Picked")
+                    holders.insert(row.value(0).toString().trimmed(), Holder{customerOfOrder(order), order});
         return QStringLiteral("%1 of despatch %2")
             .arg(req.mode == despatch::CompletionMode::Override ? "override" : "completion")
             .arg(*d);
@@ -488,6 +509,7 @@ protected:
             EXPECT_TRUE(done.ok()) << done.error().description.toStdString();
             if (!done || !done->ok())
                 return QStringLiteral("return %1 of %2 refused").arg(*returnNo).arg(booking.barcode);
+            broughtBack(booking.barcode);
             booked << booking.barcode;
         }
         if (random.bounded(2u) == 0)
@@ -553,6 +575,22 @@ protected:
             return {};
         auto credit = returns::creditReturn(t.db(), user, taxes(), returnNo, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
+        // The credit gives back every unit of the return, one given back to the customer meanwhile
+        // too: from then on none they hold from that sale is theirs to bring back. One restocked and
+        // sold again since is its new buyer's.
+        if (credit && credit->ok()) {
+            const qint64 sale = rows.valueOf(QStringLiteral("return_s"), QStringLiteral("Return_No"), returnNo,
+                                             QStringLiteral("Sales_Order_No"))
+                                    .toLongLong();
+            for (qint64 id : numbers(QStringLiteral("SELECT id FROM returned_items WHERE Return_No = ?"), {returnNo})) {
+                const QString barcode = rows.valueOf(QStringLiteral("returned_items"), QStringLiteral("id"), id,
+                                                     QStringLiteral("Barcode_No"))
+                                            .toString()
+                                            .trimmed();
+                if (holders.value(barcode).sale == sale)
+                    holders.remove(barcode);
+            }
+        }
         return QStringLiteral("open return %1 credited").arg(returnNo);
     }
 
@@ -583,6 +621,8 @@ protected:
             return QStringLiteral("return %1 of %2 refused").arg(*opened).arg(soldAs);
         const qint64 returnNo = *opened;
         const QString barcode = soldAs.trimmed();
+        const Holder had = holders.value(barcode);
+        broughtBack(barcode);
         const QVariant sale = rows.valueOf(QStringLiteral("return_s"), QStringLiteral("Return_No"), returnNo,
                                            QStringLiteral("Sales_Order_No"));
         const QString customer = customerOfOrder(sale.toLongLong());
@@ -626,6 +666,8 @@ protected:
             EXPECT_TRUE(sent.ok()) << sent.error().description.toStdString();
         }
         did += repair ? QStringLiteral(", repaired for the customer") : QStringLiteral(", despatched back");
+        if (!had.customer.isEmpty())
+            holders.insert(barcode, had);
         const bool billedIt = !numbers(QStringLiteral("SELECT id FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"),
                                        {sale, barcode})
                                    .isEmpty();
@@ -650,12 +692,100 @@ protected:
         if (!booked || !booked->ok())
             return did + QStringLiteral(", brought back on return %1 refused").arg(*again);
         EXPECT_EQ(booked->unit.customerNo, customer) << barcode.toStdString() << " brought back on return " << *again;
+        expectBookedOnTheSaleOfWhoHasIt(barcode, *booked, *again);
+        broughtBack(barcode);
         auto credit = returns::creditReturn(t.db(), user, taxes(), *again, std::nullopt, kNow.date());
         EXPECT_TRUE(credit.ok() && credit->ok());
         if (credit && credit->ok()) {
             EXPECT_EQ(credit->customerNo, customer);
         }
         return did + QStringLiteral(", brought back alone on return %1 and credited").arg(*again);
+    }
+
+    // A unit that came back on a return: whoever had it has it no more, and brought it back.
+    void broughtBack(const QString& barcode)
+    {
+        const QString b = barcode.trimmed();
+        if (holders.contains(b))
+            broughtBackBy.insert(b, holders.take(b).customer);
+    }
+    // A unit brought back alone on a return naming nobody is booked on the sale that sold it to
+    // whoever had it last, as kept by hand.
+    void expectBookedOnTheSaleOfWhoHasIt(const QString& barcode, const returns::BookingCheck& booked, qint64 returnNo)
+    {
+        const Holder had = holders.value(barcode.trimmed());
+        EXPECT_FALSE(had.customer.isEmpty()) << barcode.toStdString() << " is held by nobody, kept by hand";
+        EXPECT_EQ(booked.unit.customerNo, had.customer)
+            << barcode.toStdString() << " brought back on return " << returnNo << " by the customer who had it last";
+        EXPECT_EQ(booked.unit.salesOrderNo, had.sale)
+            << barcode.toStdString() << " brought back on return " << returnNo << " is booked on another sale";
+    }
+
+    // The unit card's Restock of a unit a customer holds, now and then one another customer brought
+    // back before it was sold to them, and its Release given back to them on no sale. They bring it
+    // back alone on a return naming nobody, which books it on the sale that sold it to them; now
+    // and then it is credited to them.
+    QString giveBackOnTheCard()
+    {
+        // A unit a return still open holds (one given back from it before it was completed) is
+        // that return's to deal with: another return of its sale is refused while it is open.
+        QStringList ofAnother, all;
+        for (auto it = holders.constBegin(); it != holders.constEnd(); ++it) {
+            if (numbers(QStringLiteral("SELECT r.id FROM released_items r WHERE r.Barcode_No = ? AND r.Sales_Order_No = ? "
+                                       "AND r.Status = 'Sold' AND NOT EXISTS (SELECT 1 FROM returned_items x JOIN "
+                                       "return_s s ON s.Return_No = x.Return_No WHERE x.Barcode_No = r.Barcode_No "
+                                       "AND s.Status <> 'Complete')"),
+                        {it.key(), it->sale})
+                    .isEmpty())
+                continue;
+            all << it.key();
+            if (!broughtBackBy.value(it.key()).isEmpty() && broughtBackBy.value(it.key()) != it->customer)
+                ofAnother << it.key();
+        }
+        const QStringList& from = !ofAnother.isEmpty() && random.bounded(4u) != 0 ? ofAnother : all;
+        if (from.isEmpty())
+            return {};
+        const QString barcode = from[int(random.bounded(quint32(from.size())))];
+        const Holder had = holders.value(barcode);
+        const bool another = ofAnother.contains(barcode);
+        const auto sold = any(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ? AND Sales_Order_No = ?"),
+                              {barcode, had.sale});
+        if (!sold)
+            return {};
+        auto back = stock::restockUnit(t.db(), user, *sold, stock::recountLine);
+        EXPECT_TRUE(back.ok() && back->outcome == stock::UnitChange::Done)
+            << (back ? std::string("not done") : back.error().description.toStdString());
+        const auto inStock = any(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
+        if (!back || !inStock)
+            return QStringLiteral("%1 of %2 not restocked on its card").arg(barcode, had.customer);
+        auto given = stock::releaseUnit(t.db(), user, *inStock, QStringLiteral("BACK TO ") + had.customer,
+                                        QStringLiteral("GOOD"), false, stock::recountLine);
+        EXPECT_TRUE(given.ok() && given->outcome == stock::UnitChange::Done);
+        QString did = QStringLiteral("%1 of %2 (order %3%4) restocked and released back to them on its card")
+                          .arg(barcode, had.customer)
+                          .arg(had.sale)
+                          .arg(another ? QStringLiteral(", brought back by ") + broughtBackBy.value(barcode) : QString());
+
+        auto opened = returns::createReturn(t.db(), user, kNow);
+        EXPECT_TRUE(opened.ok());
+        if (!opened)
+            return did;
+        auto booked = returns::bookUnit(t.db(), user, {*opened, barcode, std::nullopt, QString()});
+        EXPECT_TRUE(booked.ok() && booked->ok()) << (booked ? int(booked->refusal) : -1);
+        if (!booked || !booked->ok())
+            return did + QStringLiteral(", brought back on return %1 refused").arg(*opened);
+        expectBookedOnTheSaleOfWhoHasIt(barcode, *booked, *opened);
+        looseOfAnother += another ? 1 : 0;
+        broughtBack(barcode);
+        did += QStringLiteral(", brought back alone on return %1").arg(*opened);
+        if (random.bounded(2u) == 0)
+            return did + QStringLiteral(" left open");
+        auto credit = returns::creditReturn(t.db(), user, taxes(), *opened, std::nullopt, kNow.date());
+        EXPECT_TRUE(credit.ok() && credit->ok());
+        if (credit && credit->ok()) {
+            EXPECT_EQ(credit->customerNo, had.customer);
+        }
+        return did + QStringLiteral(" and credited");
     }
 
     // ---- re-pricing: each road leaves alone a unit its order's invoice lists
@@ -737,7 +867,7 @@ protected:
 
     QString step()
     {
-        switch (random.bounded(22u)) {
+        switch (random.bounded(23u)) {
         case 0: return newOrder();
         case 1:
         case 2: return addUnit();
@@ -759,6 +889,7 @@ protected:
         case 18: return repriceByPercent();
         case 19: return repriceLine();
         case 20: return giveBack();
+        case 21: return giveBackOnTheCard();
         default: return complete();
         }
     }
@@ -1134,9 +1265,9 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
     }
     // Which roads a day meets is its seed's doing: what it met is said for every seed, and held to
     // only for the test's own day, which meets them at the same steps on either engine (invoices,
-    // one billed more than once and exported by step 113; one billed after it was paid, a
-    // re-pricing refused and a sale credited twice by step 338). Another seed is held to its books
-    // alone.
+    // one billed more than once and exported by step 61; one billed after it was paid, a
+    // re-pricing refused, a sale credited twice and a unit given back on the card to a customer
+    // after another had brought it back by step 681). Another seed is held to its books alone.
     const qint64 invoices = numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0);
     const qint64 billedAgain = numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing "
                                                       "GROUP BY Invoice_No HAVING COUNT(*) > 1) x")).value(0);
@@ -1147,9 +1278,10 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
                                                         "HAVING COUNT(*) > 1) x")).value(0);
     const QString met = QStringLiteral("seed %1, %2 steps: %3 invoices, %4 billed more than once, %5 billings exported, "
                                        "%6 billed after they were paid, %7 re-pricings refused for a billed unit, "
-                                       "%8 sales credited more than once")
+                                       "%8 sales credited more than once, %9 units given back on the card that "
+                                       "another customer had brought back")
                             .arg(s).arg(n).arg(invoices).arg(billedAgain).arg(exportedBillings).arg(billedAfterPaid)
-                            .arg(billedPriceKept).arg(creditedTwice);
+                            .arg(billedPriceKept).arg(creditedTwice).arg(looseOfAnother);
     RecordProperty("met", met.toStdString());
     if (s != kOwnSeed)
         return;
@@ -1162,6 +1294,7 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
         EXPECT_GT(billedAfterPaid, 0) << met.toStdString();
         EXPECT_GT(billedPriceKept, 0) << met.toStdString();
         EXPECT_GT(creditedTwice, 0) << met.toStdString();
+        EXPECT_GT(looseOfAnother, 0) << met.toStdString();
     }
 }
 

@@ -4,12 +4,15 @@
 // credit, the credit note's Return to Stock and Return as Faulty, the returns list's Delete, a
 // restocked unit re-priced on its card and sold again, the unit card's Restock before each outcome,
 // a unit released on its card and booked onto a return, a unit sold to another customer meanwhile
-// and lost there before it goes back to the first, each with or without a fault typed when the
-// unit was scanned, and at the end of every road a second return of what the customer holds. Each
-// road is checked against a count kept by hand: what the customer holds, what each credit gave back
-// (net, VAT, and each line's price and cost), the customer's balance and the stock lines' counters,
-// which must also equal a recount after every step. Whether what comes back counts as faulty is its
-// own return's to say: a fault typed on it, or Return as Faulty.
+// and lost there before it goes back to the first, a unit the customer had back sold on to another
+// customer, who is given it back on its card and brings it back on a return naming nobody, the
+// card's Restock of a unit waiting on its return's despatch, each with or without a fault typed
+// when the unit was scanned, and at the end of every road a second return of what the customer
+// holds. Each road is checked against a count kept by hand: what the customer holds, what each
+// credit gave back (net, VAT, and each line's price and cost), the customer's balance (and the
+// second customer's) and the stock lines' counters, which must also equal a recount after every
+// step. Whether what comes back counts as faulty is its own return's to say: a fault typed on it,
+// or Return as Faulty.
 //
 // Order A sells O'Brien the laptop LAP-0001 at 249.99 (it cost 120.00) and 5 of the 25 cables at
 // 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed. Some roads sell them 3
@@ -67,6 +70,7 @@ enum class Do {
     SellCables,        // order B: 3 cables, on account, and despatched
     SellToOther,       // order C: the laptop sold to ZED, on account, and despatched
     CardRestock,       // the unit card's Restock of the unit sold
+    CardRestockRefused,  // the same while the unit waits on the despatch of the road's return `ret`
     CardRelease,       // the unit card's Release of the unit in stock, for the cause in `text`
     SpareBookedIn,     // the spare laptop booked in on the book-in window
 };
@@ -112,6 +116,7 @@ Step soldAgain() { return {Do::SellAgain}; }
 Step cablesSoldOnB() { return {Do::SellCables}; }
 Step soldToZed() { return {Do::SellToOther}; }
 Step cardRestocked(Unit u) { return {Do::CardRestock, 0, u}; }
+Step cardRestockRefused(int ret, Unit u) { return {Do::CardRestockRefused, ret, u}; }
 Step cardReleased(Unit u, const char* cause) { return {Do::CardRelease, 0, u, 0, cause}; }
 Step spareBookedIn() { return {Do::SpareBookedIn, 0, Unit::Spare}; }
 
@@ -130,6 +135,7 @@ struct Road {
     const char* balance;   // the customer's, hand-kept
     const char* laptops;   // the laptops' line: available/allocated/faulty
     const char* cables;    // the cables' line
+    const char* zed = nullptr;  // the second customer's balance, hand-kept, on a road that sells to ZED
 };
 
 class ReturnRoads : public RoadFixture, public ::testing::WithParamInterface<Road> {
@@ -252,6 +258,10 @@ protected:
     QString balance()
     {
         return money("SELECT Balance FROM contacts WHERE Account_No = 'OBRIEN' AND Status = 'Customer'");
+    }
+    QString zedBalance()
+    {
+        return money("SELECT Balance FROM contacts WHERE Account_No = 'ZED' AND Status = 'Customer'");
     }
 
     // ---- the return record
@@ -499,6 +509,36 @@ protected:
                   1);
     }
 
+    // The same while the unit waits on the despatch of its return: refused in words naming the
+    // despatch and the return, the card left open on it and the unit still sold on order A.
+    void cardRestockRefused(const Step& s)
+    {
+        const qint64 ret = returnNo.value(s.ret);
+        const qint64 despatchNo =
+            number("SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Status = 'Pending'", {ret});
+        ASSERT_GT(despatchNo, 0);
+        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), true).ok());
+        QWidget* card = windows().find(kUnitCardName);
+        ASSERT_NE(card, nullptr);
+        ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Restock");
+        ui.clear();
+        ui.answer(ui::Answer::Yes);
+        click(card, "cbtRelease");
+        ASSERT_NE(ui.lastMessage(), nullptr);
+        EXPECT_EQ(ui.lastMessage()->text,
+                  QStringLiteral("Item %1 waits on Despatch No %2 to go back to its customer on Return No %3, so it "
+                                 "cannot come back into stock.")
+                      .arg(barcode(s.unit))
+                      .arg(despatchNo)
+                      .arg(ret))
+            << ui.messages().join('\n').toStdString();
+        EXPECT_EQ(ui.lastMessage()->title, "Invalid Request");
+        EXPECT_TRUE(windows().isLoaded(kUnitCardName));
+        windows().unloadForm(kUnitCardName);
+        EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode(s.unit)}), 0);
+        EXPECT_EQ(number("SELECT Sales_Order_No FROM released_items WHERE Barcode_No = ?", {barcode(s.unit)}), orderA);
+    }
+
     // The unit card of the unit in stock: Release, confirmed, for the cause given.
     void cardRelease(const Step& s)
     {
@@ -542,6 +582,8 @@ protected:
         case Do::SellCables: return QStringLiteral("3 cables sold on order B");
         case Do::SellToOther: return QStringLiteral("the laptop sold to ZED on order C");
         case Do::CardRestock: return QStringLiteral("%1 restocked on its card").arg(unit);
+        case Do::CardRestockRefused:
+            return QStringLiteral("%1 restocked on its card while it waits on the despatch of %2").arg(unit, ret);
         case Do::CardRelease: return QStringLiteral("%1 released on its card").arg(unit);
         case Do::SpareBookedIn: return QStringLiteral("the spare laptop booked in");
         }
@@ -568,6 +610,7 @@ protected:
             EXPECT_GT(sellOnAccount(true, 0, nullptr, true), 0);
             break;
         case Do::CardRestock: cardRestock(s); break;
+        case Do::CardRestockRefused: cardRestockRefused(s); break;
         case Do::CardRelease: cardRelease(s); break;
         case Do::SpareBookedIn: bookInUnit(stock.po, QStringLiteral("SN-1009"), kSpare); break;
         }
@@ -602,6 +645,9 @@ TEST_P(ReturnRoads, EndWithWhatTheCustomerHoldsAndWhatTheCreditsGaveBack)
     }
     windows().unloadAll();
     EXPECT_EQ(balance(), QLatin1String(road.balance));
+    if (road.zed) {
+        EXPECT_EQ(zedBalance(), QLatin1String(road.zed));
+    }
     EXPECT_EQ(acceptance::countersOf(db(), stock.laptops), QLatin1String(road.laptops));
     EXPECT_EQ(acceptance::countersOf(db(), stock.cables), QLatin1String(road.cables));
     SCOPED_TRACE("a second return of what the customer holds");
@@ -615,6 +661,8 @@ const char* const kLaptopAndTwoCables = "net 269.97, VAT 53.99; L 249.99 120.00 
 const char* const kLaptopAlone = "net 249.99, VAT 50.00; L 249.99 120.00 x1";
 // Order B: the laptop sold again at 199.99, 40.00 VAT, 239.99 owed.
 const char* const kLaptopOfOrderB = "net 199.99, VAT 40.00; L 199.99 120.00 x1";
+// ZED's order C: the laptop at 199.99, 40.00 VAT, 239.99 owed by ZED.
+const char* const kLaptopOfOrderC = "net 199.99, VAT 40.00; L 199.99 120.00 x1";
 // Cables alone: 2 (19.98 x 20 % = 4.00 VAT), the other 3 after them (20 % of the 5 is 9.99, less
 // the 4.00 given back), and all 5 at once.
 const char* const kTwoCables = "net 19.98, VAT 4.00; C 9.99 4.50 x2";
@@ -821,8 +869,6 @@ INSTANTIATE_TEST_SUITE_P(
               credit(1, kTwoCablesAndTheSpare)},
              {1, 3},
              "-335.95", "0/0/0", "20/0/0"},
-        // Part of the order line sent back on the return's despatch: its sold row never left the
-        // sold units, and the customer returns it again. -359.93 + 23.98.
         // Restocked on its card, re-priced, sold to ZED on order C, and ZED's row restocked on its
         // card and released LOST (a row of no sale that still carries return 1's number): repaired
         // on return 1 for O'Brien to keep, or despatched back to them, it is theirs again as sold on
@@ -840,6 +886,42 @@ INSTANTIATE_TEST_SUITE_P(
               scan(2, U::Laptop), credit(2, kLaptopAlone)},
              {0, 5, kMoreThanSold},
              "-59.94", "0/0/0", "20/0/0"},
+        // O'Brien has the laptop back from return 1 (repaired for them to keep, or despatched back);
+        // later their sold row is restocked on its card, re-priced and sold to ZED on order C, and
+        // ZED's row is restocked and released BACK TO ZED on its card, on no sale. ZED brings it
+        // back alone on a new return naming nobody: it is booked on order C, the newest sale that
+        // billed it after return 1, and ZED is credited what C billed. O'Brien's balance stays as
+        // order A left it; ZED's is -239.99 + 239.99.
+        Road{"HadBackThenRepairedSoldToAnotherWhoBringsItBackOnNoSale",
+             {scan(1, U::Laptop), repaired(1, U::Laptop), completed(1), cardRestocked(U::Laptop), repriced("199.99"),
+              soldToZed(), cardRestocked(U::Laptop), cardReleased(U::Laptop, "BACK TO ZED"), scan(2, U::Laptop),
+              credit(2, kLaptopOfOrderC)},
+             {0, 5, kMoreThanSold},
+             "-359.93", "0/0/0", "20/0/0", "0.00"},
+        Road{"HadBackThenDespatchedSoldToAnotherWhoBringsItBackOnNoSale",
+             {scan(1, U::Laptop), sentBack(1, U::Laptop, true), despatchGoes(1), completed(1), cardRestocked(U::Laptop),
+              repriced("199.99"), soldToZed(), cardRestocked(U::Laptop), cardReleased(U::Laptop, "BACK TO ZED"),
+              scan(2, U::Laptop), credit(2, kLaptopOfOrderC)},
+             {0, 5, kMoreThanSold},
+             "-359.93", "0/0/0", "20/0/0", "0.00"},
+        // Credited to O'Brien and put back into stock from the credit note, then sold to ZED the
+        // same way: booked on order A it would be more than A sold, and ZED is credited instead.
+        // O'Brien -359.93 + 299.99; ZED -239.99 + 239.99.
+        Road{"CreditedAndPutBackThenSoldToAnotherWhoBringsItBackOnNoSale",
+             {scan(1, U::Laptop), credit(1, kLaptopAlone), toStock(1, U::Laptop), repriced("199.99"), soldToZed(),
+              cardRestocked(U::Laptop), cardReleased(U::Laptop, "BACK TO ZED"), scan(2, U::Laptop),
+              credit(2, kLaptopOfOrderC)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0", "0.00"},
+        // Sent back with a despatch note, the laptop waits on return 1's despatch: the card's Restock
+        // is refused, the despatch takes it to O'Brien, and they hold it again.
+        Road{"WaitingOnTheReturnsDespatchThenRestockedOnItsCard",
+             {scan(1, U::Laptop), sentBack(1, U::Laptop, true), cardRestockRefused(1, U::Laptop), despatchGoes(1),
+              completed(1)},
+             {1, 5},
+             "-359.93", "0/0/0", "20/0/0"},
+        // Part of the order line sent back on the return's despatch: its sold row never left the
+        // sold units, and the customer returns it again. -359.93 + 23.98.
         Road{"PartOfTheCablesDespatchedBackThenReturnedAgain",
              {scan(1, U::Cables, 2), sentBack(1, U::Cables, true), despatchGoes(1), completed(1),
               scan(2, U::Cables, 2), credit(2, kTwoCables)},

@@ -137,6 +137,52 @@ TEST_F(ReturnCredit, AUnitCreditedNothingAddsNothingToTheMargin)
     EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", done->creditNo, "Margin")).toString2(), "-30.00");
 }
 
+// A unit the sale billed at 0.00 comes back credited 0.00, and the sale it reverses is taken back
+// with its cost: the margin counts that cost less nothing, beside the -30.00 of U1 and U2. So does
+// an order line of a multi-item line sold at 0.00 each, whether the invoice has a row of its
+// barcode or, released under its line's barcode with the time appended, none.
+struct BilledAtNothing {
+    const char* name;
+    bool orderLine;
+    bool invoiceRow;
+    int quantity;
+    const char* cost;
+    const char* margin;
+};
+
+void PrintTo(const BilledAtNothing& c, std::ostream* os) { *os << c.name; }
+
+class CreditOfWhatWasBilledAtNothing : public ReturnCredit, public ::testing::WithParamInterface<BilledAtNothing> {};
+
+TEST_P(CreditOfWhatWasBilledAtNothing, CountsItsCostInTheMargin)
+{
+    const BilledAtNothing& c = GetParam();
+    r.sold(sale, "F1", {{"Sales_Price", "0.00"}, {"Unit_Price", c.cost}, {"Quantity", c.quantity},
+                        {"Multi_Item", c.orderLine ? "TRUE" : "FALSE"}});
+    if (c.invoiceRow)
+        r.billed(sale, "F1", "0.00", c.quantity);
+    rows.insert("returned_items", {{"Return_No", ret}, {"Barcode_No", "F1"}, {"Manufacturer", "DELL"},
+                                   {"Model_Name", "FREEBIE"}, {"Sales_Price", "0.00"}, {"Quantity", c.quantity},
+                                   {"Customer_No", "C1"}});
+
+    auto done = returns::creditReturn(t.db(), admin, taxes, ret, std::nullopt, kToday);
+    ASSERT_TRUE(done.ok() && done->ok()) << done.error().description.toStdString();
+    auto line = t->selectRaw("SELECT sales_price, unit_price FROM credit_items WHERE credit_no = ? AND barcode_no = 'F1'",
+                             {done->creditNo});
+    ASSERT_EQ(line->size(), 1);
+    EXPECT_EQ(money(*line, "sales_price"), "0.00");
+    EXPECT_EQ(money(*line, "unit_price"), c.cost);
+    EXPECT_EQ(done->net.toString2(), "200.00");
+    EXPECT_EQ(Money::fromVariant(rows.valueOf("credits", "Credit_No", done->creditNo, "Margin")).toString2(), c.margin);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, CreditOfWhatWasBilledAtNothing,
+    ::testing::Values(BilledAtNothing{"AUnit", false, true, 1, "5.00", "-25.00"},
+                      BilledAtNothing{"AnOrderLine", true, true, 2, "1.50", "-27.00"},
+                      BilledAtNothing{"AnOrderLineWithoutARowOfItsBarcode", true, false, 2, "1.50", "-27.00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ReturnCredit, AReturnIsCreditedOnceWhicheverWayItIsAskedAgain)
 {
     auto first = returns::creditReturn(t.db(), admin, taxes, ret, std::nullopt, kToday);

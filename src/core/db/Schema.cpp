@@ -730,6 +730,13 @@ Status step19(Database& db)
                           .arg(db.dialect().idType(), db.dialect().textType()));
 }
 
+// Step 20: each unit sold looks up the return it was last booked onto, and each booking the
+// returns of its barcode: by the barcode's index, not a pass over every returned unit.
+Status step20(Database& db)
+{
+    return db.execRaw(QStringLiteral("CREATE INDEX ix_returned_items_barcode ON returned_items (Barcode_No)"));
+}
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -740,7 +747,7 @@ Status quiet(Database& db, const UpgradeProgress&)
 const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>,  quiet<step5>,
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
-                       quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>};
+                       quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>};
 
 }  // namespace
 

@@ -54,6 +54,21 @@ Result<Money> billedPrice(Database& db, const SoldUnit& unit)
     return price;
 }
 
+Result<bool> billedBySale(Database& db, qint64 salesOrderNo, const QString& barcode)
+{
+    if (salesOrderNo <= 0)
+        return false;
+    auto row = db.select(InvoiceRowOfSale, {salesOrderNo, barcode});
+    if (!row)
+        return row.error();
+    if (!row->isEmpty())
+        return true;
+    auto sold = unitAsSold(db, salesOrderNo, barcode);
+    if (!sold)
+        return sold.error();
+    return sold->has_value() && (**sold).stillSold && (**sold).multiItem;
+}
+
 Result<std::optional<AsSold>> unitAsSold(Database& db, qint64 salesOrderNo, const QString& barcode)
 {
     const qint64 sale = std::max<qint64>(0, salesOrderNo);

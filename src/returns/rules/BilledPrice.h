@@ -29,6 +29,11 @@ struct SoldUnit {
 // is no sale) is taken back at nothing: no money is given back that no invoice billed.
 Result<Money> billedPrice(Database& db, const SoldUnit& unit);
 
+// Whether the sale billed the unit at all, at whatever price, 0.00 included: its invoice lists it,
+// or it is an order line of a multi-item line the sale sold (priced apart from its line, whose
+// row the invoice may not tell). A single unit the sale never billed is credited nothing for it.
+Result<bool> billedBySale(Database& db, qint64 salesOrderNo, const QString& barcode);
+
 // A returned unit as the sale its return was booked against sold it.
 struct AsSold {
     Money cost;               // the unit's cost (Unit_Price; an empty one is 0)

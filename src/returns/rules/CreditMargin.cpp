@@ -31,15 +31,27 @@ Status creditMargin(Database& db, qint64 creditNo)
         return okStatus();
     };
 
-    // What the credit gives back for each of its lines: a line that gives nothing back (a unit the
-    // return's sale never billed) takes back no sale, so it counts neither price nor cost.
+    auto ofSale = db.scalar(q::CreditMarginSale, {returnNo});
+    if (!ofSale)
+        return ofSale.error();
+    const qint64 saleNo = ofSale->isValid() ? text::num(*ofSale) : 0;
+
+    // What the credit gives back for each of its lines: a line credited nothing because the
+    // return's sale never billed its unit takes back no sale, so it counts neither price nor cost.
+    // A unit that sale billed at 0.00 is taken back from it all the same: its cost counts, and the
+    // sale it reverses keeps its loss.
     auto lines = db.select(q::CreditMarginLines, {creditNo});
     if (!lines)
         return lines.error();
     for (int i = 0; i < lines->size(); ++i) {
         const Money price = Money::fromVariant(lines->value(i, QStringLiteral("sales_price")));
-        if (price.isZero())
-            continue;
+        if (price.isZero()) {
+            auto billed = returns::billedBySale(db, saleNo, lines->text(i, QStringLiteral("barcode_no")).trimmed());
+            if (!billed)
+                return billed.error();
+            if (!*billed)
+                continue;
+        }
         const QVariant qty = lines->value(i, QStringLiteral("quantity"));
         if (auto s = add(Money::fromVariant(lines->value(i, QStringLiteral("unit_price"))), price,
                          qty.isNull() ? 1 : qty.toLongLong());
@@ -49,10 +61,6 @@ Status creditMargin(Database& db, qint64 creditNo)
 
     // A credit note without lines of its own: the return's units as its sale sold them.
     if (lines->isEmpty()) {
-        auto ofSale = db.scalar(q::CreditMarginSale, {returnNo});
-        if (!ofSale)
-            return ofSale.error();
-        const qint64 saleNo = ofSale->isValid() ? text::num(*ofSale) : 0;
         auto units = db.select(q::CreditMarginReturned, {returnNo});
         if (!units)
             return units.error();

@@ -37,12 +37,22 @@ const NamedQuery BookingReturnedBefore{
     "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
     "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
     "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete'))))"};
-// The sale that billed a sold unit of no sale: the newest invoice row of the barcode on a sale of
-// the return's customer; while the return names none, of the customer named by the unit's last
-// return (its row's mark, or the newest return that took it back), who had it back last, never
-// another customer's because theirs is newer. Only a unit no return ever named is looked for on
-// any customer's sale. The unit card's Restock took the unit off that order, and a version before
-// this one sent it back to the customer without it.
+// The sale that billed a sold unit of no sale, while the return names no customer: the newest
+// sale whose invoice billed it after its last return (the return that last took it back, by the
+// returns' own rows; the invoice row names the return the unit was last on when it billed it).
+// Whoever bought it then had it last, whoever that return's customer was. The unit card's Restock
+// took the unit off that order, and its Release gave it back to them on no sale.
+const NamedQuery BookingSaleAfterLastReturn{
+    "SoldItemsCmd", "sale that billed a unit of no sale after its last return",
+    "SELECT i.Sales_Order_No FROM invoice_items i JOIN sales_order so ON so.Sales_Order_No = i.Sales_Order_No "
+    "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? AND NULLIF(TRIM(r.Customer_No), '') IS NULL "
+    "AND i.Return_No >= (SELECT x.Return_No FROM returned_items x WHERE x.Barcode_No = i.Barcode_No "
+    "AND x.Return_No <> r.Return_No ORDER BY x.id DESC LIMIT 1) "
+    "ORDER BY i.id DESC LIMIT 1"};
+// Else: the newest invoice row of the barcode on a sale of the return's customer; while the return
+// names none, of the customer named by the unit's last return (its row's mark, or the newest
+// return that took it back), who had it back last, never another customer's whose sale billed it
+// before that return. Only a unit no return ever named is looked for on any customer's sale.
 const NamedQuery BookingSaleThatBilled{
     "SoldItemsCmd", "sale that billed a unit of no sale",
     "SELECT i.Sales_Order_No FROM invoice_items i JOIN sales_order so ON so.Sales_Order_No = i.Sales_Order_No "
@@ -130,8 +140,10 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
     // the unit carries none.
     std::optional<qint64> unitOrder = number(unit->value(0, QStringLiteral("Sales_Order_No")));
     if (!unitOrder && !u.multiItem) {
-        auto billed = db.scalar(BookingSaleThatBilled,
-                                 {returnNo, u.barcode, text::num(unit->value(0, QStringLiteral("Return_No")))});
+        auto billed = db.scalar(BookingSaleAfterLastReturn, {returnNo, u.barcode});
+        if (billed && (!billed->isValid() || billed->isNull()))
+            billed = db.scalar(BookingSaleThatBilled,
+                               {returnNo, u.barcode, text::num(unit->value(0, QStringLiteral("Return_No")))});
         if (!billed)
             return billed.error();
         if (billed->isValid() && !billed->isNull()) {

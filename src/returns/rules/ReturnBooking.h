@@ -80,8 +80,10 @@ struct BookingRequest {
 // what it held) and marks it 'FAULTY'. The returned unit is taken back at the price the sale it is
 // booked against billed it at (billedPrice: nothing when that sale never billed it). A single unit
 // whose sold row names no sale is booked as sold on the sale that last billed it to the return's
-// customer (to anyone while the return names none), and its row names that sale from then on; a
-// unit no such sale billed (one released on its card) is booked against the return's sale. A user
+// customer, and its row names that sale from then on. While the return names no customer, that is
+// the newest sale that billed it after its last return; where none did, the one that last billed
+// it to the customer of that return (to anyone when no return ever took it back). A unit no such
+// sale billed (one released on its card) is booked against the return's sale. A user
 // who may not change returns is refused by returnsRight (ReturnRecord.h) before anything is read.
 Result<BookingCheck> bookUnit(Database& db, const Session& user, const BookingRequest& request);
 

@@ -59,6 +59,21 @@ const NamedQuery ReleasedSoldOnSale{"Released_Items", "sold on the return's sale
                                     "UPDATE released_items SET Sales_Order_No = ? WHERE id = ? AND Sales_Order_No IS NULL "
                                     "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
 const NamedQuery ReleasedBarcodeOf{"Released_Items", "barcode", "SELECT Barcode_No FROM released_items WHERE id = ?"};
+// The return a unit was last booked onto, by the returns' own rows: an invoice row written now
+// records it, so that a later return can tell the sales that billed the unit after that return.
+const NamedQuery LastReturnOfBarcode{"ReturnedItemsCmd", "last return of a unit",
+                                     "SELECT Return_No FROM returned_items WHERE Barcode_No = ? ORDER BY id DESC LIMIT 1"};
+// A sold unit that waits on a return's despatch to go back to its customer: sent back with a
+// despatch note (picked or not) on a despatch that has not gone. A row of a sale is the return's
+// when that is the sale the return was booked against; a row of no sale (released on its card
+// while the return was open) is whichever return's sends it.
+const NamedQuery ReturnDespatchWaiting{
+    "ReturnedItemsCheckCmd", "waits on a return despatch",
+    "SELECT ri.Return_No, ri.Despatch_No FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
+    "JOIN despatch d ON d.Despatch_No = ri.Despatch_No AND d.Return_No = ri.Return_No "
+    "WHERE ri.Barcode_No = ? AND ri.Status IN ('Returned to Customer', 'Picked') "
+    "AND (d.Status IS NULL OR d.Status <> 'Complete') AND (? = 0 OR r.Sales_Order_No = ?) "
+    "ORDER BY ri.id DESC LIMIT 1"};
 const NamedQuery ReleaseInvoiceRowAdd{"ReleaseStockItem", "invoice row add",
                                       "UPDATE invoice_items SET Quantity = ?, Value = ? WHERE id = ?"};
 const NamedQuery ReleasedBarcodeTaken{"ReleaseStockItem", "released barcode taken",

@@ -438,11 +438,23 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
     if (!value)
         return overflow();
 
+    const bool unit = values.value(cMultiItem).toString() != text::flag(true);
+    // A unit's row records the return it was last booked onto before this sale billed it, as the
+    // returns' own rows tell it (the unit's own mark is gone once a repair gave it back): a later
+    // return of it knows this sale billed it after that return.
+    QVariant lastReturn = values.value(cReturnNo);
+    if (unit) {
+        auto last = db.scalar(q::LastReturnOfBarcode, {values.value(cBarcode)});
+        if (!last)
+            return last.error();
+        if (last->isValid() && !last->isNull())
+            lastReturn = *last;
+    }
     const QVariantList newRow{order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
                            values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
-                           values.value(cSalesPrice), values.value(cReturnNo), values.value(cQuantity),
+                           values.value(cSalesPrice), lastReturn, values.value(cQuantity),
                            value->toSql()};
-    if (values.value(cMultiItem).toString() != text::flag(true)) {
+    if (unit) {
         if (auto ins = db.exec(q::ReleaseInvoiceUnitRow, newRow); !ins)
             return ins.error();
         return okStatus();
@@ -675,6 +687,20 @@ Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock)
         return *unit.outcome;
     const qint64 id = unit.id;
     QVariantList values = unit.values;
+    // A sold unit waiting on a return's despatch is the customer's, on its way back to them: it
+    // stays where it is until the despatch goes, whichever road would bring it back into stock.
+    const qint64 sale = values.value(cSalesOrderNo).toLongLong();
+    auto waiting = db.select(q::ReturnDespatchWaiting, {values.value(cBarcode), sale, sale});
+    if (!waiting)
+        return failed(waiting.error());
+    if (!waiting->isEmpty())
+        return failed(DbError::make(0,
+                                    QStringLiteral("Item %1 waits on Despatch No %2 to go back to its customer on "
+                                                   "Return No %3, so it cannot come back into stock.")
+                                        .arg(values.value(cBarcode).toString().trimmed())
+                                        .arg(text::num(waiting->value(0, QStringLiteral("Despatch_No"))))
+                                        .arg(text::num(waiting->value(0, QStringLiteral("Return_No")))),
+                                    DbError::Kind::Refused));
     // An order line's quantity is counted back on its line by its caller; its row goes onto that line.
     auto line = lineTakingRowBack(db, values);
     if (!line)

@@ -38,7 +38,8 @@ QDateTime systemClock();
 
 // Moves the stock_items row `stockItemId` out of stock: the caller names the row, since order
 // lines taken from one multi-item line share its barcode. With `invoiceRow` it is also put on its
-// order's invoice items: a unit once per order; an order line whose barcode the order's invoice
+// order's invoice items: a unit once per order, its row naming the return it was last booked onto
+// before (none when no return ever took it back); an order line whose barcode the order's invoice
 // holds already adds its quantity and value to that row. The caller sets status, fault report,
 // picker and the like before. The line's counters lose the unit where it counted as the move
 // found it: a caller that changed where the unit counts before the move recounts the line after,
@@ -74,8 +75,10 @@ QString soldOnOrderBeforeMessage(const QString& barcode);
 // made as Multi Add makes one when there is none (stock::lineOfUnitsForModel). An order line of a
 // multi-item line goes onto the line its quantity goes back to (stock::lineTakingQuantityBack), whose
 // counters its caller keeps. A line that is gone refuses the move (Failed, an error of kind Refused
-// naming the line) with nothing written. The line's counters gain the unit where it counts as it
-// arrives; `batchCode` of the outcome is the line it went onto.
+// naming the line) with nothing written, and so does a sold unit that waits on a return's despatch
+// to go back to its customer (the message names the despatch and the return): whichever road would
+// take it back, it stays sold. The line's counters gain the unit where it counts as it arrives;
+// `batchCode` of the outcome is the line it went onto.
 Outcome returnItem(Database& db, qint64 releasedItemId, const Clock& clock = systemClock);
 
 // The message a window shows for an outcome that is not Moved ("" for Moved), with an OK

@@ -94,7 +94,8 @@ Result<UnitChangeResult> releaseUnit(Database& db, const Session& user, qint64 u
 // Puts the released_items row `releasedItemId` (the one the card shows) back into stock as
 // 'In Stock', free of the order, despatch and invoice it left with, and recounts its line: its
 // own line, or the line of units movements::returnItem puts it on; a line that is gone is an error
-// of kind Refused naming it, with nothing written. Administrators only. Gone when it is no longer among the released units; OrderLine for an
+// of kind Refused naming it, with nothing written, and so is a sold unit waiting on a return's
+// despatch to go back to its customer, naming the despatch and the return. Administrators only. Gone when it is no longer among the released units; OrderLine for an
 // order line of a multi-item line, which the card does not restock (its quantity belongs back on
 // its line).
 Result<UnitChangeResult> restockUnit(Database& db, const Session& user, qint64 releasedItemId,

@@ -279,7 +279,8 @@ void UnitCard::restock()
     auto r = restockUnit(*m_ctx.db, m_ctx.session, m_unitId, m_recount);
     busy.reset();
     if (!r) {
-        // A refusal (the unit's line is gone) leaves the unit where it is, and the card open on it.
+        // A refusal (the unit's line is gone, or the unit waits on a return's despatch) leaves the
+        // unit where it is, and the card open on it.
         if (r.error().kind == DbError::Kind::Refused) {
             reportRefusalOrError(kWindow, QStringLiteral("cbtRelease"), r.error(), this, ui::Icon::Exclamation,
                                  invalidRequest());
