@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -371,6 +372,53 @@ TEST_P(OpenListsOwe, ANoticeNamingNoRowsIsReadOnceWhenTheWindowComesToTheFront)
     EXPECT_TRUE(bringToFront().isEmpty());
 }
 
+// The stock list, where a changed line can move in the list's order and the user may sort by a
+// column of its own.
+class StockListFollows : public OpenListsFollow {};
+
+TEST_P(StockListFollows, ALineThatMovesInTheOrderMovesAlone)
+{
+    const Place place = placeTheUser();
+    QStringList expected = listed();
+    expected.removeOne(QStringLiteral("300"));
+    expected.prepend(QStringLiteral("300"));  // DELL AAA comes before every DELL LATITUDE
+
+    const auto ran = elsewhere(QStringLiteral("UPDATE stock_batch SET Model_Name = 'AAA' WHERE Batch_Code = ?"), 300);
+
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_TRUE(names(ran[0], QStringLiteral("300")));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(listed(), expected);
+    const Place after = userPlace();
+    EXPECT_EQ(after.selected, place.selected);
+    EXPECT_EQ(after.top, place.top);
+}
+
+TEST_P(StockListFollows, ASortedListTakesANewLineWhereTheUsersSortPutsIt)
+{
+    // The user sorts by the batch code, highest first (a second click turns the order round).
+    QHeaderView* header = grid->horizontalHeader();
+    for (int click = 0; click < 2; ++click)
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(0) + 5, 5));
+    QStringList expected = listed();
+    ASSERT_EQ(expected.first(), QStringLiteral("600"));
+    expected.insert(expected.size() - 1, QStringLiteral("15"));
+    const int before = heard;
+    {
+        Transaction tx(*other);
+        Rows there(*other);
+        GetParam().add(there, 15);
+        GetParam().mark(other->notices(), qint64(15));
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    const auto ran = listStatements(t.db().statementsRun([&] { untilHeard(t.db(), [&] { return heard > before; }); }));
+
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(grid->rows()->headerData(0, Qt::Horizontal).toString().startsWith(QStringLiteral("< ")));
+}
+
 std::vector<ListWindow> owingWindows()
 {
     std::vector<ListWindow> out;
@@ -382,6 +430,8 @@ std::vector<ListWindow> owingWindows()
 INSTANTIATE_TEST_SUITE_P(Windows, OpenListsFollow, ::testing::ValuesIn(kWindows),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Windows, OpenListsOwe, ::testing::ValuesIn(owingWindows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, StockListFollows, ::testing::Values(kWindows[std::size(kWindows) - 1]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
