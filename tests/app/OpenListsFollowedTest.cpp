@@ -14,6 +14,7 @@
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/Child.h"
+#include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
 #include <QComboBox>
@@ -350,6 +351,7 @@ TEST_P(OpenListsFollow, ANewRowThatMatchesTakesItsPlaceInTheListsOrder)
     const Place after = userPlace();
     EXPECT_EQ(after.selected, place.selected);
     EXPECT_EQ(after.top, place.top);
+    keptPictures::keep(windows.find(*w.window)->parentWidget(), QStringLiteral("NewRowElsewhere-%1").arg(QLatin1String(w.name)));
 }
 
 // The lists whose notices may name no rows.
