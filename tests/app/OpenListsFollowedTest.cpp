@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -153,7 +154,18 @@ protected:
         const ListWindow& w = GetParam();
         area.resize(1280, 860);
         area.show();
-        windows.setHost([this](QWidget* window) { area.addSubWindow(window)->setAttribute(Qt::WA_DeleteOnClose); });
+        windows.setHost([this](QWidget* window) {
+            // As the main window hosts it: a window that gave itself a size keeps it in its frame.
+            const bool sized = window->testAttribute(Qt::WA_Resized);
+            const QSize wanted = window->size();
+            QMdiSubWindow* frame = area.addSubWindow(window);
+            frame->setAttribute(Qt::WA_DeleteOnClose);
+            QMargins margins = frame->contentsMargins();
+            if (frame->layout())
+                margins += frame->layout()->contentsMargins();
+            if (sized)
+                frame->resize(wanted.grownBy(margins));
+        });
         ctx.session.currentUser = QStringLiteral("ANN");
         ctx.session.adminUser = true;
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
