@@ -73,39 +73,17 @@ void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending)
         std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) { return less(b, a); });
 }
 
-void sortRows(RowTable& rows, int column, bool ascending)
+namespace {
+
+// How sortRows compares a column of a compact table; decided once from the whole column.
+enum class ColumnSort { Numbers, Dates, Texts, AsText };
+
+ColumnSort columnSort(const RowTable& rows, int column)
 {
-    const int n = rows.size();
-    if (n < 2 || column < 0 || column >= rows.columnCount())
-        return;
     using Tag = RowTable::Tag;
-    std::vector<int> order(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        order[size_t(i)] = i;
-    auto stableSort = [&](auto less) {
-        if (ascending)
-            std::stable_sort(order.begin(), order.end(), less);
-        else
-            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
-    };
-
-    if (sortsAsNumbers(n, [&](int r) { return rows.text(r, column); })) {
-        // Each value's number as the text of the value gives it (0 for a text that is none).
-        std::vector<double> key(static_cast<size_t>(n));
-        for (int r = 0; r < n; ++r) {
-            switch (rows.tag(r, column)) {
-            case Tag::Int: key[size_t(r)] = double(rows.number(r, column)); break;
-            case Tag::Real: key[size_t(r)] = rows.real(r, column); break;
-            case Tag::Amount: key[size_t(r)] = double(rows.number(r, column)) / double(Money::kScale); break;
-            case Tag::Null: key[size_t(r)] = 0.0; break;
-            default: key[size_t(r)] = numberOf(rows.text(r, column)); break;
-            }
-        }
-        stableSort([&](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
-        rows.permute(order);
-        return;
-    }
-
+    const int n = rows.size();
+    if (sortsAsNumbers(n, [&](int r) { return rows.text(r, column); }))
+        return ColumnSort::Numbers;
     // A column of dates of one kind (and Nulls) compares as its texts do: Null ("") first,
     // then in the order of time, without writing a text for each date.
     Tag dateTag = Tag::Null;
@@ -118,32 +96,97 @@ void sortRows(RowTable& rows, int column, bool ascending)
             datesOnly = false;
         dateTag = t;
     }
-    if (datesOnly) {
-        stableSort([&](int a, int b) {
-            const bool an = rows.tag(a, column) == Tag::Null, bn = rows.tag(b, column) == Tag::Null;
-            if (an || bn)
-                return an && !bn;
-            return rows.number(a, column) < rows.number(b, column);
-        });
-        rows.permute(order);
-        return;
-    }
-
-    // Anything else as text, letter case significant; texts are compared where they lie.
+    if (datesOnly)
+        return ColumnSort::Dates;
     bool textsOnly = true;
     for (int r = 0; r < n && textsOnly; ++r)
         textsOnly = rows.tag(r, column) == Tag::Text || rows.tag(r, column) == Tag::Null;
-    if (textsOnly) {
-        auto view = [&](int r) { return rows.tag(r, column) == Tag::Null ? QStringView() : rows.textView(r, column); };
-        stableSort([&](int a, int b) { return view(a).compare(view(b), Qt::CaseSensitive) < 0; });
-        rows.permute(order);
-        return;
+    return textsOnly ? ColumnSort::Texts : ColumnSort::AsText;
+}
+
+// A value's number as the text of the value gives it (0 for a text that is none).
+double numberKey(const RowTable& rows, int r, int column)
+{
+    using Tag = RowTable::Tag;
+    switch (rows.tag(r, column)) {
+    case Tag::Int: return double(rows.number(r, column));
+    case Tag::Real: return rows.real(r, column);
+    case Tag::Amount: return double(rows.number(r, column)) / double(Money::kScale);
+    case Tag::Null: return 0.0;
+    default: return numberOf(rows.text(r, column));
     }
-    std::vector<QString> key(static_cast<size_t>(n));
-    for (int r = 0; r < n; ++r)
-        key[size_t(r)] = rows.text(r, column);
-    stableSort([&](int a, int b) { return QString::compare(key[size_t(a)], key[size_t(b)], Qt::CaseSensitive) < 0; });
+}
+
+bool dateBefore(const RowTable& rows, int a, int b, int column)
+{
+    const bool an = rows.tag(a, column) == RowTable::Tag::Null, bn = rows.tag(b, column) == RowTable::Tag::Null;
+    if (an || bn)
+        return an && !bn;
+    return rows.number(a, column) < rows.number(b, column);
+}
+
+QStringView textKey(const RowTable& rows, int r, int column)
+{
+    return rows.tag(r, column) == RowTable::Tag::Null ? QStringView() : rows.textView(r, column);
+}
+
+}  // namespace
+
+void sortRows(RowTable& rows, int column, bool ascending)
+{
+    const int n = rows.size();
+    if (n < 2 || column < 0 || column >= rows.columnCount())
+        return;
+    std::vector<int> order(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        order[size_t(i)] = i;
+    auto stableSort = [&](auto less) {
+        if (ascending)
+            std::stable_sort(order.begin(), order.end(), less);
+        else
+            std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(b, a); });
+    };
+
+    switch (columnSort(rows, column)) {
+    case ColumnSort::Numbers: {
+        std::vector<double> key(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            key[size_t(r)] = numberKey(rows, r, column);
+        stableSort([&](int a, int b) { return key[size_t(a)] < key[size_t(b)]; });
+        break;
+    }
+    case ColumnSort::Dates: stableSort([&](int a, int b) { return dateBefore(rows, a, b, column); }); break;
+    // Texts are compared where they lie, letter case significant.
+    case ColumnSort::Texts:
+        stableSort([&](int a, int b) {
+            return textKey(rows, a, column).compare(textKey(rows, b, column), Qt::CaseSensitive) < 0;
+        });
+        break;
+    case ColumnSort::AsText: {
+        std::vector<QString> key(static_cast<size_t>(n));
+        for (int r = 0; r < n; ++r)
+            key[size_t(r)] = rows.text(r, column);
+        stableSort([&](int a, int b) { return QString::compare(key[size_t(a)], key[size_t(b)], Qt::CaseSensitive) < 0; });
+        break;
+    }
+    }
     rows.permute(order);
+}
+
+std::function<bool(int, int)> sortedBefore(const RowTable& rows, int column, bool ascending)
+{
+    auto before = [&rows, column, kind = columnSort(rows, column)](int a, int b) {
+        switch (kind) {
+        case ColumnSort::Numbers: return numberKey(rows, a, column) < numberKey(rows, b, column);
+        case ColumnSort::Dates: return dateBefore(rows, a, b, column);
+        case ColumnSort::Texts: return textKey(rows, a, column).compare(textKey(rows, b, column), Qt::CaseSensitive) < 0;
+        case ColumnSort::AsText: return QString::compare(rows.text(a, column), rows.text(b, column), Qt::CaseSensitive) < 0;
+        }
+        return false;
+    };
+    if (ascending)
+        return before;
+    return [before](int a, int b) { return before(b, a); };
 }
 
 QVector<int> sizeColumns(double W, int columnCount, int col1, double frac1, int col2, double frac2, int hidden)

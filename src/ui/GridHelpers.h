@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 
 class RowTable;
 
@@ -27,6 +28,10 @@ bool headerClick(SortState& state, int clicked, QStringList& headers, int dataRo
 void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending);
 // The same sort on a compact table: the rows end in the order the call above gives them.
 void sortRows(RowTable& rows, int column, bool ascending);
+// The same order as a comparison of two rows of the table, for a row put into a grid its user
+// sorted: whether row `a` goes before row `b`. The column is judged as the sort judges it, from
+// the rows the table holds when this is called.
+std::function<bool(int a, int b)> sortedBefore(const RowTable& rows, int column, bool ascending);
 bool looksNumeric(const QString& text);
 
 // Column widths in twips from the grid's width (see the list windows). Arguments count

@@ -1,14 +1,115 @@
 #include "ui/RowSetModel.h"
 
 #include "core/Money.h"
+#include "core/TextHelpers.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QPalette>
+#include <QPersistentModelIndex>
+#include <QScrollBar>
 #include <QStyle>
 #include <cmath>
+#include <vector>
+
+namespace {
+
+// ---- rows found by their key
+
+QString keyOf(const RowTable& t, int r, int c)
+{
+    switch (t.tag(r, c)) {
+    case RowTable::Tag::Int: return QString::number(t.number(r, c));
+    case RowTable::Tag::Text: return t.textView(r, c).trimmed().toString();
+    default: return text::trimKey(t.text(r, c));
+    }
+}
+
+QString keyOf(const QVariant& v)
+{
+    if (v.typeId() != QMetaType::QString) {
+        bool whole = false;
+        const qint64 n = v.toLongLong(&whole);
+        if (whole)
+            return QString::number(n);
+    }
+    return text::trimKey(v.toString());
+}
+
+// The keys a notice named, asked of every listed row: a whole number without making a text, a
+// text first by its hash.
+class NamedKeys {
+public:
+    explicit NamedKeys(const QVariantList& keys)
+    {
+        for (const QVariant& k : keys) {
+            const QString t = keyOf(k);
+            m_texts.insert(t);
+            m_hashes.insert(qHash(t));
+            bool whole = false;
+            if (const qint64 n = t.toLongLong(&whole); whole)
+                m_numbers.insert(n);
+        }
+    }
+    bool holds(const RowTable& t, int r, int c) const
+    {
+        switch (t.tag(r, c)) {
+        case RowTable::Tag::Int: return m_numbers.contains(t.number(r, c));
+        case RowTable::Tag::Text: {
+            const QStringView v = t.textView(r, c).trimmed();
+            return m_hashes.contains(qHash(v)) && m_texts.contains(v.toString());
+        }
+        default: return m_texts.contains(keyOf(t, r, c));
+        }
+    }
+
+private:
+    QSet<QString> m_texts;
+    QSet<size_t> m_hashes;
+    QSet<qint64> m_numbers;
+};
+
+// ---- the order of a list's statement
+
+int threeWay(auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); }
+
+bool isNumber(RowTable::Tag t)
+{
+    return t == RowTable::Tag::Int || t == RowTable::Tag::Real || t == RowTable::Tag::Amount;
+}
+
+double numberIn(const RowTable& t, int r, int c)
+{
+    switch (t.tag(r, c)) {
+    case RowTable::Tag::Int: return double(t.number(r, c));
+    case RowTable::Tag::Real: return t.real(r, c);
+    default: return double(t.number(r, c)) / double(Money::kScale);
+    }
+}
+
+// Two cells of one column as the engine orders them.
+int compareCells(const RowTable& t, int a, int b, int c, bool nullAboveAll)
+{
+    using Tag = RowTable::Tag;
+    const Tag ta = t.tag(a, c), tb = t.tag(b, c);
+    if (ta == Tag::Null || tb == Tag::Null) {
+        if (ta == tb)
+            return 0;
+        const int nullFirst = ta == Tag::Null ? -1 : 1;
+        return nullAboveAll ? -nullFirst : nullFirst;
+    }
+    if (ta == tb && (ta == Tag::Int || ta == Tag::Amount || ta == Tag::LocalDateTime || ta == Tag::UtcDateTime))
+        return threeWay(t.number(a, c), t.number(b, c));
+    if (isNumber(ta) && isNumber(tb))
+        return threeWay(numberIn(t, a, c), numberIn(t, b, c));
+    if (ta == Tag::Text && tb == Tag::Text)
+        return t.textView(a, c).compare(t.textView(b, c), Qt::CaseInsensitive);
+    return QString::compare(t.text(a, c), t.text(b, c), Qt::CaseInsensitive);
+}
+
+}  // namespace
 
 RowSetModel::RowSetModel(QObject* parent) : QAbstractTableModel(parent) {}
 
@@ -42,6 +143,107 @@ void RowSetModel::removeRowAt(int row)
     beginRemoveRows({}, row, row);
     m_rows.removeRow(row);
     endRemoveRows();
+}
+
+bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
+{
+    if (columnCount() == 0)
+        return false;
+    if (keyColumn < 0 || keyColumn >= columnCount() || keyColumn >= fresh.columnCount() || keys.isEmpty())
+        return true;
+    const NamedKeys named(keys);
+    // What the statement read, by key, in the order it read them.
+    QHash<QString, QVector<int>> incoming;
+    for (int r = 0; r < fresh.size(); ++r)
+        if (named.holds(fresh, r, keyColumn))
+            incoming[keyOf(fresh, r, keyColumn)] << r;
+    std::vector<bool> placed(size_t(fresh.size()), false);
+
+    // The listed rows of the keys, held by persistent indexes: each row changed below may move
+    // the others.
+    QVector<QPersistentModelIndex> listed;
+    QStringList listedKeys;
+    for (int r = 0; r < m_rows.size(); ++r)
+        if (named.holds(m_rows, r, keyColumn)) {
+            listed << QPersistentModelIndex(index(r, 0));
+            listedKeys << keyOf(m_rows, r, keyColumn);
+        }
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        const int row = listed[i].row();
+        if (row < 0)
+            continue;
+        QVector<int>& now = incoming[listedKeys[i]];
+        if (now.isEmpty()) {
+            removeRowAt(row);
+            continue;
+        }
+        const int from = now.takeFirst();
+        placed[size_t(from)] = true;
+        m_rows.setRowFrom(row, fresh, from);
+        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+        // A row still in order between its neighbours stays, among rows that order alike too.
+        const auto before = orderedBefore(order);
+        if (!before || ((row == 0 || !before(row, row - 1)) && (row == m_rows.size() - 1 || !before(row + 1, row))))
+            continue;
+        const int at = placeAmong(row, before);
+        if (at != row) {
+            beginMoveRows({}, row, row, {}, at > row ? at + 1 : at);
+            m_rows.moveRow(row, at);
+            endMoveRows();
+        }
+    }
+
+    // The rows new to the list: each is looked at as the table's last row to find its place, then
+    // put there.
+    for (int r = 0; r < fresh.size(); ++r) {
+        if (placed[size_t(r)] || !named.holds(fresh, r, keyColumn))
+            continue;
+        const int last = m_rows.size();
+        int at = last;
+        if (const auto before = orderedBefore(order)) {
+            m_rows.appendRowFrom(fresh, r);
+            at = placeAmong(last, before);
+            m_rows.removeRow(last);
+        }
+        beginInsertRows({}, at, at);
+        m_rows.appendRowFrom(fresh, r);
+        m_rows.moveRow(last, at);
+        endInsertRows();
+    }
+    return true;
+}
+
+std::function<bool(int, int)> RowSetModel::orderedBefore(const ListOrder& order) const
+{
+    if (m_sort.column >= 0 && m_sort.column < m_rows.columnCount())
+        return grid::sortedBefore(m_rows, m_sort.column, m_sort.ascending);
+    if (order.keys.isEmpty())
+        return {};
+    return [this, order](int a, int b) {
+        for (const ListOrder::Key& k : order.keys) {
+            if (k.column < 0 || k.column >= m_rows.columnCount())
+                continue;
+            const int c = compareCells(m_rows, a, b, k.column, order.nullAboveAll);
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    };
+}
+
+int RowSetModel::placeAmong(int row, const std::function<bool(int, int)>& before) const
+{
+    // The first of the other rows that the row goes before: after the rows it orders alike.
+    int lo = 0;
+    int hi = m_rows.size() - 1;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(row, mid < row ? mid : mid + 1))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
 }
 
 void RowSetModel::setMoneyColumns(const QSet<int>& columns)
@@ -240,6 +442,23 @@ void DataGrid::setRowHeightTwips(int twips)
     verticalHeader()->setDefaultSectionSize(grid::twipsToPixels(twips));
     // The header row keeps its own height of 250 twips (never less than its text needs).
     horizontalHeader()->setFixedHeight(std::max(grid::twipsToPixels(250), horizontalHeader()->fontMetrics().height() + 4));
+}
+
+bool DataGrid::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
+{
+    const QPersistentModelIndex top = indexAt(QPoint(0, 0));
+    const int topRow = top.row();
+    const int topAt = top.isValid() ? rowViewportPosition(top.row()) : 0;
+    const bool done = m_model->putRows(keyColumn, keys, fresh, order);
+    if (!top.isValid() || top.row() == topRow)
+        return done;
+    updateGeometries();
+    QScrollBar* bar = verticalScrollBar();
+    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+        bar->setValue(bar->value() + top.row() - topRow);
+    else
+        bar->setValue(bar->value() + rowViewportPosition(top.row()) - topAt);
+    return done;
 }
 
 int DataGrid::currentRowIndex() const

@@ -11,6 +11,20 @@
 #include <functional>
 #include <optional>
 
+// How a list's statement orders its rows (its ORDER BY), for a row put into the list: by the
+// columns in turn, each ascending or descending. Texts order by their letters without regard to
+// case, as the engines order their case-insensitive columns; Null comes before every value on
+// SQLite and after every value on PostgreSQL (`nullAboveAll`). A statement that orders nothing
+// puts a row new to the list last.
+struct ListOrder {
+    struct Key {
+        int column;
+        bool descending = false;
+    };
+    QVector<Key> keys;
+    bool nullAboveAll = false;
+};
+
 // A grid's own copy of the rows it was given. Refreshing is explicit: give it new rows.
 //
 // Every row is held, compactly (see RowTable), rather than fetched as the view scrolls to it:
@@ -35,6 +49,15 @@ public:
     // One row changed or gone, the others staying as they stand (a change to one stock line).
     void setRowValues(int row, const QVector<QVariant>& values);
     void removeRowAt(int row);
+    // The rows of `keys` as the list's own statement, restricted to them, reads them now
+    // (`fresh`, whose first columns are the model's): a listed row takes its new values where it
+    // stands, or moves to where `order` puts it; a listed row `fresh` lacks leaves the list; a row
+    // new to the list goes where `order` puts it (where the user's header sort puts it, while the
+    // grid is so sorted). The other rows, the sort and the headers stay; the model is not reset,
+    // so a view keeps its selection. Rows are found by `keyColumn`: a whole number by its value, a
+    // text as keys compare (text::sameKey). False, with nothing done, when the model holds no
+    // columns (nothing was listed): `fresh` is then the whole list.
+    bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
 
     // Columns shown as amounts, in the grouped form of the user's locale (formatGridMoney).
     void setMoneyColumns(const QSet<int>& columns);
@@ -55,6 +78,11 @@ public:
 
 private:
     QString displayText(int row, int column) const;
+    // How the list is ordered now: by the user's header sort, else by `order`; empty when
+    // nothing orders it. Whether row a of the table goes before row b.
+    std::function<bool(int a, int b)> orderedBefore(const ListOrder& order) const;
+    // Where row `row` of the table goes among the others, the list being in that order.
+    int placeAmong(int row, const std::function<bool(int, int)>& before) const;
 
     RowTable m_rows;
     QStringList m_headers;
@@ -83,6 +111,9 @@ public:
     void keepValuesWhole(const QStringList& headings);
     // Every row this many twips high.
     void setRowHeightTwips(int twips);
+    // RowSetModel::putRows, the row at the top of the view staying where it stands (the rows put
+    // in place above it move it in the model, not on the screen).
+    bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
     // The row selected (the current row), -1 for none.
     int currentRowIndex() const;
     void selectRowIndex(int row);

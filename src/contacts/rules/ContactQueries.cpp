@@ -1,5 +1,7 @@
 #include "contacts/rules/ContactQueries.h"
 
+#include "core/db/NamedKeys.h"
+
 namespace q {
 
 const NamedQuery ContactByIdref{"FindContactCmd", "", "SELECT * FROM contacts WHERE IDREF = ?"};
@@ -13,6 +15,17 @@ const NamedQuery ContactListOfType{"ContactsCmd", "list", ORV_LIST_COLUMNS " WHE
 const NamedQuery ContactListOfTypeByName{
     "ContactsCmd", "list by name",
     ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? ORDER BY Account_No"};
+// The same lists, of the accounts a notice named only.
+const NamedQuery ContactListOfTypeNamed{
+    "ContactsCmd", "list, named accounts",
+    ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG("Account_No") " ORDER BY Account_No",
+    ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG_TEXTS_PG("Account_No") " ORDER BY Account_No"};
+const NamedQuery ContactListOfTypeByNameNamed{
+    "ContactsCmd", "list by name, named accounts",
+    ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? AND " ORV_AMONG("Account_No")
+                     " ORDER BY Account_No",
+    ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? AND " ORV_AMONG_TEXTS_PG("Account_No")
+                     " ORDER BY Account_No"};
 #undef ORV_LIST_COLUMNS
 
 // Columns whose value is empty are written as Null.

@@ -12,6 +12,9 @@ extern const NamedQuery ContactHeldByIdref;
 // The contact list of one kind, whole or by the beginning of the name (ContactsCmd).
 extern const NamedQuery ContactListOfType;
 extern const NamedQuery ContactListOfTypeByName;
+// The same, of named accounts only.
+extern const NamedQuery ContactListOfTypeNamed;
+extern const NamedQuery ContactListOfTypeByNameNamed;
 // Saving and deleting one contact (ContactsCmd, SelContactCmd).
 extern const NamedQuery ContactInsert;
 extern const NamedQuery ContactUpdate;

@@ -4,6 +4,7 @@
 #include "contacts/rules/ContactQueries.h"
 #include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
+#include "core/db/NamedKeys.h"
 
 #include <QLocale>
 #include <cmath>
@@ -228,19 +229,37 @@ Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, cons
 
 // ---------------------------------------------------------------- lists
 
-Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter)
+namespace {
+
+// The name filter as a LIKE pattern: the name's beginning, its wildcards taken literally.
+QString namePattern(const QString& prefix)
 {
-    const QString prefix = nameFilter.trimmed();
-    if (prefix.isEmpty())
-        return db.select(q::ContactListOfType, {type});
     QString pattern;
     for (const QChar ch : prefix) {
         if (ch == QLatin1Char('%') || ch == QLatin1Char('_') || ch == QLatin1Char('\\'))
             pattern += QLatin1Char('\\');
         pattern += ch;
     }
-    pattern += QLatin1Char('%');
-    return db.select(q::ContactListOfTypeByName, {pattern, type});
+    return pattern + QLatin1Char('%');
+}
+
+}  // namespace
+
+Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter)
+{
+    const QString prefix = nameFilter.trimmed();
+    if (prefix.isEmpty())
+        return db.select(q::ContactListOfType, {type});
+    return db.select(q::ContactListOfTypeByName, {namePattern(prefix), type});
+}
+
+Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter, const QStringList& accounts)
+{
+    const QString prefix = nameFilter.trimmed();
+    const QString named = namedkeys::texts(accounts);
+    if (prefix.isEmpty())
+        return db.select(q::ContactListOfTypeNamed, {type, named});
+    return db.select(q::ContactListOfTypeByNameNamed, {namePattern(prefix), type, named});
 }
 
 Result<QStringList> invoicesOf(Database& db, const QString& accountNo, const QString& type)

@@ -101,6 +101,9 @@ Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, cons
 // Email, Last_Payment, Balance), in account-number order; with a name filter, those whose name
 // begins with it (blanks around it ignored, letter case ignored, "%" and "_" taken literally).
 Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter);
+// The rows of that list of the named accounts only, in one statement: an account the list would
+// not show (another kind, a name the filter does not find, gone) is not among them.
+Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter, const QStringList& accounts);
 
 // The invoice numbers of a customer's account, in number order. Invoices record no kind of
 // contact, so a supplier or prospect with the same account number lists none.

@@ -8,6 +8,7 @@
 #include "core/LookupCache.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -49,17 +50,26 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
                 PopContactCombo();
         });
     // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
-    // One changed on another workstation (a sale, a payment or a card saved there) lists again
-    // what the user's filter finds, which the user is still typing or reading.
-    if (m_ctx.db)
+    // Contacts changed on another workstation (a sale, a payment or a card saved there) change
+    // only their own rows, as the filter the list was read by finds them, while the user is still
+    // typing or reading; a change that names no accounts (an import) has the list read when the
+    // window next comes to the front.
+    m_owed = new OwedRead(this, [this] { listAgain(); });
+    if (m_ctx.db) {
         connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
-            if (!kinds.contains(m_contactType, Qt::CaseInsensitive))
-                return;
-            if (m_ctx.db->notices().elsewhere())
-                RefreshList();
-            else
+            if (kinds.contains(m_contactType, Qt::CaseInsensitive) && !m_ctx.db->notices().elsewhere())
                 showWholeKind();
         });
+        connect(&m_ctx.db->notices(), &ChangeNotices::contactRowsChanged, this,
+                [this](const QStringList& accounts, bool all) {
+                    if (!m_ctx.db->notices().elsewhere())
+                        return;
+                    if (all)
+                        m_owed->owe();
+                    else
+                        followAccounts(accounts);
+                });
+    }
 }
 
 QLayout* ContactListWindow::buildBar()
@@ -116,21 +126,51 @@ void ContactListWindow::setContactType(const QString& type)
 
 void ContactListWindow::RefreshList()
 {
+    m_listedFilter = m_cboCustomer->currentText();
+    listAgain();
+}
+
+void ContactListWindow::listAgain()
+{
+    m_owed->settle();
     ui::BusyCursor busy;
     UpdatesSuspender lock(this);
-    auto rows = listContacts(*m_ctx.db, m_contactType, m_cboCustomer->currentText());
+    auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter);
     if (!rows) {
         m_grid->rows()->clear();
         m_grid->horizontalHeader()->hide();
         reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
+    showRows(RowTable(*rows));
+}
+
+void ContactListWindow::showRows(RowTable rows)
+{
     // A kind without contacts (or a filter that finds none) leaves the grid without a header.
-    const bool any = !rows->isEmpty();
-    m_grid->rows()->setRows(std::move(*rows));
+    const bool any = !rows.isEmpty();
+    m_grid->rows()->setRows(std::move(rows));
     m_grid->rows()->setMoneyColumns({kBalanceColumn});
     m_grid->horizontalHeader()->setVisible(any);
     m_grid->sizeColumns(0, 0, 0, 0, 0);
+}
+
+void ContactListWindow::followAccounts(const QStringList& accounts)
+{
+    if (accounts.isEmpty())
+        return;
+    auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter, accounts);
+    if (!rows) {
+        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    const RowTable named(*rows);
+    const ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
+    if (!m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), named, byAccount)) {
+        showRows(named);  // nothing was listed: these rows are the whole list
+        return;
+    }
+    m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);
 }
 
 void ContactListWindow::PopContactCombo()

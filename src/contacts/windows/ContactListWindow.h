@@ -4,7 +4,9 @@
 #include <QWidget>
 
 class DataGrid;
+class OwedRead;
 class QComboBox;
+class RowTable;
 class QLayout;
 class QPushButton;
 struct AppContext;
@@ -41,11 +43,19 @@ private:
     // After a contact of the kind was saved or deleted on this workstation: the filter is emptied
     // and the whole kind listed again.
     void showWholeKind();
+    // The list read again by the filter it was last read by.
+    void listAgain();
+    void showRows(RowTable rows);
+    // Contacts another workstation changed: only the rows of their accounts are read and put in
+    // place, as the list's filter finds them.
+    void followAccounts(const QStringList& accounts);
     void closeWindow();
 
     AppContext& m_ctx;
     bool m_placed = false;
     QString m_contactType;
+    QString m_listedFilter;  // the filter's text the list was last read by
+    OwedRead* m_owed;
     QComboBox* m_cboCustomer;
     QPushButton* m_kindCbt;
     DataGrid* m_grid;

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <libpq-fe.h>
+#include <utility>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
@@ -285,6 +286,23 @@ int Database::roundTrips(const std::function<void()>& work)
     return n;
 }
 
+QVector<Database::Ran> Database::statementsRun(const std::function<void()>& work)
+{
+    QVector<Ran> ran;
+    QVector<Ran>* outer = std::exchange(m_ran, &ran);
+    work();
+    m_ran = outer;
+    if (outer)
+        *outer += ran;
+    return ran;
+}
+
+void Database::noteRun(const NamedQuery& q, const QVariantList& params)
+{
+    if (m_ran)
+        m_ran->append({q.key(), params});
+}
+
 // ---- the statements, the same on every engine
 
 Result<std::unique_ptr<dbimpl::Run>> Database::start(const QString& sql, const QVariantList& params)
@@ -376,6 +394,7 @@ void Database::noteFailure()
 
 Result<RowSet> Database::select(const NamedQuery& q, const QVariantList& params)
 {
+    noteRun(q, params);
     return noted(selectText(sqlFor(q), params));
 }
 
@@ -386,6 +405,7 @@ Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& param
 
 Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
 {
+    noteRun(q, params);
     auto r = noted(start(sqlFor(q), params));
     if (!r)
         return r.error();
@@ -397,16 +417,19 @@ Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
 
 Result<QVariant> Database::scalar(const NamedQuery& q, const QVariantList& params)
 {
+    noteRun(q, params);
     return noted(scalarText(sqlFor(q), params));
 }
 
 Result<qint64> Database::exec(const NamedQuery& q, const QVariantList& params)
 {
+    noteRun(q, params);
     return noted(execText(sqlFor(q), params));
 }
 
 Result<qint64> Database::insert(const NamedQuery& q, const QVariantList& params)
 {
+    noteRun(q, params);
     auto v = scalarText(sqlFor(q), params);
     if (v && !v->isValid())
         v = DbError::make(0, QStringLiteral("The new row's key was not returned."));

@@ -162,6 +162,13 @@ public:
     // PostgreSQL server, counted from libpq's trace of this connection; -1 on SQLite and when
     // closed (the work runs all the same).
     int roundTrips(const std::function<void()>& work);
+    // For the same tools: each named statement `work` runs on this connection, in order, by its
+    // key ("command/use") and with the values bound to it.
+    struct Ran {
+        QString key;
+        QVariantList params;
+    };
+    QVector<Ran> statementsRun(const std::function<void()>& work);
 
     // SQLite's connections wait for one another's writes inside the program, where nothing else
     // can see them: the number this program knows the connection by while it lives (0 on a
@@ -195,6 +202,7 @@ private:
     template <class R>
     R noted(R r);
     void noteFailure();
+    void noteRun(const NamedQuery& q, const QVariantList& params);
 
     ConnectionTarget m_target;
     Dialect m_dialect;
@@ -204,6 +212,7 @@ private:
     ChangeNotices m_notices;
     QHash<QString, QVector<ChangeNotices::Table>> m_writes;  // by statement text
     std::unique_ptr<OtherWorkstations> m_others;              // gone before the connection
+    QVector<Ran>* m_ran = nullptr;                            // while statementsRun watches
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

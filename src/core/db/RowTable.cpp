@@ -3,6 +3,7 @@
 #include "core/db/ValueTable.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -263,6 +264,57 @@ void RowTable::removeRow(int row)
     m_cells.erase(from, to);
     m_tags.erase(from, to);
     --m_rows;
+}
+
+void RowTable::setRowFrom(int row, const RowTable& other, int otherRow)
+{
+    if (row < 0 || row >= m_rows || otherRow < 0 || otherRow >= other.m_rows)
+        return;
+    for (int c = 0; c < m_columns.size(); ++c) {
+        const size_t at = cell(row, c);
+        if (c >= other.columnCount()) {
+            m_cells[at] = 0;
+            m_tags[at] = Tag::Null;
+            continue;
+        }
+        const size_t from = other.cell(otherRow, c);
+        switch (other.m_tags[from]) {
+        case Tag::Text: appendText(at, other.textView(otherRow, c)); break;
+        case Tag::Other:
+            m_cells[at] = m_other.size();
+            m_tags[at] = Tag::Other;
+            m_other.push_back(other.m_other[other.m_cells[from]]);
+            break;
+        default:
+            m_cells[at] = other.m_cells[from];
+            m_tags[at] = other.m_tags[from];
+            break;
+        }
+    }
+}
+
+void RowTable::appendRowFrom(const RowTable& other, int otherRow)
+{
+    const size_t n = size_t(m_columns.size());
+    m_cells.grow(n);
+    m_tags.grow(n);
+    ++m_rows;
+    setRowFrom(m_rows - 1, other, otherRow);
+}
+
+void RowTable::moveRow(int from, int to)
+{
+    if (from < 0 || from >= m_rows || to < 0 || to >= m_rows || from == to)
+        return;
+    const size_t n = size_t(m_columns.size());
+    auto turn = [&](auto* data) {
+        if (from < to)
+            std::rotate(data + size_t(from) * n, data + size_t(from + 1) * n, data + size_t(to + 1) * n);
+        else
+            std::rotate(data + size_t(to) * n, data + size_t(from) * n, data + size_t(from + 1) * n);
+    };
+    turn(m_cells.data());
+    turn(m_tags.data());
 }
 
 void RowTable::permute(const std::vector<int>& order)

@@ -50,6 +50,12 @@ public:
     void appendRow(const QVector<QVariant>& values);
     void setRow(int row, const QVector<QVariant>& values);
     void removeRow(int row);
+    // A row of another table with the same columns (or more, the first of them taken), each cell
+    // as it holds it: an amount stays an amount, a date a date.
+    void appendRowFrom(const RowTable& other, int otherRow);
+    void setRowFrom(int row, const RowTable& other, int otherRow);
+    // The row at `from` moved to `to`, the rows between shifting by one.
+    void moveRow(int from, int to);
     // Puts the rows in a new order: the row at order[i] goes to place i.
     void permute(const std::vector<int>& order);
     void clear();

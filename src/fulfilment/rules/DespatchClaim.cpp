@@ -2,6 +2,7 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/NamedKeys.h"
 #include "core/db/StoredRights.h"
 #include "sales/rules/OrderInvoice.h"
 #include "sales/rules/SalesOrders.h"
@@ -12,12 +13,20 @@ namespace despatch {
 
 namespace {
 
-const NamedQuery ListByStatus{"DespatchListCmd", "status",
-                              "SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, "
-                              "Customer_No, Despatcher FROM despatch WHERE Status = ? ORDER BY Despatch_No DESC"};
-const NamedQuery ListByCustomer{"DespatchListCmd", "customer",
-                                "SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, "
-                                "Customer_No, Despatcher FROM despatch WHERE Customer_No = ? AND Status = ?"};
+#define ORV_LIST_COLUMNS \
+    "SELECT Time, Despatch_No, Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, Despatcher FROM despatch"
+const NamedQuery ListByStatus{"DespatchListCmd", "status", ORV_LIST_COLUMNS " WHERE Status = ? ORDER BY Despatch_No DESC"};
+const NamedQuery ListByCustomer{"DespatchListCmd", "customer", ORV_LIST_COLUMNS " WHERE Customer_No = ? AND Status = ?"};
+// The same lists, of the despatches a notice named only.
+const NamedQuery ListByStatusNamed{
+    "DespatchListCmd", "status, named despatches",
+    ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG("Despatch_No") " ORDER BY Despatch_No DESC",
+    ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG_NUMBERS_PG("Despatch_No") " ORDER BY Despatch_No DESC"};
+const NamedQuery ListByCustomerNamed{
+    "DespatchListCmd", "customer, named despatches",
+    ORV_LIST_COLUMNS " WHERE Customer_No = ? AND Status = ? AND " ORV_AMONG("Despatch_No"),
+    ORV_LIST_COLUMNS " WHERE Customer_No = ? AND Status = ? AND " ORV_AMONG_NUMBERS_PG("Despatch_No")};
+#undef ORV_LIST_COLUMNS
 const NamedQuery Customers{"GetDespatchCmd", "customers",
                            "SELECT Customer_No FROM despatch WHERE Customer_No IS NOT NULL ORDER BY Customer_No"};
 
@@ -79,6 +88,15 @@ Result<RowTable> listDespatches(Database& db, const QString& status, const QStri
     if (customerNo.trimmed().isEmpty())
         return RowTable::read(db.cursor(ListByStatus, {status}));
     return RowTable::read(db.cursor(ListByCustomer, {customerNo.trimmed(), status}));
+}
+
+Result<RowTable> listDespatches(Database& db, const QString& status, const QString& customerNo,
+                                const QList<qint64>& despatchNos)
+{
+    const QString named = namedkeys::numbers(despatchNos);
+    if (customerNo.trimmed().isEmpty())
+        return RowTable::read(db.cursor(ListByStatusNamed, {status, named}));
+    return RowTable::read(db.cursor(ListByCustomerNamed, {customerNo.trimmed(), status, named}));
 }
 
 Result<QStringList> despatchCustomers(Database& db)

@@ -23,6 +23,10 @@ inline const QString kPartDespatchMark = QStringLiteral("part despatch");
 // customer number, only that customer's (in the database's order). Columns: Time, Despatch_No,
 // Invoice_No, Sales_Order_No, Status, Despatch_Date, Customer_No, Despatcher.
 Result<RowTable> listDespatches(Database& db, const QString& status, const QString& customerNo = {});
+// The rows of that list of the named despatches only, in one statement: a despatch of another
+// status or customer, or deleted, is not among them.
+Result<RowTable> listDespatches(Database& db, const QString& status, const QString& customerNo,
+                                const QList<qint64>& despatchNos);
 // Every customer number some despatch carries, trimmed, once each, in ascending order.
 Result<QStringList> despatchCustomers(Database& db);
 

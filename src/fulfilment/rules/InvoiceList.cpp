@@ -1,6 +1,7 @@
 #include "fulfilment/rules/InvoiceList.h"
 
 #include "core/TextHelpers.h"
+#include "core/db/NamedKeys.h"
 #include "fulfilment/rules/InvoiceQueries.h"
 
 #include <QHash>
@@ -13,6 +14,16 @@ Result<RowTable> allInvoices(Database& db) { return RowTable::read(db.cursor(q::
 Result<RowTable> invoicesOf(Database& db, const QString& customerNo)
 {
     return RowTable::read(db.cursor(q::InvoiceListOfCustomer, {customerNo.trimmed()}));
+}
+
+Result<RowTable> namedInvoices(Database& db, const QList<qint64>& invoiceNos)
+{
+    return RowTable::read(db.cursor(q::InvoiceListAllNamed, {namedkeys::numbers(invoiceNos)}));
+}
+
+Result<RowTable> namedInvoicesOf(Database& db, const QString& customerNo, const QList<qint64>& invoiceNos)
+{
+    return RowTable::read(db.cursor(q::InvoiceListOfCustomerNamed, {customerNo.trimmed(), namedkeys::numbers(invoiceNos)}));
 }
 
 Result<QStringList> invoiceCustomers(Database& db)

@@ -26,6 +26,10 @@ enum ListColumn {
 Result<RowTable> allInvoices(Database& db);
 // The invoices of one account number (compared trimmed, letter case aside), newest date first.
 Result<RowTable> invoicesOf(Database& db, const QString& customerNo);
+// The rows of those lists of the named invoices only, in one statement: an invoice the list would
+// not show (another customer's, one whose order is gone, one deleted) is not among them.
+Result<RowTable> namedInvoices(Database& db, const QList<qint64>& invoiceNos);
+Result<RowTable> namedInvoicesOf(Database& db, const QString& customerNo, const QList<qint64>& invoiceNos);
 // Each account number that has an invoice, trimmed, once (numbers that differ only in letter case
 // are two entries), in account order.
 Result<QStringList> invoiceCustomers(Database& db);

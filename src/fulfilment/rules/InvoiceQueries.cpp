@@ -1,5 +1,7 @@
 #include "fulfilment/rules/InvoiceQueries.h"
 
+#include "core/db/NamedKeys.h"
+
 namespace q {
 
 // ---- the list
@@ -17,6 +19,17 @@ const NamedQuery InvoiceListAll{"InvoiceCmd", "all", ORV_INVOICE_LIST " ORDER BY
 const NamedQuery InvoiceListOfCustomer{
     "InvoiceCmd", "customer",
     ORV_INVOICE_LIST " WHERE invoice.Customer_No = ? ORDER BY invoice.Invoice_Date DESC, invoice.Invoice_No DESC"};
+// The same lists, of the invoices a notice named only.
+const NamedQuery InvoiceListAllNamed{
+    "InvoiceCmd", "all, named invoices",
+    ORV_INVOICE_LIST " WHERE " ORV_AMONG("invoice.Invoice_No") " ORDER BY invoice.Invoice_No DESC",
+    ORV_INVOICE_LIST " WHERE " ORV_AMONG_NUMBERS_PG("invoice.Invoice_No") " ORDER BY invoice.Invoice_No DESC"};
+const NamedQuery InvoiceListOfCustomerNamed{
+    "InvoiceCmd", "customer, named invoices",
+    ORV_INVOICE_LIST " WHERE invoice.Customer_No = ? AND " ORV_AMONG("invoice.Invoice_No")
+                     " ORDER BY invoice.Invoice_Date DESC, invoice.Invoice_No DESC",
+    ORV_INVOICE_LIST " WHERE invoice.Customer_No = ? AND " ORV_AMONG_NUMBERS_PG("invoice.Invoice_No")
+                     " ORDER BY invoice.Invoice_Date DESC, invoice.Invoice_No DESC"};
 const NamedQuery InvoiceCustomerNumbers{"GetInvoiceCmd", "customers",
                                         "SELECT Customer_No FROM invoice WHERE Customer_No IS NOT NULL "
                                         "ORDER BY Customer_No, Invoice_No"};

@@ -10,6 +10,8 @@ namespace q {
 // The invoice list (InvoiceCmd): every invoice, newest number first; one customer's, newest date first.
 extern const NamedQuery InvoiceListAll;
 extern const NamedQuery InvoiceListOfCustomer;
+extern const NamedQuery InvoiceListAllNamed;
+extern const NamedQuery InvoiceListOfCustomerNamed;
 // The account numbers that have invoices (GetInvoiceCmd).
 extern const NamedQuery InvoiceCustomerNumbers;
 // Invoices still without the customer's name, and the name written in (InvoiceCustNamesCmd).

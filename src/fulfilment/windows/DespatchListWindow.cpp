@@ -6,6 +6,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -37,18 +38,23 @@ DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidg
     outer->addWidget(filter);
     outer->addWidget(m_grid, 1);
 
+    m_owed = new OwedRead(this, [this] { m_byCustomer ? listCustomer() : listStatus(); });
     selectTab(0);
     fillCustomers();
     // A despatch raised, claimed, released, completed or cancelled by another window: the list
-    // is read again as it was last asked for (the tab, or the tab and the customer picked).
-    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
-        if (kind != ChangeNotices::Document::Despatch || m_ctx.db->notices().author() == this)
-            return;
-        if (m_byCustomer)
-            searchCustomer();
-        else
-            listStatus();
-    });
+    // is read again as it was last asked for (the tab, or the tab and the customer picked). Those
+    // written on another workstation change only their own rows of it.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind != ChangeNotices::Document::Despatch || m_ctx.db->notices().author() == this)
+                    return;
+                if (m_ctx.db->notices().elsewhere())
+                    followDespatches(numbers);
+                else if (m_byCustomer)
+                    searchCustomer();
+                else
+                    listStatus();
+            });
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -130,6 +136,7 @@ void DespatchListWindow::selectTab(int index)
 void DespatchListWindow::listStatus()
 {
     m_byCustomer = false;
+    m_owed->settle();
     auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab());
     m_grid->rows()->sortState() = {};
     if (!rows) {
@@ -162,14 +169,46 @@ void DespatchListWindow::sizeColumnsOnce()
 
 void DespatchListWindow::searchCustomer()
 {
+    m_listedCustomer = m_cboCustomer->currentText();
+    listCustomer();
+}
+
+void DespatchListWindow::listCustomer()
+{
     m_byCustomer = true;
+    m_owed->settle();
     m_grid->rows()->sortState() = {};
-    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_cboCustomer->currentText());
+    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_listedCustomer);
     if (!rows) {
         reportError(QStringLiteral("DespatchFrm"), QStringLiteral("Searcher"), rows.error(), this);
         return;
     }
     showRows(std::move(*rows));
+}
+
+void DespatchListWindow::followDespatches(const QList<qint64>& despatchNos)
+{
+    if (despatchNos.isEmpty()) {
+        m_owed->owe();
+        return;
+    }
+    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_byCustomer ? m_listedCustomer : QString(),
+                                         despatchNos);
+    if (!rows) {
+        reportError(QStringLiteral("DespatchFrm"), m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("DespatchTab"),
+                    rows.error(), this);
+        return;
+    }
+    // A customer's despatches come in the database's order: one new to the list goes last.
+    const ListOrder order = m_byCustomer ? ListOrder{{}, false}
+                                         : ListOrder{{{1, true}}, m_ctx.db->dialect().isPostgres()};
+    RowSetModel* model = m_grid->rows();
+    if (!m_grid->putRows(1, QVariantList(despatchNos.begin(), despatchNos.end()), *rows, order)) {
+        showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
+        return;
+    }
+    if (model->rowCount() == 0)
+        model->clear();  // as a list read without despatches: no header either
 }
 
 void DespatchListWindow::fillCustomers()

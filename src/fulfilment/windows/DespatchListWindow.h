@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class DataGrid;
+class OwedRead;
 class QComboBox;
 class QTabBar;
 struct AppContext;
@@ -33,6 +34,9 @@ private:
 
     void listStatus();
     void searchCustomer();
+    void listCustomer();
+    // Despatches another workstation wrote: only their rows are read and put in place.
+    void followDespatches(const QList<qint64>& despatchNos);
     void fillCustomers();
     QString statusOfTab() const;
     void showRows(RowTable rows);
@@ -41,6 +45,8 @@ private:
     AppContext& m_ctx;
     bool m_sized = false;
     bool m_byCustomer = false;  // the list shows the customer pick's despatches
+    QString m_listedCustomer;   // the customer picked when the list was read
+    OwedRead* m_owed = nullptr;
     QTabBar* m_tab;
     QComboBox* m_cboCustomer;
     DataGrid* m_grid;

@@ -8,6 +8,7 @@
 #include "fulfilment/rules/InvoiceList.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -91,6 +92,7 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     resize(1000, 575);
 
     ui::BusyCursor busy;
+    m_owed = new OwedRead(this, [this] { listAgain(); });
     fillCompanyNames();
     SetInvList();
     if (m_ctx.session.adminUser) {
@@ -106,12 +108,15 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     popCustomerCombo();
     // An invoice raised or changed by another window (a despatch completed, an order handed over
     // with direct items, a delivery reference set): the list is read again as it was last asked
-    // for, and the invoice shown in the details is shown as it stands now.
+    // for, and the invoice shown in the details is shown as it stands now. One written on another
+    // workstation changes only its own row of the list (see followInvoices).
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind != ChangeNotices::Document::Invoice || m_ctx.db->notices().author() == this)
                     return;
-                if (m_byCustomer)
+                if (m_ctx.db->notices().elsewhere())
+                    followInvoices(numbers);
+                else if (m_byCustomer)
                     searcher();
                 else
                     SetInvList();
@@ -388,74 +393,7 @@ QGroupBox* InvoiceWindow::buildCardFrame()
     return m_fraCard;
 }
 
-// ---------------------------------------------------------------- the list
-
-void InvoiceWindow::fillCompanyNames()
-{
-    if (auto r = invoices::fillCompanyNames(*m_ctx.db, *m_ctx.cache); !r)
-        reportError(kModule, QStringLiteral("FillCompanyNames"), r.error(), this);
-}
-
-void InvoiceWindow::showList(RowTable rows)
-{
-    // Dates as the grid shows dates, whichever engine read them: the list's read gives every
-    // well-formed date as a date already; one handed over as text is made a date here.
-    for (int i = 0; i < rows.size(); ++i) {
-        const RowTable::Tag tag = rows.tag(i, ListInvoiceDate);
-        if (tag != RowTable::Tag::Text && tag != RowTable::Tag::Other)
-            continue;
-        if (const QDateTime dt = sqlvalue::toDateTime(rows.value(i, ListInvoiceDate)); dt.isValid()) {
-            QVector<QVariant> row;
-            for (int c = 0; c < rows.columnCount(); ++c)
-                row << (c == ListInvoiceDate ? QVariant(dt) : rows.value(i, c));
-            rows.setRow(i, row);
-        }
-    }
-    // Without rows the grid shows nothing, not even its header.
-    if (rows.isEmpty())
-        m_invoiceGrd->rows()->clear();
-    else
-        m_invoiceGrd->rows()->setRows(std::move(rows));
-    m_invoiceGrd->rows()->setMoneyColumns({ListGross, ListOutstanding});
-    sizeGrids();
-}
-
-void InvoiceWindow::SetInvList()
-{
-    m_byCustomer = false;
-    auto r = allInvoices(*m_ctx.db);
-    if (!r) {
-        m_invoiceGrd->rows()->clear();
-        reportError(kModule, QStringLiteral("SetInvList"), r.error(), this);
-        return;
-    }
-    showList(std::move(*r));
-}
-
-void InvoiceWindow::searcher()
-{
-    m_byCustomer = true;
-    ui::BusyCursor busy;
-    auto r = invoicesOf(*m_ctx.db, m_cboCustomer->currentText());
-    if (!r) {
-        m_invoiceGrd->rows()->clear();
-        reportError(kModule, QStringLiteral("Searcher"), r.error(), this);
-        return;
-    }
-    showList(std::move(*r));
-}
-
-void InvoiceWindow::popCustomerCombo()
-{
-    m_cboCustomer->clear();
-    auto r = invoiceCustomers(*m_ctx.db);
-    if (!r) {
-        reportError(kModule, QStringLiteral("PopCustomerCombo"), r.error(), this);
-        return;
-    }
-    m_cboCustomer->addItems(*r);
-    m_cboCustomer->setCurrentIndex(-1);
-}
+// ---------------------------------------------------------------- opening an invoice
 
 void InvoiceWindow::openRow(int row)
 {

@@ -10,6 +10,7 @@
 #include <optional>
 
 class DataGrid;
+class OwedRead;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -70,6 +71,11 @@ private:
     void fillCompanyNames();
     void popCustomerCombo();
     void searcher();
+    void listCustomer();
+    // The list read again as it was last asked for (every invoice, or the customer's).
+    void listAgain();
+    // Invoices another workstation wrote: only their rows are read and put in place.
+    void followInvoices(const QList<qint64>& invoiceNos);
     void showList(RowTable rows);
     void openRow(int row);
     void tabClicked(int index);
@@ -107,6 +113,8 @@ private:
     bool m_invoicePaid = false;
     bool m_hasInvoiceRow = false;
     bool m_byCustomer = false;  // the list shows the customer pick's invoices
+    QString m_listedCustomer;   // the customer picked when the list was read
+    OwedRead* m_owed = nullptr;
     QString m_invoiceTaxRate;
     // The recipient of the shown invoice's e-mail: its customer's address, or what was typed for it.
     QString m_emailAddress;

@@ -2,6 +2,7 @@
 
 #include "core/SettingsTypes.h"
 #include "core/db/DataQueries.h"
+#include "core/db/NamedKeys.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PoLines.h"
 #include "purchasing/rules/PurchasingQueries.h"
@@ -359,6 +360,11 @@ Result<bool> deleteOrder(Database& db, qint64 poNo)
 Result<RowTable> listOrders(Database& db, const QString& status)
 {
     return RowTable::read(db.cursor(q::PoList, {status}));
+}
+
+Result<RowTable> listOrders(Database& db, const QString& status, const QList<qint64>& poNumbers)
+{
+    return RowTable::read(db.cursor(q::PoListNamed, {status, namedkeys::numbers(poNumbers)}));
 }
 
 bool isOverdue(const QVariant& deliveryDate, const QDate& today)

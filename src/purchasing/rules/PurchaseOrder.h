@@ -129,6 +129,9 @@ Result<bool> deleteOrder(Database& db, qint64 poNo);
 // The orders of one status, newest first: PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency,
 // Checked, Delivery_Date.
 Result<RowTable> listOrders(Database& db, const QString& status);
+// The rows of that list of the named orders only, in one statement: an order of another status,
+// or deleted, is not among them.
+Result<RowTable> listOrders(Database& db, const QString& status, const QList<qint64>& poNumbers);
 // A pending order is overdue when its delivery day is before today; one without a date is not.
 bool isOverdue(const QVariant& deliveryDate, const QDate& today);
 // The orders raised for a sales order, lowest number first.

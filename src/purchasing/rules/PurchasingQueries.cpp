@@ -1,5 +1,7 @@
 #include "purchasing/rules/PurchasingQueries.h"
 
+#include "core/db/NamedKeys.h"
+
 namespace q {
 
 namespace {
@@ -38,9 +40,13 @@ const NamedQuery PoCompletedTotals{"POrderCmd", "completed totals",
 const NamedQuery PoDeleteLines{"POItemsCmd", "delete order",
                                "DELETE FROM purchase_order_items WHERE PO_No = ?"};
 const NamedQuery PoDeleteHeader{"POrderCmd", "delete", "DELETE FROM purchase_order WHERE PO_No = ?"};
-const NamedQuery PoList{"POListCmd", "",
-                        "SELECT PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency, Checked, Delivery_Date "
-                        "FROM purchase_order WHERE Status = ? ORDER BY PO_No DESC"};
+#define ORV_PO_LIST \
+    "SELECT PO_No, PO_Date, Supplier_No, Net, Tax, Gross, Currency, Checked, Delivery_Date FROM purchase_order WHERE Status = ?"
+const NamedQuery PoList{"POListCmd", "", ORV_PO_LIST " ORDER BY PO_No DESC"};
+// The same, of the orders a notice named only.
+const NamedQuery PoListNamed{"POListCmd", "named orders", ORV_PO_LIST " AND " ORV_AMONG("PO_No") " ORDER BY PO_No DESC",
+                             ORV_PO_LIST " AND " ORV_AMONG_NUMBERS_PG("PO_No") " ORDER BY PO_No DESC"};
+#undef ORV_PO_LIST
 const NamedQuery PoOfSalesOrder{"POItemsCmd", "sales order",
                                 "SELECT PO_No FROM purchase_order WHERE Sales_Order_No = ? ORDER BY PO_No"};
 

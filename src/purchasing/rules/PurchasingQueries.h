@@ -16,6 +16,7 @@ extern const NamedQuery PoCompletedTotals;
 extern const NamedQuery PoDeleteLines;
 extern const NamedQuery PoDeleteHeader;
 extern const NamedQuery PoList;            // POListCmd
+extern const NamedQuery PoListNamed;       // the same, of named orders only
 extern const NamedQuery PoOfSalesOrder;
 
 // ---- the order's lines

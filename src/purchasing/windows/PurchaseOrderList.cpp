@@ -5,6 +5,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -80,20 +81,29 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     layout->addLayout(buttons);
     resize(790, 384);
 
+    m_owed = new OwedRead(this, [this] { RefreshList(); });
     RefreshList();
     // An order raised, saved, completed or deleted elsewhere (the editor, a sales order's
-    // direct items): the tab is listed again.
-    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
-        if (kind == ChangeNotices::Document::PurchaseOrder)
-            RefreshList();
-    });
+    // direct items): the tab is listed again. Orders written on another workstation change only
+    // their own rows of the tab.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind != ChangeNotices::Document::PurchaseOrder)
+                    return;
+                if (m_ctx.db->notices().elsewhere())
+                    followOrders(numbers);
+                else
+                    RefreshList();
+            });
 }
 
 QString PurchaseOrderList::selectedStatus() const { return m_tabs->tabText(m_tabs->currentIndex()); }
 
 void PurchaseOrderList::RefreshList()
 {
+    m_owed->settle();
     const QString status = selectedStatus();
+    m_listedStatus = status;
     m_markOverdue = status != purchasing::kComplete;
     auto rows = purchasing::listOrders(*m_ctx.db, status);
     if (!rows) {
@@ -104,6 +114,26 @@ void PurchaseOrderList::RefreshList()
     m_grid->rows()->setRows(std::move(*rows));
     SetColumns();
     sizeColumns();
+}
+
+void PurchaseOrderList::followOrders(const QList<qint64>& poNumbers)
+{
+    if (poNumbers.isEmpty()) {
+        m_owed->owe();
+        return;
+    }
+    auto rows = purchasing::listOrders(*m_ctx.db, m_listedStatus, poNumbers);
+    if (!rows) {
+        reportError(objectName(), QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    const ListOrder newestFirst{{{0, true}}, m_ctx.db->dialect().isPostgres()};
+    if (!m_grid->putRows(0, QVariantList(poNumbers.begin(), poNumbers.end()), *rows, newestFirst)) {
+        // Nothing was listed: these rows are the whole list.
+        m_grid->rows()->setRows(std::move(*rows));
+        SetColumns();
+        sizeColumns();
+    }
 }
 
 // Checked takes 5 % of the grid's width and Delivery_Date 10 %; the other columns share the rest.

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DataGrid;
+class OwedRead;
 class QTabBar;
 struct AppContext;
 
@@ -25,6 +26,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Orders another workstation wrote: only their rows are read and put in place in the tab.
+    void followOrders(const QList<qint64>& poNumbers);
     void sizeColumns();
     void newOrder();
     void openOrder(int row);
@@ -33,4 +36,6 @@ private:
     QTabBar* m_tabs = nullptr;
     DataGrid* m_grid = nullptr;
     bool m_markOverdue = true;
+    QString m_listedStatus;  // the tab the list was last read for
+    OwedRead* m_owed = nullptr;
 };

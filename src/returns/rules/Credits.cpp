@@ -5,6 +5,7 @@
 
 #include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
+#include "core/db/NamedKeys.h"
 #include "core/db/NamedQuery.h"
 #include "returns/rules/OrderLineBack.h"
 #include "returns/rules/ReturnedRecord.h"
@@ -23,9 +24,12 @@ namespace credit {
 namespace {
 
 // ---- the list and one note
-const NamedQuery ListOfStatus{"CreditsListCmd", "",
-                              "SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits "
-                              "WHERE Status = ? ORDER BY Credit_No"};
+#define ORV_LIST "SELECT Credit_No, RMA_No, Return_No, Credit_Date, Net, Tax, Customer_No FROM credits WHERE Status = ?"
+const NamedQuery ListOfStatus{"CreditsListCmd", "", ORV_LIST " ORDER BY Credit_No"};
+// The same, of the notes a notice named only.
+const NamedQuery ListOfStatusNamed{"CreditsListCmd", "named notes", ORV_LIST " AND " ORV_AMONG("Credit_No") " ORDER BY Credit_No",
+                                   ORV_LIST " AND " ORV_AMONG_NUMBERS_PG("Credit_No") " ORDER BY Credit_No"};
+#undef ORV_LIST
 const NamedQuery NoteRow{"CreditDetailsCmd", "open",
                          "SELECT Credit_No, Status, Credit_Date, Customer_No, Despatch_No, Return_No, RMA_No, "
                          "Description, Sales_Order_No, Net, Carriage_Net, Tax, Gross, Tax_Code, Sales_Person, Currency "
@@ -128,6 +132,11 @@ QStringList creditStatuses()
 Result<RowTable> creditsWithStatus(Database& db, const QString& status)
 {
     return RowTable::read(db.cursor(ListOfStatus, {status}));
+}
+
+Result<RowTable> creditsWithStatus(Database& db, const QString& status, const QList<qint64>& creditNos)
+{
+    return RowTable::read(db.cursor(ListOfStatusNamed, {status, namedkeys::numbers(creditNos)}));
 }
 
 // ---------------------------------------------------------------- one credit note

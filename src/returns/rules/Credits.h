@@ -24,6 +24,9 @@ QStringList creditStatuses();
 enum ListColumn { ListCreditNo, ListRmaNo, ListReturnNo, ListCreditDate, ListNet, ListTax, ListCustomerNo };
 // The credit notes of one status, by credit number.
 Result<RowTable> creditsWithStatus(Database& db, const QString& status);
+// The rows of that list of the named notes only, in one statement: a note of another status, or
+// deleted, is not among them.
+Result<RowTable> creditsWithStatus(Database& db, const QString& status, const QList<qint64>& creditNos);
 
 // ---------------------------------------------------------------- one credit note
 

@@ -2,15 +2,22 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/NamedKeys.h"
 #include "core/db/StoredRights.h"
 
 namespace returns {
 
 namespace {
 
-const NamedQuery ReturnsOfStatus{"ReturnsListCmd", "",
-                                 "SELECT Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, "
-                                 "Invoice_No, Priority FROM return_s WHERE Status = ? ORDER BY Return_No"};
+#define ORV_LIST                                                                                           \
+    "SELECT Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, Invoice_No, Priority " \
+    "FROM return_s WHERE Status = ?"
+const NamedQuery ReturnsOfStatus{"ReturnsListCmd", "", ORV_LIST " ORDER BY Return_No"};
+// The same, of the returns a notice named only.
+const NamedQuery ReturnsOfStatusNamed{"ReturnsListCmd", "named returns",
+                                      ORV_LIST " AND " ORV_AMONG("Return_No") " ORDER BY Return_No",
+                                      ORV_LIST " AND " ORV_AMONG_NUMBERS_PG("Return_No") " ORDER BY Return_No"};
+#undef ORV_LIST
 const NamedQuery ReturnThere{"ReturnsCmd", "exists", "SELECT COUNT(*) FROM return_s WHERE Return_No = ?"};
 
 // Deleting. The return's row is locked first, as every outcome of its units locks it, so a
@@ -52,6 +59,11 @@ DbError refused(const QString& text) { return DbError::make(0, text, DbError::Ki
 Result<RowTable> listReturns(Database& db, const QString& status)
 {
     return RowTable::read(db.cursor(ReturnsOfStatus, {status}));
+}
+
+Result<RowTable> listReturns(Database& db, const QString& status, const QList<qint64>& returnNos)
+{
+    return RowTable::read(db.cursor(ReturnsOfStatusNamed, {status, namedkeys::numbers(returnNos)}));
 }
 
 bool isPriority(const QVariant& priority) { return text::str(priority).trimmed() == QLatin1String("TRUE"); }

@@ -15,6 +15,9 @@ namespace returns {
 // The returns whose status is `status` ("Pending" or "Complete"), in the order they were made:
 // Return_No, RMA_No, Engineer, Customer_No, Return_Date, Status, Despatch_No, Invoice_No, Priority.
 Result<RowTable> listReturns(Database& db, const QString& status);
+// The rows of that list of the named returns only, in one statement: a return of another status,
+// or deleted, is not among them.
+Result<RowTable> listReturns(Database& db, const QString& status, const QList<qint64>& returnNos);
 // Whether a return's Priority marks it a priority return: 'TRUE' exactly, blanks around it
 // allowed ('true' is not).
 bool isPriority(const QVariant& priority);

@@ -5,6 +5,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -31,12 +32,19 @@ CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     outer->addWidget(buttons);
     outer->addWidget(m_grid, 1);
 
+    m_owed = new OwedRead(this, [this] { refreshList(); });
     selectTab(0);
     // A credit note raised, changed, completed or deleted elsewhere: the tab is listed again.
-    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
-        if (kind == ChangeNotices::Document::Credit)
-            refreshList();
-    });
+    // Notes written on another workstation change only their own rows of it.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind != ChangeNotices::Document::Credit)
+                    return;
+                if (m_ctx.db->notices().elsewhere())
+                    followNotes(numbers);
+                else
+                    refreshList();
+            });
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -102,12 +110,15 @@ void CreditListWindow::selectTab(int index)
         m_tab->setCurrentIndex(index);
 }
 
+QString CreditListWindow::statusOfTab() const { return m_tab->tabText(m_tab->currentIndex()); }
+
 void CreditListWindow::refreshList()
 {
+    m_owed->settle();
     ui::BusyCursor busy;
     UpdatesSuspender frozen(this);
     m_grid->rows()->sortState() = {};
-    auto rows = credit::creditsWithStatus(*m_ctx.db, m_tab->tabText(m_tab->currentIndex()));
+    auto rows = credit::creditsWithStatus(*m_ctx.db, statusOfTab());
     if (!rows) {
         m_grid->rows()->clear();
         reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), rows.error(), this);
@@ -119,6 +130,30 @@ void CreditListWindow::refreshList()
     else
         m_grid->rows()->setRows(std::move(*rows));
     sizeColumnsOnce();
+}
+
+void CreditListWindow::followNotes(const QList<qint64>& creditNos)
+{
+    if (creditNos.isEmpty()) {
+        m_owed->owe();
+        return;
+    }
+    auto rows = credit::creditsWithStatus(*m_ctx.db, statusOfTab(), creditNos);
+    if (!rows) {
+        reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), rows.error(), this);
+        return;
+    }
+    RowSetModel* model = m_grid->rows();
+    const ListOrder byNumber{{{credit::ListCreditNo}}, m_ctx.db->dialect().isPostgres()};
+    if (!m_grid->putRows(credit::ListCreditNo, QVariantList(creditNos.begin(), creditNos.end()), *rows, byNumber)) {
+        // Nothing was listed: these rows are the whole list.
+        if (!rows->isEmpty())
+            model->setRows(std::move(*rows));
+        sizeColumnsOnce();
+        return;
+    }
+    if (model->rowCount() == 0)
+        model->clear();  // as a list read without notes: no header either
 }
 
 void CreditListWindow::openRow(int row)

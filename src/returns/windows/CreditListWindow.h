@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DataGrid;
+class OwedRead;
 class QTabBar;
 struct AppContext;
 
@@ -29,9 +30,13 @@ private:
     QWidget* buildButtons();
     void buildGrid();
     void sizeColumnsOnce();
+    QString statusOfTab() const;
+    // Notes another workstation wrote: only their rows are read and put in place in the tab.
+    void followNotes(const QList<qint64>& creditNos);
 
     AppContext& m_ctx;
     bool m_sized = false;
     QTabBar* m_tab;
     DataGrid* m_grid;
+    OwedRead* m_owed = nullptr;
 };

@@ -5,6 +5,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -36,12 +37,19 @@ ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(buttons);
     outer->addWidget(m_grid, 1);
 
+    m_owed = new OwedRead(this, [this] { RefreshList(); });
     selectTab(0);
-    // A return added, changed or deleted by another window: the tab is listed again.
-    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this, [this](ChangeNotices::Document kind) {
-        if (kind == ChangeNotices::Document::Return && m_ctx.db->notices().author() != this)
-            RefreshList();
-    });
+    // A return added, changed or deleted by another window: the tab is listed again. Returns
+    // written on another workstation change only their own rows of it.
+    connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind != ChangeNotices::Document::Return || m_ctx.db->notices().author() == this)
+                    return;
+                if (m_ctx.db->notices().elsewhere())
+                    followReturns(numbers);
+                else
+                    RefreshList();
+            });
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -123,11 +131,14 @@ void ReturnsListWindow::selectTab(int index)
         m_tab->setCurrentIndex(index);
 }
 
+QString ReturnsListWindow::statusOfTab() const { return m_tab->tabText(m_tab->currentIndex()); }
+
 void ReturnsListWindow::RefreshList()
 {
+    m_owed->settle();
     RowSetModel* model = m_grid->rows();
     model->sortState() = {};
-    auto rows = returns::listReturns(*m_ctx.db, m_tab->tabText(m_tab->currentIndex()));
+    auto rows = returns::listReturns(*m_ctx.db, statusOfTab());
     if (!rows) {
         model->clear();
         reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
@@ -139,6 +150,30 @@ void ReturnsListWindow::RefreshList()
     else
         model->setRows(std::move(*rows));
     sizeColumnsOnce();
+}
+
+void ReturnsListWindow::followReturns(const QList<qint64>& returnNos)
+{
+    if (returnNos.isEmpty()) {
+        m_owed->owe();
+        return;
+    }
+    auto rows = returns::listReturns(*m_ctx.db, statusOfTab(), returnNos);
+    if (!rows) {
+        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    RowSetModel* model = m_grid->rows();
+    const ListOrder byNumber{{{0}}, m_ctx.db->dialect().isPostgres()};
+    if (!m_grid->putRows(0, QVariantList(returnNos.begin(), returnNos.end()), *rows, byNumber)) {
+        // Nothing was listed: these rows are the whole list.
+        if (!rows->isEmpty())
+            model->setRows(std::move(*rows));
+        sizeColumnsOnce();
+        return;
+    }
+    if (model->rowCount() == 0)
+        model->clear();  // as a list read without returns: no header either
 }
 
 // ---------------------------------------------------------------- opening and deleting

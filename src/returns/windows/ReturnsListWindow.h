@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DataGrid;
+class OwedRead;
 class QPushButton;
 class QTabBar;
 struct AppContext;
@@ -32,10 +33,14 @@ private:
 
     void deleteSelected();
     void sizeColumnsOnce();
+    QString statusOfTab() const;
+    // Returns another workstation wrote: only their rows are read and put in place in the tab.
+    void followReturns(const QList<qint64>& returnNos);
 
     AppContext& m_ctx;
     bool m_sized = false;
     QTabBar* m_tab;
     QPushButton* m_cbtDelete;
     DataGrid* m_grid;
+    OwedRead* m_owed = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "sales/rules/SalesOrders.h"
 
+#include "core/db/NamedKeys.h"
 #include "core/db/StoredRights.h"
 #include "sales/rules/SalesQueries.h"
 #include "stock/rules/StockCounters.h"
@@ -168,17 +169,51 @@ Result<RowTable> orderList(Database& db, const Session& user, const QString& sal
     return RowTable::read(db.cursor(forUser(sq::OrderListOfPerson, user), {person}));
 }
 
+Result<RowTable> orderList(Database& db, const Session& user, const QString& salesPerson, const QList<qint64>& orderNos)
+{
+    const QString person = salesPerson.trimmed();
+    const QString named = namedkeys::numbers(orderNos);
+    if (person.isEmpty() || person == QLatin1String("ALL"))
+        return RowTable::read(db.cursor(forUser(sq::OrderListNamed, user), {named}));
+    return RowTable::read(db.cursor(forUser(sq::OrderListOfPersonNamed, user), {person, named}));
+}
+
+namespace {
+
+using QueryPair = const NamedQuery (*)[2];
+
+// The search's statement pair: the whole search, or of named orders only.
+QueryPair searchQuery(SearchField field, SearchOperator op, bool named)
+{
+    static const QueryPair customer[2][4] = {
+        {&sq::SearchCustomerLike, &sq::SearchCustomerEqual, &sq::SearchCustomerAbove, &sq::SearchCustomerBelow},
+        {&sq::SearchCustomerLikeNamed, &sq::SearchCustomerEqualNamed, &sq::SearchCustomerAboveNamed,
+         &sq::SearchCustomerBelowNamed}};
+    static const QueryPair email[2][4] = {
+        {&sq::SearchEmailLike, &sq::SearchEmailEqual, &sq::SearchEmailAbove, &sq::SearchEmailBelow},
+        {&sq::SearchEmailLikeNamed, &sq::SearchEmailEqualNamed, &sq::SearchEmailAboveNamed, &sq::SearchEmailBelowNamed}};
+    return (field == SearchField::CustomerNo ? customer : email)[named ? 1 : 0][int(op)];
+}
+
+QString searchValue(SearchOperator op, const QString& condition)
+{
+    const QString c = condition.trimmed();
+    return op == SearchOperator::Like ? likePattern(c) : c;
+}
+
+}  // namespace
+
 Result<RowTable> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
                               const QString& condition)
 {
-    using Pair = const NamedQuery (*)[2];
-    const QString c = condition.trimmed();
-    static const Pair customer[] = {&sq::SearchCustomerLike, &sq::SearchCustomerEqual, &sq::SearchCustomerAbove,
-                                    &sq::SearchCustomerBelow};
-    static const Pair email[] = {&sq::SearchEmailLike, &sq::SearchEmailEqual, &sq::SearchEmailAbove,
-                                 &sq::SearchEmailBelow};
-    const NamedQuery& query = forUser(*(field == SearchField::CustomerNo ? customer : email)[int(op)], user);
-    return RowTable::read(db.cursor(query, {op == SearchOperator::Like ? likePattern(c) : c}));
+    return RowTable::read(db.cursor(forUser(*searchQuery(field, op, false), user), {searchValue(op, condition)}));
+}
+
+Result<RowTable> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
+                              const QString& condition, const QList<qint64>& orderNos)
+{
+    return RowTable::read(db.cursor(forUser(*searchQuery(field, op, true), user),
+                                    {searchValue(op, condition), namedkeys::numbers(orderNos)}));
 }
 
 Result<QStringList> salesPersons(Database& db)

@@ -278,6 +278,12 @@ enum class SearchOperator { Like, Equal, Above, Below };
 // its wildcards taken literally.
 Result<RowTable> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
                               const QString& condition);
+// The rows of the list, or of a search, of the named orders only, in one statement: an order the
+// list would not show (no longer pending, another sales person's, one the search does not find,
+// deleted) is not among them.
+Result<RowTable> orderList(Database& db, const Session& user, const QString& salesPerson, const QList<qint64>& orderNos);
+Result<RowTable> searchOrders(Database& db, const Session& user, SearchField field, SearchOperator op,
+                              const QString& condition, const QList<qint64>& orderNos);
 Result<QStringList> salesPersons(Database& db);
 
 // ---- the items

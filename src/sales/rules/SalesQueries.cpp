@@ -1,5 +1,7 @@
 #include "sales/rules/SalesQueries.h"
 
+#include "core/db/NamedKeys.h"
+
 namespace sq {
 
 // ---- the order row
@@ -90,6 +92,27 @@ const NamedQuery SearchEmailEqual[2] ORV_LIST("email =", ORV_EMAIL "= ?" ORV_ORD
 const NamedQuery SearchEmailAbove[2] ORV_LIST("email >", ORV_EMAIL "> ?" ORV_ORDER);
 const NamedQuery SearchEmailBelow[2] ORV_LIST("email <", ORV_EMAIL "< ?" ORV_ORDER);
 
+// The same, of the orders a notice named only: the list's own conditions and its numbers.
+#define ORV_NAMED_ONLY(time, rest, among) ORV_LIST_COLUMNS(time) rest " AND " among("sales_order.Sales_Order_No") ORV_ORDER
+#define ORV_NAMED(use, rest)                                                                                       \
+    {{"SalesOrderListCmd", use ", named orders", ORV_NAMED_ONLY("sales_order.Time, ", rest, ORV_AMONG),            \
+      ORV_NAMED_ONLY("sales_order.Time, ", rest, ORV_AMONG_NUMBERS_PG)},                                          \
+     {"SalesOrderListCmd", use ", without time, named orders", ORV_NAMED_ONLY("", rest, ORV_AMONG),               \
+      ORV_NAMED_ONLY("", rest, ORV_AMONG_NUMBERS_PG)}}
+
+const NamedQuery OrderListNamed[2] ORV_NAMED("pending", ORV_PENDING);
+const NamedQuery OrderListOfPersonNamed[2] ORV_NAMED("pending of a sales person", ORV_PENDING " AND sales_order.Sales_Person = ?");
+const NamedQuery SearchCustomerLikeNamed[2] ORV_NAMED("customer no LIKE", ORV_PENDING " AND sales_order.Customer_No LIKE ? ESCAPE '!'");
+const NamedQuery SearchCustomerEqualNamed[2] ORV_NAMED("customer no =", ORV_PENDING " AND sales_order.Customer_No = ?");
+const NamedQuery SearchCustomerAboveNamed[2] ORV_NAMED("customer no >", ORV_PENDING " AND sales_order.Customer_No > ?");
+const NamedQuery SearchCustomerBelowNamed[2] ORV_NAMED("customer no <", ORV_PENDING " AND sales_order.Customer_No < ?");
+const NamedQuery SearchEmailLikeNamed[2] ORV_NAMED("email LIKE", ORV_EMAIL "LIKE ? ESCAPE '!'");
+const NamedQuery SearchEmailEqualNamed[2] ORV_NAMED("email =", ORV_EMAIL "= ?");
+const NamedQuery SearchEmailAboveNamed[2] ORV_NAMED("email >", ORV_EMAIL "> ?");
+const NamedQuery SearchEmailBelowNamed[2] ORV_NAMED("email <", ORV_EMAIL "< ?");
+
+#undef ORV_NAMED
+#undef ORV_NAMED_ONLY
 #undef ORV_LIST
 #undef ORV_LIST_COLUMNS
 #undef ORV_ORDER

@@ -37,6 +37,17 @@ extern const NamedQuery SearchEmailLike[2];
 extern const NamedQuery SearchEmailEqual[2];
 extern const NamedQuery SearchEmailAbove[2];
 extern const NamedQuery SearchEmailBelow[2];
+// The same, of named orders only (their numbers bound last).
+extern const NamedQuery OrderListNamed[2];
+extern const NamedQuery OrderListOfPersonNamed[2];
+extern const NamedQuery SearchCustomerLikeNamed[2];
+extern const NamedQuery SearchCustomerEqualNamed[2];
+extern const NamedQuery SearchCustomerAboveNamed[2];
+extern const NamedQuery SearchCustomerBelowNamed[2];
+extern const NamedQuery SearchEmailLikeNamed[2];
+extern const NamedQuery SearchEmailEqualNamed[2];
+extern const NamedQuery SearchEmailAboveNamed[2];
+extern const NamedQuery SearchEmailBelowNamed[2];
 
 // ---- the order's items (SOItemsListCmd, StockItemCheckCmd, StockBatchCheckCmd)
 extern const NamedQuery OrderItems;

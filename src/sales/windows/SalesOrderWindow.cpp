@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -59,18 +60,22 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     layout->addWidget(m_tab);
     openTabs(false);
 
+    m_owed = new OwedRead(this, [this] { listAgain(); });
     SetSOList();
     SetCombos();
     // Work committed by another window on orders (stock put on the open order from the stock,
     // book-in and bundle windows, a despatch cancelled or completed): the order list is read
     // again unless it shows a search's results, and the open order's items are listed again, its
-    // totals following them while it is pending. What this window does itself it shows as each
-    // of its actions says.
+    // totals following them while it is pending. Orders written on another workstation change
+    // only their own rows of the list, the search's too. What this window does itself it shows
+    // as each of its actions says.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind != ChangeNotices::Document::SalesOrder || m_ctx.db->notices().author() == this)
                     return;
-                if (!m_listFromSearch)
+                if (m_ctx.db->notices().elsewhere())
+                    followOrders(numbers);
+                else if (!m_listFromSearch)
                     SetSOList();
                 if (currentSONum() > 0 && numbers.contains(currentSONum()))
                     orderChangedElsewhere();

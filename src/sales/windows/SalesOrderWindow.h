@@ -10,6 +10,7 @@
 #include <QWidget>
 
 class DataGrid;
+class OwedRead;
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
@@ -87,6 +88,12 @@ private:
     void toggleCustomerList(int index);
     void pickCustomer(int index);
     void search();
+    // The listed search run again; false when it found nothing (the list is then empty).
+    bool searchAgain();
+    // The list read again as it was last asked for (the sales person's orders, or the search).
+    void listAgain();
+    // Orders another workstation wrote: only their rows are read and put in place.
+    void followOrders(const QList<qint64>& orderNos);
     void openListedOrder(int row);
     void HighlightCurrentSO();
     void showTotalsOnLoad();
@@ -153,6 +160,15 @@ private:
     qint64 m_notesItem = 0;  // the item whose notes the notes box shows
     QPointer<QWidget> m_proFormaWindow;  // the pro-forma's report window while it is open
     bool m_listFromSearch = false;  // the order list shows a search's results
+    // What the list was last read by: the sales person, or the search, and as whom.
+    QString m_listedPerson;
+    struct {
+        sales::SearchField field = sales::SearchField::CustomerNo;
+        sales::SearchOperator op = sales::SearchOperator::Like;
+        QString condition;
+    } m_listedSearch;
+    bool m_listedAdmin = false;
+    OwedRead* m_owed = nullptr;
 
     QTabWidget* m_tab = nullptr;
     // All Orders

@@ -1,6 +1,7 @@
 #include "stock/rules/StockBrowser.h"
 
 #include "core/Money.h"
+#include "core/db/NamedKeys.h"
 #include "core/db/Schema.h"
 #include "core/TextHelpers.h"
 #include "stock/rules/StockLine.h"
@@ -116,6 +117,7 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
         c.name = showAll ? QStringLiteral("Admin showAll") : QStringLiteral("Admin");
         c.query = showAll ? &q::StockListAdminShowAll : &q::StockListAdmin;
         c.lineQuery = showAll ? &q::StockLineAdminShowAll : &q::StockLineAdmin;
+        c.namedQuery = showAll ? &q::StockLinesAdminShowAll : &q::StockLinesAdmin;
         c.bindsCategory = !showAll;
         c.layout = {kAdminColumns, 7, 8};
     } else if (!user.bookingInRight || pick.singleItemMode) {
@@ -123,6 +125,7 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
         c.name = QStringLiteral("normal");
         c.query = showAll ? &q::StockListNormalShowAll : &q::StockListNormal;
         c.lineQuery = showAll ? &q::StockLineNormalShowAll : &q::StockLineNormal;
+        c.namedQuery = showAll ? &q::StockLinesNormalShowAll : &q::StockLinesNormal;
         c.bindsCategory = !showAll;
         // Cost_Price in the grouped form of every amount a grid shows, whatever the user's rights.
         c.layout = {kNormalColumns, 6, 7};
@@ -131,6 +134,7 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
         c.name = QStringLiteral("engineerCheck salesCheck");
         c.query = &q::StockListEngineerSales;
         c.lineQuery = &q::StockLineEngineerSales;
+        c.namedQuery = &q::StockLinesEngineerSales;
         c.bindsCategory = true;
         c.layout = {kEngineerSalesColumns, 6, 7};
     } else {
@@ -138,6 +142,7 @@ ListChoice chooseList(const Session& user, const SalesPickContext& pick, bool sh
         c.name = QStringLiteral("engineerCheck");
         c.query = showAll ? &q::StockListEngineerShowAll : &q::StockListEngineer;
         c.lineQuery = showAll ? &q::StockLineEngineerShowAll : &q::StockLineEngineer;
+        c.namedQuery = showAll ? &q::StockLinesEngineerShowAll : &q::StockLinesEngineer;
         c.bindsCategory = !showAll;
         // With Show All the cost price stands where Multi_Item stands otherwise, and is kept hidden.
         c.layout = showAll ? LineGridLayout{kAdminColumns, -1, 7} : LineGridLayout{kEngineerColumns, -1, 7};
@@ -163,6 +168,16 @@ Result<std::optional<QVector<QVariant>>> loadListLine(Database& db, const ListCh
     if (r->isEmpty())
         return std::optional<QVector<QVariant>>();
     return std::optional<QVector<QVariant>>(std::move(r->rows.first()));
+}
+
+Result<RowTable> loadListLines(Database& db, const ListChoice& choice, const QString& category,
+                               const QList<qint64>& batchCodes)
+{
+    QVariantList params;
+    if (choice.bindsCategory)
+        params << category;
+    params << namedkeys::numbers(batchCodes);
+    return RowTable::read(db.cursor(*choice.namedQuery, params));
 }
 
 Result<bool> atReorderLevel(Database& db, qint64 batchCode)

@@ -31,6 +31,7 @@ struct ListChoice {
     QString name;  // "Admin showAll", "Admin", "normal", "engineerCheck salesCheck", "engineerCheck"
     const NamedQuery* query = nullptr;
     const NamedQuery* lineQuery = nullptr;  // the same list for one line
+    const NamedQuery* namedQuery = nullptr; // the same list for named lines, with their reorder mark
     bool bindsCategory = false;
     LineGridLayout layout;
 };
@@ -42,6 +43,11 @@ Result<RowTable> loadList(Database& db, const ListChoice& choice, const QString&
 // The row one line has in that list; nullopt when the list does not hold the line.
 Result<std::optional<QVector<QVariant>>> loadListLine(Database& db, const ListChoice& choice, const QString& category,
                                                        qint64 batchCode);
+// The rows that list has of the named lines, in one statement, with one more column at the end:
+// 1 where the line is at its reorder level (as reorderSet finds it), else 0. A line the list does
+// not hold (another category, no stock to show, gone) is not among them.
+Result<RowTable> loadListLines(Database& db, const ListChoice& choice, const QString& category,
+                               const QList<qint64>& batchCodes);
 // The codes of the lines whose Reorder is on and whose quantity is at or below the level.
 Result<QSet<qint64>> reorderSet(Database& db);
 // Whether one line is in that set.

@@ -1,6 +1,7 @@
 #include "stock/rules/StockQueries.h"
 
 #include "core/db/BilledUnits.h"
+#include "core/db/NamedKeys.h"
 #include "stock/rules/StockLine.h"
 
 namespace q {
@@ -12,19 +13,19 @@ namespace q {
 
 #define ORV_ADMIN_COLUMNS                                                                                      \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
-    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code, Location FROM stock_batch"
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code, Location"
 #define ORV_NORMAL_COLUMNS                                                                                     \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
-    "Faulty, Cost_Price, Multi_Item,  Location FROM stock_batch"
+    "Faulty, Cost_Price, Multi_Item,  Location"
 #define ORV_ENGINEER_SALES_COLUMNS                                                                             \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
-    "Faulty, Cost_Price, Multi_Item, Stock_Code, Location FROM stock_batch"
+    "Faulty, Cost_Price, Multi_Item, Stock_Code, Location"
 #define ORV_ENGINEER_ALL_COLUMNS                                                                               \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
-    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code , Location FROM stock_batch"
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code , Location"
 #define ORV_ENGINEER_COLUMNS                                                                                   \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
-    "Allocated, Faulty, Multi_Item, Stock_Code, Location FROM stock_batch"
+    "Allocated, Faulty, Multi_Item, Stock_Code, Location"
 #define ORV_ADMIN_WHERE (" WHERE (Category = ?) AND " + stock::lineShown())
 #define ORV_NORMAL_ALL_WHERE (" WHERE (Quantity_available > 0) AND " + stock::lineShown())
 #define ORV_NORMAL_WHERE (" WHERE (Quantity_available > 0) AND " + stock::lineShown() + " AND (Category = ?)")
@@ -35,30 +36,57 @@ namespace q {
 #define ORV_LIST_ORDER " ORDER BY Manufacturer, Model_Name, Batch_Code"
 #define ORV_ONE_LINE " AND (Batch_Code = ?)"
 
-const NamedQuery StockListAdminShowAll{"StockBatchCmd", "Admin showAll", ORV_ADMIN_COLUMNS ORV_LIST_ORDER};
-const NamedQuery StockListAdmin{"StockBatchCmd", "Admin", ORV_ADMIN_COLUMNS + ORV_ADMIN_WHERE + ORV_LIST_ORDER};
+#define ORV_FROM " FROM stock_batch"
+const NamedQuery StockListAdminShowAll{"StockBatchCmd", "Admin showAll", ORV_ADMIN_COLUMNS ORV_FROM ORV_LIST_ORDER};
+const NamedQuery StockListAdmin{"StockBatchCmd", "Admin", ORV_ADMIN_COLUMNS ORV_FROM + ORV_ADMIN_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListNormalShowAll{"StockBatchCmd", "normal showAll",
-                                        ORV_NORMAL_COLUMNS + ORV_NORMAL_ALL_WHERE + ORV_LIST_ORDER};
-const NamedQuery StockListNormal{"StockBatchCmd", "normal", ORV_NORMAL_COLUMNS + ORV_NORMAL_WHERE + ORV_LIST_ORDER};
+                                        ORV_NORMAL_COLUMNS ORV_FROM + ORV_NORMAL_ALL_WHERE + ORV_LIST_ORDER};
+const NamedQuery StockListNormal{"StockBatchCmd", "normal", ORV_NORMAL_COLUMNS ORV_FROM + ORV_NORMAL_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListEngineerSales{"StockBatchCmd", "engineerCheck salesCheck",
-                                        ORV_ENGINEER_SALES_COLUMNS + ORV_ENGINEER_SALES_WHERE + ORV_LIST_ORDER};
+                                        ORV_ENGINEER_SALES_COLUMNS ORV_FROM + ORV_ENGINEER_SALES_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListEngineerShowAll{"StockBatchCmd", "engineerCheck showAll",
-                                          ORV_ENGINEER_ALL_COLUMNS + ORV_ENGINEER_ALL_WHERE + ORV_LIST_ORDER};
+                                          ORV_ENGINEER_ALL_COLUMNS ORV_FROM + ORV_ENGINEER_ALL_WHERE + ORV_LIST_ORDER};
 const NamedQuery StockListEngineer{"StockBatchCmd", "engineerCheck",
-                                   ORV_ENGINEER_COLUMNS + ORV_ENGINEER_WHERE + ORV_LIST_ORDER};
+                                   ORV_ENGINEER_COLUMNS ORV_FROM + ORV_ENGINEER_WHERE + ORV_LIST_ORDER};
 
 const NamedQuery StockLineAdminShowAll{"StockBatchCmd", "Admin showAll, one line",
-                                       ORV_ADMIN_COLUMNS " WHERE (Batch_Code = ?)"};
-const NamedQuery StockLineAdmin{"StockBatchCmd", "Admin, one line", ORV_ADMIN_COLUMNS + ORV_ADMIN_WHERE + ORV_ONE_LINE};
+                                       ORV_ADMIN_COLUMNS ORV_FROM " WHERE (Batch_Code = ?)"};
+const NamedQuery StockLineAdmin{"StockBatchCmd", "Admin, one line",
+                                ORV_ADMIN_COLUMNS ORV_FROM + ORV_ADMIN_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineNormalShowAll{"StockBatchCmd", "normal showAll, one line",
-                                        ORV_NORMAL_COLUMNS + ORV_NORMAL_ALL_WHERE + ORV_ONE_LINE};
-const NamedQuery StockLineNormal{"StockBatchCmd", "normal, one line", ORV_NORMAL_COLUMNS + ORV_NORMAL_WHERE + ORV_ONE_LINE};
+                                        ORV_NORMAL_COLUMNS ORV_FROM + ORV_NORMAL_ALL_WHERE + ORV_ONE_LINE};
+const NamedQuery StockLineNormal{"StockBatchCmd", "normal, one line",
+                                 ORV_NORMAL_COLUMNS ORV_FROM + ORV_NORMAL_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineEngineerSales{"StockBatchCmd", "engineerCheck salesCheck, one line",
-                                        ORV_ENGINEER_SALES_COLUMNS + ORV_ENGINEER_SALES_WHERE + ORV_ONE_LINE};
+                                        ORV_ENGINEER_SALES_COLUMNS ORV_FROM + ORV_ENGINEER_SALES_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineEngineerShowAll{"StockBatchCmd", "engineerCheck showAll, one line",
-                                          ORV_ENGINEER_ALL_COLUMNS + ORV_ENGINEER_ALL_WHERE + ORV_ONE_LINE};
+                                          ORV_ENGINEER_ALL_COLUMNS ORV_FROM + ORV_ENGINEER_ALL_WHERE + ORV_ONE_LINE};
 const NamedQuery StockLineEngineer{"StockBatchCmd", "engineerCheck, one line",
-                                   ORV_ENGINEER_COLUMNS + ORV_ENGINEER_WHERE + ORV_ONE_LINE};
+                                   ORV_ENGINEER_COLUMNS ORV_FROM + ORV_ENGINEER_WHERE + ORV_ONE_LINE};
+
+// Each list for the lines a notice named, in one statement: its columns, then whether the line
+// is at its reorder level (as GetReorder finds it, 1 or 0).
+#define ORV_AT_REORDER \
+    ", CASE WHEN reorder = 'true' AND quantity_available <= reorder_level THEN 1 ELSE 0 END AS At_Reorder_Level"
+#define ORV_NAMED_LINES(columns, where, among) \
+    QStringLiteral(columns ORV_AT_REORDER ORV_FROM) + where + QStringLiteral(" AND " among("Batch_Code"))
+#define ORV_NAMED(name, use, columns, where)                                                              \
+    const NamedQuery name                                                                                 \
+    {                                                                                                     \
+        "StockBatchCmd", use ", named lines", ORV_NAMED_LINES(columns, where, ORV_AMONG),                 \
+            ORV_NAMED_LINES(columns, where, ORV_AMONG_NUMBERS_PG)                                         \
+    }
+ORV_NAMED(StockLinesAdminShowAll, "Admin showAll", ORV_ADMIN_COLUMNS, QStringLiteral(" WHERE (Batch_Code IS NOT NULL)"));
+ORV_NAMED(StockLinesAdmin, "Admin", ORV_ADMIN_COLUMNS, ORV_ADMIN_WHERE);
+ORV_NAMED(StockLinesNormalShowAll, "normal showAll", ORV_NORMAL_COLUMNS, ORV_NORMAL_ALL_WHERE);
+ORV_NAMED(StockLinesNormal, "normal", ORV_NORMAL_COLUMNS, ORV_NORMAL_WHERE);
+ORV_NAMED(StockLinesEngineerSales, "engineerCheck salesCheck", ORV_ENGINEER_SALES_COLUMNS, ORV_ENGINEER_SALES_WHERE);
+ORV_NAMED(StockLinesEngineerShowAll, "engineerCheck showAll", ORV_ENGINEER_ALL_COLUMNS, ORV_ENGINEER_ALL_WHERE);
+ORV_NAMED(StockLinesEngineer, "engineerCheck", ORV_ENGINEER_COLUMNS, ORV_ENGINEER_WHERE);
+#undef ORV_NAMED
+#undef ORV_NAMED_LINES
+#undef ORV_AT_REORDER
+#undef ORV_FROM
 
 #define ORV_REORDER "Select batch_code from stock_batch where reorder='true' and quantity_available<=reorder_level"
 const NamedQuery StockReorderSet{"StockBatchCmd", "GetReorder", ORV_REORDER};

@@ -21,6 +21,14 @@ extern const NamedQuery StockLineNormal;
 extern const NamedQuery StockLineEngineerSales;
 extern const NamedQuery StockLineEngineerShowAll;
 extern const NamedQuery StockLineEngineer;
+// ... and for the lines a notice named, with their reorder mark.
+extern const NamedQuery StockLinesAdminShowAll;
+extern const NamedQuery StockLinesAdmin;
+extern const NamedQuery StockLinesNormalShowAll;
+extern const NamedQuery StockLinesNormal;
+extern const NamedQuery StockLinesEngineerSales;
+extern const NamedQuery StockLinesEngineerShowAll;
+extern const NamedQuery StockLinesEngineer;
 // Lines at or below their reorder level, over the whole table, and the same test for one line.
 extern const NamedQuery StockReorderSet;
 extern const NamedQuery StockReorderLine;

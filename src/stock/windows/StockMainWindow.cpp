@@ -283,6 +283,7 @@ void StockMainWindow::RefreshList()
     }
     m_listLayout = choice.layout;
     m_listedQuery = choice.query;
+    m_listedChoice = choice;
     m_listedCategory = m_selectedCategory;
 
     loadReorderLines();
@@ -316,6 +317,10 @@ int StockMainWindow::listedRowOf(qint64 batchCode) const
 
 void StockMainWindow::refreshLines(const QList<qint64>& batchCodes)
 {
+    if (m_ctx.db && m_ctx.db->notices().elsewhere()) {
+        followLines(batchCodes);
+        return;
+    }
     for (qint64 code : batchCodes)
         if (!refreshLine(code)) {
             RefreshList();
@@ -363,6 +368,45 @@ bool StockMainWindow::refreshLine(qint64 batchCode)
     m_batchGrid->setCurrentIndex({});
     reselect(keep);
     return true;
+}
+
+void StockMainWindow::followLines(const QList<qint64>& batchCodes)
+{
+    // Nothing listed (the list was never read, or its read failed): nothing to put them in.
+    if (!m_listedQuery || batchCodes.isEmpty())
+        return;
+    auto rows = loadListLines(*m_ctx.db, m_listedChoice, m_listedCategory, batchCodes);
+    if (!rows) {
+        reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
+        return;
+    }
+    const int mark = rows->columnCount() - 1;
+    for (int r = 0; r < rows->size(); ++r) {
+        const qint64 code = rows->value(r, 0).toLongLong();
+        if (rows->value(r, mark).toLongLong() != 0)
+            m_reorder.insert(code);
+        else
+            m_reorder.remove(code);
+    }
+    RowSetModel* model = m_batchGrid->rows();
+    // The lists' order: manufacturer, model, batch code.
+    const ListOrder order{{{1}, {2}, {0}}, m_ctx.db->dialect().isPostgres()};
+    if (!m_batchGrid->putRows(0, QVariantList(batchCodes.begin(), batchCodes.end()), *rows, order)) {
+        if (rows->isEmpty())
+            return;
+        // Nothing was listed: these rows, without their reorder mark, are the whole list.
+        RowTable listed;
+        listed.setColumns(rows->columns().mid(0, mark));
+        for (int r = 0; r < rows->size(); ++r)
+            listed.appendRowFrom(*rows, r);
+        model->setRows(std::move(listed));
+        model->setHeaders(m_listLayout.headers);
+        m_batchGrid->setRowHeightTwips(500);
+        applyLayout(m_batchGrid, m_listLayout);
+        return;
+    }
+    if (model->rowCount() == 0)
+        model->clear();  // no rows: no header either
 }
 
 void StockMainWindow::loadReorderLines()

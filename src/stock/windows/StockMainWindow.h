@@ -55,9 +55,11 @@ public slots:
     // every committed change to stock lines the connection announces.
     void RefreshList();
     // Committed changes to these lines: only their rows are read again and put in place, with
-    // the same result RefreshList would give. A list RefreshList did not leave as it was (sorted
-    // by a header, another category or user, a line that comes into the list or moves in its
-    // order) is listed again whole.
+    // the same result RefreshList would give. After this workstation's own work, a list
+    // RefreshList did not leave as it was (sorted by a header, another category or user, a line
+    // that comes into the list or moves in its order) is listed again whole; after another
+    // workstation's, the rows of the named lines are read in one statement, as the list was read
+    // (its category, its user's list), and put in place in any case.
     void refreshLines(const QList<qint64>& batchCodes);
 
 protected:
@@ -78,6 +80,7 @@ private:
     void loadReorderLines();
     // One line's row put in place; false when the list must be refilled whole instead.
     bool refreshLine(qint64 batchCode);
+    void followLines(const QList<qint64>& batchCodes);
     int listedRowOf(qint64 batchCode) const;
     void reselect(const QVariant& keep);
     void searcher(stock::FilterColumn column, const QString& value);
@@ -112,6 +115,7 @@ private:
     QSet<qint64> m_reorder;
     // What the batch grid lists (as RefreshList last filled it); no query when nothing is.
     const NamedQuery* m_listedQuery = nullptr;
+    stock::ListChoice m_listedChoice;
     QString m_listedCategory;
     stock::LineGridLayout m_listLayout;
     stock::LineGridLayout m_searchLayout;
