@@ -5,6 +5,10 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
+#include <poll.h>
+#include <utility>
+
 namespace {
 
 // How many notices the SQLite log keeps: a workstation that has not looked for longer (asleep,
@@ -128,6 +132,13 @@ void OtherWorkstations::readSocket()
         m_lost.start();
         return;
     }
+    takeArrived();
+    for (const QString& notice : std::exchange(m_arrived, {}))
+        m_db.notices().heard(notice);
+}
+
+void OtherWorkstations::takeArrived()
+{
     auto* own = static_cast<PGconn*>(m_db.engineHandle());
     const int mine = own ? PQbackendPID(own) : 0;
     while (PGnotify* n = PQnotifies(m_listener)) {
@@ -136,7 +147,20 @@ void OtherWorkstations::readSocket()
         PQfreemem(n);
         // This workstation's own work was announced here as it committed.
         if (!fromHere)
-            m_db.notices().heard(notice);
+            m_arrived << notice;
+    }
+}
+
+void OtherWorkstations::awaitNotices(int count)
+{
+    // On SQLite the log holds every notice until the next look reads them all.
+    while (m_listener && m_arrived.size() < count) {
+        pollfd socket{PQsocket(m_listener), POLLIN, 0};
+        if (::poll(&socket, 1, -1) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(m_listener))
+            return;  // lost: the next look finds it so
+        takeArrived();
     }
 }
 
