@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMultiHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class DataGrid;
@@ -42,11 +44,18 @@ private:
     // and the whole kind listed again.
     void showWholeKind();
     void closeWindow();
+    // The kept contacts of these accounts were read again: their names are put in place in the
+    // filter's list, the rest left alone; a list read whole fills it again at its next use.
+    void followNames(const QStringList& accounts);
+    void fillNamesIfDue();
+    bool ofTheKind(const QString& status) const;
 
     AppContext& m_ctx;
     bool m_placed = false;
     QString m_contactType;
     QComboBox* m_cboCustomer;
+    QMultiHash<QString, QString> m_namesShown;  // the names in the filter's list, by account
+    bool m_namesDue = false;                    // the filter's list is to be filled again at its next use
     QPushButton* m_kindCbt;
     DataGrid* m_grid;
 };

@@ -133,8 +133,10 @@ void OtherWorkstations::readSocket()
         return;
     }
     takeArrived();
-    for (const QString& notice : std::exchange(m_arrived, {}))
-        m_db.notices().heard(notice);
+    // Everything read at once is one announcement: each kept list and each window reads once
+    // for all of it.
+    if (!m_arrived.isEmpty())
+        m_db.notices().heard(std::exchange(m_arrived, {}));
 }
 
 void OtherWorkstations::takeArrived()
@@ -182,12 +184,16 @@ void OtherWorkstations::readLog()
         m_db.notices().heardEverything();
         return;
     }
+    // Every entry since the last look is one announcement, however many there are.
+    QStringList notices;
     for (const auto& row : r->rows) {
         const qint64 id = row[0].toLongLong();
         m_seen = id;
         if (!m_own.remove(id))
-            m_db.notices().heard(row[1].toString());
+            notices << row[1].toString();
     }
+    if (!notices.isEmpty())
+        m_db.notices().heard(notices);
 }
 
 Status OtherWorkstations::tell(const QString& notice)
