@@ -145,7 +145,7 @@ bool LookupCache::getContacts(const QString& account)
     // Made now, beside the long read, so that the first notice after it finds its contacts at once.
     m_byAccount.data = nullptr;
     contactIndex();
-    emit contactRowsRead({});
+    emit contactsReadWhole(true);
     emit changed(List::Contacts);
     return true;
 }

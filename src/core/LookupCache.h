@@ -139,9 +139,13 @@ public:
 
 signals:
     void changed(LookupCache::List which);
-    // The kept contacts of these account numbers were read again (added, changed or gone), sent
-    // with changed(Contacts); none named when the whole list was read (or a row was taken on).
+    // The kept contacts of these account numbers (text::trimKey) were read again (added, changed
+    // or gone) or taken on, sent with changed(Contacts).
     void contactRowsRead(const QStringList& accounts);
+    // The kept contacts were read whole, sent with changed(Contacts): `here` when a window of this
+    // workstation asked for them and waited; not when a notice that named none had them read on a
+    // connection of their own and put in place behind the user's back.
+    void contactsReadWhole(bool here);
 
 private:
     // The first column of a look-up statement's rows, trimmed; one empty entry when there are none.

@@ -375,7 +375,7 @@ bool LookupCache::settleContacts(bool inUse)
         KeptContacts before{std::exchange(contactList, std::move(read->rows)), std::exchange(m_byAccount.rows, std::move(read->index))};
         indexed();
         a.contacts.dispose(std::move(before));
-        emit contactRowsRead({});
+        emit contactsReadWhole(false);
         emit changed(List::Contacts);
         // Contacts put in place while it was read may be newer than what it read.
         if (!named.isEmpty())

@@ -44,8 +44,18 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(buildGrid(), 1);
     setFixedSize(789, 406);
 
-    if (m_ctx.cache)
+    if (m_ctx.cache) {
         connect(m_ctx.cache, &LookupCache::contactRowsRead, this, &ContactListWindow::followNames);
+        // Read whole for a window of this workstation: the names follow at once, as that window
+        // waited for the list anyway. Read whole behind the user's back: sorting every name of the
+        // kind waits for the box's next use.
+        connect(m_ctx.cache, &LookupCache::contactsReadWhole, this, [this](bool here) {
+            if (here)
+                PopContactCombo();
+            else
+                m_namesDue = true;
+        });
+    }
     // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
     // One changed on another workstation (a sale, a payment or a card saved there) lists again
     // what the user's filter finds, which the user is still typing or reading.
@@ -168,12 +178,8 @@ void ContactListWindow::PopContactCombo()
 
 void ContactListWindow::followNames(const QStringList& accounts)
 {
-    if (accounts.isEmpty() || m_namesDue) {
-        // Filled again where it is used: sorting every name of the kind is not done for a list
-        // read whole behind the user's back.
-        m_namesDue = true;
-        return;
-    }
+    if (m_namesDue)
+        return;  // filled whole at its next use
     QLineEdit* edit = m_cboCustomer->lineEdit();
     const QString typed = edit->text();
     const int cursor = edit->cursorPosition();

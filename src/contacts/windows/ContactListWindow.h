@@ -45,7 +45,7 @@ private:
     void showWholeKind();
     void closeWindow();
     // The kept contacts of these accounts were read again: their names are put in place in the
-    // filter's list, the rest left alone; a list read whole fills it again at its next use.
+    // filter's list, the rest left alone.
     void followNames(const QStringList& accounts);
     void fillNamesIfDue();
     bool ofTheKind(const QString& status) const;
