@@ -3,12 +3,14 @@
 #include "core/db/ChangeNotices.h"
 #include "core/db/DbError.h"
 
+#include <QHash>
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -26,13 +28,15 @@ struct ContactRow {
 // which keep what they held.
 //
 // What another workstation commits reaches the lists through the connection's notices, once the
-// connection follows the other workstations (Database::followOtherWorkstations): a notice that
-// names contacts has those rows read again, one that names a table has its list read again (the
-// settings' lists, categories, sub-categories, grades, conditions, attributes, purchase orders),
-// and every list is read again when notices were missed. The notices are read as they arrive
-// (PostgreSQL) and before a list is used (keepCurrent(), which never waits); a connection that
-// does not follow the others reads the contacts and purchase orders again whole where a window
-// offers them.
+// connection follows the other workstations (Database::followOtherWorkstations): the contacts and
+// purchase orders a notice names are read again, all of them in one statement, and put in place
+// in the kept list; a notice that names a settings or stock table has its list read again; and
+// every list is read again when notices were missed. The contacts or purchase orders of a notice
+// that does not name them (a large import, a statement that named no order) are read whole on a
+// connection of their own, off the window's thread, and put in place when read; a use of the list
+// meanwhile waits for them. The notices are read as they arrive (PostgreSQL) and before a list is
+// used (keepCurrent()); a connection that does not follow the others reads the contacts and
+// purchase orders again whole where a window offers them.
 class LookupCache : public QObject {
     Q_OBJECT
 public:
@@ -43,6 +47,7 @@ public:
     Q_ENUM(List)
 
     explicit LookupCache(Database& db, QObject* parent = nullptr);
+    ~LookupCache() override;
 
     // Loaders that report their own errors (error box "OrvantaBas" and their name); false on failure.
     bool getStockCategories();
@@ -76,7 +81,7 @@ public:
     // more after that, so a contact or an order added elsewhere since is found.
 
     // Announces what the other workstations committed and has not been heard yet, so that every
-    // list follows it. Never waits for them.
+    // list follows it. Never waits for them; a list being read whole meanwhile is waited for.
     void keepCurrent();
     // The contacts, or the purchase orders, current as keepCurrent() keeps them; read again whole
     // when the connection does not follow the other workstations. False when they could not be
@@ -116,6 +121,7 @@ public:
     QVector<std::array<QString, 2>> stockAttribList;                      // category, attribute
     std::optional<QVector<std::array<QString, 3>>> categoryAttribList;    // category, attribute, value
     QVector<std::array<QString, 3>> subCatList;                           // Category, Sub_Category, Value
+    // Changed only by the loaders and by the notices (a test may set it before its first use).
     QVector<ContactRow> contactList;
     QVector<std::array<QVariant, 3>> poNumList;                           // PO_No, Delivery_Date, Supplier_No
     QVector<std::array<QVariant, 2>> taxCodeList;                         // code, rate
@@ -123,6 +129,9 @@ public:
     QString defaultTaxCode;
     QString defaultPayment;
 
+    // The kept contacts of an account number (a customer and a supplier may share one), found as
+    // text::sameKey finds keys, in list order.
+    QVector<ContactRow> contactsNumbered(const QString& accountNo) const;
     // The sub-categories of a category (exact match), in list order.
     QStringList subCategoriesOf(const QString& category) const;
     // The rate of a tax code, if the code is listed.
@@ -130,6 +139,13 @@ public:
 
 signals:
     void changed(LookupCache::List which);
+    // The kept contacts of these account numbers (text::trimKey) were read again (added, changed
+    // or gone) or taken on, sent with changed(Contacts).
+    void contactRowsRead(const QStringList& accounts);
+    // The kept contacts were read whole, sent with changed(Contacts): `here` when a window of this
+    // workstation asked for them and waited; not when a notice that named none had them read on a
+    // connection of their own and put in place behind the user's back.
+    void contactsReadWhole(bool here);
 
 private:
     // The first column of a look-up statement's rows, trimmed; one empty entry when there are none.
@@ -141,5 +157,34 @@ private:
     // What another workstation committed, as its notices name it.
     void followTables(const QList<ChangeNotices::Table>& tables);
     void followContacts(const QStringList& accounts, bool all);
+    void followOrders(const QList<qint64>& numbers);
+    // The contacts of these account numbers, or the purchase orders of these numbers, read again
+    // in one statement and put in place: changed, added where new, taken out where gone.
+    bool readNamedContacts(const QStringList& accounts);
+    bool readNamedOrders(const QList<qint64>& numbers);
+    // The whole list read on a connection of its own; put in place once read, through the event
+    // loop, or by settle...(true), which waits for it where the list is about to be used.
+    void readContactsAside();
+    void readOrdersAside();
+    bool settleContacts(bool inUse);
+    bool settleOrders(bool inUse);
+    // The list was read whole here: what is being read aside began before, and brings nothing
+    // newer.
+    void readWholeHere(List which);
+
+    // The kept contacts by account number (text::trimKey), each number's rows in list order; made
+    // again when the list is no longer the one it was made for (replaced, or rows taken out).
+    struct ContactIndex {
+        const ContactRow* data = nullptr;
+        qsizetype size = -1;
+        QHash<QString, QVector<int>> rows;
+    };
+    const QHash<QString, QVector<int>>& contactIndex() const;
+    // The index is the list's again after the list was changed in place.
+    void indexed() const;
+
+    struct Aside;
     Database& m_db;
+    mutable ContactIndex m_byAccount;
+    std::unique_ptr<Aside> m_aside;
 };

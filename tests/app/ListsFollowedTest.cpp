@@ -9,16 +9,21 @@
 #include "contacts/windows/ContactListWindow.h"
 #include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "support/Child.h"
+#include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <algorithm>
@@ -86,6 +91,19 @@ protected:
         windows.unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         other.reset();
+    }
+
+    // How often the kept list `which` changes while `work` runs.
+    int changesOf(List which, const std::function<void()>& work)
+    {
+        int changes = 0;
+        const auto c = QObject::connect(&cache, &LookupCache::changed, [&](List changed) {
+            if (changed == which)
+                ++changes;
+        });
+        work();
+        QObject::disconnect(c);
+        return changes;
     }
 
     // The contacts read again whole while `work` runs.
@@ -226,6 +244,226 @@ TEST_F(TwoWorkstations, AContactAddedElsewhereKeepsTheFilterTheUserTypedInTheCon
     untilHeard(t.db(), [&] { return holdsContact(cache, "C003"); });
     EXPECT_EQ(filter->text(), QStringLiteral("ACME"));
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("C001"), QStringLiteral("C003")}));
+}
+
+// ---------------------------------------------------------------- at an office's scale
+
+// The statements of `seen` that read the table `table`.
+QVector<StatementSeen> reading(const QVector<StatementSeen>& seen, const char* table)
+{
+    const QRegularExpression reads(QStringLiteral("\\b(FROM|JOIN)\\s+%1\\b").arg(QLatin1String(table)),
+                                   QRegularExpression::CaseInsensitiveOption);
+    QVector<StatementSeen> out;
+    for (const StatementSeen& s : seen)
+        if (reads.match(s.sql).hasMatch())
+            out << s;
+    return out;
+}
+
+// The kept contacts as number, kind, name and town, in the order of their numbers.
+QStringList keptContacts(const LookupCache& c)
+{
+    QStringList out;
+    for (const ContactRow& r : c.contactList)
+        out << r.accountNo + '/' + r.status + '/' + r.accountName + '/' + r.town;
+    out.sort();
+    return out;
+}
+
+// The kept purchase orders as number and supplier, in list order.
+QStringList keptOrders(const LookupCache& c)
+{
+    QStringList out;
+    for (const auto& po : c.poNumList)
+        out << po[0].toString() + '/' + po[2].toString();
+    return out;
+}
+
+// What a second look at the database gives, read whole.
+QStringList readWhole(Database& db, QStringList (*kept)(const LookupCache&))
+{
+    LookupCache fresh(db);
+    EXPECT_TRUE(fresh.getContacts());
+    EXPECT_TRUE(fresh.getPONums());
+    return kept(fresh);
+}
+
+// A ledger's import of `count` customers in one work: more than one notice can name, so it names
+// none of them.
+void importCustomers(Database& db, int count)
+{
+    Transaction tx(db);
+    for (int i = 0; i < count; ++i) {
+        const QString account = QStringLiteral("IMPORT%1").arg(i, 4, 10, QLatin1Char('0'));
+        Rows(db).contact(account, QStringLiteral("Customer"), {{"Account_Name", QStringLiteral("IMPORTED %1").arg(account)}});
+        db.notices().contactChanged(QStringLiteral("Customer"), account);
+    }
+    ASSERT_TRUE(tx.commit().ok());
+}
+
+TEST_F(TwoWorkstations, ContactsNamedTogetherAreReadInOneStatementAndTheListChangesOnce)
+{
+    // Heard together: forty customers added in one work, a customer of the number a supplier
+    // has, a customer deleted and a supplier changed.
+    {
+        Transaction tx(*other);
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray account = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+            ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", account.constData(), "NEW CUSTOMER")).ok());
+        }
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "S001", "PARTS CO RETAIL")).ok());
+    ASSERT_TRUE(contacts::deleteContact(*other, "C001", "Customer").ok());
+    {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Town = 'YORK' WHERE Account_No = 'S001' AND Status = 'Supplier'").ok());
+        other->notices().contactChanged(QStringLiteral("Supplier"), QStringLiteral("S001"));
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    t.db().awaitNotices(4);
+    QVector<StatementSeen> seen;
+    const int changes = changesOf(List::Contacts, [&] { seen = t.db().statementsRun([&] { t.db().catchUp(); }); });
+
+    const auto reads = reading(seen, "contacts");
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_EQ(reads[0].rows, 42);  // forty customers and both of S001; C001 is gone
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
+}
+
+TEST_F(TwoWorkstations, ContactsANoticeDoesNotNameAreReadOnAConnectionOfTheirOwn)
+{
+    importCustomers(*other, 1000);
+    t.db().awaitNotices(1);
+    QVector<StatementSeen> seen;
+    const int changes = changesOf(List::Contacts, [&] { seen = t.db().statementsRun([&] { t.db().catchUp(); }); });
+    EXPECT_TRUE(reading(seen, "contacts").isEmpty()) << "no contact is read on the window's connection";
+    EXPECT_EQ(changes, 0) << "nothing is put in place before it is read";
+
+    // A contact deleted while the list is read aside stays deleted, whenever the read began.
+    ASSERT_TRUE(contacts::deleteContact(*other, "C001", "Customer").ok());
+    t.db().awaitNotices(1);
+    t.db().catchUp();
+    // A window about to offer the contacts waits for what is being read.
+    ASSERT_TRUE(cache.contactsCurrent());
+    EXPECT_TRUE(holdsContact(cache, "IMPORT0000"));
+    EXPECT_TRUE(holdsContact(cache, "IMPORT0999"));
+    EXPECT_FALSE(holdsContact(cache, "C001"));
+    EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
+}
+
+TEST_F(TwoWorkstations, TenPurchaseOrdersSavedElsewhereAreReadInOneStatementNamingThem)
+{
+    QList<qint64> mine;
+    for (int i = 0; i < 2; ++i) {
+        auto po = purchasing::createOrder(t.db(), QStringLiteral("ANN"), QDateTime::currentDateTime());
+        ASSERT_TRUE(po.ok());
+        mine << *po;
+    }
+    ASSERT_TRUE(cache.getPONums());
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(purchasing::createOrder(*other, QStringLiteral("BOSS"), QDateTime::currentDateTime()).ok());
+    ASSERT_TRUE(purchasing::deleteOrder(*other, mine[0]).ok());
+    t.db().awaitNotices(11);
+    QVector<StatementSeen> seen;
+    const int changes = changesOf(List::PONums, [&] { seen = t.db().statementsRun([&] { t.db().catchUp(); }); });
+
+    const auto reads = reading(seen, "purchase_order");
+    ASSERT_EQ(reads.size(), 1);
+    EXPECT_EQ(reads[0].rows, 10);  // the order deleted is not found
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(cache.poNumList.size(), 11);
+    EXPECT_EQ(keptOrders(cache), readWhole(t.db(), keptOrders));
+}
+
+TEST_F(TwoWorkstations, AnOrderWrittenWithoutItsNumberHasTheOrdersReadWholeOnceOnAConnectionOfTheirOwn)
+{
+    ASSERT_TRUE(cache.getPONums());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(purchasing::createOrder(*other, QStringLiteral("BOSS"), QDateTime::currentDateTime()).ok());
+    Rows(*other).insert("purchase_order", {{"Supplier_No", "S001"}, {"Status", "Pending"}});
+    t.db().awaitNotices(4);
+    QVector<StatementSeen> seen;
+    const int changes = changesOf(List::PONums, [&] {
+        seen = t.db().statementsRun([&] { t.db().catchUp(); });
+        EXPECT_TRUE(reading(seen, "purchase_order").isEmpty()) << "no order is read on the window's connection";
+        untilHeard(t.db(), [&] { return cache.poNumList.size() == 4; });
+    });
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(keptOrders(cache), readWhole(t.db(), keptOrders));
+}
+
+// ---------------------------------------------------------------- the contact list's name box
+
+class NameBox : public TwoWorkstations {
+protected:
+    ContactListWindow* list = nullptr;
+    QComboBox* box = nullptr;
+
+    void SetUp() override
+    {
+        TwoWorkstations::SetUp();
+        rows.contact("C002", "Customer", {{"Account_Name", "BETA LTD"}});
+        rows.contact("C003", "Customer", {{"Account_Name", "ZETA LTD"}});
+        ASSERT_TRUE(cache.getContacts());
+        registerAllWindows(ctx);
+        navigator.openContacts(QStringLiteral("Customer"));
+        list = qobject_cast<ContactListWindow*>(windows.find(kContactListName));
+        ASSERT_NE(list, nullptr);
+        box = child<QComboBox>(list, "cboCustomer");
+        ASSERT_NE(box, nullptr);
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("AL"));
+    }
+    QStringList names() const
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(NameBox, ContactsAddedAndDeletedElsewhereArePutInPlaceAndNoOtherNameIsTouched)
+{
+    ASSERT_EQ(names(), (QStringList{"ACME LTD", "BETA LTD", "ZETA LTD"}));
+    QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(box->model(), &QAbstractItemModel::modelReset);
+    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "C004", "ALPHA LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), card("Supplier", "S002", "ALPHA PARTS")).ok());
+    ASSERT_TRUE(contacts::deleteContact(*other, "C002", "Customer").ok());
+    untilHeard(t.db(), [&] { return holdsContact(cache, "C004") && !holdsContact(cache, "C002"); });
+
+    EXPECT_EQ(names(), (QStringList{"ACME LTD", "ALPHA LTD", "ZETA LTD"}));
+    EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("AL"));
+    auto rowsOf = [](const QSignalSpy& spy) {
+        int n = 0;
+        for (const auto& args : spy)
+            n += args[2].toInt() - args[1].toInt() + 1;
+        return n;
+    };
+    EXPECT_EQ(rowsOf(removed), 1);
+    EXPECT_EQ(rowsOf(inserted), 1);
+    EXPECT_EQ(reset.count(), 0);
+    keptPictures::keep(list, QStringLiteral("contact-list-after-notices"));
+    box->showPopup();
+    keptPictures::keep(box->view()->window(), QStringLiteral("contact-list-names-after-notices"));
+    box->hidePopup();
+}
+
+TEST_F(NameBox, ContactsANoticeDoesNotNameFillTheBoxAgainAtItsNextUse)
+{
+    importCustomers(*other, 1000);
+    untilHeard(t.db(), [&] { return holdsContact(cache, "IMPORT0999"); });
+    EXPECT_EQ(box->count(), 3) << "not sorted again behind the user's back";
+
+    box->showPopup();
+    box->hidePopup();
+    EXPECT_EQ(box->count(), 1003);
+    EXPECT_TRUE(names().contains(QStringLiteral("IMPORTED IMPORT0999")));
+    EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("AL"));
 }
 
 }  // namespace

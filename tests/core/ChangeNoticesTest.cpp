@@ -1,9 +1,13 @@
 #include "core/db/Database.h"
+#include "support/HeardDocuments.h"
 #include "support/Rows.h"
 #include "support/OtherWorkstation.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -231,12 +235,15 @@ protected:
         });
         QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [this](const QList<qint64>& l) { lines << l; });
     }
-    // What the other committed, once this one has heard the work that ends with `marker`.
+    // What the other committed, once this one has heard the work that ends with `marker` (on its
+    // own, or together with the works before it).
     void untilMarkerHeard()
     {
         other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("MARKER"));
-        untilHeard(t.db(), [&] { return !contacts.isEmpty() && contacts.last().first == QStringList{"MARKER"}; });
-        contacts.removeLast();
+        untilHeard(t.db(), [&] { return !contacts.isEmpty() && contacts.last().first.contains("MARKER"); });
+        contacts.last().first.removeOne("MARKER");
+        if (contacts.last().first.isEmpty() && !contacts.last().second)
+            contacts.removeLast();
     }
 };
 
@@ -274,5 +281,79 @@ TEST_F(Crossing, WorkTooLongToNameIsHeardAsEveryContactChanged)
     EXPECT_EQ(contacts, (QList<std::pair<QStringList, bool>>{{{}, true}}));
     EXPECT_TRUE(lines.isEmpty());
 }
+
+// ---------------------------------------------------------------- heard together
+
+// A workstation that did not look while the other committed 900 works (a busy window, a SQLite
+// follower that looks every second) hears them as one: each list and each window then reads once.
+TEST_F(Crossing, WorksHeardAtOneLookAreOneAnnouncementOfAllTheyNamed)
+{
+    HeardDocuments documents(t.db());
+    QList<QList<ChangeNotices::Table>> tables;
+    QObject::connect(&t->notices(), &ChangeNotices::tablesChanged,
+                     [&](const QList<ChangeNotices::Table>& written) { tables << written; });
+    QList<qint64> orders;
+    for (qint64 po = 1; po <= 900; ++po) {
+        Transaction tx(*other);
+        other->notices().documentChanged(Doc::PurchaseOrder, po);
+        if (po == 400) {
+            other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("C4"));
+            other->notices().stockLineChanged(9);
+            Rows(*other).setting("Payment", "CASH");
+        }
+        ASSERT_TRUE(tx.commit().ok());
+        orders << po;
+    }
+    t->awaitNotices(900);
+    untilHeard(t.db(), [&] { return !documents.nothing(); });
+    EXPECT_EQ(documents.of(Doc::PurchaseOrder), QList<QList<qint64>>{orders});
+    EXPECT_EQ(contacts, (QList<std::pair<QStringList, bool>>{{{"C4"}, false}}));
+    EXPECT_EQ(lines, (QList<QList<qint64>>{{9}}));
+    EXPECT_EQ(tables, (QList<QList<ChangeNotices::Table>>{{ChangeNotices::Table::Settings}}));
+}
+
+// A work whose notice does not name every document of a kind it changed, heard together with one
+// that names its own: which of that kind changed is not known, and the kind is announced without
+// numbers, as the first would be alone.
+struct Unnamed {
+    const char* name;
+    Doc kind;
+    std::function<void(Database& other)> work;
+};
+
+std::ostream& operator<<(std::ostream& os, const Unnamed& u) { return os << u.name; }
+
+class HeardTogether : public Crossing, public ::testing::WithParamInterface<Unnamed> {};
+
+TEST_P(HeardTogether, AKindOneNoticeDoesNotNameWholeIsAnnouncedWithoutNumbers)
+{
+    const Unnamed& u = GetParam();
+    HeardDocuments documents(t.db());
+    {
+        Transaction tx(*other);
+        other->notices().documentChanged(u.kind, 5);
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    u.work(*other);
+    t->awaitNotices(2);
+    untilHeard(t.db(), [&] { return !documents.of(u.kind).isEmpty(); });
+    EXPECT_EQ(documents.of(u.kind), QList<QList<qint64>>{{}});
+}
+
+const Unnamed kUnnamed[] = {
+    {"TooManyToName", Doc::Invoice,
+     [](Database& o) {
+         Transaction tx(o);
+         for (qint64 invoice = 1; invoice <= 3000; ++invoice)
+             o.notices().documentChanged(Doc::Invoice, invoice);
+         ASSERT_TRUE(tx.commit().ok());
+     }},
+    // A statement of its own, as a tool or a repair by hand writes the table: it names no order.
+    {"PurchaseOrderWrittenWithoutItsNumber", Doc::PurchaseOrder,
+     [](Database& o) { Rows(o).insert("purchase_order", {{"Supplier_No", "S001"}, {"Status", "Pending"}}); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Crossing, HeardTogether, ::testing::ValuesIn(kUnnamed),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "contacts/windows/ContactWindows.h"
 #include "core/LookupCache.h"
 #include "ui/AppContext.h"
+#include "ui/DropDownCombo.h"
 #include "ui/ErrorBox.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
@@ -44,11 +45,18 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(buildGrid(), 1);
     setFixedSize(789, 406);
 
-    if (m_ctx.cache)
-        connect(m_ctx.cache, &LookupCache::changed, this, [this](LookupCache::List which) {
-            if (which == LookupCache::List::Contacts)
+    if (m_ctx.cache) {
+        connect(m_ctx.cache, &LookupCache::contactRowsRead, this, &ContactListWindow::followNames);
+        // Read whole for a window of this workstation: the names follow at once, as that window
+        // waited for the list anyway. Read whole behind the user's back: sorting every name of the
+        // kind waits for the box's next use.
+        connect(m_ctx.cache, &LookupCache::contactsReadWhole, this, [this](bool here) {
+            if (here)
                 PopContactCombo();
+            else
+                m_namesDue = true;
         });
+    }
     // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
     // Contacts changed on another workstation (a sale, a payment or a card saved there) change
     // only their own rows, as the filter the list was read by finds them, while the user is still
@@ -78,7 +86,8 @@ QLayout* ContactListWindow::buildBar()
     auto* newCbt = namedButton(this, "newCbt", QStringLiteral("New"), 73);
     m_kindCbt = namedButton(this, "kindCbt", QStringLiteral("Prospects"), 73);
     m_kindCbt->hide();
-    m_cboCustomer = new QComboBox(this);
+    auto* names = new DropDownCombo(this);
+    m_cboCustomer = names;
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
     m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
@@ -97,6 +106,8 @@ QLayout* ContactListWindow::buildBar()
     connect(newCbt, &QPushButton::clicked, this, &ContactListWindow::newContact);
     connect(m_kindCbt, &QPushButton::clicked, this, &ContactListWindow::switchKind);
     connect(m_cboCustomer, &QComboBox::activated, this, &ContactListWindow::RefreshList);
+    connect(names, &DropDownCombo::aboutToDropDown, this, &ContactListWindow::fillNamesIfDue);
+    m_cboCustomer->installEventFilter(this);
     connect(m_cboCustomer->lineEdit(), &QLineEdit::returnPressed, this, &ContactListWindow::RefreshList);
     return bar;
 }
@@ -173,22 +184,90 @@ void ContactListWindow::followAccounts(const QStringList& accounts)
     m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);
 }
 
+bool ContactListWindow::ofTheKind(const QString& status) const
+{
+    return !m_contactType.isEmpty() && status.compare(m_contactType, Qt::CaseInsensitive) == 0;
+}
+
+namespace {
+
+bool namedBefore(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
+
+}  // namespace
+
 void ContactListWindow::PopContactCombo()
 {
     if (!m_ctx.cache)
         return;
+    m_namesDue = false;
+    m_namesShown.clear();
     QStringList names;
     for (const ContactRow& row : m_ctx.cache->contactList)
-        if (row.status.compare(m_contactType, Qt::CaseInsensitive) == 0 && !m_contactType.isEmpty())
+        if (ofTheKind(row.status)) {
             names << row.accountName;
-    std::sort(names.begin(), names.end(),
-              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+            m_namesShown.insert(row.accountNo, row.accountName);
+        }
+    std::sort(names.begin(), names.end(), namedBefore);
     const QString typed = m_cboCustomer->currentText();
     const QSignalBlocker block(m_cboCustomer);
     m_cboCustomer->clear();
     m_cboCustomer->addItems(names);
     m_cboCustomer->setCurrentIndex(-1);
     m_cboCustomer->setEditText(typed);
+}
+
+void ContactListWindow::followNames(const QStringList& accounts)
+{
+    if (m_namesDue)
+        return;  // filled whole at its next use
+    QLineEdit* edit = m_cboCustomer->lineEdit();
+    const QString typed = edit->text();
+    const int cursor = edit->cursorPosition();
+    const QSignalBlocker block(m_cboCustomer);
+    // The entries of one name lie together in the sorted list; of two entries of one name either
+    // may go.
+    auto range = [this](const QString& name) {
+        int lo = 0, hi = m_cboCustomer->count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (namedBefore(m_cboCustomer->itemText(mid), name))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        int end = lo;
+        while (end < m_cboCustomer->count() && !namedBefore(name, m_cboCustomer->itemText(end)))
+            ++end;
+        return std::pair{lo, end};
+    };
+    for (const QString& account : accounts) {
+        for (const QString& name : m_namesShown.values(account)) {
+            const auto [from, to] = range(name);
+            for (int i = from; i < to; ++i)
+                if (m_cboCustomer->itemText(i) == name) {
+                    m_cboCustomer->removeItem(i);
+                    break;
+                }
+        }
+        m_namesShown.remove(account);
+        for (const ContactRow& row : m_ctx.cache->contactsNumbered(account))
+            if (ofTheKind(row.status)) {
+                m_cboCustomer->insertItem(range(row.accountName).second, row.accountName);
+                m_namesShown.insert(row.accountNo, row.accountName);
+            }
+    }
+    if (edit->text() != typed) {
+        edit->setText(typed);
+        edit->setCursorPosition(cursor);
+    }
+}
+
+void ContactListWindow::fillNamesIfDue()
+{
+    if (!m_namesDue || !m_ctx.cache)
+        return;
+    m_ctx.cache->contactsCurrent();
+    PopContactCombo();
 }
 
 void ContactListWindow::showWholeKind()
@@ -201,6 +280,8 @@ bool ContactListWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_grid->viewport() && e->type() == QEvent::Resize)
         m_grid->sizeColumns(0, 0, 0, 0, 0);
+    else if (watched == m_cboCustomer && e->type() == QEvent::FocusIn)
+        fillNamesIfDue();
     return QWidget::eventFilter(watched, e);
 }
 
@@ -260,6 +341,7 @@ void ContactListWindow::closeWindow()
 void ContactListWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
+    fillNamesIfDue();
     if (!m_placed) {
         m_placed = true;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMultiHash>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class DataGrid;
@@ -50,6 +52,11 @@ private:
     // place, as the list's filter finds them.
     void followAccounts(const QStringList& accounts);
     void closeWindow();
+    // The kept contacts of these accounts were read again: their names are put in place in the
+    // filter's list, the rest left alone.
+    void followNames(const QStringList& accounts);
+    void fillNamesIfDue();
+    bool ofTheKind(const QString& status) const;
 
     AppContext& m_ctx;
     bool m_placed = false;
@@ -57,6 +64,8 @@ private:
     QString m_listedFilter;  // the filter's text the list was last read by
     OwedRead* m_owed;
     QComboBox* m_cboCustomer;
+    QMultiHash<QString, QString> m_namesShown;  // the names in the filter's list, by account
+    bool m_namesDue = false;                    // the filter's list is to be filled again at its next use
     QPushButton* m_kindCbt;
     DataGrid* m_grid;
 };

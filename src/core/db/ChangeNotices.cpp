@@ -72,12 +72,14 @@ void ChangeNotices::Marks::unite(const Marks& other)
     accounts.unite(other.accounts);
     allContacts = allContacts || other.allContacts;
     tables.unite(other.tables);
+    for (int k = 0; k < kDocumentKinds; ++k)
+        someDocuments[k] = someDocuments[k] || other.someDocuments[k];
 }
 
 bool ChangeNotices::Marks::isEmpty() const
 {
     for (int k = 0; k < kDocumentKinds; ++k)
-        if (!documents[k].isEmpty())
+        if (!documents[k].isEmpty() || someDocuments[k])
             return false;
     return lines.isEmpty() && contactTypes.isEmpty() && accounts.isEmpty() && !allContacts && tables.isEmpty();
 }
@@ -118,8 +120,11 @@ void ChangeNotices::announce(const Marks& marks)
         types.sort();
         emit contactsChanged(types);
     }
+    // A kind not named whole goes without numbers: its listeners read what they show of it.
     for (int k = 0; k < kDocumentKinds; ++k)
-        if (!marks.documents[k].isEmpty() || marks.someDocuments[k])
+        if (marks.someDocuments[k])
+            emit documentsChanged(Document(k), {});
+        else if (!marks.documents[k].isEmpty())
             emit documentsChanged(Document(k), ascending(marks.documents[k]));
     if (!marks.accounts.isEmpty() || marks.allContacts) {
         QStringList accounts(marks.accounts.begin(), marks.accounts.end());
@@ -205,12 +210,11 @@ QString ChangeNotices::noticeText(const Marks& marks)
 
 QString ChangeNotices::outgoing() const { return m_open.isEmpty() ? QString() : noticeText(m_open.first()); }
 
-void ChangeNotices::heard(const QString& notice)
+bool ChangeNotices::readNotice(const QString& notice, Marks& marks)
 {
     const QJsonObject o = QJsonDocument::fromJson(notice.toUtf8()).object();
     if (o.isEmpty())
-        return;
-    Marks marks;
+        return false;
     marks.lines = numbersFrom(o.value(QStringLiteral("s")));
     for (const QJsonValue& v : o.value(QStringLiteral("c")).toArray())
         marks.contactTypes.insert(v.toString());
@@ -223,13 +227,37 @@ void ChangeNotices::heard(const QString& notice)
         if (k < 0 || k >= kDocumentKinds)
             continue;
         marks.documents[k] = numbersFrom(it.value());
-        marks.someDocuments[k] = true;
+        // Heard without numbers: too many to name.
+        marks.someDocuments[k] = marks.documents[k].isEmpty();
     }
     for (const QJsonValue& v : o.value(QStringLiteral("t")).toArray())
         marks.tables.insert(v.toInt());
+    // The purchase-order table written by a work that named no order (a statement of its own):
+    // which orders it changed is not known.
+    constexpr int kOrders = int(Document::PurchaseOrder);
+    if (marks.tables.contains(int(Table::PurchaseOrders)) && !documents.contains(QString::number(kOrders)))
+        marks.someDocuments[kOrders] = true;
+    return true;
+}
+
+void ChangeNotices::heard(const QString& notice) { heard(QStringList{notice}); }
+
+void ChangeNotices::heard(const QStringList& notices)
+{
+    Marks joined;
+    bool any = false;
+    for (const QString& notice : notices) {
+        Marks marks;
+        if (!readNotice(notice, marks))
+            continue;
+        joined.unite(marks);
+        any = true;
+    }
+    if (!any)
+        return;
     const QScopedValueRollback elsewhere(m_elsewhere, true);
     const QScopedValueRollback<const QObject*> author(m_author, nullptr);
-    announce(marks);
+    announce(joined);
 }
 
 void ChangeNotices::heardEverything()

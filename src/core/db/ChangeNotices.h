@@ -64,7 +64,8 @@ signals:
     // The kinds of contact (sorted) whose contacts one committed unit of work changed.
     void contactsChanged(const QStringList& contactTypes);
     // The documents of one kind (by number, ascending) that one committed unit of work changed;
-    // none named when a notice from another workstation was too long to name them all.
+    // none named when a notice from another workstation did not name them all (too long to name
+    // them, or a purchase order written by a statement that named no order).
     void documentsChanged(ChangeNotices::Document kind, const QList<qint64>& numbers);
     // The contacts (account numbers, sorted) that one committed unit of work changed; `all` when
     // it did not name every contact it changed.
@@ -81,6 +82,10 @@ public:
     // Announces what another workstation committed, told by the text outgoing() made there.
     // While it is announced, elsewhere() is true.
     void heard(const QString& notice);
+    // Announces the notices heard together (read at one look) as one: the union of what they
+    // name, so that each list and each window reads once for all of them. A kind of document that
+    // one of them did not name whole is announced with no numbers, and so are the contacts.
+    void heard(const QStringList& notices);
     // Every kept list is to be read again: notices were missed (the connection was lost, or the
     // record of them ran out).
     void heardEverything();
@@ -99,12 +104,14 @@ private:
         QSet<QString> accounts;
         bool allContacts = false;
         QSet<int> tables;  // by Table
-        bool someDocuments[kDocumentKinds] = {};  // heard: changed, perhaps more than named
+        bool someDocuments[kDocumentKinds] = {};  // heard: changed, not all of them named
         void unite(const Marks& other);
         bool isEmpty() const;
     };
     Marks& current();
     static QString noticeText(const Marks& marks);
+    // What a notice another workstation sent names; false when it is no notice.
+    static bool readNotice(const QString& notice, Marks& marks);
     void markedAlone(const Marks& marks);
 
     // Called by Transaction as it opens, commits and rolls back (savepoints included).

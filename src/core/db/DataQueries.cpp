@@ -37,10 +37,24 @@ const NamedQuery SubCatList{"SubCatCmd", "", "SELECT Category, Sub_Category, Val
     "Fax, Tax_Code, Mobile, Email"
 const NamedQuery ContactsAll{"GetContactsCmd", "all",
                              "SELECT " ORV_CONTACT_COLUMNS " FROM contacts ORDER BY Account_No, id"};
-const NamedQuery ContactsOneAccount{"GetContactsCmd", "one account",
-                                    "SELECT " ORV_CONTACT_COLUMNS " FROM contacts WHERE Account_No = ? ORDER BY id"};
+// However many accounts a notice names, they are one statement: the engine finds each number by
+// the comparison of its text columns (UNOCASE on SQLite, citext on PostgreSQL), through the
+// index on Account_No.
+const NamedQuery ContactsOfAccounts{
+    "GetContactsCmd", "accounts",
+    "SELECT CAST(k.key AS INTEGER) AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM json_each(?) k "
+    "JOIN contacts c ON c.Account_No = k.value COLLATE UNOCASE ORDER BY k.key, c.id",
+    "SELECT CAST(k.n - 1 AS INTEGER) AS Asked, c.id, " ORV_CONTACT_COLUMNS
+    " FROM json_array_elements_text(CAST(? AS JSON)) WITH ORDINALITY AS k(v, n) "
+    "JOIN contacts c ON c.Account_No = CAST(k.v AS CITEXT) ORDER BY k.n, c.id"};
 #undef ORV_CONTACT_COLUMNS
-const NamedQuery PONumsList{"PONumsCmd", "",
-                            "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order ORDER BY PO_No DESC"};
+#define ORV_PO_NUMS "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order "
+const NamedQuery PONumsList{"PONumsCmd", "", ORV_PO_NUMS "ORDER BY PO_No DESC"};
+const NamedQuery PONumsOfOrders{
+    "PONumsCmd", "orders",
+    ORV_PO_NUMS "WHERE PO_No IN (SELECT value FROM json_each(?)) ORDER BY PO_No DESC",
+    ORV_PO_NUMS "WHERE PO_No IN (SELECT CAST(k AS INTEGER) FROM json_array_elements_text(CAST(? AS JSON)) k) "
+                "ORDER BY PO_No DESC"};
+#undef ORV_PO_NUMS
 
 }  // namespace q

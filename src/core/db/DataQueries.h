@@ -23,7 +23,11 @@ extern const NamedQuery StockAttribList;
 extern const NamedQuery CategoryAttribList;
 extern const NamedQuery SubCatList;
 extern const NamedQuery ContactsAll;
-extern const NamedQuery ContactsOneAccount;
+// The contacts of the account numbers given as one JSON array of texts, each row with the place
+// of the number that found it in the array (from 0) and its id.
+extern const NamedQuery ContactsOfAccounts;
 extern const NamedQuery PONumsList;
+// The purchase orders of the numbers given as one JSON array, as PONumsList gives them.
+extern const NamedQuery PONumsOfOrders;
 
 }  // namespace q

@@ -108,8 +108,11 @@ bool Cursor::next()
 {
     if (!m_run)
         return false;
-    if (m_run->next())
+    if (m_run->next()) {
+        if (m_watch && m_watchedAt >= 0 && m_watchedAt < m_watch->size())
+            ++(*m_watch)[m_watchedAt].rows;
         return true;
+    }
     if (DbError e = m_run->error(); e && !m_error) {
         m_error = e;
         if (m_db)
@@ -187,6 +190,12 @@ void Database::catchUp()
 {
     if (m_others)
         m_others->catchUp();
+}
+
+void Database::awaitNotices(int count)
+{
+    if (m_others)
+        m_others->awaitNotices(count);
 }
 
 void Database::markWrites(const QString& sql)
@@ -286,27 +295,47 @@ int Database::roundTrips(const std::function<void()>& work)
     return n;
 }
 
-QVector<Database::Ran> Database::statementsRun(const std::function<void()>& work)
+QVector<StatementSeen> Database::statementsRun(const std::function<void()>& work)
 {
-    QVector<Ran> ran;
-    QVector<Ran>* outer = std::exchange(m_ran, &ran);
+    auto watch = std::make_shared<QVector<StatementSeen>>();
+    auto before = std::exchange(m_watch, watch);
     work();
-    m_ran = outer;
-    if (outer)
-        *outer += ran;
-    return ran;
+    m_watch = std::move(before);
+    if (m_watch)
+        *m_watch += *watch;
+    return *watch;
 }
 
-void Database::noteRun(const NamedQuery& q, const QVariantList& params)
+void Database::noteRun(const NamedQuery& q, const QVariantList&)
 {
-    if (m_ran)
-        m_ran->append({q.key(), params});
+    if (!m_watch)
+        return;
+    m_namedKey = q.key();
+    m_namedSql = sqlFor(q);
+}
+
+qsizetype Database::watched(const QString& sql, const QVariantList& params)
+{
+    if (!m_watch)
+        return -1;
+    // The key of the named statement that was about to start, when this is it (a statement the
+    // connection runs for itself in between carries none).
+    QString key;
+    if (sql == m_namedSql)
+        key = std::exchange(m_namedKey, QString());
+    m_namedSql.clear();
+    m_watch->append(StatementSeen{sql, params, 0, key});
+    return m_watch->size() - 1;
 }
 
 // ---- the statements, the same on every engine
 
-Result<std::unique_ptr<dbimpl::Run>> Database::start(const QString& sql, const QVariantList& params)
+Result<std::unique_ptr<dbimpl::Run>> Database::start(const QString& sql, const QVariantList& params,
+                                                     qsizetype* watchedAt)
 {
+    const qsizetype at = watched(sql, params);
+    if (watchedAt)
+        *watchedAt = at;
     if (m_depth == 0)
         m_backend->outsideTransaction();
     return m_backend->run(sql, params);
@@ -314,7 +343,8 @@ Result<std::unique_ptr<dbimpl::Run>> Database::start(const QString& sql, const Q
 
 Result<RowSet> Database::selectText(const QString& sql, const QVariantList& params)
 {
-    auto r = start(sql, params);
+    qsizetype at = -1;
+    auto r = start(sql, params, &at);
     if (!r)
         return r.error();
     dbimpl::Run& run = **r;
@@ -330,6 +360,8 @@ Result<RowSet> Database::selectText(const QString& sql, const QVariantList& para
             row.append(run.value(i));
         rs.rows.append(std::move(row));
     }
+    if (at >= 0)
+        (*m_watch)[at].rows = rs.size();
     if (DbError e = run.error(); e)
         return e;
     markWrites(sql);
@@ -338,12 +370,15 @@ Result<RowSet> Database::selectText(const QString& sql, const QVariantList& para
 
 Result<QVariant> Database::scalarText(const QString& sql, const QVariantList& params)
 {
-    auto r = start(sql, params);
+    qsizetype at = -1;
+    auto r = start(sql, params, &at);
     if (!r)
         return r.error();
     dbimpl::Run& run = **r;
     QVariant v;
     if (run.next()) {
+        if (at >= 0)
+            (*m_watch)[at].rows = 1;
         v = run.value(0);
         // A writing statement runs to its end.
         while (run.next()) {
@@ -406,12 +441,17 @@ Result<RowSet> Database::selectRaw(const QString& sql, const QVariantList& param
 Result<Cursor> Database::cursor(const NamedQuery& q, const QVariantList& params)
 {
     noteRun(q, params);
-    auto r = noted(start(sqlFor(q), params));
+    qsizetype at = -1;
+    auto r = noted(start(sqlFor(q), params, &at));
     if (!r)
         return r.error();
     Cursor c;
     c.m_run = std::move(*r);
     c.m_db = this;
+    if (at >= 0) {
+        c.m_watch = m_watch;
+        c.m_watchedAt = at;
+    }
     return c;
 }
 

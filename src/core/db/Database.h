@@ -51,6 +51,15 @@ public:
 class Database;
 class OtherWorkstations;
 
+// One statement a connection ran, as a watcher sees it (Database::statementsRun): its text, its
+// values, and how many rows were read from it.
+struct StatementSeen {
+    QString sql;
+    QVariantList params;
+    qint64 rows = 0;
+    QString key;  // the named statement's key, "command/use"; empty for a statement of plain text
+};
+
 // One cell of a cursor's current row as what its column holds, read straight from the engine
 // (no QVariant), for the compact tables of long lists. `Other` carries what value() gives, for
 // values of no such kind (reals outside an amount column, blobs, dates of another form, ...).
@@ -100,6 +109,9 @@ private:
     std::unique_ptr<dbimpl::Run> m_run;
     DbError m_error;
     Database* m_db = nullptr;
+    // While a watcher records the statements: its record, and this statement's place in it.
+    std::shared_ptr<QVector<StatementSeen>> m_watch;
+    qsizetype m_watchedAt = -1;
 };
 
 // One connection to the database, on whichever engine the target names. Every statement runs
@@ -156,19 +168,21 @@ public:
     // Announces what the other workstations committed and this one has not heard yet; nothing
     // when it does not follow them. Never waits for them.
     void catchUp();
+    // For the tools that make a workstation hear many notices at once (tests, benchmarks): waits,
+    // as long as it takes, until `count` notices of the other workstations have reached this one
+    // since its last look, and announces none of them: the next catchUp() announces them together
+    // with whatever else has come. On SQLite the log keeps them until that look anyway.
+    void awaitNotices(int count);
     // The statements the connection keeps prepared just now.
     int cachedStatementCount() const;
     // For the tools that watch the wire (tests, benchmarks): the round trips `work` makes to a
     // PostgreSQL server, counted from libpq's trace of this connection; -1 on SQLite and when
     // closed (the work runs all the same).
     int roundTrips(const std::function<void()>& work);
-    // For the same tools: each named statement `work` runs on this connection, in order, by its
-    // key ("command/use") and with the values bound to it.
-    struct Ran {
-        QString key;
-        QVariantList params;
-    };
-    QVector<Ran> statementsRun(const std::function<void()>& work);
+    // For the same tools, on either engine: every statement `work` starts on this connection, in
+    // order, with its values, the named statement's key ("command/use"; empty for plain text) and
+    // the rows read from it while `work` ran.
+    QVector<StatementSeen> statementsRun(const std::function<void()>& work);
 
     // SQLite's connections wait for one another's writes inside the program, where nothing else
     // can see them: the number this program knows the connection by while it lives (0 on a
@@ -192,11 +206,16 @@ private:
     void* engineHandle() const;
     // Marks the kept tables that a statement which ran without error writes.
     void markWrites(const QString& sql);
+    // Notes a statement being started for the watcher: its place in the record, -1 when nobody
+    // watches.
+    qsizetype watched(const QString& sql, const QVariantList& params);
 
     Result<RowSet> selectText(const QString& sql, const QVariantList& params);
     Result<QVariant> scalarText(const QString& sql, const QVariantList& params);
     Result<qint64> execText(const QString& sql, const QVariantList& params);
-    Result<std::unique_ptr<dbimpl::Run>> start(const QString& sql, const QVariantList& params);
+    // Starts a statement; `watchedAt` gets its place in the watcher's record (-1: none).
+    Result<std::unique_ptr<dbimpl::Run>> start(const QString& sql, const QVariantList& params,
+                                               qsizetype* watchedAt = nullptr);
     Status control(const QString& sql);
     // A failure inside a transaction keeps that transaction from committing.
     template <class R>
@@ -212,7 +231,8 @@ private:
     ChangeNotices m_notices;
     QHash<QString, QVector<ChangeNotices::Table>> m_writes;  // by statement text
     std::unique_ptr<OtherWorkstations> m_others;              // gone before the connection
-    QVector<Ran>* m_ran = nullptr;                            // while statementsRun watches
+    std::shared_ptr<QVector<StatementSeen>> m_watch;          // while statementsRun() records
+    QString m_namedKey, m_namedSql;                           // the named statement about to start
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

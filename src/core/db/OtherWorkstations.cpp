@@ -5,6 +5,10 @@
 
 #include <QSocketNotifier>
 
+#include <cerrno>
+#include <poll.h>
+#include <utility>
+
 namespace {
 
 // How many notices the SQLite log keeps: a workstation that has not looked for longer (asleep,
@@ -128,6 +132,15 @@ void OtherWorkstations::readSocket()
         m_lost.start();
         return;
     }
+    takeArrived();
+    // Everything read at once is one announcement: each kept list and each window reads once
+    // for all of it.
+    if (!m_arrived.isEmpty())
+        m_db.notices().heard(std::exchange(m_arrived, {}));
+}
+
+void OtherWorkstations::takeArrived()
+{
     auto* own = static_cast<PGconn*>(m_db.engineHandle());
     const int mine = own ? PQbackendPID(own) : 0;
     while (PGnotify* n = PQnotifies(m_listener)) {
@@ -136,7 +149,20 @@ void OtherWorkstations::readSocket()
         PQfreemem(n);
         // This workstation's own work was announced here as it committed.
         if (!fromHere)
-            m_db.notices().heard(notice);
+            m_arrived << notice;
+    }
+}
+
+void OtherWorkstations::awaitNotices(int count)
+{
+    // On SQLite the log holds every notice until the next look reads them all.
+    while (m_listener && m_arrived.size() < count) {
+        pollfd socket{PQsocket(m_listener), POLLIN, 0};
+        if (::poll(&socket, 1, -1) < 0 && errno != EINTR)
+            return;
+        if (!PQconsumeInput(m_listener))
+            return;  // lost: the next look finds it so
+        takeArrived();
     }
 }
 
@@ -158,12 +184,16 @@ void OtherWorkstations::readLog()
         m_db.notices().heardEverything();
         return;
     }
+    // Every entry since the last look is one announcement, however many there are.
+    QStringList notices;
     for (const auto& row : r->rows) {
         const qint64 id = row[0].toLongLong();
         m_seen = id;
         if (!m_own.remove(id))
-            m_db.notices().heard(row[1].toString());
+            notices << row[1].toString();
     }
+    if (!notices.isEmpty())
+        m_db.notices().heard(notices);
 }
 
 Status OtherWorkstations::tell(const QString& notice)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <memory>
@@ -30,8 +31,12 @@ public:
 
     // Starts to listen (PostgreSQL) or notes how far the log goes (SQLite).
     Status start();
-    // Announces whatever has arrived since the last look. Never waits for the server.
+    // Announces whatever has arrived since the last look, as one announcement. Never waits for
+    // the server.
     void catchUp();
+    // Waits until `count` notices of the other workstations have arrived unannounced (see
+    // Database::awaitNotices).
+    void awaitNotices(int count);
     // Sends the notice of this connection's work, inside that work's transaction when one is open.
     Status tell(const QString& notice);
     // Whether what others commit reaches this workstation now: on PostgreSQL while the listener is
@@ -41,6 +46,8 @@ public:
 private:
     Status listen();
     void readSocket();
+    // The notices the listener has read, less this workstation's own, kept until announced.
+    void takeArrived();
     void readLog();
     QString channel() const;
 
@@ -49,6 +56,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_socket;
     QTimer m_poll;
     QElapsedTimer m_lost;       // PostgreSQL: since the listener was lost (tried again now and then)
+    QStringList m_arrived;      // PostgreSQL: notices read off the listener, not yet announced
     qint64 m_seen = 0;          // SQLite: the last log entry read
     qint64 m_dataVersion = -1;  // SQLite: the file's data version at that read
     QSet<qint64> m_own;         // SQLite: entries this connection wrote, not read back

@@ -19,18 +19,22 @@ const NamedQuery DirectLineInsert{
 
 Result<qint64> createDirectOrder(Database& db, const DirectOrder& o)
 {
-    auto po = db.insert(DirectOrderInsert, {o.salesOrderNo, o.poDate, o.supplierNo, o.taxCode, o.taxCode,
-                                            o.net.toSql(), o.tax.toSql(), o.gross.toSql()});
-    if (!po)
-        return po.error();
-    for (const DirectLine& l : o.lines) {
-        auto w = db.insert(DirectLineInsert, {*po, l.category, l.stockCode, l.batchCode, l.modelNo, l.manufacturer,
-                                              l.specification, l.quantity, l.unitPrice.toSql(), l.total.toSql()});
-        if (!w)
-            return w.error();
-    }
-    db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
-    return *po;
+    // One work (a part of the caller's), so that its notice names the order it wrote.
+    return inTransaction(db, [&]() -> Result<qint64> {
+        auto po = db.insert(DirectOrderInsert, {o.salesOrderNo, o.poDate, o.supplierNo, o.taxCode, o.taxCode,
+                                                o.net.toSql(), o.tax.toSql(), o.gross.toSql()});
+        if (!po)
+            return po.error();
+        for (const DirectLine& l : o.lines) {
+            auto w = db.insert(DirectLineInsert, {*po, l.category, l.stockCode, l.batchCode, l.modelNo,
+                                                  l.manufacturer, l.specification, l.quantity, l.unitPrice.toSql(),
+                                                  l.total.toSql()});
+            if (!w)
+                return w.error();
+        }
+        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
+        return *po;
+    });
 }
 
 }  // namespace purchasing

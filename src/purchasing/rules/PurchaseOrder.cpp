@@ -83,10 +83,14 @@ DbError tooLarge()
 
 Result<qint64> createOrder(Database& db, const QString& user, const QDateTime& now)
 {
-    auto po = db.insert(q::PoCreate, {user, now});
-    if (po)
-        db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
-    return po;
+    // One work, so that its notice names the order it wrote: a notice of the table alone would
+    // have every other workstation read all its orders again.
+    return inTransaction(db, [&]() -> Result<qint64> {
+        auto po = db.insert(q::PoCreate, {user, now});
+        if (po)
+            db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
+        return po;
+    });
 }
 
 Result<std::optional<OrderHeader>> loadOrder(Database& db, qint64 poNo)

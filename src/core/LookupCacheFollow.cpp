@@ -1,0 +1,511 @@
+// How the kept lists follow what the other workstations commit: the rows a notice names read
+// again in one statement and put in place; a list a notice does not name read whole on a
+// connection of its own, off the window's thread.
+#include "core/LookupCache.h"
+
+#include "core/AsideRead.h"
+#include "core/ErrorReport.h"
+#include "core/KeptLists.h"
+#include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
+#include "core/db/Database.h"
+
+#include <algorithm>
+#include <utility>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSet>
+
+using namespace kept;
+
+namespace {
+
+const QString kModule = QStringLiteral("OrvantaBas");
+
+QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QString jsonArray(const QStringList& texts)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
+
+QString jsonArray(const QList<qint64>& numbers)
+{
+    QJsonArray a;
+    for (qint64 n : numbers)
+        a.append(double(n));
+    return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
+}
+
+struct KeptContacts {
+    QVector<ContactRow> rows;
+    QHash<QString, QVector<int>> index;
+};
+
+}  // namespace
+
+// A whole list being read aside, and what happened to the list meanwhile.
+struct LookupCache::Aside {
+    AsideRead<KeptContacts> contacts;
+    bool contactsAgain = false;     // another notice named no contacts: read again once in place
+    bool contactsReadHere = false;  // read whole here meanwhile, after it began: what it reads is no newer
+    QSet<QString> contactsNamed;    // put in place meanwhile: read again once it is in place
+    AsideRead<QVector<OrderRow>> orders;
+    bool ordersAgain = false;
+    bool ordersReadHere = false;
+    QList<qint64> ordersNamed;
+};
+
+LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db), m_aside(std::make_unique<Aside>())
+{
+    // This workstation's own work is followed where its windows change the tables; what the
+    // others commit is followed here.
+    connect(&db.notices(), &ChangeNotices::tablesChanged, this, [this](const QList<ChangeNotices::Table>& tables) {
+        if (m_db.notices().elsewhere())
+            followTables(tables);
+    });
+    connect(&db.notices(), &ChangeNotices::contactRowsChanged, this, [this](const QStringList& accounts, bool all) {
+        if (m_db.notices().elsewhere())
+            followContacts(accounts, all);
+    });
+    connect(&db.notices(), &ChangeNotices::documentsChanged, this,
+            [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
+                if (kind == ChangeNotices::Document::PurchaseOrder && m_db.notices().elsewhere())
+                    followOrders(numbers);
+            });
+}
+
+// A read still under way ends before the lists go.
+LookupCache::~LookupCache() = default;
+
+void LookupCache::keepCurrent()
+{
+    m_db.catchUp();
+    settleContacts(true);
+    settleOrders(true);
+}
+
+bool LookupCache::contactsCurrent()
+{
+    // A lost listener is made again here when its time has come; until then the list is read.
+    m_db.catchUp();
+    if (!m_db.followsOtherWorkstations())
+        return getContacts();
+    return settleContacts(true);
+}
+
+bool LookupCache::poNumsCurrent()
+{
+    // A lost listener is made again here when its time has come; until then the list is read.
+    m_db.catchUp();
+    if (!m_db.followsOtherWorkstations())
+        return getPONums();
+    return settleOrders(true);
+}
+
+void LookupCache::followTables(const QList<ChangeNotices::Table>& tables)
+{
+    using T = ChangeNotices::Table;
+    auto reported = [](const char* procedure, const Status& st) {
+        if (!st)
+            errors::report(kModule, QLatin1String(procedure), st.error());
+    };
+    for (T t : tables) {
+        switch (t) {
+        case T::Settings:
+            reported("GetTaxCodes", getTaxCodes());
+            reported("GetPaymentTypes", getPaymentTypes());
+            reported("GetCardTypes", getCardTypes());
+            reported("GetCurrencies", getCurrencies());
+            reported("GetCreditTerms", getCreditTerms());
+            defaultTaxCode = getDefaultTax();
+            emit changed(List::DefaultTax);
+            break;
+        case T::Categories: getStockCategories(); break;
+        case T::SubCategories: reported("GetSubCategories", getSubCategories()); break;
+        case T::Grades: reported("GetGrades", getGrades()); break;
+        case T::Conditions: reported("GetConditions", getConditions()); break;
+        case T::StockAttributes: reported("GetStockAttributes", getStockAttributes()); break;
+        case T::CategoryAttributes: reported("GetCategoryAttributes", getCategoryAttributes()); break;
+        case T::PurchaseOrders: break;  // followed by the orders' numbers (followOrders)
+        case T::Users: break;            // the logged-in user's rights are followed by the main window
+        }
+    }
+}
+
+void LookupCache::followContacts(const QStringList& accounts, bool all)
+{
+    if (all)
+        readContactsAside();
+    else
+        readNamedContacts(accounts);
+}
+
+void LookupCache::followOrders(const QList<qint64>& numbers)
+{
+    if (numbers.isEmpty())
+        readOrdersAside();
+    else
+        readNamedOrders(numbers);
+}
+
+const QHash<QString, QVector<int>>& LookupCache::contactIndex() const
+{
+    if (m_byAccount.data != contactList.constData() || m_byAccount.size != contactList.size()) {
+        m_byAccount.rows = indexOf(contactList);
+        indexed();
+    }
+    return m_byAccount.rows;
+}
+
+void LookupCache::indexed() const
+{
+    m_byAccount.data = contactList.constData();
+    m_byAccount.size = contactList.size();
+}
+
+QVector<ContactRow> LookupCache::contactsNumbered(const QString& accountNo) const
+{
+    QVector<ContactRow> rows;
+    for (int at : contactIndex().value(text::trimKey(accountNo)))
+        rows << contactList[at];
+    return rows;
+}
+
+namespace {
+
+// The keys that stand for one contact number: the numbers asked for and the stored numbers the
+// database found by them, joined wherever the database took one for another (letter case).
+class KeyGroups {
+public:
+    QString root(const QString& key)
+    {
+        QString k = key;
+        while (true) {
+            auto it = m_parent.find(k);
+            if (it == m_parent.end()) {
+                m_parent.insert(k, k);
+                return k;
+            }
+            if (*it == k)
+                return k;
+            k = *it;
+        }
+    }
+    void join(const QString& a, const QString& b)
+    {
+        const QString ra = root(a);
+        const QString rb = root(b);
+        if (ra != rb)
+            m_parent[rb] = ra;
+    }
+    QStringList keys() const { return m_parent.keys(); }
+
+private:
+    QHash<QString, QString> m_parent;
+};
+
+}  // namespace
+
+bool LookupCache::readNamedContacts(const QStringList& accounts)
+{
+    QStringList asked;
+    QSet<QString> once;
+    for (const QString& account : accounts)
+        if (const QString key = text::trimKey(account); !once.contains(key)) {
+            once.insert(key);
+            asked << key;
+        }
+    if (asked.isEmpty())
+        return true;
+    auto r = m_db.select(q::ContactsOfAccounts, {jsonArray(asked)});
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetContacts"), r.error());
+        return false;
+    }
+    // The rows of each number are brought in line with the database. Each contact (a customer and
+    // a supplier may share the number) refreshes its own row, found by number and type; a contact
+    // whose type changed takes over its old row; a new one is added; a row left without a contact
+    // is taken out.
+    KeyGroups groups;
+    for (const QString& key : asked)
+        groups.root(key);
+    const int number = 4;  // Asked, id, then the columns of ContactRow
+    for (const auto& row : r->rows)
+        groups.join(asked.value(row[0].toInt()), text::trimKey(text::str(row[number])));
+    QHash<QString, QStringList> keysOf;  // by root
+    const QStringList touched = groups.keys();
+    for (const QString& key : touched)
+        keysOf[groups.root(key)] << key;
+    QHash<QString, QVector<int>> found;  // rows of the statement by root, each contact once
+    QSet<qint64> seen;
+    for (int i = 0; i < r->size(); ++i)
+        if (const qint64 id = r->rows[i][1].toLongLong(); !seen.contains(id)) {
+            seen.insert(id);
+            found[groups.root(asked.value(r->rows[i][0].toInt()))] << i;
+        }
+
+    contactIndex();
+    auto& index = m_byAccount.rows;
+    if (contactList.size() == 1 && isEmptyEntry(contactList[0])) {
+        contactList.clear();  // the one empty row of an empty table
+        index.clear();
+    }
+    QVector<int> gone;
+    QSet<QString> done;
+    for (const QString& key : asked) {
+        const QString root = groups.root(key);
+        if (done.contains(root))
+            continue;
+        done.insert(root);
+        QVector<int> cached;
+        for (const QString& k : keysOf.value(root))
+            cached += index.value(k);
+        std::sort(cached.begin(), cached.end());
+        const QVector<int> rows = found.value(root);
+        QVector<int> targets(rows.size(), -1);
+        for (int i = 0; i < rows.size(); ++i) {
+            const QString status = trimmed(r->rows[rows[i]][2]);
+            for (int k = 0; k < cached.size(); ++k)
+                if (contactList[cached[k]].status.compare(status, Qt::CaseInsensitive) == 0) {
+                    targets[i] = cached.takeAt(k);
+                    break;
+                }
+        }
+        for (int i = 0; i < rows.size(); ++i)
+            if (targets[i] < 0 && !cached.isEmpty())
+                targets[i] = cached.takeFirst();
+        for (int i = 0; i < rows.size(); ++i) {
+            if (targets[i] < 0) {
+                contactList.append(ContactRow{});
+                targets[i] = int(contactList.size()) - 1;
+                index[QString()].append(targets[i]);
+            }
+            ContactRow& c = contactList[targets[i]];
+            const QString before = c.accountNo;
+            fillContact(c, r->rows[rows[i]], 2);
+            if (c.accountNo != before) {
+                index[text::trimKey(before)].removeOne(targets[i]);
+                if (index[text::trimKey(before)].isEmpty())
+                    index.remove(text::trimKey(before));
+                QVector<int>& at = index[text::trimKey(c.accountNo)];
+                at.insert(std::upper_bound(at.begin(), at.end(), targets[i]), targets[i]);
+            }
+        }
+        gone += cached;
+    }
+    if (!gone.isEmpty()) {
+        std::sort(gone.begin(), gone.end());
+        QVector<ContactRow> kept;
+        kept.reserve(contactList.size() - gone.size());
+        for (int at = 0, g = 0; at < contactList.size(); ++at) {
+            if (g < gone.size() && gone[g] == at)
+                ++g;
+            else
+                kept.append(std::move(contactList[at]));
+        }
+        contactList = std::move(kept);
+        // The rows after a row taken out move up by one.
+        for (auto it = index.begin(); it != index.end();) {
+            QVector<int>& at = *it;
+            at.erase(std::remove_if(at.begin(), at.end(),
+                                    [&](int p) { return std::binary_search(gone.begin(), gone.end(), p); }),
+                     at.end());
+            for (int& p : at)
+                p -= int(std::lower_bound(gone.begin(), gone.end(), p) - gone.begin());
+            it = at.isEmpty() ? index.erase(it) : std::next(it);
+        }
+    }
+    if (contactList.isEmpty()) {
+        contactList.append(ContactRow{});
+        index[QString()].append(0);
+    }
+    indexed();
+    if (m_aside->contacts.running())
+        for (const QString& key : touched)
+            m_aside->contactsNamed.insert(key);
+    QStringList named = touched;
+    named.sort();
+    emit contactRowsRead(named);
+    emit changed(List::Contacts);
+    return true;
+}
+
+void LookupCache::readContactsAside()
+{
+    Aside& a = *m_aside;
+    if (a.contacts.running()) {
+        a.contactsAgain = true;  // what is read now may have begun before this notice's work ended
+        return;
+    }
+    a.contactsNamed.clear();
+    a.contactsReadHere = false;
+    const qsizetype expected = contactList.size();
+    a.contacts.start(
+        m_db.target(),
+        [expected](Database& db) -> Result<KeptContacts> {
+            auto rows = readAllContacts(db, expected);
+            if (!rows)
+                return rows.error();
+            KeptContacts kept{std::move(*rows), {}};
+            kept.index = indexOf(kept.rows);
+            return kept;
+        },
+        this, [this](quint64 started) {
+            if (m_aside->contacts.runningAs(started))
+                settleContacts(false);
+        });
+}
+
+bool LookupCache::settleContacts(bool inUse)
+{
+    Aside& a = *m_aside;
+    if (!a.contacts.running())
+        return true;
+    auto read = a.contacts.take();
+    const bool again = std::exchange(a.contactsAgain, false);
+    const bool older = std::exchange(a.contactsReadHere, false);
+    const QSet<QString> named = std::exchange(a.contactsNamed, {});
+    bool ok = true;
+    if (!read) {
+        errors::report(kModule, QStringLiteral("GetContacts"), read.error());
+        ok = false;  // the list keeps what it held
+    } else if (!older) {
+        KeptContacts before{std::exchange(contactList, std::move(read->rows)), std::exchange(m_byAccount.rows, std::move(read->index))};
+        indexed();
+        a.contacts.dispose(std::move(before));
+        emit contactsReadWhole(false);
+        emit changed(List::Contacts);
+        // Contacts put in place while it was read may be newer than what it read.
+        if (!named.isEmpty())
+            ok = readNamedContacts(QStringList(named.begin(), named.end()));
+    }
+    if (again) {
+        if (inUse)
+            return getContacts() && ok;
+        readContactsAside();
+    }
+    return ok;
+}
+
+void LookupCache::appendContact(const ContactRow& row)
+{
+    contactIndex();
+    if (contactList.size() == 1 && isEmptyEntry(contactList[0])) {
+        contactList.clear();
+        m_byAccount.rows.clear();
+    }
+    contactList.append(row);
+    m_byAccount.rows[text::trimKey(row.accountNo)].append(int(contactList.size()) - 1);
+    indexed();
+    if (m_aside->contacts.running())
+        m_aside->contactsNamed.insert(text::trimKey(row.accountNo));
+    emit contactRowsRead({text::trimKey(row.accountNo)});
+    emit changed(List::Contacts);
+}
+
+void LookupCache::readWholeHere(List which)
+{
+    Aside& a = *m_aside;
+    if (which == List::Contacts && a.contacts.running()) {
+        a.contactsReadHere = true;
+        a.contactsAgain = false;
+        a.contactsNamed.clear();
+    } else if (which == List::PONums && a.orders.running()) {
+        a.ordersReadHere = true;
+        a.ordersAgain = false;
+        a.ordersNamed.clear();
+    }
+}
+
+bool LookupCache::readNamedOrders(const QList<qint64>& numbers)
+{
+    auto read = readOrders(m_db, q::PONumsOfOrders, {jsonArray(numbers)});
+    if (!read) {
+        errors::report(kModule, QStringLiteral("GetPONums"), read.error());
+        return false;
+    }
+    if (poNumList.size() == 1 && isEmptyEntry(poNumList[0]))
+        poNumList.clear();
+    // The list runs from the newest order to the oldest: each order read goes to its place by
+    // number, over the row it had; an order named and not read is gone.
+    auto placeOf = [this](qint64 poNo) {
+        return std::lower_bound(poNumList.begin(), poNumList.end(), poNo,
+                                [](const OrderRow& po, qint64 n) { return text::num(po[0]) > n; });
+    };
+    QSet<qint64> found;
+    for (OrderRow& po : *read) {
+        const qint64 poNo = text::num(po[0]);
+        found.insert(poNo);
+        auto at = placeOf(poNo);
+        if (at != poNumList.end() && text::num((*at)[0]) == poNo)
+            *at = std::move(po);
+        else
+            poNumList.insert(at, std::move(po));
+    }
+    for (qint64 poNo : numbers)
+        if (!found.contains(poNo))
+            if (auto at = placeOf(poNo); at != poNumList.end() && text::num((*at)[0]) == poNo)
+                poNumList.erase(at);
+    if (poNumList.isEmpty())
+        poNumList.append({QVariant(), QVariant(), QVariant()});
+    if (m_aside->orders.running())
+        m_aside->ordersNamed += numbers;
+    emit changed(List::PONums);
+    return true;
+}
+
+void LookupCache::readOrdersAside()
+{
+    Aside& a = *m_aside;
+    if (a.orders.running()) {
+        a.ordersAgain = true;  // what is read now may have begun before this notice's work ended
+        return;
+    }
+    a.ordersNamed.clear();
+    a.ordersReadHere = false;
+    a.orders.start(
+        m_db.target(),
+        [](Database& db) -> Result<QVector<OrderRow>> {
+            auto list = readOrders(db, q::PONumsList);
+            if (list && list->isEmpty())
+                list->append({QVariant(), QVariant(), QVariant()});
+            return list;
+        },
+        this, [this](quint64 started) {
+            if (m_aside->orders.runningAs(started))
+                settleOrders(false);
+        });
+}
+
+bool LookupCache::settleOrders(bool inUse)
+{
+    Aside& a = *m_aside;
+    if (!a.orders.running())
+        return true;
+    auto read = a.orders.take();
+    const bool again = std::exchange(a.ordersAgain, false);
+    const bool older = std::exchange(a.ordersReadHere, false);
+    QList<qint64> named = std::exchange(a.ordersNamed, {});
+    bool ok = true;
+    if (!read) {
+        errors::report(kModule, QStringLiteral("GetPONums"), read.error());
+        ok = false;  // the list keeps what it held
+    } else if (!older) {
+        a.orders.dispose(std::exchange(poNumList, std::move(*read)));
+        emit changed(List::PONums);
+        // Orders put in place while it was read may be newer than what it read.
+        if (!named.isEmpty()) {
+            std::sort(named.begin(), named.end());
+            named.erase(std::unique(named.begin(), named.end()), named.end());
+            ok = readNamedOrders(named);
+        }
+    }
+    if (again) {
+        if (inUse)
+            return getPONums() && ok;
+        readOrdersAside();
+    }
+    return ok;
+}
