@@ -19,7 +19,9 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <ostream>
 
 namespace {
 
@@ -249,22 +251,57 @@ TEST_F(ServerGone, AWorkWhoseSessionEndsBeforeItsCommitIsRefusedAndWritesNothing
     EXPECT_TRUE(ui.messages().isEmpty());
 }
 
-TEST_F(ServerGone, AWorkWhoseCommitWentUnansweredIsToldSoAndNeverMadeAgain)
+// A work whose COMMIT went and whose answer never came back: the server stored it, and the user
+// is told to look before repeating it. A statement that writes outside a transaction is its own
+// COMMIT.
+struct Unanswered {
+    const char* name;
+    QByteArray lostAnswerTo;  // what reaches the server, its answer lost on the way back
+    std::function<DbError(Database&)> work;
+    const char* storedCount;  // the rows of the work, counted
+};
+
+std::ostream& operator<<(std::ostream& os, const Unanswered& u) { return os << u.name; }
+
+class UnansweredWork : public ServerGone, public ::testing::WithParamInterface<Unanswered> {};
+
+TEST_P(UnansweredWork, IsToldSoAndNeverMadeAgain)
 {
+    const Unanswered& u = GetParam();
     start(true, kQuick);
-    // The COMMIT goes as text of its own, ended as a statement's text is.
-    relay->loseTheAnswerTo(QByteArray("COMMIT", 7));
-    auto added = contacts::addContact(*here, office(), card("Customer", "D100", "DOUBT LTD"));
-    ASSERT_FALSE(added.ok());
-    EXPECT_EQ(added.error().kind, DbError::Kind::Connection);
-    EXPECT_EQ(added.error().description, DbError::lostInCommitText());
-    // The server stored it: once.
-    EXPECT_EQ(stored("D100"), 1);
+    relay->loseTheAnswerTo(u.lostAnswerTo);
+    const DbError failed = u.work(*here);
+    EXPECT_EQ(failed.kind, DbError::Kind::Connection);
+    EXPECT_EQ(failed.description, DbError::lostInCommitText());
+    auto count = [&] {
+        auto r = t.db().selectRaw(QString::fromLatin1(u.storedCount));
+        return r ? r->rows[0][0].toLongLong() : -1;
+    };
+    EXPECT_EQ(count(), 1);
 
     ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "D200", "NEXT LTD")).ok());
     EXPECT_EQ(stored("D200"), 1);
-    EXPECT_EQ(stored("D100"), 1);
+    EXPECT_EQ(count(), 1);
 }
+
+const Unanswered kUnanswered[] = {
+    // The COMMIT goes as text of its own, ended as a statement's text is.
+    {"WorkInATransaction", QByteArray("COMMIT", 7),
+     [](Database& db) {
+         auto r = contacts::addContact(db, office(), card("Customer", "D100", "DOUBT LTD"));
+         return r.ok() ? DbError{} : r.error();
+     },
+     "SELECT COUNT(*) FROM contacts WHERE Account_No = 'D100'"},
+    {"StatementThatWritesAlone", QByteArray("INSERT INTO grade"),
+     [](Database& db) {
+         auto r = db.selectRaw(QStringLiteral("INSERT INTO grade (grade) VALUES ('D100')"));
+         return r.ok() ? DbError{} : r.error();
+     },
+     "SELECT COUNT(*) FROM grade WHERE grade = 'D100'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lost, UnansweredWork, ::testing::ValuesIn(kUnanswered),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheListsAreReadWhereUsed)
 {

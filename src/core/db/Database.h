@@ -180,11 +180,9 @@ public:
     // that cannot have it (the server does not answer) is refused with DbError::lostText(), and so
     // is one whose session went while it was under way, before its COMMIT was sent: the server
     // undid what it wrote. One that lost it while its COMMIT was unanswered is told so
-    // (DbError::lostInCommitText()); nothing makes a work again by itself. Every such error is of
-    // kind Connection and names its loss.
-    // Whether the session is known gone just now: found without asking the server, from what has
-    // reached this end; it is then made again at the next work.
-    bool sessionLost();
+    // (DbError::lostInCommitText()), as is a statement that writes outside a transaction, which is
+    // its own COMMIT; nothing makes a work again by itself. Every such error is of kind Connection
+    // and names its loss.
     // The statements the connection keeps prepared just now.
     int cachedStatementCount() const;
     // For the tools that watch the wire (tests, benchmarks): the round trips `work` makes to a
@@ -212,6 +210,9 @@ private:
     explicit Database(const ConnectionTarget& t);
     // The engine's own connection (PostgreSQL's PGconn); null on SQLite.
     void* engineHandle() const;
+    // Whether the session is known gone just now: found without asking the server, from what has
+    // reached this end; it is then made again at the next work.
+    bool sessionLost();
     // Before an outermost work: the session known gone, or found gone now, is made again; a lost
     // session the server does not give back refuses the work. A session made again before any
     // work was refused for its loss has the loss told (errors::report).
