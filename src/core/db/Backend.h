@@ -69,6 +69,17 @@ public:
     // file was made by this call.
     virtual Status open(bool create, bool* created) = 0;
     virtual void close() = 0;
+    // A new session with the settings this one was opened with, in its place; the session it
+    // replaces is let go only once the new one is there. By default closed and opened again.
+    virtual Status renew()
+    {
+        close();
+        return open(false, nullptr);
+    }
+    // Whether the session the connection had is gone (a server's session ended by the server or
+    // by the network), found from what already reached this end, without asking the server; never
+    // for a connection closed on purpose, nor on an engine with no server.
+    virtual bool ended() { return false; }
 
     // Prepares `sql` (or takes it from the cache), binds `params` and starts it.
     virtual Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) = 0;

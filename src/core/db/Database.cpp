@@ -1,11 +1,13 @@
 #include "core/db/Database.h"
 
+#include "core/ErrorReport.h"
 #include "core/Money.h"
 #include "core/db/Backend.h"
 #include "core/db/OtherWorkstations.h"
 #include "core/db/Schema.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -198,6 +200,87 @@ void Database::awaitNotices(int count)
         m_others->awaitNotices(count);
 }
 
+void Database::setServerChecks(const ServerChecks& checks)
+{
+    m_checks = checks;
+    if (m_others)
+        m_others->checksChanged();
+}
+
+// ---- a server that goes away
+
+namespace {
+// Every loss of a session in the program numbered apart, so that the user is told of each once.
+std::atomic<quint64> g_losses{0};
+
+bool writesAlone(const QString& sql)
+{
+    static const QRegularExpression writes(QStringLiteral("^\\s*(?:INSERT|UPDATE|DELETE|MERGE)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return writes.match(sql).hasMatch();
+}
+}  // namespace
+
+void Database::noteLoss()
+{
+    if (m_loss != 0)
+        return;
+    m_loss = ++g_losses;
+    m_lossTold = false;
+}
+
+DbError Database::lostError(const QString& description)
+{
+    DbError e = DbError::make(0, description, DbError::Kind::Connection);
+    e.loss = m_loss;
+    m_lossTold = true;
+    return e;
+}
+
+bool Database::sessionLost()
+{
+    if (m_loss == 0 && m_backend->ended())
+        noteLoss();
+    return m_loss != 0;
+}
+
+void Database::serverAnswers() { m_lastTry.invalidate(); }
+
+DbError Database::seen(DbError e)
+{
+    if (e.kind != DbError::Kind::Connection || !m_backend->ended())
+        return e;
+    noteLoss();
+    return lostError(DbError::lostText());
+}
+
+Status Database::sessionReady()
+{
+    if (!sessionLost())
+        return okStatus();
+    // While the server does not answer it is asked again only now and then: a server out of
+    // reach would otherwise hold up the window at every statement a window's work runs.
+    if (m_lastTry.isValid() && !m_lastTry.hasExpired(m_checks.tryAgainMs))
+        return lostError(DbError::lostText());
+    if (!m_backend->renew()) {
+        m_lastTry.start();
+        return lostError(DbError::lostText());
+    }
+    const quint64 loss = m_loss;
+    const bool told = m_lossTold;
+    m_loss = 0;
+    m_lossTold = false;
+    m_lastTry.invalidate();
+    // Nothing under way was lost, but what the other workstations sent meanwhile may have been:
+    // the user learns why the lists are read again, once, and the work goes on.
+    if (!told) {
+        DbError said = DbError::make(0, DbError::madeAgainText(), DbError::Kind::Connection);
+        said.loss = loss;
+        errors::report(QStringLiteral("OrvantaBas"), QStringLiteral("Reconnect"), said);
+    }
+    return okStatus();
+}
+
 void Database::markWrites(const QString& sql)
 {
     auto it = m_writes.find(sql);
@@ -251,8 +334,12 @@ Status Database::reconnect()
 {
     if (m_depth > 0)
         return DbError::make(0, QStringLiteral("The connection cannot be renewed inside a transaction."));
-    close();
-    return ensureOpen();
+    if (auto s = m_backend->renew(); !s)
+        return s;
+    m_loss = 0;
+    m_lossTold = false;
+    m_lastTry.invalidate();
+    return okStatus();
 }
 
 Status Database::ensureOpen()
@@ -333,12 +420,25 @@ qsizetype Database::watched(const QString& sql, const QVariantList& params)
 Result<std::unique_ptr<dbimpl::Run>> Database::start(const QString& sql, const QVariantList& params,
                                                      qsizetype* watchedAt)
 {
+    if (m_depth == 0)
+        if (auto s = sessionReady(); !s)
+            return s.error();
     const qsizetype at = watched(sql, params);
     if (watchedAt)
         *watchedAt = at;
-    if (m_depth == 0)
+    if (m_depth == 0) {
         m_backend->outsideTransaction();
-    return m_backend->run(sql, params);
+    }
+    auto r = m_backend->run(sql, params);
+    if (!r) {
+        DbError e = seen(r.error());
+        // A statement that writes outside any transaction commits as it ends: lost unanswered, it
+        // may have been stored.
+        if (m_depth == 0 && e.loss != 0 && writesAlone(sql))
+            e.description = DbError::lostInCommitText();
+        return e;
+    }
+    return r;
 }
 
 Result<RowSet> Database::selectText(const QString& sql, const QVariantList& params)
@@ -406,9 +506,14 @@ Result<qint64> Database::execText(const QString& sql, const QVariantList& params
 
 Status Database::control(const QString& sql)
 {
-    if (m_depth == 0)
+    if (m_depth == 0) {
+        if (auto s = sessionReady(); !s)
+            return s;
         m_backend->outsideTransaction();
-    return m_backend->control(sql);
+    }
+    if (auto s = m_backend->control(sql); !s)
+        return seen(s.error());
+    return okStatus();
 }
 
 // ---- every statement of a transaction must succeed for the transaction to commit
@@ -497,8 +602,13 @@ Transaction::Transaction(Database& db) : m_db(db)
 {
     m_level = db.m_depth;
     const QString sql = m_level == 0 ? db.dialect().beginWrite() : savepoint(m_level);
-    if (m_level == 0)
+    if (m_level == 0) {
+        if (auto s = db.sessionReady(); !s) {
+            m_error = s.error();
+            return;
+        }
         db.m_backend->outsideTransaction();
+    }
     if (auto s = db.m_backend->hold(sql); !s) {
         m_error = s.error();
         if (m_level > 0)
@@ -529,6 +639,8 @@ Status Transaction::commit()
     if (m_db.m_failed[m_level]) {
         // A statement of this work failed (PostgreSQL would quietly turn the COMMIT into a rollback).
         rollback();
+        if (m_db.m_loss != 0)
+            return m_db.lostError(DbError::lostText());
         return DbError::make(0, QStringLiteral("The work was not saved: one of its statements failed."));
     }
     if (m_level == 0) {
@@ -550,12 +662,24 @@ Status Transaction::commit()
     dbimpl::Backend& b = *m_db.m_backend;
     const QString opening = m_level == 0 ? m_db.dialect().beginWrite() : savepoint(m_level);
     if (!b.dropHeld(opening)) {
+        // A session seen gone before the COMMIT leaves: the server has undone the work.
+        if (m_level == 0 && m_db.sessionLost()) {
+            rollback();
+            return m_db.lostError(DbError::lostText());
+        }
         // The outermost COMMIT is sent, so that its answer is known; a savepoint's release waits.
         Status s = m_level == 0 ? b.control(QStringLiteral("COMMIT"))
                                 : b.hold(QStringLiteral("RELEASE SAVEPOINT orv_sp%1").arg(m_level));
         if (!s) {
+            DbError e = s.error();
+            // Lost with the COMMIT unanswered: the server may have stored the work or not. It is
+            // never made again from here.
+            if (m_level == 0 && e.kind == DbError::Kind::Connection && b.ended()) {
+                m_db.noteLoss();
+                e = m_db.lostError(DbError::lostInCommitText());
+            }
             rollback();
-            return s;
+            return e;
         }
     }
     m_open = false;

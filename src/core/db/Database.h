@@ -6,6 +6,7 @@
 #include "core/db/NamedQuery.h"
 #include "core/db/Values.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -58,6 +59,17 @@ struct StatementSeen {
     QVariantList params;
     qint64 rows = 0;
     QString key;  // the named statement's key, "command/use"; empty for a statement of plain text
+};
+
+// How a workstation on a server watches the server while it follows the other workstations: a
+// round trip on its listening connection every `checkEveryMs`, one left unanswered for
+// `answerWithinMs` counting the listener as lost (a server or a network that went silent is so
+// found within their sum); a lost listener, and a lost session that a work found the server not
+// answering for, are tried again after `tryAgainMs`.
+struct ServerChecks {
+    int checkEveryMs = 10000;
+    int answerWithinMs = 10000;
+    int tryAgainMs = 5000;
 };
 
 // One cell of a cursor's current row as what its column holds, read straight from the engine
@@ -135,7 +147,8 @@ public:
     const ConnectionTarget& target() const { return m_target; }
     bool isOpen() const;
     void close();
-    // Closes and opens the connection again (a new session with the same settings).
+    // A new session with the same settings in place of this one, which is let go once the new one
+    // is there.
     Status reconnect();
     // Opens the connection when it was closed.
     Status ensureOpen();
@@ -173,6 +186,20 @@ public:
     // since its last look, and announces none of them: the next catchUp() announces them together
     // with whatever else has come. On SQLite the log keeps them until that look anyway.
     void awaitNotices(int count);
+    // How the server is watched (see ServerChecks); the defaults unless set.
+    void setServerChecks(const ServerChecks& checks);
+    const ServerChecks& serverChecks() const { return m_checks; }
+
+    // ---- a server that goes away (PostgreSQL; a file has no session to lose)
+    // The session dies with the server (a restart, a network that drops it). A work that finds its
+    // session gone before it has sent anything has the session made again first, with the settings
+    // the connection was opened with, and goes on; the user is told once that it was lost. A work
+    // that cannot have it (the server does not answer) is refused with DbError::lostText(), and so
+    // is one whose session went while it was under way, before its COMMIT was sent: the server
+    // undid what it wrote. One that lost it while its COMMIT was unanswered is told so
+    // (DbError::lostInCommitText()), as is a statement that writes outside a transaction, which is
+    // its own COMMIT; nothing makes a work again by itself. Every such error is of kind Connection
+    // and names its loss.
     // The statements the connection keeps prepared just now.
     int cachedStatementCount() const;
     // For the tools that watch the wire (tests, benchmarks): the round trips `work` makes to a
@@ -204,6 +231,20 @@ private:
     explicit Database(const ConnectionTarget& t);
     // The engine's own connection (PostgreSQL's PGconn); null on SQLite.
     void* engineHandle() const;
+    // Whether the session is known gone just now: found without asking the server, from what has
+    // reached this end; it is then made again at the next work.
+    bool sessionLost();
+    // Before an outermost work: the session known gone, or found gone now, is made again; a lost
+    // session the server does not give back refuses the work. A session made again before any
+    // work was refused for its loss has the loss told (errors::report).
+    Status sessionReady();
+    // The error of a statement as the caller gets it: a failure that ended the session is the
+    // session's loss.
+    DbError seen(DbError e);
+    void noteLoss();
+    DbError lostError(const QString& description);
+    // The server answered on another connection: a lost session is tried again at once.
+    void serverAnswers();
     // Marks the kept tables that a statement which ran without error writes.
     void markWrites(const QString& sql);
     // Notes a statement being started for the watcher: its place in the record, -1 when nobody
@@ -233,6 +274,10 @@ private:
     std::unique_ptr<OtherWorkstations> m_others;              // gone before the connection
     std::shared_ptr<QVector<StatementSeen>> m_watch;          // while statementsRun() records
     QString m_namedKey, m_namedSql;                           // the named statement about to start
+    ServerChecks m_checks;
+    quint64 m_loss = 0;        // the loss of the session lived with now (0: none)
+    bool m_lossTold = false;   // a work was refused for it, and its user told
+    QElapsedTimer m_lastTry;   // since a try to make the lost session again failed
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

@@ -15,10 +15,18 @@ struct DbError {
     Kind kind = Kind::None;
     qint64 number = 0;
     QString description;
+    // Connection: the loss of the session it comes from, each loss numbered apart (from 1), so
+    // that a loss is said once however many works it stops; 0 for a server that could not be
+    // reached at all, and for every other kind.
+    quint64 loss = 0;
 
     static DbError make(qint64 number, const QString& description, Kind kind = Kind::Other)
     {
-        return DbError{kind, number, description};
+        DbError e;
+        e.kind = kind;
+        e.number = number;
+        e.description = description;
+        return e;
     }
     // The description of every Busy failure, whatever the engine said: another workstation held
     // what this one needed, the work was rolled back whole, and doing it again will do.
@@ -35,6 +43,28 @@ struct DbError {
     static QString upgradingText()
     {
         return QStringLiteral("Another workstation is upgrading the database. Orvanta waits for the upgrade to end.");
+    }
+
+    // The description of a work stopped because the connection to the server was lost before it
+    // was stored: it wrote nothing, and doing it again once the server answers will do.
+    static QString lostText()
+    {
+        return QStringLiteral("The connection to the database server was lost, so this was not done: nothing of it "
+                              "was stored. Orvanta connects again as soon as the server answers.");
+    }
+    // The description of a work whose COMMIT was sent and never answered: the server may have
+    // stored it or not, and only a look at it tells which.
+    static QString lostInCommitText()
+    {
+        return QStringLiteral("The connection was lost while this was being stored: look at it again before "
+                              "repeating it.");
+    }
+    // What the user is told of a session lost while nothing was under way and made again as soon
+    // as it was needed.
+    static QString madeAgainText()
+    {
+        return QStringLiteral("The connection to the database server was lost and has been made again. Orvanta "
+                              "reads again what the other workstations changed meanwhile.");
     }
 
     bool isError() const { return kind != Kind::None; }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <poll.h>
 
 namespace dbimpl {
 
@@ -293,6 +294,29 @@ PostgresBackend::PostgresBackend(const ConnectionTarget& target)
 
 PostgresBackend::~PostgresBackend() { close(); }
 
+namespace {
+
+void heardOutsideStatements(void* farewell, const PGresult* res)
+{
+    const char* severity = PQresultErrorField(res, PG_DIAG_SEVERITY_NONLOCALIZED);
+    if (severity && (qstrcmp(severity, "FATAL") == 0 || qstrcmp(severity, "PANIC") == 0))
+        *static_cast<bool*>(farewell) = true;
+}
+
+}  // namespace
+
+void keepFarewell(PGconn* conn, bool* farewell)
+{
+    *farewell = false;
+    PQsetNoticeReceiver(conn, heardOutsideStatements, farewell);
+}
+
+void PostgresBackend::adopt(PGconn* conn)
+{
+    m_conn = conn;
+    keepFarewell(m_conn, &m_farewell);
+}
+
 Status PostgresBackend::open(bool, bool* created)
 {
     if (created)
@@ -303,45 +327,71 @@ Status PostgresBackend::open(bool, bool* created)
     PGconn* conn = connectPostgres(m_target, QByteArray(), &e);
     if (!conn)
         return e;
-    m_conn = conn;
+    adopt(conn);
     return okStatus();
 }
 
-PGconn* connectPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error)
+namespace {
+
+// What libpq is given to open a session of the program: the texts, and the keys and values that
+// point into them.
+struct SessionParameters {
+    QByteArray host, port, dbname, user, applicationName, options;
+    std::vector<const char*> keys, values;
+};
+
+bool sessionParameters(const ConnectionTarget& target, const QByteArray& role, SessionParameters& p, DbError* error)
 {
     // Settings every session starts with, sent with the connection itself: warnings only, dates
-    // in ISO form, and a schema of its own for tests and tools.
-    QByteArray options = QByteArrayLiteral("-c client_min_messages=warning -c datestyle=ISO");
+    // in ISO form, and a schema of its own for tests and tools. A session made again after the
+    // server went away gets them the same way.
+    p.options = QByteArrayLiteral("-c client_min_messages=warning -c datestyle=ISO");
     if (!target.schemaName.isEmpty()) {
         static const QRegularExpression ident(QStringLiteral("^[a-z_][a-z0-9_]{0,62}$"));
         if (!ident.match(target.schemaName).hasMatch()) {
             *error = DbError::make(0, QStringLiteral("Not a schema name: %1").arg(target.schemaName));
-            return nullptr;
+            return false;
         }
-        options += " -c search_path=" + target.schemaName.toLatin1() + ",public";
+        p.options += " -c search_path=" + target.schemaName.toLatin1() + ",public";
     }
-    const QByteArray host = target.host.toUtf8(), port = QByteArray::number(target.port),
-                     dbname = target.databaseName.toUtf8(), user = target.userName.toUtf8();
+    p.host = target.host.toUtf8();
+    p.port = QByteArray::number(target.port);
+    p.dbname = target.databaseName.toUtf8();
+    p.user = target.userName.toUtf8();
     // The program's sessions carry its name, so that an upgrade can count the workstations still
     // connected; those of a schema of its own (tests, tools) carry the schema too, and count only
     // among themselves. A session with a role of its own (a workstation's listener) is not
     // counted: its workstation is, by its main session.
-    QByteArray applicationName = target.schemaName.isEmpty() ? QByteArrayLiteral("orvanta")
-                                                             : "orvanta:" + target.schemaName.toLatin1();
+    p.applicationName = target.schemaName.isEmpty() ? QByteArrayLiteral("orvanta")
+                                                    : "orvanta:" + target.schemaName.toLatin1();
     if (!role.isEmpty())
-        applicationName += " " + role;
+        p.applicationName += " " + role;
     // The password comes from where libpq looks for it (~/.pgpass, PGPASSWORD), never from here.
-    std::vector<const char*> keys{"host", "port", "dbname", "connect_timeout", "application_name",
-                                  "client_encoding", "options"};
-    std::vector<const char*> values{host.constData(), port.constData(), dbname.constData(), "5", applicationName.constData(),
-                                    "UTF8", options.constData()};
-    if (!user.isEmpty()) {
-        keys.push_back("user");
-        values.push_back(user.constData());
+    // A server that goes away without a word (its host lost, a firewall or a VPN that drops the
+    // connection) is found by the system within half a minute, rather than after the quarter of an
+    // hour its defaults take: an idle session is probed after 10 s, every 5 s, three times; data
+    // sent and not acknowledged for 25 s ends the session.
+    p.keys = {"host", "port", "dbname", "connect_timeout", "application_name", "client_encoding", "options",
+              "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout"};
+    p.values = {p.host.constData(), p.port.constData(), p.dbname.constData(), "5", p.applicationName.constData(),
+                "UTF8", p.options.constData(), "1", "10", "5", "3", "25000"};
+    if (!p.user.isEmpty()) {
+        p.keys.push_back("user");
+        p.values.push_back(p.user.constData());
     }
-    keys.push_back(nullptr);
-    values.push_back(nullptr);
-    PGconn* conn = PQconnectdbParams(keys.data(), values.data(), 0);
+    p.keys.push_back(nullptr);
+    p.values.push_back(nullptr);
+    return true;
+}
+
+}  // namespace
+
+PGconn* connectPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error)
+{
+    SessionParameters p;
+    if (!sessionParameters(target, role, p, error))
+        return nullptr;
+    PGconn* conn = PQconnectdbParams(p.keys.data(), p.values.data(), 0);
     if (!conn) {
         *error = DbError::make(0, QStringLiteral("Out of memory while connecting."), DbError::Kind::Connection);
         return nullptr;
@@ -353,6 +403,55 @@ PGconn* connectPostgres(const ConnectionTarget& target, const QByteArray& role, 
     }
     PQsetNoticeProcessor(conn, quietNotices, nullptr);
     return conn;
+}
+
+PGconn* startConnectingPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error)
+{
+    SessionParameters p;
+    if (!sessionParameters(target, role, p, error))
+        return nullptr;
+    PGconn* conn = PQconnectStartParams(p.keys.data(), p.values.data(), 0);
+    if (!conn) {
+        *error = DbError::make(0, QStringLiteral("Out of memory while connecting."), DbError::Kind::Connection);
+        return nullptr;
+    }
+    if (PQstatus(conn) == CONNECTION_BAD) {
+        *error = DbError::make(0, trimmed(PQerrorMessage(conn)), DbError::Kind::Connection);
+        PQfinish(conn);
+        return nullptr;
+    }
+    PQsetNoticeProcessor(conn, quietNotices, nullptr);
+    return conn;
+}
+
+Status PostgresBackend::renew()
+{
+    DbError e;
+    PGconn* conn = connectPostgres(m_target, QByteArray(), &e);
+    if (!conn)
+        return e;
+    // What the old session held (its prepared statements, held text) went with it.
+    close();
+    adopt(conn);
+    return okStatus();
+}
+
+bool PostgresBackend::ended()
+{
+    if (!m_conn)
+        return false;
+    // A session the server ended while it was idle has its last words waiting on the socket (the
+    // server's farewell, then the end of the stream): what waits is read, as far as it goes now.
+    // A session with nothing waiting counts as alive until a statement finds otherwise.
+    for (int look = 0; look < 8 && PQstatus(m_conn) == CONNECTION_OK && !m_farewell; ++look) {
+        pollfd p{PQsocket(m_conn), POLLIN, 0};
+        if (p.fd < 0 || ::poll(&p, 1, 0) <= 0)
+            break;
+        if (!PQconsumeInput(m_conn))
+            break;
+        PQisBusy(m_conn);  // reads what came: a farewell reaches heard()
+    }
+    return PQstatus(m_conn) == CONNECTION_BAD || m_farewell;
 }
 
 // The server forgets a session's prepared statements when the session ends: none is let go.

@@ -65,6 +65,8 @@ public:
     bool isOpen() const override { return m_conn != nullptr; }
     Status open(bool create, bool* created) override;
     void close() override;
+    Status renew() override;
+    bool ended() override;
     Result<std::unique_ptr<Run>> run(const QString& sql, const QVariantList& params) override;
     Status prepare(const QString& sql) override;
     Status control(const QString& sql) override;
@@ -76,6 +78,7 @@ public:
     void* handle() const override { return m_conn; }
 
 private:
+    void adopt(PGconn* conn);
     std::shared_ptr<PgStatement> made(const QString& sql);
     // Runs `st` with the values bound, sending what is held (and the statement's first
     // preparation) ahead of it in one round trip. `prepared`: the server now keeps `st`.
@@ -86,6 +89,7 @@ private:
 
     ConnectionTarget m_target;
     PGconn* m_conn = nullptr;
+    bool m_farewell = false;  // the server said it ends the session
     StatementCache<PgStatement> m_cache;
     quint64 m_named = 0;
     // Transaction control waiting to travel ahead of the next statement.
@@ -99,6 +103,15 @@ private:
 // workstation's main session) sets a session that is no workstation of its own apart. Null with
 // `error` set when it could not be opened.
 PGconn* connectPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error);
+// The same session begun without waiting for it (libpq's PQconnectPoll carries it on); null with
+// `error` set when it could not even be begun.
+PGconn* startConnectingPostgres(const ConnectionTarget& target, const QByteArray& role, DbError* error);
+
+// What the server says to a session outside any statement, read with the session's other input
+// (PQisBusy, PQnotifies, ...), is dropped, but for its farewell: `*farewell` is set once the server
+// has said that it ends the session (a fast shutdown, a session ended by an administrator), which
+// may come a moment before the end of the stream does.
+void keepFarewell(PGconn* conn, bool* farewell);
 
 // The server's $n markers in place of the statement's "?" ones (those inside quotes kept); the
 // count of markers in `count`.

@@ -1,0 +1,324 @@
+// A workstation on a server that goes away: the server ends its sessions (a restart, an
+// administrator), goes down for a while, loses an answer on its way back, or a network in between
+// stops passing the listener's bytes without a word. The workstation makes its sessions again when
+// the server answers, tells its user once, refuses what it could not store without writing any of
+// it, and never counts as following while it cannot hear.
+#include "support/AppFixture.h"
+#include "support/OtherWorkstation.h"
+#include "support/Relay.h"
+#include "support/SecondWorkstation.h"
+
+#include "app/Registration.h"
+#include "contacts/rules/Contacts.h"
+#include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "support/Child.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <ostream>
+
+namespace {
+
+using List = LookupCache::List;
+
+// The office that adds contacts: an administrator with no user row of its own.
+Session office()
+{
+    Session s;
+    s.currentUser = QStringLiteral("BOSS");
+    s.adminUser = true;
+    return s;
+}
+
+contacts::CardInput card(const char* type, const char* accountNo, const char* name)
+{
+    contacts::CardInput c;
+    c.type = QLatin1String(type);
+    c.accountNo = QLatin1String(accountNo);
+    c.accountName = QLatin1String(name);
+    c.creditLimit = c.balance = QStringLiteral("0");
+    return c;
+}
+
+qint64 sessionOf(Database& db)
+{
+    auto r = db.selectRaw(QStringLiteral("SELECT pg_backend_pid()"));
+    return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : 0;
+}
+
+class ServerGone : public AppFixture {
+protected:
+    std::unique_ptr<Relay> relay;
+    std::unique_ptr<Database> here;  // this workstation
+    std::unique_ptr<LookupCache> kept;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        if (!t.isPostgres())
+            GTEST_SKIP() << "a database file has no server to lose";
+        ctx.session.currentUser = QStringLiteral("ANN");
+        ctx.session.adminUser = true;
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        rows.setting("Tax_Code", "T0", "0");
+        rows.setting("Payment", "Account");
+        rows.contact("S001", "Supplier", {{"Account_Name", "PARTS CO"}});
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kept.reset();
+        here.reset();
+        relay.reset();
+    }
+
+    // This workstation, on the server itself or through a relay, following the others from
+    // before its lists are read, as the program starts.
+    void start(bool throughRelay, const ServerChecks& checks)
+    {
+        ConnectionTarget target = t.target();
+        if (throughRelay) {
+            relay = std::make_unique<Relay>(t.target());
+            target = relay->target();
+        }
+        DbError e;
+        here = Database::open(target, &e);
+        ASSERT_NE(here, nullptr) << e.description.toStdString();
+        here->setServerChecks(checks);
+        ASSERT_TRUE(here->followOtherWorkstations().ok());
+        kept = std::make_unique<LookupCache>(*here);
+        for (auto& step : kept->startupSteps())
+            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        ctx.db = here.get();
+        ctx.cache = kept.get();
+        registerAllWindows(ctx);
+    }
+
+    // The server ends these sessions, as a fast shutdown or an administrator does; returns once
+    // it has.
+    void endSessions(const QList<qint64>& pids)
+    {
+        for (qint64 pid : pids)
+            ASSERT_TRUE(t.db().selectRaw(QStringLiteral("SELECT pg_terminate_backend(?)"), {pid}).ok());
+        untilSo(
+            [&] {
+                return std::none_of(pids.begin(), pids.end(), [&](qint64 pid) {
+                    auto r = t.db().selectRaw(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ?"),
+                                              {pid});
+                    return !r || r->rows[0][0].toLongLong() > 0;
+                });
+            },
+            [] { return false; });
+    }
+    qint64 listenerSession()
+    {
+        auto r = t.db().selectRaw(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE application_name = ?"),
+                                  {QStringLiteral("orvanta:%1 listener").arg(t.target().schemaName)});
+        return r && r->size() == 1 ? r->rows[0][0].toLongLong() : 0;
+    }
+    qint64 stored(const char* accountNo)
+    {
+        auto r = t.db().selectRaw(QStringLiteral("SELECT COUNT(*) FROM contacts WHERE Account_No = ?"),
+                                  {QString::fromLatin1(accountNo)});
+        return r ? r->rows[0][0].toLongLong() : -1;
+    }
+
+    PurchaseOrderEditor* editor()
+    {
+        navigator.openPurchaseOrders();
+        return qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    }
+    // The suppliers the editor's "..." offers, and how often the contacts were read whole for it.
+    QStringList offeredSuppliers(PurchaseOrderEditor* e, int* wholeReads = nullptr)
+    {
+        int reads = 0;
+        const auto c = QObject::connect(kept.get(), &LookupCache::changed, [&](List which) {
+            if (which == List::Contacts)
+                ++reads;
+        });
+        auto* button = child<QPushButton>(e, "cbtSupplier");
+        button->click();
+        QObject::disconnect(c);
+        QStringList names;
+        auto* list = child<QListWidget>(e, "lstSupplier");
+        for (int i = 0; i < list->count(); ++i)
+            names << list->item(i)->text();
+        button->click();  // closed again
+        if (wholeReads)
+            *wholeReads = reads;
+        return names;
+    }
+};
+
+// Checks short enough for a test: the listener asks every 50 ms and is lost once an answer is a
+// second late; what the server did not give back is tried again after 20 ms.
+constexpr ServerChecks kQuick{50, 1000, 20};
+
+TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndTheNextWorkIsStored)
+{
+    start(false, kQuick);
+    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C100", "FIRST LTD")).ok());
+    PurchaseOrderEditor* e = editor();
+    ASSERT_NE(e, nullptr);
+    // What another workstation wrote while this one was cut off reaches it by no notice.
+    Rows(t.db()).setting("Tax_Code", "T9", "7");
+    Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
+    const qint64 before = sessionOf(*here);
+    endSessions({before, listenerSession()});
+
+    const QStringList offered = offeredSuppliers(e);
+    EXPECT_TRUE(offered.contains(QStringLiteral("NEU LIEFERANT GMBH"))) << offered.join(", ").toStdString();
+    EXPECT_EQ(ui.messages(), QStringList{DbError::madeAgainText()});
+    // The session made again is set up as the program's sessions are.
+    const qint64 after = sessionOf(*here);
+    EXPECT_NE(after, before);
+    auto setup = here->selectRaw(QStringLiteral("SELECT application_name, current_schema() FROM pg_stat_activity "
+                                                "WHERE pid = pg_backend_pid()"));
+    ASSERT_TRUE(setup.ok());
+    EXPECT_EQ(setup->text(0, QStringLiteral("application_name")), QStringLiteral("orvanta:") + t.target().schemaName);
+    EXPECT_EQ(setup->rows[0][1].toString(), t.target().schemaName);
+
+    // The listener with it: every list is read again, as notices were missed.
+    untilHeard(*here, [&] { return here->followsOtherWorkstations() && kept->taxRate(QStringLiteral("T9")); });
+    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C200", "SECOND LTD")).ok());
+    EXPECT_EQ(stored("C200"), 1);
+    EXPECT_EQ(ui.messages().size(), 1);
+
+    // This workstation's own notice, sent by the new session, is not heard as another's.
+    QStringList heardFromElsewhere;
+    QObject::connect(&here->notices(), &ChangeNotices::contactRowsChanged, [&](const QStringList& accounts, bool) {
+        if (here->notices().elsewhere())
+            heardFromElsewhere += accounts;
+    });
+    auto other = t.openAnother();
+    ASSERT_TRUE(other->followOtherWorkstations().ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "C300", "THIRD LTD")).ok());
+    untilHeard(*here, [&] { return heardFromElsewhere.contains(QStringLiteral("C300")); });
+    EXPECT_FALSE(heardFromElsewhere.contains(QStringLiteral("C200")));
+}
+
+TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
+{
+    start(true, kQuick);
+    PurchaseOrderEditor* e = editor();
+    ASSERT_NE(e, nullptr);
+    relay->cut();
+
+    int reads = 0;
+    EXPECT_EQ(offeredSuppliers(e, &reads), QStringList{QStringLiteral("PARTS CO")});
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(ui.messages(), QStringList{DbError::lostText()});
+
+    Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
+    relay->reopen();
+    untilHeard(*here, [&] { return here->followsOtherWorkstations(); });
+    // Read again as the workstation came back, not at the press.
+    EXPECT_TRUE(offeredSuppliers(e, &reads).contains(QStringLiteral("NEU LIEFERANT GMBH")));
+    EXPECT_EQ(reads, 0);
+    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C200", "SECOND LTD")).ok());
+    EXPECT_EQ(stored("C200"), 1);
+    EXPECT_EQ(ui.messages(), QStringList{DbError::lostText()});
+}
+
+TEST_F(ServerGone, AWorkWhoseSessionEndsBeforeItsCommitIsRefusedAndWritesNothing)
+{
+    start(false, kQuick);
+    const QString insert =
+        QStringLiteral("INSERT INTO contacts (Account_No, Status, Account_Name) VALUES (?, 'Customer', ?)");
+    const Status done = inTransaction(*here, [&]() -> Status {
+        if (auto first = here->selectRaw(insert, {QStringLiteral("F1"), QStringLiteral("ONE")}); !first)
+            return first.error();
+        endSessions({sessionOf(*here)});
+        if (auto second = here->selectRaw(insert, {QStringLiteral("F2"), QStringLiteral("TWO")}); !second)
+            return second.error();
+        return okStatus();
+    });
+    ASSERT_FALSE(done.ok());
+    EXPECT_EQ(done.error().kind, DbError::Kind::Connection);
+    EXPECT_EQ(done.error().description, DbError::lostText());
+    EXPECT_EQ(stored("F1") + stored("F2"), 0);
+
+    // The next work has the session made again, and nothing more is said: the refusal said it.
+    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C200", "SECOND LTD")).ok());
+    EXPECT_EQ(stored("C200"), 1);
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+// A work whose COMMIT went and whose answer never came back: the server stored it, and the user
+// is told to look before repeating it. A statement that writes outside a transaction is its own
+// COMMIT.
+struct Unanswered {
+    const char* name;
+    QByteArray lostAnswerTo;  // what reaches the server, its answer lost on the way back
+    std::function<DbError(Database&)> work;
+    const char* storedCount;  // the rows of the work, counted
+};
+
+std::ostream& operator<<(std::ostream& os, const Unanswered& u) { return os << u.name; }
+
+class UnansweredWork : public ServerGone, public ::testing::WithParamInterface<Unanswered> {};
+
+TEST_P(UnansweredWork, IsToldSoAndNeverMadeAgain)
+{
+    const Unanswered& u = GetParam();
+    start(true, kQuick);
+    relay->loseTheAnswerTo(u.lostAnswerTo);
+    const DbError failed = u.work(*here);
+    EXPECT_EQ(failed.kind, DbError::Kind::Connection);
+    EXPECT_EQ(failed.description, DbError::lostInCommitText());
+    auto count = [&] {
+        auto r = t.db().selectRaw(QString::fromLatin1(u.storedCount));
+        return r ? r->rows[0][0].toLongLong() : -1;
+    };
+    EXPECT_EQ(count(), 1);
+
+    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "D200", "NEXT LTD")).ok());
+    EXPECT_EQ(stored("D200"), 1);
+    EXPECT_EQ(count(), 1);
+}
+
+const Unanswered kUnanswered[] = {
+    // The COMMIT goes as text of its own, ended as a statement's text is.
+    {"WorkInATransaction", QByteArray("COMMIT", 7),
+     [](Database& db) {
+         auto r = contacts::addContact(db, office(), card("Customer", "D100", "DOUBT LTD"));
+         return r.ok() ? DbError{} : r.error();
+     },
+     "SELECT COUNT(*) FROM contacts WHERE Account_No = 'D100'"},
+    {"StatementThatWritesAlone", QByteArray("INSERT INTO grade"),
+     [](Database& db) {
+         auto r = db.selectRaw(QStringLiteral("INSERT INTO grade (grade) VALUES ('D100')"));
+         return r.ok() ? DbError{} : r.error();
+     },
+     "SELECT COUNT(*) FROM grade WHERE grade = 'D100'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lost, UnansweredWork, ::testing::ValuesIn(kUnanswered),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheListsAreReadWhereUsed)
+{
+    start(true, kQuick);
+    PurchaseOrderEditor* e = editor();
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(here->followsOtherWorkstations());
+    relay->silence(" listener");
+    while (here->followsOtherWorkstations())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+
+    Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
+    int reads = 0;
+    EXPECT_TRUE(offeredSuppliers(e, &reads).contains(QStringLiteral("NEU LIEFERANT GMBH")));
+    EXPECT_EQ(reads, 1);
+    EXPECT_FALSE(here->followsOtherWorkstations());
+    EXPECT_TRUE(ui.messages().isEmpty());
+}
+
+}  // namespace
