@@ -27,6 +27,8 @@
 #include "shell/windows/ShellWindows.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
+#include "support/KeptPictures.h"
+#include "support/LocaleText.h"
 #include "support/OtherWorkstation.h"
 #include "ui/RowSetModel.h"
 
@@ -427,7 +429,7 @@ const Road kRoads[] = {
                               e.category = QStringLiteral("CABLES");
                               e.manufacturer = QStringLiteral("BELKIN");
                               e.model = QStringLiteral("H2");
-                              e.sell = QStringLiteral("9.99");
+                              e.sell = inLocale("9.99");  // as the window's box shows it
                               return answerOf(goodsin::addLineToOrder(f.db(), f.ctx().session, Right::Sales,
                                                                       f.stock.cables, e, 2, f.order, kNow));
                           },
@@ -646,6 +648,7 @@ TEST_P(RoadRightTakenAway, DisablesTheWindowAndEveryRuleBehindItRefusesWritingNo
 
     ASSERT_FALSE(window.isNull());
     EXPECT_FALSE(window->isEnabled());
+    keptPictures::keep(window, QStringLiteral("road-right-taken-away-%1").arg(QLatin1String(road.name)));
     const QString before = writtenRows();
     for (const RuleCall& rule : road.rules)
         EXPECT_EQ(rule.call(*this), rule.refusal) << rule.name;

@@ -162,7 +162,8 @@ const Followed kLists[] = {
      }},
     {"ContactAdded",
      [](Database& o) {
-         ASSERT_TRUE(contacts::addContact(o, office(), Right::Customer, card("Customer", "MEIER", "KUNDE MEIER KG")).ok());
+         ASSERT_TRUE(
+             contacts::addContact(o, office(), Right::Customer, card("Customer", "MEIER", "KUNDE MEIER KG")).ok());
      },
      [](const LookupCache& c) { return holdsContact(c, "MEIER"); }},
     {"ContactDeleted",

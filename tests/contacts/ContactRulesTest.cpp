@@ -206,12 +206,14 @@ TEST_F(ContactRules, EveryBoxIsStoredTrimmedWithoutCommas)
 
 TEST_F(ContactRules, OneNumberServesACustomerAndASupplierApart)
 {
-    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, goodCard(QStringLiteral("ACME01"), QStringLiteral("Customer"))),
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer,
+                          goodCard(QStringLiteral("ACME01"), QStringLiteral("Customer"))),
               SaveOutcome::Saved);
     CardInput supplier = goodCard(QStringLiteral("acme01"), QStringLiteral("Supplier"));
     supplier.accountName = QStringLiteral("ACME SUPPLIES");
     ASSERT_EQ(*addContact(t.db(), kOffice, Right::Supplier, supplier), SaveOutcome::Saved);
-    EXPECT_EQ(*addContact(t.db(), kOffice, Right::Customer, goodCard(QStringLiteral("Acme01"), QStringLiteral("Customer"))),
+    EXPECT_EQ(*addContact(t.db(), kOffice, Right::Customer,
+                          goodCard(QStringLiteral("Acme01"), QStringLiteral("Customer"))),
               SaveOutcome::Duplicate);
 
     EXPECT_EQ(listed(QStringLiteral("Customer")), QStringList{QStringLiteral("ACME01")});
@@ -275,8 +277,8 @@ TEST_F(ContactRules, WhatChangedAContactIsAnnouncedByItsKind)
     QObject::connect(&t->notices(), &ChangeNotices::contactsChanged, [&](const QStringList& kinds) { heard << kinds; });
     ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, goodCard()), SaveOutcome::Saved);
     ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, goodCard()), SaveOutcome::Duplicate);
-    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Supplier, goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")),
-                             {}, {}),
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Supplier,
+                             goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}, {}),
               SaveOutcome::NotFound);
     ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, goodCard(), *contact(QStringLiteral("ACME01")), {}),
               SaveOutcome::Saved);

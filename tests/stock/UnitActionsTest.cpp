@@ -398,7 +398,8 @@ TEST_F(UnitActions, AStoredPriceIsNotReplacedAndAllocationNeedsAnOrderAndAFreeUn
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "FALSE");
 
     const qint64 so = order();
-    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, so, Money::parse("5", QLocale::c()), recount)
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, so, Money::parse("5", QLocale::c()),
+                                         recount)
                       ->outcome),
               int(UnitChange::Done));
     EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), Money::fromInt(150));

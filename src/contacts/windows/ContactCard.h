@@ -35,8 +35,6 @@ public:
     bool openExisting(const QString& contactType, const QString& accountNo);
 
     bool salesAdd() const { return m_salesAdd; }
-    // The right of the road the card was opened through, which its save and delete ask for.
-    Right road() const { return m_road; }
     bool isNewContact() const { return m_newContact; }
 
 public slots:
@@ -91,6 +89,7 @@ private:
     bool m_placed = false;
     bool m_newContact = true;
     bool m_salesAdd = false;
+    // The right of the road the card was opened through, which its save and delete ask for.
     Right m_road = Right::Customer;
     // The contact as loaded: a save over one made elsewhere since is refused. The payment boxes
     // are written only when the user changed them.

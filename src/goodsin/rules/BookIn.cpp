@@ -56,8 +56,6 @@ Status recordBarcode(Database& db, const QString& barcode)
 
 // ---------------------------------------------------------------- barcode numbers
 
-QString bookingNeedsTheRight(Right road) { return storedrights::onlyWithRight(road, kBookingStockIn); }
-
 Result<QString> drawBarcodeNumber(Database& db, const Session& user, Right road)
 {
     return inTransaction(db, [&]() -> Result<QString> {

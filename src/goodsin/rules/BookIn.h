@@ -19,13 +19,10 @@ namespace goodsin {
 
 // Draws the next barcode number: a new row of the counter table, whose key in hexadecimal
 // (capitals, no leading zeros: 255 gives FF) is the number and is written into the row. Refused
-// (Kind::Refused, bookingNeedsTheRight), nothing drawn, to a user who no longer holds
-// the right of the road the book-in window was opened through, as stored now.
+// (Kind::Refused, "Only a user with the Booking In right can book stock in.", or the right of
+// another road), nothing drawn, to a user who no longer holds the right of the road the book-in
+// window was opened through, as stored now.
 Result<QString> drawBarcodeNumber(Database& db, const Session& user, Right road);
-
-// What a booking refuses when the user no longer holds `road`: "Only a user with the Booking In
-// right can book stock in." (or the Sales right, for a window opened from a sales order).
-QString bookingNeedsTheRight(Right road);
 
 // ---------------------------------------------------------------- one barcoded unit
 
@@ -74,7 +71,7 @@ struct BookInResult {
 // its totals with the unit (sales::storeTotalsAsItStands). The line is recounted. Booking needs
 // the right of the road the window was opened through (`road`), as stored now, and nothing more: a
 // sales user books from the sales order for the order being picked, the prices as the window let
-// them be typed; refused (Kind::Refused, bookingNeedsTheRight) without it, nothing written.
+// them be typed; refused (Kind::Refused, as drawBarcodeNumber) without it, nothing written.
 Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, const BookInEntry& entry,
                                 qint64 salesOrderNo, const QDateTime& now, const stock::RecountFn& recount);
 
