@@ -212,7 +212,7 @@ int runWorker(const QString& where, const WorkerArgs& a)
             auto r = sales::allocateUnit(*db, user, a.orderNo, barcode, price);
             ok = r && *r == sales::Allocation::Allocated;
         } else {
-            auto r = goodsin::addToStock(*db, user, a.line, 1);
+            auto r = goodsin::addToStock(*db, user, Right::BookingIn, a.line, 1);
             ok = r && *r == goodsin::LineChange::Done;
         }
         const auto t1 = Clock::now();

@@ -28,6 +28,7 @@
 #include "stock/windows/UnitCard.h"
 #include "stock/windows/AddUnitWindow.h"
 #include "stock/windows/ItemCheck.h"
+#include "goodsin/windows/BookInWindow.h"
 #include "goodsin/windows/BundleWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/SpecBuilder.h"
@@ -88,24 +89,25 @@ void AppNavigator::showProgress(int value, int maximum)
 
 // ---------------------------------------------------------------- the stock browser
 
-void AppNavigator::openStockCategory(int index)
+void AppNavigator::openStockCategory(int index, Right road)
 {
     ui::BusyCursor busy;
     auto* w = qobject_cast<StockMainWindow*>(m_ctx.windows->open(kStockWindowName));
     if (!w)
         return;
+    w->setRoad(road);
     WindowRegistry::raise(w);
     w->selectCategoryTab(index);
 }
 
-Status AppNavigator::openUnitCard(const QString& barcode, bool released)
+Status AppNavigator::openUnitCard(const QString& barcode, bool released, Right road)
 {
-    return ::openUnitCard(m_ctx, barcode, released);
+    return ::openUnitCard(m_ctx, barcode, released, road);
 }
 
 Status AppNavigator::openCreditedUnitCard(const QString& barcode)
 {
-    return ::openUnitCard(m_ctx, barcode, false, CardOpener::CreditNote);
+    return ::openUnitCard(m_ctx, barcode, false, Right::Credits, CardOpener::CreditNote);
 }
 
 void AppNavigator::openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare)
@@ -119,9 +121,12 @@ void AppNavigator::openStockLineWindow(const std::function<void(StockLineWindow*
         m_ctx.windows->open(kStockLineWindowName);
 }
 
-void AppNavigator::openStockLine(qint64 batchCode)
+void AppNavigator::openStockLine(qint64 batchCode, Right road)
 {
-    openStockLineWindow([batchCode](StockLineWindow* w) { w->openExistingLine(batchCode); });
+    openStockLineWindow([batchCode, road](StockLineWindow* w) {
+        w->setRoad(road);
+        w->openExistingLine(batchCode);
+    });
 }
 
 BundleWindow* AppNavigator::openBundleWindow(bool fromBookIn)
@@ -145,26 +150,53 @@ void AppNavigator::showBundle(qint64 bundleNo)
         w->chooseBundle(bundleNo);
 }
 
-bool AppNavigator::addUnitToLine(const ui::AddUnitLabels& labels)
+bool AppNavigator::addUnitToLine(const ui::AddUnitLabels& labels, Right road)
 {
     auto* w = m_ctx.windows->window<AddUnitWindow>(kAddUnitWindowName);
     if (!w)
         return false;
+    w->setRoad(road);
     w->setBatchLabels(labels);
     m_ctx.windows->open(kAddUnitWindowName);
     return true;
 }
 
-void AppNavigator::lookUpItem(const QString& code) { runItemCheck(m_ctx, m_ctx.windows->mainWindow(), code); }
+void AppNavigator::lookUpItem(const QString& code, Right road)
+{
+    runItemCheck(m_ctx, m_ctx.windows->mainWindow(), code, road);
+}
 
-void AppNavigator::bookIn(BookIn how)
+void AppNavigator::bookIn(BookIn how, Right road)
 {
     switch (how) {
-    case BookIn::SingleItem: m_ctx.windows->open(kBookInWindowName); return;
-    case BookIn::MultipleItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(false); }); return;
-    case BookIn::DirectItems: openStockLineWindow([](StockLineWindow* w) { w->openNewLine(true); }); return;
+    case BookIn::SingleItem: openBookInWindow(road); return;
+    case BookIn::MultipleItems:
+        openStockLineWindow([road](StockLineWindow* w) {
+            w->setRoad(road);
+            w->openNewLine(false);
+        });
+        return;
+    case BookIn::DirectItems:
+        openStockLineWindow([road](StockLineWindow* w) {
+            w->setRoad(road);
+            w->openNewLine(true);
+        });
+        return;
     case BookIn::Bundle: openBundleWindow(true); return;
     }
+}
+
+void AppNavigator::openBookInWindow(Right road)
+{
+    // The window takes the road it is loaded through, as it takes its order; reached again, it
+    // keeps both.
+    const bool loading = !m_ctx.windows->isLoaded(kBookInWindowName);
+    auto* w = m_ctx.windows->window<BookInWindow>(kBookInWindowName);
+    if (!w)
+        return;
+    if (loading)
+        w->setRoad(road);
+    m_ctx.windows->open(kBookInWindowName);
 }
 
 void AppNavigator::showDespatchDetails(const ui::DespatchDetailsBoxes& boxes)
@@ -298,6 +330,7 @@ void AppNavigator::openPurchaseOrdersOfSalesOrder(qint64 salesOrderNo)
     auto* editor = qobject_cast<PurchaseOrderEditor*>(m_ctx.windows->open(kOrderEditorName));
     if (!editor)
         return;
+    editor->setRoad(Right::Sales);
     WindowRegistry::placeTopLeft(editor);
     editor->showDirectOrders(salesOrderNo);
     WindowRegistry::raise(editor);

@@ -21,14 +21,14 @@ public:
     Result<bool> adminLogin(QWidget* caller) override;
     void showProgress(int value, int maximum) override;
 
-    void openStockCategory(int index) override;
-    Status openUnitCard(const QString& barcode, bool released) override;
+    void openStockCategory(int index, Right road) override;
+    Status openUnitCard(const QString& barcode, bool released, Right road) override;
     Status openCreditedUnitCard(const QString& barcode) override;
-    void openStockLine(qint64 batchCode) override;
+    void openStockLine(qint64 batchCode, Right road) override;
     void showBundle(qint64 bundleNo) override;
-    bool addUnitToLine(const ui::AddUnitLabels& labels) override;
-    void lookUpItem(const QString& code) override;
-    void bookIn(BookIn how) override;
+    bool addUnitToLine(const ui::AddUnitLabels& labels, Right road) override;
+    void lookUpItem(const QString& code, Right road) override;
+    void bookIn(BookIn how, Right road) override;
     void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes) override;
     void showLabelDesigner(const ui::LabelItem& item) override;
     bool printStockLineLabels(QWidget* parent, const QString& templateName, qint64 batchCode,
@@ -69,6 +69,8 @@ public:
 
 private:
     void openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare);
+    // The book-in window of one unit, carrying `road` from its loading on.
+    void openBookInWindow(Right road);
     // The bundle window, loaded when it is not; from the Booking In menu it may make bundles.
     BundleWindow* openBundleWindow(bool fromBookIn);
 

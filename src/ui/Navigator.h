@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/DbError.h"
 
 #include <QString>
@@ -10,7 +11,9 @@ class QWidget;
 
 // How a window reaches a window of another subsystem (or the shell's own windows): by a typed
 // call, never by the other window's name or its controls. The program implements it once,
-// where every window is registered.
+// where every window is registered. A call that takes a `road` names the right of the road the
+// caller was reached through (the toolbar's popup, a guarded list, another window): the window it
+// opens carries that right, and the rules behind its buttons ask for it.
 namespace ui {
 
 // What a window that opens the SpecBuilder dialog keeps of its last Done: the category and
@@ -68,26 +71,28 @@ public:
 
     // ---- the stock browser
     // The stock window on the tab of the category at `index` (the order of the cached category
-    // list, which is the order of the main window's Stock menu).
-    virtual void openStockCategory(int index) = 0;
+    // list, which is the order of the main window's Stock menu): the Stock right's from that menu,
+    // the Sales right's from the sales order's Add Item.
+    virtual void openStockCategory(int index, Right road) = 0;
     // A multi-item or direct stock line in the stock-line window.
-    virtual void openStockLine(qint64 batchCode) = 0;
+    virtual void openStockLine(qint64 batchCode, Right road) = 0;
     // The bundle window on a bundle.
     virtual void showBundle(qint64 bundleNo) = 0;
     // The unit card of a unit in stock, or with `released` of one that has left stock; nothing
     // when there is no such unit. A failure is returned for the caller to report.
-    virtual Status openUnitCard(const QString& barcode, bool released) = 0;
+    virtual Status openUnitCard(const QString& barcode, bool released, Right road) = 0;
     // The unit card of a credited unit in stock, as the credit note window opens it: no Release
-    // and the prices shut, for an administrator too.
+    // and the prices shut, for an administrator too. The card carries the Credits right.
     virtual Status openCreditedUnitCard(const QString& barcode) = 0;
     // The window that adds one unit to a line, its labels filled; false when that window is not there.
-    virtual bool addUnitToLine(const AddUnitLabels& labels) = 0;
+    virtual bool addUnitToLine(const AddUnitLabels& labels, Right road) = 0;
     // The look-up of a scanned barcode or typed serial number (the unit card or the stock-line card).
-    virtual void lookUpItem(const QString& code) = 0;
-    // The book-in windows of the Booking In menu: Multiple Items and Direct Items open the
-    // stock-line window on a new line of that kind.
+    virtual void lookUpItem(const QString& code, Right road) = 0;
+    // The book-in windows of the Booking In menu (the Booking In right's) and of the sales order's
+    // New Item (the Sales right's): Multiple Items and Direct Items open the stock-line window on
+    // a new line of that kind.
     enum class BookIn { SingleItem, MultipleItems, DirectItems, Bundle };
-    virtual void bookIn(BookIn how) = 0;
+    virtual void bookIn(BookIn how, Right road) = 0;
     // The despatch details of one unit: where it went.
     virtual void showDespatchDetails(const DespatchDetailsBoxes& boxes) = 0;
     // The label designer for one item.
@@ -119,7 +124,8 @@ public:
     virtual void setSalesOrderCustomer(const QString& accountNo) = 0;
 
     // ---- the contacts
-    // A new customer's card for the open sales order (see setSalesOrderCustomer).
+    // A new customer's card for the open sales order (see setSalesOrderCustomer), which carries
+    // the Sales right.
     virtual void openNewCustomerCard() = 0;
 
     // ---- the list windows of the other subsystems
@@ -131,7 +137,7 @@ public:
     virtual void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) = 0;
     virtual void openPurchaseOrders() = 0;
     // The purchase-order editor on the orders a sales order's hand-over raised for its direct
-    // items, the first of them shown.
+    // items, the first of them shown; the editor carries the Sales right.
     virtual void openPurchaseOrdersOfSalesOrder(qint64 salesOrderNo) = 0;
 
     // ---- the returns and credit notes
@@ -145,7 +151,7 @@ public:
     // The returns list shows again what is stored, its sort forgotten (when loaded).
     virtual void refreshReturnsList() = 0;
     virtual void openCredits() = 0;
-    // The credit note window on one credit note.
+    // The credit note window on one credit note (the credit list's, whose right is Credits).
     virtual void openCreditNote(qint64 creditNo) = 0;
     // The entry of a new miscellaneous credit note.
     virtual void openNewCredit() = 0;

@@ -61,7 +61,7 @@ QWidget* WindowRegistry::window(const QString& name, bool checkAccess)
         return nullptr;
     w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose, true);
-    m_loaded.append(Loaded{name, w, {}, false});
+    m_loaded.append(Loaded{name, w, {}, false, 0});
     if (it->mdiChild && m_host)
         m_host(w);
     if (QMdiSubWindow* sub = frameOf(w)) {
@@ -79,6 +79,32 @@ WindowRegistry::Loaded* WindowRegistry::entryOf(QWidget* w)
         if (l.widget == w)
             return &l;
     return nullptr;
+}
+
+const WindowRegistry::Loaded* WindowRegistry::entryOf(QWidget* w) const
+{
+    for (const Loaded& l : m_loaded)
+        if (l.widget == w)
+            return &l;
+    return nullptr;
+}
+
+void WindowRegistry::carryRight(QWidget* w, Right road)
+{
+    Loaded* l = entryOf(w);
+    if (!l)
+        return;
+    l->road = int(road);
+    if (!w->isEnabled() && m_usable && m_usable(l->name, l->road))
+        w->setEnabled(true);
+}
+
+int WindowRegistry::rightsOf(QWidget* w) const
+{
+    const Loaded* l = entryOf(w);
+    if (!l)
+        return 0;
+    return l->road != 0 ? l->road : guardOf(l->name);
 }
 
 void WindowRegistry::rememberOpener(QWidget* w)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Session.h"
+
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -36,6 +38,22 @@ public:
     void guardWindow(const QString& name, int anyOfRights) { m_guards.insert(name, anyOfRights); }
     // The rights guarding a window, 0 when any logged-in user may open it.
     int guardOf(const QString& name) const { return m_guards.value(name, 0); }
+    // ---- the road a window was opened through
+    // A window opened through a guarded list, another window or a toolbar's popup carries the
+    // right of that road, which it is given as it is opened: the user may use it while holding
+    // that right, as a guarded window while holding its guard, and the notice that the right was
+    // taken away disables it. Reached again through another road, it carries that road's right.
+    void carryRight(QWidget* w, Right road);
+    // What a loaded window needs to be usable: the right of its road, else its guard; 0 when any
+    // logged-in user may use it.
+    int rightsOf(QWidget* w) const;
+    // Whether the logged-in user may use the window `name` that needs `rights`, as the user's
+    // rights stand now (the main window installs it). carryRight asks it, so a window that a
+    // notice disabled is usable again when it is reached through a road whose right the user
+    // holds; what a road opens is otherwise left as it is until the next notice of the rights.
+    using UsableCheck = std::function<bool(const QString& name, int rights)>;
+    void setUsableCheck(UsableCheck check) { m_usable = std::move(check); }
+
     void setHost(Host host) { m_host = std::move(host); }
     void setAccessCheck(AccessCheck check) { m_access = std::move(check); }
     // The main window, which the registry never closes.
@@ -85,10 +103,13 @@ private:
         QPointer<QWidget> opener;
         // Its frame was the area's current child when it was last asked to close.
         bool closingInFront = false;
+        // The right of the road it was last opened through (0: none given).
+        int road = 0;
     };
     bool eventFilter(QObject* watched, QEvent* event) override;
     void prune() const;
     Loaded* entryOf(QWidget* w);
+    const Loaded* entryOf(QWidget* w) const;
     void rememberOpener(QWidget* w);
 
     QHash<QString, Registration> m_registrations;
@@ -96,5 +117,6 @@ private:
     mutable QList<Loaded> m_loaded;
     Host m_host;
     AccessCheck m_access;
+    UsableCheck m_usable;
     QPointer<QWidget> m_main;
 };

@@ -203,7 +203,7 @@ protected:
     void unitCard(const QString& unit, const QString& price)
     {
         const QString b = barcodes.value(unit);
-        ASSERT_TRUE(ctx().navigator->openUnitCard(b, false).ok());
+        ASSERT_TRUE(ctx().navigator->openUnitCard(b, false, Right::Stock).ok());
         QWidget* card = windows().find(kUnitCardName);
         ASSERT_NE(card, nullptr) << b.toStdString();
         click(card, "cbtUpdate");
@@ -304,7 +304,7 @@ TEST_P(BilledPriceRoads, ReachKeepTheBilledPriceAndTheCreditGivesItBack)
         // opening and closing it lifts its mark), which puts what it invoiced back on the order.
         ASSERT_TRUE(despatch::openDespatch(db(), user(), remainder(), kNow).ok());
         ASSERT_TRUE(despatch::releaseClaim(db(), user(), remainder()).ok());
-        ASSERT_TRUE(despatch::cancelOrder(db(), remainder()).ok());
+        ASSERT_TRUE(despatch::cancelOrder(db(), user(), remainder()).ok());
         for (const char* unit : {"billed", "lineA", "lineB"})
             itemGrid(order, QLatin1String(unit), newPrice(QLatin1String(unit)).toString2());
         itemGrid(other, QStringLiteral("onOrder"), laptop);
@@ -405,7 +405,8 @@ protected:
             e.manufacturer = e.modelName = e.specification = e.location = e.grade = e.condition = QStringLiteral("X");
             e.unitPrice = inLocale("120.00");
             e.salesPrice = inLocale("199.99");
-            auto r = stock::updateUnit(db, boss, units["L2"], e, false, stock::recountLine, sales::storeTotalsAsPriced);
+            auto r = stock::updateUnit(db, boss, Right::Stock, units["L2"], e, false, stock::recountLine,
+                                       sales::storeTotalsAsPriced);
             ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
             ASSERT_TRUE(r->billedPrice.has_value());
             EXPECT_EQ(r->billedPrice->toString2(), "249.99");

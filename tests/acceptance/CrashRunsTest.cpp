@@ -127,7 +127,7 @@ const Write kBookIn{
     "BookingTheFirstUnitOfAModel", "stock_items", "INSERT",
     [](Database&, Rows&) { return Staged{0, 0, QStringLiteral("CRASHBOOK")}; },
     [](Database& db, const Staged& s, const QString&) {
-        auto r = goodsin::bookInUnit(db, admin(), entryOf(s.key), 0, kNow, stock::recountLine);
+        auto r = goodsin::bookInUnit(db, admin(), Right::BookingIn, entryOf(s.key), 0, kNow, stock::recountLine);
         if (r && r->outcome != goodsin::BookInOutcome::Booked)
             return Status(DbError::make(0, QStringLiteral("not booked: %1").arg(int(r->outcome))));
         return statusOf(r);

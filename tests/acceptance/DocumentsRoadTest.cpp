@@ -122,7 +122,7 @@ TEST_F(DocumentsRoad, ALinesLabelsArePrintedAndEveryBarcodeReadsBack)
     menu("stockCategoryMnu_0");
     QWidget* stock = windows().find(QStringLiteral("stockMainFrm"));
     ASSERT_NE(stock, nullptr);
-    ctx().navigator->openStockLine(line);
+    ctx().navigator->openStockLine(line, Right::Stock);
     QWidget* w = windows().find(kStockLineWindowName);
     ASSERT_NE(w, nullptr);
     choose(w, "cboTemplate", QStringLiteral("Shelf"));

@@ -273,7 +273,8 @@ protected:
         e.sell = inLocale(directLine ? "7.00" : "2.50");
         e.cost = inLocale(directLine ? "4.00" : "1.00");
         const int quantity = 1 + int(random.bounded(4u));
-        auto r = goodsin::addLineToOrder(t.db(), user, directLine ? direct : multi, e, quantity, *order, kNow);
+        auto r = goodsin::addLineToOrder(t.db(), user, Right::Sales, directLine ? direct : multi, e, quantity, *order,
+                                         kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         // The order window names the supplier who sends a direct item.
         if (r && directLine) {
@@ -328,7 +329,7 @@ protected:
         // Opening and closing the despatch lifts a part despatch's mark, as an administrator does.
         EXPECT_TRUE(despatch::openDespatch(t.db(), user, *d, kNow).ok());
         EXPECT_TRUE(despatch::releaseClaim(t.db(), user, *d).ok());
-        auto r = despatch::cancelOrder(t.db(), *d);
+        auto r = despatch::cancelOrder(t.db(), user, *d);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         return QStringLiteral("cancel of despatch %1").arg(*d);
     }
@@ -810,7 +811,8 @@ protected:
         e.condition = of("Condition");
         e.unitPrice = inLocale("1.00");
         e.salesPrice = newPrice();
-        auto r = stock::updateUnit(t.db(), user, *unit, e, false, stock::recountLine, sales::storeTotalsAsPriced);
+        auto r = stock::updateUnit(t.db(), user, Right::Stock, *unit, e, false, stock::recountLine,
+                                   sales::storeTotalsAsPriced);
         // A unit of a pending order takes a new price only with the order's totals, which a tax
         // code taken out of the list leaves nothing to work out with.
         EXPECT_TRUE(r.ok() || r.error().description.contains(QStringLiteral("not in the tax list")))
@@ -1146,7 +1148,8 @@ protected:
         e.supplier = kSupplier;
         e.sell = inLocale(price);
         e.cost = inLocale("0.01");
-        auto r = goodsin::addLineToOrder(t.db(), user, isDirect ? direct : multi, e, quantity, order, kNow);
+        auto r = goodsin::addLineToOrder(t.db(), user, Right::Sales, isDirect ? direct : multi, e, quantity, order,
+                                         kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         if (!r || r->outcome == goodsin::LineChange::NotEnough)
             return false;
@@ -1349,7 +1352,7 @@ TEST_F(InvoiceSequence, AnOrderBilledInStepsIsDebitedItsGross)
             if (despatchNo == 0)
                 break;
             if (h < handOvers) {
-                ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+                ASSERT_TRUE(despatch::cancelOrder(t.db(), user, despatchNo).ok());
                 despatchNo = 0;
             }
         }

@@ -151,7 +151,7 @@ public:
     QString printStockList(StandInDesktop& desktop, DialogUser& user)
     {
         ctx().reportViewer = desktop.program(home.filePath(QStringLiteral("viewer")), 6, 1);
-        ctx().navigator->openStockCategory(0);
+        ctx().navigator->openStockCategory(0, Right::Stock);
         QWidget* stock = windows().find(kStockWindowName);
         EXPECT_NE(stock, nullptr);
         const QString csv = home.filePath(QStringLiteral("stock.csv"));

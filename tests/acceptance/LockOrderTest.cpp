@@ -256,7 +256,7 @@ void cardWorkstation(const ConnectionTarget& target, const QString& lineList, co
         const unsigned pick = random() % 10;
         if (pick < 4) {
             if (const qint64 id = anyOf(*db, inStock, random))
-                tally.through(stock::updateUnit(*db, kAdmin, id, edit, false, stock::recountLine,
+                tally.through(stock::updateUnit(*db, kAdmin, Right::Stock, id, edit, false, stock::recountLine,
                                                 sales::storeTotalsAsPriced),
                               "Update");
         } else if (pick < 6) {
@@ -650,7 +650,7 @@ TEST_P(LineUpdateBesideUnits, NeitherIsToldToTryAgainAndTheUpdateReachesEveryUni
             return sales::removeItems(db, kAdmin, order, held);
         if (action == UnitsAction::CancelOrder)
             return sales::deleteOrder(db, kAdmin, order);
-        auto r = stock::updateUnit(db, kAdmin, held.first(), cardEdit(), false, stock::recountLine,
+        auto r = stock::updateUnit(db, kAdmin, Right::Stock, held.first(), cardEdit(), false, stock::recountLine,
                                    sales::storeTotalsAsPriced);
         return r ? okStatus() : Status(r.error());
     };

@@ -19,6 +19,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/LocaleText.h"
+#include "support/UserHolding.h"
 #include "ui/RowSetModel.h"
 #include "ui/WindowHelpers.h"
 
@@ -150,7 +151,8 @@ void contactCardUpdate(NumberBoxes& f)
 
 void purchaseOrder(NumberBoxes& f)
 {
-    const qint64 po = *purchasing::createOrder(f.t.db(), QStringLiteral("ANN"), QDateTime::currentDateTime());
+    const qint64 po = *purchasing::createOrder(f.t.db(), userHolding(QStringLiteral("ANN"), Right::Purchases),
+                                               Right::Purchases, QDateTime::currentDateTime());
     f.rows.insert("purchase_order_items",
                   {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 3}, {"Unit_Price", "1234.5"}, {"Received", "FALSE"}});
     ASSERT_TRUE(f.t.db()
@@ -219,7 +221,7 @@ void unitList(NumberBoxes& f)
     auto l = stock::loadLine(f.t.db(), line);
     ASSERT_TRUE(l.ok() && l->has_value());
     auto* list = f.windows.window<UnitListWindow>(kUnitListName);
-    ASSERT_TRUE(list->openLine(**l).ok());
+    ASSERT_TRUE(list->openLine(**l, Right::Stock).ok());
     f.windows.open(kUnitListName);
     EXPECT_EQ(NumberBoxes::shown(list, "txtCostPrice"), inLocale("1234.50"));
     f.ui.answer(ui::Answer::No);

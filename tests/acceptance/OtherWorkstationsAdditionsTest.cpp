@@ -61,7 +61,7 @@ protected:
         card.town = QStringLiteral("Bremen");
         card.postCode = QStringLiteral("28195");
         card.taxCode = QStringLiteral("T1");
-        auto added = contacts::addContact(*theirs, Session{}, card);
+        auto added = contacts::addContact(*theirs, ben, Right::Customer, card);
         ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
         ASSERT_EQ(*added, contacts::SaveOutcome::Saved);
     }
@@ -70,13 +70,13 @@ protected:
     // its number.
     qint64 theyRaiseAPurchaseOrder()
     {
-        auto po = purchasing::createOrder(*theirs, ben.currentUser, QDateTime::currentDateTime());
+        auto po = purchasing::createOrder(*theirs, ben, Right::Purchases, QDateTime::currentDateTime());
         EXPECT_TRUE(po.ok());
         if (!po)
             return 0;
         const purchasing::LineForm line{QStringLiteral("CABLES"), {}, {}, QStringLiteral("BELKIN"), QStringLiteral("H2"),
                                         QStringLiteral("2M"), QStringLiteral("10"), QStringLiteral("1.50")};
-        EXPECT_TRUE(purchasing::addLine(*theirs, *po, line,
+        EXPECT_TRUE(purchasing::addLine(*theirs, ben, Right::Purchases, *po, line,
                                         {10, *Money::parse("1.50", QLocale::c()), *Money::parse("15.00", QLocale::c())})
                         .ok());
         purchasing::OrderForm form;
@@ -88,7 +88,7 @@ protected:
         form.orderedBy = ben.currentUser;
         form.taxCode = form.carrTaxCode = QStringLiteral("T1");
         form.salesRatePercent = form.carriageRatePercent = 20;
-        auto saved = purchasing::saveOrder(*theirs, *po, form);
+        auto saved = purchasing::saveOrder(*theirs, ben, Right::Purchases, *po, form);
         EXPECT_TRUE(saved.ok() && !saved->refusal) << (saved ? saved->refusal->message : saved.error().description).toStdString();
         return *po;
     }
@@ -111,7 +111,7 @@ protected:
         entry.cost = QStringLiteral("1.50");
         entry.sell = QStringLiteral("2.99");
         entry.condition = QStringLiteral("GOOD");
-        auto code = goodsin::saveNewLine(*theirs, ben, entry);
+        auto code = goodsin::saveNewLine(*theirs, ben, Right::BookingIn, entry);
         EXPECT_TRUE(code.ok() && code->has_value()) << (code ? std::string("not saved") : code.error().description.toStdString());
         return code && code->has_value() ? **code : 0;
     }

@@ -14,6 +14,7 @@
 #include "stock/windows/UnitListWindow.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/UserHolding.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -83,7 +84,8 @@ const QString kBeyond = QStringLiteral("99999999999");
 
 void purchaseOrderLine(QuantityBoxes& f)
 {
-    const qint64 po = *purchasing::createOrder(f.t.db(), QStringLiteral("ANN"), QDateTime::currentDateTime());
+    const qint64 po = *purchasing::createOrder(f.t.db(), userHolding(QStringLiteral("ANN"), Right::Purchases),
+                                               Right::Purchases, QDateTime::currentDateTime());
     auto* e = qobject_cast<PurchaseOrderEditor*>(f.windows.open(kOrderEditorName));
     ASSERT_NE(e, nullptr);
     e->POView(po);
@@ -165,7 +167,7 @@ void reorderLevelOnTheUnitList(QuantityBoxes& f)
     auto line = stock::loadLine(f.t.db(), code);
     ASSERT_TRUE(line.ok() && line->has_value());
     auto* list = f.windows.window<UnitListWindow>(kUnitListName);
-    ASSERT_TRUE(list->openLine(**line).ok());
+    ASSERT_TRUE(list->openLine(**line, Right::Stock).ok());
     f.windows.open(kUnitListName);
     QTest::mouseClick(child<QCheckBox>(list, "chkReorder"), Qt::LeftButton);
     QuantityBoxes::type(list, "txtReorder", kBeyond);

@@ -480,7 +480,7 @@ protected:
     // The unit card: Unlock, the new sale price, Update.
     void reprice(const Step& s)
     {
-        ASSERT_TRUE(ctx().navigator->openUnitCard(kLaptop, false).ok());
+        ASSERT_TRUE(ctx().navigator->openUnitCard(kLaptop, false, Right::Stock).ok());
         QWidget* card = windows().find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         click(card, "cbtUpdate");
@@ -496,7 +496,7 @@ protected:
     // Back in stock it is on no order.
     void cardRestock(const Step& s)
     {
-        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), true).ok());
+        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), true, Right::Stock).ok());
         QWidget* card = windows().find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Restock");
@@ -543,7 +543,7 @@ protected:
     void cardRelease(const Step& s)
     {
         windows().unloadAll();
-        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), false).ok());
+        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), false, Right::Stock).ok());
         QWidget* card = windows().find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Release");

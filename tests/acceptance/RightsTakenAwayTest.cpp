@@ -190,7 +190,7 @@ const Case kCases[] = {
     // ---- stock lines and units
     {"LineQuantityAdded", Right::BookingIn,
      [](Database& db, const Session& u) {
-         return refusedAs(goodsin::addToStock(db, u, 1, 1), goodsin::LineChange::NotPermitted);
+         return refusedAs(goodsin::addToStock(db, u, Right::BookingIn, 1, 1), goodsin::LineChange::NotPermitted);
      },
      kRefused},
     {"LineRemoved", std::nullopt,
@@ -211,7 +211,7 @@ const Case kCases[] = {
     {"UnitUpdated", Right::BookingIn,
      [](Database& db, const Session& u) {
          return answerOf<stock::UnitChangeResult>(
-             stock::updateUnit(db, u, 1, {}, false, noRecount, noTotals),
+             stock::updateUnit(db, u, Right::Stock, 1, {}, false, noRecount, noTotals),
              [](const auto& r) { return r.outcome == stock::UnitChange::NotPermitted; });
      },
      kRefused},

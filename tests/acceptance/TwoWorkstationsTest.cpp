@@ -335,7 +335,8 @@ Stage newModel(int round)
 
 Told bookFirstUnit(Database& db, const Stage& s, const QString& serial, int side)
 {
-    auto r = goodsin::bookInUnit(db, user(kWorkstation[side], true), firstUnitOf(s.key, serial), 0, kNow,
+    auto r = goodsin::bookInUnit(db, user(kWorkstation[side], true), Right::BookingIn, firstUnitOf(s.key, serial), 0,
+                                 kNow,
                                  stock::recountLine);
     if (!r)
         return failed(r);
@@ -425,7 +426,7 @@ const Race kContact{
         card.lastPayment = QStringLiteral("02/03/2026");
         card.town = side == 0 ? QStringLiteral("YORK") : loaded.text(QStringLiteral("Town"));
         card.phoneNo = side == 1 ? QStringLiteral("01144960000") : QString();
-        auto r = contacts::updateContact(db, Session{}, card, loaded, {});
+        auto r = contacts::updateContact(db, user(kWorkstation[side], true), Right::Customer, card, loaded, {});
         if (!r)
             return failed(r);
         switch (*r) {

@@ -285,7 +285,8 @@ const Road kRoads[] = {
          return entries(child<QListWidget>(f.window(kExportContactsName), "lstKeep"));
      },
      "MEIER"},
-    {"BookInPurchaseOrderList", [](AddedElsewhere& f) { f.navigator.bookIn(ui::Navigator::BookIn::SingleItem); },
+    {"BookInPurchaseOrderList",
+     [](AddedElsewhere& f) { f.navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn); },
      [](AddedElsewhere& f) {
          click(f.window(kBookInWindowName), "cbtPONum");
          return entries(child<QListWidget>(f.window(kBookInWindowName), "lstPONum"));
@@ -293,19 +294,19 @@ const Road kRoads[] = {
      QString::number(kTheirPO)},
     {"StockLineOfTheirOrderShowsItsDate", nullptr,
      [](AddedElsewhere& f) {
-         f.navigator.openStockLine(f.line);
+         f.navigator.openStockLine(f.line, Right::Stock);
          return QStringList{child<QLabel>(f.window(kStockLineWindowName), "lblPODateMulti")->text()};
      },
      stock::systemDateText(kDelivery)},
     {"StockLineOfTheirOrderShowsItsSupplier", nullptr,
      [](AddedElsewhere& f) {
-         f.navigator.openStockLine(f.line);
+         f.navigator.openStockLine(f.line, Right::Stock);
          return QStringList{child<QLabel>(f.window(kStockLineWindowName), "lblSupplierMulti")->text()};
      },
      "NEUSUP"},
     {"NewStockLinePurchaseOrderList", nullptr,
      [](AddedElsewhere& f) {
-         f.navigator.bookIn(ui::Navigator::BookIn::MultipleItems);
+         f.navigator.bookIn(ui::Navigator::BookIn::MultipleItems, Right::BookingIn);
          return entries(child<QComboBox>(f.window(kStockLineWindowName), "cboPONo"));
      },
      QString::number(kTheirPO)},

@@ -88,7 +88,7 @@ protected:
 TEST_F(Crossings, AStoredLineOpensInTheStockLineWindow)
 {
     const qint64 code = rows.stockLine({{"Multi_Item", "TRUE"}});
-    navigator.openStockLine(code);
+    navigator.openStockLine(code, Right::Stock);
     auto* w = windows.find<StockLineWindow>(kStockLineWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -98,23 +98,23 @@ TEST_F(Crossings, AStoredLineOpensInTheStockLineWindow)
 
 TEST_F(Crossings, MultipleAndDirectItemsOpenANewLine)
 {
-    navigator.bookIn(ui::Navigator::BookIn::MultipleItems);
+    navigator.bookIn(ui::Navigator::BookIn::MultipleItems, Right::BookingIn);
     auto* w = windows.find<StockLineWindow>(kStockLineWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->newStock());
     EXPECT_EQ(w->windowTitle(), "Add Stock");
-    navigator.bookIn(ui::Navigator::BookIn::DirectItems);
+    navigator.bookIn(ui::Navigator::BookIn::DirectItems, Right::BookingIn);
     EXPECT_EQ(w->windowTitle(), "Add Direct Item Line");
 }
 
 TEST_F(Crossings, SingleBarcodedItemOpensTheBookInWindowAndASecondTimeBringsItForward)
 {
-    navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+    navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
     auto* w = windows.find<BookInWindow>(kBookInWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     w->findChild<QLineEdit*>(QStringLiteral("locationTxt"))->setText("KEPT");
-    navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+    navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
     EXPECT_EQ(windows.find<BookInWindow>(kBookInWindowName), w);
     EXPECT_EQ(w->entry().location, "KEPT");
 }
@@ -135,7 +135,7 @@ TEST_F(Crossings, ABundleOpensInTheBundleWindowAndBookingInMakesOne)
 
     windows.unloadAll();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    navigator.bookIn(ui::Navigator::BookIn::Bundle);
+    navigator.bookIn(ui::Navigator::BookIn::Bundle, Right::BookingIn);
     w = windows.find<BundleWindow>(kBundleWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -175,7 +175,7 @@ TEST_F(Crossings, ABundlePickedForTheOpenOrderIsSoldOnIt)
 
 TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)
 {
-    EXPECT_TRUE(navigator.addUnitToLine({.lblBatch = "57"}));
+    EXPECT_TRUE(navigator.addUnitToLine({.lblBatch = "57"}, Right::Stock));
     auto* w = windows.find<AddUnitWindow>(kAddUnitWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -267,7 +267,7 @@ TEST_F(Crossings, ACreditNoteOpensInTheCreditNoteWindowAndOneGoneSaysSo)
 
 TEST_F(Crossings, TheLookUpOfAnUnknownCodeSaysSo)
 {
-    navigator.lookUpItem("NOWHERE");
+    navigator.lookUpItem("NOWHERE", Right::ItemCheck);
     EXPECT_EQ(ui.messages(), QStringList{"This Item cannot be found either by Barcode or Serial Number"});
 }
 
@@ -352,7 +352,7 @@ PayloadField addUnitLabel(const char* label, QString ui::AddUnitLabels::*field)
             [field](ui::Navigator& n, const QString& value) {
                 ui::AddUnitLabels labels;
                 labels.*field = value;
-                EXPECT_TRUE(n.addUnitToLine(labels));
+                EXPECT_TRUE(n.addUnitToLine(labels, Right::Stock));
             },
             [label](QWidget* w) { return textOf<QLabel>(w, label); }};
 }

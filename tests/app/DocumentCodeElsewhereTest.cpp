@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/LocaleText.h"
+#include "support/UserHolding.h"
 
 #include "app/Registration.h"
 #include "purchasing/rules/PurchaseOrder.h"
@@ -75,7 +76,8 @@ TEST_P(DocumentCodeElsewhere, APurchaseOrderSavedUntouchedKeepsItsCodeAndAmounts
 {
     const CodeCase& c = GetParam();
     // The other workstation's order: 3,703.80 at T1 (7 %), tax 259.27, gross 3,963.07.
-    const qint64 po = *purchasing::createOrder(*other, QStringLiteral("BEN"), QDateTime::currentDateTime());
+    const qint64 po = *purchasing::createOrder(*other, userHolding(QStringLiteral("BEN"), Right::Purchases),
+                                               Right::Purchases, QDateTime::currentDateTime());
     Rows(*other).insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1},
                                                  {"Unit_Price", "3703.80"}, {"Total_Price", "3703.80"}, {"Received", "FALSE"}});
     Rows(*other).update("purchase_order", "PO_No", po,

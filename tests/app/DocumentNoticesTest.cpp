@@ -21,6 +21,7 @@
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
 #include "support/HeardDocuments.h"
+#include "support/UserHolding.h"
 #include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,12 @@
 #include <QTest>
 
 namespace {
+
+// The credit notes' user, who reached them through the credit list.
+const Session kClerk = userHolding(QStringLiteral("CLERK"), Right::Credits);
+
+// The purchase orders' user, who reached them through the order list.
+const Session kBuyer = userHolding(QStringLiteral("ANNA"), Right::Purchases);
 
 using Doc = ChangeNotices::Document;
 
@@ -126,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  "salesItemsGrd",
                  [](DocumentWindows& f) {
-                     auto r = stock::allocateToOrder(f.t.db(), f.boss, f.unit, f.order, Money::fromInt(50), stock::recountLine);
+                     auto r = stock::allocateToOrder(f.t.db(), f.boss, Right::Sales, f.unit, f.order,
+                                                     Money::fromInt(50), stock::recountLine);
                      ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
                  }},
         // An order's despatch cancelled in the despatch items window: the order is pending again.
@@ -137,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(
                      f.f.unitOn(f.line, f.order, f.number, "U1", false);
                  },
                  [](DocumentWindows& f) { return f.windows.open(kSalesOrderName); }, "SalesOrderGrd",
-                 [](DocumentWindows& f) { ASSERT_TRUE(despatch::cancelOrder(f.t.db(), f.number).ok()); }},
+                 [](DocumentWindows& f) { ASSERT_TRUE(despatch::cancelOrder(f.t.db(), f.boss, f.number).ok()); }},
         // A claim given back when the items window of another despatcher closes.
         ListCase{"Despatch",
                  [](DocumentWindows& f) {
@@ -177,14 +185,15 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  [](DocumentWindows& f) { return f.windows.open(kCreditListName); }, "creditsListGrd",
                  [](DocumentWindows& f) {
-                     auto r = credit::deleteCreditNote(f.t.db(), f.number);
+                     auto r = credit::deleteCreditNote(f.t.db(), kClerk, f.number);
                      ASSERT_TRUE(r && *r == credit::Change::Done);
                  }},
         // A purchase order raised by the editor's New.
         ListCase{"PurchaseOrder", [](DocumentWindows&) {},
                  [](DocumentWindows& f) { return f.windows.open(kOrderListName); }, "POGrd",
                  [](DocumentWindows& f) {
-                     ASSERT_TRUE(purchasing::createOrder(f.t.db(), "BOSS", QDateTime(QDate(2026, 3, 3), QTime(9, 0))));
+                     ASSERT_TRUE(purchasing::createOrder(f.t.db(), kBuyer, Right::Purchases,
+                                                         QDateTime(QDate(2026, 3, 3), QTime(9, 0))));
                  }}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
@@ -233,7 +242,8 @@ const TypingCase kSalesOrderTyping{
     },
     "salesItemsGrd",
     [](DocumentWindows& f) {
-        auto r = stock::allocateToOrder(f.t.db(), f.boss, f.unit, f.order, Money::fromInt(50), stock::recountLine);
+        auto r = stock::allocateToOrder(f.t.db(), f.boss, Right::Sales, f.unit, f.order, Money::fromInt(50),
+                                        stock::recountLine);
         ASSERT_TRUE(r && r->outcome == stock::UnitChange::Done);
     }};
 
@@ -254,7 +264,7 @@ const TypingCase kPurchaseOrderTyping{
     },
     "POItemsGrd",
     [](DocumentWindows& f) {
-        auto r = purchasing::deleteLine(f.t.db(), f.number);
+        auto r = purchasing::deleteLine(f.t.db(), kBuyer, Right::Purchases, f.number);
         ASSERT_TRUE(r && *r);
     }};
 

@@ -179,9 +179,13 @@ const Followed kLists[] = {
          return std::any_of(c.poNumList.begin(), c.poNumList.end(), [](const auto& po) { return po[0].toLongLong() == 31; });
      }},
     {"ContactAdded",
-     [](Database& o) { ASSERT_TRUE(contacts::addContact(o, office(), card("Customer", "MEIER", "KUNDE MEIER KG")).ok()); },
+     [](Database& o) {
+         ASSERT_TRUE(
+             contacts::addContact(o, office(), Right::Customer, card("Customer", "MEIER", "KUNDE MEIER KG")).ok());
+     },
      [](const LookupCache& c) { return holdsContact(c, "MEIER"); }},
-    {"ContactDeleted", [](Database& o) { ASSERT_TRUE(contacts::deleteContact(o, "C001", "Customer").ok()); },
+    {"ContactDeleted",
+     [](Database& o) { ASSERT_TRUE(contacts::deleteContact(o, office(), Right::Customer, "C001", "Customer").ok()); },
      [](const LookupCache& c) { return !holdsContact(c, "C001"); }},
 };
 
@@ -194,7 +198,8 @@ TEST_F(TwoWorkstations, TheSupplierButtonOffersASupplierAddedElsewhereFromTheLis
 {
     registerAllWindows(ctx);
     navigator.openPurchaseOrders();
-    ASSERT_TRUE(contacts::addContact(*other, office(), card("Supplier", "NEUSUP", "NEU LIEFERANT GMBH")).ok());
+    ASSERT_TRUE(
+        contacts::addContact(*other, office(), Right::Supplier, card("Supplier", "NEUSUP", "NEU LIEFERANT GMBH")).ok());
     untilHeard(t.db(), [&] { return holdsContact(cache, "NEUSUP"); });
     auto* editor = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
     ASSERT_NE(editor, nullptr);
@@ -240,7 +245,7 @@ TEST_F(TwoWorkstations, AContactAddedElsewhereKeepsTheFilterTheUserTypedInTheCon
     QTest::keyClick(filter, Qt::Key_Return);
     ASSERT_EQ(listed(), QStringList{QStringLiteral("C001")});
 
-    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "C003", "ACME TWO")).ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C003", "ACME TWO")).ok());
     untilHeard(t.db(), [&] { return holdsContact(cache, "C003"); });
     EXPECT_EQ(filter->text(), QStringLiteral("ACME"));
     EXPECT_EQ(listed(), (QStringList{QStringLiteral("C001"), QStringLiteral("C003")}));

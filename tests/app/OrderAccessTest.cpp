@@ -246,14 +246,14 @@ protected:
             ASSERT_TRUE(line.ok() && line->has_value());
             auto* list = windows.window<UnitListWindow>(kUnitListName);
             ASSERT_NE(list, nullptr);
-            ASSERT_TRUE(list->openLine(**line).ok());
+            ASSERT_TRUE(list->openLine(**line, Right::Stock).ok());
             windows.open(kUnitListName);
             child<DataGrid>(list, "ItemListGrd")->selectRowIndex(0);
             child<QAction>(child<QMenu>(list, "mnuAddStock"), "mnuAdd")->trigger();
             return;
         }
         case PutRoad::UnitCardAddToOrder:
-            ASSERT_TRUE(navigator.openUnitCard(QStringLiteral("LAP-0001"), false).ok());
+            ASSERT_TRUE(navigator.openUnitCard(QStringLiteral("LAP-0001"), false, Right::Stock).ok());
             addFromTheUnitCard();
             return;
         case PutRoad::ScanItemThenTheUnitCard:
@@ -262,7 +262,7 @@ protected:
             addFromTheUnitCard();
             return;
         case PutRoad::StockLineAddToOrder: {
-            navigator.openStockLine(cables);
+            navigator.openStockLine(cables, Right::Stock);
             QWidget* w = windows.find(kStockLineWindowName);
             ASSERT_NE(w, nullptr);
             child<QLineEdit>(w, "txtOrderQty")->setText(QStringLiteral("2"));
@@ -277,7 +277,7 @@ protected:
             return;
         }
         case PutRoad::NewItemBookedInForTheOrder: {
-            navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+            navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
             QWidget* w = windows.find(kBookInWindowName);
             ASSERT_NE(w, nullptr);
             child<QComboBox>(w, "categoryCbo")->setEditText(QStringLiteral("LAPTOP"));

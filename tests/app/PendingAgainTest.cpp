@@ -180,7 +180,7 @@ protected:
     void repriceOnTheCard()
     {
         ctx.session = person("BOB", false);
-        ASSERT_TRUE(navigator.openUnitCard(QStringLiteral("LAP-0001"), false).ok());
+        ASSERT_TRUE(navigator.openUnitCard(QStringLiteral("LAP-0001"), false, Right::Stock).ok());
         QWidget* card = windows.find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         click(card, "cbtUpdate");  // Unlock
@@ -206,7 +206,7 @@ protected:
         navigator.showSalesOrder(order);
         ASSERT_EQ(ctx.pick.currentSONum, order);
         ctx.pick.singleItemMode = true;  // New Item, as the order window's menu sets it
-        navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
         QWidget* w = windows.find(kBookInWindowName);
         ASSERT_NE(w, nullptr);
         ASSERT_TRUE(windows.unload(windows.find(kSalesOrderName)));

@@ -100,7 +100,7 @@ protected:
     // Item look-up, the unit card, Unlock, the box typed, Update.
     void cardUpdate(const QString& barcode, const char* box, const QString& typed)
     {
-        ASSERT_TRUE(navigator.openUnitCard(barcode, false).ok());
+        ASSERT_TRUE(navigator.openUnitCard(barcode, false, Right::Stock).ok());
         QWidget* card = windows.find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         click(card, "cbtUpdate");

@@ -187,7 +187,8 @@ protected:
         e.manufacturer = e.modelName = e.specification = e.location = e.grade = e.condition = QStringLiteral("X");
         e.salesPrice = inLocale(price);
         e.changed = QSet<QString>{QStringLiteral("Sales_Price")};
-        auto r = stock::updateUnit(db, user, unitId(db, barcode), e, false, stock::recountLine, sales::storeTotalsAsPriced);
+        auto r = stock::updateUnit(db, user, Right::Stock, unitId(db, barcode), e, false, stock::recountLine,
+                                   sales::storeTotalsAsPriced);
         if (!r)
             return r.error().description;
         switch (r->outcome) {
@@ -426,7 +427,8 @@ TEST_F(AUnitBookedInWhileAlterSalesPricesWaits, KeepsItsPriceAndItsOrderStoresWh
     e.location = QStringLiteral("SHELF 2");
     e.grade = QStringLiteral("A");
     e.condition = QStringLiteral("GOOD");
-    auto booked = goodsin::bookInUnit(t.db(), manager, e, waiting, orderbooks::kOrderTime, stock::recountLine);
+    auto booked = goodsin::bookInUnit(t.db(), manager, Right::BookingIn, e, waiting, orderbooks::kOrderTime,
+                                      stock::recountLine);
     ASSERT_TRUE(booked.ok()) << booked.error().description.toStdString();
     ASSERT_EQ(booked->outcome, goodsin::BookInOutcome::Booked);
     ASSERT_TRUE(booked->newLine);
@@ -524,7 +526,7 @@ TEST_P(AnOrdersUnitsTakenTogether, ByIdBesideAWorkThatTakesThemByIdAndBothGoThro
     TheOther working(t.target(), [&](Database& db) {
         auto told = [](const auto& r) { return r.ok() ? QStringLiteral("done") : r.error().description; };
         workTold = c.work == OrderWork::CancelDespatch
-                       ? told(despatch::cancelOrder(db, despatchNo))
+                       ? told(despatch::cancelOrder(db, manager, despatchNo))
                        : told(sales::handOver(db, manager, fresh, onAccount(), orderbooks::taxes(), orderbooks::kOrderTime));
     });
     working.untilItWaits();

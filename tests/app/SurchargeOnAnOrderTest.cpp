@@ -264,7 +264,8 @@ protected:
         e.location = QStringLiteral("SHELF 2");
         e.grade = QStringLiteral("A");
         e.condition = QStringLiteral("GOOD");
-        auto r = goodsin::bookInUnit(db, manager, e, order, orderbooks::kOrderTime, stock::recountLine);
+        auto r = goodsin::bookInUnit(db, manager, Right::BookingIn, e, order, orderbooks::kOrderTime,
+                                     stock::recountLine);
         return !r ? r.error().description : r->outcome == goodsin::BookInOutcome::Booked ? QStringLiteral("done") : QStringLiteral("outcome");
     }
     QString stored(const char* column)

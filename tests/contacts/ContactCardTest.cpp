@@ -660,6 +660,8 @@ TEST_F(ContactCardTest, APaymentDateTypedOverOnePaidWroteIsRefused)
 
 TEST_F(ContactCardTest, ACardOfTheSalesOrderMakesACustomerAndHandsItToTheOrder)
 {
+    // The sales order's New Customer is pressed by a user of the sales orders.
+    ctx.session.heldRights |= int(Right::Sales);
     ContactListWindow* l = openList(QStringLiteral("Supplier"));
     navigator.openNewCustomerCard();
     ContactCard* c = card();
@@ -771,7 +773,7 @@ TEST_P(BalanceTypedBy, AnExistingCardWritesItOnlyForThoseWhoMayMoveMoney)
     typed.accountName = QStringLiteral("ACME01");
     typed.town = QStringLiteral("Leeds");
     typed.balance = inLocale("5.00");
-    const auto r = contacts::updateContact(t.db(), ctx.session, typed, **loaded, {.balance = true});
+    const auto r = contacts::updateContact(t.db(), ctx.session, Right::Customer, typed, **loaded, {.balance = true});
     if (p.mayType) {
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
         EXPECT_EQ(storedBalance(QStringLiteral("ACME01CUSTOMER")), "5.00");
@@ -805,7 +807,7 @@ TEST_P(BalanceTypedBy, ANewCardOpensAtZeroAndAnOpeningBalanceIsForThoseWhoMay)
     opening.accountNo = QStringLiteral("GREEN");
     opening.accountName = QStringLiteral("GREEN FIELDS");
     opening.balance = inLocale("100.00");
-    const auto r = contacts::addContact(t.db(), ctx.session, opening);
+    const auto r = contacts::addContact(t.db(), ctx.session, Right::Customer, opening);
     EXPECT_EQ(r.ok(), p.mayType);
     if (!r.ok()) {
         EXPECT_EQ(r.error().description, contacts::kBalanceNeedsTheInvoicesRight);

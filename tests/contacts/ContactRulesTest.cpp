@@ -146,7 +146,7 @@ TEST_F(ContactRules, ANewCardWithOnlyNameAndNumberStoresItsStartingValues)
 {
     CardInput c = goodCard(QStringLiteral(" acme01 "));
     c.accountName = QStringLiteral(" acme trading ");
-    ASSERT_EQ(*addContact(t.db(), kOffice, c), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, c), SaveOutcome::Saved);
 
     const auto stored = contact(QStringLiteral("ACME01"));
     ASSERT_TRUE(stored);
@@ -187,7 +187,7 @@ TEST_F(ContactRules, EveryBoxIsStoredTrimmedWithoutCommas)
     c.accountRefName = QStringLiteral("Acme");
     c.taxCode = QStringLiteral("T1");
     c.lastPayment = QStringLiteral("05/06/2024");
-    ASSERT_EQ(*addContact(t.db(), kOffice, c), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, c), SaveOutcome::Saved);
 
     const auto s = contact(QStringLiteral("ACME01"));
     ASSERT_TRUE(s);
@@ -206,11 +206,15 @@ TEST_F(ContactRules, EveryBoxIsStoredTrimmedWithoutCommas)
 
 TEST_F(ContactRules, OneNumberServesACustomerAndASupplierApart)
 {
-    ASSERT_EQ(*addContact(t.db(), kOffice, goodCard(QStringLiteral("ACME01"), QStringLiteral("Customer"))), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer,
+                          goodCard(QStringLiteral("ACME01"), QStringLiteral("Customer"))),
+              SaveOutcome::Saved);
     CardInput supplier = goodCard(QStringLiteral("acme01"), QStringLiteral("Supplier"));
     supplier.accountName = QStringLiteral("ACME SUPPLIES");
-    ASSERT_EQ(*addContact(t.db(), kOffice, supplier), SaveOutcome::Saved);
-    EXPECT_EQ(*addContact(t.db(), kOffice, goodCard(QStringLiteral("Acme01"), QStringLiteral("Customer"))), SaveOutcome::Duplicate);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Supplier, supplier), SaveOutcome::Saved);
+    EXPECT_EQ(*addContact(t.db(), kOffice, Right::Customer,
+                          goodCard(QStringLiteral("Acme01"), QStringLiteral("Customer"))),
+              SaveOutcome::Duplicate);
 
     EXPECT_EQ(listed(QStringLiteral("Customer")), QStringList{QStringLiteral("ACME01")});
     EXPECT_EQ(contact(QStringLiteral("ACME01"), QStringLiteral("Supplier"))->text("Account_Name"), QStringLiteral("ACME SUPPLIES"));
@@ -219,13 +223,16 @@ TEST_F(ContactRules, OneNumberServesACustomerAndASupplierApart)
     // Saving and deleting touch only the kind on the card.
     CardInput edit = supplier;
     edit.town = QStringLiteral("York");
-    ASSERT_EQ(*updateContact(t.db(), kOffice, edit, *contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}),
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Supplier, edit,
+                             *contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}),
               SaveOutcome::Saved);
     EXPECT_EQ(contact(QStringLiteral("ACME01"), QStringLiteral("Customer"))->text("Town"), QString());
-    ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Supplier")), DeleteOutcome::Deleted);
+    ASSERT_EQ(*deleteContact(t.db(), kOffice, Right::Supplier, QStringLiteral("ACME01"), QStringLiteral("Supplier")),
+              DeleteOutcome::Deleted);
     EXPECT_FALSE(contact(QStringLiteral("ACME01"), QStringLiteral("Supplier")));
     EXPECT_TRUE(contact(QStringLiteral("ACME01"), QStringLiteral("Customer")));
-    EXPECT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Supplier")), DeleteOutcome::NotFound);
+    EXPECT_EQ(*deleteContact(t.db(), kOffice, Right::Supplier, QStringLiteral("ACME01"), QStringLiteral("Supplier")),
+              DeleteOutcome::NotFound);
 }
 
 TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
@@ -243,7 +250,8 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     c.balance = QStringLiteral("99");
     c.lastPayment = QStringLiteral("01/02/2024");
     const QString paidBefore = contact(QStringLiteral("ACME01"))->text("Last_Payment");
-    ASSERT_EQ(*updateContact(t.db(), kOffice, c, *contact(QStringLiteral("ACME01")), {}), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, c, *contact(QStringLiteral("ACME01")), {}),
+              SaveOutcome::Saved);
 
     const auto s = contact(QStringLiteral("ACME01"));
     EXPECT_EQ(s->text("Account_Name"), QStringLiteral("ACME TRADING"));
@@ -256,7 +264,8 @@ TEST_F(ContactRules, AnUpdateWritesEveryBoxButNameAndNumber)
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("12.50"));
     EXPECT_EQ(s->text("Last_Payment"), paidBefore);
 
-    ASSERT_EQ(*updateContact(t.db(), kOffice, c, *contact(QStringLiteral("ACME01")), {.balance = true, .lastPayment = true}),
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, c, *contact(QStringLiteral("ACME01")),
+                             {.balance = true, .lastPayment = true}),
               SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("99.00"));
     EXPECT_EQ(sqlvalue::toDate(contact(QStringLiteral("ACME01"))->value("Last_Payment")), QDate(2024, 2, 1));
@@ -266,13 +275,17 @@ TEST_F(ContactRules, WhatChangedAContactIsAnnouncedByItsKind)
 {
     QList<QStringList> heard;
     QObject::connect(&t->notices(), &ChangeNotices::contactsChanged, [&](const QStringList& kinds) { heard << kinds; });
-    ASSERT_EQ(*addContact(t.db(), kOffice, goodCard()), SaveOutcome::Saved);
-    ASSERT_EQ(*addContact(t.db(), kOffice, goodCard()), SaveOutcome::Duplicate);
-    ASSERT_EQ(*updateContact(t.db(), kOffice, goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}, {}),
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, goodCard()), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, goodCard()), SaveOutcome::Duplicate);
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Supplier,
+                             goodCard(QStringLiteral("ACME01"), QStringLiteral("Supplier")), {}, {}),
               SaveOutcome::NotFound);
-    ASSERT_EQ(*updateContact(t.db(), kOffice, goodCard(), *contact(QStringLiteral("ACME01")), {}), SaveOutcome::Saved);
-    ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
-    ASSERT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, goodCard(), *contact(QStringLiteral("ACME01")), {}),
+              SaveOutcome::Saved);
+    ASSERT_EQ(*deleteContact(t.db(), kOffice, Right::Customer, QStringLiteral("ACME01"), QStringLiteral("Customer")),
+              DeleteOutcome::Deleted);
+    ASSERT_EQ(*deleteContact(t.db(), kOffice, Right::Customer, QStringLiteral("ACME01"), QStringLiteral("Customer")),
+              DeleteOutcome::NotFound);
     EXPECT_EQ(heard, (QList<QStringList>{{"Customer"}, {"Customer"}, {"Customer"}}));
 }
 
@@ -286,14 +299,14 @@ TEST_F(ContactRules, TwoWorkstationsSavingTheSameNewNumberGetOneWinner)
     CardInput here = goodCard(QStringLiteral("BLUERIVE"));
     CardInput there = goodCard(QStringLiteral("bluerive"));
     there.accountName = QStringLiteral("BLUE RIVER TRADING");
-    EXPECT_EQ(*addContact(t.db(), kOffice, here), SaveOutcome::Saved);
-    const auto second = addContact(*other, kOffice, there);
+    EXPECT_EQ(*addContact(t.db(), kOffice, Right::Customer, here), SaveOutcome::Saved);
+    const auto second = addContact(*other, kOffice, Right::Customer, there);
     ASSERT_TRUE(second.ok()) << second.error().description.toStdString();
     EXPECT_EQ(*second, SaveOutcome::Duplicate);
     EXPECT_EQ(rows.count(QStringLiteral("contacts")), 1);
     EXPECT_EQ(contact(QStringLiteral("BLUERIVE"))->text("Account_Name"), QStringLiteral("ACME TRADING"));
     // The losing connection goes on working.
-    EXPECT_EQ(*addContact(*other, kOffice, goodCard(QStringLiteral("BLUERI07"))), SaveOutcome::Saved);
+    EXPECT_EQ(*addContact(*other, kOffice, Right::Customer, goodCard(QStringLiteral("BLUERI07"))), SaveOutcome::Saved);
 }
 
 TEST_F(ContactRules, SavingAContactAnotherWorkstationDeletedFindsItGone)
@@ -302,11 +315,14 @@ TEST_F(ContactRules, SavingAContactAnotherWorkstationDeletedFindsItGone)
     const ContactRecord loaded = *contact(QStringLiteral("ACME01"));
     auto other = t.openAnother();
     ASSERT_TRUE(other);
-    ASSERT_EQ(*deleteContact(*other, QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::Deleted);
-    EXPECT_EQ(*updateContact(t.db(), kOffice, goodCard(), loaded, {.balance = true}), SaveOutcome::NotFound);
-    EXPECT_EQ(*updateContact(t.db(), kOffice, goodCard(), loaded, {}), SaveOutcome::NotFound);
+    ASSERT_EQ(*deleteContact(*other, kOffice, Right::Customer, QStringLiteral("ACME01"), QStringLiteral("Customer")),
+              DeleteOutcome::Deleted);
+    EXPECT_EQ(*updateContact(t.db(), kOffice, Right::Customer, goodCard(), loaded, {.balance = true}),
+              SaveOutcome::NotFound);
+    EXPECT_EQ(*updateContact(t.db(), kOffice, Right::Customer, goodCard(), loaded, {}), SaveOutcome::NotFound);
     EXPECT_EQ(rows.count(QStringLiteral("contacts")), 0);
-    EXPECT_EQ(*deleteContact(t.db(), QStringLiteral("ACME01"), QStringLiteral("Customer")), DeleteOutcome::NotFound);
+    EXPECT_EQ(*deleteContact(t.db(), kOffice, Right::Customer, QStringLiteral("ACME01"), QStringLiteral("Customer")),
+              DeleteOutcome::NotFound);
 }
 
 TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
@@ -321,13 +337,14 @@ TEST_F(ContactRules, ABalanceBookedElsewhereSurvivesASaveThatLeftTheBoxAlone)
     ASSERT_TRUE(other);
     ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Balance = Balance + 50 WHERE IDREF = 'ACME01CUSTOMER'").ok());
 
-    ASSERT_EQ(*updateContact(t.db(), kOffice, card, loaded, {}), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, card, loaded, {}), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("150.00"));
     EXPECT_EQ(contact(QStringLiteral("ACME01"))->text("Town"), QStringLiteral("Leeds"));
 
     // A balance the user typed is the user's decision, and it is written.
     card.balance = QStringLiteral("75");
-    ASSERT_EQ(*updateContact(t.db(), kOffice, card, *contact(QStringLiteral("ACME01")), {.balance = true}), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, card, *contact(QStringLiteral("ACME01")),
+                             {.balance = true}), SaveOutcome::Saved);
     EXPECT_EQ(balanceOf(QStringLiteral("ACME01")).toString2(), QStringLiteral("75.00"));
 }
 
@@ -342,7 +359,7 @@ TEST_F(ContactRules, TheCardAndTheOrdersNotesSavedAtOnceGetOneWinner)
     card.notes = QStringLiteral("Ring first");
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
-    ASSERT_EQ(*updateContact(t.db(), kOffice, card, loaded, {}), SaveOutcome::Saved);
+    ASSERT_EQ(*updateContact(t.db(), kOffice, Right::Customer, card, loaded, {}), SaveOutcome::Saved);
     std::optional<Result<SaveOutcome>> theirs;
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
         theirs = saveNotes(db, QStringLiteral("acme01 "), QStringLiteral("Customer"), QStringLiteral("Pays by card"),
@@ -386,7 +403,7 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
     const auto stored = *contact(QStringLiteral("ACME01"));
 
     card.balance = QStringLiteral("110");
-    auto saved = updateContact(t.db(), kOffice, card, loaded, GetParam().typed);
+    auto saved = updateContact(t.db(), kOffice, Right::Customer, card, loaded, GetParam().typed);
     ASSERT_TRUE(saved.ok()) << saved.error().description.toStdString();
     EXPECT_EQ(*saved, GetParam().outcome);
     const auto after = *contact(QStringLiteral("ACME01"));
@@ -401,7 +418,7 @@ TEST_P(ChangedElsewhere, RefusesASaveOverTheOtherWorkstationsCardValues)
         }
     }
     // Loaded afresh, the card saves.
-    EXPECT_EQ(*updateContact(t.db(), kOffice, card, after, {}), SaveOutcome::Saved);
+    EXPECT_EQ(*updateContact(t.db(), kOffice, Right::Customer, card, after, {}), SaveOutcome::Saved);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -453,13 +470,13 @@ TEST_F(ContactRules, ApostrophesAndWildcardsInNamesAreTakenLiterally)
 {
     CardInput oneil = goodCard(QStringLiteral("ONEIL"));
     oneil.accountName = QStringLiteral("o'neil 100% ltd");
-    ASSERT_EQ(*addContact(t.db(), kOffice, oneil), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, oneil), SaveOutcome::Saved);
     CardInput other = goodCard(QStringLiteral("ONEX"));
     other.accountName = QStringLiteral("ONE_X 1000 LTD");
-    ASSERT_EQ(*addContact(t.db(), kOffice, other), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, other), SaveOutcome::Saved);
     CardInput percent = goodCard(QStringLiteral("PCT"));
     percent.accountName = QStringLiteral("%OFF");
-    ASSERT_EQ(*addContact(t.db(), kOffice, percent), SaveOutcome::Saved);
+    ASSERT_EQ(*addContact(t.db(), kOffice, Right::Customer, percent), SaveOutcome::Saved);
 
     EXPECT_EQ(contact(QStringLiteral("ONEIL"))->text("Account_Name"), QStringLiteral("O'NEIL 100% LTD"));
     EXPECT_EQ(listed(QStringLiteral("Customer"), QStringLiteral("O'")), QStringList{QStringLiteral("ONEIL")});

@@ -159,7 +159,7 @@ TEST_F(Claim, CancelOrderPutsTheOrderBackAndOnlyThisDespatchsUnits)
     const qint64 other = f.despatchOf(order, "C001");
     const qint64 theirs = f.unitOn(line, order, other, "U2", false);
 
-    ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), DespatchFixture::user("ANNA"), despatchNo).ok());
 
     EXPECT_EQ(f.value("SELECT Status FROM sales_order WHERE Sales_Order_No = ?", {order}).toString(), "Pending");
     EXPECT_EQ(f.value("SELECT Status FROM stock_items WHERE id = ?", {mine}).toString(), "In Stock");
@@ -178,7 +178,7 @@ TEST_F(Claim, CancelOrderLeavesTheOrdersInvoiceNamingNoDespatch)
                                                        {"Billed", "120.00"}});
     const qint64 other = f.rows().insert("invoice", {{"Sales_Order_No", order + 1000}, {"Despatch_No", despatchNo + 1000}});
 
-    ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), DespatchFixture::user("ANNA"), despatchNo).ok());
 
     EXPECT_EQ(f.number("SELECT Despatch_No FROM invoice WHERE Invoice_No = ?", {invoice}), 0);
     EXPECT_EQ(Money::fromVariant(f.value("SELECT Billed FROM invoice WHERE Invoice_No = ?", {invoice})).toString2(),
@@ -189,7 +189,7 @@ TEST_F(Claim, CancelOrderLeavesTheOrdersInvoiceNamingNoDespatch)
 TEST_F(Claim, CancelOrderRefusesTheRemainderOfAPartDespatch)
 {
     t->selectRaw("UPDATE despatch SET Despatcher = 'part despatch' WHERE Despatch_No = ?", {despatchNo});
-    auto s = despatch::cancelOrder(t.db(), despatchNo);
+    auto s = despatch::cancelOrder(t.db(), DespatchFixture::user("ANNA"), despatchNo);
     ASSERT_FALSE(s.ok());
     EXPECT_EQ(s.error().description, "This Despatch record cannot be deleted as it is part despatched already");
     EXPECT_EQ(f.number("SELECT COUNT(*) FROM despatch WHERE Despatch_No = ?", {despatchNo}), 1);
@@ -209,7 +209,7 @@ TEST_F(Claim, DeleteItemBesideCancelOrderLeavesAnInvoicedRemainderOnItsOrder)
 
     Transaction held(t.db());
     ASSERT_TRUE(held.ok());
-    ASSERT_TRUE(despatch::cancelOrder(t.db(), despatchNo).ok());
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), DespatchFixture::user("ANNA"), despatchNo).ok());
     Status removal = DbError::make(0, QStringLiteral("not run"));
     ASSERT_TRUE(whileHolding(t.target(), held, [&](Database& db) {
         removal = sales::removeItems(db, DespatchFixture::user("SALLY", true), order, {cables});

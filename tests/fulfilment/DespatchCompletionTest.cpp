@@ -341,7 +341,7 @@ TEST_F(Completion, ARemainderCancelledBackOntoTheOrderIsInvoicedOnceWhenItGoesOu
 
     const qint64 remainder = first->remainderDespatchNo;
     ASSERT_TRUE(despatch::releaseClaim(t.db(), DespatchFixture::user("BOSS", true), remainder).ok());
-    ASSERT_TRUE(despatch::cancelOrder(t.db(), remainder).ok());
+    ASSERT_TRUE(despatch::cancelOrder(t.db(), anna, remainder).ok());
     const qint64 again = f.despatchOf(order, "C001", {{"Despatcher", "ANNA"}});
     t->selectRaw("UPDATE stock_items SET Despatch_No = ?, Status = 'Picked' WHERE Sales_Order_No = ?", {again, order});
     auto second = complete(again, CompletionMode::AllPicked, anna);

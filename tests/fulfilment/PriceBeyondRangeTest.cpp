@@ -109,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                            [](PriceBeyondRange& c) { return c.complete(c.despatchNo).error(); }},
                       // Given back to 'Pending', the order stores the totals of its units.
                       Road{"CancellingTheDespatch",
-                           [](PriceBeyondRange& c) { return despatch::cancelOrder(c.t.db(), c.despatchNo).error(); }},
+                           [](PriceBeyondRange& c) {
+                               return despatch::cancelOrder(c.t.db(), c.anna, c.despatchNo).error();
+                           }},
                       Road{"RecalculatingTheOrderTotals",
                            [](PriceBeyondRange& c) {
                                return sales::storeTotals(c.t.db(), c.anna, c.pending, c.pricing(), c.taxes).error();

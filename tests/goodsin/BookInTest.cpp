@@ -10,6 +10,7 @@
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,13 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     Session admin{0, "ADMIN", "AD", true};
-    Session seller{0, "SELLER", "SE", false};
+    // A sales user, who books in from the sales order.
+    Session seller = userHolding(QStringLiteral("SELLER"), Right::Sales);
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
 
     Result<goodsin::BookInResult> book(const goodsin::BookInEntry& e, qint64 order = 0)
     {
-        return goodsin::bookInUnit(t.db(), admin, e, order, now, realRecount);
+        return goodsin::bookInUnit(t.db(), admin, Right::BookingIn, e, order, now, realRecount);
     }
     QVariant unitValue(qint64 id, const char* column) { return rows.valueOf("stock_items", "id", id, column); }
     QVariant lineValue(qint64 code, const char* column)
@@ -72,8 +74,8 @@ TEST_F(BookIn, ABarcodeNumberIsTheCounterRowsKeyInHexadecimal)
 {
     for (int i = 0; i < 254; ++i)
         rows.insert("barcode", {{"Barcode", "OLD"}});
-    auto ff = goodsin::drawBarcodeNumber(t.db(), admin);
-    auto next = goodsin::drawBarcodeNumber(t.db(), admin);
+    auto ff = goodsin::drawBarcodeNumber(t.db(), admin, Right::BookingIn);
+    auto next = goodsin::drawBarcodeNumber(t.db(), admin, Right::BookingIn);
     ASSERT_TRUE(ff.ok() && next.ok());
     EXPECT_EQ(*ff, "FF");
     EXPECT_EQ(*next, "100");
@@ -232,7 +234,7 @@ TEST_F(BookIn, ADuplicateSerialOrBarcodeIsRefusedAndLeavesNoLine)
 TEST_F(BookIn, AFailureInTheMiddleLeavesNothingHalfMade)
 {
     auto failingRecount = [](Database&, qint64) -> Status { return DbError::make(1, "recount failed"); };
-    auto r = goodsin::bookInUnit(t.db(), admin, goodEntry(), 0, now, failingRecount);
+    auto r = goodsin::bookInUnit(t.db(), admin, Right::BookingIn, goodEntry(), 0, now, failingRecount);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(rows.count("stock_batch"), 0);
     EXPECT_EQ(rows.count("stock_items"), 0);
@@ -260,7 +262,7 @@ TEST_F(BookIn, AUnitForTheOpenOrderIsAllocatedToItAndNeedsTheOrderToExist)
 
 TEST_F(BookIn, AUserWithoutTheBookingInRightBooksToo)
 {
-    auto r = goodsin::bookInUnit(t.db(), seller, goodEntry(), 0, now, realRecount);
+    auto r = goodsin::bookInUnit(t.db(), seller, Right::Sales, goodEntry(), 0, now, realRecount);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(BookInOutcome::Booked));
     EXPECT_EQ(rows.count("stock_items"), 1);
@@ -279,7 +281,7 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
     goodsin::BookInEntry other = goodEntry();
     other.serialNo = "SN2";
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
-        second = goodsin::bookInUnit(db, admin, other, 0, now, realRecount);
+        second = goodsin::bookInUnit(db, admin, Right::BookingIn, other, 0, now, realRecount);
     }));
 
     ASSERT_TRUE(second.has_value());
@@ -351,7 +353,7 @@ TEST_F(BookIn, ALineRemovedWhileAUnitIsBookedOntoItForAnOrderIsRefused)
         other->untilItWaits();
         return counters::checkItemQty(db, code);
     };
-    auto booked = goodsin::bookInUnit(t.db(), admin, goodEntry(), order, now, removeMeanwhile);
+    auto booked = goodsin::bookInUnit(t.db(), admin, Right::BookingIn, goodEntry(), order, now, removeMeanwhile);
     ASSERT_NE(other, nullptr);
     other->join();
 
@@ -380,7 +382,7 @@ TEST_F(BookIn, AUnitBookedWhileItsLineIsBeingRemovedGoesOntoANewLine)
 
     std::optional<Result<goodsin::BookInResult>> booked;
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
-        booked = goodsin::bookInUnit(db, admin, goodEntry(), order, now, realRecount);
+        booked = goodsin::bookInUnit(db, admin, Right::BookingIn, goodEntry(), order, now, realRecount);
     }));
 
     ASSERT_TRUE(booked.has_value());

@@ -51,9 +51,10 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    void open()
+    // The window as the Booking In menu opens it, or the sales order's New Item (`Right::Sales`).
+    void open(Right road = Right::BookingIn)
     {
-        navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem, road);
         w = windows.window<BookInWindow>(kBookInWindowName);
         ASSERT_NE(w, nullptr);
     }
@@ -231,10 +232,11 @@ TEST_F(BookInWindowTest, ASalesUserBooksAUnitForTheOpenOrderWithThePricesShut)
     ctx.session.adminUser = false;
     ctx.session.bookingInRight = false;
     ctx.session.salesRight = true;
+    ctx.session.heldRights = int(Right::Sales);
     const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Customer_No", "C1"}, {"Sales_Person", "ANN"}});
     ctx.pick.singleItemMode = true;
     ctx.pick.currentSONum = order;
-    open();
+    open(Right::Sales);
     choosePo("31");
     ASSERT_FALSE(child<QLineEdit>("sellTxt")->isEnabled());
     fillUnit("sn-7");

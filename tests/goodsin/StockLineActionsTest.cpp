@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LineActions, ANewLineIsSavedCompleteAsAMultiItemLine)
 {
-    auto code = goodsin::saveNewLine(t.db(), admin, goodLine());
+    auto code = goodsin::saveNewLine(t.db(), admin, Right::BookingIn, goodLine());
     ASSERT_TRUE(code.ok()) << code.error().description.toStdString();
     ASSERT_TRUE(code->has_value());
     const qint64 line = **code;
@@ -155,12 +155,12 @@ TEST_F(LineActions, ADirectLineHasNoPurchaseOrderAndAReorderLevelNeedsItsBox)
     e.reorder = true;
     // A level is the whole number typed, never the number some words start with.
     e.reorderLevel = "5 boxes";
-    const auto refused = goodsin::saveNewLine(t.db(), admin, e);
+    const auto refused = goodsin::saveNewLine(t.db(), admin, Right::BookingIn, e);
     ASSERT_FALSE(refused.ok());
     EXPECT_EQ(refused.error().description, "Re-Order level is not a whole number!");
     EXPECT_EQ(rows.count("stock_batch"), 0);
     e.reorderLevel = "5";
-    auto code = goodsin::saveNewLine(t.db(), admin, e);
+    auto code = goodsin::saveNewLine(t.db(), admin, Right::BookingIn, e);
     ASSERT_TRUE(code.ok() && code->has_value());
     EXPECT_EQ(lineValue(**code, "Direct").toString(), "TRUE");
     EXPECT_TRUE(lineValue(**code, "PO_No").isNull());
@@ -175,11 +175,11 @@ TEST_F(LineActions, StockIsAddedToACountedLineOnlyAndByUsersWhoMayBookIn)
 {
     const qint64 counted = multiLine({{"Multi_Item", "True"}});
     const qint64 tracked = rows.stockLine({{"Quantity_available", 2}});
-    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, counted, 5), LineChange::Done);
+    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, Right::BookingIn, counted, 5), LineChange::Done);
     EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 15);
-    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, tracked, 5), LineChange::NotMultiItem);
+    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, Right::BookingIn, tracked, 5), LineChange::NotMultiItem);
     EXPECT_EQ(lineValue(tracked, "Quantity_available").toLongLong(), 2);
-    EXPECT_EQ(*goodsin::addToStock(t.db(), seller, counted, 5), LineChange::NotPermitted);
+    EXPECT_EQ(*goodsin::addToStock(t.db(), seller, Right::BookingIn, counted, 5), LineChange::NotPermitted);
     EXPECT_FALSE(goodsin::stockQuantity("0").has_value());
     EXPECT_FALSE(goodsin::stockQuantity("-2").has_value());
     EXPECT_EQ(goodsin::stockQuantity(" 7 "), 7);
@@ -191,7 +191,7 @@ TEST_F(LineActions, AQuantityGoesOntoTheOrderAsOneOrderLine)
 {
     const qint64 line = multiLine();
     const qint64 so = order();
-    auto r = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 10, so, now);
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 10, so, now);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     ASSERT_EQ(int(r->outcome), int(LineChange::Done));
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 0);
@@ -216,7 +216,7 @@ TEST_F(LineActions, ADirectLineOnlyRaisesItsAllocationAndTheOrderLineIsDirect)
     const qint64 line = multiLine({{"Direct", "True"}, {"Quantity_available", 999999}});
     goodsin::OrderLineEntry e = orderEntry();
     e.serialNo = "sn-1";
-    auto r = goodsin::addLineToOrder(t.db(), admin, line, e, 3, order(), now);
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, e, 3, order(), now);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 999999);
     EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 3);
@@ -228,13 +228,13 @@ TEST_F(LineActions, ADirectLineOnlyRaisesItsAllocationAndTheOrderLineIsDirect)
 TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
 {
     const qint64 line = multiLine();
-    auto tooMany = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 11, order(), now);
+    auto tooMany = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 11, order(), now);
     ASSERT_TRUE(tooMany.ok());
     EXPECT_EQ(int(tooMany->outcome), int(LineChange::NotEnough));
-    auto noOrder = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 1, 4242, now);
+    auto noOrder = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 1, 4242, now);
     ASSERT_TRUE(noOrder.ok());
     EXPECT_EQ(int(noOrder->outcome), int(LineChange::NoOrder));
-    EXPECT_FALSE(goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 0, order(), now).ok());
+    EXPECT_FALSE(goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 0, order(), now).ok());
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 10);
     EXPECT_EQ(rows.count("stock_items"), 0);
 }
@@ -244,7 +244,7 @@ TEST_F(LineActions, MoreThanIsAvailableOrNoOrderTakesNothing)
 TEST_F(LineActions, ACountThatWouldPassTheColumnIsRefusedNamingTheLine)
 {
     const qint64 direct = multiLine({{"Direct", "True"}, {"Quantity_available", 999999}, {"Allocated", 2147483000}});
-    auto r = goodsin::addLineToOrder(t.db(), admin, direct, orderEntry(), 1000, order(), now);
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, direct, orderEntry(), 1000, order(), now);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().kind, DbError::Kind::Refused);
     EXPECT_TRUE(r.error().description.startsWith(QStringLiteral("Stock line %1 would count more than").arg(direct)))
@@ -253,11 +253,12 @@ TEST_F(LineActions, ACountThatWouldPassTheColumnIsRefusedNamingTheLine)
     EXPECT_EQ(rows.count("stock_items"), 0);
 
     const qint64 counted = multiLine({{"Quantity_available", 2147483000}});
-    auto added = goodsin::addToStock(t.db(), admin, counted, 1000);
+    auto added = goodsin::addToStock(t.db(), admin, Right::BookingIn, counted, 1000);
     ASSERT_FALSE(added.ok());
     EXPECT_EQ(added.error().kind, DbError::Kind::Refused);
     EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 2147483000);
-    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, counted, 647), LineChange::Done) << "up to the most it holds";
+    EXPECT_EQ(*goodsin::addToStock(t.db(), admin, Right::BookingIn, counted, 647),
+              LineChange::Done) << "up to the most it holds";
     EXPECT_EQ(lineValue(counted, "Quantity_available").toLongLong(), 2147483647);
 }
 
@@ -276,7 +277,7 @@ TEST_P(UnreadableOrderPrice, TakesNothing)
     goodsin::OrderLineEntry e = orderEntry();
     e.sell = QString::fromUtf8(GetParam().sell);
     e.cost = QString::fromUtf8(GetParam().cost);
-    auto r = goodsin::addLineToOrder(t.db(), admin, line, e, 2, order(), now);
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, e, 2, order(), now);
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 10);
     EXPECT_EQ(lineValue(line, "Allocated").toLongLong(), 0);
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(LineActions, UnreadableOrderPrice,
 TEST_F(LineActions, AnEmptyAllocatedCountCountsFromZero)
 {
     const qint64 line = multiLine({{"Allocated", QVariant()}});
-    auto r = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 3, order(), now);
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 3, order(), now);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 7);
     EXPECT_FALSE(lineValue(line, "Allocated").isNull());
@@ -307,7 +308,7 @@ TEST_F(LineActions, ALineOfUnitsCountedOneByOneGivesNoQuantity)
     const qint64 line = rows.stockLine({{"Quantity_available", 2}});
     const qint64 a = rows.unit(line);
     const qint64 b = rows.unit(line);
-    auto r = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 2, order(), now);
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 2, order(), now);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(LineChange::NotMultiItem));
     EXPECT_EQ(lineValue(line, "Quantity_available").toLongLong(), 2);
@@ -325,12 +326,12 @@ TEST_F(LineActions, TwoUsersTakingTheLastUnitsGetOneWinner)
     const qint64 so = order();
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
-    auto won = goodsin::addLineToOrder(t.db(), admin, line, orderEntry(), 3, so, now);
+    auto won = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 3, so, now);
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
 
     std::optional<Result<goodsin::OrderLineResult>> lost;
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
-        lost = goodsin::addLineToOrder(db, admin, line, orderEntry(), 3, so, now);
+        lost = goodsin::addLineToOrder(db, admin, Right::Sales, line, orderEntry(), 3, so, now);
     }));
 
     ASSERT_TRUE(lost.has_value());
@@ -358,7 +359,7 @@ TEST_F(LineActions, UpdateWritesTheBoxesAndEmptyOptionalBoxesKeepWhatIsStored)
     e.templateName = "Sheet A ";
     ASSERT_EQ(goodsin::checkLineEdit(e), goodsin::LineEditCheck::Ok);
     stock::LineRecord loaded = **stock::loadLine(t.db(), line);
-    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, line, e, loaded), LineChange::Done);
+    EXPECT_EQ(*goodsin::updateLine(t.db(), admin, Right::BookingIn, line, e, loaded), LineChange::Done);
     EXPECT_EQ(lineValue(line, "Model_Specification").toString(), "long cable");
     EXPECT_EQ(lineValue(line, "Manufacturer").toString(), "Acme");
     EXPECT_EQ(Money::fromVariant(lineValue(line, "Cost_Price")), *Money::parse("2.5", QLocale::c()));
@@ -396,7 +397,7 @@ TEST_P(EditElsewhere, RefusesAnEditOverWhatAnotherWorkstationSaved)
     e.category = "LAPTOP";
     e.sell = "99";
 
-    auto r = goodsin::updateLine(t.db(), admin, line, e, loaded);
+    auto r = goodsin::updateLine(t.db(), admin, Right::BookingIn, line, e, loaded);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(*r), int(GetParam().outcome));
     const RowSet after = (*stock::loadLine(t.db(), line))->row;

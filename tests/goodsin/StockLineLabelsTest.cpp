@@ -32,6 +32,7 @@ protected:
         cache.getStockCategories();
         ctx.session.currentUser = QStringLiteral("TESTER");
         ctx.session.bookingInRight = true;
+        ctx.session.heldRights = int(Right::BookingIn);
         // "Shelf" is a whole template, 3 × 8 labels of a line's stock code and barcode; "Small"
         // has lost its label size.
         labels::LabelTemplate shelf;

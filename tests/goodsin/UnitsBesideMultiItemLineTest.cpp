@@ -59,7 +59,7 @@ protected:
     // The multi-item line of purchase order 7 saved on the stock-line window: its code.
     qint64 saveMultiItemLine()
     {
-        navigator.bookIn(ui::Navigator::BookIn::MultipleItems);
+        navigator.bookIn(ui::Navigator::BookIn::MultipleItems, Right::BookingIn);
         QWidget* w = windows.find(kStockLineWindowName);
         EXPECT_NE(w, nullptr);
         if (!w)
@@ -81,7 +81,7 @@ protected:
     // The case's units of the same model, spec text and purchase order, on the book-in window.
     void bookInUnits(const BookingCase& c)
     {
-        navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
         QWidget* w = windows.find(kBookInWindowName);
         ASSERT_NE(w, nullptr);
         choosePurchaseOrder(w, QStringLiteral("7"));
@@ -101,7 +101,7 @@ protected:
                                                              {"Sales_Person", "ANN"}, {"Tax_Code", "T1"},
                                                              {"CarrTax_Code", "T1"}}));
         ctx.pick.singleItemMode = true;
-        navigator.openStockLine(line);
+        navigator.openStockLine(line, Right::Stock);
         QWidget* w = windows.find(kStockLineWindowName);
         ASSERT_NE(w, nullptr);
         child<QLineEdit>(w, "txtOrderQty")->setText(quantity);

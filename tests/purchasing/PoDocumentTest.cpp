@@ -3,6 +3,7 @@
 #include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,7 +26,8 @@ protected:
         rows.contact("SUP1", "Supplier", {{"Account_Name", "O'Neil <Parts>"}, {"Email", "sales@oneil.example"}});
         // A customer sharing the supplier's account number.
         rows.contact("SUP1", "Customer", {{"Account_Name", "Customer Co"}, {"Email", "buyer@customer.example"}});
-        po = *createOrder(t.db(), "ANNA", QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
+        po = *createOrder(t.db(), userHolding(QStringLiteral("ANNA"), Right::Purchases), Right::Purchases,
+                          QDateTime(QDate(2026, 12, 12), QTime(9, 0)));
         rows.insert("purchase_order_items", {{"PO_No", po}, {"Manufacturer", "DELL"}, {"Model_No", "E7450"},
                                              {"Specification", "<script>alert(1)</script>"}, {"Quantity", 2},
                                              {"Unit_Price", "12.5"}, {"Total_Price", "25"}});

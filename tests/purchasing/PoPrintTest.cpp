@@ -3,10 +3,14 @@
 #include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The purchase orders' user, who reached them through the order list.
+const Session kBuyer = userHolding(QStringLiteral("ANNA"), Right::Purchases);
 
 using namespace purchasing;
 
@@ -18,7 +22,7 @@ protected:
 
     void SetUp() override
     {
-        po = *createOrder(t.db(), "ANNA", QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
+        po = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime(QDate(2026, 12, 1), QTime(9, 0)));
         ASSERT_TRUE(t.db().execRaw(QStringLiteral(
                         "UPDATE purchase_order SET Supplier_No = 'SUP1', Net = 100, Carriage_Net = 10, Tax = 17.5, "
                         "Carriage_Tax = 1.75, Gross = 132.48, Surcharge = 'TRUE', Surcharge_Percent = 2.5, "
@@ -58,7 +62,7 @@ TEST_F(PrintedPurchaseOrder, NothingHalfFilledIsPrinted)
     rows.insert("purchase_order_items", {{"PO_No", po}, {"Quantity", 1}, {"Unit_Price", "1"}});
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Supplier_No = NULL WHERE PO_No = %1").arg(po)).ok());
     EXPECT_EQ(refusal(), "There is no supplier entered!");
-    ASSERT_TRUE(deleteOrder(t.db(), po).ok());
+    ASSERT_TRUE(deleteOrder(t.db(), kBuyer, Right::Purchases, po).ok());
     EXPECT_EQ(refusal(), "This Purchase Order does not exist!");
 }
 

@@ -6,6 +6,7 @@
 #include "support/SecondWorkstation.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <QThread>
 #include <atomic>
@@ -15,6 +16,9 @@
 #include <thread>
 
 namespace {
+
+// The purchase orders' user, who reached them through the order list.
+const Session kBuyer = userHolding(QStringLiteral("ANNA"), Right::Purchases);
 
 using namespace purchasing;
 
@@ -29,17 +33,17 @@ QString toldOf(const DbError& e) { return e.description.isEmpty() ? QStringLiter
 const Step addALine = [](Database& db, qint64 po, qint64) -> QString {
     const LineForm form{QStringLiteral("LAPTOP"), {}, {}, QStringLiteral("DELL"), {}, {}, QStringLiteral("2"),
                         QStringLiteral("5.00")};
-    auto id = addLine(db, po, form, std::get<LineValues>(checkLine(form, QLocale::c())));
+    auto id = addLine(db, kBuyer, Right::Purchases, po, form, std::get<LineValues>(checkLine(form, QLocale::c())));
     return id ? QString() : toldOf(id.error());
 };
 const Step deleteTheOrder = [](Database& db, qint64 po, qint64) -> QString {
-    auto d = deleteOrder(db, po);
+    auto d = deleteOrder(db, kBuyer, Right::Purchases, po);
     if (!d)
         return toldOf(d.error());
     return *d ? QString() : QStringLiteral("no order to delete");
 };
 const Step completeTheOrder = [](Database& db, qint64 po, qint64) -> QString {
-    auto c = completeOrder(db, po);
+    auto c = completeOrder(db, kBuyer, Right::Purchases, po);
     if (!c)
         return toldOf(c.error());
     switch (*c) {
@@ -52,20 +56,20 @@ const Step completeTheOrder = [](Database& db, qint64 po, qint64) -> QString {
     return {};
 };
 const Step deleteTheLine = [](Database& db, qint64, qint64 line) -> QString {
-    auto d = deleteLine(db, line);
+    auto d = deleteLine(db, kBuyer, Right::Purchases, line);
     if (!d)
         return toldOf(d.error());
     return *d ? QString() : QStringLiteral("no line to delete");
 };
 const Step changeTheLine = [](Database& db, qint64, qint64 line) -> QString {
     const LineForm form{QStringLiteral("LAPTOP"), {}, {}, {}, {}, {}, QStringLiteral("3"), QStringLiteral("10.00")};
-    auto u = updateLine(db, line, form, std::get<LineValues>(checkLine(form, QLocale::c())));
+    auto u = updateLine(db, kBuyer, Right::Purchases, line, form, std::get<LineValues>(checkLine(form, QLocale::c())));
     if (!u)
         return toldOf(u.error());
     return *u ? QString() : QStringLiteral("no line to change");
 };
 const Step untickTheLine = [](Database& db, qint64 po, qint64 line) -> QString {
-    const Status s = setReceived(db, po, line, false);
+    const Status s = setReceived(db, kBuyer, Right::Purchases, po, line, false);
     return s ? QString() : toldOf(s.error());
 };
 
@@ -86,7 +90,7 @@ OrderForm savedHeader(const char* carriage, const char* notes)
 }
 QString saveTheOrder(Database& db, qint64 po, const OrderForm& form, OrderStamp* stamp = nullptr)
 {
-    auto s = saveOrder(db, po, form, QLocale::c(), stamp);
+    auto s = saveOrder(db, kBuyer, Right::Purchases, po, form, QLocale::c(), stamp);
     if (!s)
         return toldOf(s.error());
     return s->refusal ? s->refusal->message : QString();
@@ -162,7 +166,7 @@ protected:
     // A pending order with one received line: the order and the line.
     std::pair<qint64, qint64> stage()
     {
-        const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), kNow);
+        const qint64 po = *createOrder(t.db(), kBuyer, Right::Purchases, kNow);
         const qint64 line = rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", 1},
                                                                  {"Unit_Price", "10.00"}, {"Received", "TRUE"}});
         openedInBothEditors = (*loadOrder(t.db(), po))->stamp;

@@ -3,10 +3,14 @@
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "support/LocaleText.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The purchase orders' user, who reached them through the order list.
+const Session kBuyer = userHolding(QStringLiteral("ANNA"), Right::Purchases);
 
 using namespace purchasing;
 
@@ -17,7 +21,7 @@ protected:
     Rows rows{t.db()};
     const QDateTime now{QDate(2026, 12, 12), QTime(10, 30)};
 
-    qint64 newOrder() { return *createOrder(t.db(), QStringLiteral("ANNA"), now); }
+    qint64 newOrder() { return *createOrder(t.db(), kBuyer, Right::Purchases, now); }
     qint64 line(qint64 po, qint64 qty, const char* price, const QVariant& received = QStringLiteral("FALSE"))
     {
         return rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "LAPTOP"}, {"Quantity", qty},
@@ -51,7 +55,7 @@ protected:
 TEST_F(PurchaseOrderRules, ANewOrderIsNumberedByItsInsertEvenForAnApostropheInTheName)
 {
     const qint64 a = newOrder();
-    const auto b = createOrder(t.db(), QStringLiteral("O'BRIEN"), now);
+    const auto b = createOrder(t.db(), userHolding(QStringLiteral("O'BRIEN"), Right::Purchases), Right::Purchases, now);
     ASSERT_TRUE(b.ok());
     EXPECT_GT(*b, a);
     const auto h = *loadOrder(t.db(), *b);
@@ -79,7 +83,7 @@ TEST_P(SaveChecks, RefuseInOrderAndWriteNothing)
         line(po, 1, "10.00");
     OrderForm f = form();
     GetParam().change(f);
-    const auto r = saveOrder(t.db(), po, f);
+    const auto r = saveOrder(t.db(), kBuyer, Right::Purchases, po, f);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     ASSERT_TRUE(r->refusal.has_value());
     EXPECT_EQ(r->refusal->message, GetParam().message);
@@ -116,7 +120,7 @@ TEST_F(PurchaseOrderRules, SaveStoresTheTotalsOfTheStoredLinesAndTheHeader)
     f.notes = QStringLiteral("Ring Bob's mobile");
     f.currency.clear();
 
-    const auto r = saveOrder(t.db(), po, f);
+    const auto r = saveOrder(t.db(), kBuyer, Right::Purchases, po, f);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     ASSERT_FALSE(r->refusal.has_value());
     EXPECT_EQ(storedMoney(po, "Net").toString2(), "100.00");
@@ -132,7 +136,7 @@ TEST_F(PurchaseOrderRules, SaveStoresTheTotalsOfTheStoredLinesAndTheHeader)
     // not chosen keep what is stored.
     f.paymentType = QStringLiteral("Cash");
     f.taxCode.clear();
-    ASSERT_TRUE(saveOrder(t.db(), po, f).ok());
+    ASSERT_TRUE(saveOrder(t.db(), kBuyer, Right::Purchases, po, f).ok());
     EXPECT_EQ(stored(po, "Surcharge"), "FALSE");
     EXPECT_EQ(storedMoney(po, "Surcharge_Amount").toString2(), "0.00");
     EXPECT_EQ(storedMoney(po, "Gross").toString2(), "129.25");
@@ -141,7 +145,7 @@ TEST_F(PurchaseOrderRules, SaveStoresTheTotalsOfTheStoredLinesAndTheHeader)
 
 TEST_F(PurchaseOrderRules, SaveOfAnOrderDeletedElsewhereIsRefused)
 {
-    const auto r = saveOrder(t.db(), 999, form());
+    const auto r = saveOrder(t.db(), kBuyer, Right::Purchases, 999, form());
     ASSERT_TRUE(r.ok());
     ASSERT_TRUE(r->refusal.has_value());
     EXPECT_EQ(r->refusal->message, "Very strange! This PO Number cannot be found!");
@@ -170,7 +174,7 @@ TEST_P(SaveThroughAStamp, IsRefusedWhenAColumnItSavesWasWrittenElsewhere)
     auto other = t.openAnother();
     ASSERT_TRUE(other->execRaw(QString::fromLatin1(c.meanwhile).arg(po)).ok());
 
-    const auto r = saveOrder(t.db(), po, form(), QLocale(), &stamp);
+    const auto r = saveOrder(t.db(), kBuyer, Right::Purchases, po, form(), QLocale(), &stamp);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     if (c.refused) {
         ASSERT_TRUE(r->refusal.has_value());
@@ -183,7 +187,7 @@ TEST_P(SaveThroughAStamp, IsRefusedWhenAColumnItSavesWasWrittenElsewhere)
     EXPECT_EQ(stored(po, "Supplier_No"), "SUP1");
     OrderForm again = form();
     again.notes = QStringLiteral("Second save");
-    const auto second = saveOrder(t.db(), po, again, QLocale(), &stamp);
+    const auto second = saveOrder(t.db(), kBuyer, Right::Purchases, po, again, QLocale(), &stamp);
     ASSERT_TRUE(second.ok() && !second->refusal);
     EXPECT_EQ(stored(po, "Notes"), "Second save");
 }
@@ -210,16 +214,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PurchaseOrderRules, CompleteNeedsEveryLineReceived)
 {
     const qint64 po = newOrder();
-    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::NoLines);
+    EXPECT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po), CompleteOutcome::NoLines);
     const qint64 a = line(po, 1, "1", QStringLiteral("TRUE"));
     const qint64 b = line(po, 1, "1", QVariant());  // never marked: not received
-    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::NotReceived);
-    ASSERT_TRUE(setReceived(t.db(), po, b, true).ok());
-    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    EXPECT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po), CompleteOutcome::NotReceived);
+    ASSERT_TRUE(setReceived(t.db(), kBuyer, Right::Purchases, po, b, true).ok());
+    EXPECT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po), CompleteOutcome::Completed);
     EXPECT_EQ(stored(po, "Status"), "Complete");
     EXPECT_EQ(stored(po, "Checked"), "TRUE");
-    EXPECT_EQ(*completeOrder(t.db(), po), CompleteOutcome::AlreadyComplete);
-    EXPECT_EQ(*completeOrder(t.db(), po + 1), CompleteOutcome::Missing);
+    EXPECT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po), CompleteOutcome::AlreadyComplete);
+    EXPECT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po + 1), CompleteOutcome::Missing);
     (void)a;
 }
 
@@ -245,12 +249,12 @@ TEST_P(CompletedTotals, AreThoseOfTheStoredHeaderOverTheLinesCompleted)
     OrderForm f = form();
     f.carriageNetText = QStringLiteral("10");
     c.header(f);
-    const auto saved = saveOrder(t.db(), po, f);
+    const auto saved = saveOrder(t.db(), kBuyer, Right::Purchases, po, f);
     ASSERT_TRUE(saved.ok() && !saved->refusal) << saved.error().description.toStdString();
     if (*c.addedAfterTheSave)
         line(po, 1, c.addedAfterTheSave, QStringLiteral("TRUE"));
 
-    ASSERT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    ASSERT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po), CompleteOutcome::Completed);
     EXPECT_EQ(storedMoney(po, "Net").toString2(), c.net);
     EXPECT_EQ(storedMoney(po, "Tax").toString2(), c.tax);
     EXPECT_EQ(storedMoney(po, "Carriage_Net").toString2(), "10.00");
@@ -288,13 +292,13 @@ TEST_F(PurchaseOrderRules, ReceiptTogglesAndRefusesWhatIsAlreadySo)
 {
     const qint64 po = newOrder();
     const qint64 id = line(po, 1, "1");
-    ASSERT_TRUE(setReceived(t.db(), po, id, true).ok());
+    ASSERT_TRUE(setReceived(t.db(), kBuyer, Right::Purchases, po, id, true).ok());
     EXPECT_TRUE((*loadLine(t.db(), id))->received);
-    const Status again = setReceived(t.db(), po, id, true);
+    const Status again = setReceived(t.db(), kBuyer, Right::Purchases, po, id, true);
     EXPECT_EQ(again.error().kind, DbError::Kind::Refused);
-    ASSERT_TRUE(setReceived(t.db(), po, id, false).ok());
+    ASSERT_TRUE(setReceived(t.db(), kBuyer, Right::Purchases, po, id, false).ok());
     EXPECT_FALSE((*loadLine(t.db(), id))->received);
-    EXPECT_EQ(setReceived(t.db(), po + 1, id, true).error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(setReceived(t.db(), kBuyer, Right::Purchases, po + 1, id, true).error().kind, DbError::Kind::Refused);
 }
 
 // Two workstations mark the same line received at the same moment: the first wins, the second is
@@ -307,12 +311,12 @@ TEST_F(PurchaseOrderRules, TwoWorkstationsReceivingOneLineHaveOneWinner)
     {
         Transaction first(t.db());
         ASSERT_TRUE(first.ok());
-        ASSERT_TRUE(setReceived(t.db(), po, id, true).ok());
+        ASSERT_TRUE(setReceived(t.db(), kBuyer, Right::Purchases, po, id, true).ok());
         // The second waits for the first to commit (SQLite's busy wait, PostgreSQL's row lock),
         // so it is run once the first has committed: it then finds the line received.
         ASSERT_TRUE(first.commit().ok());
     }
-    const Status second = setReceived(*other, po, id, true);
+    const Status second = setReceived(*other, kBuyer, Right::Purchases, po, id, true);
     EXPECT_EQ(second.error().kind, DbError::Kind::Refused);
     EXPECT_EQ(second.error().description, "This line has already been marked received on another workstation.");
     EXPECT_TRUE((*loadLine(t.db(), id))->received);
@@ -324,12 +328,12 @@ TEST_F(PurchaseOrderRules, DeleteTakesTheLinesWithTheOrder)
     line(po, 1, "1", QStringLiteral("TRUE"));
     const qint64 other = newOrder();
     line(other, 1, "1");
-    ASSERT_TRUE(completeOrder(t.db(), po).ok());
-    EXPECT_TRUE(*deleteOrder(t.db(), po));
+    ASSERT_TRUE(completeOrder(t.db(), kBuyer, Right::Purchases, po).ok());
+    EXPECT_TRUE(*deleteOrder(t.db(), kBuyer, Right::Purchases, po));
     EXPECT_FALSE(loadOrder(t.db(), po)->has_value());
     EXPECT_TRUE(loadLines(t.db(), po)->isEmpty());
     EXPECT_EQ(loadLines(t.db(), other)->size(), 1);
-    EXPECT_FALSE(*deleteOrder(t.db(), po));
+    EXPECT_FALSE(*deleteOrder(t.db(), kBuyer, Right::Purchases, po));
 }
 
 TEST_F(PurchaseOrderRules, ListIsOfOneStatusNewestFirst)
@@ -338,7 +342,7 @@ TEST_F(PurchaseOrderRules, ListIsOfOneStatusNewestFirst)
     const qint64 b = newOrder();
     const qint64 c = newOrder();
     line(b, 1, "1", QStringLiteral("TRUE"));
-    ASSERT_TRUE(completeOrder(t.db(), b).ok());
+    ASSERT_TRUE(completeOrder(t.db(), kBuyer, Right::Purchases, b).ok());
     const auto pending = listOrders(t.db(), kPending);
     ASSERT_TRUE(pending.ok());
     ASSERT_EQ(pending->size(), 2);
@@ -421,7 +425,7 @@ TEST_F(PurchaseOrderRules, LinesAreAddedUnreceivedAndUpdatedWhole)
                QStringLiteral("E7450"), QStringLiteral("i5, 8GB, 'refurbished'"), QStringLiteral("3"),
                QStringLiteral("19.99")};
     const auto v = std::get<LineValues>(checkLine(f));
-    const auto id = addLine(t.db(), po, f, v);
+    const auto id = addLine(t.db(), kBuyer, Right::Purchases, po, f, v);
     ASSERT_TRUE(id.ok());
     auto l = **loadLine(t.db(), *id);
     EXPECT_FALSE(l.received);
@@ -430,13 +434,13 @@ TEST_F(PurchaseOrderRules, LinesAreAddedUnreceivedAndUpdatedWhole)
 
     f.category = QStringLiteral("DESKTOP");
     f.manufacturer = QStringLiteral("HP");
-    ASSERT_TRUE(*updateLine(t.db(), *id, f, v));
+    ASSERT_TRUE(*updateLine(t.db(), kBuyer, Right::Purchases, *id, f, v));
     l = **loadLine(t.db(), *id);
     EXPECT_EQ(l.category, "DESKTOP");
     EXPECT_EQ(l.manufacturer, "HP");
     EXPECT_EQ(l.specification, "i5, 8GB, 'refurbished'");
-    EXPECT_TRUE(*deleteLine(t.db(), *id));
-    EXPECT_FALSE(*updateLine(t.db(), *id, f, v));
+    EXPECT_TRUE(*deleteLine(t.db(), kBuyer, Right::Purchases, *id));
+    EXPECT_FALSE(*updateLine(t.db(), kBuyer, Right::Purchases, *id, f, v));
 }
 
 }  // namespace

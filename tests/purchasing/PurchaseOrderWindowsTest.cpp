@@ -12,6 +12,7 @@
 #include "support/WorkstationWindows.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
+#include "support/UserHolding.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -32,6 +33,9 @@
 
 namespace {
 
+// The purchase orders' user, who reached them through the order list.
+const Session kBuyer = userHolding(QStringLiteral("ANNA"), Right::Purchases);
+
 using namespace purchasing;
 
 class PurchaseOrderWindows : public AppFixture {
@@ -40,7 +44,9 @@ protected:
     {
         AppFixture::SetUp();
         registerPurchasingWindows(ctx);
+        // The user of the purchase orders, as the list's right lets in.
         ctx.session.currentUser = QStringLiteral("ANNA");
+        ctx.session.heldRights = ctx.session.toolbarValue = int(Right::Purchases);
         rows.setting("Tax_Code", "T0", "0");
         rows.setting("Tax_Code", "T1", "17.5");
         rows.setting("Tax_Code", "T2", "5");
@@ -213,9 +219,9 @@ TEST_F(PurchaseOrderWindows, ALineAddedElsewhereWhileTheSaveIsConfirmedIsInTheCo
         f.unitPriceText = QStringLiteral("250.00");
         const auto values = checkLine(f, QLocale(QLocale::English, QLocale::UnitedKingdom));
         ASSERT_TRUE(std::holds_alternative<LineValues>(values));
-        auto line = purchasing::addLine(*other, po, f, std::get<LineValues>(values));
+        auto line = purchasing::addLine(*other, kBuyer, Right::Purchases, po, f, std::get<LineValues>(values));
         ASSERT_TRUE(line.ok()) << line.error().description.toStdString();
-        ASSERT_TRUE(setReceived(*other, po, *line, true).ok());
+        ASSERT_TRUE(setReceived(*other, kBuyer, Right::Purchases, po, *line, true).ok());
     });
     ASSERT_TRUE(added) << ui.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(ui.messages(), QStringList{"Purchase Order Saved"});
@@ -236,6 +242,7 @@ class OtherWorkstation : public WorkstationWindows {
 public:
     explicit OtherWorkstation(TestDatabase& t)
         : WorkstationWindows(t, QStringLiteral("BEN"), [](AppContext& ctx, LookupCache& cache) {
+              ctx.session.heldRights = ctx.session.toolbarValue = int(Right::Purchases);
               registerPurchasingWindows(ctx);
               cache.getTaxCodes();
               cache.getPaymentTypes();
@@ -461,8 +468,8 @@ TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysS
 
 TEST_F(PurchaseOrderWindows, ViewingAnotherOrderLeavesNothingOfTheFirst)
 {
-    const qint64 a = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
-    const qint64 b = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    const qint64 a = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
+    const qint64 b = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
     rows.insert("purchase_order_items", {{"PO_No", a}, {"Category", "LAPTOP"}, {"Quantity", 1}, {"Unit_Price", "5"}});
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Sales_Order_No = 7, Delivery_Date = '2026-01-02', "
                                               "Payment_Type = 'Credit Card', Surcharge = 'TRUE', Surcharge_Percent = 2, "
@@ -612,7 +619,7 @@ TEST_F(PurchaseOrderWindows, ALineThatWouldTakeTheOrdersTotalsBeyondTheRangeIsRe
 // them): opened, the editor says so and shows no totals, rather than 0.00.
 TEST_F(PurchaseOrderWindows, AnOrderWhoseTotalsCannotBeWorkedOutSaysSoWhenOpened)
 {
-    const qint64 po = *createOrder(t.db(), QStringLiteral("ANNA"), QDateTime::currentDateTime());
+    const qint64 po = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
     ASSERT_TRUE(t.db().selectRaw(QStringLiteral("UPDATE purchase_order SET Tax_Code = 'T1', CarrTax_Code = 'T1' "
                                                 "WHERE PO_No = ?"),
                                  {po})
@@ -662,13 +669,16 @@ TEST_P(AddingToAnOrderClosedElsewhere, IsRefusedWithWhatBecameOfTheOrder)
 INSTANTIATE_TEST_SUITE_P(
     Orders, AddingToAnOrderClosedElsewhere,
     ::testing::Values(ClosedElsewhere{"Deleted",
-                                      [](Database& db, qint64 po) { ASSERT_TRUE(*deleteOrder(db, po)); },
+                                      [](Database& db, qint64 po) {
+                                          ASSERT_TRUE(*deleteOrder(db, kBuyer, Right::Purchases, po));
+                                      },
                                       "This Purchase Order does not exist!"},
                       ClosedElsewhere{"Completed",
                                       [](Database& db, qint64 po) {
                                           const qint64 line = loadLines(db, po)->first().id;
-                                          ASSERT_TRUE(setReceived(db, po, line, true).ok());
-                                          ASSERT_EQ(*completeOrder(db, po), CompleteOutcome::Completed);
+                                          ASSERT_TRUE(setReceived(db, kBuyer, Right::Purchases, po, line, true).ok());
+                                          ASSERT_EQ(*completeOrder(db, kBuyer, Right::Purchases, po),
+                                                    CompleteOutcome::Completed);
                                       },
                                       "This Purchase Order is complete: no more items can be added to it."}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -685,7 +695,7 @@ TEST_F(PurchaseOrderWindows, ALineOfAnOrderCompletedElsewhereIsNotDeletedButStil
     auto* line = windows.find<PurchaseOrderLineWindow>(kOrderLineName);
     ASSERT_NE(line, nullptr);
     ASSERT_TRUE(child<QPushButton>(line, "cbtDelete")->isEnabled());
-    ASSERT_EQ(*completeOrder(*t.openAnother(), po), CompleteOutcome::Completed);
+    ASSERT_EQ(*completeOrder(*t.openAnother(), kBuyer, Right::Purchases, po), CompleteOutcome::Completed);
 
     ui.clear();
     ui.answer(ui::Answer::Yes);
@@ -715,7 +725,8 @@ TEST_F(PurchaseOrderWindows, CompleteRefusesALineUntickedElsewhereThoughTheGridS
     addLine(e, "1", "10.00");
     clickReceived(e, 0);
     ASSERT_EQ(child<QTableWidget>(e, "POItemsGrd")->item(0, 6)->checkState(), Qt::Checked);
-    ASSERT_TRUE(setReceived(*t.openAnother(), po, loadLines(t.db(), po)->first().id, false).ok());
+    ASSERT_TRUE(setReceived(*t.openAnother(), kBuyer, Right::Purchases, po, loadLines(t.db(), po)->first().id,
+                            false).ok());
 
     ui.clear();
     click(e, "cbtComplete");
@@ -936,7 +947,7 @@ TEST_F(PurchaseOrderWindows, CloseStepsThroughTheOrdersOfASalesOrder)
 {
     QVector<qint64> po;
     for (int i = 0; i < 3; ++i) {
-        po << *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+        po << *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
         ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Sales_Order_No = 40, Direct = 'TRUE' "
                                                   "WHERE PO_No = %1").arg(po.last())).ok());
     }
@@ -1019,10 +1030,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PurchaseOrderWindows, ALineOfACompletedOrderOpensAsTextWithoutDelete)
 {
-    const qint64 po = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    const qint64 po = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
     rows.insert("purchase_order_items", {{"PO_No", po}, {"Category", "DISCONTINUED"}, {"SubCategory", "OLD"},
                                          {"Quantity", 2}, {"Unit_Price", "5"}, {"Received", "TRUE"}});
-    ASSERT_EQ(*completeOrder(t.db(), po), CompleteOutcome::Completed);
+    ASSERT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, po), CompleteOutcome::Completed);
     auto* e = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
     e->POView(po);
     EXPECT_FALSE(child<QPushButton>(e, "addItemCbt")->isEnabled());
@@ -1054,7 +1065,7 @@ TEST_F(PurchaseOrderWindows, DeletingALineRefreshesTheGridAndTheTotals)
 
 TEST_F(PurchaseOrderWindows, OnlyPendingOrdersAreListedAsOverdue)
 {
-    const qint64 late = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    const qint64 late = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("UPDATE purchase_order SET Delivery_Date = '2020-01-01' WHERE PO_No = %1")
                                    .arg(late)).ok());
     navigator.openPurchaseOrders();
@@ -1069,7 +1080,7 @@ TEST_F(PurchaseOrderWindows, OnlyPendingOrdersAreListedAsOverdue)
     };
     EXPECT_EQ(colourOf(), QColor(255, 0, 0));
     rows.insert("purchase_order_items", {{"PO_No", late}, {"Quantity", 1}, {"Unit_Price", "1"}, {"Received", "TRUE"}});
-    ASSERT_EQ(*completeOrder(t.db(), late), CompleteOutcome::Completed);
+    ASSERT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, late), CompleteOutcome::Completed);
     child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
     ASSERT_EQ(grid->rows()->rowCount(), 1);
     EXPECT_NE(colourOf(), QColor(255, 0, 0));
@@ -1218,7 +1229,7 @@ class LineGridSort : public PurchaseOrderWindows, public ::testing::WithParamInt
 TEST_P(LineGridSort, AHeaderClickSortsAmountsAndQuantitiesByTheirValues)
 {
     const LocaleScope user(QLocale(GetParam().language, GetParam().country));
-    const qint64 po = *createOrder(t.db(), "ANNA", QDateTime::currentDateTime());
+    const qint64 po = *createOrder(t.db(), kBuyer, Right::Purchases, QDateTime::currentDateTime());
     const QList<std::pair<int, const char*>> lines{{100, "1299.9"}, {9, "25"}, {25, "3"}, {1000, "999"}};
     for (const auto& [qty, price] : lines)
         rows.insert("purchase_order_items",

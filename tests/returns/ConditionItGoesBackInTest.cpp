@@ -5,8 +5,12 @@
 #include "ReturnFixture.h"
 
 #include "returns/rules/Credits.h"
+#include "support/UserHolding.h"
 
 namespace {
+
+// The credit notes' user, who reached them through the credit list.
+const Session kClerk = userHolding(QStringLiteral("CLERK"), Right::Credits);
 
 using returns::Outcome;
 
@@ -70,7 +74,7 @@ TEST_P(ConditionItGoesBackIn, IsWhatItsOwnReturnFoundOrWhatItsSaleLeftIt)
     switch (road) {
     case Road::CreditNoteReturnToStock: {
         const qint64 note = rows.insert("credits", {{"Status", "Complete"}, {"Return_No", ret}, {"Customer_No", "C1"}});
-        auto r = credit::returnCreditItem(t.db(), note, "U1", false);
+        auto r = credit::returnCreditItem(t.db(), kClerk, note, "U1", false);
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
         ASSERT_EQ(r->outcome, credit::StockAction::Done);
         EXPECT_EQ(r->faulty, QLatin1String(c.goesBackAs) == "FAULTY") << "the window says whether it went back faulty";

@@ -17,6 +17,9 @@
 
 namespace {
 
+// The credit notes' user, who reached them through the credit list.
+const Session kClerk = userHolding(QStringLiteral("CLERK"), Right::Credits);
+
 using namespace credit;
 
 class CreditsTest : public ::testing::Test {
@@ -113,10 +116,10 @@ TEST_P(OnlyPendingChanges, WritesAndDeletesFollowTheStatus)
     rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "1.00"}, {"quantity", 1}});
     const Change expected = GetParam().changes ? Change::Done : Change::NotPending;
 
-    EXPECT_EQ(*setCurrency(t.db(), n, " EUR "), expected);
-    EXPECT_EQ(*setTaxCode(t.db(), n, "T2"), expected);
-    EXPECT_EQ(*setDescription(t.db(), n, "NEW TEXT"), expected);
-    auto rec = recalculate(t.db(), n, *Money::fromInt(50), Money(), "T3", *Money::fromInt(20));
+    EXPECT_EQ(*setCurrency(t.db(), kClerk, n, " EUR "), expected);
+    EXPECT_EQ(*setTaxCode(t.db(), kClerk, n, "T2"), expected);
+    EXPECT_EQ(*setDescription(t.db(), kClerk, n, "NEW TEXT"), expected);
+    auto rec = recalculate(t.db(), kClerk, n, *Money::fromInt(50), Money(), "T3", *Money::fromInt(20));
     ASSERT_TRUE(rec.ok());
     EXPECT_EQ(rec->outcome, expected);
     if (GetParam().changes) {
@@ -131,12 +134,12 @@ TEST_P(OnlyPendingChanges, WritesAndDeletesFollowTheStatus)
         EXPECT_EQ(money("credits", "Credit_No", n, "Gross"), "117.50");
     }
 
-    EXPECT_EQ(*deleteCreditNote(t.db(), n), expected);
+    EXPECT_EQ(*deleteCreditNote(t.db(), kClerk, n), expected);
     EXPECT_EQ(rows.count("credits"), GetParam().changes ? 0 : 1);
     EXPECT_EQ(rows.count("credit_items"), GetParam().changes ? 0 : 1);
     // A note deleted meanwhile is gone for every change.
-    EXPECT_EQ(*setCurrency(t.db(), n + 9, "GBP"), Change::Gone);
-    EXPECT_EQ(*deleteCreditNote(t.db(), n + 9), Change::Gone);
+    EXPECT_EQ(*setCurrency(t.db(), kClerk, n + 9, "GBP"), Change::Gone);
+    EXPECT_EQ(*deleteCreditNote(t.db(), kClerk, n + 9), Change::Gone);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, OnlyPendingChanges,
@@ -203,7 +206,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxTakesTheItemsNetAndTaxesNoCarriage)
     const qint64 n = misc();
     t->selectRaw("UPDATE credits SET Carriage_Net = 10, Carriage_Tax = 1.75 WHERE Credit_No = ?", {n});
     rows.insert("credit_items", {{"credit_no", n}, {"barcode_no", "B1"}, {"sales_price", "19.99"}, {"quantity", 3}});
-    auto entered = enterNet(t.db(), n, Money::fromInt(100), *Money::parse("17.5", QLocale::c()));
+    auto entered = enterNet(t.db(), kClerk, n, Money::fromInt(100), *Money::parse("17.5", QLocale::c()));
     ASSERT_TRUE(entered.ok() && entered->totals);
     EXPECT_EQ(entered->totals->gross.toString2(), "70.46");
     EXPECT_EQ(money("credits", "Credit_No", n, "Net"), "59.97");
@@ -214,7 +217,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxTakesTheItemsNetAndTaxesNoCarriage)
 
     // A note without item lines and an empty net box stores nothing.
     const qint64 bare = misc();
-    entered = enterNet(t.db(), bare, std::nullopt, *Money::parse("17.5", QLocale::c()));
+    entered = enterNet(t.db(), kClerk, bare, std::nullopt, *Money::parse("17.5", QLocale::c()));
     ASSERT_TRUE(entered.ok());
     EXPECT_FALSE(entered->totals);
     EXPECT_EQ(money("credits", "Credit_No", bare, "Gross"), "117.50");
@@ -347,7 +350,7 @@ TEST_F(CreditsTest, EnterInTheNetBoxWhileTheNoteIsCompletedElsewhereIsRefused)
 
     Result<NetEntered> theirs(DbError::make(0, "not run"));
     ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
-        theirs = enterNet(db, n, Money::fromInt(500), *Money::parse("17.5", QLocale::c()));
+        theirs = enterNet(db, kClerk, n, Money::fromInt(500), *Money::parse("17.5", QLocale::c()));
     }));
 
     ASSERT_TRUE(theirs.ok()) << theirs.error().description.toStdString();
@@ -412,7 +415,7 @@ TEST_P(SingleUnitBack, ComesInStockFreeOfItsOrderAndCountedAsARecountCountsIt)
     rows.unit(line, {{"Barcode_No", "S2"}, {"Condition", "FAULTY"}});
     const QString barcode = credited(line, "U1", {{"Condition", c.condition}});
 
-    auto r = returnCreditItem(t.db(), credit, " U1 ", c.asFaulty);
+    auto r = returnCreditItem(t.db(), kClerk, credit, " U1 ", c.asFaulty);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->outcome, StockAction::Done);
     EXPECT_EQ(r->batchCode, line);
@@ -432,7 +435,7 @@ TEST_P(SingleUnitBack, ComesInStockFreeOfItsOrderAndCountedAsARecountCountsIt)
     EXPECT_EQ(recorded(ret, barcode).toString(), "Restocked");
 
     // Once: the unit is no longer among the released units.
-    EXPECT_EQ(returnCreditItem(t.db(), credit, barcode, c.asFaulty)->outcome, StockAction::NotReleased);
+    EXPECT_EQ(returnCreditItem(t.db(), kClerk, credit, barcode, c.asFaulty)->outcome, StockAction::NotReleased);
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
 }
 
@@ -464,7 +467,7 @@ TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnceAndKeepsTheSale)
     credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}, {"Condition", c.condition}}, c.creditedQty,
              QString::fromUtf8(c.fault));
 
-    auto r = returnCreditItem(t.db(), credit, "M1", c.asFaulty);
+    auto r = returnCreditItem(t.db(), kClerk, credit, "M1", c.asFaulty);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(r->outcome, StockAction::Done);
     EXPECT_EQ(r->faulty, c.faulty > 1);
@@ -479,7 +482,7 @@ TEST_P(OrderLineBack, GivesBackOnlyItsCreditedQuantityOnceAndKeepsTheSale)
     EXPECT_EQ(rows.count("stock_items"), 0);
     EXPECT_EQ(recorded(ret, "M1").toString(), "Restocked");
     for (bool again : {false, true})
-        EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", again)->outcome, StockAction::NotReleased);
+        EXPECT_EQ(returnCreditItem(t.db(), kClerk, credit, "M1", again)->outcome, StockAction::NotReleased);
     EXPECT_EQ(counters(line), QList<qint64>({c.available, 0, c.faulty}));
 }
 
@@ -515,7 +518,7 @@ TEST_P(RecordedOnTheReturn, DecidesWhetherTheNotePutsTheUnitBack)
     ASSERT_TRUE(t->selectRaw("UPDATE returned_items SET Status = ?", {QString::fromLatin1(c.status)}).ok());
 
     for (bool asFaulty : {false, true}) {
-        auto r = returnCreditItem(t.db(), credit, "U1", asFaulty);
+        auto r = returnCreditItem(t.db(), kClerk, credit, "U1", asFaulty);
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
         EXPECT_EQ(r->outcome, c.outcome);
         if (c.outcome == StockAction::RecordedOtherwise) {
@@ -556,11 +559,11 @@ TEST_F(CreditStock, AnOrderLineBookedSinceOnAnotherReturnStillGivesBackWhatThisR
     rows.insert("returned_items", {{"Return_No", later}, {"Barcode_No", "M1"}, {"Quantity", 3}, {"Batch_Code", line}});
     ASSERT_TRUE(t->selectRaw("UPDATE released_items SET Return_No = ?", {later}).ok());
 
-    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", false)->outcome, StockAction::Done);
+    EXPECT_EQ(returnCreditItem(t.db(), kClerk, credit, "M1", false)->outcome, StockAction::Done);
     EXPECT_EQ(counters(line), QList<qint64>({12, 0, 0}));
     EXPECT_EQ(recorded(ret, "M1").toString(), "Restocked");
     EXPECT_TRUE(recorded(later, "M1").isNull());
-    EXPECT_EQ(returnCreditItem(t.db(), credit, "M1", true)->outcome, StockAction::NotReleased);
+    EXPECT_EQ(returnCreditItem(t.db(), kClerk, credit, "M1", true)->outcome, StockAction::NotReleased);
 
     returns::OutcomeRequest restock;
     restock.returnNo = later;
@@ -579,7 +582,7 @@ TEST_F(CreditStock, AUnitSoldAgainSinceStaysWithItsNewCustomer)
     const qint64 line = rows.stockLine({{"Quantity_available", 0}});
     credited(line, "U1", {{"Sales_Order_No", 8}});
     for (bool asFaulty : {false, true})
-        EXPECT_EQ(returnCreditItem(t.db(), credit, "U1", asFaulty)->outcome, StockAction::NotReleased);
+        EXPECT_EQ(returnCreditItem(t.db(), kClerk, credit, "U1", asFaulty)->outcome, StockAction::NotReleased);
     auto sold = t->selectRaw("SELECT Sales_Order_No, Condition FROM released_items WHERE Barcode_No = 'U1'");
     ASSERT_EQ(sold->size(), 1);
     EXPECT_EQ(sold->value(0, "Sales_Order_No").toLongLong(), 8);
@@ -591,7 +594,7 @@ TEST_F(CreditStock, AUnitSoldAgainSinceStaysWithItsNewCustomer)
 TEST_F(CreditStock, AUnitWhoseLineIsGoneStaysWhereItIs)
 {
     credited(4242, "U1");
-    auto r = returnCreditItem(t.db(), credit, "U1", true);
+    auto r = returnCreditItem(t.db(), kClerk, credit, "U1", true);
     EXPECT_EQ(r->outcome, StockAction::NoLine);
     EXPECT_EQ(stockActionMessage(*r, "U1", true), "This Stock Batch was not found in the database");
     EXPECT_EQ(stockActionMessage(*r, "U1", false), "This Stock Batch was not found in the database!");
@@ -608,10 +611,10 @@ TEST_F(CreditStock, OnlyUnitsThatCameBackOnTheNotesReturnAreTaken)
     const qint64 misc = rows.insert("credits", {{"Status", "Pending"}});
     credited(line, "U1");
     for (auto [note, barcode] : {std::pair{credit, "SOLD"}, std::pair{misc, "U1"}, std::pair{credit, "NONE"}}) {
-        auto r = returnCreditItem(t.db(), note, barcode, false);
+        auto r = returnCreditItem(t.db(), kClerk, note, barcode, false);
         EXPECT_EQ(r->outcome, StockAction::NotReleased) << barcode;
     }
-    EXPECT_EQ(stockActionMessage(*returnCreditItem(t.db(), credit, "NONE", false), "NONE", false),
+    EXPECT_EQ(stockActionMessage(*returnCreditItem(t.db(), kClerk, credit, "NONE", false), "NONE", false),
               "Item could not be found in Sold Items database");
     EXPECT_EQ(rows.count("released_items"), 2);
 }
@@ -625,11 +628,12 @@ TEST_F(CreditStock, TwoWorkstationsPuttingBackPartOfAnOrderLineAtOnceGetOneWinne
 
     Transaction mine(t.db());
     ASSERT_TRUE(mine.ok());
-    auto won = returnCreditItem(t.db(), credit, "M1", false);
+    auto won = returnCreditItem(t.db(), kClerk, credit, "M1", false);
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
     ASSERT_EQ(won->outcome, StockAction::Done);
     Result<StockActionResult> lost(DbError::make(0, "not run"));
-    ASSERT_TRUE(whileHolding(t.target(), mine, [&](Database& db) { lost = returnCreditItem(db, credit, "M1", true); }));
+    ASSERT_TRUE(
+        whileHolding(t.target(), mine, [&](Database& db) { lost = returnCreditItem(db, kClerk, credit, "M1", true); }));
 
     ASSERT_TRUE(lost.ok()) << lost.error().description.toStdString();
     EXPECT_EQ(lost->outcome, StockAction::NotReleased);
@@ -643,8 +647,8 @@ TEST_F(CreditStock, TwoWorkstationsPuttingBackOneOrderLineGetOneWinner)
     credited(line, "M1", {{"Multi_Item", "TRUE"}, {"Quantity", 5}}, 2);
     auto other = t.openAnother();
     ASSERT_TRUE(other);
-    auto here = returnCreditItem(t.db(), credit, "M1", false);
-    auto there = returnCreditItem(*other, credit, "M1", false);
+    auto here = returnCreditItem(t.db(), kClerk, credit, "M1", false);
+    auto there = returnCreditItem(*other, kClerk, credit, "M1", false);
     ASSERT_TRUE(here.ok() && there.ok());
     EXPECT_EQ(QList<StockAction>({here->outcome, there->outcome}),
               QList<StockAction>({StockAction::Done, StockAction::NotReleased}));

@@ -83,7 +83,7 @@ protected:
     }
     UnitCard* card(bool released)
     {
-        EXPECT_TRUE(ctx.navigator->openUnitCard(kUnit, released).ok());
+        EXPECT_TRUE(ctx.navigator->openUnitCard(kUnit, released, Right::Stock).ok());
         return windows.find<UnitCard>(kUnitCardName);
     }
     qint64 inStock() { return t->selectRaw("SELECT id FROM stock_items WHERE Barcode_No = ?", {kUnit})->rows.value(0).value(0).toLongLong(); }
@@ -287,7 +287,7 @@ TEST_F(UnitHeldElsewhere, AnOrderTakingTheUnitMeanwhileWinsOverTheOutcome)
 
     Transaction mine(t.db());
     ASSERT_TRUE(mine.ok());
-    auto added = stock::allocateToOrder(t.db(), ctx.session, unit, order77, std::nullopt,
+    auto added = stock::allocateToOrder(t.db(), ctx.session, Right::Sales, unit, order77, std::nullopt,
                                         [](Database& db, qint64 batch) { return ::counters::checkItemQty(db, batch); });
     ASSERT_TRUE(added.ok() && added->outcome == stock::UnitChange::Done);
 

@@ -207,6 +207,8 @@ class TheCreditWindowsTotals : public PrintedDocuments, public ::testing::WithPa
 TEST_P(TheCreditWindowsTotals, PrintTheCarriageTheGrossHoldsAtItsNetAndTheVatOnce)
 {
     const WindowTotalsCase& c = GetParam();
+    // The user of the credit notes, as the credit list's right lets in.
+    ctx.session.heldRights = int(Right::Credits);
     rows.setting("Tax_Code", "T1", "17.5");
     ASSERT_TRUE(cache.getTaxCodes().ok());
     registerReturnWindows(ctx);

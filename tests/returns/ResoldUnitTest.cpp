@@ -17,6 +17,7 @@
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
 #include "support/SecondWorkstation.h"
+#include "support/UserHolding.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
@@ -32,6 +33,9 @@
 #include <thread>
 
 namespace {
+
+// The credit notes' user, who reached them through the credit list.
+const Session kClerk = userHolding(QStringLiteral("CLERK"), Right::Credits);
 
 const QString kBarcode = QStringLiteral("TWICE-1");
 
@@ -166,7 +170,7 @@ TEST_F(ResoldUnit, EachSaleIsReturnedAndCreditedOnItsOwnRow)
     EXPECT_EQ(releasedRow(t, a.released), aCredited);
     creditReturn(b);
 
-    auto back = credit::returnCreditItem(t.db(), b.credit, kBarcode, false);
+    auto back = credit::returnCreditItem(t.db(), kClerk, b.credit, kBarcode, false);
     ASSERT_TRUE(back.ok()) << back.error().description.toStdString();
     EXPECT_EQ(int(back->outcome), int(credit::StockAction::Done));
     EXPECT_EQ(releasedRow(t, b.released), "<none>");
@@ -185,13 +189,15 @@ TEST_F(ResoldUnit, TwoWorkstationsPuttingBackOneCreditedUnitGetOneWinner)
 
     Transaction mine(t.db());
     ASSERT_TRUE(mine.ok());
-    auto won = credit::returnCreditItem(t.db(), b.credit, kBarcode, false);
+    auto won = credit::returnCreditItem(t.db(), kClerk, b.credit, kBarcode, false);
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
     ASSERT_EQ(int(won->outcome), int(credit::StockAction::Done));
 
     std::optional<Result<credit::StockActionResult>> lost;
     ASSERT_TRUE(whileHolding(t.target(), mine,
-                             [&](Database& db) { lost = credit::returnCreditItem(db, b.credit, kBarcode, false); }));
+                             [&](Database& db) {
+                                 lost = credit::returnCreditItem(db, kClerk, b.credit, kBarcode, false);
+                             }));
 
     ASSERT_TRUE(lost.has_value());
     ASSERT_TRUE(lost->ok()) << lost->error().description.toStdString();
@@ -226,7 +232,7 @@ TEST_P(ResoldUnitWayBack, TakesOnlyTheSecondSalesRow)
         auto done = returns::recordOutcome(t.db(), admin, outcome(b, *w.outcome));
         ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
     } else {
-        auto done = credit::returnCreditItem(t.db(), b.credit, kBarcode, w.asFaulty);
+        auto done = credit::returnCreditItem(t.db(), kClerk, b.credit, kBarcode, w.asFaulty);
         ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
         EXPECT_EQ(int(done->outcome), int(credit::StockAction::Done));
     }
@@ -415,7 +421,7 @@ TEST_P(ResoldUnitGoodsOut, GoodsOutTellsTheSaleTheCardShows)
                          {"Sales_Order_No", orderC}});
     }
 
-    ASSERT_TRUE(ctx.navigator->openUnitCard(kBarcode, true).ok());
+    ASSERT_TRUE(ctx.navigator->openUnitCard(kBarcode, true, Right::Stock).ok());
     auto* card = windows.find<UnitCard>(kUnitCardName);
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(card->unitId(), rowB);

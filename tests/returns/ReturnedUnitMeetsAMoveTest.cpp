@@ -5,8 +5,12 @@
 #include "ReturnFixture.h"
 #include "returns/rules/Credits.h"
 #include "stock/rules/StockMovements.h"
+#include "support/UserHolding.h"
 
 namespace {
+
+// The credit notes' user, who reached them through the credit list.
+const Session kClerk = userHolding(QStringLiteral("CLERK"), Right::Credits);
 
 struct ReturnedAction {
     const char* name;
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                        }},
         // The credit note finds the unit no longer among the released units and says so.
         ReturnedAction{"CreditNoteReturnToStock", [](Database& db, qint64, qint64 credit) {
-                           auto o = credit::returnCreditItem(db, credit, QStringLiteral("U1"), false);
+                           auto o = credit::returnCreditItem(db, kClerk, credit, QStringLiteral("U1"), false);
                            if (!o)
                                return told(o.error());
                            return o->outcome == credit::StockAction::NotReleased ? QString()

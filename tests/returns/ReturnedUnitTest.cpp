@@ -3,6 +3,7 @@
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/DespatchItems.h"
 #include "returns/rules/Credits.h"
+#include "support/UserHolding.h"
 
 #include <QThread>
 #include <atomic>
@@ -10,6 +11,9 @@
 #include <thread>
 
 namespace {
+
+// The credit notes' user, who reached them through the credit list.
+const Session kClerk = userHolding(QStringLiteral("CLERK"), Right::Credits);
 
 using returns::Outcome;
 
@@ -188,7 +192,7 @@ TEST_P(PartOfAnOrderLine, ComesBackOnceWhicheverWindowTriesAgain)
     ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
     EXPECT_EQ(countersOf(bulk).value(0), c.available);
 
-    auto again = credit::returnCreditItem(t.db(), credit, "BULK", c.asFaulty);
+    auto again = credit::returnCreditItem(t.db(), kClerk, credit, "BULK", c.asFaulty);
     ASSERT_TRUE(again.ok());
     EXPECT_EQ(again->outcome, credit::StockAction::NotReleased);
     EXPECT_EQ(credit::stockActionMessage(*again, "BULK", c.asFaulty), "Item could not be found in Sold Items database");

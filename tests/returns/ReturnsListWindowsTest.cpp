@@ -27,7 +27,7 @@ public:
 
     void openReturnRecord(qint64 returnNo) override { asked << QStringLiteral("record %1").arg(returnNo); }
     void openNewReturn() override { asked << QStringLiteral("new return"); }
-    void lookUpItem(const QString& code) override { asked << QStringLiteral("look up ") + code; }
+    void lookUpItem(const QString& code, Right) override { asked << QStringLiteral("look up ") + code; }
 };
 
 class ReturnsListWindows : public AppFixture {

@@ -178,7 +178,8 @@ TEST_F(OrderItems, CancellingAnOrderWaitsForACardSavingOneOfItsOrderLines)
     // The boxes its user changed, the price not among them: a new price is a change of the order,
     // whose row the card would hold before the line's.
     edit.changed = QSet<QString>{"Manufacturer", "Model_Name", "Specification", "Location", "Grade", "Condition"};
-    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), orderLine, edit, false, stock::recountLine,
+    auto saved = stock::updateUnit(t.db(), user("ADMIN", true), Right::Stock, orderLine, edit, false,
+                                   stock::recountLine,
                                    sales::storeTotalsAsPriced);
     const bool committed = saved.ok() && card.commit().ok();
     other.join();
@@ -286,7 +287,7 @@ TEST_P(SoldOnTheOrderBefore, IsNotPutOnItAgain)
     const auto recount = [](Database& db, qint64 l) { return counters::checkItemQty(db, l); };
     const auto allocate = [&](qint64 to) -> QString {
         if (GetParam().fromUnitCard) {
-            auto r = stock::allocateToOrder(t.db(), ann, u, to, std::nullopt, recount);
+            auto r = stock::allocateToOrder(t.db(), ann, Right::Sales, u, to, std::nullopt, recount);
             return r ? (r->outcome == stock::UnitChange::SoldOnOrderBefore ? movements::soldOnOrderBeforeMessage(barcode)
                                                                            : QString())
                      : r.error().description;

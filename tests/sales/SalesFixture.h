@@ -22,8 +22,8 @@ public:
         Session s;
         s.currentUser = name;
         s.adminUser = admin;
-        // Everyone here despatches.
-        s.heldRights = int(Right::Despatch);
+        // Everyone here sells and despatches.
+        s.heldRights = int(Right::Sales) | int(Right::Despatch);
         s.toolbarValue = s.heldRights;
         return s;
     }

@@ -43,6 +43,7 @@ protected:
         AppFixture::SetUp();
         ctx.session.currentUser = "ANN";
         ctx.session.salesRight = true;
+        ctx.session.heldRights = int(Right::Sales);
         cache.taxCodeList = {{QVariant("T1"), QVariant("20")}, {QVariant("V"), QVariant("17.5")}};
         cache.defaultTaxCode = "T1";
         cache.paymentTypeList = {"CASH", "CREDIT CARD"};
@@ -741,7 +742,7 @@ TEST_F(SalesWindow, UnitsPickedInTheUnitListGoOntoTheOpenOrder)
     ASSERT_NE(list, nullptr);
     auto l = stock::loadLine(t.db(), line);
     ASSERT_TRUE(l.ok() && l->has_value());
-    ASSERT_TRUE(list->openLine(**l).ok());
+    ASSERT_TRUE(list->openLine(**l, Right::Stock).ok());
     auto* units = list->findChild<DataGrid*>("ItemListGrd");
     ASSERT_EQ(units->rows()->rowCount(), 2);
     units->selectAll();

@@ -387,7 +387,7 @@ TEST_F(ShellTest, ItemCheckHandsItsCodeToTheLookUp)
     struct LookUp : AppNavigator {
         using AppNavigator::AppNavigator;
         QStringList looked;
-        void lookUpItem(const QString& code) override { looked << code; }
+        void lookUpItem(const QString& code, Right) override { looked << code; }
     } lookUp{ctx};
     ctx.navigator = &lookUp;
     main->dispatch(QStringLiteral("Item Check"));

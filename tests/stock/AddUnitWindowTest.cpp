@@ -204,7 +204,7 @@ TEST_F(AddUnitWindowTest, TheUnitListsAddItemOpensItOnTheLine)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     auto l = stock::loadLine(t.db(), line);
     auto* list = windows.window<UnitListWindow>(kUnitListName);
-    ASSERT_TRUE(list->openLine(**l).ok());
+    ASSERT_TRUE(list->openLine(**l, Right::Stock).ok());
     windows.open(kUnitListName);
     click(list, "cbtAddItem");
     auto* opened = windows.find<AddUnitWindow>(kAddUnitWindowName);

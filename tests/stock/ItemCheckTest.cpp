@@ -25,7 +25,7 @@ protected:
         useCategories({"LAPTOP", "CABLES"});
         asAdmin();
     }
-    void check(const QString& code) { runItemCheck(ctx, nullptr, code); }
+    void check(const QString& code) { runItemCheck(ctx, nullptr, code, Right::ItemCheck); }
     StockLineWindow* lineWindow() { return windows.find<StockLineWindow>(kStockLineWindowName); }
     QVariant lineValue(qint64 code, const char* column) { return rows.valueOf("stock_batch", "Batch_Code", code, column); }
 };

@@ -164,7 +164,7 @@ TEST_P(StockLineWindowAfterOwnWork, UpdateGoesAheadUnlessATypedBoxWasAlsoWritten
 {
     const OwnWorkCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(openTheLine());
-    navigator.openStockLine(line);
+    navigator.openStockLine(line, Right::Stock);
     auto* window = windows.find<StockLineWindow>(kStockLineWindowName);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(boxText(window, "txtSellPrice"), inLocale("0.00"));

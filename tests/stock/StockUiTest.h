@@ -38,9 +38,9 @@ public:
     bool addUnitWindow = true;  // whether the add-unit window is there
     bool salesOrders = false;   // whether a sales-order window takes items
 
-    void openStockLine(qint64 batchCode) override { asked << QStringLiteral("stockLine %1").arg(batchCode); }
+    void openStockLine(qint64 batchCode, Right) override { asked << QStringLiteral("stockLine %1").arg(batchCode); }
     void showBundle(qint64 bundleNo) override { asked << QStringLiteral("bundle %1").arg(bundleNo); }
-    bool addUnitToLine(const ui::AddUnitLabels& labels) override
+    bool addUnitToLine(const ui::AddUnitLabels& labels, Right) override
     {
         asked << QStringLiteral("addUnit");
         unitLabels = labels;

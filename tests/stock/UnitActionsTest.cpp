@@ -153,7 +153,7 @@ TEST_F(UnitActions, UpdateSavesTheBoxesAsTheRulesSay)
     e.unitPrice = "";
     e.salesPrice = "1,234.5";
 
-    auto r = stock::updateUnit(t.db(), admin, unit, e, true, recount, sales::storeTotalsAsPriced);
+    auto r = stock::updateUnit(t.db(), admin, Right::Stock, unit, e, true, recount, sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(r->batchCode, line);
@@ -185,7 +185,8 @@ TEST_F(UnitActions, UpdateKeepsTheCosmeticFlagWhenAReportIsGivenAndTheLinesPartN
     stock::UnitEdit e = goodEdit();
     e.faultReport = "nOnE";  // only three spellings empty the report
     e.partNumber = "UNIT PN";
-    ASSERT_TRUE(stock::updateUnit(t.db(), admin, unit, e, true, recount, sales::storeTotalsAsPriced).ok());
+    ASSERT_TRUE(stock::updateUnit(t.db(), admin, Right::Stock, unit, e, true, recount,
+                                  sales::storeTotalsAsPriced).ok());
     EXPECT_EQ(unitValue(unit, "Fault_Report").toString(), "nOnE");
     EXPECT_EQ(unitValue(unit, "Cosmetic_Damage").toString(), "TRUE");
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").toString(), "LINE PN");
@@ -196,7 +197,8 @@ TEST_F(UnitActions, UpdateOfAUnitThatHasGoneSavesNothingAndSaysSo)
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line);
     ASSERT_TRUE(t->selectRaw("DELETE FROM stock_items WHERE id = ?", {unit}).ok());
-    auto r = stock::updateUnit(t.db(), admin, unit, goodEdit(), true, recount, sales::storeTotalsAsPriced);
+    auto r = stock::updateUnit(t.db(), admin, Right::Stock, unit, goodEdit(), true, recount,
+                               sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::Gone));
     EXPECT_TRUE(recounted.isEmpty());
@@ -207,14 +209,18 @@ TEST_F(UnitActions, OnlyAdministratorsAndBookingInUsersUpdate)
     const qint64 unit = rows.unit(rows.stockLine(), {{"Manufacturer", "DELL"}});
     Session sales{0, "SALLY", "SA", false};
     sales.salesRight = true;
-    auto r = stock::updateUnit(t.db(), sales, unit, goodEdit(), false, recount, ::sales::storeTotalsAsPriced);
+    sales.heldRights = int(Right::Sales);
+    auto r = stock::updateUnit(t.db(), sales, Right::Sales, unit, goodEdit(), false, recount,
+                               ::sales::storeTotalsAsPriced);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(UnitChange::NotPermitted));
     EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "DELL");
 
     Session booking{0, "BOB", "BO", false};
     booking.bookingInRight = true;
-    r = stock::updateUnit(t.db(), booking, unit, goodEdit(), false, recount, ::sales::storeTotalsAsPriced);
+    booking.heldRights = int(Right::BookingIn);
+    r = stock::updateUnit(t.db(), booking, Right::BookingIn, unit, goodEdit(), false, recount,
+                          ::sales::storeTotalsAsPriced);
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(unitValue(unit, "Manufacturer").toString(), "HP");
 }
@@ -227,10 +233,12 @@ TEST_F(UnitActions, EachChangeAnnouncesItsLineWhenItIsCommitted)
     QList<QList<qint64>> heard;
     QObject::connect(&t->notices(), &ChangeNotices::stockChanged, [&](const QList<qint64>& codes) { heard << codes; });
 
-    ASSERT_EQ(int(stock::updateUnit(t.db(), admin, unit, goodEdit(), false, recount, sales::storeTotalsAsPriced)
+    ASSERT_EQ(int(stock::updateUnit(t.db(), admin, Right::Stock, unit, goodEdit(), false, recount,
+                                    sales::storeTotalsAsPriced)
                       ->outcome),
               int(UnitChange::Done));
-    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, order(), std::nullopt, recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, order(), std::nullopt, recount)->outcome),
+              int(UnitChange::Done));
     {
         Transaction tx(t.db());
         ASSERT_EQ(int(stock::releaseUnit(t.db(), admin, unit, "x", "GOOD", false, recount)->outcome),
@@ -368,7 +376,8 @@ TEST_F(UnitActions, AllocationPutsTheUnitOnTheOrderAndCountsItAllocated)
     EXPECT_TRUE((*state)->priceless);
     EXPECT_FALSE((*state)->allocated);
 
-    auto r = stock::allocateToOrder(t.db(), admin, unit, so, Money::parse("99.95", QLocale::c()), recount);
+    auto r = stock::allocateToOrder(t.db(), admin, Right::Sales, unit, so, Money::parse("99.95", QLocale::c()),
+                                    recount);
     ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     EXPECT_EQ(int(r->outcome), int(UnitChange::Done));
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "TRUE");
@@ -382,22 +391,27 @@ TEST_F(UnitActions, AStoredPriceIsNotReplacedAndAllocationNeedsAnOrderAndAFreeUn
 {
     const qint64 line = rows.stockLine();
     const qint64 unit = rows.unit(line, {{"Sales_Price", "150"}});
-    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, 0, std::nullopt, recount)->outcome), int(UnitChange::NoOrder));
-    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, 999, std::nullopt, recount)->outcome),
+    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, 0, std::nullopt, recount)->outcome),
+              int(UnitChange::NoOrder));
+    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, 999, std::nullopt, recount)->outcome),
               int(UnitChange::NoOrder));
     EXPECT_EQ(unitValue(unit, "Allocated").toString(), "FALSE");
 
     const qint64 so = order();
-    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, so, Money::parse("5", QLocale::c()), recount)->outcome), int(UnitChange::Done));
+    ASSERT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, so, Money::parse("5", QLocale::c()),
+                                         recount)
+                      ->outcome),
+              int(UnitChange::Done));
     EXPECT_EQ(Money::fromVariant(unitValue(unit, "Sales_Price")), Money::fromInt(150));
 
-    auto again = stock::allocateToOrder(t.db(), admin, unit, order(), std::nullopt, recount);
+    auto again = stock::allocateToOrder(t.db(), admin, Right::Sales, unit, order(), std::nullopt, recount);
     EXPECT_EQ(int(again->outcome), int(UnitChange::AlreadyAllocated));
     EXPECT_EQ(again->salesOrderNo, so);
     EXPECT_EQ(unitValue(unit, "Sales_Order_No").toLongLong(), so);
 
     ASSERT_TRUE(t->selectRaw("DELETE FROM stock_items WHERE id = ?", {unit}).ok());
-    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, unit, so, std::nullopt, recount)->outcome), int(UnitChange::Gone));
+    EXPECT_EQ(int(stock::allocateToOrder(t.db(), admin, Right::Sales, unit, so, std::nullopt, recount)->outcome),
+              int(UnitChange::Gone));
 }
 
 // Two workstations allocate one unit to two orders at the same moment: the second waits for the
@@ -411,13 +425,13 @@ TEST_F(UnitActions, TwoUsersAllocatingOneUnitGetOneWinnerAndOneRefusal)
 
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
-    auto won = stock::allocateToOrder(t.db(), admin, unit, first, std::nullopt, realRecount);
+    auto won = stock::allocateToOrder(t.db(), admin, Right::Sales, unit, first, std::nullopt, realRecount);
     ASSERT_TRUE(won.ok()) << won.error().description.toStdString();
     ASSERT_EQ(int(won->outcome), int(UnitChange::Done));
 
     std::optional<Result<stock::UnitChangeResult>> lost;
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
-        lost = stock::allocateToOrder(db, admin, unit, second, std::nullopt, realRecount);
+        lost = stock::allocateToOrder(db, admin, Right::Sales, unit, second, std::nullopt, realRecount);
     }));
 
     ASSERT_TRUE(lost.has_value());
@@ -476,7 +490,8 @@ TEST_F(UnitActions, ACardSavingAUnitThatIsBeingReleasedGetsOneWinner)
 
     std::optional<Result<stock::UnitChangeResult>> saved;
     TheOther other(t.target(), [&](Database& db) {
-        saved = stock::updateUnit(db, admin, unit, goodEdit(), false, realRecount, sales::storeTotalsAsPriced);
+        saved = stock::updateUnit(db, admin, Right::Stock, unit, goodEdit(), false, realRecount,
+                                  sales::storeTotalsAsPriced);
     });
     other.untilItWaits();  // the card waits for the unit
     const movements::Outcome released = movements::releaseStockItem(t.db(), unit, false);

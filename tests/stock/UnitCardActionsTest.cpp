@@ -32,7 +32,7 @@ protected:
     {
         auto u = stock::loadUnit(t.db(), barcode, released);
         EXPECT_TRUE(u.ok() && u->has_value());
-        EXPECT_TRUE(showUnitOnCard(ctx, **u, false).ok());
+        EXPECT_TRUE(showUnitOnCard(ctx, **u, false, Right::Stock).ok());
         return unitCard();
     }
     static void type(QWidget* w, const char* name, const QString& text)
@@ -155,7 +155,7 @@ TEST_F(CardActions, UpdateGivesALineWithoutAPartNumberTheUnitsWhileTheUnitListSh
     EXPECT_TRUE(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").isNull());
 
     auto* list = windows.window<UnitListWindow>(kUnitListName);
-    ASSERT_TRUE(list->openLine(**stock::loadLine(t.db(), line)).ok());
+    ASSERT_TRUE(list->openLine(**stock::loadLine(t.db(), line), Right::Stock).ok());
     windows.open(kUnitListName);
     click(card, "cbtUpdate");
     EXPECT_EQ(rows.valueOf("stock_batch", "Batch_Code", line, "Part_Number").toString(), "pn-5");
@@ -277,7 +277,7 @@ TEST_F(CardActions, RestockPutsBackTheReleasedRowTheCardShows)
     const qint64 last =
         rows.releasedUnit(line, {{"Barcode_No", "R-2"}, {"Status", "Released"}, {"Sales_Order_No", 22}});
     asAdmin();
-    runItemCheck(ctx, nullptr, "R-2");
+    runItemCheck(ctx, nullptr, "R-2", Right::ItemCheck);
     UnitCard* card = unitCard();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->unitId(), last);

@@ -6,6 +6,7 @@
 #include "stock/rules/UnitActions.h"
 #include "support/LocaleText.h"
 #include "support/WorkstationWindows.h"
+#include "support/UserHolding.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
     {
         auto u = stock::loadUnit(*c.db, "K-1", false);
         EXPECT_TRUE(u.ok() && u->has_value());
-        EXPECT_TRUE(showUnitOnCard(c, **u, false).ok());
+        EXPECT_TRUE(showUnitOnCard(c, **u, false, Right::Stock).ok());
         auto* card = c.windows->find<UnitCard>(kUnitCardName);
         EXPECT_NE(card, nullptr);
         if (card)
@@ -46,9 +47,10 @@ protected:
     // Puts the unit on a new order at `price`, on the connection `db`, as the order's sales person.
     void putOnOrder(Database& db, const char* price)
     {
-        const Session seller{0, "SELLER", "SE", false};
+        const Session seller = userHolding(QStringLiteral("SELLER"), Right::Sales);
         const qint64 order = rows.insert("sales_order", {{"Status", "Pending"}, {"Sales_Person", "SELLER"}});
-        auto r = stock::allocateToOrder(db, seller, unit, order, *Money::parse(price, QLocale::c()), stock::recountLine);
+        auto r = stock::allocateToOrder(db, seller, Right::Sales, unit, order, *Money::parse(price, QLocale::c()),
+                                        stock::recountLine);
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
         ASSERT_EQ(int(r->outcome), int(stock::UnitChange::Done));
     }
@@ -113,6 +115,7 @@ TEST_P(TwoCardsOnOneUnit, EachSavesWhatItsUserTypedAndTheLaterWins)
         ocache.gradeList = QStringList{"A"};
         ocache.conditionList = QStringList{"GOOD"};
         octx.session.bookingInRight = true;
+        octx.session.heldRights = int(Right::Stock) | int(Right::BookingIn);
         registerStockWindows(octx);
     });
     UnitCard* first = unlockedCard(ctx);

@@ -114,7 +114,7 @@ TEST_P(CardMeetsAMove, TheCardWaitsForTheMoveAndFindsTheUnitGone)
     }
     auto u = stock::loadUnit(t.db(), "M-1", m.released);
     ASSERT_TRUE(u.ok() && u->has_value());
-    ASSERT_TRUE(showUnitOnCard(ctx, **u, false).ok());
+    ASSERT_TRUE(showUnitOnCard(ctx, **u, false, Right::Stock).ok());
     UnitCard* card = unitCard();
     ASSERT_NE(card, nullptr);
 

@@ -38,7 +38,7 @@ protected:
     {
         auto l = stock::loadLine(t.db(), line);
         auto* list = windows.window<UnitListWindow>(kUnitListName);
-        EXPECT_TRUE(list->openLine(**l).ok());
+        EXPECT_TRUE(list->openLine(**l, Right::Stock).ok());
         windows.open(kUnitListName);
         DataGrid* g = grid(list, "ItemListGrd");
         for (int r = 0; r < g->rows()->rowCount(); ++r)
@@ -200,7 +200,7 @@ TEST_P(UnitCardRights, TheButtonsFollowTheRightsAndThePickingOfThisMoment)
     user(c.admin, true, true);
     ctx.pick.singleItemMode = c.picking;
     auto* card = windows.window<UnitCard>(kUnitCardName);
-    card->fill(**unit, c.fromCredit);
+    card->fill(**unit, Right::Stock, c.fromCredit);
     card->show();
     EXPECT_EQ(child<QWidget>(card, "cbtAddOrder")->isVisible(), c.addToOrder);
     EXPECT_EQ(child<QWidget>(card, "cbtRelease")->isVisible(), c.release);
@@ -211,7 +211,7 @@ TEST_P(UnitCardRights, TheButtonsFollowTheRightsAndThePickingOfThisMoment)
 
     // A later fill decides again.
     ctx.pick.singleItemMode = !c.picking;
-    card->fill(**unit, false);
+    card->fill(**unit, Right::Stock, false);
     EXPECT_EQ(child<QWidget>(card, "cbtAddOrder")->isVisible(), !c.picking);
 }
 
@@ -232,7 +232,7 @@ TEST_F(UnitCardOpen, SubCategoriesAreThoseOfTheCategoryShown)
 
     const qint64 line = rows.stockLine({{"Quantity_available", 1}});
     rows.unit(line, everyColumn("B-400"));
-    card->fill(**stock::loadUnit(t.db(), "B-400", false));
+    card->fill(**stock::loadUnit(t.db(), "B-400", false), Right::Stock);
     card->PopSubCat("NONE SUCH");
     EXPECT_EQ(sub->count(), 2);
     EXPECT_EQ(sub->currentIndex(), -1);

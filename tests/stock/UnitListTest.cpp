@@ -36,7 +36,7 @@ protected:
         auto l = stock::loadLine(t.db(), code);
         EXPECT_TRUE(l.ok() && l->has_value());
         auto* list = windows.window<UnitListWindow>(kUnitListName);
-        EXPECT_TRUE(list->openLine(**l).ok());
+        EXPECT_TRUE(list->openLine(**l, Right::Stock).ok());
         windows.open(kUnitListName);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(list));
         return list;

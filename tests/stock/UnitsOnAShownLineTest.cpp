@@ -294,7 +294,7 @@ protected:
 
     void cardRestock()
     {
-        ASSERT_TRUE(openUnitCard(ctx, kUnit, true).ok());
+        ASSERT_TRUE(openUnitCard(ctx, kUnit, true, Right::Stock).ok());
         QWidget* card = windows.find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Restock");
@@ -314,7 +314,7 @@ protected:
     // U-1's card, then Add Same Model: the add-unit window on L, its unit's boxes filled.
     QWidget* addSameModel()
     {
-        EXPECT_TRUE(openUnitCard(ctx, kUnit, false).ok());
+        EXPECT_TRUE(openUnitCard(ctx, kUnit, false, Right::Stock).ok());
         QWidget* card = windows.find(kUnitCardName);
         EXPECT_NE(card, nullptr);
         if (!card)
@@ -358,7 +358,7 @@ protected:
     {
         if (kind() == Kind::Gone)
             deleteTheLine();
-        navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
         QWidget* w = windows.find(kBookInWindowName);
         ASSERT_NE(w, nullptr);
         choosePurchaseOrder(w, QStringLiteral("7"));

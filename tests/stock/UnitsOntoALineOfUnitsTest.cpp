@@ -107,7 +107,7 @@ protected:
     // boxes filled. The gone line goes while the window is open.
     QWidget* addSameModel()
     {
-        EXPECT_TRUE(openUnitCard(ctx, opener, false).ok());
+        EXPECT_TRUE(openUnitCard(ctx, opener, false, Right::Stock).ok());
         QWidget* card = windows.find(kUnitCardName);
         EXPECT_NE(card, nullptr);
         if (!card)
@@ -130,7 +130,7 @@ protected:
     // one by Finish (the automatic barcode), several by Multiple Add.
     void bookIn(const char* button, int units)
     {
-        navigator.bookIn(ui::Navigator::BookIn::SingleItem);
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
         QWidget* w = windows.find(kBookInWindowName);
         ASSERT_NE(w, nullptr);
         choosePurchaseOrder(w, QStringLiteral("7"));

@@ -47,7 +47,7 @@ inline QString cableLine(Database& db, const Session& seller, qint64 cables, qin
     e.supplier = QStringLiteral("PARTS");
     e.sell = inLocale(price);
     e.cost = inLocale("4.50");
-    auto r = goodsin::addLineToOrder(db, seller, cables, e, quantity, on, at);
+    auto r = goodsin::addLineToOrder(db, seller, Right::Sales, cables, e, quantity, on, at);
     EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
     return r ? r->barcode : QString();
 }

@@ -13,3 +13,6 @@ inline Session userHolding(const QString& name, int rights, bool admin = false)
     s.heldRights = rights;
     return s;
 }
+
+// The same of one right: a user who reached a window through that right's road alone.
+inline Session userHolding(const QString& name, Right right) { return userHolding(name, int(right)); }

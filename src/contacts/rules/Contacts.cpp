@@ -5,6 +5,7 @@
 #include "contacts/rules/CustomerBalance.h"
 #include "core/TextHelpers.h"
 #include "core/db/NamedKeys.h"
+#include "core/db/StoredRights.h"
 
 #include <QLocale>
 #include <cmath>
@@ -108,7 +109,13 @@ Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& ke
     return std::optional<ContactRecord>(std::move(c));
 }
 
-Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInput& c)
+Right rightOfKind(const QString& type)
+{
+    return type.trimmed().compare(QLatin1String("Supplier"), Qt::CaseInsensitive) == 0 ? Right::Supplier
+                                                                                         : Right::Customer;
+}
+
+Result<SaveOutcome> addContact(Database& db, const Session& user, Right road, const CardInput& c)
 {
     const QString number = storedAccountNumber(c.accountNo);
     const Values v = valuesOf(c);
@@ -118,6 +125,8 @@ Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInpu
     params << lastPaymentValue(c.lastPayment) << opening.toSql();
     params += v.tail;
     auto added = inTransaction(db, [&]() -> Result<SaveOutcome> {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("add a contact")); !may)
+            return may.error();
         // An opening balance moves money as a typed one does; 0 is no move.
         if (!opening.isZero())
             if (auto may = balanceRight(db, user); !may)
@@ -135,8 +144,8 @@ Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInpu
     return added;
 }
 
-Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardInput& c, const ContactRecord& loaded,
-                                  TypedBoxes typed)
+Result<SaveOutcome> updateContact(Database& db, const Session& user, Right road, const CardInput& c,
+                                  const ContactRecord& loaded, TypedBoxes typed)
 {
     const Values v = valuesOf(c);
     QVariantList params{c.type.trimmed()};
@@ -152,7 +161,9 @@ Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardI
             return now.error();
         if (now->isEmpty())
             return SaveOutcome::NotFound;
-        // The right is read after the wait for the row, so one taken away meanwhile counts.
+        // The rights are read after the wait for the row, so one taken away meanwhile counts.
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("change a contact")); !may)
+            return may.error();
         if (typed.balance)
             if (auto may = balanceRight(db, user); !may)
                 return may.error();
@@ -216,15 +227,20 @@ Result<SaveOutcome> saveNotes(Database& db, const QString& accountNo, const QStr
     });
 }
 
-Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type)
+Result<DeleteOutcome> deleteContact(Database& db, const Session& user, Right road, const QString& accountNo,
+                                    const QString& type)
 {
-    auto r = db.exec(q::ContactDelete, {idref(accountNo, type)});
-    if (!r)
-        return r.error();
-    if (*r == 0)
-        return DeleteOutcome::NotFound;
-    db.notices().contactChanged(type.trimmed(), accountNo);
-    return DeleteOutcome::Deleted;
+    return inTransaction(db, [&]() -> Result<DeleteOutcome> {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("delete a contact")); !may)
+            return may.error();
+        auto r = db.exec(q::ContactDelete, {idref(accountNo, type)});
+        if (!r)
+            return r.error();
+        if (*r == 0)
+            return DeleteOutcome::NotFound;
+        db.notices().contactChanged(type.trimmed(), accountNo);
+        return DeleteOutcome::Deleted;
+    });
 }
 
 // ---------------------------------------------------------------- lists

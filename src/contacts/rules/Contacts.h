@@ -53,8 +53,15 @@ Result<std::optional<ContactRecord>> loadContact(Database& db, const QString& ke
 
 enum class SaveOutcome { Saved, Duplicate, NotFound, Changed };
 
+// The right of the list of a kind: the Customers right for customers and for prospects (reached
+// from the customers), the Suppliers right for suppliers.
+Right rightOfKind(const QString& type);
+
 // Each change below is one unit of work; a contact saved or deleted is announced on the connection's
-// notices by its kind (ChangeNotices::contactsChanged).
+// notices by its kind (ChangeNotices::contactsChanged). Each reads in its work, as stored, the
+// right of the road the card was opened through (`road`: the right of the list of the contact's
+// kind, or the Sales right for the sales order's New Customer): a user who no longer holds it (nor
+// the administrator mark) is refused (Kind::Refused, storedrights::onlyWithRight), nothing written.
 
 // Adds the contact of a checked card: Duplicate when its account number is taken for its kind,
 // by this workstation or any other (the key is unique in the database). The name and number are
@@ -62,7 +69,7 @@ enum class SaveOutcome { Saved, Duplicate, NotFound, Changed };
 // column Null; an empty last payment is stored as 1 January 1900. An opening balance other than 0
 // is refused (Kind::Refused, kBalanceNeedsTheInvoicesRight) to a user who may not type a balance
 // (contacts/rules/CustomerBalance.h).
-Result<SaveOutcome> addContact(Database& db, const Session& user, const CardInput& card);
+Result<SaveOutcome> addContact(Database& db, const Session& user, Right road, const CardInput& card);
 // The payment boxes of a card that the user changed since it was loaded. Payments, sales and
 // credits write them too, on this workstation or another, so a card writes back only what its
 // user typed.
@@ -78,8 +85,8 @@ struct TypedBoxes {
 // sale or credit booked meanwhile is kept; a typed one that is no longer the one `loaded` read
 // is Changed too. A typed balance is refused (Kind::Refused, kBalanceNeedsTheInvoicesRight, nothing
 // written) to a user who may not type one, and replaces a balance stored beyond the range.
-Result<SaveOutcome> updateContact(Database& db, const Session& user, const CardInput& card, const ContactRecord& loaded,
-                                  TypedBoxes typed);
+Result<SaveOutcome> updateContact(Database& db, const Session& user, Right road, const CardInput& card,
+                                  const ContactRecord& loaded, TypedBoxes typed);
 // What the card tells the user after Changed.
 QString changedElsewhereMessage();
 // Writes the notes of the account `accountNo` of kind `type` from a window other than the card
@@ -93,7 +100,8 @@ Result<SaveOutcome> saveNotes(Database& db, const QString& accountNo, const QStr
 enum class DeleteOutcome { Deleted, NotFound };
 // Deletes the contact of this account number and kind; documents that name the account number
 // keep it.
-Result<DeleteOutcome> deleteContact(Database& db, const QString& accountNo, const QString& type);
+Result<DeleteOutcome> deleteContact(Database& db, const Session& user, Right road, const QString& accountNo,
+                                    const QString& type);
 
 // ---------------------------------------------------------------- lists
 

@@ -41,6 +41,7 @@ void ContactCard::openNew(const QString& contactType, bool salesAdd)
     if (m_ctx.cache)
         m_ctx.cache->contactsCurrent();
     m_salesAdd = salesAdd;
+    takeRoad(salesAdd ? Right::Sales : rightOfKind(contactType));
     reset(true);
     setType(salesAdd ? QStringLiteral("Customer") : contactType);
     WindowRegistry::placeTopLeft(this);
@@ -52,6 +53,7 @@ bool ContactCard::openExisting(const QString& contactType, const QString& accoun
     if (m_ctx.cache)
         m_ctx.cache->contactsCurrent();
     m_salesAdd = false;
+    takeRoad(rightOfKind(contactType));
     reset(false);
     setType(contactType);
     fillPicker(contactType);
@@ -63,6 +65,13 @@ bool ContactCard::openExisting(const QString& contactType, const QString& accoun
     }
     m_cboAccountName->setFocus();
     return loadContact(accountNo);
+}
+
+void ContactCard::takeRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
 }
 
 void ContactCard::reset(bool newContact)

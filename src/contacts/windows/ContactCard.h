@@ -26,11 +26,12 @@ public:
 
     // A new card of this kind (a card opened by the sales order's New Customer button, with
     // `salesAdd`, is always a customer's and hands the new account to the order through the
-    // navigator). Every box starts afresh.
+    // navigator). Every box starts afresh. The card carries the right of its road: the Sales
+    // right for the sales order's, else the right of the list of the kind.
     void openNew(const QString& contactType, bool salesAdd);
     // An edit card of this kind on the contact with this account number: the picker offers the
     // cached names of the kind. Every box starts afresh; false (after telling the user) when the
-    // contact is not there.
+    // contact is not there. The card carries the right of the list of the kind.
     bool openExisting(const QString& contactType, const QString& accountNo);
 
     bool salesAdd() const { return m_salesAdd; }
@@ -67,6 +68,7 @@ private:
     void onContactsChanged(const QStringList& contactTypes);
     void proposeAccountNumber();
     QString contactType() const;
+    void takeRoad(Right road);
     // The account number of the card's contact: as stored for a contact loaded (the box may show
     // it cut to the length it takes), as the box keeps it typed for a new one.
     QString accountNumber() const;
@@ -87,6 +89,8 @@ private:
     bool m_placed = false;
     bool m_newContact = true;
     bool m_salesAdd = false;
+    // The right of the road the card was opened through, which its save and delete ask for.
+    Right m_road = Right::Customer;
     // The contact as loaded: a save over one made elsewhere since is refused. The payment boxes
     // are written only when the user changed them.
     contacts::ContactRecord m_loaded;

@@ -106,8 +106,8 @@ void ContactCard::save()
         ui::BusyCursor busy;
         const auto mine = m_ctx.db->notices().authoredBy(this);
         const TypedBoxes typed{m_boxes.changed(QStringLiteral("Balance")), m_boxes.changed(QStringLiteral("Last_Payment"))};
-        saved = m_newContact ? addContact(*m_ctx.db, m_ctx.session, card)
-                             : updateContact(*m_ctx.db, m_ctx.session, card, m_loaded, typed);
+        saved = m_newContact ? addContact(*m_ctx.db, m_ctx.session, m_road, card)
+                             : updateContact(*m_ctx.db, m_ctx.session, m_road, card, m_loaded, typed);
     }
     if (!saved) {
         // The card stays open with what the user typed.
@@ -162,10 +162,10 @@ void ContactCard::deleteContact()
     Result<DeleteOutcome> deleted = DeleteOutcome::Deleted;
     {
         ui::BusyCursor busy;
-        deleted = contacts::deleteContact(*m_ctx.db, number, contactType());
+        deleted = contacts::deleteContact(*m_ctx.db, m_ctx.session, m_road, number, contactType());
     }
     if (!deleted) {
-        reportError(kWindow, QStringLiteral("deleteCbt"), deleted.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("deleteCbt"), deleted.error(), this);
         return;
     }
     if (*deleted == DeleteOutcome::Deleted)

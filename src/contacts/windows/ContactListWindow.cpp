@@ -131,6 +131,8 @@ void ContactListWindow::setContactType(const QString& type)
     const bool customers = type == QLatin1String("Customer");
     m_kindCbt->setText(customers ? QStringLiteral("Prospects") : QStringLiteral("Customers"));
     m_kindCbt->setVisible(customers || type == QLatin1String("Prospect"));
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, rightOfKind(type));
 }
 
 // ---------------------------------------------------------------- the list

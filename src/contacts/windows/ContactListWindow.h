@@ -24,6 +24,8 @@ public:
     explicit ContactListWindow(AppContext& ctx, QWidget* parent = nullptr);
 
     QString contactType() const { return m_contactType; }
+    // The kind listed; the list carries the right of its kind's list (contacts::rightOfKind), so
+    // the list of customers follows the Customers right and the list of suppliers the Suppliers.
     void setContactType(const QString& type);
 
 public slots:

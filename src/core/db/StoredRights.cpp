@@ -62,4 +62,38 @@ Result<bool> mayUse(Database& db, const Session& user, Right right)
     return now->mayUse(right);
 }
 
+QString nameOf(Right right)
+{
+    switch (right) {
+    case Right::Customer: return QStringLiteral("Customers");
+    case Right::Supplier: return QStringLiteral("Suppliers");
+    case Right::Sales: return QStringLiteral("Sales");
+    case Right::Invoices: return QStringLiteral("Invoices");
+    case Right::Purchases: return QStringLiteral("Purchases");
+    case Right::Stock: return QStringLiteral("Stock");
+    case Right::BookingIn: return QStringLiteral("Booking In");
+    case Right::Returns: return QStringLiteral("Returns");
+    case Right::Credits: return QStringLiteral("Credits");
+    case Right::Reports: return QStringLiteral("Reports");
+    case Right::ItemCheck: return QStringLiteral("Item Check");
+    case Right::Despatch: return QStringLiteral("Despatch");
+    }
+    return QString();
+}
+
+QString onlyWithRight(Right right, const QString& what)
+{
+    return QStringLiteral("Only a user with the %1 right can %2.").arg(nameOf(right), what);
+}
+
+Status requireRight(Database& db, const Session& user, Right road, const QString& what)
+{
+    auto may = mayUse(db, user, road);
+    if (!may)
+        return may.error();
+    if (!*may)
+        return DbError::make(0, onlyWithRight(road, what), DbError::Kind::Refused);
+    return okStatus();
+}
+
 }  // namespace storedrights

@@ -25,6 +25,21 @@ Result<Session> actingUser(Database& db, const Session& user);
 Result<bool> isAdministrator(Database& db, const Session& user);
 Result<bool> mayUse(Database& db, const Session& user, Right right);
 
+// ---- the right of a road
+// A window is opened through a road (a guarded list, another window, a toolbar's popup) whose
+// right it carries; the rules behind its buttons ask for that right, so what the user may do in
+// the window is what the road gave, as stored now.
+
+// The right as the users page and the toolbar name it: "Customers", "Booking In", ...
+QString nameOf(Right right);
+// "Only a user with the <right> right can <what>.": the refusal of a work whose road's right the
+// acting user no longer holds.
+QString onlyWithRight(Right right, const QString& what);
+// Inside the caller's work: nothing when the acting user, as the stored row has it, may use
+// `road` (an administrator may use any); else refused (Kind::Refused) with onlyWithRight(road,
+// what). A user whose row is gone may use none.
+Status requireRight(Database& db, const Session& user, Right road, const QString& what);
+
 // Inside the caller's work: `work()` when the user is an administrator as the stored row has it,
 // else `refused` and nothing done.
 template <typename Outcome, typename Work>

@@ -189,9 +189,26 @@ Status releaseClaim(Database& db, const Session& session, qint64 despatchNo)
     });
 }
 
-Status cancelOrder(Database& db, qint64 despatchNo)
+namespace {
+
+// The Despatch right as stored now, inside the caller's work.
+Status despatchRight(Database& db, const Session& session)
+{
+    auto may = storedrights::mayUse(db, session, Right::Despatch);
+    if (!may)
+        return may.error();
+    if (!*may)
+        return refused(kChangingNeedsTheDespatchRight);
+    return okStatus();
+}
+
+}  // namespace
+
+Status cancelOrder(Database& db, const Session& session, qint64 despatchNo)
 {
     return inTransaction(db, [&]() -> Status {
+        if (auto may = despatchRight(db, session); !may)
+            return may;
         auto row = db.select(DespatchRow, {despatchNo});
         if (!row)
             return row.error();
@@ -232,15 +249,19 @@ Status cancelOrder(Database& db, qint64 despatchNo)
     });
 }
 
-Status setDeliveryReference(Database& db, qint64 invoiceNo, const QString& reference)
+Status setDeliveryReference(Database& db, const Session& session, qint64 invoiceNo, const QString& reference)
 {
     if (invoiceNo <= 0)
         return okStatus();
-    auto r = db.exec(SetReference, {reference, invoiceNo});
-    if (!r)
-        return r.error();
-    db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
-    return okStatus();
+    return inTransaction(db, [&]() -> Status {
+        if (auto may = despatchRight(db, session); !may)
+            return may;
+        auto r = db.exec(SetReference, {reference, invoiceNo});
+        if (!r)
+            return r.error();
+        db.notices().documentChanged(ChangeNotices::Document::Invoice, invoiceNo);
+        return okStatus();
+    });
 }
 
 }  // namespace despatch

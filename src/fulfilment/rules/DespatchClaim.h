@@ -63,6 +63,11 @@ Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64
 Status releaseClaim(Database& db, const Session& session, qint64 despatchNo);
 
 // ---- what the items window does to the despatch
+// The items window is reached through the despatch list alone, whose right is Despatch: each work
+// below reads it as stored, and a user who no longer holds it (nor the administrator mark) is
+// refused (Kind::Refused, kChangingNeedsTheDespatchRight), nothing written.
+inline const QString kChangingNeedsTheDespatchRight =
+    QStringLiteral("Only a user with the Despatch right can change a despatch.");
 
 // Cancel Order: the order goes back to 'Pending', the units of this despatch come off it as
 // 'In Stock' (they stay on the order), the order stores the totals of what it now holds at the
@@ -73,9 +78,9 @@ Status releaseClaim(Database& db, const Session& session, qint64 despatchNo);
 // only) until the order's next hand-over or completion gives it the new one. Refused for the
 // remainder of a part despatch ("This Despatch record cannot be deleted as it is part despatched
 // already") and for a despatch that is no longer pending.
-Status cancelOrder(Database& db, qint64 despatchNo);
+Status cancelOrder(Database& db, const Session& session, qint64 despatchNo);
 
 // The invoice's delivery reference; nothing when there is no invoice number.
-Status setDeliveryReference(Database& db, qint64 invoiceNo, const QString& reference);
+Status setDeliveryReference(Database& db, const Session& session, qint64 invoiceNo, const QString& reference);
 
 }  // namespace despatch

@@ -2,6 +2,8 @@
 
 #include "core/Session.h"
 #include "core/TextHelpers.h"
+#include "core/db/StoredRights.h"
+#include "fulfilment/rules/DespatchClaim.h"
 
 namespace despatch {
 
@@ -113,6 +115,11 @@ Result<int> markPicked(Database& db, const Session& session, bool isReturn, qint
                        const QList<qint64>& ids)
 {
     return inTransaction(db, [&]() -> Result<int> {
+        auto may = storedrights::mayUse(db, session, Right::Despatch);
+        if (!may)
+            return may.error();
+        if (!*may)
+            return DbError::make(0, kChangingNeedsTheDespatchRight, DbError::Kind::Refused);
         int marked = 0;
         for (qint64 id : ids) {
             auto r = isReturn ? db.exec(MarkReturnedPicked, {id, returnNo})

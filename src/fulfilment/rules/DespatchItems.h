@@ -70,7 +70,8 @@ Result<QList<PickUnit>> unitsToPick(Database& db, qint64 despatchNo, const QList
 
 // Marks the taken units picked in one transaction: a sale despatch's units on it (picker: the
 // user), or a return's returned units (by row id, of that return only). Units no longer on the
-// despatch are passed over. Answers how many were marked.
+// despatch are passed over. Answers how many were marked. Refused, nothing marked, to a user who no
+// longer holds the Despatch right as stored (kChangingNeedsTheDespatchRight).
 Result<int> markPicked(Database& db, const Session& session, bool isReturn, qint64 despatchNo, qint64 returnNo,
                        const QList<qint64>& ids);
 

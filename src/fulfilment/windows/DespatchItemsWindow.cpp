@@ -204,7 +204,7 @@ void DespatchItemsWindow::buildGrid()
     connect(m_grid, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) { showItemNotes(i.row()); });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, [this](int row) {
         if (m_ctx.navigator)
-            m_ctx.navigator->lookUpItem(m_grid->rows()->value(row, 0).toString());
+            m_ctx.navigator->lookUpItem(m_grid->rows()->value(row, 0).toString(), Right::Despatch);
     });
 }
 
@@ -240,6 +240,9 @@ void DespatchItemsWindow::showDespatch(const despatch::OpenedDespatch& d, const 
     m_d = d;
     m_sized = false;
     setWindowTitle(caption);
+    // Only the despatch list, whose right is Despatch, shows a despatch here.
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, Right::Despatch);
     const bool complete = d.status == QLatin1String("Complete");
     if (complete) {
         for (QPushButton* b : {m_cbtCancel, m_cbtComplete, m_cbtScanItems})
@@ -370,9 +373,10 @@ void DespatchItemsWindow::setDeliveryReference()
     const QString invoice = m_txtInvoiceNo->text().trimmed();
     if (invoice.isEmpty())
         return;
-    auto s = despatch::setDeliveryReference(*m_ctx.db, invoice.toLongLong(), m_txtDelRef->text().trimmed());
+    auto s = despatch::setDeliveryReference(*m_ctx.db, m_ctx.session, invoice.toLongLong(),
+                                            m_txtDelRef->text().trimmed());
     if (!s)
-        reportError(kModule, QStringLiteral("cbtSetDelRef"), s.error(), this);
+        reportRefusalOrError(kModule, QStringLiteral("cbtSetDelRef"), s.error(), this);
 }
 
 void DespatchItemsWindow::cancelOrder()
@@ -381,7 +385,7 @@ void DespatchItemsWindow::cancelOrder()
         return;
     {
         ui::BusyCursor busy;
-        auto s = despatch::cancelOrder(*m_ctx.db, m_d.despatchNo);
+        auto s = despatch::cancelOrder(*m_ctx.db, m_ctx.session, m_d.despatchNo);
         if (!s) {
             if (s.error().kind == DbError::Kind::Refused)
                 ui::message(this, s.error().description);

@@ -27,7 +27,8 @@ public:
     explicit DespatchItemsWindow(AppContext& ctx, QWidget* parent = nullptr);
 
     // Shows a despatch the list has opened (and claimed): every control reset, then filled,
-    // its buttons as the despatch's status and the user's rights allow, its units listed.
+    // its buttons as the despatch's status and the user's rights allow, its units listed. The
+    // window carries the Despatch right, the list's.
     void showDespatch(const despatch::OpenedDespatch& d, const QString& caption);
     bool returnTrue() const { return m_d.isReturn; }
     const despatch::OpenedDespatch& shown() const { return m_d; }

@@ -139,7 +139,7 @@ void DespatchScanDialog::completeScans()
     if (!ids.isEmpty()) {
         auto marked = despatch::markPicked(*m_ctx.db, m_ctx.session, m_isReturn, m_despatchNo, m_returnNo, ids);
         if (!marked) {
-            reportError(kModule, QStringLiteral("cbtComplete"), marked.error(), this);
+            reportRefusalOrError(kModule, QStringLiteral("cbtComplete"), marked.error(), this);
             return;
         }
     }

@@ -15,6 +15,9 @@ namespace goodsin {
 
 namespace {
 
+// What a booking refused for want of its road's right names.
+const QString kBookingStockIn = QStringLiteral("book stock in");
+
 QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
 QVariant trimmedOrNull(const QString& s) { return textOrNull(s.trimmed()); }
 
@@ -53,9 +56,11 @@ Status recordBarcode(Database& db, const QString& barcode)
 
 // ---------------------------------------------------------------- barcode numbers
 
-Result<QString> drawBarcodeNumber(Database& db, const Session& user)
+Result<QString> drawBarcodeNumber(Database& db, const Session& user, Right road)
 {
     return inTransaction(db, [&]() -> Result<QString> {
+        if (auto may = storedrights::requireRight(db, user, road, kBookingStockIn); !may)
+            return may.error();
         auto id = db.insert(q::BarcodeDraw, {QStringLiteral("PENDING") + user.currentUser.toUpper()});
         if (!id)
             return id.error();
@@ -271,8 +276,8 @@ Result<QString> giveBarcode(Database& db, const Booking& b, qint64 batchCode, qi
 
 }  // namespace
 
-Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& e, qint64 salesOrderNo,
-                                const QDateTime& now, const stock::RecountFn& recount)
+Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, const BookInEntry& e,
+                                qint64 salesOrderNo, const QDateTime& now, const stock::RecountFn& recount)
 {
     auto booking = bookingOf(e);
     if (!booking)
@@ -281,6 +286,8 @@ Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInE
 
     // Every refusal comes before the first write, so a refused booking commits nothing.
     return inTransaction(db, [&]() -> Result<BookInResult> {
+        if (auto may = storedrights::requireRight(db, user, road, kBookingStockIn); !may)
+            return may.error();
         if (auto g = db.select(q::LineMakeGuard); !g)
             return g.error();
         auto result = refusalOf(db, user, b, salesOrderNo);

@@ -18,8 +18,11 @@ namespace goodsin {
 // ---------------------------------------------------------------- barcode numbers
 
 // Draws the next barcode number: a new row of the counter table, whose key in hexadecimal
-// (capitals, no leading zeros: 255 gives FF) is the number and is written into the row.
-Result<QString> drawBarcodeNumber(Database& db, const Session& user);
+// (capitals, no leading zeros: 255 gives FF) is the number and is written into the row. Refused
+// (Kind::Refused, "Only a user with the Booking In right can book stock in.", or the right of
+// another road), nothing drawn, to a user who no longer holds the right of the road the book-in
+// window was opened through, as stored now.
+Result<QString> drawBarcodeNumber(Database& db, const Session& user, Right road);
 
 // ---------------------------------------------------------------- one barcoded unit
 
@@ -66,10 +69,11 @@ struct BookInResult {
 // unit goes onto that order: NoOrder when there is no such order, refused with the message when
 // it is no longer 'Pending' or the user may not change it (core/db/OrderHold.h); the order stores
 // its totals with the unit (sales::storeTotalsAsItStands). The line is recounted. Booking needs
-// no right: a sales user books for the order being picked, the prices as the window let them be
-// typed.
-Result<BookInResult> bookInUnit(Database& db, const Session& user, const BookInEntry& entry, qint64 salesOrderNo,
-                                const QDateTime& now, const stock::RecountFn& recount);
+// the right of the road the window was opened through (`road`), as stored now, and nothing more: a
+// sales user books from the sales order for the order being picked, the prices as the window let
+// them be typed; refused (Kind::Refused, as drawBarcodeNumber) without it, nothing written.
+Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, const BookInEntry& entry,
+                                qint64 salesOrderNo, const QDateTime& now, const stock::RecountFn& recount);
 
 // The message after a booking: "Unit has been successfully entered into database" and the barcode.
 QString bookedMessage(const QString& barcode);

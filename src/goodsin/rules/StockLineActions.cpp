@@ -181,7 +181,7 @@ LineMessage newLineMessage(NewLineCheck check)
 
 LineMessage saveQuantityMessage() { return {QStringLiteral("Cannot add zero quantity"), kEntryError, true}; }
 
-Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& e)
+Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, Right road, const NewLineEntry& e)
 {
     const std::optional<int> quantity = stockQuantity(e.quantity);
     if (!quantity)
@@ -195,7 +195,7 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
     const bool reorder = level.has_value();
     const QString stockCode = e.stockCode.isEmpty() ? e.batchCode : e.stockCode;
     return inTransaction(db, [&]() -> Result<std::optional<qint64>> {
-        auto may = stock::mayChangeUnitsNow(db, user);
+        auto may = stock::mayChangeUnitsNow(db, user, road);
         if (!may)
             return may.error();
         if (!*may)
@@ -223,12 +223,12 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, con
 
 // ---------------------------------------------------------------- stock and orders
 
-Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCode, int quantity)
+Result<LineChange> addToStock(Database& db, const Session& user, Right road, qint64 batchCode, int quantity)
 {
     if (quantity < 1)
         return DbError::make(13, QStringLiteral("Type mismatch (quantity %1)").arg(quantity));
     return inTransaction(db, [&]() -> Result<LineChange> {
-        auto may = stock::mayChangeUnitsNow(db, user);
+        auto may = stock::mayChangeUnitsNow(db, user, road);
         if (!may)
             return may.error();
         if (!*may)
@@ -262,8 +262,8 @@ QString unitsOneByOneMessage()
                           "Add them to the order from the line's list of units.");
 }
 
-Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode, const OrderLineEntry& e,
-                                       int quantity, qint64 salesOrderNo, const QDateTime& now)
+Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, Right road, qint64 batchCode,
+                                       const OrderLineEntry& e, int quantity, qint64 salesOrderNo, const QDateTime& now)
 {
     OrderLineResult result;
     if (quantity < 1)
@@ -278,6 +278,8 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64
     if (!cost)
         return cost.error();
     return inTransaction(db, [&]() -> Result<OrderLineResult> {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("add stock to an order")); !may)
+            return may.error();
         // The order's row before the line's, as every allocation takes them.
         auto order = orders::holdOrder(db, user, salesOrderNo, true);
         if (!order)
@@ -359,7 +361,7 @@ LineMessage lineEditMessage(LineEditCheck check)
     return {};
 }
 
-Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& e,
+Result<LineChange> updateLine(Database& db, const Session& user, Right road, qint64 batchCode, const LineEdit& e,
                               stock::LineRecord& loaded)
 {
     using Kind = stock::SavedColumn::Kind;
@@ -403,7 +405,7 @@ Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCod
     p << batchCode;
     std::optional<stock::LineRecord> after;
     auto r = inTransaction(db, [&]() -> Result<LineChange> {
-        auto may = stock::mayChangeUnitsNow(db, user);
+        auto may = stock::mayChangeUnitsNow(db, user, road);
         if (!may)
             return may.error();
         if (!*may)
@@ -464,11 +466,15 @@ QString onOrderMessage()
     return QStringLiteral("This stock line has units on a sales order and cannot be removed.");
 }
 
-Status storeLineTemplate(Database& db, qint64 batchCode, const QString& templateName)
+Status storeLineTemplate(Database& db, const Session& user, Right road, qint64 batchCode, const QString& templateName)
 {
-    if (auto n = db.exec(q::LineTemplate, {templateName, batchCode}); !n)
-        return n.error();
-    return okStatus();
+    return inTransaction(db, [&]() -> Status {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("change a stock line")); !may)
+            return may;
+        if (auto n = db.exec(q::LineTemplate, {templateName, batchCode}); !n)
+            return n.error();
+        return okStatus();
+    });
 }
 
 }  // namespace goodsin

@@ -11,7 +11,11 @@
 
 // What the stock-line window does to a multi-item or direct line: saving a new one, adding stock
 // to one, putting a quantity of one on the open sales order, updating, removing, and storing the
-// label template it prints with. Each is one unit of work.
+// label template it prints with. Each is one unit of work, which reads in it, as stored, the
+// right of the road the window was opened through (`road`: Booking In's from the Booking In menu,
+// the Sales right's from the sales order, the stock window's, the look-up's): a user who no longer
+// holds it (nor the administrator mark) is answered NotPermitted, or refused (Kind::Refused,
+// storedrights::onlyWithRight) where a work has no such answer, and nothing is written.
 namespace goodsin {
 
 // A check's message and how it is told: its title ("" for the application title) and whether it
@@ -59,15 +63,15 @@ LineMessage saveQuantityMessage();
 // Saves the new line: a multi-item line ('Complete', its key as its code) of the entry's values,
 // upper-cased where the stored layout keeps capitals; a direct line when `direct`. Answers the
 // line's code. Only users who may book stock in save.
-Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, const NewLineEntry& entry);
+Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, Right road, const NewLineEntry& entry);
 
 // ---------------------------------------------------------------- stock and orders
 
 enum class LineChange { Done, NotPermitted, NotMultiItem, NotEnough, NoOrder, Gone, OnOrder, Changed };
 
 // Adds `quantity` to a multi-item line's available count; a line whose units are counted from
-// their rows takes nothing (NotMultiItem).
-Result<LineChange> addToStock(Database& db, const Session& user, qint64 batchCode, int quantity);
+// their rows takes nothing (NotMultiItem). NotPermitted for a user who may not book stock in.
+Result<LineChange> addToStock(Database& db, const Session& user, Right road, qint64 batchCode, int quantity);
 // "Stock can only be added to a multi-item line."
 QString notMultiItemMessage();
 
@@ -89,7 +93,7 @@ struct OrderLineResult {
 // The order line gets the automatic barcode; its serial number is the line's. Its prices are the
 // entry's read in the user's locale, none for an empty box; a price that is no amount there is an
 // error, and nothing is written.
-Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, qint64 batchCode,
+Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, Right road, qint64 batchCode,
                                        const OrderLineEntry& entry, int quantity, qint64 salesOrderNo,
                                        const QDateTime& now);
 // The spec text of an order line: the line's, or "<category>: <manufacturer> <model>".
@@ -122,8 +126,8 @@ LineMessage lineEditMessage(LineEditCheck check);
 // `loaded` is the line as the window showed it: Changed (nothing written) when a column this edit
 // writes no longer holds what it read, because the line was saved elsewhere since; the
 // counters, which sales move, and the columns the edit leaves alone are no reason. Done makes
-// `loaded` the line as this save left it.
-Result<LineChange> updateLine(Database& db, const Session& user, qint64 batchCode, const LineEdit& edit,
+// `loaded` the line as this save left it. NotPermitted for a user who may not book stock in.
+Result<LineChange> updateLine(Database& db, const Session& user, Right road, qint64 batchCode, const LineEdit& edit,
                               stock::LineRecord& loaded);
 
 // Marks the line 'Deleted' (administrators only). Refused (OnOrder) while a unit or order line of
@@ -133,6 +137,6 @@ Result<LineChange> removeLine(Database& db, const Session& user, qint64 id, qint
 QString onOrderMessage();
 
 // Stores the label template a line prints with.
-Status storeLineTemplate(Database& db, qint64 batchCode, const QString& templateName);
+Status storeLineTemplate(Database& db, const Session& user, Right road, qint64 batchCode, const QString& templateName);
 
 }  // namespace goodsin

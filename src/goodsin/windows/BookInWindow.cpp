@@ -477,15 +477,22 @@ void BookInWindow::askBarcode()
 }
 
 // The first press of an opening draws a number; later presses put it back.
+void BookInWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 void BookInWindow::drawBarcode()
 {
     if (!m_drawnBarcode.isEmpty()) {
         m_barcodeTxt->setText(m_drawnBarcode);
         return;
     }
-    auto number = goodsin::drawBarcodeNumber(*m_ctx.db, m_ctx.session);
+    auto number = goodsin::drawBarcodeNumber(*m_ctx.db, m_ctx.session, m_road);
     if (!number) {
-        reportError(kWindow, QStringLiteral("cbtBarcode"), number.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtBarcode"), number.error(), this);
         return;
     }
     m_drawnBarcode = *number;
@@ -577,8 +584,8 @@ void BookInWindow::finish()
     Result<goodsin::BookInResult> booked = goodsin::BookInResult{};
     {
         ui::BusyCursor busy;
-        booked = goodsin::bookInUnit(*m_ctx.db, m_ctx.session, e, m_salesOrderNo, QDateTime::currentDateTime(),
-                                     stock::recountLine);
+        booked = goodsin::bookInUnit(*m_ctx.db, m_ctx.session, m_road, e, m_salesOrderNo,
+                                     QDateTime::currentDateTime(), stock::recountLine);
     }
     if (!booked) {
         if (booked.error().kind == DbError::Kind::Refused)
@@ -606,7 +613,7 @@ void BookInWindow::finish()
     case BookInOutcome::Booked: break;
     }
     ui::message(this, goodsin::bookedMessage(booked->barcode), ui::Buttons::Ok, ui::Icon::Information);
-    if (auto s = m_ctx.navigator->openUnitCard(booked->barcode, false); !s)
+    if (auto s = m_ctx.navigator->openUnitCard(booked->barcode, false, m_road); !s)
         reportError(kWindow, QStringLiteral("finCbt"), s.error(), this);
     closeWindow();
 }

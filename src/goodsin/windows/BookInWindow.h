@@ -27,6 +27,10 @@ public:
 
     // The sales order the unit goes onto (0: none), as it was when the window opened.
     qint64 salesOrderNo() const { return m_salesOrderNo; }
+    // The right of the road the window is loaded through: Booking In's from the Booking In menu,
+    // the Sales right's from the sales order, which books for its order. The window carries it,
+    // and its booking asks for it; like the order, it stays while the window is open.
+    void setRoad(Right road);
     // The boxes as Finish reads them.
     goodsin::BookInEntry entry() const;
 
@@ -63,6 +67,7 @@ private:
 
     AppContext& m_ctx;
     qint64 m_salesOrderNo = 0;
+    Right m_road = Right::BookingIn;
     SpecMemory m_spec;
     // The number the barcode button drew in this opening ("" until it drew one).
     QString m_drawnBarcode;

@@ -36,6 +36,12 @@ void tell(QWidget* parent, const goodsin::LineMessage& m)
                 m.title);
 }
 
+void sayNoPermission(QWidget* parent)
+{
+    ui::message(parent, QStringLiteral("You do not have permission to make changes to items"), ui::Buttons::Ok,
+                ui::Icon::Exclamation, QStringLiteral("Invalid Access"));
+}
+
 }  // namespace
 
 void StockLineWindow::focusBox(QWidget* box)
@@ -61,7 +67,8 @@ void StockLineWindow::addToStockClicked()
         Result<goodsin::LineChange> added = goodsin::LineChange::Done;
         {
             ui::BusyCursor busy;
-            added = goodsin::addToStock(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), *quantity);
+            added = goodsin::addToStock(*m_ctx.db, m_ctx.session, m_road, m_txtBatchCode->text().toLongLong(),
+                                        *quantity);
         }
         if (!added && added.error().kind == DbError::Kind::Refused) {
             // A count the line cannot hold: the window stays open for another quantity.
@@ -77,6 +84,10 @@ void StockLineWindow::addToStockClicked()
         }
         if (*added == goodsin::LineChange::NotMultiItem) {
             ui::message(this, goodsin::notMultiItemMessage(), ui::Buttons::Ok, ui::Icon::Exclamation);
+            return;
+        }
+        if (*added == goodsin::LineChange::NotPermitted) {
+            sayNoPermission(this);
             return;
         }
         m_ctx.pick.singleItemMode = false;
@@ -167,15 +178,14 @@ bool StockLineWindow::saveStock(bool forPrint)
     Result<std::optional<qint64>> saved = std::optional<qint64>();
     {
         ui::BusyCursor busy;
-        saved = goodsin::saveNewLine(*m_ctx.db, m_ctx.session, e);
+        saved = goodsin::saveNewLine(*m_ctx.db, m_ctx.session, m_road, e);
     }
     if (!saved) {
         reportError(kWindow, QStringLiteral("SaveStock"), saved.error(), this);
         return false;
     }
     if (!*saved) {
-        ui::message(this, QStringLiteral("You do not have permission to make changes to items"), ui::Buttons::Ok,
-                    ui::Icon::Exclamation, QStringLiteral("Invalid Access"));
+        sayNoPermission(this);
         return false;
     }
     m_txtBatchCode->setText(QString::number(**saved));
@@ -231,8 +241,8 @@ void StockLineWindow::orderAddClicked()
     Result<goodsin::OrderLineResult> added = goodsin::OrderLineResult{};
     {
         ui::BusyCursor busy;
-        added = goodsin::addLineToOrder(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e, *quantity,
-                                        m_ctx.pick.currentSONum, QDateTime::currentDateTime());
+        added = goodsin::addLineToOrder(*m_ctx.db, m_ctx.session, m_road, m_txtBatchCode->text().toLongLong(), e,
+                                        *quantity, m_ctx.pick.currentSONum, QDateTime::currentDateTime());
     }
     if (!added) {
         if (added.error().kind == DbError::Kind::Refused)
@@ -332,7 +342,13 @@ void StockLineWindow::updateClicked()
     {
         ui::BusyCursor busy;
         const auto mine = m_ctx.db->notices().authoredBy(this);
-        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_txtBatchCode->text().toLongLong(), e, m_loaded);
+        updated = goodsin::updateLine(*m_ctx.db, m_ctx.session, m_road, m_txtBatchCode->text().toLongLong(), e,
+                                      m_loaded);
+    }
+    // The rights as stored now: taken away on another workstation since the window opened.
+    if (updated && *updated == goodsin::LineChange::NotPermitted) {
+        sayNoPermission(this);
+        return;
     }
     // The boxes stay unlocked with what the user typed, to be typed again over the line opened afresh.
     if (updated && *updated == goodsin::LineChange::Changed) {
@@ -417,10 +433,10 @@ void StockLineWindow::printClicked()
     Status stored = okStatus();
     {
         ui::BusyCursor busy;
-        stored = goodsin::storeLineTemplate(*m_ctx.db, batchCode, templateName);
+        stored = goodsin::storeLineTemplate(*m_ctx.db, m_ctx.session, m_road, batchCode, templateName);
     }
     if (!stored) {
-        reportError(kWindow, QStringLiteral("cbtPrint"), stored.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtPrint"), stored.error(), this);
         return;
     }
     // This window's own choice of template is no change made elsewhere for its next Update.

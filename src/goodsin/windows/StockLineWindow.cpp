@@ -405,6 +405,13 @@ void StockLineWindow::lockIdentity()
         e->setReadOnly(true);
 }
 
+void StockLineWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 void StockLineWindow::openNewLine(bool direct)
 {
     ui::BusyCursor busy;

@@ -35,6 +35,10 @@ public:
     // Prepares the window for a new line: a multi-item line, or with `direct` a direct line
     // (location DIRECT, quantity 999999, no purchase order, no labels).
     void openNewLine(bool direct);
+    // The right of the road the window is opened through (Booking In's from the Booking In menu,
+    // the Sales right's from the sales order, the stock window's, the look-up's): the window
+    // carries it, and its buttons' rules ask for it. Given before the window shows a line.
+    void setRoad(Right road);
 
     bool newStock() const { return m_newStock; }
     qint64 lineBatchCode() const { return m_lineBatchCode; }
@@ -100,6 +104,7 @@ private:
     AppContext& m_ctx;
     bool m_placed = false;
     bool m_newStock = false;
+    Right m_road = Right::BookingIn;
     qint64 m_lineBatchCode = 0;
     // The stored line as the window showed it: Update saves only while the stored line still holds it.
     stock::LineRecord m_loaded;

@@ -1,6 +1,7 @@
 #include "purchasing/rules/PoLines.h"
 
 #include "core/Quantity.h"
+#include "core/db/StoredRights.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
@@ -119,11 +120,29 @@ std::variant<LineValues, LineRefusal> checkLine(const LineForm& form, const QLoc
     return LineValues{n, *price, *total};
 }
 
-Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values)
+QString purchaseOrderNeedsTheRight(Right road)
+{
+    return storedrights::onlyWithRight(road, QStringLiteral("change a purchase order"));
+}
+
+Status purchaseOrderRight(Database& db, const Session& user, Right road)
+{
+    auto may = storedrights::mayUse(db, user, road);
+    if (!may)
+        return may.error();
+    if (!*may)
+        return DbError::make(0, purchaseOrderNeedsTheRight(road), DbError::Kind::Refused);
+    return okStatus();
+}
+
+Result<qint64> addLine(Database& db, const Session& user, Right road, qint64 poNo, const LineForm& form,
+                       const LineValues& values)
 {
     if (auto s = quantityFits(values); !s)
         return s.error();
     return inTransaction(db, [&]() -> Result<qint64> {
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may.error();
         // The order is held while the line goes in: a delete or a completion on another
         // workstation either finishes first, and the line is refused, or waits and sees it.
         auto order = db.select(q::PoLock, {poNo});
@@ -147,10 +166,12 @@ namespace {
 // Runs one statement on a line while the line's order is held, as a new line is added: a
 // completion or a delete of the order on another workstation either commits first, and is seen
 // here, or waits until this is done. A completed order keeps its lines when `completedKeepsLines`.
-Result<bool> changeLine(Database& db, qint64 lineId, bool completedKeepsLines,
+Result<bool> changeLine(Database& db, const Session& user, Right road, qint64 lineId, bool completedKeepsLines,
                         const std::function<Result<qint64>()>& write)
 {
     return inTransaction(db, [&]() -> Result<bool> {
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may.error();
         auto po = db.scalar(q::PoOfLine, {lineId});
         if (!po)
             return po.error();
@@ -174,13 +195,14 @@ Result<bool> changeLine(Database& db, qint64 lineId, bool completedKeepsLines,
 
 }  // namespace
 
-Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values)
+Result<bool> updateLine(Database& db, const Session& user, Right road, qint64 lineId, const LineForm& form,
+                        const LineValues& values)
 {
     if (auto s = quantityFits(values); !s)
         return s.error();
     const QVariantList v = lineValues(form, values);
     // Category, SubCategory, Stock_Code, Manufacturer, Model_No, Specification, Quantity, Unit_Price, Total_Price.
-    return changeLine(db, lineId, false, [&]() -> Result<qint64> {
+    return changeLine(db, user, road, lineId, false, [&]() -> Result<qint64> {
         auto po = db.scalar(q::PoOfLine, {lineId});
         if (!po)
             return po.error();
@@ -191,14 +213,16 @@ Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const
     });
 }
 
-Result<bool> deleteLine(Database& db, qint64 lineId)
+Result<bool> deleteLine(Database& db, const Session& user, Right road, qint64 lineId)
 {
-    return changeLine(db, lineId, true, [&] { return db.exec(q::PoLineDelete, {lineId}); });
+    return changeLine(db, user, road, lineId, true, [&] { return db.exec(q::PoLineDelete, {lineId}); });
 }
 
-Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received)
+Status setReceived(Database& db, const Session& user, Right road, qint64 poNo, qint64 lineId, bool received)
 {
     return inTransaction(db, [&]() -> Status {
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may;
         auto order = db.select(q::PoLock, {poNo});
         if (!order)
             return order.error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/Session.h"
 #include "core/db/Database.h"
 
 #include <QLocale>
@@ -57,20 +58,34 @@ inline const QString kOrderClosedToLines =
 inline const QString kOrderClosedToDeletes =
     QStringLiteral("This Purchase Order is complete: its items can no longer be deleted.");
 
+// Each change of a line below reads in its work, as stored, the right of the road the editor was
+// opened through (`road`: the Purchases right from the order list, the Sales right from a sales
+// order's hand-over): a user who no longer holds it (nor the administrator mark) is refused
+// (Kind::Refused, purchaseOrderNeedsTheRight) and nothing is written.
+
 // A new line of the order, not yet received: its id. The order is held while the line is
 // written; an order that is gone or no longer pending is refused (Kind::Refused, with the texts
 // above) and nothing is written.
-Result<qint64> addLine(Database& db, qint64 poNo, const LineForm& form, const LineValues& values);
+Result<qint64> addLine(Database& db, const Session& user, Right road, qint64 poNo, const LineForm& form,
+                       const LineValues& values);
 // Both hold the line's order while they write, as addLine does; false when the line is gone.
 // Writes every field of the line, whatever the order's status: a completed order's lines can
 // still be corrected.
-Result<bool> updateLine(Database& db, qint64 lineId, const LineForm& form, const LineValues& values);
+Result<bool> updateLine(Database& db, const Session& user, Right road, qint64 lineId, const LineForm& form,
+                        const LineValues& values);
 // The line of a completed order is refused (Kind::Refused, kOrderClosedToDeletes) and kept.
-Result<bool> deleteLine(Database& db, qint64 lineId);
+Result<bool> deleteLine(Database& db, const Session& user, Right road, qint64 lineId);
 
 // Marks a line received or not. The order is held while the line is read and written, so that
 // of two workstations marking the same line the second is refused (Kind::Refused) when the line
 // already is as it asks, and an order being completed waits.
-Status setReceived(Database& db, qint64 poNo, qint64 lineId, bool received);
+Status setReceived(Database& db, const Session& user, Right road, qint64 poNo, qint64 lineId, bool received);
+
+// What a change of a purchase order refuses when the user no longer holds `road`: "Only a user
+// with the Purchases right can change a purchase order." (or the Sales right's).
+QString purchaseOrderNeedsTheRight(Right road);
+// Inside the caller's work: nothing when the user, as stored now, may use `road`; else refused
+// with purchaseOrderNeedsTheRight.
+Status purchaseOrderRight(Database& db, const Session& user, Right road);
 
 }  // namespace purchasing

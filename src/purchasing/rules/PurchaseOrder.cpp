@@ -81,12 +81,14 @@ DbError tooLarge()
 
 // ---- the header
 
-Result<qint64> createOrder(Database& db, const QString& user, const QDateTime& now)
+Result<qint64> createOrder(Database& db, const Session& user, Right road, const QDateTime& now)
 {
     // One work, so that its notice names the order it wrote: a notice of the table alone would
     // have every other workstation read all its orders again.
     return inTransaction(db, [&]() -> Result<qint64> {
-        auto po = db.insert(q::PoCreate, {user, now});
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may.error();
+        auto po = db.insert(q::PoCreate, {user.currentUser, now});
         if (po)
             db.notices().documentChanged(ChangeNotices::Document::PurchaseOrder, *po);
         return po;
@@ -147,11 +149,13 @@ Result<Totals> totalsOf(Database& db, qint64 poNo, const OrderForm& form, const 
     return *t;
 }
 
-Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale,
-                              OrderStamp* stamp)
+Result<SaveOutcome> saveOrder(Database& db, const Session& user, Right road, qint64 poNo, const OrderForm& form,
+                              const QLocale& locale, OrderStamp* stamp)
 {
     OrderStamp written;
     auto done = inTransaction(db, [&]() -> Result<SaveOutcome> {
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may.error();
         // The header comes with the lock, as the last save on any workstation left it.
         auto order = db.select(q::PoLockHeader, {poNo});
         if (!order)
@@ -299,9 +303,11 @@ QString unlistedTaxCodeMessage(const QString& code)
         .arg(code.trimmed());
 }
 
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
+Result<CompleteOutcome> completeOrder(Database& db, const Session& user, Right road, qint64 poNo)
 {
     return inTransaction(db, [&]() -> Result<CompleteOutcome> {
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may.error();
         // The order is held before its lines are read, so a line marked, added or deleted on
         // another workstation is either committed before the update below reads the lines or
         // waits until the order is complete. The lock is a statement of its own: an update that
@@ -341,9 +347,11 @@ Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo)
     });
 }
 
-Result<bool> deleteOrder(Database& db, qint64 poNo)
+Result<bool> deleteOrder(Database& db, const Session& user, Right road, qint64 poNo)
 {
     return inTransaction(db, [&]() -> Result<bool> {
+        if (auto may = purchaseOrderRight(db, user, road); !may)
+            return may.error();
         // Held first, so that a line being added on another workstation is committed before the
         // lines are deleted (and goes with them) or is refused once the order is gone.
         auto order = db.select(q::PoLock, {poNo});

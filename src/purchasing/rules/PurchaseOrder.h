@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Money.h"
+#include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "core/db/Database.h"
 #include "core/db/RowStamp.h"
@@ -42,8 +43,12 @@ struct OrderHeader {
     OrderStamp stamp;         // the columns a Save writes from the window's boxes, as read with the rest
 };
 
+// Each work below that writes reads in its work, as stored, the right of the road the editor was
+// opened through (`road`, see PoLines.h): without it (nor the administrator mark) it is refused
+// (Kind::Refused, purchaseOrderNeedsTheRight) and nothing is written.
+
 // A new 'Pending' order of `user`, dated `now`: its number, given by the insert.
-Result<qint64> createOrder(Database& db, const QString& user, const QDateTime& now);
+Result<qint64> createOrder(Database& db, const Session& user, Right road, const QDateTime& now);
 // nullopt when there is no such order.
 Result<std::optional<OrderHeader>> loadOrder(Database& db, qint64 poNo);
 
@@ -104,8 +109,8 @@ struct SaveOutcome {
 // column it writes from the boxes no longer holds what the stamp says, and nothing is written;
 // once saved, the stamp takes what was written. Without one (or with an empty one) nothing is
 // checked.
-Result<SaveOutcome> saveOrder(Database& db, qint64 poNo, const OrderForm& form, const QLocale& locale = QLocale(),
-                              OrderStamp* stamp = nullptr);
+Result<SaveOutcome> saveOrder(Database& db, const Session& user, Right road, qint64 poNo, const OrderForm& form,
+                              const QLocale& locale = QLocale(), OrderStamp* stamp = nullptr);
 
 // ---- completing and deleting
 
@@ -117,12 +122,12 @@ enum class CompleteOutcome { Completed, NotReceived, NoLines, Missing, AlreadyCo
 // under the lock (carriage, surcharge and tax codes as the last save on any workstation wrote
 // them), at the rates the tax list gives its codes. A code no longer listed is refused with
 // unlistedTaxCodeMessage and nothing is written.
-Result<CompleteOutcome> completeOrder(Database& db, qint64 poNo);
+Result<CompleteOutcome> completeOrder(Database& db, const Session& user, Right road, qint64 poNo);
 // Why an order whose tax code has left the tax list is not completed, and what the user does.
 QString unlistedTaxCodeMessage(const QString& code);
 // Deletes the order and its lines in one transaction that holds the order first, so no line
 // added at the same moment outlives it; false when there was no such order.
-Result<bool> deleteOrder(Database& db, qint64 poNo);
+Result<bool> deleteOrder(Database& db, const Session& user, Right road, qint64 poNo);
 
 // ---- the list
 

@@ -368,13 +368,20 @@ void PurchaseOrderEditor::reset()
     m_dateButton->setChecked(false);
 }
 
+void PurchaseOrderEditor::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 void PurchaseOrderEditor::newOrder()
 {
     ui::BusyCursor busy;
     m_walk.clear();
-    auto po = createOrder(*m_ctx.db, m_ctx.session.currentUser, QDateTime::currentDateTime());
+    auto po = createOrder(*m_ctx.db, m_ctx.session, m_road, QDateTime::currentDateTime());
     if (!po) {
-        reportError(objectName(), QStringLiteral("POrderInit"), po.error(), this);
+        reportRefusalOrError(objectName(), QStringLiteral("POrderInit"), po.error(), this);
         return;
     }
     POView(*po);

@@ -27,6 +27,11 @@ class PurchaseOrderEditor : public QWidget {
 public:
     explicit PurchaseOrderEditor(AppContext& ctx, QWidget* parent = nullptr);
 
+    // The right of the road the editor is opened through: the Purchases right from the order
+    // list, the Sales right from a sales order's hand-over. The editor carries it (and so does the
+    // line window it opens), and the rules behind its buttons ask for it.
+    void setRoad(Right road);
+
     // Numbers a new pending order of the logged-in user and shows it.
     void newOrder();
     // Shows an order: every control is reset first, then filled from its row. An order that is
@@ -104,6 +109,7 @@ private:
     using HeaderBoxes = RecordBoxesOf<purchasing::OrderHeader>;
 
     AppContext& m_ctx;
+    Right m_road = Right::Purchases;
     qint64 m_poNo = 0;
     purchasing::OrderHeader m_header;
     // What Save writes from the boxes, as this window last read or saved it.

@@ -52,7 +52,7 @@ void PurchaseOrderEditor::lineClicked(int row, int column)
     const qint64 id = item->data(Qt::UserRole).toLongLong();
     const bool received = item->checkState() == Qt::Checked;
     ui::BusyCursor busy;
-    const Status s = setReceived(*m_ctx.db, m_poNo, id, !received);
+    const Status s = setReceived(*m_ctx.db, m_ctx.session, m_road, m_poNo, id, !received);
     if (!s) {
         if (s.error().kind == DbError::Kind::Refused)
             ui::message(this, s.error().description, ui::Buttons::Ok, ui::Icon::Information);
@@ -79,16 +79,20 @@ void PurchaseOrderEditor::openLine(int row)
         RefreshList();
         return;
     }
-    if (auto* w = qobject_cast<PurchaseOrderLineWindow*>(m_ctx.windows->open(kOrderLineName)))
+    if (auto* w = qobject_cast<PurchaseOrderLineWindow*>(m_ctx.windows->open(kOrderLineName))) {
+        w->setRoad(m_road);
         w->openLine(**line, m_header.status == kPending);
+    }
 }
 
 void PurchaseOrderEditor::addItem()
 {
     if (m_poNo == 0)
         return;
-    if (auto* w = qobject_cast<PurchaseOrderLineWindow*>(m_ctx.windows->open(kOrderLineName)))
+    if (auto* w = qobject_cast<PurchaseOrderLineWindow*>(m_ctx.windows->open(kOrderLineName))) {
+        w->setRoad(m_road);
         w->openNew(m_poNo);
+    }
 }
 
 // ---------------------------------------------------------------- Save and Complete
@@ -120,10 +124,10 @@ bool PurchaseOrderEditor::save(bool confirm)
         return false;
     auto r = [&] {
         ui::BusyCursor busy;
-        return saveOrder(*m_ctx.db, m_poNo, form(), QLocale(), &m_stamp);
+        return saveOrder(*m_ctx.db, m_ctx.session, m_road, m_poNo, form(), QLocale(), &m_stamp);
     }();
     if (!r) {
-        reportError(objectName(), QStringLiteral("finishCbt"), r.error(), this);
+        reportRefusalOrError(objectName(), QStringLiteral("finishCbt"), r.error(), this);
         return false;
     }
     if (r->refusal) {
@@ -166,7 +170,7 @@ void PurchaseOrderEditor::complete()
         return;
     auto r = [&] {
         ui::BusyCursor busy;
-        return completeOrder(*m_ctx.db, m_poNo);
+        return completeOrder(*m_ctx.db, m_ctx.session, m_road, m_poNo);
     }();
     if (!r) {
         if (r.error().kind == DbError::Kind::Refused)
@@ -233,9 +237,9 @@ bool PurchaseOrderEditor::closeOrder()
         const ui::Answer a = ui::message(this, QStringLiteral("Do you wish to delete this order?"), ui::Buttons::YesNo,
                                          ui::Icon::Question, QStringLiteral("Confirm Delete"));
         if (a == ui::Answer::Yes) {
-            auto d = purchasing::deleteOrder(*m_ctx.db, m_poNo);
+            auto d = purchasing::deleteOrder(*m_ctx.db, m_ctx.session, m_road, m_poNo);
             if (!d) {
-                reportError(objectName(), QStringLiteral("cbtCancel"), d.error(), this);
+                reportRefusalOrError(objectName(), QStringLiteral("cbtCancel"), d.error(), this);
                 return false;
             }
         }
@@ -258,9 +262,9 @@ void PurchaseOrderEditor::deleteOrder()
                     QStringLiteral("Confirm Delete"))
         != ui::Answer::Yes)
         return;
-    auto d = purchasing::deleteOrder(*m_ctx.db, m_poNo);
+    auto d = purchasing::deleteOrder(*m_ctx.db, m_ctx.session, m_road, m_poNo);
     if (!d) {
-        reportError(objectName(), QStringLiteral("cbtDelete"), d.error(), this);
+        reportRefusalOrError(objectName(), QStringLiteral("cbtDelete"), d.error(), this);
         return;
     }
     m_newUnsaved = false;

@@ -104,6 +104,13 @@ void PurchaseOrderLineWindow::setPickerMode(bool pickers)
     }
 }
 
+void PurchaseOrderLineWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 void PurchaseOrderLineWindow::openNew(qint64 poNo)
 {
     m_poNo = poNo;
@@ -191,11 +198,11 @@ void PurchaseOrderLineWindow::addOrUpdate()
     ui::BusyCursor busy;
     Status written = okStatus();
     if (m_lineId == 0) {
-        auto id = addLine(*m_ctx.db, m_poNo, f, v);
+        auto id = addLine(*m_ctx.db, m_ctx.session, m_road, m_poNo, f, v);
         if (!id)
             written = id.error();
     } else {
-        auto done = updateLine(*m_ctx.db, m_lineId, f, v);
+        auto done = updateLine(*m_ctx.db, m_ctx.session, m_road, m_lineId, f, v);
         if (!done)
             written = done.error();
     }
@@ -220,7 +227,7 @@ void PurchaseOrderLineWindow::deleteLine()
                     ui::Buttons::YesNo, ui::Icon::Question, QStringLiteral("Confirm Delete"))
         != ui::Answer::Yes)
         return;
-    auto d = purchasing::deleteLine(*m_ctx.db, m_lineId);
+    auto d = purchasing::deleteLine(*m_ctx.db, m_ctx.session, m_road, m_lineId);
     if (!d) {
         // The order was completed on another workstation since the line was opened: the line
         // stays, and the window stays open for a correction.

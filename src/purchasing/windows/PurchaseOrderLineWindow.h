@@ -21,6 +21,8 @@ class PurchaseOrderLineWindow : public QWidget {
 public:
     explicit PurchaseOrderLineWindow(AppContext& ctx, QWidget* parent = nullptr);
 
+    // The right of the editor's road, which the window carries and its rules ask for.
+    void setRoad(Right road);
     // A new line of the pending order `poNo`.
     void openNew(qint64 poNo);
     // An existing line; `orderPending` false shows it in text mode, without Delete.
@@ -41,6 +43,7 @@ private:
     static void keepCapitals(QLineEdit* box);
 
     AppContext& m_ctx;
+    Right m_road = Right::Purchases;
     qint64 m_poNo = 0;
     qint64 m_lineId = 0;  // 0 for a new line
     bool m_pickers = true;

@@ -160,8 +160,10 @@ void PurchaseOrderList::newOrder()
     if (editor && !editor->closeOrder())
         return;
     editor = qobject_cast<PurchaseOrderEditor*>(m_ctx.windows->open(kOrderEditorName));
-    if (editor)
-        editor->newOrder();
+    if (!editor)
+        return;
+    editor->setRoad(Right::Purchases);
+    editor->newOrder();
 }
 
 void PurchaseOrderList::openOrder(int row)
@@ -170,6 +172,8 @@ void PurchaseOrderList::openOrder(int row)
         return;
     const qint64 poNo = m_grid->rows()->value(row, QStringLiteral("PO_No")).toLongLong();
     auto* editor = qobject_cast<PurchaseOrderEditor*>(m_ctx.windows->open(kOrderEditorName));
-    if (editor)
-        editor->POView(poNo);
+    if (!editor)
+        return;
+    editor->setRoad(Right::Purchases);
+    editor->POView(poNo);
 }

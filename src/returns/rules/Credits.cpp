@@ -96,15 +96,31 @@ Result<Change> whyUnchanged(Database& db, qint64 creditNo)
     return r->isEmpty() ? Change::Gone : Change::NotPending;
 }
 
-Result<Change> setColumn(Database& db, const NamedQuery& q, qint64 creditNo, const QVariant& value)
+// The Credits right as stored now, inside the caller's work.
+Status creditsRight(Database& db, const Session& user)
 {
-    auto n = db.exec(q, {value, creditNo});
-    if (!n)
-        return n.error();
-    if (*n == 0)
-        return whyUnchanged(db, creditNo);
-    db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
-    return Change::Done;
+    auto may = storedrights::mayUse(db, user, Right::Credits);
+    if (!may)
+        return may.error();
+    if (!*may)
+        return DbError::make(0, kChangingNeedsTheCreditsRight, DbError::Kind::Refused);
+    return okStatus();
+}
+
+Result<Change> setColumn(Database& db, const Session& user, const NamedQuery& q, qint64 creditNo,
+                         const QVariant& value)
+{
+    return inTransaction(db, [&]() -> Result<Change> {
+        if (auto may = creditsRight(db, user); !may)
+            return may.error();
+        auto n = db.exec(q, {value, creditNo});
+        if (!n)
+            return n.error();
+        if (*n == 0)
+            return whyUnchanged(db, creditNo);
+        db.notices().documentChanged(ChangeNotices::Document::Credit, creditNo);
+        return Change::Done;
+    });
 }
 
 // Locks the note and tells whether it may change.
@@ -198,24 +214,26 @@ Result<std::optional<CreditNote>> loadCreditNote(Database& db, qint64 creditNo)
 
 QString notPendingMessage() { return QStringLiteral("This Credit Note is not Pending, so it cannot be changed."); }
 
-Result<Change> setCurrency(Database& db, qint64 creditNo, const QString& currency)
+Result<Change> setCurrency(Database& db, const Session& user, qint64 creditNo, const QString& currency)
 {
-    return setColumn(db, SetCurrencyOf, creditNo, currency.trimmed());
+    return setColumn(db, user, SetCurrencyOf, creditNo, currency.trimmed());
 }
 
-Result<Change> setTaxCode(Database& db, qint64 creditNo, const QString& taxCode)
+Result<Change> setTaxCode(Database& db, const Session& user, qint64 creditNo, const QString& taxCode)
 {
-    return setColumn(db, SetTaxCodeOf, creditNo, taxCode);
+    return setColumn(db, user, SetTaxCodeOf, creditNo, taxCode);
 }
 
-Result<Change> setDescription(Database& db, qint64 creditNo, const QString& description)
+Result<Change> setDescription(Database& db, const Session& user, qint64 creditNo, const QString& description)
 {
-    return setColumn(db, SetDescriptionOf, creditNo, description);
+    return setColumn(db, user, SetDescriptionOf, creditNo, description);
 }
 
-Result<Change> deleteCreditNote(Database& db, qint64 creditNo)
+Result<Change> deleteCreditNote(Database& db, const Session& user, qint64 creditNo)
 {
     return inTransaction(db, [&]() -> Result<Change> {
+        if (auto right = creditsRight(db, user); !right)
+            return right.error();
         auto may = lockPending(db, creditNo);
         if (!may || *may != Change::Done)
             return may;
@@ -289,10 +307,12 @@ Result<std::optional<Money>> itemsNet(Database& db, qint64 creditNo)
     return std::optional<Money>(*net);
 }
 
-Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, Money carriage,
+Result<Recalculated> recalculate(Database& db, const Session& user, qint64 creditNo, Money typedNet, Money carriage,
                                  const QString& taxCode, Money ratePercent)
 {
     return inTransaction(db, [&]() -> Result<Recalculated> {
+        if (auto right = creditsRight(db, user); !right)
+            return right.error();
         auto may = lockPending(db, creditNo);
         if (!may)
             return may.error();
@@ -310,9 +330,12 @@ Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, 
     });
 }
 
-Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> typedNet, Money ratePercent)
+Result<NetEntered> enterNet(Database& db, const Session& user, qint64 creditNo, std::optional<Money> typedNet,
+                            Money ratePercent)
 {
     return inTransaction(db, [&]() -> Result<NetEntered> {
+        if (auto right = creditsRight(db, user); !right)
+            return right.error();
         auto may = lockPending(db, creditNo);
         if (!may)
             return may.error();
@@ -406,11 +429,14 @@ QString completionMessage(Completion c)
 
 // ---------------------------------------------------------------- stock actions
 
-Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcodeText, bool asFaulty)
+Result<StockActionResult> returnCreditItem(Database& db, const Session& user, qint64 creditNo,
+                                           const QString& barcodeText, bool asFaulty)
 {
     const QString barcode = barcodeText.trimmed();
     auto answer = [](StockAction a, qint64 line = 0, bool faulty = false) { return StockActionResult{a, line, faulty, {}}; };
     return stock::inUndoableTransaction<StockActionResult>(db, [&](auto undo) -> Result<StockActionResult> {
+        if (auto right = creditsRight(db, user); !right)
+            return right.error();
         auto ret = db.scalar(CreditReturn, {creditNo});
         if (!ret)
             return ret.error();

@@ -53,12 +53,19 @@ enum class Change { Done, NotPending, Gone };
 // "This Credit Note is not Pending, so it cannot be changed."
 QString notPendingMessage();
 
+// Every change of a note below is the credit note window's, which the credit list (the Credits
+// right's) alone opens: each reads the Credits right as stored in its own work, and a user who no
+// longer holds it (nor the administrator mark) is refused (Kind::Refused,
+// kChangingNeedsTheCreditsRight) with nothing written.
+inline const QString kChangingNeedsTheCreditsRight =
+    QStringLiteral("Only a user with the Credits right can change a credit note.");
+
 // The currency, the tax code and the description of a 'Pending' note.
-Result<Change> setCurrency(Database& db, qint64 creditNo, const QString& currency);
-Result<Change> setTaxCode(Database& db, qint64 creditNo, const QString& taxCode);
-Result<Change> setDescription(Database& db, qint64 creditNo, const QString& description);
+Result<Change> setCurrency(Database& db, const Session& user, qint64 creditNo, const QString& currency);
+Result<Change> setTaxCode(Database& db, const Session& user, qint64 creditNo, const QString& taxCode);
+Result<Change> setDescription(Database& db, const Session& user, qint64 creditNo, const QString& description);
 // Deletes a 'Pending' note with its item lines.
-Result<Change> deleteCreditNote(Database& db, qint64 creditNo);
+Result<Change> deleteCreditNote(Database& db, const Session& user, qint64 creditNo);
 
 // ---------------------------------------------------------------- totals
 
@@ -88,7 +95,7 @@ struct Recalculated {
     Change outcome = Change::Done;
     Totals totals;
 };
-Result<Recalculated> recalculate(Database& db, qint64 creditNo, Money typedNet, Money carriage,
+Result<Recalculated> recalculate(Database& db, const Session& user, qint64 creditNo, Money typedNet, Money carriage,
                                  const QString& taxCode, Money ratePercent);
 
 // Enter in the net box of a 'Pending' note: its own item lines, when their net is above 0, take
@@ -99,7 +106,8 @@ struct NetEntered {
     Change outcome = Change::Done;
     std::optional<Totals> totals;  // net, tax and gross; the carriage fields stay 0
 };
-Result<NetEntered> enterNet(Database& db, qint64 creditNo, std::optional<Money> typedNet, Money ratePercent);
+Result<NetEntered> enterNet(Database& db, const Session& user, qint64 creditNo, std::optional<Money> typedNet,
+                            Money ratePercent);
 
 // ---------------------------------------------------------------- completion
 
@@ -141,7 +149,8 @@ struct StockActionResult {
 // the released units; RecordedOtherwise when the returned-unit window sent it back to the customer
 // or recorded it repaired for them; NoLine when its stock line is gone. Nothing changes but on
 // Done.
-Result<StockActionResult> returnCreditItem(Database& db, qint64 creditNo, const QString& barcode, bool asFaulty);
+Result<StockActionResult> returnCreditItem(Database& db, const Session& user, qint64 creditNo, const QString& barcode,
+                                           bool asFaulty);
 // What the window says when the unit `barcode` was not put back ("" on Done).
 QString stockActionMessage(const StockActionResult& r, const QString& barcode, bool asFaulty);
 

@@ -278,6 +278,9 @@ bool CreditNoteWindow::showCredit(qint64 creditNo)
         return false;
     }
     const credit::CreditNote& n = **loaded;
+    // Only the credit list, whose right is Credits, opens a note here.
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, Right::Credits);
     clearBoxes();
     m_lblfault->hide();
     m_txtFault->hide();
@@ -393,7 +396,7 @@ void CreditNoteWindow::showEvent(QShowEvent* e)
 bool CreditNoteWindow::changed(const Result<credit::Change>& r, const char* procedure)
 {
     if (!r) {
-        reportError(kWindow, QLatin1String(procedure), r.error(), this);
+        reportRefusalOrError(kWindow, QLatin1String(procedure), r.error(), this);
         return false;
     }
     switch (*r) {
@@ -406,13 +409,13 @@ bool CreditNoteWindow::changed(const Result<credit::Change>& r, const char* proc
 
 void CreditNoteWindow::saveDescription()
 {
-    changed(credit::setDescription(*m_ctx.db, m_creditNo, m_txtDescrip->toPlainText()), "txtDescrip");
+    changed(credit::setDescription(*m_ctx.db, m_ctx.session, m_creditNo, m_txtDescrip->toPlainText()), "txtDescrip");
 }
 
 void CreditNoteWindow::chooseCurrency()
 {
     ui::BusyCursor busy;
-    if (changed(credit::setCurrency(*m_ctx.db, m_creditNo, m_cboCurrency->currentText()), "cboCurrency"))
+    if (changed(credit::setCurrency(*m_ctx.db, m_ctx.session, m_creditNo, m_cboCurrency->currentText()), "cboCurrency"))
         m_shownCurrency = m_cboCurrency->currentIndex();
     else
         m_cboCurrency->setCurrentIndex(m_shownCurrency);
@@ -425,7 +428,7 @@ void CreditNoteWindow::chooseTaxCode()
         return;
     ui::BusyCursor busy;
     const QString code = m_cboTax->itemData(i).toString();
-    if (changed(credit::setTaxCode(*m_ctx.db, m_creditNo, code), "cboTax"))
+    if (changed(credit::setTaxCode(*m_ctx.db, m_ctx.session, m_creditNo, code), "cboTax"))
         m_shownTax = i;
     else
         m_cboTax->setCurrentIndex(m_shownTax);
@@ -479,8 +482,10 @@ void CreditNoteWindow::recalculate()
         return refuse(QStringLiteral("VAT rate calulation error"), QStringLiteral("VAT error"), nullptr);
 
     ui::BusyCursor busy;
-    auto r = credit::recalculate(*m_ctx.db, m_creditNo, *net, *carriage, code, *rate);
+    auto r = credit::recalculate(*m_ctx.db, m_ctx.session, m_creditNo, *net, *carriage, code, *rate);
     if (!r) {
+        if (r.error().kind == DbError::Kind::Refused)
+            return refuse(r.error().description, QString(), nullptr, ui::Icon::Exclamation);
         if (r.error().number == 6)
             return refuse(QStringLiteral("Tax calulation error"), QStringLiteral("Tax error"), m_txtTax);
         return refuse(QStringLiteral("Error reclaulating"), QStringLiteral("ERROR"), nullptr, ui::Icon::Critical);
@@ -522,11 +527,11 @@ void CreditNoteWindow::enterNet()
     }
 
     ui::BusyCursor busy;
-    auto r = credit::enterNet(*m_ctx.db, m_creditNo, typed, *rate);
+    auto r = credit::enterNet(*m_ctx.db, m_ctx.session, m_creditNo, typed, *rate);
     if (!r) {
         if (r.error().number == 6)
             return refuse(QStringLiteral("Net amount is too large"), QStringLiteral("Net amount too high"));
-        reportError(kWindow, QStringLiteral("txtNet"), r.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("txtNet"), r.error(), this);
         return;
     }
     if (!changed(r->outcome, "txtNet") || !r->totals)
@@ -543,9 +548,9 @@ void CreditNoteWindow::deleteNote()
                     QStringLiteral("Are you sure you wish to delete this credit note?\r\nThis action cannot be reversed"),
                     ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Confirm Delete")) != ui::Answer::Yes)
         return;
-    auto r = credit::deleteCreditNote(*m_ctx.db, m_creditNo);
+    auto r = credit::deleteCreditNote(*m_ctx.db, m_ctx.session, m_creditNo);
     if (!r) {
-        reportError(kWindow, QStringLiteral("cbtDelete"), r.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtDelete"), r.error(), this);
         return;
     }
     if (*r == credit::Change::NotPending) {
@@ -588,9 +593,10 @@ void CreditNoteWindow::returnSelectedItem(bool asFaulty)
         return;
     const QString barcode = m_grid->rows()->value(row, ItemBarcode).toString().trimmed();
     ui::BusyCursor busy;
-    auto r = credit::returnCreditItem(*m_ctx.db, m_creditNo, barcode, asFaulty);
+    auto r = credit::returnCreditItem(*m_ctx.db, m_ctx.session, m_creditNo, barcode, asFaulty);
     if (!r) {
-        reportError(QStringLiteral("MainMenuFrm"), asFaulty ? QStringLiteral("mnuFaultyStock") : QStringLiteral("mnuReturnStock"),
+        reportRefusalOrError(QStringLiteral("MainMenuFrm"),
+                             asFaulty ? QStringLiteral("mnuFaultyStock") : QStringLiteral("mnuReturnStock"),
                     r.error(), this);
         return;
     }

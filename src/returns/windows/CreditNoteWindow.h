@@ -22,7 +22,8 @@ public:
     explicit CreditNoteWindow(AppContext& ctx, QWidget* parent = nullptr);
 
     // Shows the note, every box filled afresh; false when it is gone (which is said, and the
-    // credit list closes) or could not be read.
+    // credit list closes) or could not be read. The window carries the Credits right, the credit
+    // list's.
     bool showCredit(qint64 creditNo);
     qint64 creditNum() const { return m_creditNo; }
 

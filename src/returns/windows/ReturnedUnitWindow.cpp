@@ -87,7 +87,8 @@ QWidget* ReturnedUnitWindow::buildButtons()
 
     connect(cbtClose, &QPushButton::clicked, this, [this] { m_ctx.windows ? m_ctx.windows->unload(this) : close(); });
     connect(m_cmdUpdate, &QPushButton::clicked, this, &ReturnedUnitWindow::save);
-    connect(cbtOpen, &QPushButton::clicked, this, [this] { m_ctx.navigator->lookUpItem(m_txtBarcodeNo->text()); });
+    connect(cbtOpen, &QPushButton::clicked, this,
+            [this] { m_ctx.navigator->lookUpItem(m_txtBarcodeNo->text(), Right::Returns); });
     connect(m_cbtRestock, &QPushButton::clicked, this, &ReturnedUnitWindow::restock);
     connect(m_cbtRepair, &QPushButton::clicked, this, &ReturnedUnitWindow::unitRepaired);
     connect(m_cbtReturnCustomer, &QPushButton::clicked, this, &ReturnedUnitWindow::despatchToCustomer);

@@ -326,7 +326,7 @@ void SalesOrderWindow::addItem()
     if (currentSONum() < 1)
         return;
     m_ctx.pick.singleItemMode = true;
-    m_ctx.navigator->openStockCategory(0);
+    m_ctx.navigator->openStockCategory(0, Right::Sales);
 }
 
 void SalesOrderWindow::scanItem()
@@ -339,7 +339,7 @@ void SalesOrderWindow::scanItem()
     // open order is picking stock.
     if (currentSONum() >= 1)
         m_ctx.pick.singleItemMode = true;
-    m_ctx.navigator->lookUpItem(*code);
+    m_ctx.navigator->lookUpItem(*code, Right::Sales);
     SetSOItems();
     AddItemValues();
 }
@@ -362,7 +362,8 @@ void SalesOrderWindow::newItem()
                    {"Direct Items", ui::Navigator::BookIn::DirectItems},
                    {"Bundle", ui::Navigator::BookIn::Bundle}};
     for (const auto& e : entries)
-        menu->addAction(QLatin1String(e.caption), this, [this, how = e.how] { m_ctx.navigator->bookIn(how); });
+        menu->addAction(QLatin1String(e.caption), this,
+                        [this, how = e.how] { m_ctx.navigator->bookIn(how, Right::Sales); });
     menu->popup(QCursor::pos());
 }
 

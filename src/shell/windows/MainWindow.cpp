@@ -200,7 +200,7 @@ void MainWindow::buildPopups()
     using BookIn = ui::Navigator::BookIn;
     auto bookIn = [this](const char* name, const QString& caption, BookIn how) {
         connect(addEntry(m_bookPopup, name, caption), &QAction::triggered, this,
-                [this, how] { m_ctx.navigator->bookIn(how); });
+                [this, how] { m_ctx.navigator->bookIn(how, Right::BookingIn); });
     };
     bookIn("mnuSingleItem", QStringLiteral("Single Barcoded Item"), BookIn::SingleItem);
     bookIn("mnuMultiItems", QStringLiteral("Multiple Items"), BookIn::MultipleItems);
@@ -284,6 +284,10 @@ void MainWindow::installAccessCheck()
                     ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
     });
+    // A window reached through a road is usable as the rights the last notice left say.
+    m_ctx.windows->setUsableCheck([this](const QString& name, int rights) {
+        return rights::mayOpen(name, rights, m_ctx.session, [] { return true; });
+    });
 }
 
 void MainWindow::SetLogoutEnabled(bool enabled)
@@ -354,10 +358,11 @@ void MainWindow::followRights()
     s.adminUser = admin;
     SetToolbar();
     SetMenus();
-    // A window is usable as it could be opened now (the Options window by an administrator only).
+    // A window is usable as it could be opened now (the Options window by an administrator only),
+    // one reached through a road while the user holds that road's right.
     for (const QString& name : m_ctx.windows->loadedNames())
         if (QWidget* w = m_ctx.windows->find(name))
-            w->setEnabled(rights::mayOpen(name, m_ctx.windows->guardOf(name), s, [] { return true; }));
+            w->setEnabled(rights::mayOpen(name, m_ctx.windows->rightsOf(w), s, [] { return true; }));
     emit m_ctx.windows->rightsChanged();
 }
 
@@ -376,7 +381,7 @@ void MainWindow::PopulateStockMenu()
         caption.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* a = new QAction(caption, this);
         a->setObjectName(QStringLiteral("stockCategoryMnu_%1").arg(i));
-        connect(a, &QAction::triggered, this, [this, i] { m_ctx.navigator->openStockCategory(i); });
+        connect(a, &QAction::triggered, this, [this, i] { m_ctx.navigator->openStockCategory(i, Right::Stock); });
         m_stockPopup->addAction(a);
     }
 }
@@ -422,7 +427,7 @@ void MainWindow::showPopupUnder(QMenu* menu, QAction* button)
     menu->popup(at);
 }
 
-void MainWindow::ItemCheck(const QString& barcode) { m_ctx.navigator->lookUpItem(barcode); }
+void MainWindow::ItemCheck(const QString& barcode) { m_ctx.navigator->lookUpItem(barcode, Right::ItemCheck); }
 
 void MainWindow::setUserOffline()
 {

@@ -40,6 +40,14 @@ Result<bool> mayChangeUnitsNow(Database& db, const Session& user)
     return mayChangeUnits(*acting);
 }
 
+Result<bool> mayChangeUnitsNow(Database& db, const Session& user, Right road)
+{
+    auto acting = storedrights::actingUser(db, user);
+    if (!acting)
+        return acting.error();
+    return mayChangeUnits(*acting) && acting->mayUse(road);
+}
+
 Result<std::optional<UnitRecord>> loadUnitById(Database& db, qint64 unitId)
 {
     auto r = db.select(q::UnitById, {unitId});
@@ -194,14 +202,14 @@ Result<HeldOrder> holdPendingOrderOf(Database& db, const Session& user, qint64 u
 
 }  // namespace
 
-Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& e,
+Result<UnitChangeResult> updateUnit(Database& db, const Session& user, Right road, qint64 unitId, const UnitEdit& e,
                                     bool giveLinePartNumber, const RecountFn& recount,
                                     const orders::StoreTotalsFn& storeTotals)
 {
     const bool priceTyped = typedIn(e, "Sales_Price");
     const Money typed = priceOf(e.salesPrice);
     return inTransactionWithRetries(db, [&]() -> Result<UnitChangeResult> {
-        auto may = mayChangeUnitsNow(db, user);
+        auto may = mayChangeUnitsNow(db, user, road);
         if (!may)
             return may.error();
         if (!*may)
@@ -373,12 +381,15 @@ Result<std::optional<UnitOrderState>> unitOrderState(Database& db, qint64 unitId
     return std::optional<UnitOrderState>(s);
 }
 
-Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, qint64 unitId, qint64 salesOrderNo,
-                                         const std::optional<Money>& price, const RecountFn& recount)
+Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, Right road, qint64 unitId,
+                                         qint64 salesOrderNo, const std::optional<Money>& price,
+                                         const RecountFn& recount)
 {
     if (salesOrderNo <= 0)
         return outcome(UnitChange::NoOrder);
     return inTransaction(db, [&]() -> Result<UnitChangeResult> {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("add a unit to an order")); !may)
+            return may.error();
         auto order = orders::holdOrder(db, user, salesOrderNo, true);
         if (!order)
             return order.error();

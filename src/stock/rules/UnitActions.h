@@ -17,6 +17,9 @@ namespace stock {
 bool mayChangeUnits(const Session& user);
 // The same inside the work that writes, of the user as the users table holds them now.
 Result<bool> mayChangeUnitsNow(Database& db, const Session& user);
+// The same, and the user holds `road` as stored now: the right of the road the window that asks
+// was opened through.
+Result<bool> mayChangeUnitsNow(Database& db, const Session& user, Right road);
 // A unit in stock by its row; nullopt when it is not there.
 Result<std::optional<UnitRecord>> loadUnitById(Database& db, qint64 unitId);
 
@@ -73,8 +76,9 @@ struct UnitChangeResult {
 // The other boxes, and a price typed as it is stored, are saved whoever the order's owner is.
 // With `giveLinePartNumber` a line without a part number takes the unit's, trimmed. Then the line
 // is recounted. Gone when the unit is no longer in stock; NotPermitted for a user who may not
-// change units. The edit must pass checkUnitEdit. Run as the connection's outermost work.
-Result<UnitChangeResult> updateUnit(Database& db, const Session& user, qint64 unitId, const UnitEdit& edit,
+// change units, or who no longer holds `road` (the right of the road the card was opened
+// through), as stored now. The edit must pass checkUnitEdit. Run as the connection's outermost work.
+Result<UnitChangeResult> updateUnit(Database& db, const Session& user, Right road, qint64 unitId, const UnitEdit& edit,
                                     bool giveLinePartNumber, const RecountFn& recount,
                                     const orders::StoreTotalsFn& storeTotals);
 
@@ -114,9 +118,11 @@ Result<std::optional<UnitOrderState>> unitOrderState(Database& db, qint64 unitId
 // none (0 or Null), and recounts its line. One conditional update decides: of two workstations
 // allocating one unit, the second gets AlreadyAllocated. NoOrder when the order does not exist;
 // refused, with the message, when it is no longer 'Pending' or the user may not change it (the
-// owner rule of core/db/OrderHold.h); Gone when the unit is no longer in stock.
-Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, qint64 unitId, qint64 salesOrderNo,
-                                         const std::optional<Money>& price, const RecountFn& recount);
+// owner rule of core/db/OrderHold.h); Gone when the unit is no longer in stock. Refused
+// (storedrights::onlyWithRight) to a user who no longer holds `road`, the right of the card's road.
+Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, Right road, qint64 unitId,
+                                         qint64 salesOrderNo, const std::optional<Money>& price,
+                                         const RecountFn& recount);
 // A typed price the card takes: an amount above 0. Anything else asks whether to leave it at 0.
 std::optional<Money> acceptedSalesPrice(const QString& typed);
 

@@ -242,6 +242,13 @@ void AddUnitWindow::setBatchLabels(const ui::AddUnitLabels& labels)
         m_labels[i]->setText(labels.*kBatchLabels[i].field);
 }
 
+void AddUnitWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 ui::AddUnitLabels AddUnitWindow::batchLabels() const
 {
     ui::AddUnitLabels out;
@@ -349,7 +356,7 @@ void AddUnitWindow::add()
     if (!unit) {
         reportError(kWindow, QStringLiteral("cbtAdd"), unit.error(), this);
     } else if (*unit) {
-        if (auto s = showUnitOnCard(m_ctx, **unit, false); !s)
+        if (auto s = showUnitOnCard(m_ctx, **unit, false, m_road); !s)
             reportError(kWindow, QStringLiteral("cbtAdd"), s.error(), this);
     }
     closeWindow();

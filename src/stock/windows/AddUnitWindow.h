@@ -36,6 +36,9 @@ public:
     // earlier opening stays.
     void setBatchLabels(const ui::AddUnitLabels& labels);
     ui::AddUnitLabels batchLabels() const;
+    // The right of the opener's road, which the window carries and hands to the unit card that
+    // shows the unit it added.
+    void setRoad(Right road);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -52,6 +55,7 @@ private:
     AppContext& m_ctx;
     stock::RecountFn m_recount;
     bool m_placed = false;
+    Right m_road = Right::Stock;
     QList<QLabel*> m_labels;  // the "Batch Settings:" labels, in the order of their table
     QLineEdit* m_txtSerialNo;
     QLineEdit* m_txtLocation;

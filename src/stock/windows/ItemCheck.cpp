@@ -7,7 +7,7 @@
 #include "ui/Navigator.h"
 #include "ui/UiServices.h"
 
-void runItemCheck(AppContext& ctx, QWidget* parent, const QString& given)
+void runItemCheck(AppContext& ctx, QWidget* parent, const QString& given, Right road)
 {
     // Whichever window looks up an empty code, the user is asked for one.
     QString code = given;
@@ -33,11 +33,11 @@ void runItemCheck(AppContext& ctx, QWidget* parent, const QString& given)
     }
     const stock::LookupHit& h = **hit;
     if (h.line) {
-        ctx.navigator->openStockLine(h.line->batchCode());
+        ctx.navigator->openStockLine(h.line->batchCode(), road);
         return;
     }
     // A purchase order that is not there leaves the card's delivery boxes empty, without a word.
-    if (auto s = showUnitOnCard(ctx, *h.unit, false); !s) {
+    if (auto s = showUnitOnCard(ctx, *h.unit, false, road); !s) {
         busy.reset();
         reportError(QStringLiteral("MainMenuFrm"), QStringLiteral("ItemCheck"), s.error(), parent);
     }

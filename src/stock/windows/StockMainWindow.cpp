@@ -241,6 +241,13 @@ void StockMainWindow::selectCategoryTab(int index)
     onTab(index);
 }
 
+void StockMainWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 void StockMainWindow::onTab(int index)
 {
     m_bundleTab = false;
@@ -634,7 +641,7 @@ void StockMainWindow::DoubleClicker(DataGrid* grd)
             closeWindow();
             return;
         }
-        m_ctx.navigator->openStockLine(batchCode);
+        m_ctx.navigator->openStockLine(batchCode, m_road);
         return;
     }
     if (!*line) {
@@ -659,7 +666,7 @@ void StockMainWindow::DoubleClicker(DataGrid* grd)
     auto* list = m_ctx.windows->window<UnitListWindow>(kUnitListName);
     if (!list)
         return;
-    if (auto s = list->openLine(l); !s) {
+    if (auto s = list->openLine(l, m_road); !s) {
         reportError(kStockWindowName, QStringLiteral("DoubleClicker"), s.error(), this);
         return;
     }

@@ -32,6 +32,10 @@ public:
     // category list, which is the order of the main window's Stock menu) and lists it, also
     // when that tab is already selected.
     void selectCategoryTab(int index);
+    // The right of the road the window was opened through (the Stock right from the main
+    // window's Stock menu, the Sales right from the sales order's Add Item): the window carries
+    // it, and so do the stock-line window and the unit list it opens.
+    void setRoad(Right road);
 
     // Refills the manufacturer filter list; the model lists for the chosen manufacturer.
     void PopFilterCombo();
@@ -94,6 +98,7 @@ private:
     AppContext& m_ctx;
     stock::RecountFn m_recount;
     bool m_placed = false;
+    Right m_road = Right::Stock;
     QTabBar* m_tab;
     QComboBox* m_cboSearch;
     QLineEdit* m_txtSearch;

@@ -249,9 +249,12 @@ void UnitCard::applyRights(bool fromCredit)
     m_sellTxt->setEnabled(release);
 }
 
-void UnitCard::fill(const UnitRecord& unit, bool fromCredit)
+void UnitCard::fill(const UnitRecord& unit, Right road, bool fromCredit)
 {
     reset();
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
     m_unitId = unit.value(QStringLiteral("id")).toLongLong();
     m_released = unit.released;
     m_batchCode = unit.value(QStringLiteral("Batch_Code")).toLongLong();
@@ -424,13 +427,13 @@ namespace {
 
 // Fills the card with a unit and its purchase order's delivery; no card when the registry gives
 // none.
-Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder,
+Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder, Right road,
                            CardOpener opener = CardOpener::Stock)
 {
     auto* card = ctx.windows ? ctx.windows->window<UnitCard>(kUnitCardName) : nullptr;
     if (!card)
         return static_cast<UnitCard*>(nullptr);
-    card->fill(unit, opener == CardOpener::CreditNote);
+    card->fill(unit, road, opener == CardOpener::CreditNote);
     auto po = loadPurchaseOrder(*ctx.db, unit.value(QStringLiteral("PO_No")));
     if (!po)
         return po.error();
@@ -443,14 +446,14 @@ Result<UnitCard*> fillCard(AppContext& ctx, const UnitRecord& unit, bool warnMis
 
 }  // namespace
 
-Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, CardOpener opener)
+Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, Right road, CardOpener opener)
 {
     auto unit = loadUnit(*ctx.db, barcode, released);
     if (!unit)
         return unit.error();
     if (!*unit)
         return okStatus();
-    auto card = fillCard(ctx, **unit, true, opener);
+    auto card = fillCard(ctx, **unit, true, road, opener);
     if (!card)
         return card.error();
     if (!*card)
@@ -465,9 +468,9 @@ Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, Card
     return okStatus();
 }
 
-Status showUnitOnCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder)
+Status showUnitOnCard(AppContext& ctx, const UnitRecord& unit, bool warnMissingOrder, Right road)
 {
-    auto card = fillCard(ctx, unit, warnMissingOrder);
+    auto card = fillCard(ctx, unit, warnMissingOrder, road);
     if (!card)
         return card.error();
     if (*card)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/DbError.h"
 #include "stock/rules/StockLine.h"
 #include "ui/RecordBoxes.h"
@@ -41,8 +42,9 @@ public:
     // Shows a unit. Every box, caption and button is reset first, so nothing of an earlier unit
     // stays; a Null column leaves its box as a fresh card has it. The buttons follow the user's
     // rights and the sales-pick state of this moment; a card opened from a credit note
-    // (`fromCredit`) offers no Release.
-    void fill(const stock::UnitRecord& unit, bool fromCredit = false);
+    // (`fromCredit`) offers no Release. The card carries `road`, the right of the road it was
+    // opened through, which Update and Add to Order ask for.
+    void fill(const stock::UnitRecord& unit, Right road, bool fromCredit = false);
     // The delivery date and supplier of the unit's purchase order.
     void setDelivery(const stock::PurchaseOrderInfo& po);
     // The stock_items (or, for a released unit, released_items) row the card shows; 0 for none.
@@ -92,6 +94,7 @@ private:
     bool m_placed = false;
     qint64 m_unitId = 0;
     bool m_released = false;
+    Right m_road = Right::Stock;
     qint64 m_batchCode = 0;  // the unit's line, whose notices renew the boxes
     RecordBoxes m_boxes;
     QLineEdit* m_dateTxt;
@@ -127,11 +130,13 @@ private:
 enum class CardOpener { Stock, CreditNote };
 
 // Opens the unit card on a unit in stock, or with `released` on one that has left stock, with
-// its purchase order's delivery ("Purchase Order could not located." when it has none). Nothing
-// opens when there is no such unit; a failure is returned for the opener to report.
-Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, CardOpener opener = CardOpener::Stock);
+// its purchase order's delivery ("Purchase Order could not located." when it has none); the card
+// carries `road` (the credit note's card the Credits right). Nothing opens when there is no such
+// unit; a failure is returned for the opener to report.
+Status openUnitCard(AppContext& ctx, const QString& barcode, bool released, Right road,
+                    CardOpener opener = CardOpener::Stock);
 
-// Shows a unit on the unit card: filled from its row, with its purchase order's delivery when the
-// order is there (with `warnMissingOrder`, "Purchase Order could not located." when it is not).
-// A failure is returned for the opener to report.
-Status showUnitOnCard(AppContext& ctx, const stock::UnitRecord& unit, bool warnMissingOrder);
+// Shows a unit on the unit card, which carries `road`: filled from its row, with its purchase
+// order's delivery when the order is there (with `warnMissingOrder`, "Purchase Order could not
+// located." when it is not). A failure is returned for the opener to report.
+Status showUnitOnCard(AppContext& ctx, const stock::UnitRecord& unit, bool warnMissingOrder, Right road);

@@ -34,6 +34,11 @@ QString notInStockText()
 }
 QString notReleasedText() { return QStringLiteral("This machine is not in the Released Database"); }
 QString invalidRequest() { return QStringLiteral("Invalid Request"); }
+void sayNoPermission(QWidget* card)
+{
+    ui::message(card, QStringLiteral("You do not have permission to make changes to items"), ui::Buttons::Ok,
+                ui::Icon::Exclamation, QStringLiteral("Invalid Access"));
+}
 
 }  // namespace
 
@@ -124,8 +129,7 @@ void UnitCard::focusOn(UnitEditCheck check)
 void UnitCard::unlockOrUpdate()
 {
     if (!mayChangeUnits(m_ctx.session)) {
-        ui::message(this, QStringLiteral("You do not have permission to make changes to items"), ui::Buttons::Ok,
-                    ui::Icon::Exclamation, QStringLiteral("Invalid Access"));
+        sayNoPermission(this);
         return;
     }
     if (m_cbtUpdate->text() == QLatin1String("Unlock")) {
@@ -162,7 +166,7 @@ void UnitCard::update()
     UnitListWindow* list = m_ctx.windows ? m_ctx.windows->find<UnitListWindow>(kUnitListName) : nullptr;
     UnitEdit e = edit();
     e.changed = changed;
-    auto r = updateUnit(*m_ctx.db, m_ctx.session, stockUnitId(), e, list != nullptr, m_recount,
+    auto r = updateUnit(*m_ctx.db, m_ctx.session, m_road, stockUnitId(), e, list != nullptr, m_recount,
                         sales::storeTotalsAsPriced);
     if (!r) {
         // A new price of a unit on an order the user may not change (or whose totals cannot be
@@ -173,6 +177,11 @@ void UnitCard::update()
     }
     if (r->outcome == UnitChange::Gone) {
         ui::message(this, notInStockText(), ui::Buttons::Ok, ui::Icon::Information, invalidRequest());
+        return;
+    }
+    // The rights as stored now: taken away on another workstation since the card opened.
+    if (r->outcome == UnitChange::NotPermitted) {
+        sayNoPermission(this);
         return;
     }
     if (list && list->batchCode() == r->batchCode)
@@ -345,7 +354,8 @@ void UnitCard::addToOrder()
             return;
     }
 
-    auto r = allocateToOrder(*m_ctx.db, m_ctx.session, stockUnitId(), m_ctx.pick.currentSONum, price, m_recount);
+    auto r = allocateToOrder(*m_ctx.db, m_ctx.session, m_road, stockUnitId(), m_ctx.pick.currentSONum, price,
+                             m_recount);
     if (!r) {
         if (r.error().kind == DbError::Kind::Refused)
             ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid"));
@@ -421,7 +431,7 @@ void UnitCard::addSameModel()
     labels.lblDate = m_dateTxt->text();
     labels.lblstatus = m_lblStatus->text().trimmed();
     labels.lblSameBarcode = m_barcodeTxt->text();
-    if (m_ctx.navigator->addUnitToLine(labels))
+    if (m_ctx.navigator->addUnitToLine(labels, m_road))
         closeCard();
 }
 

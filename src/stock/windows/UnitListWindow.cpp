@@ -459,9 +459,12 @@ void UnitListWindow::addSavedBoxes()
 
 // ---------------------------------------------------------------- opening and refreshing
 
-Status UnitListWindow::openLine(const LineRecord& line)
+Status UnitListWindow::openLine(const LineRecord& line, Right road)
 {
     reset();
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
     applyRights();
     m_batchCode = line.batchCode();
     m_loaded = line;
@@ -690,7 +693,7 @@ void UnitListWindow::addItem()
     ui::AddUnitLabels labels = labelsOf((*line)->unit);
     labels.lblDate = (*line)->deliveryDate;
     labels.lblstatus = QStringLiteral("In Stock");  // the list holds units in stock
-    if (m_ctx.navigator->addUnitToLine(labels))
+    if (m_ctx.navigator->addUnitToLine(labels, m_road))
         closeWindow();
 }
 
@@ -729,7 +732,7 @@ void UnitListWindow::openUnit(int row)
         return;
     const QString barcode = textOf(m_grid->rows()->value(row, kBarcodeColumn)).trimmed();
     ui::BusyCursor busy;
-    if (auto s = m_ctx.navigator->openUnitCard(barcode, m_releaseCheck); !s)
+    if (auto s = m_ctx.navigator->openUnitCard(barcode, m_releaseCheck, m_road); !s)
         reportError(kUnitListName, QStringLiteral("ItemListGrd"), s.error(), this);
 }
 

@@ -30,8 +30,9 @@ public:
     UnitListWindow(AppContext& ctx, stock::RecountFn recount, QWidget* parent = nullptr);
 
     // Shows a line as the stock window opens it: every box reset and filled from the line's row,
-    // then its units in stock when any counter is above 0, else its released units.
-    Status openLine(const stock::LineRecord& line);
+    // then its units in stock when any counter is above 0, else its released units. The list
+    // carries `road`, the stock window's, and hands it to the unit card and the Add Item window.
+    Status openLine(const stock::LineRecord& line, Right road);
 
     bool releaseCheck() const { return m_releaseCheck; }
     void setReleaseCheck(bool on) { m_releaseCheck = on; }
@@ -92,6 +93,7 @@ private:
     stock::LineRecord m_loaded;
     RecordBoxes m_boxes;
     bool m_releaseCheck = false;
+    Right m_road = Right::Stock;
     bool m_paintFaulty = false;
     // The line's spec text as stored and as the box showed it: an unchanged box saves the
     // stored text, line ends and blanks included.
