@@ -66,7 +66,7 @@ void saveCard(Database& db, const QString& accountNo, const QString& contactName
     card.balance = contacts::balanceText(loaded.value(QStringLiteral("Balance")));
     card.taxCode = text("Tax_Code");
     card.contactName = contactName;
-    auto saved = contacts::updateContact(db, adminUser(), card, loaded, {});
+    auto saved = contacts::updateContact(db, adminUser(), Right::Customer, card, loaded, {});
     if (!saved)
         refused(saved.error().description);
     if (*saved != contacts::SaveOutcome::Saved)
@@ -165,7 +165,7 @@ void saveOrders(Database& db, const QVector<qint64>& numbers)
         form.carriageRatePercent = rateOf(h.carrTaxCode);
         form.surcharge = h.surcharge;
         form.surchargePercent = h.surchargePercent;
-        auto saved = purchasing::saveOrder(db, poNo, form);
+        auto saved = purchasing::saveOrder(db, adminUser(), Right::Purchases, poNo, form);
         if (!saved)
             refused(saved.error().description);
         if (saved->refusal)

@@ -73,7 +73,7 @@ protected:
         auto line = stock::loadLine(t.db(), code);
         ASSERT_TRUE(line.ok() && line->has_value());
         auto* list = windows.window<UnitListWindow>(kUnitListName);
-        ASSERT_TRUE(list->openLine(**line).ok());
+        ASSERT_TRUE(list->openLine(**line, Right::Stock).ok());
         windows.open(kUnitListName);
         QTest::mouseClick(child<QCheckBox>(list, "chkReorder"), Qt::LeftButton);
         type(list, "txtReorder", typed);

@@ -517,7 +517,7 @@ protected:
         const qint64 despatchNo =
             number("SELECT Despatch_No FROM despatch WHERE Return_No = ? AND Status = 'Pending'", {ret});
         ASSERT_GT(despatchNo, 0);
-        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), true).ok());
+        ASSERT_TRUE(ctx().navigator->openUnitCard(barcode(s.unit), true, Right::Stock).ok());
         QWidget* card = windows().find(kUnitCardName);
         ASSERT_NE(card, nullptr);
         ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Restock");

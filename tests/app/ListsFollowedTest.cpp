@@ -3,6 +3,7 @@
 // the list again at every use.
 #include "support/AppFixture.h"
 #include "support/OtherWorkstation.h"
+#include "support/UserHolding.h"
 
 #include "app/Registration.h"
 #include "contacts/rules/Contacts.h"
@@ -314,12 +315,12 @@ TEST_F(TwoWorkstations, ContactsNamedTogetherAreReadInOneStatementAndTheListChan
         Transaction tx(*other);
         for (int i = 0; i < 40; ++i) {
             const QByteArray account = QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
-            ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", account.constData(), "NEW CUSTOMER")).ok());
+            ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", account.constData(), "NEW CUSTOMER")).ok());
         }
         ASSERT_TRUE(tx.commit().ok());
     }
-    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "S001", "PARTS CO RETAIL")).ok());
-    ASSERT_TRUE(contacts::deleteContact(*other, "C001", "Customer").ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "S001", "PARTS CO RETAIL")).ok());
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
     {
         Transaction tx(*other);
         ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Town = 'YORK' WHERE Account_No = 'S001' AND Status = 'Supplier'").ok());
@@ -347,7 +348,7 @@ TEST_F(TwoWorkstations, ContactsANoticeDoesNotNameAreReadOnAConnectionOfTheirOwn
     EXPECT_EQ(changes, 0) << "nothing is put in place before it is read";
 
     // A contact deleted while the list is read aside stays deleted, whenever the read began.
-    ASSERT_TRUE(contacts::deleteContact(*other, "C001", "Customer").ok());
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
     t.db().awaitNotices(1);
     t.db().catchUp();
     // A window about to offer the contacts waits for what is being read.
@@ -362,14 +363,14 @@ TEST_F(TwoWorkstations, TenPurchaseOrdersSavedElsewhereAreReadInOneStatementNami
 {
     QList<qint64> mine;
     for (int i = 0; i < 2; ++i) {
-        auto po = purchasing::createOrder(t.db(), QStringLiteral("ANN"), QDateTime::currentDateTime());
+        auto po = purchasing::createOrder(t.db(), userHolding(QStringLiteral("ANN"), Right::Purchases), Right::Purchases, QDateTime::currentDateTime());
         ASSERT_TRUE(po.ok());
         mine << *po;
     }
     ASSERT_TRUE(cache.getPONums());
     for (int i = 0; i < 10; ++i)
-        ASSERT_TRUE(purchasing::createOrder(*other, QStringLiteral("BOSS"), QDateTime::currentDateTime()).ok());
-    ASSERT_TRUE(purchasing::deleteOrder(*other, mine[0]).ok());
+        ASSERT_TRUE(purchasing::createOrder(*other, office(), Right::Purchases, QDateTime::currentDateTime()).ok());
+    ASSERT_TRUE(purchasing::deleteOrder(*other, office(), Right::Purchases, mine[0]).ok());
     t.db().awaitNotices(11);
     QVector<StatementSeen> seen;
     const int changes = changesOf(List::PONums, [&] { seen = t.db().statementsRun([&] { t.db().catchUp(); }); });
@@ -386,7 +387,7 @@ TEST_F(TwoWorkstations, AnOrderWrittenWithoutItsNumberHasTheOrdersReadWholeOnceO
 {
     ASSERT_TRUE(cache.getPONums());
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(purchasing::createOrder(*other, QStringLiteral("BOSS"), QDateTime::currentDateTime()).ok());
+        ASSERT_TRUE(purchasing::createOrder(*other, office(), Right::Purchases, QDateTime::currentDateTime()).ok());
     Rows(*other).insert("purchase_order", {{"Supplier_No", "S001"}, {"Status", "Pending"}});
     t.db().awaitNotices(4);
     QVector<StatementSeen> seen;
@@ -436,9 +437,9 @@ TEST_F(NameBox, ContactsAddedAndDeletedElsewhereArePutInPlaceAndNoOtherNameIsTou
     QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
     QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy reset(box->model(), &QAbstractItemModel::modelReset);
-    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "C004", "ALPHA LTD")).ok());
-    ASSERT_TRUE(contacts::addContact(*other, office(), card("Supplier", "S002", "ALPHA PARTS")).ok());
-    ASSERT_TRUE(contacts::deleteContact(*other, "C002", "Customer").ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C004", "ALPHA LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Supplier, card("Supplier", "S002", "ALPHA PARTS")).ok());
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C002", "Customer").ok());
     untilHeard(t.db(), [&] { return holdsContact(cache, "C004") && !holdsContact(cache, "C002"); });
 
     EXPECT_EQ(names(), (QStringList{"ACME LTD", "ALPHA LTD", "ZETA LTD"}));

@@ -136,7 +136,7 @@ const ListWindow kWindows[] = {
      [](Rows& r, int k) { r.stockLine({{"Batch_Code", k}, {"Quantity_available", 1}}); },
      "stock_batch", "Batch_Code", "Location", 10, "UPDATE stock_batch SET Category = 'TABLETS' WHERE Batch_Code = ?",
      [](ChangeNotices& n, const QVariant& key) { n.stockLineChanged(key.toLongLong()); },
-     [](AppNavigator& nav, WindowRegistry&) { nav.openStockCategory(0); }, false, true},
+     [](AppNavigator& nav, WindowRegistry&) { nav.openStockCategory(0, Right::Stock); }, false, true},
 };
 
 class OpenListsFollow : public AppFixture, public ::testing::WithParamInterface<ListWindow> {
@@ -144,7 +144,7 @@ protected:
     QMdiArea area;
     std::unique_ptr<Database> other;
     DataGrid* grid = nullptr;
-    QVector<Database::Ran> opening;  // the list's statements its opening ran
+    QVector<StatementSeen> opening;  // the list's statements its opening ran
     int resets = 0;
     int heard = 0;  // notices heard from the other workstation
 
@@ -221,11 +221,11 @@ protected:
             texts << grid->rows()->table().text(row, c);
         return texts;
     }
-    QVector<Database::Ran> listStatements(const QVector<Database::Ran>& ran) const
+    QVector<StatementSeen> listStatements(const QVector<StatementSeen>& ran) const
     {
         const QString command = QLatin1String(GetParam().statement);
-        QVector<Database::Ran> out;
-        for (const Database::Ran& r : ran)
+        QVector<StatementSeen> out;
+        for (const StatementSeen& r : ran)
             if (r.key == command || r.key.startsWith(command + QLatin1Char('/')))
                 out << r;
         return out;
@@ -233,7 +233,7 @@ protected:
 
     // The other workstation commits `sql` on the row of key `k` with the notice of it (none named
     // when `named` is false); answers the list's statements this workstation ran as it heard it.
-    QVector<Database::Ran> elsewhere(const QString& sql, int k, bool named = true)
+    QVector<StatementSeen> elsewhere(const QString& sql, int k, bool named = true)
     {
         const int before = heard;
         {
@@ -244,7 +244,7 @@ protected:
         }
         return listStatements(t.db().statementsRun([&] { untilHeard(t.db(), [&] { return heard > before; }); }));
     }
-    QVector<Database::Ran> changeElsewhere(int k, bool named = true)
+    QVector<StatementSeen> changeElsewhere(int k, bool named = true)
     {
         const ListWindow& w = GetParam();
         return elsewhere(QStringLiteral("UPDATE %1 SET %2 = 'CHANGED' WHERE %3 = ?")
@@ -276,7 +276,7 @@ protected:
     }
 
     // The window comes to the front again after another window was in front.
-    QVector<Database::Ran> bringToFront()
+    QVector<StatementSeen> bringToFront()
     {
         area.setActiveSubWindow(nullptr);
         return listStatements(t.db().statementsRun([&] {
@@ -286,7 +286,7 @@ protected:
     }
 };
 
-bool names(const Database::Ran& ran, const QString& key)
+bool names(const StatementSeen& ran, const QString& key)
 {
     return std::any_of(ran.params.begin(), ran.params.end(), [&](const QVariant& v) { return v.toString().contains(key); });
 }

@@ -164,7 +164,7 @@ constexpr ServerChecks kQuick{50, 1000, 20};
 TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndTheNextWorkIsStored)
 {
     start(false, kQuick);
-    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C100", "FIRST LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C100", "FIRST LTD")).ok());
     PurchaseOrderEditor* e = editor();
     ASSERT_NE(e, nullptr);
     // What another workstation wrote while this one was cut off reaches it by no notice.
@@ -187,7 +187,7 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
 
     // The listener with it: every list is read again, as notices were missed.
     untilHeard(*here, [&] { return here->followsOtherWorkstations() && kept->taxRate(QStringLiteral("T9")); });
-    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C200", "SECOND LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
     EXPECT_EQ(stored("C200"), 1);
     EXPECT_EQ(ui.messages().size(), 1);
 
@@ -199,7 +199,7 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
     });
     auto other = t.openAnother();
     ASSERT_TRUE(other->followOtherWorkstations().ok());
-    ASSERT_TRUE(contacts::addContact(*other, office(), card("Customer", "C300", "THIRD LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C300", "THIRD LTD")).ok());
     untilHeard(*here, [&] { return heardFromElsewhere.contains(QStringLiteral("C300")); });
     EXPECT_FALSE(heardFromElsewhere.contains(QStringLiteral("C200")));
 }
@@ -222,7 +222,7 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
     // Read again as the workstation came back, not at the press.
     EXPECT_TRUE(offeredSuppliers(e, &reads).contains(QStringLiteral("NEU LIEFERANT GMBH")));
     EXPECT_EQ(reads, 0);
-    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C200", "SECOND LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
     EXPECT_EQ(stored("C200"), 1);
     EXPECT_EQ(ui.messages(), QStringList{DbError::lostText()});
 }
@@ -246,7 +246,7 @@ TEST_F(ServerGone, AWorkWhoseSessionEndsBeforeItsCommitIsRefusedAndWritesNothing
     EXPECT_EQ(stored("F1") + stored("F2"), 0);
 
     // The next work has the session made again, and nothing more is said: the refusal said it.
-    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "C200", "SECOND LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
     EXPECT_EQ(stored("C200"), 1);
     EXPECT_TRUE(ui.messages().isEmpty());
 }
@@ -279,7 +279,7 @@ TEST_P(UnansweredWork, IsToldSoAndNeverMadeAgain)
     };
     EXPECT_EQ(count(), 1);
 
-    ASSERT_TRUE(contacts::addContact(*here, office(), card("Customer", "D200", "NEXT LTD")).ok());
+    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "D200", "NEXT LTD")).ok());
     EXPECT_EQ(stored("D200"), 1);
     EXPECT_EQ(count(), 1);
 }
@@ -288,7 +288,7 @@ const Unanswered kUnanswered[] = {
     // The COMMIT goes as text of its own, ended as a statement's text is.
     {"WorkInATransaction", QByteArray("COMMIT", 7),
      [](Database& db) {
-         auto r = contacts::addContact(db, office(), card("Customer", "D100", "DOUBT LTD"));
+         auto r = contacts::addContact(db, office(), Right::Customer, card("Customer", "D100", "DOUBT LTD"));
          return r.ok() ? DbError{} : r.error();
      },
      "SELECT COUNT(*) FROM contacts WHERE Account_No = 'D100'"},

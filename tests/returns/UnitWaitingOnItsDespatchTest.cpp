@@ -146,7 +146,7 @@ TEST_P(RestockWhileItWaits, IsRefusedAndTheDespatchTakesTheUnitToTheCustomer)
         });
         at = &other->ctx();
     }
-    ASSERT_TRUE(at->navigator->openUnitCard(kUnit, true).ok());
+    ASSERT_TRUE(at->navigator->openUnitCard(kUnit, true, Right::Stock).ok());
     auto* card = at->windows->find<UnitCard>(kUnitCardName);
     ASSERT_NE(card, nullptr);
     ASSERT_EQ(child<QPushButton>(card, "cbtRelease")->text(), "Restock");
