@@ -217,9 +217,15 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
     EXPECT_EQ(ui.messages(), QStringList{DbError::lostText()});
 
     Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
+    // Read again as the workstation came back (aside, put in place when read), not at the press.
+    int putInPlace = 0;
+    const auto c = QObject::connect(kept.get(), &LookupCache::changed, [&](List which) {
+        if (which == List::Contacts)
+            ++putInPlace;
+    });
     relay->reopen();
-    untilHeard(*here, [&] { return here->followsOtherWorkstations(); });
-    // Read again as the workstation came back, not at the press.
+    untilHeard(*here, [&] { return here->followsOtherWorkstations() && putInPlace > 0; });
+    QObject::disconnect(c);
     EXPECT_TRUE(offeredSuppliers(e, &reads).contains(QStringLiteral("NEU LIEFERANT GMBH")));
     EXPECT_EQ(reads, 0);
     ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
