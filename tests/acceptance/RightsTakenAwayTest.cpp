@@ -22,6 +22,7 @@
 #include "settings/rules/ProductLists.h"
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
+#include "support/RuleAnswer.h"
 #include "support/TestDatabase.h"
 
 #include <functional>
@@ -31,19 +32,6 @@
 namespace {
 
 constexpr int kEveryRight = 4095;
-const QString kWentOn = QStringLiteral("went on");
-const QString kRefused = QStringLiteral("refused");
-
-// What a rule answered: its refusal's message, kRefused for a refusal it answers as an outcome,
-// kWentOn for anything else (done, or stopped further on for want of the rows it would change).
-template <class T>
-QString answerOf(const Result<T>& r, const std::function<bool(const T&)>& refusedOutcome = {})
-{
-    if (!r)
-        return r.error().kind == DbError::Kind::Refused ? r.error().description
-                                                        : QStringLiteral("error: ") + r.error().description;
-    return refusedOutcome && refusedOutcome(*r) ? kRefused : kWentOn;
-}
 template <class T>
 QString refusedAs(const Result<T>& r, T refused)
 {

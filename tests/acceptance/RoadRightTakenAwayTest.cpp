@@ -27,6 +27,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
+#include "support/RuleAnswer.h"
 #include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 #include "support/OtherWorkstation.h"
@@ -41,20 +42,7 @@
 namespace {
 
 constexpr int kEveryRight = 4095;
-const QString kWentOn = QStringLiteral("went on");
-const QString kRefused = QStringLiteral("refused");  // an answer of the rule's own that it did nothing
 const QString kUser = QStringLiteral("CLERK");
-
-// What a rule answered: its refusal's message, kRefused for a refusal it answers as an outcome,
-// kWentOn for anything else.
-template <class T>
-QString answerOf(const Result<T>& r, const std::function<bool(const T&)>& refusedOutcome = {})
-{
-    if (!r)
-        return r.error().kind == DbError::Kind::Refused ? r.error().description
-                                                        : QStringLiteral("error: ") + r.error().description;
-    return refusedOutcome && refusedOutcome(*r) ? kRefused : kWentOn;
-}
 
 // How the road's right goes on the other workstation.
 enum class Taken { TheRight, TheUser };

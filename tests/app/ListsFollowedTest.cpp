@@ -2,6 +2,7 @@
 // this one keeps a copy of reaches this one's list without a restart and without this one reading
 // the list again at every use.
 #include "support/AppFixture.h"
+#include "support/ContactCard.h"
 #include "support/OtherWorkstation.h"
 #include "support/UserHolding.h"
 
@@ -130,16 +131,6 @@ TEST_P(ListsFollowed, WhatTheOtherCommitsReachesTheList)
     f.change(*other);
     untilHeard(t.db(), [&] { return f.shows(cache); });
     EXPECT_TRUE(f.shows(cache));
-}
-
-contacts::CardInput card(const char* type, const char* accountNo, const char* name)
-{
-    contacts::CardInput c;
-    c.type = QLatin1String(type);
-    c.accountNo = QLatin1String(accountNo);
-    c.accountName = QLatin1String(name);
-    c.creditLimit = c.balance = QStringLiteral("0");
-    return c;
 }
 
 const Followed kLists[] = {

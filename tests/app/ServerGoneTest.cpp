@@ -4,6 +4,7 @@
 // the server answers, tells its user once, refuses what it could not store without writing any of
 // it, and never counts as following while it cannot hear.
 #include "support/AppFixture.h"
+#include "support/ContactCard.h"
 #include "support/OtherWorkstation.h"
 #include "support/Relay.h"
 #include "support/SecondWorkstation.h"
@@ -34,16 +35,6 @@ Session office()
     s.currentUser = QStringLiteral("BOSS");
     s.adminUser = true;
     return s;
-}
-
-contacts::CardInput card(const char* type, const char* accountNo, const char* name)
-{
-    contacts::CardInput c;
-    c.type = QLatin1String(type);
-    c.accountNo = QLatin1String(accountNo);
-    c.accountName = QLatin1String(name);
-    c.creditLimit = c.balance = QStringLiteral("0");
-    return c;
 }
 
 qint64 sessionOf(Database& db)
