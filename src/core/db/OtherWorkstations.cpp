@@ -174,6 +174,7 @@ void OtherWorkstations::readSocket()
         // Everything is read again once this workstation's own session is sound: what came now
         // is part of it.
         m_missed = true;
+        m_arrived.clear();
         while (PGnotify* n = PQnotifies(m_listener))
             PQfreemem(n);
         return;
@@ -446,5 +447,6 @@ void OtherWorkstations::catchUpEverything()
 {
     // The notices sent while the listener was gone are lost: everything kept is read again.
     m_missed = false;
+    m_arrived.clear();  // read again with everything else
     m_db.notices().heardEverything();
 }
