@@ -232,6 +232,16 @@ protected:
         EXPECT_TRUE(r.ok());
         return r ? *r : RowSet();
     }
+    // Update succeeds and the stored line is `before`, column for column.
+    void updateWritesTheLineAsItWas(const RowSet& before)
+    {
+        click("cbtUpdate");
+        EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+        const RowSet after = storedLine();
+        ASSERT_EQ(after.size(), 1);
+        for (const QString& column : before.columns)
+            EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+    }
 };
 
 class StockLineKeysInOtherLetters : public OpenedStockLine, public ::testing::WithParamInterface<OtherLetters> {
@@ -266,12 +276,7 @@ TEST_P(StockLineKeysInOtherLetters, TheFocusPassingThroughTheUnlockedBoxChangesN
     EXPECT_EQ(child<QComboBox>("cboModelName")->currentText().toUpper(), "USB-C 1M");
     EXPECT_EQ(child<QLineEdit>("txtCostPrice")->text(), inLocale("2.50"));
 
-    click("cbtUpdate");
-    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
-    const RowSet after = storedLine();
-    ASSERT_EQ(after.size(), 1);
-    for (const QString& column : before.columns)
-        EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+    updateWritesTheLineAsItWas(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StockLineKeysInOtherLetters,
@@ -330,12 +335,7 @@ TEST_P(StockLineKeysTheDatabaseTellsApart, TheFocusPassingThroughTheCategoryKeep
     EXPECT_EQ(child<QComboBox>("cboModelName")->currentText(), "MICRO 64");
     EXPECT_EQ(child<QLineEdit>("txtCostPrice")->text(), inLocale("7.50"));
 
-    click("cbtUpdate");
-    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
-    const RowSet after = storedLine();
-    ASSERT_EQ(after.size(), 1);
-    for (const QString& column : before.columns)
-        EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+    updateWritesTheLineAsItWas(before);
 }
 
 TEST_P(StockLineKeysTheDatabaseTellsApart, TheListsEntryPickedWithTheKeysIsAnotherCategory)
