@@ -6,6 +6,7 @@
 #include "goodsin/windows/LockableCombo.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 
 #include <QAbstractItemView>
@@ -334,6 +335,7 @@ TEST_P(StockLineKeysTheDatabaseTellsApart, TheFocusPassingThroughTheCategoryKeep
     EXPECT_EQ(child<QComboBox>("cboManufacturer")->currentText(), "SANVEX");
     EXPECT_EQ(child<QComboBox>("cboModelName")->currentText(), "MICRO 64");
     EXPECT_EQ(child<QLineEdit>("txtCostPrice")->text(), inLocale("7.50"));
+    keptPictures::keep(w, QStringLiteral("StockLineKeyKept_%1").arg(QLatin1String(GetParam().name)));
 
     updateWritesTheLineAsItWas(before);
 }
