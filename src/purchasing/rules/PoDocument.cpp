@@ -3,7 +3,6 @@
 #include "contacts/rules/ContactFields.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PoLines.h"
-#include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
 
 #include <QRegularExpression>
