@@ -3,5 +3,5 @@
 void DropDownCombo::showPopup()
 {
     emit aboutToDropDown();
-    QComboBox::showPopup();
+    KeyCombo::showPopup();
 }

@@ -6,6 +6,7 @@
 #include "goodsin/windows/LockableCombo.h"
 #include "goodsin/windows/StockLineWindow.h"
 #include "support/AppFixture.h"
+#include "support/KeptPictures.h"
 #include "support/LocaleText.h"
 
 #include <QAbstractItemView>
@@ -183,7 +184,9 @@ struct OtherLetters {
     bool focusedAtOpening;  // the box has the focus as the window opens (else the sell price has)
 };
 
-class StockLineKeysInOtherLetters : public AppFixture, public ::testing::WithParamInterface<OtherLetters> {
+// A stored line opened in the stock-line window by an administrator, driven by clicks that move
+// the focus as the user's do.
+class OpenedStockLine : public AppFixture {
 protected:
     StockLineWindow* w = nullptr;
     qint64 code = 0;
@@ -192,22 +195,16 @@ protected:
     {
         AppFixture::SetUp();
         registerGoodsInWindows(ctx);
-        rows.category("CABLES");
-        cache.getStockCategories();
         ctx.session.currentUser = QStringLiteral("TESTER");
         ctx.session.adminUser = true;
         ctx.session.bookingInRight = true;
-        // The lists come from the lines in capitals; the line shown keeps its keys in small letters.
-        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "BELKIN"}, {"Model_Name", "HDMI 2M"},
-                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
-        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "LINKIT"}, {"Model_Name", "USB-C 1M"},
-                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
-        code = rows.stockLine({{"Category", "cables"}, {"Manufacturer", "linkit"}, {"Model_Name", "usb-c 1m"},
-                               {"Model_Specification", "1M"}, {"Multi_Item", "TRUE"}, {"Location", "BAY 2"},
-                               {"Cost_Price", "2.50"}, {"Sales_Price", "4.99"}, {"Quantity_available", 40}});
+    }
+    // Opens the line `code` with the focus in the box named `focused`.
+    void open(const char* focused)
+    {
         w = windows.window<StockLineWindow>(kStockLineWindowName);
         w->openExistingLine(code);
-        child<QWidget>(GetParam().focusedAtOpening ? GetParam().box : "txtSellPrice")->setFocus();
+        child<QWidget>(focused)->setFocus();
         windows.open(kStockLineWindowName);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
         w->activateWindow();
@@ -229,11 +226,41 @@ protected:
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         QApplication::processEvents();
     }
+    void click(const char* button) { click(child<QPushButton>(button)); }
     RowSet storedLine()
     {
         auto r = t.db().selectRaw(QStringLiteral("SELECT * FROM stock_batch WHERE Batch_Code = ?"), {code});
         EXPECT_TRUE(r.ok());
         return r ? *r : RowSet();
+    }
+    // Update succeeds and the stored line is `before`, column for column.
+    void updateWritesTheLineAsItWas(const RowSet& before)
+    {
+        click("cbtUpdate");
+        EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+        const RowSet after = storedLine();
+        ASSERT_EQ(after.size(), 1);
+        for (const QString& column : before.columns)
+            EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+    }
+};
+
+class StockLineKeysInOtherLetters : public OpenedStockLine, public ::testing::WithParamInterface<OtherLetters> {
+protected:
+    void SetUp() override
+    {
+        OpenedStockLine::SetUp();
+        rows.category("CABLES");
+        cache.getStockCategories();
+        // The lists come from the lines in capitals; the line shown keeps its keys in small letters.
+        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "BELKIN"}, {"Model_Name", "HDMI 2M"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "LINKIT"}, {"Model_Name", "USB-C 1M"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        code = rows.stockLine({{"Category", "cables"}, {"Manufacturer", "linkit"}, {"Model_Name", "usb-c 1m"},
+                               {"Model_Specification", "1M"}, {"Multi_Item", "TRUE"}, {"Location", "BAY 2"},
+                               {"Cost_Price", "2.50"}, {"Sales_Price", "4.99"}, {"Quantity_available", 40}});
+        open(GetParam().focusedAtOpening ? GetParam().box : "txtSellPrice");
     }
 };
 
@@ -242,7 +269,7 @@ TEST_P(StockLineKeysInOtherLetters, TheFocusPassingThroughTheUnlockedBoxChangesN
     const RowSet before = storedLine();
     auto* box = child<LockableCombo>(GetParam().box);
     auto* sellPrice = child<QLineEdit>("txtSellPrice");
-    QTest::mouseClick(child<QPushButton>("cbtUpdate"), Qt::LeftButton);
+    click("cbtUpdate");
     ASSERT_FALSE(box->isLocked());
     click(box->lineEdit());
     click(sellPrice);
@@ -250,12 +277,7 @@ TEST_P(StockLineKeysInOtherLetters, TheFocusPassingThroughTheUnlockedBoxChangesN
     EXPECT_EQ(child<QComboBox>("cboModelName")->currentText().toUpper(), "USB-C 1M");
     EXPECT_EQ(child<QLineEdit>("txtCostPrice")->text(), inLocale("2.50"));
 
-    QTest::mouseClick(child<QPushButton>("cbtUpdate"), Qt::LeftButton);
-    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
-    const RowSet after = storedLine();
-    ASSERT_EQ(after.size(), 1);
-    for (const QString& column : before.columns)
-        EXPECT_EQ(after.value(0, column), before.value(0, column)) << column.toStdString();
+    updateWritesTheLineAsItWas(before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, StockLineKeysInOtherLetters,
@@ -263,6 +285,83 @@ INSTANTIATE_TEST_SUITE_P(Lines, StockLineKeysInOtherLetters,
                                            OtherLetters{"CategoryFocusedAtOpening", "cboCategory", true},
                                            OtherLetters{"Manufacturer", "cboManufacturer", false},
                                            OtherLetters{"Model", "cboModelName", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A category stored in a letter that Qt's look-up, which compares by Qt's own capitals, takes for
+// the list's entry and neither engine does: the micro sign against the Greek capital Mu (what
+// capitals make of it), the final sigma against Sigma, the long s against S. The box shows the
+// line's own key; the focus passing through it takes no entry and refills nothing, and only an
+// entry the user picks is another category.
+struct TwoKeys {
+    const char* name;
+    const char* stored;  // the line's category
+    const char* listed;  // the categories list's entry Qt takes for it
+};
+
+class StockLineKeysTheDatabaseTellsApart : public OpenedStockLine, public ::testing::WithParamInterface<TwoKeys> {
+protected:
+    QString stored() const { return QString::fromUtf8(GetParam().stored); }
+    QString listed() const { return QString::fromUtf8(GetParam().listed); }
+
+    void SetUp() override
+    {
+        OpenedStockLine::SetUp();
+        rows.category(listed());
+        cache.getStockCategories();
+        // The listed category's makers, so that a refill for it shows one.
+        rows.stockLine({{"Category", listed()}, {"Manufacturer", "ACME"}, {"Model_Name", "SD 32"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        code = rows.stockLine({{"Category", stored()}, {"Manufacturer", "SANVEX"}, {"Model_Name", "MICRO 64"},
+                               {"Model_Specification", "64GB"}, {"Multi_Item", "TRUE"}, {"Location", "BAY 2"},
+                               {"Cost_Price", "7.50"}, {"Sales_Price", "12.99"}, {"Quantity_available", 40}});
+        open("txtSellPrice");
+        ASSERT_EQ(child<QComboBox>("cboCategory")->findText(listed(), Qt::MatchFixedString), 0)
+            << "Qt's look-up takes the entry for the stored key";
+    }
+};
+
+TEST_P(StockLineKeysTheDatabaseTellsApart, TheFocusPassingThroughTheCategoryKeepsTheLineAsStored)
+{
+    const RowSet before = storedLine();
+    auto* category = child<LockableCombo>("cboCategory");
+    EXPECT_EQ(category->currentText(), stored());
+    click("cbtUpdate");
+    ASSERT_FALSE(category->isLocked());
+    click(category->lineEdit());
+    ASSERT_TRUE(category->hasFocus());
+    click(child<QLineEdit>("txtSellPrice"));
+    ASSERT_FALSE(category->hasFocus());
+    EXPECT_EQ(category->currentText(), stored());
+    EXPECT_EQ(child<QComboBox>("cboManufacturer")->currentText(), "SANVEX");
+    EXPECT_EQ(child<QComboBox>("cboModelName")->currentText(), "MICRO 64");
+    EXPECT_EQ(child<QLineEdit>("txtCostPrice")->text(), inLocale("7.50"));
+    keptPictures::keep(w, QStringLiteral("StockLineKeyKept_%1").arg(QLatin1String(GetParam().name)));
+
+    updateWritesTheLineAsItWas(before);
+}
+
+TEST_P(StockLineKeysTheDatabaseTellsApart, TheListsEntryPickedWithTheKeysIsAnotherCategory)
+{
+    auto* category = child<LockableCombo>("cboCategory");
+    click("cbtUpdate");
+    click(category->lineEdit());
+    QTest::keyClick(category, Qt::Key_Down);
+    EXPECT_EQ(category->currentText(), listed());
+    EXPECT_EQ(child<QComboBox>("cboManufacturer")->currentText(), "ACME");
+    EXPECT_EQ(child<QComboBox>("cboModelName")->currentText(), "");
+    click(child<QLineEdit>("txtSellPrice"));
+    EXPECT_EQ(category->currentText(), listed());
+
+    click("cbtUpdate");
+    EXPECT_EQ(ui.lastMessage()->text, "Update successful");
+    EXPECT_EQ(storedLine().text(0, QStringLiteral("Category")), listed());
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, StockLineKeysTheDatabaseTellsApart,
+                         ::testing::Values(TwoKeys{"MicroSign", "\u00B5SD-KARTEN", "\u039CSD-KARTEN"},
+                                           TwoKeys{"FinalSigma", "\u0398\u0397\u039A\u0395\u03C2",
+                                                   "\u0398\u0397\u039A\u0395\u03A3"},
+                                           TwoKeys{"LongS", "\u017FD-KARTEN", "SD-KARTEN"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

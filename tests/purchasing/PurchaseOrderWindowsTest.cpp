@@ -757,24 +757,49 @@ TEST_F(PurchaseOrderWindows, EmailWritesThePageAndHandsItToTheMailProgram)
               QStringList({"--subject", "Order & more", "--attach", path, "sales@parts.example"}));
 }
 
-// Every amount of the e-mailed page carries the order's own currency, as its printout names it:
-// the pound sign for pounds and for an order that stores no currency, else the currency's code.
+// Every amount of the e-mailed page carries the currency the window shows, saved or not, as its
+// totals are the window's: the pound sign for pounds and for no currency, else the currency's
+// code. The e-mail stores nothing, so the order keeps the currency it was saved with.
 struct PageCurrency {
     const char* name;
-    QVariant currency;
+    QStringList currencies;  // the office's currencies; a new order shows the first
+    const char* saved;       // the order saved first with the currency shown; nullptr: never saved
+    const char* chosen;      // then this one chosen in the box and not saved; nullptr: none chosen
     const char* mark;
 };
 
-class EmailCurrency : public PurchaseOrderWindows, public ::testing::WithParamInterface<PageCurrency> {};
+class EmailCurrency : public PurchaseOrderWindows, public ::testing::WithParamInterface<PageCurrency> {
+protected:
+    void SetUp() override
+    {
+        PurchaseOrderWindows::SetUp();
+        ASSERT_TRUE(t.db().execRaw(QStringLiteral("DELETE FROM settings WHERE Type = 'Currency'")).ok());
+        for (const QString& c : GetParam().currencies)
+            rows.setting("Currency", c);
+        ASSERT_TRUE(cache.getCurrencies().ok());
+    }
+};
 
-TEST_P(EmailCurrency, MarksEveryAmountWithTheOrdersCurrency)
+TEST_P(EmailCurrency, MarksEveryAmountWithTheCurrencyTheWindowShows)
 {
-    PurchaseOrderEditor* e = orderToEmail();
-    ASSERT_TRUE(t.db()
-                    .selectRaw("UPDATE purchase_order SET Currency = ? WHERE PO_No = ?",
-                               {GetParam().currency, e->currentPONum()})
-                    .ok());
+    PurchaseOrderEditor* e = newOrder();
+    fillHeader(e);
+    addLine(e, "2", "1249.99");
+    auto* currency = child<QComboBox>(e, "cboCurrency");
+    ASSERT_EQ(currency->currentText(), GetParam().currencies.value(0));
+    if (GetParam().saved) {
+        ASSERT_EQ(currency->currentText(), GetParam().saved);
+        click(e, "finishCbt");
+        ASSERT_EQ(ui.lastMessage()->text, "Purchase Order Saved");
+    }
+    if (GetParam().chosen) {
+        const int i = currency->findText(QLatin1String(GetParam().chosen));
+        ASSERT_GE(i, 0);
+        currency->setCurrentIndex(i);
+        emit currency->activated(i);
+    }
     const QString path = folder.filePath("po.html");
+    ui.clear();
     ui.answerFile(path);
     ui.answer(ui::Answer::No);   // no preview
     ui.answer(ui::Answer::No);   // not sent
@@ -786,13 +811,23 @@ TEST_P(EmailCurrency, MarksEveryAmountWithTheOrdersCurrency)
     // One line of a price and a value, then the sub total, carriage, card charge, VAT and total.
     EXPECT_EQ(html.count(QStringLiteral("<FONT size=2>") + mark), 7);
     EXPECT_EQ(html.count(QChar(0xA3)), mark == QStringLiteral("\u00A3") ? 7 : 0);
+    EXPECT_TRUE(html.contains(mark + child<QLineEdit>(e, "txtGross")->text())) << html.toStdString();
+    const QVariant stored = rows.valueOf("purchase_order", "PO_No", e->currentPONum(), "Currency");
+    if (GetParam().saved)
+        EXPECT_EQ(stored.toString(), GetParam().saved);
+    else
+        EXPECT_TRUE(stored.isNull()) << stored.toString().toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, EmailCurrency,
-                         ::testing::Values(PageCurrency{"Pounds", QStringLiteral("GBP"), "\u00A3"},
-                                           PageCurrency{"NoneStored", QVariant(), "\u00A3"},
-                                           PageCurrency{"Euros", QStringLiteral("EUR"), "EUR "}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Orders, EmailCurrency,
+    ::testing::Values(PageCurrency{"EurosBeforeTheFirstSave", {"EUR"}, nullptr, nullptr, "EUR "},
+                      PageCurrency{"PoundsBeforeTheFirstSave", {"GBP"}, nullptr, nullptr, "\u00A3"},
+                      PageCurrency{"NoCurrencyBeforeTheFirstSave", {}, nullptr, nullptr, "\u00A3"},
+                      PageCurrency{"EurosChosenBeforeTheFirstSave", {"GBP", "EUR"}, nullptr, "EUR", "EUR "},
+                      PageCurrency{"PoundsChosenAfterSavingEuros", {"EUR", "GBP"}, "EUR", "GBP", "\u00A3"},
+                      PageCurrency{"EurosChosenAfterSavingPounds", {"GBP", "EUR"}, "GBP", "EUR", "EUR "}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A desktop with nothing that shows HTML: the preview says where the page is, and the e-mail
 // goes on.

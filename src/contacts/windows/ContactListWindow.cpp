@@ -86,7 +86,7 @@ QLayout* ContactListWindow::buildBar()
     auto* newCbt = namedButton(this, "newCbt", QStringLiteral("New"), 73);
     m_kindCbt = namedButton(this, "kindCbt", QStringLiteral("Prospects"), 73);
     m_kindCbt->hide();
-    auto* names = new DropDownCombo(this);
+    auto* names = new DropDownCombo(this, m_ctx.db);
     m_cboCustomer = names;
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);

@@ -6,6 +6,7 @@
 #include "fulfilment/windows/DespatchWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -74,7 +75,7 @@ QWidget* DespatchListWindow::buildFilterBar()
 {
     auto* bar = new QWidget(this);
     auto* cbtClose = namedButton(bar, "cbtClose", QStringLiteral("Close"), 73);
-    m_cboCustomer = new QComboBox(bar);
+    m_cboCustomer = new KeyCombo(bar, m_ctx.db);
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
     m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);

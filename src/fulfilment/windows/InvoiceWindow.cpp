@@ -8,6 +8,7 @@
 #include "fulfilment/rules/InvoiceList.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -133,7 +134,7 @@ QWidget* InvoiceWindow::buildListTab()
 {
     auto* frame = new QWidget(this);
     frame->setObjectName(QStringLiteral("SOFrames_0"));
-    m_cboCustomer = new QComboBox(frame);
+    m_cboCustomer = new KeyCombo(frame, m_ctx.db);
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
     m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
@@ -362,7 +363,7 @@ QGroupBox* InvoiceWindow::buildCardFrame()
 {
     m_fraCard = new QGroupBox(QStringLiteral("Card Details"), this);
     m_fraCard->setObjectName(QStringLiteral("fraCard"));
-    m_cboCardType = new QComboBox(m_fraCard);
+    m_cboCardType = new KeyCombo(m_fraCard, m_ctx.db);
     m_cboCardType->setObjectName(QStringLiteral("cboCardType"));
     m_cboCardType->setEditable(true);
     m_cboCardType->lineEdit()->setReadOnly(true);

@@ -132,6 +132,8 @@ QGroupBox* BookInWindow::buildModelDetails()
     m_cboSubCategory = new LockableCombo(f, "cboSubCategory", true);
     m_manufacturerTxt = new LockableCombo(f, "manufacturerTxt", true);
     m_modelTxt = new LockableCombo(f, "modelTxt", true);
+    for (LockableCombo* c : {m_categoryCbo, m_cboSubCategory, m_manufacturerTxt, m_modelTxt})
+        c->setDatabase(m_ctx.db);
     m_txtStockCode = namedBox(f, "txtStockCode");
     m_txtPartNumber = namedBox(f, "txtPartNumber");
     m_costTxt = namedBox(f, "costTxt");
@@ -190,6 +192,8 @@ QGroupBox* BookInWindow::buildItemDetails()
     m_faultTxt->setFixedHeight(m_faultTxt->fontMetrics().lineSpacing() * 7 + 12);
     m_conditionCbo = new LockableCombo(f, "conditionCbo", true);
     m_gradeCbo = new LockableCombo(f, "gradeCbo", true);
+    for (LockableCombo* c : {m_conditionCbo, m_gradeCbo})
+        c->setDatabase(m_ctx.db);
     m_serialTxt = namedBox(f, "serialTxt");
     m_serialTxt->setText(QStringLiteral("0"));
     selectAllOnFocus(m_serialTxt);

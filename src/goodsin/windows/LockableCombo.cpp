@@ -4,32 +4,26 @@
 #include <QLineEdit>
 #include <QWheelEvent>
 
-LockableCombo::LockableCombo(QWidget* parent, const char* name, bool editable) : QComboBox(parent)
+LockableCombo::LockableCombo(QWidget* parent, const char* name, bool editable) : KeyCombo(parent)
 {
     setObjectName(QLatin1String(name));
     setEditable(editable);
     if (editable)
         setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, [this] {
-        if (m_locked || sameAsSettled())
+        if (m_locked || leavingNow() || sameKey(currentText(), m_settled))
             return;
         m_settled = currentText();
         emit chosen();
     });
 }
 
-bool LockableCombo::sameAsSettled() const
-{
-    const QString shown = currentText();
-    return shown == m_settled || (m_same && m_same(shown, m_settled));
-}
-
 int LockableCombo::findKey(const QString& key) const
 {
-    if (const int exact = findText(key, Qt::MatchExactly | Qt::MatchCaseSensitive); exact >= 0 || !m_same)
+    if (const int exact = findText(key, Qt::MatchExactly | Qt::MatchCaseSensitive); exact >= 0)
         return exact;
     for (int i = 0; i < count(); ++i)
-        if (m_same(itemText(i), key))
+        if (sameKey(itemText(i), key))
             return i;
     return -1;
 }
@@ -93,7 +87,7 @@ void LockableCombo::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
-    QComboBox::keyPressEvent(e);
+    KeyCombo::keyPressEvent(e);
 }
 
 void LockableCombo::wheelEvent(QWheelEvent* e)

@@ -1,19 +1,15 @@
 #pragma once
 
-#include <QComboBox>
-
-#include <functional>
+#include "ui/KeyCombo.h"
 
 // A combo box that can be locked like a text box: it shows its text and list as usual, not greyed,
 // but neither typing, the drop-down list, the keys nor the wheel change it while it is locked.
 //
-// `chosen` is what a window fills other boxes on: the user chose an entry other than the one the
-// box last settled on. A locked box never sends it (an editable combo still sends `activated`
-// when the focus leaves it showing the text of an entry), and choosing the entry already shown
-// sends nothing either. A box of keys (a category, a maker, a model) is told how the database
-// compares them: an entry it takes for the key the box settled on is no other entry, whatever
-// its letter case, so the completer's match of a key stored in other letters sets nothing off.
-class LockableCombo : public QComboBox {
+// `chosen` is what a window fills other boxes on: the user picked an entry (from the list, with the
+// keys or the wheel) that the database takes for another key than the one the box last settled
+// on. A locked box never sends it, nor does the focus leaving or Return, whatever Qt's look-up
+// selects then, nor the entry already shown in whatever letters the list holds it.
+class LockableCombo : public KeyCombo {
     Q_OBJECT
 public:
     LockableCombo(QWidget* parent, const char* name, bool editable);
@@ -23,8 +19,6 @@ public:
     bool isLocked() const { return m_locked; }
     // Takes the text shown as the entry the boxes that follow this one were filled for.
     void settle() { m_settled = currentText(); }
-    // How two entries are told apart (unset: by every letter).
-    void setSameKey(std::function<bool(const QString&, const QString&)> same) { m_same = std::move(same); }
     // The entry taken for the same key as `key` (the one of the same letters first); -1 for none.
     int findKey(const QString& key) const;
     // Shows `key`: the entry taken for the same key selected when the list holds one, else the
@@ -48,9 +42,6 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
-    bool sameAsSettled() const;
-
     bool m_locked = false;
     QString m_settled;
-    std::function<bool(const QString&, const QString&)> m_same;
 };

@@ -4,6 +4,7 @@
 #include "goodsin/rules/SpecText.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 
@@ -38,9 +39,9 @@ private:
     QString m_attribute;
 };
 
-QComboBox* valueBox(QWidget* parent, int row, const QString& attribute, const QStringList& known)
+QComboBox* valueBox(QWidget* parent, Database* db, int row, const QString& attribute, const QStringList& known)
 {
-    auto* box = new QComboBox(parent);
+    auto* box = new KeyCombo(parent, db);
     box->setObjectName(QStringLiteral("cboValue_%1").arg(row));
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
@@ -118,7 +119,7 @@ void SpecBuilder::buildRows(const QString& category, const QStringList& previous
         text.setColor(QPalette::WindowText, palette().color(QPalette::WindowText));
         label->setPalette(text);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        QComboBox* box = valueBox(m_fraCategory, row, rows[i].attribute, rows[i].knownValues);
+        QComboBox* box = valueBox(m_fraCategory, m_ctx.db, row, rows[i].attribute, rows[i].knownValues);
         box->setEditText(previous.value(i));
         grid->addWidget(label, i, 0);
         grid->addWidget(box, i, 1);

@@ -3,7 +3,6 @@
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "core/db/ChangeNotices.h"
-#include "core/db/TextKeys.h"
 #include "goodsin/rules/StockLineLists.h"
 #include "goodsin/windows/LockableCombo.h"
 #include "stock/rules/StockLine.h"
@@ -214,14 +213,10 @@ QLayout* StockLineWindow::buildButtons()
 // box or the entry a box already shows (each handler settles its box on what it filled for).
 void StockLineWindow::connectBoxes()
 {
-    // A category, a maker and a model are keys the database compares without regard to letter
-    // case: the completer's match of a line stored in other letters is the entry it was filled for.
-    if (m_ctx.db)
-        for (LockableCombo* c : {m_cboCategory, m_cboManufacturer, m_cboModelName})
-            c->setSameKey([db = m_ctx.db](const QString& a, const QString& b) {
-                auto same = textkeys::sameKeys(*db, a, b);
-                return same.ok() && *same;
-            });
+    // The boxes' entries are keys the database compares by its own rules of letter case: an entry
+    // it takes for the key a line stores is the entry the line was filled for, and no other is.
+    for (LockableCombo* c : {m_cboCategory, m_cboSubCategory, m_cboManufacturer, m_cboModelName, m_cboStockCode})
+        c->setDatabase(m_ctx.db);
     connect(m_cboPONo, &LockableCombo::chosen, this, &StockLineWindow::poChosen);
     connect(m_cboCategory, &LockableCombo::chosen, this, &StockLineWindow::categoryChanged);
     connect(m_cboCategory->lineEdit(), &QLineEdit::textEdited, this, &StockLineWindow::categoryChanged);

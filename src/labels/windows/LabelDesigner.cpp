@@ -10,6 +10,7 @@
 #include "report/Output.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 
@@ -81,7 +82,7 @@ QWidget* LabelDesigner::buildTemplateChoice()
     auto* box = new QWidget(this);
     auto* l = new QFormLayout(box);
     l->setContentsMargins(0, 0, 0, 0);
-    m_template = new QComboBox(box);
+    m_template = new KeyCombo(box, m_ctx.db);
     m_template->setObjectName("cboTemplate");
     m_template->setEditable(true);
     connect(m_template, &QComboBox::activated, this, [this](int) { loadTemplate(m_template->currentText()); });

@@ -3,7 +3,6 @@
 #include "contacts/rules/ContactFields.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PoLines.h"
-#include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/rules/PurchasingQueries.h"
 
 #include <QRegularExpression>
@@ -40,10 +39,9 @@ struct Parties {
     QString leftHeading, rightHeading, leftName, rightName, leftAddress, rightAddress, numberLabel, number, fileStart;
 };
 
-QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& lines, const DocumentInput& in,
-             const QString& currency)
+QString page(const RowSet& company, const Parties& p, const QVector<LineRow>& lines, const DocumentInput& in)
 {
-    const QString mark = htmlText(currencyMark(currency));
+    const QString mark = htmlText(currencyMark(in.currency));
     const QString tel = isNull(company, "Tel") ? QString() : QStringLiteral("TEL: ") + esc(company, "Tel");
     const QString fax = isNull(company, "Fax") ? QString() : QStringLiteral("FAX: ") + esc(company, "Fax");
     QString h;
@@ -189,12 +187,7 @@ Result<Outcome> buildDocument(Database& db, const DocumentInput& in)
     if (lines->isEmpty())
         return Outcome(DocumentRefusal{QStringLiteral("No Items found for this Purchase Order!,"), {}});
 
-    // The amounts are in the order's own currency, as its printout names it.
-    auto order = loadOrder(db, in.poNo);
-    if (!order)
-        return order.error();
-    const QString currency = *order ? (**order).currency : QString();
-    return Outcome(Document{page(*company, p, *lines, in, currency),
+    return Outcome(Document{page(*company, p, *lines, in),
                             p.fileStart + QLatin1Char('_') + in.now.toString(QStringLiteral("ddMMyy_HH_mm")) +
                                 QStringLiteral(".html")});
 }

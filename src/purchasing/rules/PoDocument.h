@@ -20,6 +20,7 @@ struct DocumentInput {
     QString supplierNo;
     QString user;              // the logged-in user, who signs an ordinary order
     Totals totals;             // the editor's totals (computeTotals over the stored lines)
+    QString currency;          // the editor's Currency box: the page's amounts are the window's, saved or not
     double salesRatePercent = 0;
     QString logoPath;          // "" when there is no logo
     QDateTime now;

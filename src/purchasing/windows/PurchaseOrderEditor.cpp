@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/ItemGridSort.h"
+#include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -37,9 +38,9 @@ enum LineColumn { Category, Manufacturer, ModelNo, Specification, Quantity, Unit
 
 QLabel* caption(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 
-QComboBox* combo(QWidget* parent, const char* name, bool editable)
+QComboBox* combo(QWidget* parent, const char* name, bool editable, Database* db = nullptr)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = new KeyCombo(parent, db);
     c->setObjectName(QLatin1String(name));
     c->setEditable(editable);
     return c;
@@ -166,15 +167,15 @@ QGridLayout* PurchaseOrderEditor::buildPaymentAndTotals()
     connect(m_addItem, &QPushButton::clicked, this, &PurchaseOrderEditor::addItem);
     m_notes = namedMemo(this, "txtNotes");
     m_notes->setFixedHeight(90);
-    m_paymentType = combo(this, "cboPaymentType", true);
+    m_paymentType = combo(this, "cboPaymentType", true, m_ctx.db);
     m_surcharge = new QCheckBox(QStringLiteral("Add Surcharge"), this);
     m_surcharge->setObjectName(QStringLiteral("chkSurcharge"));
     m_surchargePercent = namedBox(this, "txtSurcharge");
     m_surchargePercent->installEventFilter(this);
-    m_paymentTerm = combo(this, "cboPaymentTerm", true);
+    m_paymentTerm = combo(this, "cboPaymentTerm", true, m_ctx.db);
     m_salesTax = combo(this, "cboSalesTax", false);
     m_carrTax = combo(this, "cboCarrTax", false);
-    m_currency = combo(this, "cboCurrency", true);
+    m_currency = combo(this, "cboCurrency", true, m_ctx.db);
     m_net = moneyBox(this, "txtNet");
     m_tax = moneyBox(this, "txtTax");
     m_carriageNet = moneyBox(this, "txtCarriageNet", false);

@@ -341,6 +341,7 @@ void PurchaseOrderEditor::email()
     in.user = m_ctx.session.currentUser;
     in.totals = *totals;
     in.salesRatePercent = form().salesRatePercent;
+    in.currency = m_currency->currentText();
     // The page names the logo file as the printed documents read it, refreshed from the database.
     logo::writeLogoFile(*m_ctx.db, m_ctx.paths);
     const QString logoFile = logo::logoFilePath(m_ctx.paths);

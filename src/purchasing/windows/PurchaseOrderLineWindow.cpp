@@ -5,6 +5,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/Navigator.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -35,7 +36,7 @@ PurchaseOrderLineWindow::PurchaseOrderLineWindow(AppContext& ctx, QWidget* paren
     m_category->setObjectName(QStringLiteral("cboCategory"));
     m_categoryText = namedBox(this, "txtCategory", true);
     m_stockCode = namedBox(this, "txtStockCode");
-    m_subCategory = new QComboBox(this);
+    m_subCategory = new KeyCombo(this, m_ctx.db);
     m_subCategory->setObjectName(QStringLiteral("cboSubCat"));
     m_subCategory->setEditable(true);
     m_subCategoryText = namedBox(this, "txtSubCat");

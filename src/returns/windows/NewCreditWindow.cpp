@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
+#include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -41,7 +42,7 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     m_lblCreditNo->setPalette(white);
     m_lblCreditNo->setAutoFillBackground(true);
     m_lblCreditNo->setFixedWidth(grid::twipsToPixels(1815));
-    m_cboCust = new QComboBox(this);
+    m_cboCust = new KeyCombo(this, m_ctx.db);
     m_cboCust->setObjectName(QStringLiteral("cboCust"));
     m_cboCust->setEditable(true);
     m_cboCust->setInsertPolicy(QComboBox::NoInsert);

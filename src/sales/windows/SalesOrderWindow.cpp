@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -29,9 +30,9 @@
 
 namespace {
 
-QComboBox* namedCombo(QWidget* parent, const char* name, bool editable = false)
+QComboBox* namedCombo(QWidget* parent, const char* name, bool editable = false, Database* db = nullptr)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = new KeyCombo(parent, db);
     c->setObjectName(QLatin1String(name));
     c->setEditable(editable);
     return c;
@@ -250,7 +251,7 @@ QWidget* SalesOrderWindow::buildPricing()
     auto* box = new QWidget(this);
     m_cboSalesTax = namedCombo(box, "cboSalesTax");
     m_cboCarrTax = namedCombo(box, "cboCarrTax");
-    m_cboCurrency = namedCombo(box, "cboCurrency", true);
+    m_cboCurrency = namedCombo(box, "cboCurrency", true, m_ctx.db);
     m_txtSurchargePercent = namedBox(box, "txtSurchargePercent");
     m_txtTotalsNet = namedBox(box, "txtTotalsNet", true);
     m_txtTotalsVAT = namedBox(box, "txtTotalsVAT", true);
@@ -355,7 +356,7 @@ QWidget* SalesOrderWindow::buildCustomerTab()
             m_txtNotes->setPlainText(t);
         }
     });
-    m_cboPaymentType = namedCombo(page, "cboPaymentType", true);
+    m_cboPaymentType = namedCombo(page, "cboPaymentType", true, m_ctx.db);
     connect(m_cboPaymentType, &QComboBox::activated, this, &SalesOrderWindow::paymentTypeChosen);
     auto* save2 = namedButton(page, "cbtSave2", QStringLiteral("Save"));
     QFont bold = save2->font();
@@ -401,7 +402,7 @@ QGroupBox* SalesOrderWindow::buildCardFrame()
     m_fraCard = new QGroupBox(QStringLiteral("Card Details"), this);
     m_fraCard->setObjectName(QStringLiteral("fraCard"));
     m_fraCard->setEnabled(false);
-    m_cboCardType = namedCombo(m_fraCard, "cboCardType", true);
+    m_cboCardType = namedCombo(m_fraCard, "cboCardType", true, m_ctx.db);
     auto* number = new QHBoxLayout;
     for (int i = 0; i < 5; ++i) {
         m_txtCardNo[i] = new QLineEdit(m_fraCard);

@@ -7,6 +7,7 @@
 #include "stock/windows/UnitCard.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -64,9 +65,9 @@ QLabel* batchLabel(QWidget* parent, const char* name)
     return l;
 }
 
-QComboBox* listBox(QWidget* parent, const char* name)
+QComboBox* listBox(QWidget* parent, const char* name, Database* db)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = new KeyCombo(parent, db);
     c->setObjectName(QLatin1String(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -190,8 +191,8 @@ QWidget* AddUnitWindow::buildUnitSettings()
     m_txtLocation = namedBox(frame, "txtLocation");
     m_txtFault = namedMemo(frame, "txtFault");
     m_txtFault->setFixedHeight(m_txtFault->fontMetrics().lineSpacing() * 2 + 12);
-    m_cboCondition = listBox(frame, "cboCondition");
-    m_cboGrade = listBox(frame, "cboGrade");
+    m_cboCondition = listBox(frame, "cboCondition", m_ctx.db);
+    m_cboGrade = listBox(frame, "cboGrade", m_ctx.db);
     const char* extraNames[5] = {"txtBattSerial", "txtFddSerial", "txtHddSerial", "txtCdSerial", "txtPsuSerial"};
     for (int i = 0; i < 5; ++i)
         m_extras[i] = namedBox(frame, extraNames[i]);

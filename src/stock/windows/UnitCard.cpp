@@ -11,6 +11,7 @@
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
+#include "ui/KeyCombo.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -36,9 +37,9 @@ QLineEdit* box(QWidget* parent, const char* name, bool readOnly = true)
 }
 
 // A combo box whose text can be selected but not typed over.
-QComboBox* readOnlyCombo(QWidget* parent, const char* name)
+QComboBox* readOnlyCombo(QWidget* parent, const char* name, Database* db)
 {
-    auto* c = new QComboBox(parent);
+    auto* c = new KeyCombo(parent, db);
     c->setObjectName(QLatin1String(name));
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
@@ -134,7 +135,7 @@ QGroupBox* UnitCard::buildModelDetails()
     m_categoryLbl = namedValueLabel(model, "categoryLbl");
     m_manufacturerTxt = box(model, "manufacturerTxt");
     m_modelTxt = box(model, "modelTxt");
-    m_cboSubCategory = readOnlyCombo(model, "cboSubCategory");
+    m_cboSubCategory = readOnlyCombo(model, "cboSubCategory", m_ctx.db);
     m_txtStockCode = box(model, "txtStockCode");
     m_txtPartNumber = box(model, "txtPartNumber");
     m_txtInterface = box(model, "txtInterface");
@@ -167,8 +168,8 @@ QGroupBox* UnitCard::buildItemDetails()
     m_serialTxt = box(item, "serialTxt");
     m_locationTxt = box(item, "locationTxt");
     m_lblStatus = namedValueLabel(item, "lblStatus");
-    m_gradeCbo = readOnlyCombo(item, "gradeCbo");
-    m_conditionCbo = readOnlyCombo(item, "conditionCbo");
+    m_gradeCbo = readOnlyCombo(item, "gradeCbo", m_ctx.db);
+    m_conditionCbo = readOnlyCombo(item, "conditionCbo", m_ctx.db);
     m_faultTxt = memo(item, "faultTxt", 3);
     const char* extraNames[5] = {"txtBattSerial", "txtFDDSerial", "txtHDDSerial", "txtCDSerial", "txtPSUSerial"};
     for (int i = 0; i < 5; ++i)

@@ -1,0 +1,63 @@
+#include "ui/KeyCombo.h"
+
+#include "core/TextHelpers.h"
+#include "core/db/TextKeys.h"
+
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <utility>
+
+KeyCombo::KeyCombo(QWidget* parent, Database* db) : QComboBox(parent), m_db(db) {}
+
+bool KeyCombo::sameKey(const QString& a, const QString& b) const
+{
+    if (text::sameKey(a, b))
+        return true;
+    if (!m_db)
+        return false;
+    auto same = textkeys::sameKeys(*m_db, a, b);
+    return same.ok() && *same;
+}
+
+bool KeyCombo::lookUpTakesTheSameKey() const
+{
+    const QString shown = lineEdit()->text();
+    if (shown.isEmpty() || itemText(currentIndex()) == shown)
+        return true;  // Qt looks nothing up
+    // The entry Qt's look-up selects: the first equal to the text as its completer compares.
+    const int entry = findText(shown, Qt::MatchFixedString);
+    if (entry < 0 || itemText(entry) == shown)
+        return true;
+    return !lineEdit()->isReadOnly() && sameKey(itemText(entry), shown);
+}
+
+template <class Handle>
+void KeyCombo::leaving(Handle handle)
+{
+    const bool wasLeaving = std::exchange(m_leaving, true);
+    QCompleter* c = lineEdit() ? lineEdit()->completer() : nullptr;
+    if (!c || c->caseSensitivity() == Qt::CaseSensitive || lookUpTakesTheSameKey()) {
+        handle();
+    } else {
+        // The look-up compares as the line's completer does: held to the same letters while it runs.
+        c->setCaseSensitivity(Qt::CaseSensitive);
+        handle();
+        c->setCaseSensitivity(Qt::CaseInsensitive);
+    }
+    m_leaving = wasLeaving;
+}
+
+void KeyCombo::focusOutEvent(QFocusEvent* e)
+{
+    leaving([&] { QComboBox::focusOutEvent(e); });
+}
+
+void KeyCombo::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        leaving([&] { QComboBox::keyPressEvent(e); });
+    else
+        QComboBox::keyPressEvent(e);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QComboBox>
+
+class Database;
+
+// An editable combo box whose entries are keys (a category, a maker, a customer, a template): the
+// text it shows becomes another entry only when the user picks one, or where the database takes
+// the text and the entry for one key.
+//
+// Qt's own look-up, as the focus leaves the box or Return is pressed, selects the first entry
+// equal to the text without regard to case by Qt's rules, and sends `activated` for it. Those
+// rules are not the engine's: to Qt the micro sign is the Greek capital Mu, the final sigma is
+// Sigma and the long s is S, while neither engine takes them for one. Left alone, the look-up
+// would put another key into a box that shows a stored one, and set off whatever the box fills.
+// Here it takes an entry only where the database agrees, and none at all for a read-only box;
+// the completion offered while typing stays as Qt makes it, since the user sees it.
+class KeyCombo : public QComboBox {
+    Q_OBJECT
+public:
+    // Without a database only an entry of the same letters is the same key.
+    explicit KeyCombo(QWidget* parent = nullptr, Database* db = nullptr);
+
+    void setDatabase(Database* db) { m_db = db; }
+    // Whether the database takes the two texts for one key, each trimmed as every key is; a failed
+    // question is no.
+    bool sameKey(const QString& a, const QString& b) const;
+
+protected:
+    // True while the focus leaves the box or Return is handled: what Qt's look-up selects then
+    // was not picked by the user.
+    bool leavingNow() const { return m_leaving; }
+    void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    // Whether Qt's look-up, run now, would take only an entry of the same key as the text shown.
+    bool lookUpTakesTheSameKey() const;
+    // Runs Qt's handling of the focus leaving or of Return, its look-up held to the same letters
+    // where it would take another key.
+    template <class Handle>
+    void leaving(Handle handle);
+
+    Database* m_db = nullptr;
+    bool m_leaving = false;
+};
