@@ -84,12 +84,17 @@ Work changeLine(qint64 code, const QString& column, const QVariant& value)
     };
 }
 
-Work addLine(qint64 code, const QString& manufacturer, const QString& model)
+// Lines added in one work, heard in one notice.
+Work addLines(const QVector<Line>& lines)
 {
     return [=](Database& other) {
         Transaction tx(other);
-        Rows(other).stockLine({{"Batch_Code", code}, {"Manufacturer", manufacturer}, {"Model_Name", model}});
-        other.notices().stockLineChanged(code);
+        for (const Line& l : lines) {
+            Rows(other).stockLine({{"Batch_Code", l.code},
+                                   {"Manufacturer", QString::fromUtf8(l.manufacturer)},
+                                   {"Model_Name", QString::fromUtf8(l.model)}});
+            other.notices().stockLineChanged(l.code);
+        }
         ASSERT_TRUE(tx.commit().ok());
     };
 }
@@ -134,10 +139,14 @@ const OrderCase kCases[] = {
     {"NamedCustomerAdded", List::Customers, "O", "OZEAN", addCustomer("OZ ALT")},
     {"LocationOfALine", List::Stock, "", "107", changeLine(101, "Location", "SHELF 9")},
     {"LocationOfAnotherModelsLine", List::Stock, "", "101", changeLine(105, "Location", "SHELF 9")},
-    {"LineAddedAmongTheModels", List::Stock, "", "104", addLine(112, "HP", "ELITEBOOK 840 G3")},
-    {"LineAddedUnderAnUmlaut", List::Stock, "", "105", addLine(113, "ÖKO", "X")},
+    {"LineAddedAmongTheModels", List::Stock, "", "104", addLines({{112, "HP", "ELITEBOOK 840 G3"}})},
+    {"LineAddedUnderAnUmlaut", List::Stock, "", "105", addLines({{113, "ÖKO", "X"}})},
+    // The second new line goes before the first: each is put after the line before it, once that
+    // one is in place.
+    {"LinesAddedOneAfterTheOther", List::Stock, "", "104",
+     addLines({{116, "HP", "ELITEBOOK 840 G4"}, {117, "HP", "ELITEBOOK 840 G3"}})},
     {"LineRenamedIntoAnotherGroup", List::Stock, "", "106", changeLine(103, "Model_Name", "ELITEBOOK 84 1")},
-    {"LineAddedUnderTheMicroSign", List::Stock, "", "114", addLine(115, QString::fromUtf8(kMicroSign), "B")},
+    {"LineAddedUnderTheMicroSign", List::Stock, "", "114", addLines({{115, kMicroSign, "B"}})},
     {"SupplierOfAnOrder", List::PurchaseOrders, "", "30", changeOrder(20, "Supplier_No", "ÖKOTEC")},
     {"OrderAdded", List::PurchaseOrders, "", "30", addOrder(25, "ÜBEL")},
 };

@@ -8,17 +8,20 @@ namespace {
 
 // The line the stock list puts just before line s, on PostgreSQL: the last of the lines `where`
 // lists (its conditions on line p) that order before s by manufacturer, model and batch code,
-// Null after Null on that engine. A line whose manufacturer and model are given (nearly every
-// one) is found by the index of manufacturer and model from its own place; one without either
-// stands among the lines without it at the end of its group or of the list, where the search
-// starts.
+// Null after every text on that engine. A line whose manufacturer and model are given (nearly
+// every one) is found by the index of manufacturer and model: the line before it of its own model,
+// else the last of the model before; one without either stands among the lines without it at the
+// end of its manufacturer's or of the list, where the search starts.
 QString listedAfter(const QString& where)
 {
     const QString line = QStringLiteral("(SELECT p.Batch_Code FROM stock_batch p") + where + QStringLiteral(" AND ");
     const QString last = QStringLiteral(" ORDER BY p.Manufacturer DESC, p.Model_Name DESC, p.Batch_Code DESC LIMIT 1)");
-    return QStringLiteral(", CASE WHEN s.Manufacturer IS NOT NULL AND s.Model_Name IS NOT NULL THEN ") + line
-        + QStringLiteral("(p.Manufacturer, p.Model_Name, p.Batch_Code) < (s.Manufacturer, s.Model_Name, s.Batch_Code)")
-        + last + QStringLiteral(" WHEN s.Manufacturer IS NOT NULL THEN ") + line
+    return QStringLiteral(", CASE WHEN s.Manufacturer IS NOT NULL AND s.Model_Name IS NOT NULL THEN COALESCE(")
+        + QStringLiteral("(SELECT max(p.Batch_Code) FROM stock_batch p") + where
+        + QStringLiteral(" AND p.Manufacturer = s.Manufacturer AND p.Model_Name = s.Model_Name "
+                         "AND p.Batch_Code < s.Batch_Code), ")
+        + line + QStringLiteral("(p.Manufacturer, p.Model_Name) < (s.Manufacturer, s.Model_Name)") + last
+        + QStringLiteral(") WHEN s.Manufacturer IS NOT NULL THEN ") + line
         + QStringLiteral("p.Manufacturer <= s.Manufacturer AND (p.Manufacturer < s.Manufacturer "
                          "OR p.Model_Name IS NOT NULL OR p.Batch_Code < s.Batch_Code)")
         + last + QStringLiteral(" ELSE ") + line
