@@ -167,18 +167,21 @@ bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTabl
                 followed << fresh.value(r, preceding);
         }
     const NamedKeys anchors(followed);
+    const NamedKeys wanted(keys + followed);
 
     // The listed rows of the keys, and the rows others follow, held by persistent indexes: each
-    // row put in place below may move the others.
+    // row put in place below may move the others. Every listed row is looked up once, among both.
     QVector<QPersistentModelIndex> listed;
     QStringList listedKeys;
     QHash<QString, QPersistentModelIndex> rowOf;
     for (int r = 0; r < m_rows.size(); ++r) {
+        if (!wanted.holds(m_rows, r, keyColumn))
+            continue;
         if (named.holds(m_rows, r, keyColumn)) {
             listed << QPersistentModelIndex(index(r, 0));
             listedKeys << keyOf(m_rows, r, keyColumn);
         }
-        if (!followed.isEmpty() && anchors.holds(m_rows, r, keyColumn))
+        if (anchors.holds(m_rows, r, keyColumn))
             rowOf.insert(keyOf(m_rows, r, keyColumn), QPersistentModelIndex(index(r, 0)));
     }
     // Each listed row takes the first row read of its key; one with none leaves the list.
@@ -210,9 +213,7 @@ bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTabl
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
             if (after) {
                 // Its place among the other rows: after the one it follows.
-                const int to = *after < row ? *after + 1 : *after;
-                if (to != row)
-                    moveRowTo(row, to);
+                moveRowTo(row, *after < row ? *after + 1 : *after);
             } else if (const auto before = orderedBefore(order)) {
                 // A row still in order between its neighbours stays, among rows that order alike too.
                 if ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row)))
@@ -234,7 +235,7 @@ bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTabl
             m_rows.appendRowFrom(fresh, r);
             m_rows.moveRow(last, at);
             endInsertRows();
-            if (!followed.isEmpty() && anchors.holds(fresh, r, keyColumn))
+            if (anchors.holds(fresh, r, keyColumn))
                 rowOf.insert(keyOf(fresh, r, keyColumn), QPersistentModelIndex(index(at, 0)));
         }
     }

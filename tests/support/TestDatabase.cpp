@@ -40,11 +40,9 @@ TestDatabase::TestDatabase(const ServerLocale& locale)
         m_target = connectToServer();
         m_target.databaseName = ownName();
         // The locale's name is a fixed text of the test, never a user's.
-        if (auto s = m_admin->execRaw(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE '%2' LC_CTYPE '%2'")
-                                          .arg(m_target.databaseName, locale.name));
-            !s) {
+        const QString create = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE '%2' LC_CTYPE '%2'");
+        if (auto s = m_admin->execRaw(create.arg(m_target.databaseName, locale.name)); !s)
             throw std::runtime_error(s.error().description.toStdString());
-        }
         m_ownDatabase = true;
     } else {
         m_target = ConnectionTarget::sqliteFile(m_dir.filePath(QStringLiteral("Orvanta.db")));

@@ -64,7 +64,8 @@ namespace q {
     (" WHERE (Quantity_available > 0) AND (Category = " category ") AND " + stock::lineShown())
 #define ORV_ENGINEER_ALL_WHERE (" WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND " + stock::lineShown())
 #define ORV_ENGINEER_WHERE_OF(category) \
-    (" WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = " category ") AND " + stock::lineShown())
+    (" WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = " category ") AND " \
+     + stock::lineShown())
 #define ORV_ADMIN_WHERE ORV_ADMIN_WHERE_OF("?")
 #define ORV_NORMAL_WHERE ORV_NORMAL_WHERE_OF("?")
 #define ORV_ENGINEER_SALES_WHERE ORV_ENGINEER_SALES_WHERE_OF("?")
