@@ -50,6 +50,33 @@ QString trimKey(const QString& s)
 
 bool sameKey(const QString& a, const QString& b) { return trimKey(a) == trimKey(b); }
 
+namespace {
+
+char32_t nextLowered(QStringView s, qsizetype& at)
+{
+    char32_t c = s[at++].unicode();
+    if (QChar::isHighSurrogate(c) && at < s.size() && s[at].isLowSurrogate())
+        c = QChar::surrogateToUcs4(char16_t(c), s[at++].unicode());
+    return QChar::toLower(c);
+}
+
+}  // namespace
+
+int compareLowered(QStringView a, QStringView b)
+{
+    qsizetype i = 0;
+    qsizetype j = 0;
+    while (i < a.size() && j < b.size()) {
+        const char32_t x = nextLowered(a, i);
+        const char32_t y = nextLowered(b, j);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (i < a.size())
+        return 1;
+    return j < b.size() ? -1 : 0;
+}
+
 QString spaceToUnderscore(const QString& s)
 {
     QString r = s;

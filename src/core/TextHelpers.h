@@ -28,6 +28,10 @@ QString trimKey(const QString& s);
 // row finds that row and no other; comparing without regard to case here would follow Qt's rules
 // of letter case, which are not the engine's ("ſ" is "s" to Qt, "İ" is "i" to PostgreSQL).
 bool sameKey(const QString& a, const QString& b);
+// Two texts in the order of SQLite's UNOCASE collation (core/db/SqliteText.h), by which the text
+// columns of a SQLite file order: by their code points, every letter lower-cased one character to
+// one. Negative, 0 or positive.
+int compareLowered(QStringView a, QStringView b);
 // Every blank replaced by "_".
 QString spaceToUnderscore(const QString& s);
 

@@ -105,8 +105,8 @@ int compareCells(const RowTable& t, int a, int b, int c, bool nullAboveAll)
     if (isNumber(ta) && isNumber(tb))
         return threeWay(numberIn(t, a, c), numberIn(t, b, c));
     if (ta == Tag::Text && tb == Tag::Text)
-        return t.textView(a, c).compare(t.textView(b, c), Qt::CaseInsensitive);
-    return QString::compare(t.text(a, c), t.text(b, c), Qt::CaseInsensitive);
+        return text::compareLowered(t.textView(a, c), t.textView(b, c));
+    return text::compareLowered(t.text(a, c), t.text(b, c));
 }
 
 }  // namespace
@@ -152,65 +152,103 @@ bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTabl
     if (keyColumn < 0 || keyColumn >= columnCount() || keyColumn >= fresh.columnCount() || keys.isEmpty())
         return true;
     const NamedKeys named(keys);
-    // What the statement read, by key, in the order it read them.
+    // The row the engine puts before each, while the grid shows the statement's order.
+    const int preceding = m_sort.column < 0 && order.precedingColumn >= 0 && order.precedingColumn < fresh.columnCount()
+        ? order.precedingColumn
+        : -1;
+    // What the statement read, by key, in the order it read them, and the keys of the rows they
+    // follow.
     QHash<QString, QVector<int>> incoming;
+    QVariantList followed;
     for (int r = 0; r < fresh.size(); ++r)
-        if (named.holds(fresh, r, keyColumn))
+        if (named.holds(fresh, r, keyColumn)) {
             incoming[keyOf(fresh, r, keyColumn)] << r;
-    std::vector<bool> placed(size_t(fresh.size()), false);
+            if (preceding >= 0 && fresh.tag(r, preceding) != RowTable::Tag::Null)
+                followed << fresh.value(r, preceding);
+        }
+    const NamedKeys anchors(followed);
+    const NamedKeys wanted(keys + followed);
 
-    // The listed rows of the keys, held by persistent indexes: each row changed below may move
-    // the others.
+    // The listed rows of the keys, and the rows others follow, held by persistent indexes: each
+    // row put in place below may move the others. Every listed row is looked up once, among both.
     QVector<QPersistentModelIndex> listed;
     QStringList listedKeys;
-    for (int r = 0; r < m_rows.size(); ++r)
+    QHash<QString, QPersistentModelIndex> rowOf;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (!wanted.holds(m_rows, r, keyColumn))
+            continue;
         if (named.holds(m_rows, r, keyColumn)) {
             listed << QPersistentModelIndex(index(r, 0));
             listedKeys << keyOf(m_rows, r, keyColumn);
         }
+        if (anchors.holds(m_rows, r, keyColumn))
+            rowOf.insert(keyOf(m_rows, r, keyColumn), QPersistentModelIndex(index(r, 0)));
+    }
+    // Each listed row takes the first row read of its key; one with none leaves the list.
+    QVector<QPersistentModelIndex> takenBy(fresh.size());
     for (qsizetype i = 0; i < listed.size(); ++i) {
         const int row = listed[i].row();
         if (row < 0)
             continue;
         QVector<int>& now = incoming[listedKeys[i]];
-        if (now.isEmpty()) {
+        if (now.isEmpty())
             removeRowAt(row);
-            continue;
-        }
-        const int from = now.takeFirst();
-        placed[size_t(from)] = true;
-        m_rows.setRowFrom(row, fresh, from);
-        emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-        // A row still in order between its neighbours stays, among rows that order alike too.
-        const auto before = orderedBefore(order);
-        if (!before || ((row == 0 || !before(row, row - 1)) && (row == m_rows.size() - 1 || !before(row + 1, row))))
-            continue;
-        const int at = placeAmong(row, before);
-        if (at != row) {
-            beginMoveRows({}, row, row, {}, at > row ? at + 1 : at);
-            m_rows.moveRow(row, at);
-            endMoveRows();
-        }
+        else
+            takenBy[now.takeFirst()] = listed[i];
     }
 
-    // The rows new to the list: each is looked at as the table's last row to find its place, then
-    // put there.
+    // In the order the statement read them, so that a row follows one already in place.
     for (int r = 0; r < fresh.size(); ++r) {
-        if (placed[size_t(r)] || !named.holds(fresh, r, keyColumn))
+        if (!named.holds(fresh, r, keyColumn))
             continue;
-        const int last = m_rows.size();
-        int at = last;
-        if (const auto before = orderedBefore(order)) {
-            m_rows.appendRowFrom(fresh, r);
-            at = placeAmong(last, before);
-            m_rows.removeRow(last);
+        std::optional<int> after;  // the row it follows, -1 for none; nullopt when not known
+        if (preceding >= 0) {
+            if (fresh.tag(r, preceding) == RowTable::Tag::Null)
+                after = -1;
+            else if (const QPersistentModelIndex at = rowOf.value(keyOf(fresh, r, preceding)); at.isValid())
+                after = at.row();
         }
-        beginInsertRows({}, at, at);
-        m_rows.appendRowFrom(fresh, r);
-        m_rows.moveRow(last, at);
-        endInsertRows();
+        if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
+            m_rows.setRowFrom(row, fresh, r);
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            if (after) {
+                // Its place among the other rows: after the one it follows.
+                moveRowTo(row, *after < row ? *after + 1 : *after);
+            } else if (const auto before = orderedBefore(order)) {
+                // A row still in order between its neighbours stays, among rows that order alike too.
+                if ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row)))
+                    moveRowTo(row, placeAmong(row, before));
+            }
+        } else {
+            // A row new to the list; where it goes by the order's columns is found with it as the
+            // table's last row.
+            const int last = m_rows.size();
+            int at = last;
+            if (after) {
+                at = *after + 1;
+            } else if (const auto before = orderedBefore(order)) {
+                m_rows.appendRowFrom(fresh, r);
+                at = placeAmong(last, before);
+                m_rows.removeRow(last);
+            }
+            beginInsertRows({}, at, at);
+            m_rows.appendRowFrom(fresh, r);
+            m_rows.moveRow(last, at);
+            endInsertRows();
+            if (anchors.holds(fresh, r, keyColumn))
+                rowOf.insert(keyOf(fresh, r, keyColumn), QPersistentModelIndex(index(at, 0)));
+        }
     }
     return true;
+}
+
+void RowSetModel::moveRowTo(int row, int to)
+{
+    if (to == row)
+        return;
+    beginMoveRows({}, row, row, {}, to > row ? to + 1 : to);
+    m_rows.moveRow(row, to);
+    endMoveRows();
 }
 
 std::function<bool(int, int)> RowSetModel::orderedBefore(const ListOrder& order) const

@@ -11,11 +11,16 @@
 #include <functional>
 #include <optional>
 
-// How a list's statement orders its rows (its ORDER BY), for a row put into the list: by the
-// columns in turn, each ascending or descending. Texts order by their letters without regard to
-// case, as the engines order their case-insensitive columns; Null comes before every value on
-// SQLite and after every value on PostgreSQL (`nullAboveAll`). A statement that orders nothing
-// puts a row new to the list last.
+// How a list's statement orders its rows (its ORDER BY), for a row put into the list.
+//
+// Where the statement reads, beside each row, the key of the row its order puts just before it
+// (`precedingColumn` of the rows read; Null for a row that comes first), the row is put after that
+// one: the engine's collation orders the list, and a server's (PostgreSQL under the locale its
+// database was made with) is not the program's. Otherwise, and for a row whose preceding row the
+// list does not hold, by the columns in turn, each ascending or descending: numbers and dates by
+// value, texts by their letters lower-cased (as SQLite's UNOCASE orders them), Null before every
+// value on SQLite and after every value on PostgreSQL (`nullAboveAll`). A statement that orders
+// nothing puts a row new to the list last.
 struct ListOrder {
     struct Key {
         int column;
@@ -23,6 +28,7 @@ struct ListOrder {
     };
     QVector<Key> keys;
     bool nullAboveAll = false;
+    int precedingColumn = -1;
 };
 
 // A grid's own copy of the rows it was given. Refreshing is explicit: give it new rows.
@@ -50,13 +56,13 @@ public:
     void setRowValues(int row, const QVector<QVariant>& values);
     void removeRowAt(int row);
     // The rows of `keys` as the list's own statement, restricted to them, reads them now
-    // (`fresh`, whose first columns are the model's): a listed row takes its new values where it
-    // stands, or moves to where `order` puts it; a listed row `fresh` lacks leaves the list; a row
-    // new to the list goes where `order` puts it (where the user's header sort puts it, while the
-    // grid is so sorted). The other rows, the sort and the headers stay; the model is not reset,
-    // so a view keeps its selection. Rows are found by `keyColumn`: a whole number by its value, a
-    // text as keys compare (text::sameKey). False, with nothing done, when the model holds no
-    // columns (nothing was listed): `fresh` is then the whole list.
+    // (`fresh`, in the list's order, whose first columns are the model's): a listed row takes its
+    // new values where it stands, or moves to where `order` puts it; a listed row `fresh` lacks
+    // leaves the list; a row new to the list goes where `order` puts it (where the user's header
+    // sort puts it, while the grid is so sorted). The other rows, the sort and the headers stay;
+    // the model is not reset, so a view keeps its selection. Rows are found by `keyColumn`: a
+    // whole number by its value, a text as keys compare (text::sameKey). False, with nothing done,
+    // when the model holds no columns (nothing was listed): `fresh` is then the whole list.
     bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
 
     // Columns shown as amounts, in the grouped form of the user's locale (formatGridMoney).
@@ -83,6 +89,8 @@ private:
     std::function<bool(int a, int b)> orderedBefore(const ListOrder& order) const;
     // Where row `row` of the table goes among the others, the list being in that order.
     int placeAmong(int row, const std::function<bool(int, int)>& before) const;
+    // Row `row` of the table moved to `to` (counted among the other rows), as a view sees it.
+    void moveRowTo(int row, int to);
 
     RowTable m_rows;
     QStringList m_headers;

@@ -16,6 +16,10 @@
 // scripted UI services.
 class AppFixture : public ::testing::Test {
 protected:
+    AppFixture() = default;
+    // On a database of its own whose server orders texts by this locale (TestDatabase).
+    explicit AppFixture(const TestDatabase::ServerLocale& locale) : t(locale) {}
+
     TestDatabase t;
     Rows rows{t.db()};
     LookupCache cache{t.db()};

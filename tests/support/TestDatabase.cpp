@@ -8,26 +8,63 @@
 
 bool TestDatabase::postgresRequested() { return !qEnvironmentVariableIsEmpty("ORVANTA_TEST_PG"); }
 
+namespace {
+
+// A name of this test's own on the server, for a schema or a database.
+QString ownName()
+{
+    return QStringLiteral("t_%1_%2")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QRandomGenerator::global()->generate() & 0xffffff);
+}
+
+}  // namespace
+
 TestDatabase::TestDatabase(bool migrate)
 {
-    DbError err;
     if (postgresRequested()) {
-        auto t = ConnectionTarget::parse(qEnvironmentVariable("ORVANTA_TEST_PG"));
-        if (!t || t->engine != Engine::PostgreSQL)
-            throw std::runtime_error("ORVANTA_TEST_PG is not a postgresql:// address");
-        m_admin = Database::open(*t, &err);
-        if (!m_admin)
-            throw std::runtime_error(("cannot reach the test server: " + err.description).toStdString());
-        const QString schema = QStringLiteral("t_%1_%2")
-                                   .arg(QCoreApplication::applicationPid())
-                                   .arg(QRandomGenerator::global()->generate() & 0xffffff);
+        m_target = connectToServer();
+        const QString schema = ownName();
         if (auto s = m_admin->execRaw(QStringLiteral("CREATE SCHEMA %1").arg(schema)); !s)
             throw std::runtime_error(s.error().description.toStdString());
-        m_target = *t;
         m_target.schemaName = schema;
     } else {
         m_target = ConnectionTarget::sqliteFile(m_dir.filePath(QStringLiteral("Orvanta.db")));
     }
+    open(migrate);
+}
+
+TestDatabase::TestDatabase(const ServerLocale& locale)
+{
+    if (postgresRequested()) {
+        m_target = connectToServer();
+        m_target.databaseName = ownName();
+        // The locale's name is a fixed text of the test, never a user's.
+        const QString create = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE '%2' LC_CTYPE '%2'");
+        if (auto s = m_admin->execRaw(create.arg(m_target.databaseName, locale.name)); !s)
+            throw std::runtime_error(s.error().description.toStdString());
+        m_ownDatabase = true;
+    } else {
+        m_target = ConnectionTarget::sqliteFile(m_dir.filePath(QStringLiteral("Orvanta.db")));
+    }
+    open(true);
+}
+
+ConnectionTarget TestDatabase::connectToServer()
+{
+    auto t = ConnectionTarget::parse(qEnvironmentVariable("ORVANTA_TEST_PG"));
+    if (!t || t->engine != Engine::PostgreSQL)
+        throw std::runtime_error("ORVANTA_TEST_PG is not a postgresql:// address");
+    DbError err;
+    m_admin = Database::open(*t, &err);
+    if (!m_admin)
+        throw std::runtime_error(("cannot reach the test server: " + err.description).toStdString());
+    return *t;
+}
+
+void TestDatabase::open(bool migrate)
+{
+    DbError err;
     m_db = Database::open(m_target, &err, true);
     if (!m_db)
         throw std::runtime_error(("cannot open the test database: " + err.description).toStdString());
@@ -41,6 +78,8 @@ TestDatabase::~TestDatabase()
     m_db.reset();
     if (m_admin && !m_target.schemaName.isEmpty())
         m_admin->execRaw(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_target.schemaName));
+    if (m_admin && m_ownDatabase)
+        m_admin->execRaw(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_target.databaseName));
 }
 
 std::unique_ptr<Database> TestDatabase::openAnother()

@@ -13,6 +13,14 @@
 class TestDatabase {
 public:
     explicit TestDatabase(bool migrate = true);
+    // On PostgreSQL, a database of its own on the server whose texts compare and order by this
+    // locale (LC_COLLATE and LC_CTYPE, e.g. "de_DE.utf8"), as an office's server may be made; on
+    // SQLite, the file as above, whose texts order by the program's own collation whatever the
+    // locale.
+    struct ServerLocale {
+        QString name;
+    };
+    explicit TestDatabase(const ServerLocale& locale);
     ~TestDatabase();
 
     Database& db() { return *m_db; }
@@ -30,8 +38,13 @@ public:
     static bool postgresRequested();
 
 private:
+    // The server ORVANTA_TEST_PG names, with the connection that makes and drops the test's own.
+    ConnectionTarget connectToServer();
+    void open(bool migrate);
+
     QTemporaryDir m_dir;
     ConnectionTarget m_target;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<Database> m_admin;
+    bool m_ownDatabase = false;
 };

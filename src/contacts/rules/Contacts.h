@@ -110,7 +110,9 @@ Result<DeleteOutcome> deleteContact(Database& db, const Session& user, Right roa
 // begins with it (blanks around it ignored, letter case ignored, "%" and "_" taken literally).
 Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter);
 // The rows of that list of the named accounts only, in one statement: an account the list would
-// not show (another kind, a name the filter does not find, gone) is not among them.
+// not show (another kind, a name the filter does not find, gone) is not among them. On PostgreSQL
+// each row has one more column, Listed_After: the account the list puts just before it (Null for
+// its first row), as the database's locale orders account numbers.
 Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter, const QStringList& accounts);
 
 // The invoice numbers of a customer's account, in number order. Invoices record no kind of

@@ -178,9 +178,11 @@ void ContactListWindow::followAccounts(const QStringList& accounts)
         return;
     }
     const RowTable named(*rows);
-    const ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
+    ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
+    byAccount.precedingColumn = named.column(QStringLiteral("Listed_After"));
     if (!m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), named, byAccount)) {
-        showRows(named);  // nothing was listed: these rows are the whole list
+        // Nothing was listed: these rows are the whole list.
+        showRows(byAccount.precedingColumn < 0 ? named : named.leading(byAccount.precedingColumn));
         return;
     }
     m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);

@@ -302,6 +302,15 @@ void RowTable::appendRowFrom(const RowTable& other, int otherRow)
     setRowFrom(m_rows - 1, other, otherRow);
 }
 
+RowTable RowTable::leading(int count) const
+{
+    RowTable out;
+    out.setColumns(m_columns.mid(0, count));
+    for (int r = 0; r < m_rows; ++r)
+        out.appendRowFrom(*this, r);
+    return out;
+}
+
 void RowTable::moveRow(int from, int to)
 {
     if (from < 0 || from >= m_rows || to < 0 || to >= m_rows || from == to)

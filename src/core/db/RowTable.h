@@ -54,6 +54,8 @@ public:
     // as it holds it: an amount stays an amount, a date a date.
     void appendRowFrom(const RowTable& other, int otherRow);
     void setRowFrom(int row, const RowTable& other, int otherRow);
+    // The first `count` columns of every row, each cell as this table holds it.
+    RowTable leading(int count) const;
     // The row at `from` moved to `to`, the rows between shifting by one.
     void moveRow(int from, int to);
     // Puts the rows in a new order: the row at order[i] goes to place i.

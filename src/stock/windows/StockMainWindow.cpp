@@ -387,7 +387,7 @@ void StockMainWindow::followLines(const QList<qint64>& batchCodes)
         reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
-    const int mark = rows->columnCount() - 1;
+    const int mark = rows->column(QStringLiteral("At_Reorder_Level"));
     for (int r = 0; r < rows->size(); ++r) {
         const qint64 code = rows->value(r, 0).toLongLong();
         if (rows->value(r, mark).toLongLong() != 0)
@@ -397,16 +397,13 @@ void StockMainWindow::followLines(const QList<qint64>& batchCodes)
     }
     RowSetModel* model = m_batchGrid->rows();
     // The lists' order: manufacturer, model, batch code.
-    const ListOrder order{{{1}, {2}, {0}}, m_ctx.db->dialect().isPostgres()};
+    ListOrder order{{{1}, {2}, {0}}, m_ctx.db->dialect().isPostgres()};
+    order.precedingColumn = rows->column(QStringLiteral("Listed_After"));
     if (!m_batchGrid->putRows(0, QVariantList(batchCodes.begin(), batchCodes.end()), *rows, order)) {
         if (rows->isEmpty())
             return;
         // Nothing was listed: these rows, without their reorder mark, are the whole list.
-        RowTable listed;
-        listed.setColumns(rows->columns().mid(0, mark));
-        for (int r = 0; r < rows->size(); ++r)
-            listed.appendRowFrom(*rows, r);
-        model->setRows(std::move(listed));
+        model->setRows(rows->leading(mark));
         model->setHeaders(m_listLayout.headers);
         m_batchGrid->setRowHeightTwips(500);
         applyLayout(m_batchGrid, m_listLayout);
