@@ -51,6 +51,7 @@
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
 #include "support/LocaleText.h"
+#include "support/OrderBooks.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -368,34 +369,28 @@ protected:
             return {};
         const auto mode =
             random.bounded(3u) == 0 ? despatch::CompletionMode::Override : despatch::CompletionMode::PartDespatch;
-        completeDespatch(*d, mode);
+        completeWith(*d, mode);
         return QStringLiteral("%1 of despatch %2")
             .arg(mode == despatch::CompletionMode::Override ? "override" : "completion")
             .arg(*d);
     }
 
-    // The despatch completed: the units that go (every one on an override, the picked ones on a
-    // part despatch) are its order's customer's from then on.
-    bool completeDespatch(qint64 despatchNo, despatch::CompletionMode mode)
+    // The despatch completed, whatever became of the rates and codes in the settings since the
+    // hand-over: the units that go (every one on an override, the picked ones on a part despatch)
+    // are its order's customer's from then on.
+    bool completeWith(qint64 despatchNo, despatch::CompletionMode mode)
     {
-        despatch::CompletionRequest req;
-        req.despatchNo = despatchNo;
-        req.mode = mode;
-        req.salesPerson = user.currentUser;
-        req.clock = [] { return kNow; };
         auto going = t->selectRaw(QStringLiteral("SELECT Barcode_No, Status FROM stock_items WHERE Despatch_No = ? "
                                                  "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"),
                                   {despatchNo});
         const qint64 order =
             numbers(QStringLiteral("SELECT Sales_Order_No FROM despatch WHERE Despatch_No = ?"), {despatchNo}).value(0);
-        auto r = despatch::completeDespatch(t.db(), user, req);
-        // Whatever became of the rates and codes in the settings since the hand-over.
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        if (r && going)
+        const bool done = orderbooks::completeDespatch(t.db(), user, despatchNo, mode, {}, kNow);
+        if (done && going)
             for (const auto& row : going->rows)
                 if (mode == despatch::CompletionMode::Override || row.value(1).toString().trimmed() == "Picked")
                     holders.insert(row.value(0).toString().trimmed(), Holder{customerOfOrder(order), order});
-        return r.ok();
+        return done;
     }
 
     QString pay()
@@ -877,7 +872,7 @@ protected:
         auto handedOver = handOverOrder(*order);
         const bool billed =
             onOrder && handedOver && handedOver->despatchNo > 0
-            && completeDespatch(handedOver->despatchNo, despatch::CompletionMode::Override);
+            && completeWith(handedOver->despatchNo, despatch::CompletionMode::Override);
         if (!creditedAtOnce)
             creditFirst();
         if (!billed)
@@ -1314,17 +1309,6 @@ protected:
         auto r = sales::handOver(t.db(), user, order, in, taxes(), kNow);
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         return r ? r->despatchNo : 0;
-    }
-    bool completeWith(qint64 despatchNo, despatch::CompletionMode mode)
-    {
-        despatch::CompletionRequest req;
-        req.despatchNo = despatchNo;
-        req.mode = mode;
-        req.salesPerson = user.currentUser;
-        req.clock = [] { return kNow; };
-        auto r = despatch::completeDespatch(t.db(), user, req);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        return r.ok();
     }
     Money balanceOf(const QString& customer)
     {

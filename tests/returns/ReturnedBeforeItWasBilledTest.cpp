@@ -6,7 +6,6 @@
 // took back none of O's billing of it, so this one is booked and credits what O billed.
 #include "fulfilment/rules/DespatchClaim.h"
 #include "fulfilment/rules/DespatchCompletion.h"
-#include "fulfilment/rules/DespatchItems.h"
 #include "returns/rules/Credits.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
@@ -17,6 +16,7 @@
 #include "support/OrderBooks.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <gtest/gtest.h>
 
@@ -25,17 +25,6 @@ namespace {
 const QDateTime kNow(QDate(2026, 3, 2), QTime(10, 15));
 const QDate kToday = kNow.date();
 const QString kCustomer = QStringLiteral("OBRIEN");
-
-Session boss()
-{
-    Session s;
-    s.currentUser = QStringLiteral("BOSS");
-    s.adminUser = true;
-    s.heldRights = 0xFFF;
-    s.bookingInRight = true;
-    s.salesRight = true;
-    return s;
-}
 
 // How the return that took U5 back at 0.00 puts it back in stock before O takes it.
 enum class PutBack {
@@ -47,7 +36,8 @@ class ReturnedBeforeItWasBilled : public ::testing::Test {
 protected:
     TestDatabase t;
     Rows rows{t.db()};
-    Session user = boss();
+    // An administrator holding every right, who sells, despatches, takes returns and credits them.
+    const Session user = userHolding(QStringLiteral("BOSS"), 0xFFF, true);
     qint64 line = 0, order = 0, firstReturn = 0;
 
     void SetUp() override
@@ -106,17 +96,7 @@ protected:
     }
     void despatchWith(qint64 despatchNo, const QStringList& picked, despatch::CompletionMode mode)
     {
-        QList<qint64> ids;
-        for (const QString& barcode : picked)
-            ids << number("SELECT id FROM stock_items WHERE Barcode_No = ?", {barcode});
-        ASSERT_TRUE(despatch::markPicked(t.db(), user, false, despatchNo, 0, ids).ok());
-        despatch::CompletionRequest req;
-        req.despatchNo = despatchNo;
-        req.mode = mode;
-        req.salesPerson = user.currentUser;
-        req.clock = [] { return kNow; };
-        auto r = despatch::completeDespatch(t.db(), user, req);
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        ASSERT_TRUE(orderbooks::completeDespatch(t.db(), user, despatchNo, mode, picked, kNow));
     }
     // O takes U5 from stock and bills it.
     void orderBillsU5()
