@@ -107,17 +107,7 @@ protected:
     // The despatch completed with `picked` (by their barcodes) scanned: in part when others are left.
     void despatch(qint64 despatchNo, const QStringList& picked, despatch::CompletionMode mode)
     {
-        QList<qint64> ids;
-        for (const QString& b : picked)
-            ids << number("SELECT id FROM stock_items WHERE Barcode_No = ?", {b});
-        ASSERT_TRUE(despatch::markPicked(db(), user(), false, despatchNo, 0, ids).ok());
-        despatch::CompletionRequest req;
-        req.despatchNo = despatchNo;
-        req.mode = mode;
-        req.salesPerson = user().currentUser;
-        req.clock = [] { return kNow; };
-        auto r = despatch::completeDespatch(db(), user(), req);
-        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        ASSERT_TRUE(orderbooks::completeDespatch(db(), user(), despatchNo, mode, picked, kNow));
     }
     qint64 returnOf(qint64 sale, const QVector<std::pair<QString, qint64>>& units)
     {

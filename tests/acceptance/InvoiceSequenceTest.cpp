@@ -5,9 +5,10 @@
 // several credits (returns left open have their units restocked, re-priced and sold again before
 // they are credited, or given back to the customer, now and then after leaving stock on the unit
 // card, and brought back alone on a return naming nobody), units a customer holds taken back and
-// given back to them on the unit card and brought back on a return naming nobody, credit notes
-// written, transactions exported, while the tax rates are changed and codes removed and put back
-// in the settings. Who had each unit last is kept by hand, and a unit brought back on a return
+// given back to them on the unit card and brought back on a return naming nobody, units released
+// on the card booked at 0.00 on a return of an order, put back, billed by that order and brought
+// back on it, credit notes written, transactions exported, while the tax rates are changed and
+// codes removed and put back in the settings. Who had each unit last is kept by hand, and a unit brought back on a return
 // naming nobody must be booked on the sale that sold it to them. After
 // every step the books must still add up: each customer's balance is the opening balance less
 // what the invoices billed, plus what Paid settled and what the credit notes gave back; every
@@ -16,8 +17,9 @@
 // invoice and what it still has to send make what it billed; every stock line's counters equal a
 // count of its stock; no invoice lacks its rows or names a despatch that is gone; every unit an
 // invoice bills was sent, is still on the order or came back on a return; every returned unit was
-// credited at the price its invoice billed it at, and the credits of an invoice never gave back
-// more goods VAT than it charged at that rate.
+// credited at the price its invoice billed it at (nothing, where its return took it back before the
+// invoice billed it), and the credits of an invoice never gave back more goods VAT than it charged
+// at that rate.
 //
 // The steps are drawn from a seed, printed with every failure: ORVANTA_SEQUENCE_SEED replays
 // one, ORVANTA_SEQUENCE_STEPS plays longer days (scripts/races.sh plays many); CI plays a short
@@ -49,11 +51,13 @@
 #include "stock/rules/StockMovements.h"
 #include "stock/rules/UnitActions.h"
 #include "support/LocaleText.h"
+#include "support/OrderBooks.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -125,6 +129,10 @@ protected:
     QMap<QString, Holder> holders;             // barcode -> who has it
     QMap<QString, QString> broughtBackBy;      // barcode -> who last brought it back on a return
     int looseOfAnother = 0;                    // units given back on the card that another customer had brought back
+    // The credit lines of units their return took back before its sale billed them, kept by hand:
+    // credit number and barcode. Such a line gives back nothing, whatever the sale billed since.
+    QSet<std::pair<qint64, QString>> creditedBeforeBilled;
+    int billedAfterReturned = 0;               // units billed by an order after a return of it took them back
     QTemporaryDir files;
     QString trail;                             // the steps so far, for the failure message
 
@@ -305,20 +313,26 @@ protected:
         const auto order = pendingOrder();
         if (!order)
             return {};
+        auto r = handOverOrder(*order);
+        return QStringLiteral("hand-over of order %1%2").arg(*order).arg(r ? QString() : QStringLiteral(" refused: ") + r.error().description);
+    }
+
+    Result<sales::HandOverResult> handOverOrder(qint64 order)
+    {
         sales::HandOverInput in;
         // An invoiced order is handed over again with what its invoice stands on; any other with
         // what the salesman chooses now.
-        auto stored = sales::storedPricing(t.db(), *order);
+        auto stored = sales::storedPricing(t.db(), order);
         EXPECT_TRUE(stored.ok());
-        in.pricing = invoiced(*order) && stored ? *stored : anyPricing();
+        in.pricing = invoiced(order) && stored ? *stored : anyPricing();
         in.paymentType = in.pricing.paymentType;
-        in.customerNo = customerOfOrder(*order);
+        in.customerNo = customerOfOrder(order);
         in.currency = QStringLiteral("GBP");
         in.salesPerson = user.currentUser;
         in.defaultTaxCode = QStringLiteral("T1");
-        auto r = sales::handOver(t.db(), user, *order, in, taxes(), kNow);
+        auto r = sales::handOver(t.db(), user, order, in, taxes(), kNow);
         EXPECT_TRUE(r.ok() || r.error().kind == DbError::Kind::Refused) << r.error().description.toStdString();
-        return QStringLiteral("hand-over of order %1%2").arg(*order).arg(r ? QString() : QStringLiteral(" refused: ") + r.error().description);
+        return r;
     }
 
     QString cancel()
@@ -353,26 +367,30 @@ protected:
         const auto d = pendingDespatch();
         if (!d)
             return {};
-        despatch::CompletionRequest req;
-        req.despatchNo = *d;
-        req.mode = random.bounded(3u) == 0 ? despatch::CompletionMode::Override : despatch::CompletionMode::PartDespatch;
-        req.salesPerson = user.currentUser;
-        req.clock = [] { return kNow; };
-        // The units that go: every one on an override, the picked ones on a part despatch.
+        const auto mode =
+            random.bounded(3u) == 0 ? despatch::CompletionMode::Override : despatch::CompletionMode::PartDespatch;
+        completeWith(*d, mode);
+        return QStringLiteral("%1 of despatch %2")
+            .arg(mode == despatch::CompletionMode::Override ? "override" : "completion")
+            .arg(*d);
+    }
+
+    // The despatch completed, whatever became of the rates and codes in the settings since the
+    // hand-over: the units that go (every one on an override, the picked ones on a part despatch)
+    // are its order's customer's from then on.
+    bool completeWith(qint64 despatchNo, despatch::CompletionMode mode)
+    {
         auto going = t->selectRaw(QStringLiteral("SELECT Barcode_No, Status FROM stock_items WHERE Despatch_No = ? "
                                                  "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"),
-                                  {*d});
-        const qint64 order = numbers(QStringLiteral("SELECT Sales_Order_No FROM despatch WHERE Despatch_No = ?"), {*d}).value(0);
-        auto r = despatch::completeDespatch(t.db(), user, req);
-        // Whatever became of the rates and codes in the settings since the hand-over.
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        if (r && going)
+                                  {despatchNo});
+        const qint64 order =
+            numbers(QStringLiteral("SELECT Sales_Order_No FROM despatch WHERE Despatch_No = ?"), {despatchNo}).value(0);
+        const bool done = orderbooks::completeDespatch(t.db(), user, despatchNo, mode, {}, kNow);
+        if (done && going)
             for (const auto& row : going->rows)
-                if (req.mode == despatch::CompletionMode::Override || row.value(1).toString().trimmed() == "Picked")
+                if (mode == despatch::CompletionMode::Override || row.value(1).toString().trimmed() == "Picked")
                     holders.insert(row.value(0).toString().trimmed(), Holder{customerOfOrder(order), order});
-        return QStringLiteral("%1 of despatch %2")
-            .arg(req.mode == despatch::CompletionMode::Override ? "override" : "completion")
-            .arg(*d);
+        return done;
     }
 
     QString pay()
@@ -789,6 +807,109 @@ protected:
         return did + QStringLiteral(" and credited");
     }
 
+    // A unit released LOST on its card comes back on a return of a pending order and is booked
+    // against it at 0.00, since the order never billed it. It goes back into stock (credited at
+    // once and put back from the credit note, or put back on the return, which is credited once
+    // the order has billed the unit), the order takes it and bills it, and its customer brings it
+    // back on the order: booked, and credited at what the order billed. The first return's credit
+    // gives nothing back for it.
+    QString lostUnitBilledAfterItsReturn()
+    {
+        const auto order = pendingOrder();
+        const auto unit = any(QStringLiteral("SELECT s.id FROM stock_items s WHERE s.Batch_Code = ? AND s.Allocated = 'FALSE' "
+                                             "AND NOT EXISTS (SELECT 1 FROM invoice_items i WHERE i.Barcode_No = s.Barcode_No)"),
+                              {units});
+        if (!order || !unit)
+            return {};
+        const QString barcode = rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
+                                             QStringLiteral("Barcode_No")).toString().trimmed();
+        const Money price = Money::fromVariant(rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
+                                                            QStringLiteral("Sales_Price")));
+        auto lost = stock::releaseUnit(t.db(), user, *unit, QStringLiteral("LOST"), QStringLiteral("GOOD"), false,
+                                       stock::recountLine);
+        EXPECT_TRUE(lost.ok() && lost->outcome == stock::UnitChange::Done);
+        QString did = QStringLiteral("%1 released LOST on its card").arg(barcode);
+        // The order is to be billed: its code is listed again if Options took it out.
+        if (numbers(QStringLiteral("SELECT id FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).isEmpty()) {
+            rows.setting(QStringLiteral("Tax_Code"), QStringLiteral("T1"), QStringLiteral("20"));
+            did += QStringLiteral(", T1 in the tax list");
+        }
+        const auto first = returnOfOrder(*order, barcode);
+        if (!first)
+            return did + QStringLiteral(", refused on a return of order %1").arg(*order);
+        did += QStringLiteral(", booked at 0.00 on return %1 of order %2").arg(*first).arg(*order);
+        EXPECT_EQ(Money::fromVariant(t->selectRaw(QStringLiteral("SELECT Sales_Price FROM returned_items WHERE Return_No = ?"),
+                                                  {*first})
+                                         ->rows.value(0)
+                                         .value(0))
+                      .toString2(),
+                  "0.00");
+        const auto creditFirst = [&] {
+            auto c = returns::creditReturn(t.db(), user, taxes(), *first, std::nullopt, kNow.date());
+            EXPECT_TRUE(c.ok() && c->ok());
+            if (c && c->ok())
+                creditedBeforeBilled.insert({c->creditNo, barcode});
+            return c ? c->creditNo : 0;
+        };
+        const bool creditedAtOnce = random.bounded(2u) == 0;
+        if (creditedAtOnce) {
+            auto back = credit::returnCreditItem(t.db(), user, creditFirst(), barcode, false);
+            EXPECT_TRUE(back.ok() && back->outcome == credit::StockAction::Done);
+            did += QStringLiteral(", credited and put back from its credit note");
+        } else {
+            returns::OutcomeRequest restock;
+            restock.returnNo = *first;
+            restock.barcode = barcode;
+            restock.outcome = returns::Outcome::Restocked;
+            restock.clock = [] { return kNow; };
+            auto back = returns::recordOutcome(t.db(), user, restock);
+            EXPECT_TRUE(back.ok()) << back.error().description.toStdString();
+            did += QStringLiteral(", restocked on the return");
+        }
+
+        auto onOrder = sales::allocateUnit(t.db(), user, *order, barcode, price);
+        EXPECT_TRUE(onOrder.ok()) << onOrder.error().description.toStdString();
+        auto handedOver = handOverOrder(*order);
+        const bool billed =
+            onOrder && handedOver && handedOver->despatchNo > 0
+            && completeWith(handedOver->despatchNo, despatch::CompletionMode::Override);
+        if (!creditedAtOnce)
+            creditFirst();
+        if (!billed)
+            return did + QStringLiteral(", left on order %1: %2").arg(*order).arg(handedOver ? QString() : handedOver.error().description.left(40));
+        ++billedAfterReturned;
+        did += QStringLiteral(", billed by order %1").arg(*order);
+
+        const auto second = returnOfOrder(*order, barcode);
+        if (!second)
+            return did + QStringLiteral(", refused on a return of it");
+        broughtBack(barcode);
+        auto credited = returns::creditReturn(t.db(), user, taxes(), *second, std::nullopt, kNow.date());
+        EXPECT_TRUE(credited.ok() && credited->ok());
+        return did + QStringLiteral(", brought back on return %1 and credited").arg(*second);
+    }
+
+    // A new return of the order by its customer with the unit booked on it against the order.
+    std::optional<qint64> returnOfOrder(qint64 order, const QString& barcode)
+    {
+        auto returnNo = returns::createReturn(t.db(), user, kNow);
+        EXPECT_TRUE(returnNo.ok());
+        if (!returnNo)
+            return std::nullopt;
+        returns::HeaderInput header;
+        header.customerNo = customerOfOrder(order);
+        header.salesOrderNo = order;
+        EXPECT_TRUE(returns::saveHeader(t.db(), user, *returnNo, header).ok());
+        auto booked = returns::bookUnit(t.db(), user, {*returnNo, barcode, std::nullopt, QString()});
+        EXPECT_TRUE(booked.ok() && booked->ok())
+            << barcode.toStdString() << " on return " << *returnNo << " of order " << order << ": "
+            << (booked ? returns::bookingMessage(booked->refusal).text.toStdString() : booked.error().description.toStdString());
+        if (!booked || !booked->ok())
+            return std::nullopt;
+        EXPECT_EQ(booked->unit.salesOrderNo, order) << barcode.toStdString() << " on return " << *returnNo;
+        return *returnNo;
+    }
+
     // ---- re-pricing: each road leaves alone a unit its order's invoice lists
 
     QString newPrice() { return inLocale(kUnitPrices[random.bounded(quint32(std::size(kUnitPrices)))]); }
@@ -869,7 +990,7 @@ protected:
 
     QString step()
     {
-        switch (random.bounded(23u)) {
+        switch (random.bounded(24u)) {
         case 0: return newOrder();
         case 1:
         case 2: return addUnit();
@@ -892,6 +1013,7 @@ protected:
         case 19: return repriceLine();
         case 20: return giveBack();
         case 21: return giveBackOnTheCard();
+        case 22: return lostUnitBilledAfterItsReturn();
         default: return complete();
         }
     }
@@ -1078,8 +1200,9 @@ protected:
         return faults;
     }
 
-    // What the credits of returns gave back: each unit at the price its invoice billed it at, and
-    // never more goods VAT, over all the credits of an invoice at its rate, than it charged.
+    // What the credits of returns gave back: each unit at the price its invoice billed it at
+    // (nothing for one its return took back before the invoice billed it), and never more goods
+    // VAT, over all the credits of an invoice at its rate, than it charged.
     QStringList creditFaults()
     {
         QStringList faults;
@@ -1089,12 +1212,17 @@ protected:
             "ON i.Sales_Order_No = c.Sales_Order_No AND i.Barcode_No = ci.barcode_no WHERE c.Return_No IS NOT NULL"));
         if (!items)
             return {QStringLiteral("the credited units cannot be read")};
-        for (const auto& row : items->rows)
-            if (Money::fromVariant(row.value(2)) != Money::fromVariant(row.value(3)))
-                faults << QStringLiteral("credit %1 gives back %2 at %3, its invoice billed it at %4")
+        for (const auto& row : items->rows) {
+            const bool beforeBilled = creditedBeforeBilled.contains({row.value(0).toLongLong(), row.value(1).toString().trimmed()});
+            const Money billedAt = beforeBilled ? Money() : Money::fromVariant(row.value(3));
+            if (Money::fromVariant(row.value(2)) != billedAt)
+                faults << QStringLiteral("credit %1 gives back %2 at %3, %4 %5")
                               .arg(row.value(0).toLongLong())
                               .arg(row.value(1).toString(), Money::fromVariant(row.value(2)).toPlainText(),
+                                   beforeBilled ? QStringLiteral("its return took it back before its invoice billed it at")
+                                                : QStringLiteral("its invoice billed it at"),
                                    Money::fromVariant(row.value(3)).toPlainText());
+        }
         auto invoices = t->selectRaw(QStringLiteral("SELECT Invoice_No, Sales_Order_No, Tax_Rate FROM invoice "
                                                     "WHERE Tax_Rate IS NOT NULL"));
         if (!invoices)
@@ -1182,17 +1310,6 @@ protected:
         EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
         return r ? r->despatchNo : 0;
     }
-    bool completeWith(qint64 despatchNo, despatch::CompletionMode mode)
-    {
-        despatch::CompletionRequest req;
-        req.despatchNo = despatchNo;
-        req.mode = mode;
-        req.salesPerson = user.currentUser;
-        req.clock = [] { return kNow; };
-        auto r = despatch::completeDespatch(t.db(), user, req);
-        EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
-        return r.ok();
-    }
     Money balanceOf(const QString& customer)
     {
         return Money::fromVariant(t->selectRaw(QStringLiteral("SELECT Balance FROM contacts WHERE Account_No = ? AND "
@@ -1267,10 +1384,11 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
             << faults.join(QStringLiteral("; ")).toStdString() << "\nsteps:" << trail.right(4000).toStdString();
     }
     // Which roads a day meets is its seed's doing: what it met is said for every seed, and held to
-    // only for the test's own day, which meets them at the same steps on either engine (invoices,
-    // one billed more than once and exported by step 61; one billed after it was paid, a
-    // re-pricing refused, a sale credited twice and a unit given back on the card to a customer
-    // after another had brought it back by step 681). Another seed is held to its books alone.
+    // only for the test's own day, which meets them at the same steps on either engine (a unit
+    // billed by an order after a return of it took it back by step 42; invoices, one billed more
+    // than once and exported by step 56; one billed after it was paid, a re-pricing refused, a
+    // sale credited twice and a unit given back on the card to a customer after another had
+    // brought it back by step 977). Another seed is held to its books alone.
     const qint64 invoices = numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0);
     const qint64 billedAgain = numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing "
                                                       "GROUP BY Invoice_No HAVING COUNT(*) > 1) x")).value(0);
@@ -1282,9 +1400,10 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
     const QString met = QStringLiteral("seed %1, %2 steps: %3 invoices, %4 billed more than once, %5 billings exported, "
                                        "%6 billed after they were paid, %7 re-pricings refused for a billed unit, "
                                        "%8 sales credited more than once, %9 units given back on the card that "
-                                       "another customer had brought back")
+                                       "another customer had brought back, %10 units billed by an order after a "
+                                       "return of it took them back")
                             .arg(s).arg(n).arg(invoices).arg(billedAgain).arg(exportedBillings).arg(billedAfterPaid)
-                            .arg(billedPriceKept).arg(creditedTwice).arg(looseOfAnother);
+                            .arg(billedPriceKept).arg(creditedTwice).arg(looseOfAnother).arg(billedAfterReturned);
     RecordProperty("met", met.toStdString());
     if (s != kOwnSeed)
         return;
@@ -1292,6 +1411,7 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
         EXPECT_GT(invoices, 0) << met.toStdString() << "\nsteps:" << trail.right(4000).toStdString();
         EXPECT_GT(billedAgain, 0) << met.toStdString();
         EXPECT_GT(exportedBillings, 0) << met.toStdString();
+        EXPECT_GT(billedAfterReturned, 0) << met.toStdString();
     }
     if (n >= 1000) {
         EXPECT_GT(billedAfterPaid, 0) << met.toStdString();

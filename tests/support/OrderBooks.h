@@ -3,6 +3,8 @@
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
+#include "fulfilment/rules/DespatchCompletion.h"
+#include "fulfilment/rules/DespatchItems.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "sales/rules/SalesOrders.h"
 #include "support/LocaleText.h"
@@ -76,6 +78,34 @@ inline sales::HandOverInput onAccount(const Session& seller)
     in.salesPerson = seller.currentUser;
     in.defaultTaxCode = QStringLiteral("T1");
     return in;
+}
+
+// The despatch completed by `seller` in `mode` at `at`, the units `picked` (by their barcodes, in
+// stock on it) scanned first; false, the failure reported, when it is refused.
+inline bool completeDespatch(Database& db, const Session& seller, qint64 despatchNo, despatch::CompletionMode mode,
+                             const QStringList& picked = {}, const QDateTime& at = kOrderTime)
+{
+    QList<qint64> ids;
+    for (const QString& barcode : picked) {
+        auto id = db.selectRaw(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
+        EXPECT_TRUE(id.ok() && !id->isEmpty()) << barcode.toStdString();
+        if (id && !id->isEmpty())
+            ids << id->rows[0][0].toLongLong();
+    }
+    if (!ids.isEmpty()) {
+        auto marked = despatch::markPicked(db, seller, false, despatchNo, 0, ids);
+        EXPECT_TRUE(marked.ok()) << marked.error().description.toStdString();
+        if (!marked)
+            return false;
+    }
+    despatch::CompletionRequest req;
+    req.despatchNo = despatchNo;
+    req.mode = mode;
+    req.salesPerson = seller.currentUser;
+    req.clock = [at] { return at; };
+    auto r = despatch::completeDespatch(db, seller, req);
+    EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
+    return r.ok();
 }
 
 // "Net VAT Gross" as the order's row stores them.

@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/ReturnsQueries.h"
+#include "returns/rules/TakenBack.h"
 
 namespace credit {
 
@@ -37,19 +38,25 @@ Status creditMargin(Database& db, qint64 creditNo)
     const qint64 saleNo = ofSale->isValid() ? text::num(*ofSale) : 0;
 
     // What the credit gives back for each of its lines: a line credited nothing because the
-    // return's sale never billed its unit takes back no sale, so it counts neither price nor cost.
-    // A unit that sale billed at 0.00 is taken back from it all the same: its cost counts, and the
-    // sale it reverses keeps its loss.
+    // return's sale never billed its unit, or billed it only after the return took it back, takes
+    // back no sale, so it counts neither price nor cost. A unit that sale billed at 0.00 is taken
+    // back from it all the same: its cost counts, and the sale it reverses keeps its loss.
     auto lines = db.select(q::CreditMarginLines, {creditNo});
     if (!lines)
         return lines.error();
     for (int i = 0; i < lines->size(); ++i) {
         const Money price = Money::fromVariant(lines->value(i, QStringLiteral("sales_price")));
         if (price.isZero()) {
-            auto billed = returns::billedBySale(db, saleNo, lines->text(i, QStringLiteral("barcode_no")).trimmed());
+            const QString barcode = lines->text(i, QStringLiteral("barcode_no")).trimmed();
+            auto billed = returns::billedBySale(db, saleNo, barcode);
             if (!billed)
                 return billed.error();
             if (!*billed)
+                continue;
+            auto tookBack = returns::tookBackFromItsSale(db, returnNo.toLongLong(), barcode);
+            if (!tookBack)
+                return tookBack.error();
+            if (!*tookBack)
                 continue;
         }
         const QVariant qty = lines->value(i, QStringLiteral("quantity"));

@@ -9,6 +9,7 @@
 #include "core/db/NamedQuery.h"
 #include "returns/rules/OrderLineBack.h"
 #include "returns/rules/ReturnedRecord.h"
+#include "returns/rules/TakenBack.h"
 #include "sales/rules/OrderTotals.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockDataQueries.h"
@@ -74,7 +75,8 @@ const NamedQuery CreditReturnLock{"ReturnsCmd", "credit stock action",
 // The credited unit's sold row is the one of the return's sale, whichever return booked it last
 // (the rest of an order line may have come back on a later return since). Only a row of no sale
 // is known by the return's number alone. The same barcode sold to another customer since, even
-// carrying this return's number along from its time in stock, is theirs.
+// carrying this return's number along from its time in stock, is theirs, and so is the return's
+// sale's row of a unit that sale billed only after the return took it back (returns::kNoSale).
 const NamedQuery SoldRowOfReturn{"ReleasedItemCheckCmd", "credit item",
                                  "SELECT id, Batch_Code, Multi_Item, Quantity, Condition FROM released_items "
                                  "WHERE Barcode_No = ? AND (Sales_Order_No = ? OR (Return_No = ? AND "
@@ -450,7 +452,6 @@ Result<StockActionResult> returnCreditItem(Database& db, const Session& user, qi
             return sale.error();
         if (sale->isEmpty())
             return answer(StockAction::NotReleased);
-        const qint64 salesOrderNo = text::num(sale->value(0, QStringLiteral("Sales_Order_No")));
         auto record = returns::holdReturnedRecord(db, returnNo, barcode);
         if (!record)
             return record.error();
@@ -461,7 +462,12 @@ Result<StockActionResult> returnCreditItem(Database& db, const Session& user, qi
             kept.recorded = (*record)->status;
             return kept;
         }
-        auto found = db.select(SoldRowOfReturn, {barcode, salesOrderNo, returnNo, salesOrderNo});
+        // A unit its sale billed only after the return took it back is that sale's customer's.
+        auto salesOrderNo = returns::saleOfReturnedUnit(db, returnNo, barcode,
+                                                        text::num(sale->value(0, QStringLiteral("Sales_Order_No"))));
+        if (!salesOrderNo)
+            return salesOrderNo.error();
+        auto found = db.select(SoldRowOfReturn, {barcode, *salesOrderNo, returnNo, *salesOrderNo});
         if (!found)
             return found.error();
         if (found->isEmpty())
@@ -482,7 +488,7 @@ Result<StockActionResult> returnCreditItem(Database& db, const Session& user, qi
         if (!text::isTrue(found->value(0, QStringLiteral("Multi_Item")))) {
             // The unit goes into stock with the condition it comes back in, and its line counts it
             // by that: a unit sold as FAULTY stays so, and the window says it went back as faulty.
-            auto condition = returns::conditionGoingBack(db, salesOrderNo, barcode,
+            auto condition = returns::conditionGoingBack(db, *salesOrderNo, barcode,
                                                          found->value(0, QStringLiteral("Condition")), returnedFaulty);
             if (!condition)
                 return condition.error();

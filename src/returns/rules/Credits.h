@@ -144,11 +144,11 @@ struct StockActionResult {
 // fault (never by the sold row's condition, which an earlier return may have marked), on the line
 // it goes back to (its own while the lists show it, else the shown multi-item line of its model:
 // returns::lineQuantityBack); the order line stays among the released units as it was sold
-// (OrderLineBack.h). NotReleased when the unit
-// is not on the return, was put back already (by either window), or its sold row is no longer among
-// the released units; RecordedOtherwise when the returned-unit window sent it back to the customer
-// or recorded it repaired for them; NoLine when its stock line is gone. Nothing changes but on
-// Done.
+// (OrderLineBack.h). NotReleased when the unit is not on the return, was put back already (by
+// either window), or its sold row is no longer among the released units (a unit the return's sale
+// billed only after the return took it back is that sale's customer's: returns::saleOfReturnedUnit);
+// RecordedOtherwise when the returned-unit window sent it back to the customer or recorded it
+// repaired for them; NoLine when its stock line is gone. Nothing changes but on Done.
 Result<StockActionResult> returnCreditItem(Database& db, const Session& user, qint64 creditNo, const QString& barcode,
                                            bool asFaulty);
 // What the window says when the unit `barcode` was not put back ("" on Done).

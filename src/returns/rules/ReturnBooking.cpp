@@ -4,6 +4,7 @@
 #include "core/TextHelpers.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/ReturnRecord.h"
+#include "returns/rules/TakenBack.h"
 
 namespace returns {
 namespace {
@@ -22,21 +23,24 @@ const NamedQuery BookingDuplicate{"ReturnedItemsCmd", "duplicate",
 const NamedQuery BookingUnit{"CheckReturnedItem", "", ORV_BOOKING_UNIT};
 const NamedQuery BookingUnitLock{"CheckReturnedItem", "lock", ORV_BOOKING_UNIT "{FOR_UPDATE}"};
 #undef ORV_BOOKING_UNIT
+// Only a row that took back the sale's billing of the unit is the sale's (TakenBack.h): one booked
+// before the sale billed it, at nothing, holds the unit against no billing of that sale.
+const QString kTookBackTheSale = tookBackItsSale(QStringLiteral("ri"), QStringLiteral("r.Sales_Order_No"));
 const NamedQuery BookingOpenReturn{
     "ReturnedItemsCmd", "open return",
     "SELECT r.Return_No FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
     "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
-    "AND (r.Status IS NULL OR r.Status <> 'Complete') ORDER BY r.Return_No LIMIT 1"};
+    "AND (r.Status IS NULL OR r.Status <> 'Complete') AND " + kTookBackTheSale + " ORDER BY r.Return_No LIMIT 1"};
 // What the sale's other returns took back and the customer has not got again (UnitOnSale's
-// returnedBefore), read from their own rows of the unit: what became of it, and whether a credit
-// of its return gave it back.
+// returnedBefore), read from their own rows of the unit: what became of it, whether a credit of
+// its return gave it back, and whether it took back the sale's billing at all.
 const NamedQuery BookingReturnedBefore{
     "ReturnedItemsCmd", "returned before",
     "SELECT COALESCE(SUM(ri.Quantity), 0) FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
     "WHERE ri.Barcode_No = ? AND ri.Return_No <> ? AND r.Sales_Order_No = ? "
     "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
     "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
-    "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete'))))"};
+    "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete')))) AND " + kTookBackTheSale};
 // The sale that billed a sold unit of no sale, while the return names no customer: the newest
 // sale whose invoice billed it after its last return (the return that last took it back, by the
 // returns' own rows; the invoice row names the return the unit was last on when it billed it).

@@ -19,7 +19,7 @@ enum class BookingRefusal {
     Duplicate,      // already on this return (letter case aside)
     NotSold,        // not among the released units
     OtherSale,      // sold on another order or invoice than the return's
-    OnOpenReturn,   // on another return of the same sale that is still open
+    OnOpenReturn,   // on another return of the same sale that is still open, taking back its billing
     MoreThanSold,   // with what earlier returns of the sale took back (returnedBefore), more than was sold
     SoldZero,
     ReturnedZero,
@@ -46,7 +46,9 @@ struct UnitOnSale {
     // since, and so does what they still hold or put back: nothing recorded yet (no outcome, or
     // sent back without a despatch note), restocked, sent to the supplier, or on a return
     // despatch that has not gone. What the customer holds again and no credit gave back does not
-    // count: repaired for them to keep, or sent back on a return despatch that is complete.
+    // count: repaired for them to keep, or sent back on a return despatch that is complete. Nor
+    // does a row that took back none of the sale's billing (TakenBack.h): booked at nothing before
+    // the sale billed the unit, and given nothing back for it by its credit.
     qint64 returnedBefore = 0;
     qint64 quantity = 0;        // the quantity this booking returns
     qint64 salesOrderNo = 0;

@@ -5,6 +5,7 @@
 #include "core/db/StoredRights.h"
 #include "returns/rules/BilledPrice.h"
 #include "returns/rules/CreditMargin.h"
+#include "returns/rules/TakenBack.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
 
@@ -161,18 +162,25 @@ Result<CreditRefusal> refusalOfReturn(Database& db, qint64 returnNo, const RowSe
 // carries the return's number into its next sale). The price is what that sale's invoice billed
 // it at, looked up again since a return booked by an earlier version took the unit back at its
 // price as it stood; the price the booking stored where the invoice row cannot tell; nothing where
-// that sale never billed it. The cost is the unit's as the sale sold it.
+// that sale never billed it, nor where it billed it only after the return took the unit back
+// (TakenBack.h). The cost is the unit's as the sale sold it.
 struct CreditedAt {
     Money price, cost;
 };
 
-Result<CreditedAt> creditedAt(Database& db, qint64 salesOrderNo, const QString& barcode, const Money& booked)
+Result<CreditedAt> creditedAt(Database& db, qint64 returnNo, qint64 salesOrderNo, const QString& barcode,
+                              const Money& booked)
 {
     auto sold = unitAsSold(db, salesOrderNo, barcode);
     if (!sold)
         return sold.error();
     CreditedAt at;
     at.cost = sold->has_value() ? (**sold).cost : Money();
+    auto tookBack = tookBackFromItsSale(db, returnNo, barcode);
+    if (!tookBack)
+        return tookBack.error();
+    if (!*tookBack)
+        return at;
     // Only a unit leaves the sale's sold rows; an order line of a multi-item line stays there.
     const bool multiItem = sold->has_value() && (**sold).stillSold && (**sold).multiItem;
     auto price = billedPrice(db, {salesOrderNo, barcode, multiItem, booked});
@@ -193,7 +201,7 @@ Result<CreditLines> creditLines(Database& db, qint64 returnNo, qint64 salesOrder
         l.barcode = units->text(i, QStringLiteral("Barcode_No")).trimmed();
         l.manufacturer = units->text(i, QStringLiteral("Manufacturer")).trimmed();
         l.model = units->text(i, QStringLiteral("Model_Name")).trimmed();
-        auto at = creditedAt(db, salesOrderNo, units->text(i, QStringLiteral("Barcode_No")),
+        auto at = creditedAt(db, returnNo, salesOrderNo, units->text(i, QStringLiteral("Barcode_No")),
                              Money::fromVariant(units->value(i, QStringLiteral("Sales_Price"))));
         if (!at)
             return at.error();

@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "core/db/NamedQuery.h"
+#include "returns/rules/TakenBack.h"
 
 namespace returns {
 namespace {
@@ -11,11 +12,14 @@ const NamedQuery ReturnedRecordOf{"RetItemsCmd", "record",
                                   "ORDER BY id LIMIT 1{FOR_UPDATE}"};
 const NamedQuery SetReturnedStatus{"RetItemsCmd", "outcome", "UPDATE returned_items SET Status = ? WHERE id = ?"};
 // What each faulty booking of the sale's returns replaced on the unit, the latest first. A booking
-// that marked nothing keeps Fault_Report_Before Null.
+// that marked nothing keeps Fault_Report_Before Null. A booking that took back none of the sale's
+// billing (TakenBack.h) marked the unit before the sale sold it: the sale sold it as it then was.
 const NamedQuery ConditionsBeforeMarks{"ReturnedItemsCmd", "conditions before the faulty marks",
                                        "SELECT ri.Condition_Before FROM returned_items ri JOIN return_s r "
                                        "ON r.Return_No = ri.Return_No WHERE ri.Barcode_No = ? AND r.Sales_Order_No = ? "
-                                       "AND ri.Fault_Report_Before IS NOT NULL ORDER BY ri.id DESC"};
+                                       "AND ri.Fault_Report_Before IS NOT NULL AND "
+                                           + tookBackItsSale(QStringLiteral("ri"), QStringLiteral("r.Sales_Order_No"))
+                                           + " ORDER BY ri.id DESC"};
 
 }  // namespace
 

@@ -38,9 +38,11 @@ bool faultReported(const QVariant& returnedFaultReport);
 // found a fault, or it goes back as faulty by command); else the condition its sale, or a repair
 // since, left it in. A FAULTY that a faulty booking of an earlier return of the sale wrote is not
 // the unit's once the customer has had it back: what that mark replaced, as the return's own row
-// kept it, is taken instead, back through each earlier mark that found it FAULTY already. A unit
-// sold as FAULTY stays so, and so does one whose mark no row kept (a return booked before the
-// rows kept it). Runs inside the caller's transaction, which holds the unit's row.
+// kept it, is taken instead, back through each earlier mark that found it FAULTY already. A mark
+// of a return that took back none of the sale's billing (TakenBack.h) was there before the sale
+// sold the unit, and is not walked back. A unit sold as FAULTY stays so, and so does one whose
+// mark no row kept (a return booked before the rows kept it). Runs inside the caller's
+// transaction, which holds the unit's row.
 Result<QVariant> conditionGoingBack(Database& db, qint64 salesOrderNo, const QString& barcode,
                                     const QVariant& rowCondition, bool returnedFaulty);
 

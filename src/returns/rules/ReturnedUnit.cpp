@@ -8,6 +8,7 @@
 #include "returns/rules/OrderLineBack.h"
 #include "returns/rules/ReturnRecord.h"
 #include "returns/rules/ReturnedRecord.h"
+#include "returns/rules/TakenBack.h"
 #include "stock/rules/PutBack.h"
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockQueries.h"
@@ -132,7 +133,8 @@ struct UnitRow {
     QVariant allocated;
 };
 
-// The sale a return is of: 0 when its header names none yet.
+// The sale a return is of: 0 when its header names none yet, kNoSale when the returned row took
+// back none of its billing (TakenBack.h).
 struct ReturnOf {
     qint64 returnNo = 0;
     qint64 salesOrderNo = 0;
@@ -237,7 +239,7 @@ struct Context {
     QString customerNo;
     RowSet returned;  // the returned unit's row
     qint64 returnedId = 0;
-    qint64 salesOrderNo = 0;  // the return's sale
+    qint64 salesOrderNo = 0;  // the return's sale (kNoSale when the row took back none of its billing)
 
     Result<UnitRow> unit() { return findUnit(db, request.barcode.trimmed(), {request.returnNo, salesOrderNo}); }
     // Whether this return found a fault when the unit was booked onto it.
@@ -504,6 +506,12 @@ Result<OutcomeResult> apply(Context& c)
     const QString recorded = returned->text(0, QStringLiteral("Status")).trimmed();
     if (!mayFollow(recorded) || (r.outcome == Outcome::Repaired && !recorded.isEmpty()))
         return refused(QStringLiteral("Item %1 has already been recorded as %2.").arg(r.barcode.trimmed(), recorded));
+    // A unit the return's sale billed only after the return took it back is that sale's
+    // customer's: the return holds no sold row of that sale.
+    auto sale = saleOfReturnedUnit(c.db, r.returnNo, r.barcode, c.salesOrderNo);
+    if (!sale)
+        return sale.error();
+    c.salesOrderNo = *sale;
 
     OutcomeResult out;
     switch (r.outcome) {

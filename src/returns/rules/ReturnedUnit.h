@@ -90,8 +90,9 @@ struct OutcomeResult {
 // the unit back in stock. Refused (Kind::Refused, the text is the message for the user) to a user
 // who may not change returns (returnsRight, ReturnRecord.h), when the return or the unit is gone, the return is complete, the unit's outcome is recorded already, the
 // unit is in neither stock nor the released units, or another order or despatch has it now (on
-// an order or a despatch since it came back into stock, or sold on another order): the message
-// says where it is, and nothing is written.
+// an order or a despatch since it came back into stock, sold on another order, or billed by the
+// return's own sale only after the return took it back: TakenBack.h): the message says where it
+// is, and nothing is written.
 Result<OutcomeResult> recordOutcome(Database& db, const Session& session, const OutcomeRequest& request);
 
 // The refusal texts a window shows as they stand.

@@ -1,0 +1,48 @@
+#include "returns/rules/TakenBack.h"
+
+#include "core/db/NamedQuery.h"
+
+namespace returns {
+
+QString tookBackItsSale(const QString& row, const QString& sale)
+{
+    // Billed after the row: the sale's invoice row of the barcode names a return whose row of it
+    // is this one or one booked after it. Gave nothing back: no credit of the row's return gave
+    // back anything for the barcode.
+    return QStringLiteral(
+               "NOT (EXISTS (SELECT 1 FROM invoice_items billed_after JOIN returned_items last_before "
+               "ON last_before.Return_No = billed_after.Return_No AND last_before.Barcode_No = billed_after.Barcode_No "
+               "WHERE billed_after.Sales_Order_No = %2 AND billed_after.Barcode_No = %1.Barcode_No "
+               "AND last_before.id >= %1.id) "
+               "AND NOT EXISTS (SELECT 1 FROM credits gave_credit JOIN credit_items gave_item "
+               "ON gave_item.credit_no = gave_credit.Credit_No WHERE gave_credit.Return_No = %1.Return_No "
+               "AND gave_item.barcode_no = %1.Barcode_No AND gave_item.value <> 0))")
+        .arg(row, sale);
+}
+
+namespace {
+
+const NamedQuery RowTookBackItsSale{"ReturnedItemsCmd", "took back its sale",
+                                    "SELECT CASE WHEN " + tookBackItsSale(QStringLiteral("ri"), QStringLiteral("r.Sales_Order_No"))
+                                        + " THEN 1 ELSE 0 END FROM returned_items ri JOIN return_s r ON r.Return_No = ri.Return_No "
+                                          "WHERE ri.Return_No = ? AND ri.Barcode_No = ? ORDER BY ri.id LIMIT 1"};
+
+}  // namespace
+
+Result<bool> tookBackFromItsSale(Database& db, qint64 returnNo, const QString& barcode)
+{
+    auto took = db.scalar(RowTookBackItsSale, {returnNo, barcode.trimmed()});
+    if (!took)
+        return took.error();
+    return !took->isValid() || took->isNull() || took->toLongLong() != 0;
+}
+
+Result<qint64> saleOfReturnedUnit(Database& db, qint64 returnNo, const QString& barcode, qint64 salesOrderNo)
+{
+    auto tookBack = tookBackFromItsSale(db, returnNo, barcode);
+    if (!tookBack)
+        return tookBack.error();
+    return *tookBack ? salesOrderNo : kNoSale;
+}
+
+}  // namespace returns
