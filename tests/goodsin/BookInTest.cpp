@@ -225,7 +225,7 @@ TEST_F(BookIn, ADuplicateSerialOrBarcodeIsRefusedAndLeavesNoLine)
     auto barcode = book(e);
     ASSERT_TRUE(barcode.ok());
     EXPECT_EQ(int(barcode->outcome), int(BookInOutcome::DuplicateBarcode));
-    EXPECT_EQ(barcode->heldByLine, line);
+    EXPECT_EQ(barcode->holder.line, line);
 
     EXPECT_EQ(rows.count("stock_batch"), linesBefore);
     EXPECT_EQ(rows.count("stock_items"), 1);
@@ -290,6 +290,50 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
     EXPECT_EQ((*second)->batchCode, first->batchCode);
     EXPECT_EQ(rows.count("stock_batch"), 1);
     EXPECT_EQ(lineValue(first->batchCode, "Quantity_available").toLongLong(), 2);
+}
+
+// Two workstations scan the same new barcode at the same moment, one on the Add Model window of a
+// line, the other on the book-in window for another purchase order (so neither waits for the
+// other's line): the first books its unit, the second is refused in the words of a barcode in
+// stock, naming the first's line, and leaves nothing, not even the line it made.
+TEST_F(BookIn, TwoWorkstationsBookingOneNewBarcodeBookOneUnit)
+{
+    const qint64 line = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"}, {"PO_No", 5}});
+    stock::UnitTemplate model;
+    model.batch = QString::number(line);
+    model.category = "LAPTOP";
+    model.manufacturer = "DELL";
+    model.modelName = "LATITUDE";
+    model.specification = "I5, 8GB";
+    model.poNo = "5";
+    model.engineer = "ANN";
+    stock::UnitEntry unit;
+    unit.serialNo = "SN-A";
+    unit.location = "SHELF";
+    unit.condition = "GOOD";
+    unit.grade = "A";
+
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    auto first = stock::addOneUnit(t.db(), admin, model, unit, "TWIN-1", now, realRecount);
+    ASSERT_TRUE(first.ok()) << first.error().description.toStdString();
+    ASSERT_EQ(int(first->outcome), int(stock::AddOutcome::Added));
+
+    std::optional<Result<goodsin::BookInResult>> second;
+    goodsin::BookInEntry other = goodEntry();
+    other.barcode = "twin-1";
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
+        second = goodsin::bookInUnit(db, admin, Right::BookingIn, other, 0, now, realRecount);
+    }));
+
+    ASSERT_TRUE(second.has_value());
+    ASSERT_TRUE(second->ok()) << second->error().description.toStdString();
+    EXPECT_EQ(int((*second)->outcome), int(BookInOutcome::DuplicateBarcode));
+    EXPECT_EQ(stock::barcodeHeldMessage((*second)->barcode, (*second)->holder),
+              QStringLiteral("The barcode twin-1 is already in stock on line %1.").arg(line));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = 'TWIN-1'"), 1);
+    EXPECT_EQ(rows.count("stock_items"), 1);
+    EXPECT_EQ(rows.count("stock_batch"), 1);
 }
 
 // A line counted by its quantity (a multi-item line, a direct line, a bundle head) keeps no units:

@@ -603,7 +603,7 @@ void BookInWindow::finish()
         fault(m_serialTxt, true);
         return;
     case BookInOutcome::DuplicateBarcode:
-        ui::message(this, stock::duplicateBarcodeMessage(booked->barcode, booked->heldByLine), ui::Buttons::Ok,
+        ui::message(this, stock::barcodeHeldMessage(booked->barcode, booked->holder), ui::Buttons::Ok,
                     ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
         return;
     case BookInOutcome::NoOrder:
@@ -637,7 +637,11 @@ void BookInWindow::multipleAdd()
                                       });
     ui::services().setProgress(0, 0);
     if (!added) {
-        reportError(kWindow, QStringLiteral("cbtMultiAdd"), added.error(), this);
+        if (added.error().kind == DbError::Kind::Refused)
+            ui::message(this, added.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid Entry"));
+        else
+            reportError(kWindow, QStringLiteral("cbtMultiAdd"), added.error(), this);
         return;
     }
     if (!added->serialNumbers.isEmpty())

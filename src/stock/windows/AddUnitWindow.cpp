@@ -341,7 +341,7 @@ void AddUnitWindow::add()
     case AddOutcome::DuplicateSerial: duplicate(); return;
     case AddOutcome::NotALineOfUnits: notALineOfUnits(r->lineKind); return;
     case AddOutcome::DuplicateBarcode:
-        ui::message(this, duplicateBarcodeMessage(r->barcode, r->heldByLine), ui::Buttons::Ok, ui::Icon::Exclamation,
+        ui::message(this, barcodeHeldMessage(r->barcode, r->holder), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));
         return;
     case AddOutcome::NotPermitted:
@@ -395,7 +395,11 @@ void AddUnitWindow::multiAdd()
     ui::services().setProgress(0, 0);
     busy.reset();
     if (!r) {
-        reportError(kWindow, QStringLiteral("cbtMultiAdd"), r.error(), this);
+        if (r.error().kind == DbError::Kind::Refused)
+            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
+                        QStringLiteral("Invalid Entry"));
+        else
+            reportError(kWindow, QStringLiteral("cbtMultiAdd"), r.error(), this);
         return;
     }
     closeWindow();
