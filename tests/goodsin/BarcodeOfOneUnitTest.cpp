@@ -79,7 +79,7 @@ protected:
                                {"Model_Specification", "I5, 4GB"}, {"PO_No", 31}, {"Supplier", "SUP31"}});
         barcode = stock::automaticBarcode(line, kNextUnit);
         hold(std::get<1>(GetParam()));
-        nextUnitIs(kNextUnit);
+        rows.nextKeyIs("stock_items", kNextUnit);
         ui.clear();
     }
     void TearDown() override
@@ -147,18 +147,6 @@ protected:
             break;
         }
     }
-    void nextUnitIs(qint64 id)
-    {
-        if (t.isPostgres()) {
-            ASSERT_TRUE(t->selectRaw("SELECT setval(pg_get_serial_sequence('stock_items', 'id'), CAST(? AS BIGINT))",
-                                     {id - 1})
-                            .ok());
-            return;
-        }
-        ASSERT_TRUE(t->execRaw("DELETE FROM sqlite_sequence WHERE name = 'stock_items'").ok());
-        ASSERT_TRUE(t->selectRaw("INSERT INTO sqlite_sequence (name, seq) VALUES ('stock_items', ?)", {id - 1}).ok());
-    }
-
     QString refusal(Held h) const
     {
         switch (h) {
