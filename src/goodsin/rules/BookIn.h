@@ -71,10 +71,10 @@ struct BookInResult {
 // With `salesOrderNo` (not 0) the unit goes onto that order: NoOrder when there is no such order,
 // refused with the message when it is no longer 'Pending' or the user may not change it
 // (core/db/OrderHold.h); the order stores its totals with the unit (sales::storeTotalsAsItStands).
-// The line is recounted. Booking needs
-// the right of the road the window was opened through (`road`), as stored now, and nothing more: a
-// sales user books from the sales order for the order being picked, the prices as the window let
-// them be typed; refused (Kind::Refused, as drawBarcodeNumber) without it, nothing written.
+// The line is recounted. Booking needs the right of the road the window was opened through
+// (`road`), as stored now, and nothing more: a sales user books from the sales order for the order
+// being picked, the prices as the window let them be typed; refused (Kind::Refused, as
+// drawBarcodeNumber) without it, nothing written.
 Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, const BookInEntry& entry,
                                 qint64 salesOrderNo, const QDateTime& now, const stock::RecountFn& recount);
 

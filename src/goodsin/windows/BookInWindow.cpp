@@ -637,11 +637,8 @@ void BookInWindow::multipleAdd()
                                       });
     ui::services().setProgress(0, 0);
     if (!added) {
-        if (added.error().kind == DbError::Kind::Refused)
-            ui::message(this, added.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
-                        QStringLiteral("Invalid Entry"));
-        else
-            reportError(kWindow, QStringLiteral("cbtMultiAdd"), added.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtMultiAdd"), added.error(), this, ui::Icon::Exclamation,
+                             QStringLiteral("Invalid Entry"));
         return;
     }
     if (!added->serialNumbers.isEmpty())

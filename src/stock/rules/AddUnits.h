@@ -73,9 +73,10 @@ struct AddUnitResult {
 // (Multi_Item 'FALSE', Quantity 1), in stock, not allocated, entered `now`. Its barcode is
 // `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
 // The serial number must be new among the line's units in stock, and no unit in stock or out of
-// stock and not back may carry the barcode (giveNewUnitBarcode). A line that is no line of units (lineKindForUnits), gone ones included, is refused
-// (NotALineOfUnits, with its kind) before anything is written. A template whose line code,
-// purchase order or sales price is no number is an error.
+// stock and not back may carry the barcode (giveNewUnitBarcode: DuplicateBarcode, with where that
+// unit is, and nothing written). A line that is no line of units (lineKindForUnits), gone ones
+// included, is refused (NotALineOfUnits, with its kind) before anything is written. A template
+// whose line code, purchase order or sales price is no number is an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 

@@ -27,8 +27,9 @@ struct BarcodeHolder {
     qint64 despatchNo = 0;
 };
 
-// The unit a new unit would share `barcode` with; nullopt when none does. Order lines of a
-// multi-item line are no units: their barcode is their line's, and they are never in the way.
+// The unit a new unit would share `barcode` with; nullopt when none does. The rows of a multi-item
+// line (its order lines, each a quantity on one order) are no units and are passed over, as the
+// barcode's unique index passes them over.
 Result<std::optional<BarcodeHolder>> barcodeHolder(Database& db, const QString& barcode);
 
 // Why a new unit may not carry `barcode`, saying where the unit that carries it is:

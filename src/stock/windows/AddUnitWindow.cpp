@@ -395,11 +395,8 @@ void AddUnitWindow::multiAdd()
     ui::services().setProgress(0, 0);
     busy.reset();
     if (!r) {
-        if (r.error().kind == DbError::Kind::Refused)
-            ui::message(this, r.error().description, ui::Buttons::Ok, ui::Icon::Exclamation,
-                        QStringLiteral("Invalid Entry"));
-        else
-            reportError(kWindow, QStringLiteral("cbtMultiAdd"), r.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtMultiAdd"), r.error(), this, ui::Icon::Exclamation,
+                             QStringLiteral("Invalid Entry"));
         return;
     }
     closeWindow();
