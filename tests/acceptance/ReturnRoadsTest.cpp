@@ -6,9 +6,9 @@
 // a unit released on its card and booked onto a return, a unit sold to another customer meanwhile
 // and lost there before it goes back to the first, a unit the customer had back sold on to another
 // customer, who is given it back on its card and brings it back on a return naming nobody, the
-// card's Restock of a unit waiting on its return's despatch, each with or without a fault typed
-// when the unit was scanned, and at the end of every road a second return of what the customer
-// holds. Each road is checked against a count kept by hand: what the customer holds, what each
+// card's Restock of a unit waiting on its return's despatch, a second laptop refused under the
+// barcode of the one sold, each with or without a fault typed when the unit was scanned, and at the
+// end of every road a second return of what the customer holds. Each road is checked against a count kept by hand: what the customer holds, what each
 // credit gave back (net, VAT, and each line's price and cost), the customer's balance (and the
 // second customer's) and the stock lines' counters, which must also equal a recount after every
 // step. Whether what comes back counts as faulty is its own return's to say: a fault typed on it,
@@ -25,6 +25,7 @@
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "goodsin/windows/GoodsInWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/FaultBox.h"
@@ -73,6 +74,7 @@ enum class Do {
     CardRestockRefused,  // the same while the unit waits on the despatch of the road's return `ret`
     CardRelease,       // the unit card's Release of the unit in stock, for the cause in `text`
     SpareBookedIn,     // the spare laptop booked in on the book-in window
+    BookedInAgain,     // a new laptop booked in under the laptop's barcode: refused with `expect`
 };
 
 struct Step {
@@ -119,6 +121,12 @@ Step cardRestocked(Unit u) { return {Do::CardRestock, 0, u}; }
 Step cardRestockRefused(int ret, Unit u) { return {Do::CardRestockRefused, ret, u}; }
 Step cardReleased(Unit u, const char* cause) { return {Do::CardRelease, 0, u, 0, cause}; }
 Step spareBookedIn() { return {Do::SpareBookedIn, 0, Unit::Spare}; }
+Step bookedInAgainRefused(const char* message)
+{
+    Step s{Do::BookedInAgain};
+    s.expect = message;
+    return s;
+}
 
 // What the customer holds at the end, kept by hand: a second return of it is booked whole, and
 // one cable more is refused. A laptop they do not hold is refused with `laptopRefusal`.
@@ -207,9 +215,12 @@ protected:
         QWidget* items = openDespatchOf(order);
         if (!items)
             return 0;
+        // The laptop the order took: the laptop, or the spare where the laptop is out of stock.
         QStringList codes;
         if (laptop)
-            codes << kLaptop;
+            codes << value("SELECT Barcode_No FROM stock_items WHERE Sales_Order_No = ? AND Multi_Item = 'FALSE'",
+                           {order})
+                         .toString();
         if (withCables) {
             const QString code = multiItemCode(items, QStringLiteral("LAP"));
             if (cablesCode)
@@ -557,6 +568,22 @@ protected:
         EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode(s.unit)}), 0);
     }
 
+    // A second laptop booked in on the book-in window under the laptop's barcode: refused in the
+    // words that say where the laptop is, nothing written and the window left open.
+    void bookInAgain(const Step& s)
+    {
+        const qint64 units = number("SELECT COUNT(*) FROM stock_items");
+        QWidget* w = bookInWindowFor(stock.po, QStringLiteral("SN-2001"));
+        ASSERT_NE(w, nullptr);
+        ui.clear();
+        ui.answerInput(kLaptop);
+        click(w, "finCbt");
+        EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(s.expect)});
+        EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items"), units);
+        EXPECT_TRUE(windows().isLoaded(kBookInWindowName));
+        windows().unloadForm(kBookInWindowName);
+    }
+
     static QString describe(const Step& s)
     {
         const QString unit = s.unit == Unit::Laptop  ? QStringLiteral("the laptop")
@@ -586,6 +613,7 @@ protected:
             return QStringLiteral("%1 restocked on its card while it waits on the despatch of %2").arg(unit, ret);
         case Do::CardRelease: return QStringLiteral("%1 released on its card").arg(unit);
         case Do::SpareBookedIn: return QStringLiteral("the spare laptop booked in");
+        case Do::BookedInAgain: return QStringLiteral("a new laptop booked in under the laptop's barcode");
         }
         return {};
     }
@@ -613,6 +641,7 @@ protected:
         case Do::CardRestockRefused: cardRestockRefused(s); break;
         case Do::CardRelease: cardRelease(s); break;
         case Do::SpareBookedIn: bookInUnit(stock.po, QStringLiteral("SN-1009"), kSpare); break;
+        case Do::BookedInAgain: bookInAgain(s); break;
         }
     }
 
@@ -920,6 +949,16 @@ INSTANTIATE_TEST_SUITE_P(
               completed(1)},
              {1, 5},
              "-359.93", "0/0/0", "20/0/0"},
+        // A second laptop cannot be booked in under the barcode of the one O'Brien bought: the spare
+        // goes to ZED on order C, and O'Brien's laptop, brought back alone on a return naming
+        // nobody, is booked on their own sale and credited to them. O'Brien -359.93 + 299.99; ZED
+        // -249.99 - 50.00.
+        Road{"BookedInAgainUnderItsBarcodeThenAnotherSoldToZed",
+             {bookedInAgainRefused("LAP-0001 was sold on order 1 to OBRIEN: a unit that comes back is taken in "
+                                   "through a return."),
+              spareBookedIn(), soldToZed(), scan(1, U::Laptop), credit(1, kLaptopAlone)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0", "-299.99"},
         // Part of the order line sent back on the return's despatch: its sold row never left the
         // sold units, and the customer returns it again. -359.93 + 23.98.
         Road{"PartOfTheCablesDespatchedBackThenReturnedAgain",

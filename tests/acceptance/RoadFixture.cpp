@@ -132,11 +132,13 @@ qint64 RoadFixture::raisePurchaseOrder(const QVector<PoLine>& lines)
 
 // ---------------------------------------------------------------- goods in
 
-void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& barcode)
+QWidget* RoadFixture::bookInWindowFor(qint64 po, const QString& serial)
 {
     menu("mnuSingleItem");
     QWidget* w = windows().find(kBookInWindowName);
-    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w, nullptr);
+    if (!w)
+        return nullptr;
     choosePurchaseOrder(w, QString::number(po));
     EXPECT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "E6410");
     type(w, "serialTxt", serial);
@@ -144,6 +146,13 @@ void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& ba
     type(w, "sellTxt", inLocale("249.99"));
     choose(w, "gradeCbo", QStringLiteral("A"));
     choose(w, "conditionCbo", QStringLiteral("GOOD"));
+    return w;
+}
+
+void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& barcode)
+{
+    QWidget* w = bookInWindowFor(po, serial);
+    ASSERT_NE(w, nullptr);
     ui.answerInput(barcode);
     click(w, "finCbt");
     EXPECT_TRUE(ui.saw(QStringLiteral("Unit has been successfully entered into database\r\nThe barcode number is: ") + barcode))

@@ -40,6 +40,9 @@ protected:
 
     // One barcoded E6410 of the purchase order booked in on the book-in window at 249.99.
     void bookInUnit(qint64 po, const QString& serial, const QString& barcode);
+    // The book-in window from the Booking In menu, filled for such a unit up to its Finish
+    // (nullptr when it did not open).
+    QWidget* bookInWindowFor(qint64 po, const QString& serial);
     // A new multi-item line from the purchase order's cables, on the stock-line window, at 9.99.
     void bookInMultiItemLine(qint64 po);
     // A direct line ACME `model` of the cables, supplied straight from a supplier, at `price`.

@@ -225,7 +225,7 @@ TEST_F(BookIn, ADuplicateSerialOrBarcodeIsRefusedAndLeavesNoLine)
     auto barcode = book(e);
     ASSERT_TRUE(barcode.ok());
     EXPECT_EQ(int(barcode->outcome), int(BookInOutcome::DuplicateBarcode));
-    EXPECT_EQ(barcode->heldByLine, line);
+    EXPECT_EQ(barcode->holder.line, line);
 
     EXPECT_EQ(rows.count("stock_batch"), linesBefore);
     EXPECT_EQ(rows.count("stock_items"), 1);
@@ -291,6 +291,107 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
     EXPECT_EQ(rows.count("stock_batch"), 1);
     EXPECT_EQ(lineValue(first->batchCode, "Quantity_available").toLongLong(), 2);
 }
+
+// Two workstations book a unit under the same new barcode at the same moment: the first books its
+// unit, the second is refused in the words of a barcode in stock, naming the first's line, and
+// leaves nothing behind, not even a line it made. Either both scanned the same label (the first
+// on the Add Model window of a line, the second on the book-in window for another purchase order,
+// so neither waits for the other's line), or the first scanned a label that is the very barcode
+// the second's Multi Add on another line makes.
+enum class Second { FinishScansIt, MultiAddMakesIt };
+struct BarcodeRace {
+    const char* name;
+    Second second;
+};
+
+class TwoWorkstationsOneBarcode : public BookIn, public ::testing::WithParamInterface<BarcodeRace> {
+protected:
+    qint64 first = 0;   // the first's line
+    qint64 second = 0;  // the line the second's Multi Add books onto
+    QString barcode;
+
+    void SetUp() override
+    {
+        first = rows.stockLine({{"Manufacturer", "DELL"}, {"Model_Name", "LATITUDE"}, {"PO_No", 5}});
+        second = rows.stockLine({{"Manufacturer", "ACME"}, {"Model_Name", "X200"}, {"PO_No", 5}});
+        // The first unit is the row 0x1000, so the second's Multi Add makes the barcode of row 0x1001.
+        rows.nextKeyIs("stock_items", 0x1000);
+        barcode = GetParam().second == Second::FinishScansIt ? QStringLiteral("TWIN-1")
+                                                              : stock::automaticBarcode(second, 0x1001);
+    }
+    static stock::UnitTemplate modelOf(qint64 line, const char* manufacturer, const char* model)
+    {
+        stock::UnitTemplate t;
+        t.batch = QString::number(line);
+        t.category = "LAPTOP";
+        t.manufacturer = manufacturer;
+        t.modelName = model;
+        t.specification = "I5, 8GB";
+        t.poNo = "5";
+        t.engineer = "ANN";
+        return t;
+    }
+    static stock::UnitEntry unitEntry()
+    {
+        stock::UnitEntry e;
+        e.serialNo = "SN-A";
+        e.location = "SHELF";
+        e.condition = "GOOD";
+        e.grade = "A";
+        return e;
+    }
+    // The second workstation's road: the words of its refusal, "" when it booked a unit.
+    QString secondBooks(Database& db)
+    {
+        if (GetParam().second == Second::MultiAddMakesIt) {
+            auto r = stock::addSeveralUnits(db, admin, modelOf(second, "ACME", "X200"), unitEntry(), 1, now, {},
+                                            realRecount);
+            return r.ok() ? QString() : r.error().description;
+        }
+        goodsin::BookInEntry other = goodEntry();
+        other.barcode = barcode.toLower();
+        auto r = goodsin::bookInUnit(db, admin, Right::BookingIn, other, 0, now, realRecount);
+        if (!r.ok())
+            return r.error().description;
+        return r->outcome == BookInOutcome::Booked ? QString() : stock::barcodeHeldMessage(r->barcode, r->holder);
+    }
+};
+
+TEST_P(TwoWorkstationsOneBarcode, BookOneUnitAndTheSecondIsToldWhereItIs)
+{
+    Transaction tx(t.db());
+    ASSERT_TRUE(tx.ok());
+    const bool firstScans = GetParam().second == Second::FinishScansIt;
+    if (firstScans) {
+        auto mine = stock::addOneUnit(t.db(), admin, modelOf(first, "DELL", "LATITUDE"), unitEntry(), barcode, now,
+                                      realRecount);
+        ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
+        ASSERT_EQ(int(mine->outcome), int(stock::AddOutcome::Added));
+    } else {
+        goodsin::BookInEntry e = goodEntry();
+        e.poNo = "5";
+        e.barcode = barcode;
+        auto mine = book(e);
+        ASSERT_TRUE(mine.ok()) << mine.error().description.toStdString();
+        ASSERT_EQ(int(mine->outcome), int(BookInOutcome::Booked));
+        first = mine->batchCode;
+    }
+    const qint64 lines = rows.count("stock_batch");
+
+    QString refused = QStringLiteral("<not run>");
+    ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) { refused = secondBooks(db); }));
+
+    const QString held = firstScans ? barcode.toLower() : barcode;
+    EXPECT_EQ(refused, QStringLiteral("The barcode %1 is already in stock on line %2.").arg(held).arg(first));
+    EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode}), 1);
+    EXPECT_EQ(rows.count("stock_items"), 1);
+    EXPECT_EQ(rows.count("stock_batch"), lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Races, TwoWorkstationsOneBarcode,
+                         ::testing::Values(BarcodeRace{"BothScanOneLabel", Second::FinishScansIt},
+                                           BarcodeRace{"OneScansTheLabelTheOthersMultiAddMakes", Second::MultiAddMakesIt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A line counted by its quantity (a multi-item line, a direct line, a bundle head) keeps no units:
 // the recount passes it over, so a unit put on it would stay in stock with no counter showing it.

@@ -169,23 +169,27 @@ TEST_F(AddUnits, ASerialInStockOnTheSameLineIsRefusedElsewhereItIsNot)
               int(AddOutcome::Added));
 }
 
-TEST_F(AddUnits, ABarcodeInStockIsRefusedNamingItsLineAReleasedOneMayComeBack)
+TEST_F(AddUnits, ABarcodeInStockOrReleasedIsRefusedSayingWhereItsUnitIs)
 {
     const qint64 otherLine = rows.stockLine();
     rows.unit(otherLine, {{"Barcode_No", "TAKEN"}});
-    rows.releasedUnit(otherLine, {{"Barcode_No", "BOUGHT-BACK"}});
+    rows.releasedUnit(otherLine, {{"Barcode_No", "LOST-ONE"}});
 
     auto r = stock::addOneUnit(t.db(), booking, tpl(), entry(), "taken", kNow, realRecount);
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(int(r->outcome), int(AddOutcome::DuplicateBarcode));
-    EXPECT_EQ(r->heldByLine, otherLine);
-    EXPECT_EQ(stock::duplicateBarcodeMessage(r->barcode, r->heldByLine),
+    EXPECT_EQ(r->holder.line, otherLine);
+    EXPECT_EQ(stock::barcodeHeldMessage(r->barcode, r->holder),
               QStringLiteral("The barcode taken is already in stock on line %1.").arg(otherLine));
     EXPECT_EQ(rows.count("stock_items"), 1);
     EXPECT_EQ(available(line), 0);
 
-    r = stock::addOneUnit(t.db(), booking, tpl(), entry(), "BOUGHT-BACK", kNow, realRecount);
-    EXPECT_EQ(int(r->outcome), int(AddOutcome::Added));
+    r = stock::addOneUnit(t.db(), booking, tpl(), entry(), "LOST-ONE", kNow, realRecount);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(int(r->outcome), int(AddOutcome::DuplicateBarcode));
+    EXPECT_EQ(stock::barcodeHeldMessage(r->barcode, r->holder),
+              "LOST-ONE was released from stock with no sale: the Restock on its unit card takes it back into stock.");
+    EXPECT_EQ(rows.count("stock_items"), 1);
 }
 
 TEST_F(AddUnits, AFailureAfterTheInsertLeavesNoUnitAndALabelThatIsNoNumberWritesNothing)

@@ -187,6 +187,20 @@ qint64 Rows::count(const QString& table)
     return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : -1;
 }
 
+void Rows::nextKeyIs(const QString& table, qint64 key)
+{
+    const schema::Table& t = tableOf(table, {});
+    const QString name = QLatin1String(t.name);
+    auto set = m_db.dialect().isPostgres()
+                   ? m_db.selectRaw(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), CAST(? AS BIGINT))"),
+                                    {name, keyColumnOf(t).toLower(), key - 1})
+                   : m_db.selectRaw(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = ?"), {name});
+    if (set && !m_db.dialect().isPostgres())
+        set = m_db.selectRaw(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"), {name, key - 1});
+    if (!set)
+        throw std::runtime_error(set.error().description.toStdString());
+}
+
 QString countersOf(Database& db, qint64 line)
 {
     auto r = db.selectRaw(QStringLiteral("SELECT Quantity_available, Allocated, Faulty FROM stock_batch "

@@ -29,6 +29,9 @@ public:
     void update(const QString& table, const QString& keyColumn, qint64 key, const QVariantMap& values);
     QVariant valueOf(const QString& table, const QString& keyColumn, qint64 key, const QString& column);
     qint64 count(const QString& table);
+    // The key the next row written to `table` gets (from the engine's own counter), so that a test
+    // knows the automatic barcode of a unit before it is written.
+    void nextKeyIs(const QString& table, qint64 key);
 
 private:
     Database& m_db;

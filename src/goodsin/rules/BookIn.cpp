@@ -9,6 +9,8 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockLine.h"
 #include "stock/rules/UnitActions.h"
+#include "stock/rules/UndoableWork.h"
+#include "stock/rules/UnitBarcode.h"
 #include "stock/rules/UnitQueries.h"
 
 namespace goodsin {
@@ -163,9 +165,10 @@ Result<Booking> bookingOf(const BookInEntry& e)
     return b;
 }
 
-// What stands in the booking's way: the sales order it is for has gone (or the user may no longer
-// put stock on it), the model's serial number is booked in already, or a unit in stock carries the
-// scanned barcode. Booked when nothing does.
+// What stands in the booking's way before anything is written: the sales order it is for has gone
+// (or the user may no longer put stock on it), or the model's serial number is booked in already.
+// Booked when nothing does. Whether another unit carries the barcode is asked as it is written
+// (giveBarcode).
 Result<BookInResult> refusalOf(Database& db, const Session& user, const Booking& b, qint64 salesOrderNo)
 {
     BookInResult result;
@@ -187,16 +190,6 @@ Result<BookInResult> refusalOf(Database& db, const Session& user, const Booking&
         if (!taken->isEmpty()) {
             result.outcome = BookInOutcome::DuplicateSerial;
             return result;
-        }
-    }
-    if (!b.barcode.isEmpty()) {
-        auto holder = stock::barcodeHolder(db, b.barcode);
-        if (!holder)
-            return holder.error();
-        if (*holder) {
-            result.outcome = BookInOutcome::DuplicateBarcode;
-            result.barcode = b.barcode;
-            result.heldByLine = **holder;
         }
     }
     return result;
@@ -262,16 +255,23 @@ Result<qint64> insertUnit(Database& db, const BookInEntry& e, const Booking& b, 
 }
 
 // The unit's barcode: the one scanned, or one made of its line and its row, which the counter
-// table records so that no drawn number repeats it.
-Result<QString> giveBarcode(Database& db, const Booking& b, qint64 batchCode, qint64 unitId)
+// table records so that no drawn number repeats it. DuplicateBarcode, with where the unit that
+// carries it is, when another unit does.
+Status giveBarcode(Database& db, const Booking& b, BookInResult& result)
 {
-    const QString barcode = b.barcode.isEmpty() ? stock::automaticBarcode(batchCode, unitId) : b.barcode;
-    if (auto n = db.exec(q::AddUnitSetBarcode, {barcode, unitId}); !n)
-        return n.error();
+    result.barcode = b.barcode.isEmpty() ? stock::automaticBarcode(result.batchCode, result.unitId) : b.barcode;
+    auto held = stock::giveNewUnitBarcode(db, result.unitId, result.barcode);
+    if (!held)
+        return held.error();
+    if (*held) {
+        result.outcome = BookInOutcome::DuplicateBarcode;
+        result.holder = **held;
+        return okStatus();
+    }
     if (b.barcode.isEmpty())
-        if (auto s = recordBarcode(db, barcode); !s)
+        if (auto s = recordBarcode(db, result.barcode); !s)
             return s.error();
-    return barcode;
+    return okStatus();
 }
 
 }  // namespace
@@ -284,8 +284,9 @@ Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, c
         return booking.error();
     const Booking& b = *booking;
 
-    // Every refusal comes before the first write, so a refused booking commits nothing.
-    return inTransaction(db, [&]() -> Result<BookInResult> {
+    // A refusal met once the booking has written rolls it back, so a refused booking commits
+    // nothing; a barcode another workstation gave a unit meanwhile makes the booking again.
+    return stock::inUndoableTransactionWithRetries<BookInResult>(db, [&](auto undo) -> Result<BookInResult> {
         if (auto may = storedrights::requireRight(db, user, road, kBookingStockIn); !may)
             return may.error();
         if (auto g = db.select(q::LineMakeGuard); !g)
@@ -299,10 +300,15 @@ Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, c
         if (!unit)
             return unit.error();
         result->unitId = *unit;
-        auto barcode = giveBarcode(db, b, result->batchCode, result->unitId);
-        if (!barcode)
-            return barcode.error();
-        result->barcode = *barcode;
+        if (auto s = giveBarcode(db, b, *result); !s)
+            return s.error();
+        if (result->outcome != BookInOutcome::Booked) {
+            BookInResult refused;
+            refused.outcome = result->outcome;
+            refused.barcode = result->barcode;
+            refused.holder = result->holder;
+            return undo(refused);
+        }
         if (auto s = recount(db, result->batchCode); !s)
             return s.error();
         db.notices().stockLineChanged(result->batchCode);
@@ -332,9 +338,8 @@ QString multipleAddTitle() { return QStringLiteral("Multiple Entry"); }
 Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const BookInEntry& e, int quantity,
                                       const QDateTime& now, const std::function<void(int, int)>& progress)
 {
-    MultipleAddResult result;
     if (quantity < 1)
-        return result;
+        return MultipleAddResult{};
     auto po = purchaseOrderOf(e.poNo);
     if (!po)
         return po.error();
@@ -343,7 +348,8 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
     const LineKey key = lineKeyOf(e);
     const QString report = e.faultReport.toUpper();
 
-    return inTransaction(db, [&]() -> Result<MultipleAddResult> {
+    return inTransactionWithRetries(db, [&]() -> Result<MultipleAddResult> {
+        MultipleAddResult result;
         auto admin = storedrights::isAdministrator(db, user);
         if (!admin)
             return admin.error();
@@ -395,8 +401,11 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
             if (!unit)
                 return unit.error();
             const QString barcode = stock::automaticBarcode(result.batchCode, *unit);
-            if (auto n = db.exec(q::AddUnitSetBarcode, {barcode, *unit}); !n)
-                return n.error();
+            auto held = stock::giveNewUnitBarcode(db, *unit, barcode);
+            if (!held)
+                return held.error();
+            if (*held)
+                return DbError::make(0, stock::barcodeHeldMessage(barcode, **held), DbError::Kind::Refused);
             if (auto s = recordBarcode(db, barcode); !s)
                 return s.error();
             result.serialNumbers << serial;

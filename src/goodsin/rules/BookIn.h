@@ -3,6 +3,7 @@
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "stock/rules/StockLine.h"
+#include "stock/rules/UnitBarcode.h"
 
 #include <QDateTime>
 #include <QString>
@@ -54,8 +55,8 @@ struct BookInResult {
     qint64 batchCode = 0;
     qint64 unitId = 0;
     bool newLine = false;
-    QString barcode;        // the unit's barcode, or the one refused
-    qint64 heldByLine = 0;  // the line that holds a refused barcode
+    QString barcode;              // the unit's barcode, or the one refused
+    stock::BarcodeHolder holder;  // where the unit that carries a refused barcode is
 };
 
 // Books the entry's unit in. The line of units of its spec text, manufacturer, model and purchase
@@ -64,14 +65,16 @@ struct BookInResult {
 // multi-item line, a bundle head and a removed line never take a unit: they do not count units.
 // The line is held from the moment it is found, so its removal on another workstation waits for
 // the booking and then sees the unit. The serial number must be new among the units in stock of the
-// manufacturer and model, and a given barcode new among the units in stock; without one the unit
-// gets the automatic barcode, which the counter table records. With `salesOrderNo` (not 0) the
-// unit goes onto that order: NoOrder when there is no such order, refused with the message when
-// it is no longer 'Pending' or the user may not change it (core/db/OrderHold.h); the order stores
-// its totals with the unit (sales::storeTotalsAsItStands). The line is recounted. Booking needs
-// the right of the road the window was opened through (`road`), as stored now, and nothing more: a
-// sales user books from the sales order for the order being picked, the prices as the window let
-// them be typed; refused (Kind::Refused, as drawBarcodeNumber) without it, nothing written.
+// manufacturer and model; its barcode, given or, without one, the automatic barcode (which the
+// counter table records), may be carried by no unit in stock or out of stock and not back
+// (stock::giveNewUnitBarcode): DuplicateBarcode, with where that unit is, and nothing written.
+// With `salesOrderNo` (not 0) the unit goes onto that order: NoOrder when there is no such order,
+// refused with the message when it is no longer 'Pending' or the user may not change it
+// (core/db/OrderHold.h); the order stores its totals with the unit (sales::storeTotalsAsItStands).
+// The line is recounted. Booking needs the right of the road the window was opened through
+// (`road`), as stored now, and nothing more: a sales user books from the sales order for the order
+// being picked, the prices as the window let them be typed; refused (Kind::Refused, as
+// drawBarcodeNumber) without it, nothing written.
 Result<BookInResult> bookInUnit(Database& db, const Session& user, Right road, const BookInEntry& entry,
                                 qint64 salesOrderNo, const QDateTime& now, const stock::RecountFn& recount);
 
@@ -98,8 +101,10 @@ struct MultipleAddResult {
 // line's prices, when set and not 0, go to the units; a new line's units get no prices. The line is recounted from its
 // units. The k-th unit's serial number is the model, the line's code and its faulty count (when
 // the condition reads FAULTY) or available count, plus the quantity, plus k (0 plus k on a new
-// line); each unit gets the automatic barcode, recorded in the counter table. Administrators only:
-// for anyone else, or a quantity below 1, nothing happens.
+// line); each unit gets the automatic barcode, recorded in the counter table, unless another unit
+// carries it (stock::giveNewUnitBarcode): then nothing is added, refused (Kind::Refused) in the
+// words of stock::barcodeHeldMessage. Administrators only: for anyone else, or a quantity below 1,
+// nothing happens.
 // `progress` hears (k, quantity) before each unit.
 Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const BookInEntry& entry, int quantity,
                                       const QDateTime& now, const std::function<void(int, int)>& progress);

@@ -607,7 +607,7 @@ void BookInWindow::finish()
         fault(m_serialTxt, true);
         return;
     case BookInOutcome::DuplicateBarcode:
-        ui::message(this, stock::duplicateBarcodeMessage(booked->barcode, booked->heldByLine), ui::Buttons::Ok,
+        ui::message(this, stock::barcodeHeldMessage(booked->barcode, booked->holder), ui::Buttons::Ok,
                     ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
         return;
     case BookInOutcome::NoOrder:
@@ -641,7 +641,8 @@ void BookInWindow::multipleAdd()
                                       });
     ui::services().setProgress(0, 0);
     if (!added) {
-        reportError(kWindow, QStringLiteral("cbtMultiAdd"), added.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtMultiAdd"), added.error(), this, ui::Icon::Exclamation,
+                             QStringLiteral("Invalid Entry"));
         return;
     }
     if (!added->serialNumbers.isEmpty())

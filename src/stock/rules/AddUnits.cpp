@@ -80,22 +80,19 @@ bool readsFaulty(const QString& condition)
     return condition.trimmed().compare(QLatin1String("FAULTY"), Qt::CaseInsensitive) == 0;
 }
 
-// Gives the new unit its barcode; DuplicateBarcode when a unit in stock carries it already.
+// Gives the new unit its barcode; DuplicateBarcode when another unit carries it.
 Result<AddUnitResult> giveBarcode(Database& db, qint64 unitId, qint64 batchCode, const QString& wanted)
 {
     AddUnitResult r;
     r.unitId = unitId;
     r.barcode = wanted.isEmpty() ? automaticBarcode(batchCode, unitId) : wanted;
-    auto holder = barcodeHolder(db, r.barcode);
+    auto holder = giveNewUnitBarcode(db, unitId, r.barcode);
     if (!holder)
         return holder.error();
     if (*holder) {
         r.outcome = AddOutcome::DuplicateBarcode;
-        r.heldByLine = **holder;
-        return r;
+        r.holder = **holder;
     }
-    if (auto n = db.exec(q::AddUnitSetBarcode, {r.barcode, unitId}); !n)
-        return n.error();
     return r;
 }
 
@@ -178,21 +175,6 @@ QString duplicateSerialMessage()
                           "Please check the unique serial number.");
 }
 
-Result<std::optional<qint64>> barcodeHolder(Database& db, const QString& barcode)
-{
-    auto r = db.select(q::AddUnitBarcodeHolder, {barcode});
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return std::optional<qint64>();
-    return std::optional<qint64>(text::num(r->rows[0][0]));
-}
-
-QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode)
-{
-    return QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode).arg(batchCode);
-}
-
 Result<LineKind> lineKindForUnits(Database& db, qint64 batchCode)
 {
     auto r = db.select(q::AddUnitLine, {batchCode});
@@ -231,7 +213,6 @@ QString notALineOfUnitsMessage(qint64 batchCode, LineKind kind)
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& e,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount)
 {
-    AddUnitResult refused;
     auto code = wholeNumberOrNull(tpl.batch, QStringLiteral("line code"));
     if (!code)
         return code.error();
@@ -242,7 +223,9 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
     if (!shared)
         return shared.error();
 
-    return inUndoableTransaction<AddUnitResult>(db, [&](auto undo) -> Result<AddUnitResult> {
+    // A barcode another workstation gave a unit meanwhile makes the add again from its start.
+    return inUndoableTransactionWithRetries<AddUnitResult>(db, [&](auto undo) -> Result<AddUnitResult> {
+        AddUnitResult refused;
         auto may = mayChangeUnitsNow(db, user);
         if (!may)
             return may.error();
@@ -403,16 +386,16 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
                                        const UnitEntry& e, int quantity, const QDateTime& now,
                                        const std::function<void(int, int)>& progress, const RecountFn& recount)
 {
-    MultiAddResult result;
     if (quantity <= 0)
-        return result;
+        return MultiAddResult{};
     auto shared = sharedValues(tpl, false);
     if (!shared)
         return shared.error();
     bool codeOk = false;
     const qint64 labelCode = tpl.batch.trimmed().toLongLong(&codeOk);
 
-    return inTransaction(db, [&]() -> Result<MultiAddResult> {
+    return inTransactionWithRetries(db, [&]() -> Result<MultiAddResult> {
+        MultiAddResult result;
         auto may = mayChangeUnitsNow(db, user);
         if (!may)
             return may.error();
@@ -446,8 +429,12 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
             auto id = db.insert(q::AddUnitInsert, p);
             if (!id)
                 return id.error();
-            if (auto n = db.exec(q::AddUnitSetBarcode, {automaticBarcode(result.batchCode, *id), *id}); !n)
-                return n.error();
+            const QString barcode = automaticBarcode(result.batchCode, *id);
+            auto held = giveNewUnitBarcode(db, *id, barcode);
+            if (!held)
+                return held.error();
+            if (*held)
+                return DbError::make(0, barcodeHeldMessage(barcode, **held), DbError::Kind::Refused);
             result.serialNumbers << serial;
             result.unitIds << *id;
         }

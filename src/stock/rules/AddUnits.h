@@ -1,6 +1,7 @@
 #pragma once
 
 #include "stock/rules/StockLine.h"
+#include "stock/rules/UnitBarcode.h"
 
 #include <QDateTime>
 #include <functional>
@@ -48,10 +49,6 @@ QString addUnitMessage(AddUnitCheck check);
 Result<bool> serialInLine(Database& db, qint64 batchCode, const QString& serialNo);
 // "This item's serial number and type is already booked into the system!" and its second line.
 QString duplicateSerialMessage();
-// The line a unit in stock with this barcode is on; nullopt when no unit in stock carries it.
-Result<std::optional<qint64>> barcodeHolder(Database& db, const QString& barcode);
-// "The barcode <barcode> is already in stock on line <line>."
-QString duplicateBarcodeMessage(const QString& barcode, qint64 batchCode);
 
 // What a line is to Add, read as the line is taken (held until the caller's transaction ends): a
 // line of units (lineOfUnits), the only kind that takes a unit; one counted by quantity (a
@@ -68,17 +65,18 @@ struct AddUnitResult {
     AddOutcome outcome = AddOutcome::Added;
     qint64 unitId = 0;
     QString barcode;         // the unit's barcode (Added), or the one refused (DuplicateBarcode)
-    qint64 heldByLine = 0;   // the line that holds the refused barcode
+    BarcodeHolder holder;    // where the unit that carries the refused barcode is
     LineKind lineKind = LineKind::OfUnits;  // what the line is, when it is no line of units
 };
 // Adds one unit to the template's line: its texts as the line and the model give them, the
 // serial number trimmed and upper-cased, the report likewise, the location trimmed; a unit
 // (Multi_Item 'FALSE', Quantity 1), in stock, not allocated, entered `now`. Its barcode is
 // `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
-// The serial number must be new among the line's units in stock and the barcode among all units
-// in stock. A line that is no line of units (lineKindForUnits), gone ones included, is refused
-// (NotALineOfUnits, with its kind) before anything is written. A template whose line code,
-// purchase order or sales price is no number is an error.
+// The serial number must be new among the line's units in stock, and no unit in stock or out of
+// stock and not back may carry the barcode (giveNewUnitBarcode: DuplicateBarcode, with where that
+// unit is, and nothing written). A line that is no line of units (lineKindForUnits), gone ones
+// included, is refused (NotALineOfUnits, with its kind) before anything is written. A template
+// whose line code, purchase order or sales price is no number is an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 
@@ -141,7 +139,9 @@ struct MultiAddResult {
 // prices and supplier. The k-th unit's serial number is the model, trimmed, the line's code and base + k, where base is the line's
 // available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
 // Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears
-// (k, quantity) before each unit. Nothing is added for a user who may not add stock.
+// (k, quantity) before each unit. Nothing is added for a user who may not add stock, and nothing
+// when a unit in stock or out and not back carries one of the barcodes: refused (Kind::Refused)
+// in the words of barcodeHeldMessage.
 Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const UnitTemplate& tpl,
                                        const UnitEntry& entry, int quantity, const QDateTime& now,
                                        const std::function<void(int, int)>& progress, const RecountFn& recount);

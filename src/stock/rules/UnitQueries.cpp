@@ -110,9 +110,6 @@ const NamedQuery GoodsOutDespatch{"GetDespatchCmd", "",
 
 const NamedQuery AddUnitSerialInLine{"StockItemCmd", "serial in line",
                                      "SELECT id FROM stock_items WHERE Batch_Code = ? AND Serial_No = ? LIMIT 1"};
-const NamedQuery AddUnitBarcodeHolder{"StockItemCmd", "barcode holder",
-                                      "SELECT Batch_Code FROM stock_items WHERE Barcode_No = ? "
-                                      "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE') LIMIT 1"};
 // A new unit has no barcode until its row has a key: the automatic barcode is made from it.
 const NamedQuery AddUnitInsert{
     "StockItemCmd", "add unit",

@@ -41,8 +41,9 @@ extern const NamedQuery GoodsOutDespatch;
 
 // Adding units to a line (StockItemCmd, StockBatchCmd).
 extern const NamedQuery AddUnitSerialInLine;
-extern const NamedQuery AddUnitBarcodeHolder;
 extern const NamedQuery AddUnitInsert;
+// A new unit's barcode goes through stock::giveNewUnitBarcode (UnitBarcode.h); an order line's,
+// made of its line and its own row, is written straight.
 extern const NamedQuery AddUnitSetBarcode;
 extern const NamedQuery AddUnitLine;
 // Finding or making the line of units of a model runs under one guard, whoever makes it (book-in,

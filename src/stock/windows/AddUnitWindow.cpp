@@ -342,7 +342,7 @@ void AddUnitWindow::add()
     case AddOutcome::DuplicateSerial: duplicate(); return;
     case AddOutcome::NotALineOfUnits: notALineOfUnits(r->lineKind); return;
     case AddOutcome::DuplicateBarcode:
-        ui::message(this, duplicateBarcodeMessage(r->barcode, r->heldByLine), ui::Buttons::Ok, ui::Icon::Exclamation,
+        ui::message(this, barcodeHeldMessage(r->barcode, r->holder), ui::Buttons::Ok, ui::Icon::Exclamation,
                     QStringLiteral("Invalid Entry"));
         return;
     case AddOutcome::NotPermitted:
@@ -396,7 +396,8 @@ void AddUnitWindow::multiAdd()
     ui::services().setProgress(0, 0);
     busy.reset();
     if (!r) {
-        reportError(kWindow, QStringLiteral("cbtMultiAdd"), r.error(), this);
+        reportRefusalOrError(kWindow, QStringLiteral("cbtMultiAdd"), r.error(), this, ui::Icon::Exclamation,
+                             QStringLiteral("Invalid Entry"));
         return;
     }
     closeWindow();
