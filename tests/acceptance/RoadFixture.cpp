@@ -4,6 +4,7 @@
 #include "fulfilment/windows/DespatchListWindow.h"
 #include "fulfilment/windows/DespatchScanDialog.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "goodsin/rules/Bundles.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
@@ -190,6 +191,17 @@ void RoadFixture::bookInDirectLine(const QString& model, const QString& price)
     EXPECT_FALSE(windows().isLoaded(kStockLineWindowName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
 }
 
+RoadFixture::Bundle RoadFixture::makeCableSet(qint64 cables)
+{
+    auto made = goodsin::makeBundle(db(), ctx().session, QStringLiteral("DESK SET"), QStringLiteral("CABLE SET"),
+                                    *Money::fromInt(20));
+    EXPECT_TRUE(made.ok()) << made.error().description.toStdString();
+    if (!made)
+        return {};
+    EXPECT_TRUE(goodsin::addComponent(db(), ctx().session, made->bundleNo, cables, 1).ok());
+    return {made->bundleNo, made->batchCode};
+}
+
 // ---------------------------------------------------------------- users and their rights
 
 void RoadFixture::logInAs(const QString& name, int held, bool admin)
@@ -313,6 +325,32 @@ QWidget* RoadFixture::addItem(QWidget* order)
     QWidget* stock = windows().find(kStockWindowName);
     EXPECT_NE(stock, nullptr);
     return stock;
+}
+
+QWidget* RoadFixture::pickUnit(QWidget* stock, qint64 line, const QString& barcode)
+{
+    showCategory(stock, QStringLiteral("LAPTOP"));
+    doubleClickRow(child<DataGrid>(stock, "batchGrid"), 0, QString::number(line));
+    QWidget* unitList = windows().find(kUnitListName);
+    EXPECT_NE(unitList, nullptr);
+    if (!unitList)
+        return nullptr;
+    if (selectUnit(unitList, barcode) >= 0)
+        child<QAction>(unitList, "mnuAdd")->trigger();
+    return unitList;
+}
+
+int RoadFixture::selectUnit(QWidget* unitList, const QString& barcode)
+{
+    DataGrid* units = child<DataGrid>(unitList, "ItemListGrd");
+    const int column = units->rows()->columnIndex(QStringLiteral("Barcode_No"));
+    for (int r = 0; r < units->rows()->rowCount(); ++r)
+        if (units->rows()->value(r, column).toString() == barcode) {
+            QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualRect(units->rows()->index(r, 1)).center());
+            return r;
+        }
+    ADD_FAILURE() << barcode.toStdString() << " is not listed";
+    return -1;
 }
 
 void RoadFixture::newItem(QWidget* order, const QString& entry)

@@ -50,6 +50,13 @@ protected:
     // A direct line ACME `model` of the cables, supplied straight from a supplier, at `price`.
     void bookInDirectLine(const QString& model = QStringLiteral("LEAD"), const QString& price = QStringLiteral("3.00"));
 
+    // A bundle DESK SET at 20.00 of one cable of the line `cables`, made by the administrator.
+    struct Bundle {
+        qint64 bundleNo = 0;
+        qint64 batchCode = 0;  // its head's line
+    };
+    Bundle makeCableSet(qint64 cables);
+
     // Opens a grid's row as the user does: a click, then a double-click on it.
     static void doubleClickRow(DataGrid* g, int column, const QString& value);
     static void doubleClickRowAt(DataGrid* g, int row);
@@ -77,6 +84,11 @@ protected:
     static void newItem(QWidget* order, const QString& entry);
     // Every unit of a single-unit line picked from its unit list; how many it listed.
     int pickAllUnits(QWidget* stock, const QString& category, qint64 line);
+    // The unit list of a LAPTOP line opened from the stock window, and one unit of it picked
+    // (selected by a click and added by the list's Add to Sales Order); the list.
+    QWidget* pickUnit(QWidget* stock, qint64 line, const QString& barcode);
+    // The row of `barcode` in a unit list, selected by a click; -1 when it is not listed.
+    static int selectUnit(QWidget* unitList, const QString& barcode);
     // A quantity of a multi-item or direct line added from its line's window.
     void pickQuantity(QWidget* stock, const QString& category, qint64 line, const QString& quantity);
     // The stock windows closed once the order is picked.

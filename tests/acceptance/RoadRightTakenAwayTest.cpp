@@ -96,7 +96,7 @@ public:
     qint64 order = 0;     // the sales order handed over to despatch
     qint64 despatch = 0;  // its despatch
     qint64 credit = 0;    // a pending credit note
-    goodsin::NewBundle bundle;  // a bundle of one cable
+    Bundle bundle;        // a bundle of one cable
 
     void SetUp() override
     {
@@ -120,14 +120,7 @@ public:
         ASSERT_GT(despatch, 0);
     }
 
-    void prepareBundle()
-    {
-        auto made = goodsin::makeBundle(db(), ctx().session, QStringLiteral("DESK SET"), QStringLiteral("CABLE SET"),
-                                        *Money::fromInt(20));
-        ASSERT_TRUE(made.ok()) << made.error().description.toStdString();
-        bundle = *made;
-        ASSERT_TRUE(goodsin::addComponent(db(), ctx().session, bundle.bundleNo, stock.cables, 1).ok());
-    }
+    void prepareBundle() { bundle = makeCableSet(stock.cables); }
 
     void prepareCredit()
     {

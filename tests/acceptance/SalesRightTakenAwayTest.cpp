@@ -69,12 +69,8 @@ public:
         bookInDirectLine();
         const qint64 lead = number("SELECT Batch_Code FROM stock_batch WHERE Model_Name = 'LEAD'");
         ASSERT_GT(lead, 0);
-        const Session administrator = ctx().session;
-        auto bundle = goodsin::makeBundle(db(), administrator, QStringLiteral("DESK SET"), QStringLiteral("CABLE SET"),
-                                          *Money::fromInt(20));
-        ASSERT_TRUE(bundle.ok()) << bundle.error().description.toStdString();
-        bundleNo = bundle->bundleNo;
-        ASSERT_TRUE(goodsin::addComponent(db(), administrator, bundleNo, stock.cables, 1).ok());
+        bundleNo = makeCableSet(stock.cables).bundleNo;
+        ASSERT_GT(bundleNo, 0);
 
         // The clerk's own order, put together as his order window's roads put it together.
         logInAs(kClerk, kEveryRight);

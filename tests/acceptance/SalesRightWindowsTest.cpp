@@ -10,7 +10,6 @@
 
 #include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
-#include "goodsin/rules/Bundles.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
@@ -40,26 +39,32 @@ protected:
         untilHeard(db(), [&] { return heard; });
         QObject::disconnect(&windows(), &WindowRegistry::rightsChanged, &windows(), nullptr);
     }
-    // The unit list of a line of units, opened from the stock window.
-    QWidget* unitList(QWidget* stock, qint64 line)
+    // A new order for the first customer, and `barcode` of the line picked for it from the unit
+    // list of the order's Add Item; the order's window, its number and the stock window.
+    struct Picking {
+        QWidget* order = nullptr;
+        qint64 orderNo = 0;
+        QWidget* stock = nullptr;
+    };
+    Picking orderPicking(qint64 line, const QString& barcode)
     {
-        showCategory(stock, QStringLiteral("LAPTOP"));
-        doubleClickRow(child<DataGrid>(stock, "batchGrid"), 0, QString::number(line));
-        return windows().find(kUnitListName);
+        Picking p;
+        p.order = newOrder();
+        if (!p.order)
+            return p;
+        p.orderNo = text(p.order, "txtSalesOrderNo").toLongLong();
+        p.stock = addItem(p.order);
+        if (p.stock)
+            pickUnit(p.stock, line, barcode);
+        return p;
     }
-    // The row of `barcode` in the unit list, selected as a click selects it.
-    static int selectUnit(QWidget* list, const QString& barcode)
+    // A button the window does not show, pressed all the same; what the user was told.
+    QStringList pressedThoughNotShown(QWidget* w, const char* button)
     {
-        DataGrid* units = child<DataGrid>(list, "ItemListGrd");
-        const int column = units->rows()->columnIndex(QStringLiteral("Barcode_No"));
-        for (int r = 0; r < units->rows()->rowCount(); ++r)
-            if (units->rows()->value(r, column).toString() == barcode) {
-                const QRect cell = units->visualRect(units->rows()->index(r, 1));
-                QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, cell.center());
-                return r;
-            }
-        ADD_FAILURE() << barcode.toStdString() << " is not listed";
-        return -1;
+        EXPECT_FALSE(child<QPushButton>(w, button)->isVisible()) << button;
+        ui.clear();
+        click(w, button);
+        return ui.messages();
     }
     QString orderGross(qint64 order) { return money("SELECT Gross FROM sales_order WHERE Sales_Order_No = ?", {order}); }
     qint64 itemsOn(qint64 order) { return number("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {order}); }
@@ -68,23 +73,18 @@ protected:
 TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsStockOnTheOrder)
 {
     const Stocked stock = stockUp(3);
-    auto bundle = goodsin::makeBundle(db(), ctx().session, QStringLiteral("DESK SET"), QStringLiteral("CABLE SET"),
-                                      *Money::fromInt(20));
-    ASSERT_TRUE(bundle.ok()) << bundle.error().description.toStdString();
-    ASSERT_TRUE(goodsin::addComponent(db(), ctx().session, bundle->bundleNo, stock.cables, 1).ok());
+    const Bundle bundle = makeCableSet(stock.cables);
     logInAs(QStringLiteral("CLERK"), kEveryRight);
     ASSERT_FALSE(HasFatalFailure());
 
     // The clerk picks LAP-0001 for his open order from the unit list of the order's Add Item.
-    QWidget* sales = newOrder();
-    ASSERT_NE(sales, nullptr);
-    const qint64 order = text(sales, "txtSalesOrderNo").toLongLong();
-    QWidget* pickingStock = addItem(sales);
-    ASSERT_NE(pickingStock, nullptr);
-    QWidget* pickingList = unitList(pickingStock, stock.laptops);
+    const Picking picking = orderPicking(stock.laptops, QStringLiteral("LAP-0001"));
+    ASSERT_NE(picking.stock, nullptr);
+    QWidget* sales = picking.order;
+    const qint64 order = picking.orderNo;
+    QWidget* pickingStock = picking.stock;
+    QWidget* pickingList = windows().find(kUnitListName);
     ASSERT_NE(pickingList, nullptr);
-    selectUnit(pickingList, QStringLiteral("LAP-0001"));
-    child<QAction>(pickingList, "mnuAdd")->trigger();
     ASSERT_EQ(itemsOn(order), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
     const QString gross = orderGross(order);
     EXPECT_EQ(gross, "299.99");
@@ -96,6 +96,7 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     EXPECT_FALSE(pickingStock->isEnabled());
     EXPECT_FALSE(pickingList->isEnabled());
     EXPECT_FALSE(ctx().pick.singleItemMode) << "the disabled order picks no more stock";
+    keptPictures::keep(sales, QStringLiteral("sales-order-without-the-sales-right"));
     const QString before = writtenRows();
 
     // The Stock menu opens the stock window again on the Stock road, usable and not picking.
@@ -104,10 +105,13 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     EXPECT_TRUE(stockWindow->isEnabled());
 
     // Its unit list offers no Add to Sales Order; chosen all the same, the order refuses it.
-    QWidget* list = unitList(stockWindow, stock.laptops);
+    showCategory(stockWindow, QStringLiteral("LAPTOP"));
+    doubleClickRow(child<DataGrid>(stockWindow, "batchGrid"), 0, QString::number(stock.laptops));
+    QWidget* list = windows().find(kUnitListName);
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isEnabled());
     const int row = selectUnit(list, QStringLiteral("LAP-0002"));
+    ASSERT_GE(row, 0);
     DataGrid* units = child<DataGrid>(list, "ItemListGrd");
     QTest::mouseClick(units->viewport(), Qt::RightButton, {}, units->visualRect(units->rows()->index(row, 1)).center());
     auto* popup = child<QMenu>(list, "mnuAddStock");
@@ -120,10 +124,7 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     doubleClickRow(units, units->rows()->columnIndex(QStringLiteral("Barcode_No")), QStringLiteral("LAP-0002"));
     QWidget* card = windows().find(kUnitCardName);
     ASSERT_NE(card, nullptr);
-    EXPECT_FALSE(child<QPushButton>(card, "cbtAddOrder")->isVisible());
-    ui.clear();
-    click(card, "cbtAddOrder");
-    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(pressedThoughNotShown(card, "cbtAddOrder"), QStringList());
     windows().unload(card);
 
     // The stock-line window of the cables shows the line, not an Add to Order; pressed all the same,
@@ -133,11 +134,9 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     QWidget* line = windows().find(kStockLineWindowName);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->windowTitle(), "Stock View");
-    EXPECT_FALSE(child<QPushButton>(line, "cbtOrderAdd")->isVisible());
-    ui.clear();
     type(line, "txtOrderQty", QStringLiteral("2"));
-    click(line, "cbtOrderAdd");
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Only a user with the Sales right can change a sales order.")});
+    EXPECT_EQ(pressedThoughNotShown(line, "cbtOrderAdd"),
+              QStringList{QStringLiteral("Only a user with the Sales right can change a sales order.")});
     windows().unload(line);
 
     // The toolbar's Item Check opens a card without Add to Order.
@@ -145,23 +144,18 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     toolbar(QStringLiteral("Item Check"));
     card = windows().find(kUnitCardName);
     ASSERT_NE(card, nullptr);
-    EXPECT_FALSE(child<QPushButton>(card, "cbtAddOrder")->isVisible());
-    ui.clear();
-    click(card, "cbtAddOrder");
-    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(pressedThoughNotShown(card, "cbtAddOrder"), QStringList());
     windows().unload(card);
 
     // The stock window's bundle row opens the bundle window without Add to Order; pressed all the
     // same, there is no order picking stock.
     showCategory(stockWindow, QStringLiteral("BUNDLE"));
-    doubleClickRow(child<DataGrid>(stockWindow, "batchGrid"), 0, QString::number(bundle->batchCode));
+    doubleClickRow(child<DataGrid>(stockWindow, "batchGrid"), 0, QString::number(bundle.batchCode));
     QWidget* bundleWindow = windows().find(kBundleWindowName);
     ASSERT_NE(bundleWindow, nullptr);
     EXPECT_TRUE(bundleWindow->isEnabled());
-    EXPECT_FALSE(child<QPushButton>(bundleWindow, "CmdAdd2Order")->isVisible());
-    ui.clear();
-    click(bundleWindow, "CmdAdd2Order");
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("There is no open Pending sales order to add stock to.")});
+    EXPECT_EQ(pressedThoughNotShown(bundleWindow, "CmdAdd2Order"),
+              QStringList{QStringLiteral("There is no open Pending sales order to add stock to.")});
 
     EXPECT_EQ(itemsOn(order), 1);
     EXPECT_EQ(orderGross(order), gross);
@@ -174,15 +168,11 @@ TEST_F(SalesRightInTheWindows, ASalesUserAlonePicksAddsBooksInForTheOrderAndSave
     logInAs(QStringLiteral("SALLY"), int(Right::Sales));
     ASSERT_FALSE(HasFatalFailure());
 
-    QWidget* sales = newOrder();
-    ASSERT_NE(sales, nullptr);
-    const qint64 order = text(sales, "txtSalesOrderNo").toLongLong();
-    QWidget* stockWindow = addItem(sales);
-    ASSERT_NE(stockWindow, nullptr);
-    QWidget* list = unitList(stockWindow, stock.laptops);
-    ASSERT_NE(list, nullptr);
-    selectUnit(list, QStringLiteral("LAP-0001"));
-    child<QAction>(list, "mnuAdd")->trigger();
+    const Picking picking = orderPicking(stock.laptops, QStringLiteral("LAP-0001"));
+    ASSERT_NE(picking.stock, nullptr);
+    QWidget* sales = picking.order;
+    const qint64 order = picking.orderNo;
+    QWidget* stockWindow = picking.stock;
     pickQuantity(stockWindow, QStringLiteral("CABLES"), stock.cables, QStringLiteral("2"));
     closeStockWindows();
     EXPECT_EQ(itemsOn(order), 2) << ui.messages().join(QLatin1Char('\n')).toStdString();

@@ -17,6 +17,8 @@
 // administrator mark, as stored when the work runs, and the owner rule. The works of the other
 // subsystems that give an order back or change what it holds (a despatch's Cancel Order, a return,
 // a credit note's Return to Stock, a card's Restock) do not hold it here: they keep their own right.
+// Options' Apply holds the orders it re-prices here, but only an administrator applies, and the
+// mark answers for the Sales right, ticked or not.
 namespace orders {
 
 inline const QString kOwnerMessage =
