@@ -209,7 +209,7 @@ int runWorker(const QString& where, const WorkerArgs& a)
                 ok = tx.ok() && out.ok() && tx.commit().ok();
             }
         } else if (a.kind == QLatin1String("allocate")) {
-            auto r = sales::allocateUnit(*db, user, a.orderNo, barcode, price);
+            auto r = sales::allocateUnit(*db, user, Right::Sales, a.orderNo, barcode, price);
             ok = r && *r == sales::Allocation::Allocated;
         } else {
             auto r = goodsin::addToStock(*db, user, Right::BookingIn, a.line, 1);

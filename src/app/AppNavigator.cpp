@@ -129,13 +129,15 @@ void AppNavigator::openStockLine(qint64 batchCode, Right road)
     });
 }
 
-BundleWindow* AppNavigator::openBundleWindow(bool fromBookIn)
+BundleWindow* AppNavigator::openBundleWindow(bool fromBookIn, Right road)
 {
-    // The window takes its place and what it may do when it is loaded; reached again, it keeps them.
+    // The window takes its place and what it may do when it is loaded; reached again, it keeps
+    // them, and carries the right of the road it was reached through.
     const bool loading = !m_ctx.windows->isLoaded(kBundleWindowName);
     auto* w = m_ctx.windows->window<BundleWindow>(kBundleWindowName);
     if (!w)
         return nullptr;
+    w->setRoad(road);
     if (loading && fromBookIn)
         w->setBundleMode();
     m_ctx.windows->open(kBundleWindowName);
@@ -144,9 +146,9 @@ BundleWindow* AppNavigator::openBundleWindow(bool fromBookIn)
     return w;
 }
 
-void AppNavigator::showBundle(qint64 bundleNo)
+void AppNavigator::showBundle(qint64 bundleNo, Right road)
 {
-    if (BundleWindow* w = openBundleWindow(false))
+    if (BundleWindow* w = openBundleWindow(false, road))
         w->chooseBundle(bundleNo);
 }
 
@@ -182,7 +184,7 @@ void AppNavigator::bookIn(BookIn how, Right road)
             w->openNewLine(true);
         });
         return;
-    case BookIn::Bundle: openBundleWindow(true); return;
+    case BookIn::Bundle: openBundleWindow(true, road); return;
     }
 }
 
@@ -239,11 +241,11 @@ std::optional<QString> AppNavigator::buildSpecification(QWidget* owner, const QS
 
 // ---------------------------------------------------------------- the sales orders
 
-void AppNavigator::addToSalesOrder(qint64 batchCode, const QStringList& barcodes)
+void AppNavigator::addToSalesOrder(qint64 batchCode, const QStringList& barcodes, Right road)
 {
     // Units go onto the order open in the sales order window; without the window there is none.
     if (auto* w = m_ctx.windows->find<SalesOrderWindow>(kSalesOrderName))
-        w->addUnits(batchCode, barcodes);
+        w->addUnits(batchCode, barcodes, road);
     else
         sayNoOpenOrder(m_ctx.windows->mainWindow());
 }
@@ -303,17 +305,22 @@ void AppNavigator::openNewCustomerCard()
 void AppNavigator::openInvoices()
 {
     ui::BusyCursor busy;
-    if (QWidget* w = m_ctx.windows->open(kInvoiceWindowName))
+    if (QWidget* w = m_ctx.windows->open(kInvoiceWindowName)) {
+        // Reached from the toolbar, it is the Invoices right's again, whatever road opened it before.
+        m_ctx.windows->carryRight(w, Right::Invoices);
         WindowRegistry::placeTopLeft(w);
+    }
 }
 
-void AppNavigator::openInvoice(qint64 invoiceNo, qint64 salesOrderNo)
+void AppNavigator::openInvoice(qint64 invoiceNo, qint64 salesOrderNo, Right road)
 {
     ui::BusyCursor busy;
-    // Opened on the invoice of a record the caller shows, without the Invoices right.
+    // Opened on the invoice of a record the caller shows, without the Invoices right: it is the
+    // caller's road's, so another right given or taken leaves it as it is.
     auto* w = qobject_cast<InvoiceWindow*>(m_ctx.windows->open(kInvoiceWindowName, false));
     if (!w)
         return;
+    m_ctx.windows->carryRight(w, road);
     WindowRegistry::placeTopLeft(w);
     w->showInvoice(invoiceNo, salesOrderNo);
 }

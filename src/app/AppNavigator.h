@@ -25,7 +25,7 @@ public:
     Status openUnitCard(const QString& barcode, bool released, Right road) override;
     Status openCreditedUnitCard(const QString& barcode) override;
     void openStockLine(qint64 batchCode, Right road) override;
-    void showBundle(qint64 bundleNo) override;
+    void showBundle(qint64 bundleNo, Right road) override;
     bool addUnitToLine(const ui::AddUnitLabels& labels, Right road) override;
     void lookUpItem(const QString& code, Right road) override;
     void bookIn(BookIn how, Right road) override;
@@ -36,7 +36,7 @@ public:
 
     std::optional<QString> buildSpecification(QWidget* owner, const QString& category, ui::SpecMemory& memory) override;
 
-    void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override;
+    void addToSalesOrder(qint64 batchCode, const QStringList& barcodes, Right road) override;
     bool salesOrderTakesItems() override;
     void openSalesOrders() override;
     void showSalesOrder(qint64 salesOrderNo) override;
@@ -46,7 +46,7 @@ public:
 
     void openContacts(const QString& contactType) override;
     void openInvoices() override;
-    void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) override;
+    void openInvoice(qint64 invoiceNo, qint64 salesOrderNo, Right road) override;
     void openPurchaseOrders() override;
     void openPurchaseOrdersOfSalesOrder(qint64 salesOrderNo) override;
 
@@ -71,8 +71,9 @@ private:
     void openStockLineWindow(const std::function<void(StockLineWindow*)>& prepare);
     // The book-in window of one unit, carrying `road` from its loading on.
     void openBookInWindow(Right road);
-    // The bundle window, loaded when it is not; from the Booking In menu it may make bundles.
-    BundleWindow* openBundleWindow(bool fromBookIn);
+    // The bundle window, loaded when it is not; from the Booking In menu it may make bundles. It
+    // carries `road`, the right of the road it is opened through.
+    BundleWindow* openBundleWindow(bool fromBookIn, Right road);
 
     AppContext& m_ctx;
 };

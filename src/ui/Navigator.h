@@ -76,8 +76,8 @@ public:
     virtual void openStockCategory(int index, Right road) = 0;
     // A multi-item or direct stock line in the stock-line window.
     virtual void openStockLine(qint64 batchCode, Right road) = 0;
-    // The bundle window on a bundle.
-    virtual void showBundle(qint64 bundleNo) = 0;
+    // The bundle window on a bundle, carrying the right of the stock window's road.
+    virtual void showBundle(qint64 bundleNo, Right road) = 0;
     // The unit card of a unit in stock, or with `released` of one that has left stock; nothing
     // when there is no such unit. A failure is returned for the caller to report.
     virtual Status openUnitCard(const QString& barcode, bool released, Right road) = 0;
@@ -90,7 +90,7 @@ public:
     virtual void lookUpItem(const QString& code, Right road) = 0;
     // The book-in windows of the Booking In menu (the Booking In right's) and of the sales order's
     // New Item (the Sales right's): Multiple Items and Direct Items open the stock-line window on
-    // a new line of that kind.
+    // a new line of that kind, Bundle the bundle window.
     enum class BookIn { SingleItem, MultipleItems, DirectItems, Bundle };
     virtual void bookIn(BookIn how, Right road) = 0;
     // The despatch details of one unit: where it went.
@@ -110,8 +110,9 @@ public:
     virtual std::optional<QString> buildSpecification(QWidget* owner, const QString& category, SpecMemory& memory) = 0;
 
     // ---- the sales orders
-    // Adds the units of a line (by barcode) to the sales order open for picking.
-    virtual void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) = 0;
+    // Adds the units of a line (by barcode) to the sales order open for picking, with the right of
+    // the road the unit list was opened through.
+    virtual void addToSalesOrder(qint64 batchCode, const QStringList& barcodes, Right road) = 0;
     // Whether units and quantities can go onto the sales order open for picking (its number is
     // the sales-pick state's); false, after saying so, while there is no sales-order window.
     virtual bool salesOrderTakesItems() = 0;
@@ -133,8 +134,10 @@ public:
     // list of another kind closes first.
     virtual void openContacts(const QString& contactType) = 0;
     virtual void openInvoices() = 0;
-    // The invoice window on one invoice and its sales order (0 when the invoice was not found).
-    virtual void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) = 0;
+    // The invoice window on one invoice and its sales order (0 when the invoice was not found),
+    // opened from a record the caller shows whether or not the user holds the Invoices right; it
+    // carries `road`, the right of the caller's road.
+    virtual void openInvoice(qint64 invoiceNo, qint64 salesOrderNo, Right road) = 0;
     virtual void openPurchaseOrders() = 0;
     // The purchase-order editor on the orders a sales order's hand-over raised for its direct
     // items, the first of them shown; the editor carries the Sales right.

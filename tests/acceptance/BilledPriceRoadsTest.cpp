@@ -91,7 +91,7 @@ protected:
     }
     void allocate(qint64 on, const char* barcode)
     {
-        auto r = sales::allocateUnit(db(), user(), on, QLatin1String(barcode), *Money::parse(QStringLiteral("249.99"), QLocale::c()));
+        auto r = sales::allocateUnit(db(), user(), Right::Sales, on, QLatin1String(barcode), *Money::parse(QStringLiteral("249.99"), QLocale::c()));
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     }
     QString orderLine(qint64 on, const char* price, int quantity)
@@ -374,7 +374,7 @@ protected:
         ASSERT_TRUE(order.ok());
         ASSERT_TRUE(sales::setCustomer(t.db(), boss, *order, QStringLiteral("C1"), {}, {}).ok());
         for (const char* b : {"L1", "L2"})
-            ASSERT_TRUE(sales::allocateUnit(t.db(), boss, *order, QLatin1String(b), *Money::parse(QStringLiteral("249.99"), QLocale::c())).ok());
+            ASSERT_TRUE(sales::allocateUnit(t.db(), boss, Right::Sales, *order, QLatin1String(b), *Money::parse(QStringLiteral("249.99"), QLocale::c())).ok());
         auto handed = sales::handOver(t.db(), boss, *order, onAccount(QStringLiteral("C1"), boss.currentUser),
                                       sales::TaxTable{{"T1", *Money::fromInt(20)}}, kNow);
         ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();

@@ -259,7 +259,7 @@ protected:
                                              QStringLiteral("Barcode_No")).toString();
         const Money price = Money::fromVariant(rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                             QStringLiteral("Sales_Price")));
-        auto r = sales::allocateUnit(t.db(), user, *order, barcode, price);
+        auto r = sales::allocateUnit(t.db(), user, Right::Sales, *order, barcode, price);
         // A unit the order sold before and got back goes on another order.
         EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
             << r.error().description.toStdString();
@@ -579,7 +579,7 @@ protected:
         if (order && free && !free->isEmpty() && random.bounded(2u) == 0) {
             const QString barcode = free->rows[0][0].toString();
             const QString price = newPrice();
-            auto r = sales::allocateUnit(t.db(), user, *order, barcode, *Money::parse(price));
+            auto r = sales::allocateUnit(t.db(), user, Right::Sales, *order, barcode, *Money::parse(price));
             EXPECT_TRUE(r.ok() || r.error().description == movements::soldOnOrderBeforeMessage(barcode))
                 << r.error().description.toStdString();
             return QStringLiteral("%1 of return %2 onto order %3 at %4%5")
@@ -1263,7 +1263,7 @@ protected:
                 return putOn(order, Item::Cables, price, quantity);
             const QString barcode = rows.valueOf(QStringLiteral("stock_items"), QStringLiteral("id"), *unit,
                                                  QStringLiteral("Barcode_No")).toString();
-            auto r = sales::allocateUnit(t.db(), user, order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
+            auto r = sales::allocateUnit(t.db(), user, Right::Sales, order, barcode, *Money::parse(QLatin1String(price), QLocale::c()));
             EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
             return r.ok();
         }

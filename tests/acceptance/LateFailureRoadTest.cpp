@@ -199,7 +199,7 @@ public:
         ctx().cache->getContacts();
         desktop.xdgMime(true, 0, QStringLiteral("text/html"));
         desktop.program(QStringLiteral("xdg-open"), 6, 4);
-        ctx().navigator->openInvoice(sale.invoiceNo, sale.orderNo);
+        ctx().navigator->openInvoice(sale.invoiceNo, sale.orderNo, Right::Invoices);
         QWidget* invoice = windows().find(kInvoiceWindowName);
         EXPECT_NE(invoice, nullptr);
         return email(invoice, "cbtEmail", QStringLiteral("invoice.html"), user);

@@ -329,7 +329,7 @@ void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, 
         const qint64 order = newOrder(mine);
         const int first = int(random() % unsigned(units->size()));
         for (int i = 0; i < 3 && first + i < units->size(); ++i)
-            tally.through(sales::allocateUnit(*db, kAdmin, order, units->rows[first + i][0].toString(), *Money::fromInt(150)),
+            tally.through(sales::allocateUnit(*db, kAdmin, Right::Sales, order, units->rows[first + i][0].toString(), *Money::fromInt(150)),
                           "allocate");
         const QList<qint64> ids = itemsOn(*db, order);
         bool done = false;
@@ -359,7 +359,7 @@ void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bun
         for (int k = 0; k < 3; ++k) {
             if (k < 2 ? round % 3 != 2 && round % 2 != k : round % 2 != 0)
                 continue;
-            const Status sold = goodsin::addBundleToOrder(*db, kAdmin, bundles[k].bundleNo, order, DespatchFixture::now());
+            const Status sold = goodsin::addBundleToOrder(*db, kAdmin, Right::Sales, bundles[k].bundleNo, order, DespatchFixture::now());
             if (tally.through(sold, "Add Bundle to Order"))
                 ++tally.bundlesSold;
         }
@@ -570,7 +570,7 @@ protected:
         ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
         order = newOrder(rows);
         for (int i : {1, 3})
-            ASSERT_TRUE(sales::allocateUnit(t.db(), kAdmin, order, QStringLiteral("LU-%1").arg(i), *Money::fromInt(150)).ok());
+            ASSERT_TRUE(sales::allocateUnit(t.db(), kAdmin, Right::Sales, order, QStringLiteral("LU-%1").arg(i), *Money::fromInt(150)).ok());
     }
 
     // The unit list's Update of every unit of the line.

@@ -23,24 +23,6 @@ namespace {
 
 class ReturnAndCreditRoad : public RoadFixture {
 protected:
-    // A unit scanned onto the open return record, with its fault.
-    void scanOntoReturn(QWidget* record, const QString& barcode, const QString& fault)
-    {
-        ui.answerInput(barcode);
-        answerFault(fault);
-        click(record, "cbtScan");
-    }
-
-    // The returned unit opened from the return record's list by a double-click.
-    QWidget* openReturnedUnit(QWidget* record, const QString& barcode)
-    {
-        DataGrid* grid = child<DataGrid>(record, "ItemsGrd");
-        doubleClickRow(grid, grid->rows()->columnIndex(QStringLiteral("Barcode_No")), barcode);
-        QWidget* unit = windows().find(kReturnedUnitName);
-        EXPECT_NE(unit, nullptr) << barcode.toStdString();
-        return unit;
-    }
-
     QString returnedStatus(qint64 ret, const QString& barcode)
     {
         const QVariant v = value("SELECT Status FROM returned_items WHERE Return_No = ? AND Barcode_No = ?", {ret, barcode});
@@ -65,18 +47,6 @@ protected:
         click(w, button);
         EXPECT_EQ(ui.pdfFiles.size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
         return ui.pdfFiles.isEmpty() ? QString() : pdfText(ui.pdfFiles.last());
-    }
-    // The credit list's note of the tab, opened by a double-click.
-    QWidget* openCreditNote(int tab, qint64 creditNo)
-    {
-        toolbar(QStringLiteral("Credits"));
-        QWidget* list = windows().find(kCreditListName);
-        EXPECT_NE(list, nullptr);
-        if (!list)
-            return nullptr;
-        child<QTabBar>(list, "TabStrip1")->setCurrentIndex(tab);
-        doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(creditNo));
-        return windows().find(kCreditNoteName);
     }
     // Each text as an English document shows it; its amounts as the totals boxes show them in the
     // user's locale.
@@ -264,17 +234,6 @@ struct LinePartCase {
 // Returns of what was sold, through the windows a user presses them in.
 class ReturnsOfASale : public ReturnAndCreditRoad {
 protected:
-    // The credit note's popup entry, chosen on the note's only item.
-    void creditStockAction(QWidget* note, const char* entryName)
-    {
-        auto* grid = child<DataGrid>(note, "ItemsGrd");
-        ASSERT_EQ(grid->rows()->rowCount(), 1);
-        grid->selectRowIndex(0);
-        auto* popup = child<QMenu>(note, "mnuCreditsPop");
-        auto* entry = popup->findChild<QAction*>(entryName);
-        ASSERT_NE(entry, nullptr);
-        entry->trigger();
-    }
     // `quantity` of the order line `code` scanned onto the record, with no fault.
     void scanPart(QWidget* record, const QString& code, const QString& quantity)
     {

@@ -4,14 +4,17 @@
 #include "fulfilment/windows/DespatchListWindow.h"
 #include "fulfilment/windows/DespatchScanDialog.h"
 #include "fulfilment/windows/DespatchWindows.h"
+#include "goodsin/rules/Bundles.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "support/BookInSteps.h"
+#include "support/FaultBox.h"
 #include "support/LocaleText.h"
 #include "shell/windows/OptionsWindow.h"
+#include "shell/rules/UserAccounts.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "ui/RowSetModel.h"
@@ -20,6 +23,7 @@
 #include <QCalendarWidget>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTableWidget>
@@ -137,8 +141,13 @@ QWidget* RoadFixture::bookInWindowFor(qint64 po, const QString& serial)
     menu("mnuSingleItem");
     QWidget* w = windows().find(kBookInWindowName);
     EXPECT_NE(w, nullptr);
-    if (!w)
-        return nullptr;
+    if (w)
+        fillBookIn(w, po, serial);
+    return w;
+}
+
+void RoadFixture::fillBookIn(QWidget* w, qint64 po, const QString& serial)
+{
     choosePurchaseOrder(w, QString::number(po));
     EXPECT_EQ(child<QComboBox>(w, "modelTxt")->currentText(), "E6410");
     type(w, "serialTxt", serial);
@@ -146,13 +155,18 @@ QWidget* RoadFixture::bookInWindowFor(qint64 po, const QString& serial)
     type(w, "sellTxt", inLocale("249.99"));
     choose(w, "gradeCbo", QStringLiteral("A"));
     choose(w, "conditionCbo", QStringLiteral("GOOD"));
-    return w;
 }
 
 void RoadFixture::bookInUnit(qint64 po, const QString& serial, const QString& barcode)
 {
-    QWidget* w = bookInWindowFor(po, serial);
+    menu("mnuSingleItem");
+    bookInUnitOn(windows().find(kBookInWindowName), po, serial, barcode);
+}
+
+void RoadFixture::bookInUnitOn(QWidget* w, qint64 po, const QString& serial, const QString& barcode)
+{
     ASSERT_NE(w, nullptr);
+    fillBookIn(w, po, serial);
     ui.answerInput(barcode);
     click(w, "finCbt");
     EXPECT_TRUE(ui.saw(QStringLiteral("Unit has been successfully entered into database\r\nThe barcode number is: ") + barcode))
@@ -190,6 +204,82 @@ void RoadFixture::bookInDirectLine(const QString& model, const QString& price)
     ui.answer(ui::Answer::No);
     click(w, "cbtAdd");
     EXPECT_FALSE(windows().isLoaded(kStockLineWindowName)) << ui.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+RoadFixture::Bundle RoadFixture::makeCableSet(qint64 cables)
+{
+    auto made = goodsin::makeBundle(db(), ctx().session, QStringLiteral("DESK SET"), QStringLiteral("CABLE SET"),
+                                    *Money::fromInt(20));
+    EXPECT_TRUE(made.ok()) << made.error().description.toStdString();
+    if (!made)
+        return {};
+    EXPECT_TRUE(goodsin::addComponent(db(), ctx().session, made->bundleNo, cables, 1).ok());
+    return {made->bundleNo, made->batchCode};
+}
+
+// ---------------------------------------------------------------- users and their rights
+
+void RoadFixture::logInAs(const QString& name, int held, bool admin)
+{
+    if (!m_administrator.loggedIn())
+        m_administrator = ctx().session;
+    auto added = UserAccounts(db()).addUser(m_administrator, {name, name.left(2), held, admin}, QStringLiteral("Start123"));
+    ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
+    ASSERT_EQ(*added, UserAccounts::Change::Done);
+    menu("fileLogout");
+    QWidget* login = windows().find(kLoginName);
+    ASSERT_NE(login, nullptr);
+    type(login, "txtUserName", name.toLower());
+    type(login, "txtPassword", QStringLiteral("Start123"));
+    click(login, "cmdOK");
+    ASSERT_EQ(ctx().session.currentUser, name);
+    ASSERT_EQ(ctx().session.adminUser, admin);
+    ui.clear();
+}
+
+void RoadFixture::changeUserElsewhere(const QString& name, std::optional<int> held, bool admin)
+{
+    DbError err;
+    auto other = Database::open(db().target(), &err);
+    ASSERT_NE(other, nullptr) << err.description.toStdString();
+    ASSERT_TRUE(other->followOtherWorkstations().ok());
+    UserAccounts users(*other);
+    auto done = held ? users.updateUser(m_administrator, {name, name.left(2), *held, admin}, std::nullopt)
+                     : users.deleteUser(m_administrator, name);
+    ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
+    ASSERT_EQ(*done, UserAccounts::Change::Done);
+}
+
+QString RoadFixture::writtenRows()
+{
+    QString all;
+    for (const char* table : {"stock_items", "stock_batch", "barcode", "released_items", "contacts", "purchase_order",
+                              "purchase_order_items", "credits", "credit_items", "sales_order", "despatch", "invoice",
+                              "bundle"}) {
+        auto rows = db().selectRaw(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
+        EXPECT_TRUE(rows.ok()) << table;
+        if (!rows)
+            continue;
+        all += QLatin1String(table) + QLatin1Char(':');
+        for (const auto& row : rows->rows)
+            for (const QVariant& v : row)
+                all += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + QLatin1Char('|');
+        all += QLatin1Char('\n');
+    }
+    return all;
+}
+
+QWidget* RoadFixture::stockWindowFromTheMenu(const QString& category)
+{
+    QAction* entry = nullptr;
+    for (QAction* a : main()->findChildren<QAction*>())
+        if (a->objectName().startsWith(QLatin1String("stockCategoryMnu_")) && a->text() == category)
+            entry = a;
+    EXPECT_NE(entry, nullptr) << category.toStdString();
+    if (!entry)
+        return nullptr;
+    entry->trigger();
+    return windows().find(kStockWindowName);
 }
 
 // ---------------------------------------------------------------- the sale
@@ -250,6 +340,49 @@ QWidget* RoadFixture::addItem(QWidget* order)
     QWidget* stock = windows().find(kStockWindowName);
     EXPECT_NE(stock, nullptr);
     return stock;
+}
+
+QWidget* RoadFixture::pickUnit(QWidget* stock, qint64 line, const QString& barcode)
+{
+    showCategory(stock, QStringLiteral("LAPTOP"));
+    doubleClickRow(child<DataGrid>(stock, "batchGrid"), 0, QString::number(line));
+    QWidget* unitList = windows().find(kUnitListName);
+    EXPECT_NE(unitList, nullptr);
+    if (!unitList)
+        return nullptr;
+    if (selectUnit(unitList, barcode) >= 0)
+        child<QAction>(unitList, "mnuAdd")->trigger();
+    return unitList;
+}
+
+int RoadFixture::selectUnit(QWidget* unitList, const QString& barcode)
+{
+    DataGrid* units = child<DataGrid>(unitList, "ItemListGrd");
+    const int column = units->rows()->columnIndex(QStringLiteral("Barcode_No"));
+    for (int r = 0; r < units->rows()->rowCount(); ++r)
+        if (units->rows()->value(r, column).toString() == barcode) {
+            QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualRect(units->rows()->index(r, 1)).center());
+            return r;
+        }
+    ADD_FAILURE() << barcode.toStdString() << " is not listed";
+    return -1;
+}
+
+void RoadFixture::newItem(QWidget* order, const QString& entry)
+{
+    click(order, "cbtNewItem");
+    QMenu* popup = nullptr;
+    for (QMenu* m : order->findChildren<QMenu*>(QStringLiteral("mnuBookStockPop")))
+        if (m->isVisible())
+            popup = m;
+    ASSERT_NE(popup, nullptr);
+    QAction* chosen = nullptr;
+    for (QAction* a : popup->actions())
+        if (a->text() == entry)
+            chosen = a;
+    ASSERT_NE(chosen, nullptr) << entry.toStdString();
+    chosen->trigger();
+    popup->close();
 }
 
 int RoadFixture::pickAllUnits(QWidget* stock, const QString& category, qint64 line)
@@ -394,6 +527,45 @@ ReturnDetailsWindow* RoadFixture::newReturn()
     auto* record = windows().find<ReturnDetailsWindow>(kReturnRecordName);
     EXPECT_NE(record, nullptr);
     return record;
+}
+
+void RoadFixture::scanOntoReturn(QWidget* record, const QString& barcode, const QString& fault)
+{
+    ui.answerInput(barcode);
+    answerFault(fault);
+    click(record, "cbtScan");
+}
+
+QWidget* RoadFixture::openReturnedUnit(QWidget* record, const QString& barcode)
+{
+    DataGrid* grid = child<DataGrid>(record, "ItemsGrd");
+    doubleClickRow(grid, grid->rows()->columnIndex(QStringLiteral("Barcode_No")), barcode);
+    QWidget* unit = windows().find(kReturnedUnitName);
+    EXPECT_NE(unit, nullptr) << barcode.toStdString();
+    return unit;
+}
+
+QWidget* RoadFixture::openCreditNote(int tab, qint64 creditNo)
+{
+    toolbar(QStringLiteral("Credits"));
+    QWidget* list = windows().find(kCreditListName);
+    EXPECT_NE(list, nullptr);
+    if (!list)
+        return nullptr;
+    child<QTabBar>(list, "TabStrip1")->setCurrentIndex(tab);
+    doubleClickRow(child<DataGrid>(list, "creditsListGrd"), 0, QString::number(creditNo));
+    return windows().find(kCreditNoteName);
+}
+
+void RoadFixture::creditStockAction(QWidget* note, const char* entryName)
+{
+    auto* grid = child<DataGrid>(note, "ItemsGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 1);
+    grid->selectRowIndex(0);
+    auto* popup = child<QMenu>(note, "mnuCreditsPop");
+    auto* entry = popup->findChild<QAction*>(entryName);
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
 }
 
 RoadFixture::Sold RoadFixture::sellEverything(int laptops)

@@ -4,9 +4,12 @@
 // it: the first day's settings, contacts, purchase orders, goods booked in, an order taken from
 // the stock windows and its despatch.
 #include "ProgramFixture.h"
+#include "core/Session.h"
 
 #include <QStringList>
 #include <QVector>
+
+#include <optional>
 
 class DataGrid;
 class ReturnDetailsWindow;
@@ -43,10 +46,21 @@ protected:
     // The book-in window from the Booking In menu, filled for such a unit up to its Finish
     // (nullptr when it did not open).
     QWidget* bookInWindowFor(qint64 po, const QString& serial);
+    // The same on the book-in window `w`, however it was opened.
+    void bookInUnitOn(QWidget* w, qint64 po, const QString& serial, const QString& barcode);
+    // The book-in window `w` filled for such a unit up to its Finish.
+    void fillBookIn(QWidget* w, qint64 po, const QString& serial);
     // A new multi-item line from the purchase order's cables, on the stock-line window, at 9.99.
     void bookInMultiItemLine(qint64 po);
     // A direct line ACME `model` of the cables, supplied straight from a supplier, at `price`.
     void bookInDirectLine(const QString& model = QStringLiteral("LEAD"), const QString& price = QStringLiteral("3.00"));
+
+    // A bundle DESK SET at 20.00 of one cable of the line `cables`, made by the administrator.
+    struct Bundle {
+        qint64 bundleNo = 0;
+        qint64 batchCode = 0;  // its head's line
+    };
+    Bundle makeCableSet(qint64 cables);
 
     // Opens a grid's row as the user does: a click, then a double-click on it.
     static void doubleClickRow(DataGrid* g, int column, const QString& value);
@@ -54,13 +68,32 @@ protected:
     // The stock window's tab of a category chosen, as a click on it does.
     static void showCategory(QWidget* stock, const QString& category);
 
+    // ---- users and their rights
+    // A user the administrator adds (initials the name's first two letters, password Start123),
+    // logged in in the administrator's place through the login window.
+    void logInAs(const QString& name, int held, bool admin = false);
+    // The administrator on another workstation gives the user `held` rights and the mark as
+    // `admin`, or with nullopt deletes the user.
+    void changeUserElsewhere(const QString& name, std::optional<int> held, bool admin = false);
+    // Every row of the tables the windows' rules write, as stored now.
+    QString writtenRows();
+    // The stock window of a category, opened from the main window's Stock menu.
+    QWidget* stockWindowFromTheMenu(const QString& category);
+
     // A new order on the sales order window for the first customer; the window (nullptr when it
     // did not open). Its number is in txtSalesOrderNo.
     QWidget* newOrder();
     // The stock window opened by the order's Add Item.
     QWidget* addItem(QWidget* order);
+    // An entry of the order's New Item popup ("Single Barcoded Item", "Bundle", ...) chosen.
+    static void newItem(QWidget* order, const QString& entry);
     // Every unit of a single-unit line picked from its unit list; how many it listed.
     int pickAllUnits(QWidget* stock, const QString& category, qint64 line);
+    // The unit list of a LAPTOP line opened from the stock window, and one unit of it picked
+    // (selected by a click and added by the list's Add to Sales Order); the list.
+    QWidget* pickUnit(QWidget* stock, qint64 line, const QString& barcode);
+    // The row of `barcode` in a unit list, selected by a click; -1 when it is not listed.
+    static int selectUnit(QWidget* unitList, const QString& barcode);
     // A quantity of a multi-item or direct line added from its line's window.
     void pickQuantity(QWidget* stock, const QString& category, qint64 line, const QString& quantity);
     // The stock windows closed once the order is picked.
@@ -74,6 +107,14 @@ protected:
 
     // A new return record, opened from the returns list (nullptr when it did not open).
     ReturnDetailsWindow* newReturn();
+    // A unit scanned onto the open return record, with its fault.
+    void scanOntoReturn(QWidget* record, const QString& barcode, const QString& fault);
+    // The returned unit opened from the return record's list by a double-click.
+    QWidget* openReturnedUnit(QWidget* record, const QString& barcode);
+    // The credit list's note of the tab, opened by a double-click.
+    QWidget* openCreditNote(int tab, qint64 creditNo);
+    // The credit note's popup entry, chosen on the note's only item.
+    static void creditStockAction(QWidget* note, const char* entryName);
 
     // A despatch opened from the despatch list (which claims it): of a sales order, or by its own
     // number.
@@ -106,4 +147,7 @@ protected:
         qint64 invoice = 0;
     };
     Sold sellEverything(int laptops);
+
+private:
+    Session m_administrator;  // who logged in first, who adds the users and changes them
 };

@@ -4,7 +4,8 @@
 // disabled, as the invoice window is when the Invoices right goes, and every rule behind its buttons,
 // called as the window calls it, refuses with nothing written. The card of the sales order's New
 // Customer is the Sales right's: a Sales user saves a customer on it, and is refused once the Sales
-// right is gone.
+// right is gone. The bundle window is the right's of whichever road opened it: the sales order's New
+// Item, the Booking In menu or the stock window's bundle row.
 #include "RoadFixture.h"
 
 #include "contacts/rules/ContactFields.h"
@@ -14,6 +15,7 @@
 #include "fulfilment/rules/DespatchItems.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "goodsin/rules/BookIn.h"
+#include "goodsin/rules/Bundles.h"
 #include "goodsin/rules/StockLineActions.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "purchasing/rules/PoLines.h"
@@ -23,7 +25,6 @@
 #include "returns/windows/ReturnWindows.h"
 #include "sales/rules/SalesOrders.h"
 #include "sales/windows/SalesWindows.h"
-#include "shell/rules/UserAccounts.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/rules/UnitActions.h"
 #include "stock/windows/StockWindows.h"
@@ -84,6 +85,7 @@ public:
     using RoadFixture::number;
     using RoadFixture::openDespatch;
     using RoadFixture::showCategory;
+    using RoadFixture::stockWindowFromTheMenu;
     using RoadFixture::text;
     using RoadFixture::toolbar;
     using RoadFixture::type;
@@ -91,17 +93,16 @@ public:
     using RoadFixture::windows;
 
     Stocked stock;
-    Session manager;
     qint64 order = 0;     // the sales order handed over to despatch
     qint64 despatch = 0;  // its despatch
     qint64 credit = 0;    // a pending credit note
+    Bundle bundle;        // a bundle of one cable
 
     void SetUp() override
     {
         RoadFixture::SetUp();
         if (HasFatalFailure())
             return;
-        manager = ctx().session;
         stock = stockUp(2);
         ASSERT_GT(stock.laptops, 0);
         ASSERT_GT(stock.cables, 0);
@@ -119,6 +120,8 @@ public:
         ASSERT_GT(despatch, 0);
     }
 
+    void prepareBundle() { bundle = makeCableSet(stock.cables); }
+
     void prepareCredit()
     {
         credit = enterMiscellaneousCredit(QStringLiteral("25"), QStringLiteral("GOODWILL"));
@@ -126,75 +129,16 @@ public:
         ASSERT_GT(credit, 0);
     }
 
-    // The user made by the administrator and logged in in the administrator's place, through the
-    // login window.
-    void logInAsTheUser(int held)
-    {
-        auto added = UserAccounts(db()).addUser(manager, {kUser, QStringLiteral("CL"), held, false},
-                                                QStringLiteral("Start123"));
-        ASSERT_TRUE(added.ok()) << added.error().description.toStdString();
-        ASSERT_EQ(*added, UserAccounts::Change::Done);
-        menu("fileLogout");
-        QWidget* login = windows().find(kLoginName);
-        ASSERT_NE(login, nullptr);
-        type(login, "txtUserName", kUser.toLower());
-        type(login, "txtPassword", QStringLiteral("Start123"));
-        click(login, "cmdOK");
-        ASSERT_EQ(ctx().session.currentUser, kUser);
-        ASSERT_FALSE(ctx().session.adminUser);
-        ui.clear();
-    }
+    void logInAsTheUser(int held) { logInAs(kUser, held); }
 
     // The administrator on the other workstation takes the road's right away, or deletes the user.
     void takeAwayElsewhere(Taken taken, Right right, int held)
     {
-        DbError err;
-        auto other = Database::open(db().target(), &err);
-        ASSERT_NE(other, nullptr) << err.description.toStdString();
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
-        UserAccounts users(*other);
-        const UserDetails without{kUser, QStringLiteral("CL"), held - int(right), false};
-        auto done = taken == Taken::TheUser ? users.deleteUser(manager, kUser)
-                                            : users.updateUser(manager, without, std::nullopt);
-        ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
-        ASSERT_EQ(*done, UserAccounts::Change::Done);
-    }
-
-    // Every row of the tables the windows' rules write, as stored now.
-    QString writtenRows()
-    {
-        QString all;
-        for (const char* table : {"stock_items", "stock_batch", "barcode", "released_items", "contacts",
-                                  "purchase_order", "purchase_order_items", "credits", "credit_items", "sales_order",
-                                  "despatch", "invoice"}) {
-            auto rows = db().selectRaw(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(QLatin1String(table)));
-            EXPECT_TRUE(rows.ok()) << table;
-            if (!rows)
-                continue;
-            all += QLatin1String(table) + QLatin1Char(':');
-            for (const auto& row : rows->rows)
-                for (const QVariant& v : row)
-                    all += (v.isNull() ? QStringLiteral("<null>") : v.toString()) + QLatin1Char('|');
-            all += QLatin1Char('\n');
-        }
-        return all;
+        changeUserElsewhere(kUser, taken == Taken::TheUser ? std::nullopt : std::optional<int>(held - int(right)));
     }
 
     // ---- the roads' steps
 
-    // The stock window of a category, opened from the main window's Stock menu.
-    QWidget* stockWindowFromTheMenu(const QString& category)
-    {
-        QAction* entry = nullptr;
-        for (QAction* a : main()->findChildren<QAction*>())
-            if (a->objectName().startsWith(QLatin1String("stockCategoryMnu_")) && a->text() == category)
-                entry = a;
-        EXPECT_NE(entry, nullptr) << category.toStdString();
-        if (!entry)
-            return nullptr;
-        entry->trigger();
-        return windows().find(kStockWindowName);
-    }
     QWidget* stockLineFrom(QWidget* stockWindow)
     {
         if (!stockWindow)
@@ -213,6 +157,28 @@ public:
         doubleClickRow(child<DataGrid>(list, "contactsGrd"), 0, QLatin1String(account));
         return windows().find(kContactCardName);
     }
+    // The user's new order, whose number the rules of a window beside it are handed.
+    void orderOfTheUser() { order = text(newOrder(), "txtSalesOrderNo").toLongLong(); }
+    // The bundle window of the sales order's New Item.
+    QWidget* bundleWindowOfNewItem()
+    {
+        QWidget* sales = newOrder();
+        if (!sales)
+            return nullptr;
+        order = text(sales, "txtSalesOrderNo").toLongLong();
+        newItem(sales, QStringLiteral("Bundle"));
+        return windows().find(kBundleWindowName);
+    }
+    // The bundle window of the stock window's bundle row.
+    QWidget* bundleWindowFrom(QWidget* stockWindow)
+    {
+        if (!stockWindow)
+            return nullptr;
+        showCategory(stockWindow, QStringLiteral("BUNDLE"));
+        doubleClickRow(child<DataGrid>(stockWindow, "batchGrid"), 0, QString::number(bundle.batchCode));
+        return windows().find(kBundleWindowName);
+    }
+
     // The New Customer of the sales order open in the window, or of a new order.
     QWidget* newCustomerCard()
     {
@@ -372,6 +338,16 @@ std::vector<RuleCall> contactRules(Right road, const char* type, const char* acc
     };
 }
 
+// Add to Order of the bundle window, with the right of the window's road.
+RuleCall bundleToOrder(Right road, const QString& rightName)
+{
+    return {"AddBundleToOrder",
+            [road](RoadRightTakenAway& f) {
+                return answerOf(goodsin::addBundleToOrder(f.db(), f.ctx().session, road, f.bundle.bundleNo, f.order, kNow));
+            },
+            QStringLiteral("Only a user with the %1 right can add a bundle to an order.").arg(rightName)};
+}
+
 const QString kPurchaseOrders = QStringLiteral("Only a user with the Purchases right can change a purchase order.");
 const QString kCredits = QStringLiteral("Only a user with the Credits right can change a credit note.");
 const QString kDespatches = QStringLiteral("Only a user with the Despatch right can change a despatch.");
@@ -454,6 +430,21 @@ const Road kRoads[] = {
                [](const auto& r) { return r.outcome == stock::UnitChange::NotPermitted; });
        },
        kRefused}}},
+    {"BundleWindowFromTheSalesOrdersNewItem", Right::Sales, kEveryRight, [](RoadRightTakenAway& f) { f.prepareBundle(); },
+     [](RoadRightTakenAway& f) { return f.bundleWindowOfNewItem(); }, {bundleToOrder(Right::Sales, QStringLiteral("Sales"))}},
+    {"BundleWindowFromTheBookingInMenu", Right::BookingIn, kEveryRight, [](RoadRightTakenAway& f) { f.prepareBundle(); },
+     [](RoadRightTakenAway& f) {
+         f.orderOfTheUser();
+         f.menu("mnuBundle");
+         return f.windows().find(kBundleWindowName);
+     },
+     {bundleToOrder(Right::BookingIn, QStringLiteral("Booking In"))}},
+    {"BundleWindowFromTheStockMenu", Right::Stock, kEveryRight, [](RoadRightTakenAway& f) { f.prepareBundle(); },
+     [](RoadRightTakenAway& f) {
+         f.orderOfTheUser();
+         return f.bundleWindowFrom(f.stockWindowFromTheMenu(QStringLiteral("BUNDLE")));
+     },
+     {bundleToOrder(Right::Stock, QStringLiteral("Stock"))}},
     {"ContactCardFromTheCustomers", Right::Customer, kEveryRight, {},
      [](RoadRightTakenAway& f) { return f.contactCard("Customer", "OBRIEN"); },
      contactRules(Right::Customer, "Customer", "OBRIEN", QStringLiteral("Customers"))},

@@ -44,8 +44,8 @@ Session user(const QString& name, bool admin = false)
     s.currentUser = name;
     s.userInitials = name.left(2);
     s.adminUser = admin;
-    // Everyone here despatches.
-    s.heldRights = int(Right::Despatch);
+    // Everyone here sells and despatches.
+    s.heldRights = int(Right::Sales) | int(Right::Despatch);
     s.toolbarValue = s.heldRights;
     return s;
 }
@@ -143,7 +143,7 @@ const Race kAllocate{
         return s;
     },
     [](Database& db, const Stage& s, int side) {
-        auto r = sales::allocateUnit(db, user(kWorkstation[side]), s.mine[side], s.key, *Money::fromInt(99));
+        auto r = sales::allocateUnit(db, user(kWorkstation[side]), Right::Sales, s.mine[side], s.key, *Money::fromInt(99));
         if (!r)
             return failed(r);
         switch (*r) {

@@ -237,7 +237,7 @@ const Road kRoads[] = {
      "NEU LIEFERANT GMBH"},
     {"InvoiceOfTheirCustomerShowsItsDetails", [](AddedElsewhere& f) { f.navigator.openInvoices(); },
      [](AddedElsewhere& f) {
-         f.navigator.openInvoice(f.meierSale.invoiceNo, f.meierSale.orderNo);
+         f.navigator.openInvoice(f.meierSale.invoiceNo, f.meierSale.orderNo, Right::Invoices);
          return QStringList{boxText(f.window(kInvoiceWindowName), "txtCustomerName")};
      },
      "KUNDE MEIER KG"},

@@ -64,7 +64,7 @@ TEST_P(NoOpenOrder, SaysThereIsNoOrderToAddStockTo)
 INSTANTIATE_TEST_SUITE_P(
     Crossings, NoOpenOrder,
     ::testing::Values(
-        NoOpenOrderCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}); }},
+        NoOpenOrderCase{"AddToSalesOrder", [](ui::Navigator& n) { n.addToSalesOrder(12, {"U1"}, Right::Sales); }},
         NoOpenOrderCase{"SalesOrderTakesItems", [](ui::Navigator& n) { EXPECT_FALSE(n.salesOrderTakesItems()); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -124,7 +124,7 @@ TEST_F(Crossings, SingleBarcodedItemOpensTheBookInWindowAndASecondTimeBringsItFo
 TEST_F(Crossings, ABundleOpensInTheBundleWindowAndBookingInMakesOne)
 {
     const qint64 head = rows.stockLine({{"Category", "Bundle"}, {"Bundle_No", 3}, {"Model_Name", "STARTER KIT"}});
-    navigator.showBundle(3);
+    navigator.showBundle(3, Right::Stock);
     auto* w = windows.find<BundleWindow>(kBundleWindowName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -155,7 +155,7 @@ TEST_F(Crossings, ABundlePickedForTheOpenOrderIsSoldOnIt)
                                                      {"CarrTax_Code", "T1"}, {"Payment_Type", "CASH"}});
     navigator.showSalesOrder(order);
     ctx.pick.singleItemMode = true;  // Add Item of the order window
-    navigator.showBundle(3);
+    navigator.showBundle(3, Right::Stock);
     auto* w = windows.find<BundleWindow>(kBundleWindowName);
     ASSERT_NE(w, nullptr);
     QPushButton* add = w->findChild<QPushButton*>("CmdAdd2Order");

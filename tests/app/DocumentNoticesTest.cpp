@@ -318,7 +318,9 @@ INSTANTIATE_TEST_SUITE_P(
                         f.despatchOf(order, "C001");
                         return order;
                     },
-                    [](Database& db, qint64 order) { return sales::deleteOrder(db, DespatchFixture::user("ANN"), order); },
+                    [](Database& db, qint64 order) {
+                        return sales::deleteOrder(db, userHolding(QStringLiteral("ANN"), Right::Sales), order);
+                    },
                     [](Database& db, qint64 order) {
                         ASSERT_TRUE(db.selectRaw("DELETE FROM despatch WHERE Sales_Order_No = ?", {order}));
                     },

@@ -270,7 +270,7 @@ protected:
             return;
         }
         case PutRoad::BundleAddToOrder: {
-            navigator.showBundle(3);
+            navigator.showBundle(3, Right::Stock);
             QWidget* w = windows.find(kBundleWindowName);
             ASSERT_NE(w, nullptr);
             click(w, "CmdAdd2Order");

@@ -32,6 +32,7 @@ protected:
     {
         registerSalesWindows(ctx);
         ctx.session.salesRight = true;
+        ctx.session.heldRights |= int(Right::Sales);
         cache.defaultTaxCode = QStringLiteral("T1");
         cache.paymentTypeList = {"CASH"};
         cache.currencyList = {"GBP"};

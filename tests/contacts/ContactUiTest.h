@@ -25,7 +25,7 @@ public:
     using AppNavigator::AppNavigator;
     QStringList asked;  // "invoice 2 of order 32", "customer NEWSHOP"
 
-    void openInvoice(qint64 invoiceNo, qint64 salesOrderNo) override
+    void openInvoice(qint64 invoiceNo, qint64 salesOrderNo, Right) override
     {
         asked << QStringLiteral("invoice %1 of order %2").arg(invoiceNo).arg(salesOrderNo);
     }

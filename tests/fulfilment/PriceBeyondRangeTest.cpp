@@ -5,6 +5,7 @@
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "sales/rules/SalesOrders.h"
 #include "support/ScriptedUi.h"
+#include "support/UserHolding.h"
 
 #include <QCoreApplication>
 #include <functional>
@@ -20,7 +21,8 @@ public:
     TestDatabase t;
     DespatchFixture f{t.db()};
     ScriptedUi& ui = ScriptedUi::current();
-    Session anna = DespatchFixture::user("ANNA");
+    // ANNA takes the orders and despatches them.
+    Session anna = userHolding(QStringLiteral("ANNA"), int(Right::Despatch) | int(Right::Sales));
     sales::TaxTable taxes{{"T1", *Money::fromInt(20)}};
     qint64 line = 0;
     qint64 despatched = 0;  // an order handed over with the unit on its despatch

@@ -70,7 +70,7 @@ protected:
         ASSERT_LT(cableSet.batchCode, cables);
         ASSERT_LT(cables, onOrder.batchCode);
         taken = order();
-        const Status s = goodsin::addBundleToOrder(t.db(), admin, onOrder.bundleNo, taken, now);
+        const Status s = goodsin::addBundleToOrder(t.db(), admin, Right::Sales, onOrder.bundleNo, taken, now);
         ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
     }
 
@@ -149,7 +149,7 @@ TEST_P(BundleLockOrder, TheSaleWaitsForTheWorksFirstLineAndBothGoThrough)
 
     std::optional<Status> sale;
     TheOther workstation(t.target(), [&](Database& db) {
-        sale = goodsin::addBundleToOrder(db, admin, sold.bundleNo, other, now);
+        sale = goodsin::addBundleToOrder(db, admin, Right::Sales, sold.bundleNo, other, now);
     });
     workstation.untilItWaits();
     EXPECT_FALSE(workstation.finished()) << "the sale did not wait for the line the work holds";
@@ -189,7 +189,7 @@ TEST_F(BundleLines, ACancelHoldsTheBundlesItRecomputesBeforeItWaitsForALine)
     TheOther cancelling(t.target(), [&](Database& db) { cancelled = sales::deleteOrder(db, admin, taken); });
     cancelling.untilItWaits();
     TheOther selling(t.target(), [&](Database& db) {
-        sale = goodsin::addBundleToOrder(db, admin, cableSet.bundleNo, other, now);
+        sale = goodsin::addBundleToOrder(db, admin, Right::Sales, cableSet.bundleNo, other, now);
     });
     selling.untilItWaits();
     EXPECT_FALSE(cancelling.finished());
@@ -265,7 +265,7 @@ protected:
             ASSERT_TRUE(goodsin::addComponent(t.db(), admin, desk.bundleNo, line, 1).ok());
         held = order();
         for (const char* barcode : {"LAPTOP-2", "MONITOR-2"})
-            ASSERT_TRUE(sales::allocateUnit(t.db(), admin, held, barcode, *Money::fromInt(150)).ok());
+            ASSERT_TRUE(sales::allocateUnit(t.db(), admin, Right::Sales, held, barcode, *Money::fromInt(150)).ok());
         ASSERT_LT(monitors, desk.batchCode);
         ASSERT_LT(desk.batchCode, cables);
         ASSERT_LT(cables, laptops);
@@ -302,7 +302,7 @@ TEST_F(SaleMadeAgain, LetsGoOfWhatItsFirstTryTookAndBothGoThrough)
 
     std::optional<Status> sale, removed;
     TheOther selling(t.target(), [&](Database& db) {
-        sale = goodsin::addBundleToOrder(db, admin, desk.bundleNo, sold, now);
+        sale = goodsin::addBundleToOrder(db, admin, Right::Sales, desk.bundleNo, sold, now);
     });
     untilWaitingFor(t.target(), selling.backend(), here);
 

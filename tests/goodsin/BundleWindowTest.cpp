@@ -12,6 +12,7 @@
 #include "stock/rules/StockCounters.h"
 #include "support/AppFixture.h"
 #include "support/SecondWorkstation.h"
+#include "support/UserHolding.h"
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
 
@@ -324,7 +325,7 @@ TEST_F(BundleWindowTest, AddToOrderAfterAnotherSellerTookTheLastUnitSaysNoneIsLe
     // The other seller's sale holds the laptop until this one waits for it.
     const Status theirSale = besideAnother(
         [&](Database& db) {
-            return goodsin::addBundleToOrder(db, Session{0, "SELLER", "SE", false}, 4, theirs,
+            return goodsin::addBundleToOrder(db, userHolding(QStringLiteral("SELLER"), Right::Sales), Right::Sales, 4, theirs,
                                              QDateTime(QDate(2026, 3, 4), QTime(10, 11, 12)));
         },
         [&] { click("CmdAdd2Order"); });
@@ -386,7 +387,7 @@ TEST_P(BundleShownBesideAWork, WaitsForItAndStoresWhatThePartsMakeOnceItIsIn)
     const QDateTime now(QDate(2026, 3, 4), QTime(10, 11, 12));
     const qint64 sold = order();
     if (c.work == KitWork::CancelOrder) {
-        ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, 4, sold, now).ok());
+        ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, Right::Sales, 4, sold, now).ok());
     }
     open();
     w->chooseBundle(4);
@@ -394,7 +395,7 @@ TEST_P(BundleShownBesideAWork, WaitsForItAndStoresWhatThePartsMakeOnceItIsIn)
 
     const Status theirs = besideAnother(
         [&](Database& db) {
-            return c.work == KitWork::Sale ? goodsin::addBundleToOrder(db, admin, 4, sold, now)
+            return c.work == KitWork::Sale ? goodsin::addBundleToOrder(db, admin, Right::Sales, 4, sold, now)
                                            : sales::deleteOrder(db, admin, sold);
         },
         [&] { w->chooseBundle(4); });

@@ -8,6 +8,7 @@
 #include "support/Rows.h"
 #include "support/SecondWorkstation.h"
 #include "support/TestDatabase.h"
+#include "support/UserHolding.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,7 +22,8 @@ protected:
     TestDatabase t;
     Rows rows{t.db()};
     Session admin{0, "ADMIN", "AD", true};
-    Session seller{0, "SELLER", "SE", false};
+    // A seller sells: the Sales right, no administrator mark.
+    Session seller = userHolding(QStringLiteral("SELLER"), Right::Sales);
     QDateTime now{QDate(2026, 3, 4), QTime(10, 11, 12)};
 
     void SetUp() override { rows.insert("company_details", {{"Name", "ACME TRADING"}}); }
@@ -218,7 +220,7 @@ TEST_P(BundleSale, TakesEachComponentOrNothing)
     EXPECT_EQ(available(b.batchCode), c.quantity);
 
     const qint64 so = order();
-    const Status s = goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, so, now);
+    const Status s = goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, so, now);
     if (c.refusedAt >= 0) {
         ASSERT_FALSE(s.ok());
         EXPECT_TRUE(sales::isRefusal(s.error()));
@@ -308,7 +310,7 @@ TEST_P(BundleLineGoesBack, LeavesTheBundleAtWhatItsComponentsMake)
     add(b, units, 1);
     ASSERT_EQ(goodsin::loadBundle(t.db(), b.bundleNo).value()->quantity, 5);
     const qint64 so = order();
-    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, so, now).ok());
+    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, so, now).ok());
     ASSERT_EQ(available(multi), 8);
     ASSERT_EQ(available(units), 4);
     ASSERT_EQ(available(b.batchCode), 4);
@@ -337,23 +339,23 @@ TEST_F(Bundles, ABundleWithoutDescriptionIsDescribedByItsCategoryAndNames)
     const goodsin::NewBundle b = make("KIT", "");
     add(b, multiLine(4), 1);
     const qint64 so = order();
-    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, so, now).ok());
+    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, so, now).ok());
     EXPECT_EQ(linesOn(so).text(1, "Specification"), "Bundle: ACME TRADING KIT");  // after the component's line
 }
 
 TEST_F(Bundles, OnlyAPendingOrderTakesABundleAndABundleNeedsComponents)
 {
     const goodsin::NewBundle b = make();
-    const Status empty = goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, order(), now);
+    const Status empty = goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, order(), now);
     ASSERT_FALSE(empty.ok());
     EXPECT_TRUE(empty.error().description.startsWith("This bundle has no components."));
     const qint64 line = multiLine(4);
     add(b, line, 1);
     const qint64 despatched = order("In Despatch");
-    const Status notPending = goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, despatched, now);
+    const Status notPending = goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, despatched, now);
     ASSERT_FALSE(notPending.ok());
     EXPECT_EQ(notPending.error().description, sales::kNotPendingMessage);
-    const Status missing = goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, 4242, now);
+    const Status missing = goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, 4242, now);
     ASSERT_FALSE(missing.ok());
     EXPECT_EQ(missing.error().description, sales::kNoOrderMessage);
     EXPECT_EQ(available(line), 4);
@@ -385,12 +387,12 @@ TEST_P(BundleRace, TheSecondWorkstationGetsWhatIsLeft)
 
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
-    const Status won = goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, first, now);
+    const Status won = goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, first, now);
     ASSERT_TRUE(won.ok()) << why(won);
 
     std::optional<Status> next;
     EXPECT_TRUE(whileHolding(t.target(), tx, [&](Database& db) {
-        next = goodsin::addBundleToOrder(db, seller, b.bundleNo, second, now);
+        next = goodsin::addBundleToOrder(db, seller, Right::Sales, b.bundleNo, second, now);
     }));
 
     ASSERT_TRUE(next.has_value());
@@ -493,7 +495,7 @@ TEST_F(Bundles, ABundleOnAnOrderIsNotDeletedAndOnceOffItIsDeletedWithItsComponen
     const qint64 line = multiLine(5);
     add(b, line, 1);
     const qint64 so = order();
-    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, b.bundleNo, so, now).ok());
+    ASSERT_TRUE(goodsin::addBundleToOrder(t.db(), admin, Right::Sales, b.bundleNo, so, now).ok());
 
     const Status refused = goodsin::deleteBundle(t.db(), admin, b.bundleNo, b.batchCode);
     ASSERT_FALSE(refused.ok());

@@ -41,6 +41,7 @@ protected:
         AppFixture::SetUp();
         ctx.session.currentUser = "ANN";
         ctx.session.salesRight = true;
+        ctx.session.heldRights = int(Right::Sales);
         cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
         cache.defaultTaxCode = "T1";
         line = rows.stockLine({{"Sales_Price", "50"}});
@@ -71,7 +72,7 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
     const qint64 order = ctx.pick.currentSONum;
     ASSERT_GT(order, 0);
     if (GetParam().onOrderFirst) {
-        navigator.addToSalesOrder(line, {barcode()});
+        navigator.addToSalesOrder(line, {barcode()}, Right::Sales);
         ASSERT_EQ(rows.valueOf("stock_items", "id", unit, "Sales_Order_No").toLongLong(), order);
     }
     if (!t.isPostgres())
@@ -123,7 +124,7 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
         w->findChild<DataGrid*>(QStringLiteral("salesItemsGrd"))->selectRowIndex(0);
         click("cbtDelItem");
     } else {
-        navigator.addToSalesOrder(line, {barcode()});
+        navigator.addToSalesOrder(line, {barcode()}, Right::Sales);
     }
     pressed = true;
     other.join();

@@ -253,7 +253,7 @@ TEST_F(OrderItems, AllocatingPutsAFreeUnitOnTheOrderAndMovesItOnItsLinesCounters
     const qint64 u = unitOn(0, line);
     unitOn(0, line);
     ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());
-    auto r = allocateUnit(t.db(), ann, no, barcodeOf(u), m("120"));
+    auto r = allocateUnit(t.db(), ann, Right::Sales, no, barcodeOf(u), m("120"));
     ASSERT_TRUE(r.ok());
     EXPECT_EQ(*r, Allocation::Allocated);
     EXPECT_EQ(unitValue(u, "Sales_Order_No").toLongLong(), no);
@@ -261,8 +261,8 @@ TEST_F(OrderItems, AllocatingPutsAFreeUnitOnTheOrderAndMovesItOnItsLinesCounters
     EXPECT_EQ(money(unitValue(u, "Sales_Price")), "120.00");
     EXPECT_EQ(countersOf(line), (std::array<qint64, 3>{1, 1, 0}));
     EXPECT_EQ(money(lineValue(line, "Sales_Price")), "120.00");
-    EXPECT_EQ(*allocateUnit(t.db(), ann, no, barcodeOf(u), m("120")), Allocation::AlreadyAllocated);
-    EXPECT_EQ(*allocateUnit(t.db(), ann, no, "NO-SUCH", m("1")), Allocation::Missing);
+    EXPECT_EQ(*allocateUnit(t.db(), ann, Right::Sales, no, barcodeOf(u), m("120")), Allocation::AlreadyAllocated);
+    EXPECT_EQ(*allocateUnit(t.db(), ann, Right::Sales, no, "NO-SUCH", m("1")), Allocation::Missing);
 }
 
 // A unit sold on an order came back on a return and was credited; the order is pending again
@@ -292,7 +292,7 @@ TEST_P(SoldOnTheOrderBefore, IsNotPutOnItAgain)
                                                                            : QString())
                      : r.error().description;
         }
-        auto r = allocateUnit(t.db(), ann, to, barcode, m("80"));
+        auto r = allocateUnit(t.db(), ann, Right::Sales, to, barcode, m("80"));
         return r ? QString() : r.error().description;
     };
 
@@ -312,7 +312,7 @@ TEST_F(OrderItems, NothingIsAllocatedToAnOrderThatIsNoLongerPending)
 {
     const qint64 no = order({{"Status", "In Despatch"}});
     const qint64 u = unitOn(0, rows.stockLine());
-    auto r = allocateUnit(t.db(), ann, no, barcodeOf(u), m("1"));
+    auto r = allocateUnit(t.db(), ann, Right::Sales, no, barcodeOf(u), m("1"));
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.error().description, kNotPendingMessage);
     EXPECT_EQ(unitValue(u, "Allocated").toString(), "FALSE");
@@ -329,7 +329,7 @@ TEST_F(OrderItems, TheSameUnitAllocatedFromTwoConnectionsHasOneWinner)
     std::atomic<int> turn{0};
     auto [a, b] = race<Result<Allocation>>([&](Database& db) {
         const qint64 no = turn++ == 0 ? mine : theirs;
-        return allocateUnit(db, user("BOSS", true), no, barcode, m("99"));
+        return allocateUnit(db, user("BOSS", true), Right::Sales, no, barcode, m("99"));
     });
     ASSERT_TRUE(a.ok() && b.ok());
     EXPECT_NE(*a, *b);

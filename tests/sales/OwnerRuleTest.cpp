@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         OwnerCase{"AddToSalesOrder",
                   [](SalesFixture& f, Database& db, const Session& s, qint64 no, qint64) {
                       const qint64 free = f.unitOn(0, f.rows.stockLine());
-                      auto r = allocateUnit(db, s, no, f.barcodeOf(free), f.m("1"));
+                      auto r = allocateUnit(db, s, Right::Sales, no, f.barcodeOf(free), f.m("1"));
                       if (r && *r != Allocation::Allocated)
                           return DbError::make(0, QStringLiteral("not allocated"));
                       return errorOf(r);
@@ -108,7 +108,7 @@ TEST_F(OwnerRuleHeld, StockPutOnAnOrderGivenAwayMeanwhileIsRefused)
     ASSERT_TRUE(t->execRaw(QStringLiteral("UPDATE sales_order SET Sales_Person = 'BOB' WHERE Sales_Order_No = %1").arg(no)).ok());
 
     std::optional<Result<Allocation>> put;
-    ASSERT_TRUE(whileHolding(t.target(), giving, [&](Database& db) { put = allocateUnit(db, ann, no, barcodeOf(u), m("1")); }));
+    ASSERT_TRUE(whileHolding(t.target(), giving, [&](Database& db) { put = allocateUnit(db, ann, Right::Sales, no, barcodeOf(u), m("1")); }));
     ASSERT_TRUE(put.has_value());
     ASSERT_FALSE(put->ok());
     EXPECT_EQ(put->error().description, kOwnerMessage);

@@ -142,9 +142,9 @@ TEST_F(SalesWindow, AnOrderIsTakenPricedSavedAndHandedOver)
 
     click("addItemCbt");
     EXPECT_TRUE(ctx.pick.singleItemMode);
-    navigator.addToSalesOrder(line, {unitBarcode(priced)});
+    navigator.addToSalesOrder(line, {unitBarcode(priced)}, Right::Sales);
     ui.answerInput(QString("30"));
-    navigator.addToSalesOrder(0, {unitBarcode(unpriced)});
+    navigator.addToSalesOrder(0, {unitBarcode(unpriced)}, Right::Sales);
     EXPECT_TRUE(ui.scriptUsedUp());
     EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 2");
     EXPECT_EQ(text("txtTotalsNet"), inLocale("130.00"));
@@ -232,7 +232,7 @@ TEST_F(SalesWindow, TheProFormaChecksTheOrderAndShowsItAsStored)
 
     rows.insert("company_details", {{"Name", "BRACKWELL TRADING"}, {"Street_1", "2 Mill Lane"}, {"Tel", "0113 496 0000"},
                                     {"Invoice_Disclaimer", "Goods remain ours until paid."}});
-    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Sales_Price", "1234.5"}, {"Serial_No", "SN-77"}}))});
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Sales_Price", "1234.5"}, {"Serial_No", "SN-77"}}))}, Right::Sales);
     choose("cboPaymentType", "CREDIT CARD");
     click("cbtSave");
     ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
@@ -266,7 +266,7 @@ TEST_P(ProFormaOfAGoneCustomer, SaysSoAFewTimesThenShowsTheOrder)
 {
     click("cbtNewSO");
     pickCustomer();
-    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Serial_No", "SN-77"}}))});
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line, {{"Serial_No", "SN-77"}}))}, Right::Sales);
     choose("cboPaymentType", "CASH");
     click("cbtSave");
     ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
@@ -301,7 +301,7 @@ TEST_F(SalesWindow, TheProFormaStaysOpenUntilTheNextPressReplacesIt)
     const qint64 no = ctx.pick.currentSONum;
     w->CallSOView(no);
     pickCustomer();
-    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line))});
+    navigator.addToSalesOrder(line, {unitBarcode(rows.unit(line))}, Right::Sales);
     choose("cboPaymentType", "CASH");
     click("cbtSave");
     ASSERT_EQ(ui.lastMessage()->text, "Sales Order saved");
@@ -336,7 +336,7 @@ TEST_F(SalesWindow, APriceBelowTheMinimumIsRefusedForAUserWhoIsNotAnAdministrato
 {
     click("cbtNewSO");
     const qint64 u = rows.unit(line, {{"Sales_Price", "80"}});
-    navigator.addToSalesOrder(line, {unitBarcode(u)});
+    navigator.addToSalesOrder(line, {unitBarcode(u)}, Right::Sales);
     auto* grid = child<DataGrid>("salesItemsGrd");
     emit grid->rowDoubleClicked(0);
     auto* cell = child<QLineEdit>("txtCell");
@@ -364,7 +364,7 @@ TEST_P(RepriceOnInvoicedOrder, TheGridTakesANewPriceOnlyForAnItemNotOnTheInvoice
     click("cbtNewSO");
     const qint64 billed = rows.unit(line, {{"Sales_Price", "80"}});
     const qint64 free = rows.unit(line, {{"Sales_Price", "60"}});
-    navigator.addToSalesOrder(line, {unitBarcode(billed), unitBarcode(free)});
+    navigator.addToSalesOrder(line, {unitBarcode(billed), unitBarcode(free)}, Right::Sales);
     const qint64 order = ctx.pick.currentSONum;
     rows.insert("invoice", {{"Sales_Order_No", order}, {"Customer_No", "C001"}, {"Status", "Complete"}});
     rows.insert("invoice_items", {{"Sales_Order_No", order}, {"Barcode_No", unitBarcode(billed)},
@@ -442,7 +442,7 @@ TEST_F(SalesWindow, AnEmptySurchargeBoxSavesTheHeaderWithoutTheSurcharge)
     const qint64 unit = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
     click("cbtNewSO");
     pickCustomer();
-    navigator.addToSalesOrder(line, {unitBarcode(unit)});
+    navigator.addToSalesOrder(line, {unitBarcode(unit)}, Right::Sales);
     choose("cboPaymentType", "CREDIT CARD");
     EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), "2.82");
     child<QLineEdit>("txtSurchargePercent")->clear();
@@ -472,7 +472,7 @@ TEST_P(SaveInDespatch, StoresTheHeaderUnlessTheInvoiceStandsOnWhatChanged)
     const qint64 unit = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
     click("cbtNewSO");
     pickCustomer();
-    navigator.addToSalesOrder(line, {unitBarcode(unit)});
+    navigator.addToSalesOrder(line, {unitBarcode(unit)}, Right::Sales);
     choose("cboPaymentType", "CREDIT CARD");
     click("cbtSave");
     const qint64 no = ctx.pick.currentSONum;
@@ -530,7 +530,7 @@ TEST_F(SalesWindow, CancelOrderFreesItsUnitsAndReturnsToTheList)
 {
     click("cbtNewSO");
     const qint64 u = rows.unit(line);
-    navigator.addToSalesOrder(line, {unitBarcode(u)});
+    navigator.addToSalesOrder(line, {unitBarcode(u)}, Right::Sales);
     ui.answer(ui::Answer::Yes);
     click("cbtCancelSO");
     EXPECT_EQ(rows.count("sales_order"), 0);
@@ -634,7 +634,7 @@ TEST_F(SalesWindow, AKeptPriceIsStoredForTheUnitItWasTypedFor)
     QStringList barcodes;
     for (qint64 u : units)
         barcodes << unitBarcode(u);
-    navigator.addToSalesOrder(line, barcodes);
+    navigator.addToSalesOrder(line, barcodes, Right::Sales);
     auto* grid = child<DataGrid>("salesItemsGrd");
     emit grid->rowDoubleClicked(0);
     child<QLineEdit>("txtCell")->setText("95");
@@ -649,7 +649,7 @@ TEST_F(SalesWindow, DeleteItemTakesTheSelectedUnitsOffAndRecomputesTheTotals)
     click("cbtNewSO");
     const qint64 a = rows.unit(line, {{"Sales_Price", "60"}});
     const qint64 b = rows.unit(line, {{"Sales_Price", "40"}});
-    navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)});
+    navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)}, Right::Sales);
     EXPECT_EQ(text("txtTotalsNet"), inLocale("100.00"));
     auto* grid = child<DataGrid>("salesItemsGrd");
     grid->selectRowIndex(1);
@@ -938,7 +938,7 @@ TEST_P(SavedWithoutUnits, ShowsAndStoresTheTotalsOfWhatTheOrderSold)
     const qint64 a = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
     const qint64 b = rows.unit(line, {{"Sales_Price", "49.97"}, {"Unit_Price", "20"}});
     if (c.road != UnitsGone::NeverHadAny)
-        navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)});
+        navigator.addToSalesOrder(line, {unitBarcode(a), unitBarcode(b)}, Right::Sales);
     child<QLineEdit>("txtCarriageNet")->setText(inLocale("10.00"));
     choose("cboPaymentType", "CREDIT CARD");
     click("cbtSave");

@@ -172,7 +172,7 @@ TEST_F(StockCounters, CountersKeptByEachMoveEqualARecountOfTheUnits)
     admin.currentUser = QStringLiteral("ANN");
     admin.adminUser = true;
     auto allocate = [&](const char* barcode) {
-        auto r = sales::allocateUnit(t.db(), admin, order, barcode, *Money::fromInt(10));
+        auto r = sales::allocateUnit(t.db(), admin, Right::Sales, order, barcode, *Money::fromInt(10));
         ASSERT_TRUE(r.ok());
         EXPECT_EQ(*r, sales::Allocation::Allocated) << barcode;
     };

@@ -39,14 +39,14 @@ public:
     bool salesOrders = false;   // whether a sales-order window takes items
 
     void openStockLine(qint64 batchCode, Right) override { asked << QStringLiteral("stockLine %1").arg(batchCode); }
-    void showBundle(qint64 bundleNo) override { asked << QStringLiteral("bundle %1").arg(bundleNo); }
+    void showBundle(qint64 bundleNo, Right) override { asked << QStringLiteral("bundle %1").arg(bundleNo); }
     bool addUnitToLine(const ui::AddUnitLabels& labels, Right) override
     {
         asked << QStringLiteral("addUnit");
         unitLabels = labels;
         return addUnitWindow;
     }
-    void addToSalesOrder(qint64 batchCode, const QStringList& barcodes) override
+    void addToSalesOrder(qint64 batchCode, const QStringList& barcodes, Right) override
     {
         asked << QStringLiteral("salesOrder %1 %2").arg(batchCode).arg(barcodes.join(QLatin1Char(',')));
     }

@@ -32,7 +32,7 @@ inline qint64 newOrder(Database& db, const Session& seller)
 // The unit put on the order at 249.99 (a unit keeps a price it has).
 inline void allocate(Database& db, const Session& seller, qint64 on, const char* barcode)
 {
-    auto r = sales::allocateUnit(db, seller, on, QLatin1String(barcode), *Money::parse("249.99", QLocale::c()));
+    auto r = sales::allocateUnit(db, seller, Right::Sales, on, QLatin1String(barcode), *Money::parse("249.99", QLocale::c()));
     EXPECT_TRUE(r.ok()) << r.error().description.toStdString();
 }
 

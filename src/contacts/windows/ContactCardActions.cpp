@@ -198,7 +198,9 @@ void ContactCard::getInvoice()
         reportError(kWindow, QStringLiteral("cbtInvoice"), order.error(), this);
         return;
     }
-    m_ctx.navigator->openInvoice(choice.number, *order);
+    // The invoice of the contact shown: the window is the right's of the contact's list, so another
+    // right given or taken (the Invoices right too) leaves it as it is.
+    m_ctx.navigator->openInvoice(choice.number, *order, contacts::rightOfKind(contactType()));
 }
 
 // ---------------------------------------------------------------- the last-payment calendar

@@ -55,6 +55,11 @@ bool atSettingsSurcharge(const QString& paymentType, const std::optional<Money>&
            (!percent || percent->isZero());
 }
 
+QString noSalesRightMessage()
+{
+    return storedrights::onlyWithRight(Right::Sales, QStringLiteral("change a sales order"));
+}
+
 bool mayChange(const Session& user, const QString& salesPerson)
 {
     return user.adminUser || salesPerson.trimmed().compare(user.currentUser.trimmed(), Qt::CaseInsensitive) == 0;
@@ -67,9 +72,13 @@ Result<Hold> holdOrder(Database& db, const Session& user, qint64 orderNo, bool p
         return r.error();
     if (r->isEmpty())
         return Hold::Missing;
+    // Read in the work that writes: a Sales right taken away on another workstation is refused
+    // here, whichever window (and the right of whichever road) the work was pressed in.
     auto acting = storedrights::actingUser(db, user);
     if (!acting)
         return acting.error();
+    if (!acting->mayUse(Right::Sales))
+        return Hold::NoSalesRight;
     if (!mayChange(*acting, r->text(0, QStringLiteral("Sales_Person"))))
         return Hold::NotOwner;
     if (pendingOnly &&
@@ -82,6 +91,7 @@ DbError holdRefusal(Hold hold)
 {
     switch (hold) {
     case Hold::Missing: return DbError::make(0, kNoOrderMessage, DbError::Kind::Refused);
+    case Hold::NoSalesRight: return DbError::make(0, noSalesRightMessage(), DbError::Kind::Refused);
     case Hold::NotOwner: return DbError::make(0, kOwnerMessage, DbError::Kind::Refused);
     case Hold::NotPending: return DbError::make(0, kNotPendingMessage, DbError::Kind::Refused);
     case Hold::Held: break;

@@ -12,12 +12,19 @@
 // Who may change a sales order and put stock on it. Every rule that changes an order or puts stock
 // on it (the order's own changes, a unit of the stock browser or the unit card, a quantity of a
 // stock line, a bundle, a unit booked in for the order) holds the order through here, so a road
-// that reaches an order some other way (a second window, a typed number) meets the same rule as
-// the order list.
+// that reaches an order some other way (a second window, a typed number, a window reopened on the
+// road of another right) meets the same rule as the order list: the Sales right, or the
+// administrator mark, as stored when the work runs, and the owner rule. The works of the other
+// subsystems that give an order back or change what it holds (a despatch's Cancel Order, a return,
+// a credit note's Return to Stock, a card's Restock) do not hold it here: they keep their own right.
+// Options' Apply holds the orders it re-prices here, but only an administrator applies, and the
+// mark answers for the Sales right, ticked or not.
 namespace orders {
 
 inline const QString kOwnerMessage =
     QStringLiteral("Only the order's sales person or an administrator can change this order.");
+// "Only a user with the Sales right can change a sales order."
+QString noSalesRightMessage();
 inline const QString kNoOrderMessage = QStringLiteral("This Sales Order does not exist!");
 inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has already been sent for Despatch.");
 
@@ -25,13 +32,15 @@ inline const QString kNotPendingMessage = QStringLiteral("This Sales Order has a
 // sales person is the user's name, letter case aside.
 bool mayChange(const Session& user, const QString& salesPerson);
 
-enum class Hold { Held, Missing, NotOwner, NotPending };
+enum class Hold { Held, Missing, NoSalesRight, NotOwner, NotPending };
 // Inside a transaction: holds the order's row to the transaction's end and checks that the order
-// is there, the user's to change and, with `pendingOnly`, still 'Pending'; the first check that
-// fails is answered. Nothing is written.
+// is there, that the acting user holds the Sales right or the administrator mark as the users
+// table has them now (a user whose row is gone holds neither), that the order is the user's to
+// change and, with `pendingOnly`, still 'Pending'; the first check that fails is answered.
+// Nothing is written.
 Result<Hold> holdOrder(Database& db, const Session& user, qint64 orderNo, bool pendingOnly);
 // The refusal (Kind::Refused) of a hold that failed, its description the message for the user
-// (kNoOrderMessage, kOwnerMessage, kNotPendingMessage).
+// (kNoOrderMessage, noSalesRightMessage, kOwnerMessage, kNotPendingMessage).
 DbError holdRefusal(Hold hold);
 
 // The order's sales person and status, its row held.

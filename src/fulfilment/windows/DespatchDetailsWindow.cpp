@@ -132,8 +132,9 @@ void DespatchDetailsWindow::openInvoice()
             m_txtInvoiceNo->setText(QString::number(**invoice));
         }
     }
+    // This window carries no road of its own: the invoice window it opens is the Invoices right's.
     if (m_ctx.navigator)
-        m_ctx.navigator->openInvoice(numberIn(m_txtInvoiceNo), numberIn(m_txtSalesOrderNo));
+        m_ctx.navigator->openInvoice(numberIn(m_txtInvoiceNo), numberIn(m_txtSalesOrderNo), Right::Invoices);
 }
 
 void DespatchDetailsWindow::openSalesOrder()

@@ -537,12 +537,15 @@ Status trySale(Database& db, const Session& user, qint64 bundleNo, qint64 orderN
 
 }  // namespace
 
-Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now)
+Status addBundleToOrder(Database& db, const Session& user, Right road, qint64 bundleNo, qint64 orderNo,
+                        const QDateTime& now)
 {
     // Made again from its start when a unit it looked up was taken, or the bundle changed, before
     // it held them. The order's row first, as every change of the order takes it; a user who may
     // not change the order puts nothing on it.
     return inTransactionWithRetries(db, [&]() -> Status {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("add a bundle to an order")); !may)
+            return may;
         if (auto s = sales::lockForChange(db, user, orderNo); !s)
             return s;
         if (auto s = trySale(db, user, bundleNo, orderNo, now); !s)

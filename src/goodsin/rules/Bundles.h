@@ -85,7 +85,9 @@ Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const
 // ---------------------------------------------------------------- selling
 
 // Puts the bundle on the 'Pending' sales order `orderNo`, all or nothing, for a user who may change
-// the order (refused with sales::kOwnerMessage otherwise): for each component a
+// the order (refused as every change of the order is: orders::holdOrder) and still holds `road`,
+// the right of the road the bundle window was opened through, as stored now (refused with
+// storedrights::onlyWithRight otherwise, nothing written): for each component a
 // single-unit line gives its first booked-in unit that is free, in stock, not held INTERNAL and
 // not FAULTY, at price 0; a multi-item line ('TRUE' exactly) gives an order line of its units per
 // bundle at price 0; then the bundle itself one order line at its price. A component that cannot
@@ -94,6 +96,7 @@ Status removeComponent(Database& db, const Session& user, qint64 bundleNo, const
 // looked up taken, or the bundle changed, before it held them is made again from its start in a
 // new transaction; inside a transaction the caller opened, it answers an error of kind Again for
 // the caller's outermost work to be made again.
-Status addBundleToOrder(Database& db, const Session& user, qint64 bundleNo, qint64 orderNo, const QDateTime& now);
+Status addBundleToOrder(Database& db, const Session& user, Right road, qint64 bundleNo, qint64 orderNo,
+                        const QDateTime& now);
 
 }  // namespace goodsin

@@ -11,6 +11,7 @@
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 #include "ui/WindowHelpers.h"
+#include "ui/WindowRegistry.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -211,6 +212,13 @@ QLayout* BundleWindow::buildButtons()
 // ---------------------------------------------------------------- showing
 
 void BundleWindow::setBundleMode() { m_cmdNew->setEnabled(true); }
+
+void BundleWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
 
 void BundleWindow::tell(const DbError& e, const QString& procedure, ui::Icon icon, const QString& title)
 {
@@ -524,7 +532,7 @@ void BundleWindow::addToOrderClicked()
     Status s = okStatus();
     {
         ui::BusyCursor busy;
-        s = goodsin::addBundleToOrder(*m_ctx.db, m_ctx.session, chosenBundle(), m_ctx.pick.currentSONum,
+        s = goodsin::addBundleToOrder(*m_ctx.db, m_ctx.session, m_road, chosenBundle(), m_ctx.pick.currentSONum,
                                       QDateTime::currentDateTime());
     }
     if (!s) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Session.h"
 #include "core/db/DbError.h"
 #include "ui/UiServices.h"
 
@@ -17,7 +18,10 @@ struct AppContext;
 // The bundle window "FrmBundle" (caption "Bundles"): a bundle's name, description, price and
 // quantity, its components beside the stock lines of the chosen category (or the list of
 // bundles), New, Save and Delete, and in sales-pick mode "Add to Order". What it may do is set
-// when it is loaded: while stock is picked for a sales order it only sells bundles.
+// when it is loaded: while stock is picked for a sales order it only sells bundles. It carries the
+// right of the road it was opened through (the sales order's New Item: Sales; the Booking In
+// menu: Booking In; the stock window's bundle row: that window's road), which its Add to Order
+// asks for as stored.
 class BundleWindow : public QWidget {
     Q_OBJECT
 public:
@@ -25,6 +29,8 @@ public:
 
     // Opened from the Booking In menu: New is enabled outside sales-pick mode too.
     void setBundleMode();
+    // The right of the road the window is opened through; the window carries it.
+    void setRoad(Right road);
     // Shows bundle `bundleNo`, as choosing it in the combo does.
     void chooseBundle(qint64 bundleNo);
 
@@ -65,6 +71,7 @@ private:
     QString m_currentTab;
     bool m_bundleTabSelected = false;
     qint64 m_headBatchCode = 0;  // the head of the bundle shown; 0 for none
+    Right m_road = Right::Sales;
 
     QComboBox* m_cboBundleNo;
     QLineEdit* m_txtBatchCode;

@@ -348,9 +348,12 @@ std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state)
     return std::nullopt;
 }
 
-Result<Allocation> allocateUnit(Database& db, const Session& user, qint64 orderNo, const QString& barcode, Money price)
+Result<Allocation> allocateUnit(Database& db, const Session& user, Right road, qint64 orderNo, const QString& barcode,
+                                Money price)
 {
     return inTransaction(db, [&]() -> Result<Allocation> {
+        if (auto may = storedrights::requireRight(db, user, road, QStringLiteral("add a unit to an order")); !may)
+            return may.error();
         if (auto s = lockForChange(db, user, orderNo); !s)
             return s.error();
         auto unit = unitOffer(db, barcode);

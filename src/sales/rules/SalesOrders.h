@@ -23,8 +23,9 @@ class LookupCache;
 // The rules of sales orders: creating and loading an order, its totals, its customer, saving,
 // handing over to despatch, removing items and orders, the list and its search. Every rule that
 // changes an order locks the order's row first and checks, in its own transaction, that the order
-// is there, still 'Pending' and the user's to change; what it refuses comes back as an error of
-// kind Refused whose description is the message for the user.
+// is there, that the user holds the Sales right (or the administrator mark) as stored now, and
+// that the order is still 'Pending' and the user's to change; what it refuses comes back as an
+// error of kind Refused whose description is the message for the user.
 namespace sales {
 
 using orders::kNoOrderMessage;
@@ -67,8 +68,8 @@ bool isRefusal(const DbError& e);
 // The owner rule (core/db/OrderHold.h): an administrator changes every order; anybody else only an
 // order whose trimmed sales person is the user's name, letter case aside.
 using orders::mayChange;
-// Inside a transaction: locks the order's row to its end and checks that the order is there,
-// 'Pending' and the user's to change.
+// Inside a transaction: locks the order's row to its end and checks that the order is there, the
+// Sales right held as stored, and the order 'Pending' and the user's to change (orders::holdOrder).
 Status lockForChange(Database& db, const Session& user, qint64 orderNo);
 // The same lock and checks, whatever the order's status.
 Status lockAnyStatus(Database& db, const Session& user, qint64 orderNo);
@@ -320,10 +321,12 @@ std::optional<Money> settledPrice(const UnitOffer& unit, PriceState& state);
 
 enum class Allocation { Allocated, AlreadyAllocated, Missing };
 // Puts the unit on the order at `price`, re-checking in the same transaction that the unit is
-// still free and the order still 'Pending' and the user's to change (refused with kOwnerMessage
-// otherwise, as every change of the order is); moves the unit's count on its line from where it
-// counted to allocated, and gives a line without a sale price `price`.
-Result<Allocation> allocateUnit(Database& db, const Session& user, qint64 orderNo, const QString& barcode,
+// still free and the order still 'Pending' and the user's to change (refused as every change of
+// the order is: orders::holdOrder); moves the unit's count on its line from where it counted to
+// allocated, and gives a line without a sale price `price`. Refused (storedrights::onlyWithRight),
+// nothing written, to a user who no longer holds `road`, the right of the road the unit list was
+// opened through, as stored now.
+Result<Allocation> allocateUnit(Database& db, const Session& user, Right road, qint64 orderNo, const QString& barcode,
                                 Money price);
 inline QString alreadyAllocatedMessage(const QString& barcode)
 {

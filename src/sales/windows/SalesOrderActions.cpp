@@ -395,7 +395,7 @@ std::optional<Money> SalesOrderWindow::askPrice(bool severalListed, sales::Price
     }
 }
 
-void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
+void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes, Right road)
 {
     const auto mine = m_ctx.db->notices().authoredBy(this);
     Q_UNUSED(batchCode);
@@ -429,7 +429,7 @@ void SalesOrderWindow::addUnits(qint64 batchCode, const QStringList& barcodes)
         std::optional<Money> price = sales::settledPrice(**offer, state);
         if (!price)
             price = askPrice(several, state);
-        auto r = sales::allocateUnit(*m_ctx.db, m_ctx.session, currentSONum(), barcode, *price);
+        auto r = sales::allocateUnit(*m_ctx.db, m_ctx.session, road, currentSONum(), barcode, *price);
         if (!r) {
             showRefusal(r.error(), QStringLiteral("mnuAdd"), QStringLiteral("Invalid"));
             break;

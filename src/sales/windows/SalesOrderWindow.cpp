@@ -81,6 +81,14 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
                 if (currentSONum() > 0 && numbers.contains(currentSONum()))
                     orderChangedElsewhere();
             });
+    // A Sales right taken away on another workstation disables this window: the order picks no
+    // more stock, as after its Save, so the stock windows reached again on another road (the Stock
+    // menu, the toolbar's Item Check) do not offer to add to it.
+    if (m_ctx.windows)
+        connect(m_ctx.windows, &WindowRegistry::rightsChanged, this, [this] {
+            if (!isEnabled())
+                m_ctx.pick.singleItemMode = false;
+        });
     connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
         if (kinds.contains(QStringLiteral("Customer")) && m_ctx.db->notices().author() != this)
             customerChangedElsewhere();
@@ -537,8 +545,11 @@ void SalesOrderWindow::closeEvent(QCloseEvent* e)
     QWidget::closeEvent(e);
     // The window is deleted later, when the event loop comes round; a window opened meanwhile
     // is the one that shows the open order, and this one must not work on it any more.
-    if (e->isAccepted())
+    if (e->isAccepted()) {
         disconnect(&m_ctx.db->notices(), nullptr, this, nullptr);
+        if (m_ctx.windows)
+            disconnect(m_ctx.windows, nullptr, this, nullptr);
+    }
 }
 
 void SalesOrderWindow::keyPressEvent(QKeyEvent* e)

@@ -46,8 +46,9 @@ public:
     void AddItemValues();
     // Whether there is an open 'Pending' order to take items.
     bool takesItems() const;
-    // The units of a line (by barcode) go onto the open order: "Add to Sales Order".
-    void addUnits(qint64 batchCode, const QStringList& barcodes);
+    // The units of a line (by barcode) go onto the open order: "Add to Sales Order" of a unit list
+    // opened through the road of `road`.
+    void addUnits(qint64 batchCode, const QStringList& barcodes, Right road);
     // A customer saved on a New Customer card is shown as the open order's customer (Save stores it).
     void setCustomerFromCard(const QString& accountNo);
     // Refills the order list.

@@ -71,8 +71,9 @@ struct UnitChangeResult {
 // later saved wins. A unit its order's invoice lists keeps its sale price: a price typed other
 // than the one shown is refused (billedPrice) and the rest is saved.
 // A new sale price of a unit (or order line) on a 'Pending' order changes that order: it is
-// refused whole, with the owner rule's message (core/db/OrderHold.h), to a user who may not
-// change the order, and otherwise saved with the order's totals (`storeTotals`) in the same work.
+// refused whole, with orders::holdOrder's message (core/db/OrderHold.h), to a user who may not
+// change the order (no Sales right nor administrator mark as stored now, or not the order's sales
+// person), and otherwise saved with the order's totals (`storeTotals`) in the same work.
 // The other boxes, and a price typed as it is stored, are saved whoever the order's owner is.
 // With `giveLinePartNumber` a line without a part number takes the unit's, trimmed. Then the line
 // is recounted. Gone when the unit is no longer in stock; NotPermitted for a user who may not
@@ -117,9 +118,10 @@ Result<std::optional<UnitOrderState>> unitOrderState(Database& db, qint64 unitId
 // Allocates the unit to the sales order `salesOrderNo`, with `price` as its price when it has
 // none (0 or Null), and recounts its line. One conditional update decides: of two workstations
 // allocating one unit, the second gets AlreadyAllocated. NoOrder when the order does not exist;
-// refused, with the message, when it is no longer 'Pending' or the user may not change it (the
-// owner rule of core/db/OrderHold.h); Gone when the unit is no longer in stock. Refused
-// (storedrights::onlyWithRight) to a user who no longer holds `road`, the right of the card's road.
+// refused, with the message, when it is no longer 'Pending' or the user may not change it
+// (orders::holdOrder: the Sales right as stored, and the owner rule); Gone when the unit is no
+// longer in stock. Refused (storedrights::onlyWithRight) to a user who no longer holds `road`, the
+// right of the card's road.
 Result<UnitChangeResult> allocateToOrder(Database& db, const Session& user, Right road, qint64 unitId,
                                          qint64 salesOrderNo, const std::optional<Money>& price,
                                          const RecountFn& recount);

@@ -605,7 +605,7 @@ void StockMainWindow::openBundle()
         return;
     }
     if (*bundle)
-        m_ctx.navigator->showBundle(**bundle);
+        m_ctx.navigator->showBundle(**bundle, m_road);
 }
 
 void StockMainWindow::DoubleClicker(DataGrid* grd)

@@ -528,7 +528,7 @@ void UnitListWindow::RefreshList()
 void UnitListWindow::addToSalesOrder()
 {
     // The sales orders allocate the units; nothing is written here.
-    m_ctx.navigator->addToSalesOrder(m_batchCode, selectedBarcodes());
+    m_ctx.navigator->addToSalesOrder(m_batchCode, selectedBarcodes(), m_road);
 }
 
 QStringList UnitListWindow::selectedBarcodes() const
