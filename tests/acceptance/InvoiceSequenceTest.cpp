@@ -867,7 +867,7 @@ protected:
             did += QStringLiteral(", restocked on the return");
         }
 
-        auto onOrder = sales::allocateUnit(t.db(), user, *order, barcode, price);
+        auto onOrder = sales::allocateUnit(t.db(), user, Right::Sales, *order, barcode, price);
         EXPECT_TRUE(onOrder.ok()) << onOrder.error().description.toStdString();
         auto handedOver = handOverOrder(*order);
         const bool billed =

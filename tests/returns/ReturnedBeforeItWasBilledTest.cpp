@@ -85,7 +85,7 @@ protected:
     {
         const Money price = Money::fromVariant(value("SELECT Sales_Price FROM stock_items WHERE Barcode_No = ?",
                                                      {QLatin1String(barcode)}));
-        auto r = sales::allocateUnit(t.db(), user, order, QLatin1String(barcode), price);
+        auto r = sales::allocateUnit(t.db(), user, Right::Sales, order, QLatin1String(barcode), price);
         ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
     }
     qint64 handOver()
