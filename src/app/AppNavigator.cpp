@@ -201,12 +201,13 @@ void AppNavigator::openBookInWindow(Right road)
     m_ctx.windows->open(kBookInWindowName);
 }
 
-void AppNavigator::showDespatchDetails(const ui::DespatchDetailsBoxes& boxes)
+void AppNavigator::showDespatchDetails(const ui::DespatchDetailsBoxes& boxes, Right road)
 {
     auto* w = m_ctx.windows->window<DespatchDetailsWindow>(kDespatchDetailsName);
     if (!w)
         return;
     w->fill(boxes);
+    w->setRoad(road);
     m_ctx.windows->open(kDespatchDetailsName);
 }
 

@@ -29,7 +29,7 @@ public:
     bool addUnitToLine(const ui::AddUnitLabels& labels, Right road) override;
     void lookUpItem(const QString& code, Right road) override;
     void bookIn(BookIn how, Right road) override;
-    void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes) override;
+    void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes, Right road) override;
     void showLabelDesigner(const ui::LabelItem& item) override;
     bool printStockLineLabels(QWidget* parent, const QString& templateName, qint64 batchCode,
                               bool serialForBarcode) override;

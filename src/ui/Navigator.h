@@ -93,8 +93,9 @@ public:
     // a new line of that kind, Bundle the bundle window.
     enum class BookIn { SingleItem, MultipleItems, DirectItems, Bundle };
     virtual void bookIn(BookIn how, Right road) = 0;
-    // The despatch details of one unit: where it went.
-    virtual void showDespatchDetails(const DespatchDetailsBoxes& boxes) = 0;
+    // The despatch details of one unit: where it went. The window carries the right of the unit
+    // card it was opened from, and hands it to the invoice it opens.
+    virtual void showDespatchDetails(const DespatchDetailsBoxes& boxes, Right road) = 0;
     // The label designer for one item.
     virtual void showLabelDesigner(const LabelItem& item) = 0;
     // One sheet of a stock line's labels by a saved template, after the printer dialog, the

@@ -4,11 +4,13 @@
 // and the order picks no more stock: reached again on the road of another right (the Stock menu,
 // the toolbar's Item Check, the stock window's bundle row), no window offers to add to it, and what
 // is pressed anyway puts nothing on it. A Sales user alone picks, adds, books in for the order and
-// saves a new customer. An invoice window opened from a customer's card is the Customers right's:
-// another right given leaves it usable, the Customers right taken away disables it.
+// saves a new customer. An invoice window opened without the Invoices right, from a customer's card
+// or from the despatch details of a unit the toolbar's Item Check found, carries the right of that
+// road: another right given leaves it usable, the road's right taken away disables it.
 #include "RoadFixture.h"
 
 #include "contacts/windows/ContactWindows.h"
+#include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "sales/windows/SalesWindows.h"
@@ -21,6 +23,9 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+
+#include <functional>
+#include <ostream>
 
 namespace {
 
@@ -205,7 +210,29 @@ TEST_F(SalesRightInTheWindows, ASalesUserAlonePicksAddsBooksInForTheOrderAndSave
     EXPECT_EQ(integrityFaults(), QStringList());
 }
 
-TEST_F(SalesRightInTheWindows, AnInvoiceOpenedFromACustomersCardFollowsTheCustomersRightAlone)
+class InvoiceOpenedWithoutTheInvoicesRight;
+
+// A road that opens an invoice to a user without the Invoices right, and the right it carries.
+struct InvoiceRoad {
+    const char* name;
+    Right right;
+    std::function<QWidget*(InvoiceOpenedWithoutTheInvoicesRight&, qint64 invoice)> open;
+};
+
+std::ostream& operator<<(std::ostream& os, const InvoiceRoad& r) { return os << r.name; }
+
+class InvoiceOpenedWithoutTheInvoicesRight : public SalesRightInTheWindows,
+                                             public ::testing::WithParamInterface<InvoiceRoad> {
+public:
+    using RoadFixture::choose;
+    using RoadFixture::click;
+    using RoadFixture::doubleClickRow;
+    using RoadFixture::toolbar;
+    using RoadFixture::ui;
+    using RoadFixture::windows;
+};
+
+TEST_P(InvoiceOpenedWithoutTheInvoicesRight, FollowsTheRightOfItsRoadAlone)
 {
     const Sold sold = sellEverything(1);
     ASSERT_GT(sold.invoice, 0);
@@ -214,28 +241,56 @@ TEST_F(SalesRightInTheWindows, AnInvoiceOpenedFromACustomersCardFollowsTheCustom
     logInAs(QStringLiteral("CARL"), held);
     ASSERT_FALSE(HasFatalFailure());
 
-    toolbar(QStringLiteral("Customer"));
-    QWidget* customers = windows().find(kContactListName);
-    ASSERT_NE(customers, nullptr);
-    doubleClickRow(child<DataGrid>(customers, "contactsGrd"), 0, QStringLiteral("OBRIEN"));
-    QWidget* card = windows().find(kContactCardName);
-    ASSERT_NE(card, nullptr);
-    choose(card, "cmbInvoices", QString::number(sold.invoice));
-    click(card, "cbtInvoice");
-    const QPointer<QWidget> invoice(windows().find(kInvoiceWindowName));
+    const QPointer<QWidget> invoice(GetParam().open(*this, sold.invoice));
     ASSERT_FALSE(invoice.isNull()) << ui.messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(invoice->isEnabled());
+    EXPECT_EQ(text(invoice, "txtInvoiceNo").toLongLong(), sold.invoice);
 
     rightsElsewhere(QStringLiteral("CARL"), held + int(Right::Reports));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(invoice.isNull());
     EXPECT_TRUE(invoice->isEnabled()) << "a right given disables nothing";
 
-    rightsElsewhere(QStringLiteral("CARL"), held + int(Right::Reports) - int(Right::Customer));
+    rightsElsewhere(QStringLiteral("CARL"), held + int(Right::Reports) - int(GetParam().right));
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_FALSE(invoice.isNull());
     EXPECT_FALSE(invoice->isEnabled());
-    keptPictures::keep(invoice, QStringLiteral("invoice-from-card-customers-taken-away"));
+    keptPictures::keep(invoice, QStringLiteral("invoice-from-%1-right-taken-away").arg(QLatin1String(GetParam().name)));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Roads, InvoiceOpenedWithoutTheInvoicesRight,
+    ::testing::Values(
+        InvoiceRoad{"CustomersCard", Right::Customer,
+                    [](InvoiceOpenedWithoutTheInvoicesRight& f, qint64 invoice) -> QWidget* {
+                        f.toolbar(QStringLiteral("Customer"));
+                        QWidget* customers = f.windows().find(kContactListName);
+                        if (!customers)
+                            return nullptr;
+                        f.doubleClickRow(child<DataGrid>(customers, "contactsGrd"), 0, QStringLiteral("OBRIEN"));
+                        QWidget* card = f.windows().find(kContactCardName);
+                        if (!card)
+                            return nullptr;
+                        f.choose(card, "cmbInvoices", QString::number(invoice));
+                        f.click(card, "cbtInvoice");
+                        return f.windows().find(kInvoiceWindowName);
+                    }},
+        // The unit card of the unit sold, looked up by the toolbar's Item Check: its Goods Out shows
+        // where the unit went, and the invoice is opened from there.
+        InvoiceRoad{"ItemChecksGoodsOut", Right::ItemCheck,
+                    [](InvoiceOpenedWithoutTheInvoicesRight& f, qint64) -> QWidget* {
+                        f.ui.answerInput(QStringLiteral("LAP-0001"));
+                        f.toolbar(QStringLiteral("Item Check"));
+                        QWidget* card = f.windows().find(kUnitCardName);
+                        if (!card)
+                            return nullptr;
+                        f.click(card, "cbtDespatch");
+                        QWidget* details = f.windows().find(kDespatchDetailsName);
+                        if (!details)
+                            return nullptr;
+                        f.click(details, "cbtInvoice");
+                        return f.windows().find(kInvoiceWindowName);
+                    }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

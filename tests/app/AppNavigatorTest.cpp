@@ -184,7 +184,7 @@ TEST_F(Crossings, AUnitIsAddedToALineInTheAddModelWindow)
 
 TEST_F(Crossings, GoodsOutShowsTheDespatchDetailsOfTheUnit)
 {
-    navigator.showDespatchDetails({.txtInvoiceNo = "41", .txtSalesOrderNo = "17"});
+    navigator.showDespatchDetails({.txtInvoiceNo = "41", .txtSalesOrderNo = "17"}, Right::Stock);
     QWidget* w = windows.find(kDespatchDetailsName);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
@@ -311,8 +311,9 @@ TEST_F(Crossings, ADespatchDetailsBoxLeftOutKeepsWhatItShows)
                                    .txtInvoiceNo = "41",
                                    .txtDespatchNo = "9",
                                    .txtDespatchDate = "02/03/2026",
-                                   .txtSalesOrderNo = "17"});
-    navigator.showDespatchDetails({.txtInvoiceNo = "0", .txtDespatchNo = "0", .txtSalesOrderNo = "0"});
+                                   .txtSalesOrderNo = "17"},
+                                  Right::Stock);
+    navigator.showDespatchDetails({.txtInvoiceNo = "0", .txtDespatchNo = "0", .txtSalesOrderNo = "0"}, Right::Stock);
     QWidget* w = windows.find(kDespatchDetailsName);
     ASSERT_NE(w, nullptr);
     auto box = [w](const char* name) { return w->findChild<QLineEdit*>(name)->text(); };
@@ -363,7 +364,7 @@ PayloadField despatchBox(const char* box, std::optional<QString> ui::DespatchDet
             [field](ui::Navigator& n, const QString& value) {
                 ui::DespatchDetailsBoxes boxes;
                 boxes.*field = value;
-                n.showDespatchDetails(boxes);
+                n.showDespatchDetails(boxes, Right::Stock);
             },
             [box](QWidget* w) { return textOf<QLineEdit>(w, box); }};
 }

@@ -134,7 +134,7 @@ protected:
             return;
         }
         // The unit card's Goods Out opens the window; the order number is typed over what it shows.
-        navigator.showDespatchDetails({});
+        navigator.showDespatchDetails({}, Right::Stock);
         QWidget* d = windows.find(kDespatchDetailsName);
         ASSERT_NE(d, nullptr);
         auto* box = child<QLineEdit>(d, "txtSalesOrderNo");

@@ -51,7 +51,7 @@ public:
         asked << QStringLiteral("salesOrder %1 %2").arg(batchCode).arg(barcodes.join(QLatin1Char(',')));
     }
     bool salesOrderTakesItems() override { return salesOrders || AppNavigator::salesOrderTakesItems(); }
-    void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes) override
+    void showDespatchDetails(const ui::DespatchDetailsBoxes& boxes, Right) override
     {
         asked << QStringLiteral("despatchDetails");
         despatchBoxes = boxes;

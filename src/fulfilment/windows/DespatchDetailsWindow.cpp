@@ -106,6 +106,13 @@ bool DespatchDetailsWindow::dateIsValid(const QString& title)
     return false;
 }
 
+void DespatchDetailsWindow::setRoad(Right road)
+{
+    m_road = road;
+    if (m_ctx.windows)
+        m_ctx.windows->carryRight(this, road);
+}
+
 void DespatchDetailsWindow::openInvoice()
 {
     if (!dateIsValid(QStringLiteral("Dispatch date format")))
@@ -132,9 +139,10 @@ void DespatchDetailsWindow::openInvoice()
             m_txtInvoiceNo->setText(QString::number(**invoice));
         }
     }
-    // This window carries no road of its own: the invoice window it opens is the Invoices right's.
+    // The invoice of the unit shown, opened without the Invoices right: it is the unit card's road's,
+    // so another right given or taken leaves it as it is.
     if (m_ctx.navigator)
-        m_ctx.navigator->openInvoice(numberIn(m_txtInvoiceNo), numberIn(m_txtSalesOrderNo), Right::Invoices);
+        m_ctx.navigator->openInvoice(numberIn(m_txtInvoiceNo), numberIn(m_txtSalesOrderNo), m_road);
 }
 
 void DespatchDetailsWindow::openSalesOrder()

@@ -17,6 +17,8 @@ public:
 
     // Fills each box from its field; a box whose field is left out keeps its text.
     void fill(const ui::DespatchDetailsBoxes& boxes);
+    // The right of the unit card's road, which the window and the invoice it opens carry.
+    void setRoad(Right road);
 
 private:
     bool dateIsValid(const QString& title);
@@ -24,6 +26,7 @@ private:
     void openSalesOrder();
 
     AppContext& m_ctx;
+    Right m_road = Right::Stock;
     QLineEdit* m_txtPicker;
     QLineEdit* m_txtCustomer;
     QLineEdit* m_txtInvoiceNo;

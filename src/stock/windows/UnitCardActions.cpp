@@ -405,7 +405,7 @@ void UnitCard::goodsOut()
         boxes.txtCustomer = g.customer;
     if (g.despatchDate.isValid())
         boxes.txtDespatchDate = systemDateText(g.despatchDate);
-    m_ctx.navigator->showDespatchDetails(boxes);
+    m_ctx.navigator->showDespatchDetails(boxes, m_road);
 }
 
 void UnitCard::addSameModel()
