@@ -45,6 +45,7 @@ struct SalesRule {
     const char* name;
     std::function<QString(SalesRuleTaken&)> call;
     QString userGone = kNoSales;
+    QString salesGone = kNoSales;
 };
 
 std::ostream& operator<<(std::ostream& os, const SalesRule& r) { return os << r.name; }
@@ -186,6 +187,10 @@ const SalesRule kRules[] = {
          return answerOf(sales::saveOrder(f.db(), f.clerk, f.order, in, orderbooks::taxes()));
      }},
     {"CancelOrder", [](SalesRuleTaken& f) { return answerOf(sales::deleteOrder(f.db(), f.clerk, f.order)); }},
+    {"NewOrder",
+     [](SalesRuleTaken& f) { return answerOf(sales::createOrder(f.db(), f.clerk, QStringLiteral("T1"), kNow)); },
+     QStringLiteral("Only a user with the Sales right can add a sales order."),
+     QStringLiteral("Only a user with the Sales right can add a sales order.")},
 };
 
 TEST_P(SalesRuleTaken, IsRefusedInWordsWritingNothing)
@@ -196,7 +201,7 @@ TEST_P(SalesRuleTaken, IsRefusedInWordsWritingNothing)
     ASSERT_FALSE(HasFatalFailure());
 
     const QString before = writtenRows();
-    EXPECT_EQ(rule.call(*this), taken == Taken::TheUser ? rule.userGone : kNoSales);
+    EXPECT_EQ(rule.call(*this), taken == Taken::TheUser ? rule.userGone : rule.salesGone);
     EXPECT_EQ(writtenRows(), before);
 }
 

@@ -6,6 +6,7 @@
 #include "core/SettingsTypes.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
+#include "core/db/StoredRights.h"
 #include "core/db/Values.h"
 #include "sales/rules/DirectSupply.h"
 #include "sales/rules/InvoiceFigures.h"
@@ -355,10 +356,15 @@ QString unknownTaxCodeMessage(const QString& code) { return LookupCache::unknown
 
 Result<qint64> createOrder(Database& db, const Session& user, const QString& defaultTaxCode, const QDateTime& now)
 {
-    auto no = db.insert(sq::OrderInsert, {now, user.currentUser, defaultTaxCode, defaultTaxCode});
-    if (no)
-        db.notices().documentChanged(ChangeNotices::Document::SalesOrder, *no);
-    return no;
+    // A sales order is the Sales right's, as the stock put on it is: read in the work that writes it.
+    return inTransaction(db, [&]() -> Result<qint64> {
+        if (auto may = storedrights::requireRight(db, user, Right::Sales, QStringLiteral("add a sales order")); !may)
+            return may.error();
+        auto no = db.insert(sq::OrderInsert, {now, user.currentUser, defaultTaxCode, defaultTaxCode});
+        if (no)
+            db.notices().documentChanged(ChangeNotices::Document::SalesOrder, *no);
+        return no;
+    });
 }
 
 Result<std::optional<OrderRecord>> loadOrder(Database& db, qint64 orderNo, const QString& defaultTaxCode)

@@ -92,7 +92,9 @@ QString unknownTaxCodeMessage(const QString& code);
 
 // ---- creating and loading
 
-// A new 'Pending' order of the user with both tax codes the default; its number.
+// A new 'Pending' order of the user with both tax codes the default; its number. Refused
+// (storedrights::onlyWithRight) to a user who holds neither the Sales right nor the administrator
+// mark as stored, with nothing written.
 Result<qint64> createOrder(Database& db, const Session& user, const QString& defaultTaxCode, const QDateTime& now);
 
 // One order row as stored.

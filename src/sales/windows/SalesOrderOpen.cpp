@@ -45,7 +45,7 @@ void SalesOrderWindow::newOrder()
     }
     auto no = sales::createOrder(*m_ctx.db, m_ctx.session, c.defaultTaxCode, QDateTime::currentDateTime());
     if (!no) {
-        reportError(kModule, QStringLiteral("SalesOrderInit"), no.error(), this);
+        reportRefusalOrError(kModule, QStringLiteral("SalesOrderInit"), no.error(), this);
         return;
     }
     custName.clear();
