@@ -329,6 +329,74 @@ TEST_F(TwoWorkstations, ContactsNamedTogetherAreReadInOneStatementAndTheListChan
     EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
 }
 
+// Contacts deleted and changed elsewhere, over several notices, more of them deleted than a
+// quarter of the list: the kept contacts stay in the order they were read, with those taken on
+// since at the end, and each number finds in the index what a fresh read holds of it.
+TEST_F(TwoWorkstations, KeptContactsAndTheirIndexAgreeWithAFreshReadAfterDeletesAndChanges)
+{
+    auto number = [](int i) { return QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 30; ++i)
+        rows.contact(number(i), QStringLiteral("Customer"), {{"Account_Name", QStringLiteral("KUNDE %1").arg(i)}});
+    rows.contact(number(7), QStringLiteral("Supplier"), {{"Account_Name", "LIEFERANT 7"}});
+    ASSERT_TRUE(cache.getContacts());
+    auto inOrder = [](const LookupCache& c) {
+        QStringList out;
+        for (const ContactRow& r : c.contactList)
+            out << r.accountNo + '/' + r.status;
+        return out;
+    };
+    const QStringList before = inOrder(cache);
+    auto elsewhere = [&](const QString& sql, const QString& type, const QString& account) {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw(sql, {account}).ok());
+        other->notices().contactChanged(type, account);
+        ASSERT_TRUE(tx.commit().ok());
+        t.db().awaitNotices(1);
+        t.db().catchUp();
+    };
+    const QString gone = QStringLiteral("DELETE FROM contacts WHERE Account_No = ? AND Status = 'Customer'");
+    QStringList deleted;
+    for (int i : {3, 4, 11, 12, 13, 20, 21, 22, 29}) {
+        elsewhere(gone, QStringLiteral("Customer"), number(i));
+        deleted << number(i) + QStringLiteral("/Customer");
+    }
+    elsewhere(QStringLiteral("UPDATE contacts SET Town = 'KIEL' WHERE Account_No = ?"), QStringLiteral("Customer"), number(5));
+    elsewhere(gone, QStringLiteral("Customer"), number(7));  // its supplier stays
+    deleted << number(7) + QStringLiteral("/Customer");
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "K03", "KUNDE DREI NEU")).ok());
+    t.db().awaitNotices(1);
+    t.db().catchUp();
+    elsewhere(QStringLiteral("UPDATE contacts SET Status = 'Prospect', IDREF = 'K25PROSPECT' WHERE Account_No = ?"),
+              QStringLiteral("Prospect"), number(25));
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
+    t.db().awaitNotices(1);
+    t.db().catchUp();
+    elsewhere(gone, QStringLiteral("Customer"), number(6));
+    deleted << number(6) + QStringLiteral("/Customer") << QStringLiteral("C001/Customer");
+
+    EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
+    QStringList expected = before;
+    for (const QString& d : deleted)
+        expected.removeOne(d);
+    // K25 keeps its place as a prospect; K03 comes back at the end.
+    expected.replace(expected.indexOf(number(25) + QStringLiteral("/Customer")), QStringLiteral("K25/Prospect"));
+    expected << QStringLiteral("K03/Customer");
+    EXPECT_EQ(inOrder(cache), expected);
+    LookupCache fresh(t.db());
+    ASSERT_TRUE(fresh.getContacts());
+    QStringList numbers = {QStringLiteral("C001"), number(29)};
+    for (const ContactRow& r : fresh.contactList)
+        numbers << r.accountNo;
+    for (const QString& n : numbers) {
+        QStringList kept, read;
+        for (const ContactRow& r : cache.contactsNumbered(n))
+            kept << r.status + '/' + r.accountName + '/' + r.town;
+        for (const ContactRow& r : fresh.contactsNumbered(n))
+            read << r.status + '/' + r.accountName + '/' + r.town;
+        EXPECT_EQ(kept, read) << n.toStdString();
+    }
+}
+
 TEST_F(TwoWorkstations, ContactsANoticeDoesNotNameAreReadOnAConnectionOfTheirOwn)
 {
     importCustomers(*other, 1000);
