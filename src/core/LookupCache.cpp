@@ -327,7 +327,13 @@ QVector<LookupCache::Step> LookupCache::startupSteps()
         {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }, true},
         {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }, true},
         {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }, true},
-        {QStringLiteral("Loading Contacts"), [=, this] { return trapped(getContacts(QString())); }},
+        // The longest list by far: read on a connection of its own while start-up goes on, and put in
+        // place through the event loop; a window that needs the contacts before then waits for them.
+        {QStringLiteral("Loading Contacts"),
+         [this] {
+             readContactsAside();
+             return okStatus();
+         }},
         {QStringLiteral("Loading Purchases"), [=, this] { return trapped(getPONums()); }},
         {QStringLiteral("Loading Tax Settings"), [this] { return getTaxCodes(); }},
         {QStringLiteral("Loading Payment Settings 1"), [this] { return getPaymentTypes(); }},

@@ -101,7 +101,10 @@ public:
     // for the caller to report, or none when it succeeded or reported its own. The stock lists
     // (the main window's category menu among them) are marked as wanted before the first window;
     // the contacts, purchase orders and settings lists, which only windows opened after a login
-    // read, may be loaded once that window is shown, before the user can act in it.
+    // read, may be loaded once that window is shown, before the user can act in it. The contacts'
+    // step only begins their reading, on a connection of its own: they are put in place through
+    // the event loop once read, or when a use of them comes first (keepCurrent(),
+    // contactsCurrent(), findContact()), which waits for them.
     struct Step {
         QString caption;
         std::function<Status()> run;

@@ -84,6 +84,7 @@ protected:
         ASSERT_TRUE(t.db().followOtherWorkstations().ok());
         for (auto& step : cache.startupSteps())
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        cache.keepCurrent();  // the contacts, read aside at start-up, put in place
         other = t.openAnother();
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->followOtherWorkstations().ok());
@@ -457,6 +458,52 @@ TEST_F(TwoWorkstations, AnOrderWrittenWithoutItsNumberHasTheOrdersReadWholeOnceO
     });
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(keptOrders(cache), readWhole(t.db(), keptOrders));
+}
+
+// ---------------------------------------------------------------- at start-up
+
+// Start-up begins reading the contacts on a connection of their own and goes on: the main window
+// takes keys meanwhile. A window opened before they are in waits for them, and shows them all;
+// they are read once, and never on the window's connection.
+TEST_F(AppFixture, AWindowOpenedBeforeTheContactsAreInWaitsForThemAndTheyAreReadOnce)
+{
+    ctx.session.currentUser = QStringLiteral("ANN");
+    ctx.session.adminUser = true;
+    ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+    QStringList customers;
+    for (int i = 0; i < 25; ++i) {
+        customers << QStringLiteral("KUNDE %1").arg(i, 2, 10, QLatin1Char('0'));
+        rows.contact(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Customer"),
+                     {{"Account_Name", customers.last()}});
+    }
+    rows.contact("S001", "Supplier", {{"Account_Name", "PARTS CO"}});
+    ASSERT_TRUE(t.db().followOtherWorkstations().ok());
+    registerAllWindows(ctx);
+    int wholeReads = 0;
+    QObject::connect(&cache, &LookupCache::contactsReadWhole, [&] { ++wholeReads; });
+
+    // No turn of the event loop between the start-up loads and the window: the contacts are not
+    // in when it opens.
+    const auto seen = t.db().statementsRun([&] {
+        for (auto& step : cache.startupSteps())
+            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        navigator.openContacts(QStringLiteral("Customer"));
+    });
+    QCoreApplication::processEvents();
+
+    for (const StatementSeen& s : reading(seen, "contacts"))
+        EXPECT_TRUE(s.key.startsWith(QLatin1String("ContactsCmd")))
+            << "only the list's own statement reads contacts on the window's connection: " << s.key.toStdString();
+    EXPECT_EQ(wholeReads, 1);
+    auto* list = qobject_cast<ContactListWindow*>(windows.find(kContactListName));
+    ASSERT_NE(list, nullptr);
+    auto* box = child<QComboBox>(list, "cboCustomer");
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i)
+        names << box->itemText(i);
+    EXPECT_EQ(names, customers);
+    EXPECT_EQ(child<DataGrid>(list, "contactsGrd")->rows()->rowCount(), 25);
+    EXPECT_EQ(cache.contactList.size(), 26);
 }
 
 // ---------------------------------------------------------------- the contact list's name box
