@@ -565,6 +565,27 @@ TEST_F(NameBox, ContactsAddedAndDeletedElsewhereArePutInPlaceAndNoOtherNameIsTou
     box->hidePopup();
 }
 
+// A contact changed elsewhere in other columns than its name (a payment, its contact's name, a
+// ledger import) leaves its entry in the box as it is: a box of 200,000 names copies its whole
+// list to take one out.
+TEST_F(NameBox, ContactsChangedElsewhereWithTheirNamesKeepTheirEntries)
+{
+    QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
+    {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Town = 'YORK', Contact_Name = 'ANNA' WHERE Status = 'Customer'").ok());
+        for (const char* account : {"C001", "C002", "C003"})
+            other->notices().contactChanged(QStringLiteral("Customer"), QLatin1String(account));
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    untilHeard(t.db(), [&] { return cache.contactsNumbered(QStringLiteral("C003")).value(0).town == QLatin1String("YORK"); });
+
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(names(), (QStringList{"ACME LTD", "BETA LTD", "ZETA LTD"}));
+}
+
 TEST_F(NameBox, ContactsANoticeDoesNotNameFillTheBoxAgainAtItsNextUse)
 {
     importCustomers(*other, 1000);
