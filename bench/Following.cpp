@@ -63,6 +63,10 @@ void Workstation::start(const ConnectionTarget& target)
         if (auto s = step.run(); !s)
             fail(step.caption, s.error());
     cache->keepCurrent();  // the contacts, read aside at start-up, in place before the first run
+    extraReport().push_back(QStringLiteral("kept contacts of a following workstation: %1, the index of their numbers %2 MB")
+                                .arg(cache->contactList.size())
+                                .arg(cache->contactList.indexBytes() / 1048576.0, 0, 'f', 1)
+                                .toStdString());
     app.db = db.get();
     app.cache = cache.get();
     app.windows = &windows;

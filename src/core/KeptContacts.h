@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QTypeInfo>
 #include <QStringView>
 #include <QVector>
 #include <cstddef>
@@ -13,6 +14,9 @@ struct ContactRow {
     QString status{}, accountName{}, accountNo{}, street{}, street1{}, town{}, county{}, country{}, postCode{},
         phoneNo{}, contactName{}, fax{}, taxCode{}, mobile{}, email{};
 };
+// Texts only, each movable by its bytes: a list of 200,000 grows by moving its memory, not by
+// moving three million texts one by one.
+Q_DECLARE_TYPEINFO(ContactRow, Q_RELOCATABLE_TYPE);
 
 // The contacts a workstation keeps, in the order they were read (those taken on since at the
 // end), with an index by account number (text::trimKey) that is always in step with them.
