@@ -2,6 +2,7 @@
 // floor (the same rows the cheapest way, straight on the engine's C API).
 //   orvanta-bench --db <file or postgresql:// address> [--schema <name>] [Google Benchmark flags]
 #include "bench/BenchCases.h"
+#include "bench/PlainNumbers.h"
 
 #include "core/db/Database.h"
 
@@ -196,6 +197,7 @@ int main(int argc, char** argv)
     }
     int restc = int(rest.size());
     QApplication app(restc, rest.data());
+    bench::plainNumbers();
     auto target = ConnectionTarget::parse(where);
     if (!target) {
         std::fprintf(stderr, "name the database with --db (made by orvanta-seed)\n");
@@ -224,6 +226,9 @@ int main(int argc, char** argv)
     if (!bench::registerAll(*db, *floor, where))
         return 1;
     benchmark::Initialize(&restc, rest.data());
+    // An option the library could not read is said, not run without.
+    if (benchmark::ReportUnrecognizedArguments(restc, rest.data()))
+        return 2;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

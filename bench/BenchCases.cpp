@@ -138,6 +138,10 @@ void programCacheLoad(benchmark::State& state, bool zoneSet)
         bool ok = true;
         for (auto& step : cache->startupSteps())
             ok = step.run().ok() && ok;
+        // Every list, as the floor reads them: the contacts, read on a connection of their own
+        // while the others are read here, waited for.
+        cache->keepCurrent();
+        ok = cache->contactList.size() > 0 && ok;
         if (!ok)
             state.SkipWithError("cache load failed");
         benchmark::DoNotOptimize(cache->contactList.size());

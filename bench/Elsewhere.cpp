@@ -121,6 +121,15 @@ QStringList importLedger(Database& db, int count, const QString& contactName)
     return written;
 }
 
+void deleteCustomer(Database& db, const QString& accountNo)
+{
+    auto deleted = contacts::deleteContact(db, adminUser(), Right::Customer, accountNo, QStringLiteral("Customer"));
+    if (!deleted)
+        refused(deleted.error().description);
+    if (*deleted != contacts::DeleteOutcome::Deleted)
+        refused(QStringLiteral("the customer %1 was not there to delete").arg(accountNo));
+}
+
 QVector<qint64> pendingOrders(Database& db, int count)
 {
     const RowSet rows = rowsOf(db,
@@ -133,7 +142,7 @@ QVector<qint64> pendingOrders(Database& db, int count)
     return numbers;
 }
 
-void saveOrders(Database& db, const QVector<qint64>& numbers)
+void saveOrders(Database& db, const QVector<qint64>& numbers, const QDate& deliveryDate)
 {
     QHash<QString, double> rates;
     auto rateOf = [&](const QString& code) {
@@ -151,7 +160,7 @@ void saveOrders(Database& db, const QVector<qint64>& numbers)
         // The editor's boxes as it shows the order.
         purchasing::OrderForm form;
         form.poDate = h.poDate;
-        form.deliveryDate = h.deliveryDate;
+        form.deliveryDate = deliveryDate;
         form.supplierNo = h.supplierNo;
         form.paymentType = h.paymentType;
         form.paymentTerms = h.paymentTerms;

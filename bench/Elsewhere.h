@@ -4,6 +4,7 @@
 // through the program's own rules, as the windows there would do it, and refused loudly (an
 // exception) when it could not be done.
 
+#include <QDate>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -22,11 +23,15 @@ void saveCard(Database& db, const QString& accountNo, const QString& contactName
 // work. The account numbers written, in that order.
 QStringList importLedger(Database& db, int count, const QString& contactName);
 
+// The customer `accountNo` deleted as its card's Delete deletes it.
+void deleteCustomer(Database& db, const QString& accountNo);
+
 // The pending purchase orders that have a line (the editor saves no other), newest first, at most
 // `count` of them.
 QVector<qint64> pendingOrders(Database& db, int count);
-// Each order saved untouched from its editor, each save a work of its own.
-void saveOrders(Database& db, const QVector<qint64>& numbers);
+// Each order saved from its editor with `deliveryDate` typed into its delivery date and nothing
+// else changed, each save a work of its own.
+void saveOrders(Database& db, const QVector<qint64>& numbers, const QDate& deliveryDate);
 
 // A pending sale despatch of a customer's order not yet invoiced (a prospect's order has no
 // customer to debit), other than the order of the unit `keptBarcode`, completed by an

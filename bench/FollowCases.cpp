@@ -10,11 +10,21 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchasingWindows.h"
 #include "ui/RowSetModel.h"
 
+#include "core/db/Values.h"
+
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
+#include <QFocusEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QPushButton>
+#include <algorithm>
+#include <cstdio>
 #include <map>
 #include <stdexcept>
 
@@ -56,6 +66,31 @@ void programContactNotice(benchmark::State& state)
     failedIfSaid(state);
 }
 
+// Another workstation's notice naming 500 customers, the customer list open: what hearing it
+// costs the window's thread (their rows read in one statement and put in place in the kept
+// contacts, the list's name box and the list). Each run puts the same rows in place again.
+void programContactNotice500(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    w.navigator->openContacts(QStringLiteral("Customer"));
+    QApplication::processEvents();
+    const RowSetModel* listed =
+        w.windows.find(kContactListName)->findChild<DataGrid*>(QStringLiteral("contactsGrd"))->rows();
+    QJsonArray accounts;
+    for (int r = 0; r < std::min(500, listed->rowCount()); ++r)
+        accounts.append(listed->value(r, 0).toString().trimmed());
+    const QString notice = QString::fromUtf8(
+        QJsonDocument(QJsonObject{{"c", QJsonArray{"Customer"}}, {"a", accounts}}).toJson(QJsonDocument::Compact));
+    for (auto _ : state) {
+        w.db->notices().heard(notice);
+        state.PauseTiming();
+        QApplication::processEvents();  // what it left queued, between the runs
+        state.ResumeTiming();
+    }
+    w.closeWindows();
+    failedIfSaid(state);
+}
+
 // A notice that named no contact (a ledger import too long to name them): the whole list again.
 void programContactNoticeWhole(benchmark::State& state)
 {
@@ -80,24 +115,27 @@ void programInvoiceWindow(benchmark::State& state)
 
 // ---- another workstation commits, this one follows with a window open
 
-// How each row's runs ended, told after the table: with the change in place on this workstation,
-// or with it left for the list's next use.
-void tellHowItEnded(const std::string& row, const Pause& pause)
+// How long after the other's commit each row's change was in place on this workstation, told
+// after the table beside the longest pause the table gives.
+void tellInPlace(const std::string& row, const Pause& pause)
 {
-    struct Ends {
-        int inPlace = 0, left = 0;
+    struct Times {
+        std::vector<double> ms;
         size_t line = 0;
     };
-    static std::map<std::string, Ends> ends;
-    auto [it, added] = ends.try_emplace(row);
-    Ends& e = it->second;
+    static std::map<std::string, Times> times;
+    auto [it, added] = times.try_emplace(row);
+    Times& t = it->second;
     if (added) {
-        e.line = extraReport().size();
+        t.line = extraReport().size();
         extraReport().emplace_back();
     }
-    ++(pause.inPlace ? e.inPlace : e.left);
-    extraReport()[e.line] = row + ": the change was in place when " + std::to_string(e.inPlace) + " of "
-        + std::to_string(e.inPlace + e.left) + " runs ended; left for the list's next use in " + std::to_string(e.left);
+    t.ms.push_back(pause.inPlaceMs);
+    const auto [lo, hi] = std::minmax_element(t.ms.begin(), t.ms.end());
+    char figures[96];
+    std::snprintf(figures, sizeof figures, "%.0f ms (median of %zu runs; %.0f–%.0f ms)", median(t.ms), t.ms.size(),
+                  *lo, *hi);
+    extraReport()[t.line] = row + ": in place on this workstation " + figures + " after the other's commit";
 }
 
 // A contact's name no run has written before, so that it shows only once this run's work is
@@ -108,13 +146,14 @@ QString freshContactName()
     return QStringLiteral("ACCOUNTS %1-%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(++run);
 }
 
-// One run: this workstation up to date with the window of `open` open; `commit` done on the other
-// workstation while this one waits; then followed until `heard` holds and `inPlace` (if given).
-// The run's figure is the longest pause of the window thread. The window is closed after it,
-// however the run ended.
+// One run: this workstation up to date with the window of `open` open; `before` looks at what it
+// shows; `commit` done on the other workstation while this one waits; then followed until `heard`
+// holds and `inPlace` (if given) says this workstation shows what the database now holds. The
+// run's figure is the longest pause of the window thread. The window is closed after it, however
+// the run ended.
 Pause oneRun(benchmark::State& state, const std::string& row, const std::function<void(Workstation&)>& open,
              const std::function<void(Database&)>& commit, const std::function<bool(const Hearing&)>& heard,
-             const std::function<bool()>& inPlace = {})
+             const std::function<bool()>& inPlace = {}, const std::function<void()>& before = {})
 {
     Workstation& w = workstation();
     struct Closing {
@@ -124,12 +163,13 @@ Pause oneRun(benchmark::State& state, const std::string& row, const std::functio
     w.catchUp();
     open(w);
     QApplication::processEvents();
+    if (before)
+        before();
     Hearing hearing(w.db->notices());
     otherWorkstation().run(commit);
     const Pause pause = followed([&] { return heard(hearing); }, inPlace);
     state.SetIterationTime(pause.longestMs / 1000.0);
-    if (inPlace)
-        tellHowItEnded(row, pause);
+    tellInPlace(row, pause);
     return pause;
 }
 
@@ -137,28 +177,65 @@ void openCustomers(Workstation& w) { w.navigator->openContacts(QStringLiteral("C
 void openPurchaseOrders(Workstation& w) { w.navigator->openPurchaseOrders(); }
 void openInvoices(Workstation& w) { w.navigator->openInvoices(); }
 
+DataGrid* gridOf(Workstation& w, const QString& window, const char* grid)
+{
+    QWidget* open = w.windows.find(window);
+    auto* g = open ? open->findChild<DataGrid*>(QLatin1String(grid)) : nullptr;
+    if (!g)
+        throw std::runtime_error("the window " + window.toStdString() + " shows no list");
+    return g;
+}
+
+// The customer list's grid: the customers by number (its key column) and their contact's name.
+constexpr int kAccountColumn = 0;
+constexpr int kContactNameColumn = 2;
+DataGrid* customerGrid(Workstation& w) { return gridOf(w, kContactListName, "contactsGrd"); }
+
+// A row of an open list, found by its key before the other commits, so that what it shows can be
+// asked again and again at the cost of one row.
+struct ListedRow {
+    DataGrid* grid = nullptr;
+    int row = -1;
+    QString key;
+
+    static ListedRow find(DataGrid* grid, int keyColumn, const QString& key)
+    {
+        for (int r = 0; r < grid->rows()->rowCount(); ++r)
+            if (grid->rows()->table().text(r, keyColumn).trimmed() == key)
+                return {grid, r, key};
+        throw std::runtime_error("the open list does not show " + key.toStdString());
+    }
+    QVariant value(int column) const { return grid->rows()->value(row, column); }
+};
+
 void followCardSaved(benchmark::State& state)
 {
     Workstation& w = workstation();
     for (auto _ : state) {
         const QString name = freshContactName();
+        ListedRow listed;
         oneRun(
             state, "FollowCardSaved", openCustomers,
             [&](Database& db) { elsewhere::saveCard(db, w.account, name); },
             [&](const Hearing& h) { return h.contactNamed(w.account) || h.allContacts(); },
-            [&] { return w.keptContactShows(w.account, name); });
+            [&] { return w.keptContactShows(w.account, name) && listed.value(kContactNameColumn).toString() == name; },
+            [&] { listed = ListedRow::find(customerGrid(w), kAccountColumn, w.account); });
     }
     failedIfSaid(state);
 }
 
 // A ledger import of `count` customers on the other workstation; `named` says whether its notice
-// is to name them (or to be too long to, and say "all contacts").
+// is to name them (or to be too long to, and say "all contacts"). The import writes the first
+// customers by number, the rows the customer list shows first: the last of them is watched. A
+// notice that names none leaves the open list to be read at its next use, so then only the kept
+// contacts are watched.
 void followImport(benchmark::State& state, const std::string& row, int count, bool named)
 {
     Workstation& w = workstation();
     for (auto _ : state) {
         const QString name = freshContactName();
         QStringList accounts;
+        ListedRow last;
         bool all = false;
         oneRun(
             state, row, openCustomers, [&](Database& db) { accounts = elsewhere::importLedger(db, count, name); },
@@ -166,7 +243,18 @@ void followImport(benchmark::State& state, const std::string& row, int count, bo
                 all = h.allContacts();
                 return all || (!accounts.isEmpty() && h.contactNamed(accounts.last()));
             },
-            [&] { return !accounts.isEmpty() && w.keptContactShows(accounts.last(), name); });
+            [&] {
+                return w.keptContactShows(last.key, name)
+                    && (!named || last.value(kContactNameColumn).toString() == name);
+            },
+            [&] {
+                DataGrid* grid = customerGrid(w);
+                last = {grid, std::min(count, grid->rows()->rowCount()) - 1, {}};
+                last.key = last.value(kAccountColumn).toString().trimmed();
+            });
+        if (accounts.isEmpty() || accounts.last() != last.key)
+            throw std::runtime_error("the import did not end with the customer the list shows " + std::to_string(count)
+                                     + "th");
         if (named && all)
             throw std::runtime_error("the import's notice did not name its " + std::to_string(accounts.size())
                                      + " customers");
@@ -178,7 +266,53 @@ void followImport(benchmark::State& state, const std::string& row, int count, bo
     failedIfSaid(state);
 }
 
-// `saves` purchase-order saves on the other workstation, the newest pending orders saved in turn.
+// A customer in the middle of the list deleted on the other workstation, as its card's Delete does.
+void followContactDeleted(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    for (auto _ : state) {
+        ListedRow gone;
+        int listed = 0;
+        auto keptAsCustomer = [&] {
+            const QVector<ContactRow> kept = w.cache->contactsNumbered(gone.key);
+            return std::any_of(kept.begin(), kept.end(),
+                               [](const ContactRow& c) { return c.status == QLatin1String("Customer"); });
+        };
+        oneRun(
+            state, "FollowContactDeleted", openCustomers, [&](Database& db) { elsewhere::deleteCustomer(db, gone.key); },
+            [&](const Hearing& h) { return h.contactNamed(gone.key) || h.allContacts(); },
+            [&] {
+                const RowSetModel* rows = gone.grid->rows();
+                return !keptAsCustomer() && rows->rowCount() == listed - 1
+                    && rows->value(gone.row, kAccountColumn).toString().trimmed() != gone.key;
+            },
+            [&] {
+                DataGrid* grid = customerGrid(w);
+                listed = grid->rows()->rowCount();
+                int middle = listed / 2;
+                if (grid->rows()->value(middle, kAccountColumn).toString().trimmed() == w.account)
+                    ++middle;
+                gone = {grid, middle, grid->rows()->value(middle, kAccountColumn).toString().trimmed()};
+                if (listed < 3 || !keptAsCustomer())
+                    throw std::runtime_error("too few customers to delete one");
+            });
+    }
+    failedIfSaid(state);
+}
+
+// A delivery date no run has written before, some years ahead (no order is overdue by it).
+QDate freshDeliveryDate()
+{
+    static int run = 0;
+    return QDate(2040, 1, 1).addDays(++run);
+}
+
+// The purchase-order list's columns: the number and the delivery date.
+constexpr int kOrderNoColumn = 0;
+constexpr int kDeliveryColumn = 8;
+
+// `saves` purchase-order saves on the other workstation, the newest pending orders saved in turn,
+// each with a new delivery date: in place once the kept orders and the open list show it.
 void followOrderSaves(benchmark::State& state, const std::string& row, int saves)
 {
     Workstation& w = workstation();
@@ -189,10 +323,29 @@ void followOrderSaves(benchmark::State& state, const std::string& row, int saves
     for (int i = 0; i < saves; ++i)
         numbers << pending[i % pending.size()];
     const QSet<qint64> named(pending.begin(), pending.end());
+    auto dateOf = [](const QVariant& v) { return sqlvalue::toDate(v); };
     for (auto _ : state) {
+        const QDate date = freshDeliveryDate();
+        QVector<ListedRow> listed;
+        auto kept = [&](qint64 poNo) {
+            const auto& list = w.cache->poNumList;  // the newest order first
+            const auto at = std::lower_bound(list.begin(), list.end(), poNo,
+                                             [](const auto& po, qint64 n) { return po[0].toLongLong() > n; });
+            return at != list.end() && (*at)[0].toLongLong() == poNo && dateOf((*at)[1]) == date;
+        };
         oneRun(
-            state, row, openPurchaseOrders, [&](Database& db) { elsewhere::saveOrders(db, numbers); },
-            [&](const Hearing& h) { return h.documentsNamed(ChangeNotices::Document::PurchaseOrder, named); });
+            state, row, openPurchaseOrders, [&](Database& db) { elsewhere::saveOrders(db, numbers, date); },
+            [&](const Hearing& h) { return h.documentsNamed(ChangeNotices::Document::PurchaseOrder, named); },
+            [&] {
+                return std::all_of(listed.begin(), listed.end(), [&](const ListedRow& r) {
+                    return dateOf(r.value(kDeliveryColumn)) == date && kept(r.key.toLongLong());
+                });
+            },
+            [&] {
+                DataGrid* grid = gridOf(w, kOrderListName, "POGrd");
+                for (qint64 poNo : pending)
+                    listed << ListedRow::find(grid, kOrderNoColumn, QString::number(poNo));
+            });
     }
     failedIfSaid(state);
 }
@@ -216,6 +369,32 @@ void followInvoiceBilled(benchmark::State& state)
     failedIfSaid(state);
 }
 
+// The customer list's name box at its first use (the keyboard given to it) after a notice that
+// named no contacts had the contacts read whole aside: every customer's name sorted into it on
+// the window's thread.
+void programNameBoxAfterAll(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    for (auto _ : state) {
+        state.PauseTiming();
+        w.catchUp();
+        openCustomers(w);
+        auto* box = w.windows.find(kContactListName)->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
+        w.db->notices().heard(QStringLiteral("{\"c\":[\"Customer\"],\"all\":true}"));
+        // The read aside put in place, as the event loop would once it ends.
+        w.cache->keepCurrent();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &in);
+        state.PauseTiming();
+        benchmark::DoNotOptimize(box->count());
+        w.closeWindows();
+        state.ResumeTiming();
+    }
+    failedIfSaid(state);
+}
+
 // Each run one commit elsewhere, followed once: its own figure, the longest pause.
 Target paused(double ms, const char* words)
 {
@@ -232,15 +411,28 @@ void registerFollowCases()
          programSupplierPress);
     pair("ContactNotice", {0, 20, "", "another workstation's notice of one contact: its row read again"},
          programContactNotice);
+    pair("ContactNotice500",
+         {0, 200, "", "another workstation's notice of 500 customers, the customer list open: their rows read again "
+                      "and put in place"},
+         programContactNotice500);
     pair("ContactNoticeWhole", {0, 3000, "", "a notice that names no contact: the whole list read again"},
          programContactNoticeWhole);
     pair("InvoiceWindowOpen", {0, 2000, "", "the invoice window opened, its list and names filled, and closed"},
          programInvoiceWindow);
 
+    pair("NameBoxAfterAll",
+         {0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: every "
+                    "customer's name put in it"},
+         programNameBoxAfterAll);
+
     pair("FollowCardSaved",
          paused(50, "a customer's card saved on another workstation, the customer list open: longest pause of the "
                     "window's thread"),
          followCardSaved);
+    pair("FollowContactDeleted",
+         paused(50, "one contact deleted on another workstation, the customer list open: longest pause of the "
+                    "window's thread"),
+         followContactDeleted);
     pair("FollowImport500",
          paused(200, "a ledger import of 500 customers on another workstation (one notice names them), the customer "
                      "list open: longest pause of the window's thread"),

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -61,6 +62,11 @@ void Workstation::start(const ConnectionTarget& target)
     for (auto& step : cache->startupSteps())
         if (auto s = step.run(); !s)
             fail(step.caption, s.error());
+    cache->keepCurrent();  // the contacts, read aside at start-up, in place before the first run
+    extraReport().push_back(QStringLiteral("kept contacts of a following workstation: %1, the index of their numbers %2 MB")
+                                .arg(cache->contactList.size())
+                                .arg(cache->contactList.indexBytes() / 1048576.0, 0, 'f', 1)
+                                .toStdString());
     app.db = db.get();
     app.cache = cache.get();
     app.windows = &windows;
@@ -96,18 +102,13 @@ void Workstation::closeWindows()
     QCoreApplication::processEvents();
 }
 
-bool Workstation::keptContactShows(const QString& accountNo, const QString& contactName)
+bool Workstation::keptContactShows(const QString& accountNo, const QString& contactName) const
 {
-    const QVector<ContactRow>& kept = cache->contactList;
-    auto isAt = [&](int i) { return i >= 0 && i < kept.size() && kept[i].accountNo == accountNo; };
-    if (!isAt(m_keptAt)) {
-        m_keptAt = -1;
-        for (int i = 0; i < kept.size() && m_keptAt < 0; ++i)
-            if (kept[i].accountNo == accountNo)
-                m_keptAt = i;
-    }
-    return m_keptAt >= 0 && kept[m_keptAt].contactName == contactName;
+    const QVector<ContactRow> kept = cache->contactsNumbered(accountNo);
+    return std::any_of(kept.begin(), kept.end(), [&](const ContactRow& c) { return c.contactName == contactName; });
 }
+
+bool Workstation::keeps(const QString& accountNo) const { return !cache->contactsNumbered(accountNo).isEmpty(); }
 
 Workstation& workstation()
 {
@@ -217,9 +218,8 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
     constexpr int kTickMs = 5;
     // Once the change is in place: what it left queued on the thread runs meanwhile.
     constexpr double kAfterwardsMs = 250;
-    // From the notice on: a change not in place by then was left for the list's next use.
-    constexpr double kLeftForItsUseMs = 2000;
     constexpr double kNeverHeardMs = 120000;
+    constexpr double kNeverInPlaceMs = 600000;
 
     Pause pause;
     QEventLoop loop;
@@ -227,7 +227,7 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
     tick.setTimerType(Qt::PreciseTimer);
     const double start = nowMs();
     double last = start, heardAt = -1, placedAt = -1;
-    bool neverHeard = false;
+    const char* failed = nullptr;
     QObject::connect(&tick, &QTimer::timeout, [&] {
         const double t = nowMs();
         pause.longestMs = std::max(pause.longestMs, t - last);
@@ -236,23 +236,29 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
             if (heard()) {
                 heardAt = t;
             } else if (t - start > kNeverHeardMs) {
-                neverHeard = true;
+                failed = "what the other workstation committed was not heard within two minutes";
                 loop.quit();
             }
             return;
         }
-        if (placedAt < 0 && (!inPlace || inPlace())) {
-            placedAt = t;
-            pause.inPlace = true;
+        if (placedAt < 0) {
+            if (!inPlace || inPlace()) {
+                placedAt = t;
+                pause.inPlaceMs = t - start;
+            } else if (t - heardAt > kNeverInPlaceMs) {
+                failed = "what the other workstation committed was not in place ten minutes after it was heard";
+                loop.quit();
+            }
+            return;
         }
-        if (placedAt >= 0 ? t - placedAt >= kAfterwardsMs : t - heardAt >= kLeftForItsUseMs)
+        if (t - placedAt >= kAfterwardsMs)
             loop.quit();
     });
     tick.start(kTickMs);
     loop.exec();
     pause.longestMs = std::max(pause.longestMs, nowMs() - last);
-    if (neverHeard)
-        throw std::runtime_error("what the other workstation committed was not heard within two minutes");
+    if (failed)
+        throw std::runtime_error(failed);
     return pause;
 }
 

@@ -38,8 +38,10 @@ struct Workstation {
     void catchUp();
     // Every window closed, as its Close button closes it.
     void closeWindows();
-    // Whether the kept row of this account shows `contactName`. Cheap to ask again and again.
-    bool keptContactShows(const QString& accountNo, const QString& contactName);
+    // Whether the kept contact of this account shows `contactName`; whether any contact of this
+    // account is kept. Cheap to ask again and again.
+    bool keptContactShows(const QString& accountNo, const QString& contactName) const;
+    bool keeps(const QString& accountNo) const;
 
     QuietServices services;
     std::unique_ptr<Database> db;
@@ -51,7 +53,6 @@ struct Workstation {
 
 private:
     void start(const ConnectionTarget& target);
-    int m_keptAt = -1;  // where the account last asked about was found in the kept contacts
 };
 Workstation& workstation();
 
@@ -101,14 +102,15 @@ private:
 // What this workstation's window thread went through while it heard what the other committed.
 struct Pause {
     double longestMs = 0;  // the longest gap between two ticks of a 5 ms timer on the thread
-    bool inPlace = false;  // the change was in place when the run ended, not left for its next use
+    double inPlaceMs = 0;  // from the end of the other's commit until the change was in place
 };
 
 // Runs this thread's event loop from now, as the program's does, with a 5 ms timer ticking on it,
-// until `heard` says the notices came and then either `inPlace` says the change is shown (and a
-// quarter of a second more has passed, for what that left queued) or two seconds have passed
-// without it (the change is left for the list's next use). Without `inPlace`, the quarter of a
-// second after `heard`. Throws when nothing is heard for two minutes.
+// until `heard` says the notices came and `inPlace` says this workstation shows what the database
+// now holds, and a quarter of a second more has passed, for what that left queued. Without
+// `inPlace`, the quarter of a second after `heard`. However long a busy machine makes the reading
+// take, the run waits for it: a run never ends with the change still on its way. Throws when
+// nothing is heard for two minutes, or the change is not in place ten minutes after it was heard.
 Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace = {});
 
 }  // namespace bench

@@ -4,6 +4,7 @@
 //   orvanta-seed --db <file or postgresql:// address> --upgrade
 //   orvanta-seed --db <file or postgresql:// address> --split-rules
 #include "bench/Seed.h"
+#include "bench/PlainNumbers.h"
 #include "bench/SeedFile.h"
 
 #include "core/db/Database.h"
@@ -141,6 +142,7 @@ int main(int argc, char** argv)
 {
     sqlvalue::settleLocalTimeZone();
     QCoreApplication app(argc, argv);
+    bench::plainNumbers();
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Makes a synthetic Orvanta database for the benchmarks."));
     p.addHelpOption();

@@ -11,6 +11,8 @@
 //
 // The database must hold a user (the runs take the login path); one is added when it has none.
 
+#include "bench/PlainNumbers.h"
+
 #include "app/Startup.h"
 #include "core/AppPaths.h"
 #include "core/Session.h"
@@ -106,6 +108,7 @@ int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
 {
     sqlvalue::settleLocalTimeZone();
     QApplication app(argc, argv);
+    bench::plainNumbers();
     QApplication::setOrganizationName(QStringLiteral("Brackwell"));
     QApplication::setApplicationName(QStringLiteral("Orvanta"));
     ui::QtServices services;
@@ -213,6 +216,7 @@ int main(int argc, char** argv)
         }
 
     QCoreApplication app(argc, argv);
+    bench::plainNumbers();
     QCommandLineParser p;
     p.addHelpOption();
     p.addOption({QStringLiteral("db"), QStringLiteral("The database: a file path or a postgresql:// address."),

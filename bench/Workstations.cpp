@@ -15,6 +15,8 @@
 // database is one the seed generator made; each run adds its own lines (copies of the largest
 // line, U units each, 10,000 unless told) and leaves them behind.
 
+#include "bench/PlainNumbers.h"
+
 #include "core/Money.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
@@ -541,6 +543,7 @@ QList<int> counts(const QString& list)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    bench::plainNumbers();
     QCommandLineParser p;
     p.addHelpOption();
     p.addOption({QStringLiteral("db"), QStringLiteral("The PostgreSQL database."), QStringLiteral("uri")});

@@ -22,8 +22,9 @@ class SplashWindow;
 // it beside the splash, which says so, when it is this workstation's to upgrade) and the
 // cached lists the main window needs under their captions, the main window loaded hidden, then the
 // first-use path or the login, the main window shown maximised, and then the other cached lists
-// (on the first-use path they are loaded before the options window opens). Everything it made is torn down with it, windows
-// before the cached lists and the connection.
+// (on the first-use path they are loaded before the options window opens); the contacts among them
+// are read on a connection of their own, so the main window takes keys before they are in.
+// Everything it made is torn down with it, windows before the cached lists and the connection.
 class OrvantaRun {
 public:
     explicit OrvantaRun(const AppPaths& paths);

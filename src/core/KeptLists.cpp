@@ -117,15 +117,6 @@ Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
     return list;
 }
 
-QHash<QString, QVector<int>> indexOf(const QVector<ContactRow>& list)
-{
-    QHash<QString, QVector<int>> index;
-    index.reserve(list.size());
-    for (int at = 0; at < list.size(); ++at)
-        index[text::trimKey(list[at].accountNo)].append(at);
-    return index;
-}
-
 Result<QVector<OrderRow>> readOrders(Database& db, const NamedQuery& query, const QVariantList& params)
 {
     auto r = db.cursor(query, params);

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "core/LookupCache.h"
+#include "core/KeptContacts.h"
 #include "core/db/DbError.h"
 
-#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <QVector>
@@ -28,8 +27,6 @@ void fillContact(ContactRow& c, const QVector<QVariant>& row, int first);
 // Every contact, in the order of their numbers (one empty row when there are none); `expected`
 // is how many there were.
 Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected);
-// The contacts' places in `list` by account number (text::trimKey), in list order.
-QHash<QString, QVector<int>> indexOf(const QVector<ContactRow>& list);
 // The purchase orders a statement of PONumsCmd reads, as each column holds them (as a select
 // would give them); a delivery date without a time of day is kept as its date (it reads and shows
 // the same), so that no local time is worked out for every order.

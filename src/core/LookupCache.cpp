@@ -141,10 +141,8 @@ bool LookupCache::getContacts(const QString& account)
         return false;  // the list keeps what it held
     }
     readWholeHere(List::Contacts);
-    contactList = std::move(*list);
-    // Made now, beside the long read, so that the first notice after it finds its contacts at once.
-    m_byAccount.data = nullptr;
-    contactIndex();
+    // Indexed now, beside the long read, so that the first notice after it finds its contacts at once.
+    contactList = KeptContacts(std::move(*list));
     emit contactsReadWhole(true);
     emit changed(List::Contacts);
     return true;
@@ -154,8 +152,8 @@ namespace {
 
 // The first row of `list` that `matches`; when there is none, `readAgain` reads the list afresh
 // (false when it could not) and the new list is looked through once more.
-template <class Row, class Matches, class ReadAgain>
-std::optional<Row> firstOrReadAgain(const QVector<Row>& list, const Matches& matches, const ReadAgain& readAgain)
+template <class Row, class List, class Matches, class ReadAgain>
+std::optional<Row> firstOrReadAgain(const List& list, const Matches& matches, const ReadAgain& readAgain)
 {
     auto first = [&]() -> std::optional<Row> {
         for (const Row& row : list)
@@ -177,13 +175,13 @@ std::optional<ContactRow> LookupCache::findContact(const std::function<bool(cons
     // A miss in a list the notices keep current is not read again whole: what the others
     // committed is heard first, and the list then holds every contact there is.
     settleContacts(true);
-    return firstOrReadAgain(contactList, matches, [this] { return contactsCurrent(); });
+    return firstOrReadAgain<ContactRow>(contactList, matches, [this] { return contactsCurrent(); });
 }
 
 std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
 {
     settleOrders(true);
-    return firstOrReadAgain(
+    return firstOrReadAgain<std::array<QVariant, 3>>(
         poNumList, [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; },
         [this] { return poNumsCurrent(); });
 }
@@ -329,7 +327,13 @@ QVector<LookupCache::Step> LookupCache::startupSteps()
         {QStringLiteral("Loading Stock Headings"), [=, this] { return trapped(getStockCategories()); }, true},
         {QStringLiteral("Loading Stock Grades"), [this] { return getGrades(); }, true},
         {QStringLiteral("Loading Stock Conditions"), [this] { return getConditions(); }, true},
-        {QStringLiteral("Loading Contacts"), [=, this] { return trapped(getContacts(QString())); }},
+        // The longest list by far: read on a connection of its own while start-up goes on, and put in
+        // place through the event loop; a window that needs the contacts before then waits for them.
+        {QStringLiteral("Loading Contacts"),
+         [this] {
+             readContactsAside();
+             return okStatus();
+         }},
         {QStringLiteral("Loading Purchases"), [=, this] { return trapped(getPONums()); }},
         {QStringLiteral("Loading Tax Settings"), [this] { return getTaxCodes(); }},
         {QStringLiteral("Loading Payment Settings 1"), [this] { return getPaymentTypes(); }},

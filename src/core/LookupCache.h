@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/KeptContacts.h"
 #include "core/db/ChangeNotices.h"
 #include "core/db/DbError.h"
 
@@ -15,12 +16,6 @@
 
 class Database;
 struct NamedQuery;
-
-// One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
-struct ContactRow {
-    QString status{}, accountName{}, accountNo{}, street{}, street1{}, town{}, county{}, country{}, postCode{},
-        phoneNo{}, contactName{}, fax{}, taxCode{}, mobile{}, email{};
-};
 
 // The look-up lists every window reads instead of querying the reference tables each time.
 // Filled at start-up and again at the reload points of the windows that change the tables.
@@ -106,7 +101,10 @@ public:
     // for the caller to report, or none when it succeeded or reported its own. The stock lists
     // (the main window's category menu among them) are marked as wanted before the first window;
     // the contacts, purchase orders and settings lists, which only windows opened after a login
-    // read, may be loaded once that window is shown, before the user can act in it.
+    // read, may be loaded once that window is shown, before the user can act in it. The contacts'
+    // step only begins their reading, on a connection of its own: they are put in place through
+    // the event loop once read, or when a use of them comes first (keepCurrent(),
+    // contactsCurrent(), findContact()), which waits for them.
     struct Step {
         QString caption;
         std::function<Status()> run;
@@ -122,7 +120,7 @@ public:
     std::optional<QVector<std::array<QString, 3>>> categoryAttribList;    // category, attribute, value
     QVector<std::array<QString, 3>> subCatList;                           // Category, Sub_Category, Value
     // Changed only by the loaders and by the notices (a test may set it before its first use).
-    QVector<ContactRow> contactList;
+    KeptContacts contactList;
     QVector<std::array<QVariant, 3>> poNumList;                           // PO_No, Delivery_Date, Supplier_No
     QVector<std::array<QVariant, 2>> taxCodeList;                         // code, rate
     QVariantList paymentTypeList, cardTypeList, currencyList, creditTermList;
@@ -172,19 +170,7 @@ private:
     // newer.
     void readWholeHere(List which);
 
-    // The kept contacts by account number (text::trimKey), each number's rows in list order; made
-    // again when the list is no longer the one it was made for (replaced, or rows taken out).
-    struct ContactIndex {
-        const ContactRow* data = nullptr;
-        qsizetype size = -1;
-        QHash<QString, QVector<int>> rows;
-    };
-    const QHash<QString, QVector<int>>& contactIndex() const;
-    // The index is the list's again after the list was changed in place.
-    void indexed() const;
-
     struct Aside;
     Database& m_db;
-    mutable ContactIndex m_byAccount;
     std::unique_ptr<Aside> m_aside;
 };

@@ -38,16 +38,11 @@ QString jsonArray(const QList<qint64>& numbers)
     return QString::fromUtf8(QJsonDocument(a).toJson(QJsonDocument::Compact));
 }
 
-struct KeptContacts {
-    QVector<ContactRow> rows;
-    QHash<QString, QVector<int>> index;
-};
-
 }  // namespace
 
 // A whole list being read aside, and what happened to the list meanwhile.
 struct LookupCache::Aside {
-    AsideRead<KeptContacts> contacts;
+    AsideRead<KeptContacts> contacts;  // indexed on the thread that reads them
     bool contactsAgain = false;     // another notice named no contacts: read again once in place
     bool contactsReadHere = false;  // read whole here meanwhile, after it began: what it reads is no newer
     QSet<QString> contactsNamed;    // put in place meanwhile: read again once it is in place
@@ -150,26 +145,11 @@ void LookupCache::followOrders(const QList<qint64>& numbers)
         readNamedOrders(numbers);
 }
 
-const QHash<QString, QVector<int>>& LookupCache::contactIndex() const
-{
-    if (m_byAccount.data != contactList.constData() || m_byAccount.size != contactList.size()) {
-        m_byAccount.rows = indexOf(contactList);
-        indexed();
-    }
-    return m_byAccount.rows;
-}
-
-void LookupCache::indexed() const
-{
-    m_byAccount.data = contactList.constData();
-    m_byAccount.size = contactList.size();
-}
-
 QVector<ContactRow> LookupCache::contactsNumbered(const QString& accountNo) const
 {
     QVector<ContactRow> rows;
-    for (int at : contactIndex().value(text::trimKey(accountNo)))
-        rows << contactList[at];
+    for (int place : contactList.placesOf(accountNo))
+        rows << contactList.at(place);
     return rows;
 }
 
@@ -246,12 +226,8 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
             found[groups.root(asked.value(r->rows[i][0].toInt()))] << i;
         }
 
-    contactIndex();
-    auto& index = m_byAccount.rows;
-    if (contactList.size() == 1 && isEmptyEntry(contactList[0])) {
-        contactList.clear();  // the one empty row of an empty table
-        index.clear();
-    }
+    if (contactList.size() == 1 && isEmptyEntry(contactList[0]))
+        contactList = KeptContacts();  // the one empty row of an empty table
     QVector<int> gone;
     QSet<QString> done;
     for (const QString& key : asked) {
@@ -261,14 +237,14 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
         done.insert(root);
         QVector<int> cached;
         for (const QString& k : keysOf.value(root))
-            cached += index.value(k);
+            cached += contactList.placesOf(k);
         std::sort(cached.begin(), cached.end());
         const QVector<int> rows = found.value(root);
         QVector<int> targets(rows.size(), -1);
         for (int i = 0; i < rows.size(); ++i) {
             const QString status = trimmed(r->rows[rows[i]][2]);
             for (int k = 0; k < cached.size(); ++k)
-                if (contactList[cached[k]].status.compare(status, Qt::CaseInsensitive) == 0) {
+                if (contactList.at(cached[k]).status.compare(status, Qt::CaseInsensitive) == 0) {
                     targets[i] = cached.takeAt(k);
                     break;
                 }
@@ -277,51 +253,21 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
             if (targets[i] < 0 && !cached.isEmpty())
                 targets[i] = cached.takeFirst();
         for (int i = 0; i < rows.size(); ++i) {
-            if (targets[i] < 0) {
-                contactList.append(ContactRow{});
-                targets[i] = int(contactList.size()) - 1;
-                index[QString()].append(targets[i]);
-            }
-            ContactRow& c = contactList[targets[i]];
-            const QString before = c.accountNo;
-            fillContact(c, r->rows[rows[i]], 2);
-            if (c.accountNo != before) {
-                index[text::trimKey(before)].removeOne(targets[i]);
-                if (index[text::trimKey(before)].isEmpty())
-                    index.remove(text::trimKey(before));
-                QVector<int>& at = index[text::trimKey(c.accountNo)];
-                at.insert(std::upper_bound(at.begin(), at.end(), targets[i]), targets[i]);
+            const QVector<QVariant>& read = r->rows[rows[i]];
+            if (targets[i] >= 0) {
+                contactList.change(targets[i], [&](ContactRow& c) { fillContact(c, read, 2); });
+            } else {
+                ContactRow c;
+                fillContact(c, read, 2);
+                contactList.append(std::move(c));
             }
         }
         gone += cached;
     }
-    if (!gone.isEmpty()) {
-        std::sort(gone.begin(), gone.end());
-        QVector<ContactRow> kept;
-        kept.reserve(contactList.size() - gone.size());
-        for (int at = 0, g = 0; at < contactList.size(); ++at) {
-            if (g < gone.size() && gone[g] == at)
-                ++g;
-            else
-                kept.append(std::move(contactList[at]));
-        }
-        contactList = std::move(kept);
-        // The rows after a row taken out move up by one.
-        for (auto it = index.begin(); it != index.end();) {
-            QVector<int>& at = *it;
-            at.erase(std::remove_if(at.begin(), at.end(),
-                                    [&](int p) { return std::binary_search(gone.begin(), gone.end(), p); }),
-                     at.end());
-            for (int& p : at)
-                p -= int(std::lower_bound(gone.begin(), gone.end(), p) - gone.begin());
-            it = at.isEmpty() ? index.erase(it) : std::next(it);
-        }
-    }
-    if (contactList.isEmpty()) {
+    // Each taken out where it stands: no other contact moves.
+    contactList.takeOut(gone);
+    if (contactList.isEmpty())
         contactList.append(ContactRow{});
-        index[QString()].append(0);
-    }
-    indexed();
     if (m_aside->contacts.running())
         for (const QString& key : touched)
             m_aside->contactsNamed.insert(key);
@@ -348,9 +294,7 @@ void LookupCache::readContactsAside()
             auto rows = readAllContacts(db, expected);
             if (!rows)
                 return rows.error();
-            KeptContacts kept{std::move(*rows), {}};
-            kept.index = indexOf(kept.rows);
-            return kept;
+            return KeptContacts(std::move(*rows));
         },
         this, [this](quint64 started) {
             if (m_aside->contacts.runningAs(started))
@@ -372,9 +316,7 @@ bool LookupCache::settleContacts(bool inUse)
         errors::report(kModule, QStringLiteral("GetContacts"), read.error());
         ok = false;  // the list keeps what it held
     } else if (!older) {
-        KeptContacts before{std::exchange(contactList, std::move(read->rows)), std::exchange(m_byAccount.rows, std::move(read->index))};
-        indexed();
-        a.contacts.dispose(std::move(before));
+        a.contacts.dispose(std::exchange(contactList, std::move(*read)));
         emit contactsReadWhole(false);
         emit changed(List::Contacts);
         // Contacts put in place while it was read may be newer than what it read.
@@ -391,14 +333,9 @@ bool LookupCache::settleContacts(bool inUse)
 
 void LookupCache::appendContact(const ContactRow& row)
 {
-    contactIndex();
-    if (contactList.size() == 1 && isEmptyEntry(contactList[0])) {
-        contactList.clear();
-        m_byAccount.rows.clear();
-    }
+    if (contactList.size() == 1 && isEmptyEntry(contactList[0]))
+        contactList = KeptContacts();
     contactList.append(row);
-    m_byAccount.rows[text::trimKey(row.accountNo)].append(int(contactList.size()) - 1);
-    indexed();
     if (m_aside->contacts.running())
         m_aside->contactsNamed.insert(text::trimKey(row.accountNo));
     emit contactRowsRead({text::trimKey(row.accountNo)});

@@ -84,6 +84,7 @@ protected:
         ASSERT_TRUE(t.db().followOtherWorkstations().ok());
         for (auto& step : cache.startupSteps())
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        cache.keepCurrent();  // the contacts, read aside at start-up, put in place
         other = t.openAnother();
         ASSERT_NE(other, nullptr);
         ASSERT_TRUE(other->followOtherWorkstations().ok());
@@ -329,6 +330,74 @@ TEST_F(TwoWorkstations, ContactsNamedTogetherAreReadInOneStatementAndTheListChan
     EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
 }
 
+// Contacts deleted and changed elsewhere, over several notices, more of them deleted than a
+// quarter of the list: the kept contacts stay in the order they were read, with those taken on
+// since at the end, and each number finds in the index what a fresh read holds of it.
+TEST_F(TwoWorkstations, KeptContactsAndTheirIndexAgreeWithAFreshReadAfterDeletesAndChanges)
+{
+    auto number = [](int i) { return QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')); };
+    for (int i = 0; i < 30; ++i)
+        rows.contact(number(i), QStringLiteral("Customer"), {{"Account_Name", QStringLiteral("KUNDE %1").arg(i)}});
+    rows.contact(number(7), QStringLiteral("Supplier"), {{"Account_Name", "LIEFERANT 7"}});
+    ASSERT_TRUE(cache.getContacts());
+    auto inOrder = [](const LookupCache& c) {
+        QStringList out;
+        for (const ContactRow& r : c.contactList)
+            out << r.accountNo + '/' + r.status;
+        return out;
+    };
+    const QStringList before = inOrder(cache);
+    auto elsewhere = [&](const QString& sql, const QString& type, const QString& account) {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw(sql, {account}).ok());
+        other->notices().contactChanged(type, account);
+        ASSERT_TRUE(tx.commit().ok());
+        t.db().awaitNotices(1);
+        t.db().catchUp();
+    };
+    const QString gone = QStringLiteral("DELETE FROM contacts WHERE Account_No = ? AND Status = 'Customer'");
+    QStringList deleted;
+    for (int i : {3, 4, 11, 12, 13, 20, 21, 22, 29}) {
+        elsewhere(gone, QStringLiteral("Customer"), number(i));
+        deleted << number(i) + QStringLiteral("/Customer");
+    }
+    elsewhere(QStringLiteral("UPDATE contacts SET Town = 'KIEL' WHERE Account_No = ?"), QStringLiteral("Customer"), number(5));
+    elsewhere(gone, QStringLiteral("Customer"), number(7));  // its supplier stays
+    deleted << number(7) + QStringLiteral("/Customer");
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "K03", "KUNDE DREI NEU")).ok());
+    t.db().awaitNotices(1);
+    t.db().catchUp();
+    elsewhere(QStringLiteral("UPDATE contacts SET Status = 'Prospect', IDREF = 'K25PROSPECT' WHERE Account_No = ?"),
+              QStringLiteral("Prospect"), number(25));
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
+    t.db().awaitNotices(1);
+    t.db().catchUp();
+    elsewhere(gone, QStringLiteral("Customer"), number(6));
+    deleted << number(6) + QStringLiteral("/Customer") << QStringLiteral("C001/Customer");
+
+    EXPECT_EQ(keptContacts(cache), readWhole(t.db(), keptContacts));
+    QStringList expected = before;
+    for (const QString& d : deleted)
+        expected.removeOne(d);
+    // K25 keeps its place as a prospect; K03 comes back at the end.
+    expected.replace(expected.indexOf(number(25) + QStringLiteral("/Customer")), QStringLiteral("K25/Prospect"));
+    expected << QStringLiteral("K03/Customer");
+    EXPECT_EQ(inOrder(cache), expected);
+    LookupCache fresh(t.db());
+    ASSERT_TRUE(fresh.getContacts());
+    QStringList numbers = {QStringLiteral("C001"), number(29)};
+    for (const ContactRow& r : fresh.contactList)
+        numbers << r.accountNo;
+    for (const QString& n : numbers) {
+        QStringList kept, read;
+        for (const ContactRow& r : cache.contactsNumbered(n))
+            kept << r.status + '/' + r.accountName + '/' + r.town;
+        for (const ContactRow& r : fresh.contactsNumbered(n))
+            read << r.status + '/' + r.accountName + '/' + r.town;
+        EXPECT_EQ(kept, read) << n.toStdString();
+    }
+}
+
 TEST_F(TwoWorkstations, ContactsANoticeDoesNotNameAreReadOnAConnectionOfTheirOwn)
 {
     importCustomers(*other, 1000);
@@ -391,6 +460,52 @@ TEST_F(TwoWorkstations, AnOrderWrittenWithoutItsNumberHasTheOrdersReadWholeOnceO
     EXPECT_EQ(keptOrders(cache), readWhole(t.db(), keptOrders));
 }
 
+// ---------------------------------------------------------------- at start-up
+
+// Start-up begins reading the contacts on a connection of their own and goes on: the main window
+// takes keys meanwhile. A window opened before they are in waits for them, and shows them all;
+// they are read once, and never on the window's connection.
+TEST_F(AppFixture, AWindowOpenedBeforeTheContactsAreInWaitsForThemAndTheyAreReadOnce)
+{
+    ctx.session.currentUser = QStringLiteral("ANN");
+    ctx.session.adminUser = true;
+    ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+    QStringList customers;
+    for (int i = 0; i < 25; ++i) {
+        customers << QStringLiteral("KUNDE %1").arg(i, 2, 10, QLatin1Char('0'));
+        rows.contact(QStringLiteral("K%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("Customer"),
+                     {{"Account_Name", customers.last()}});
+    }
+    rows.contact("S001", "Supplier", {{"Account_Name", "PARTS CO"}});
+    ASSERT_TRUE(t.db().followOtherWorkstations().ok());
+    registerAllWindows(ctx);
+    int wholeReads = 0;
+    QObject::connect(&cache, &LookupCache::contactsReadWhole, [&] { ++wholeReads; });
+
+    // No turn of the event loop between the start-up loads and the window: the contacts are not
+    // in when it opens.
+    const auto seen = t.db().statementsRun([&] {
+        for (auto& step : cache.startupSteps())
+            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        navigator.openContacts(QStringLiteral("Customer"));
+    });
+    QCoreApplication::processEvents();
+
+    for (const StatementSeen& s : reading(seen, "contacts"))
+        EXPECT_TRUE(s.key.startsWith(QLatin1String("ContactsCmd")))
+            << "only the list's own statement reads contacts on the window's connection: " << s.key.toStdString();
+    EXPECT_EQ(wholeReads, 1);
+    auto* list = qobject_cast<ContactListWindow*>(windows.find(kContactListName));
+    ASSERT_NE(list, nullptr);
+    auto* box = child<QComboBox>(list, "cboCustomer");
+    QStringList names;
+    for (int i = 0; i < box->count(); ++i)
+        names << box->itemText(i);
+    EXPECT_EQ(names, customers);
+    EXPECT_EQ(child<DataGrid>(list, "contactsGrd")->rows()->rowCount(), 25);
+    EXPECT_EQ(cache.contactList.size(), 26);
+}
+
 // ---------------------------------------------------------------- the contact list's name box
 
 class NameBox : public TwoWorkstations {
@@ -448,6 +563,27 @@ TEST_F(NameBox, ContactsAddedAndDeletedElsewhereArePutInPlaceAndNoOtherNameIsTou
     box->showPopup();
     keptPictures::keep(box->view()->window(), QStringLiteral("contact-list-names-after-notices"));
     box->hidePopup();
+}
+
+// A contact changed elsewhere in other columns than its name (a payment, its contact's name, a
+// ledger import) leaves its entry in the box as it is: a box of 200,000 names copies its whole
+// list to take one out.
+TEST_F(NameBox, ContactsChangedElsewhereWithTheirNamesKeepTheirEntries)
+{
+    QSignalSpy removed(box->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(box->model(), &QAbstractItemModel::rowsInserted);
+    {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Town = 'YORK', Contact_Name = 'ANNA' WHERE Status = 'Customer'").ok());
+        for (const char* account : {"C001", "C002", "C003"})
+            other->notices().contactChanged(QStringLiteral("Customer"), QLatin1String(account));
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    untilHeard(t.db(), [&] { return cache.contactsNumbered(QStringLiteral("C003")).value(0).town == QLatin1String("YORK"); });
+
+    EXPECT_EQ(removed.count(), 0);
+    EXPECT_EQ(inserted.count(), 0);
+    EXPECT_EQ(names(), (QStringList{"ACME LTD", "BETA LTD", "ZETA LTD"}));
 }
 
 TEST_F(NameBox, ContactsANoticeDoesNotNameFillTheBoxAgainAtItsNextUse)

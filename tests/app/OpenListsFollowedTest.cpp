@@ -433,6 +433,38 @@ TEST_P(StockListFollows, ASortedListTakesANewLineWhereTheUsersSortPutsIt)
     EXPECT_TRUE(grid->rows()->headerData(0, Qt::Horizontal).toString().startsWith(QStringLiteral("< ")));
 }
 
+// The customer list, whose contacts the workstation also keeps, each with its number indexed.
+class ContactListFollows : public OpenListsFollow {};
+
+TEST_P(ContactListFollows, AContactDeletedElsewhereLeavesTheListAloneAndNoOtherRowChanges)
+{
+    const Place place = placeTheUser();
+    QStringList expected = listed();
+    QVector<QStringList> texts;
+    for (int r = 0; r < expected.size(); ++r)
+        if (listedKey(r) != accountOf(300))
+            texts << rowTexts(r);
+    expected.removeOne(accountOf(300));
+    int removed = 0;
+    QObject::connect(grid->rows(), &QAbstractItemModel::rowsRemoved, grid,
+                     [&](const QModelIndex&, int first, int last) { removed += last - first + 1; });
+
+    const auto ran = elsewhere(QStringLiteral("DELETE FROM contacts WHERE Account_No = ?"), 300);
+
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_TRUE(names(ran[0], accountOf(300)));
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(removed, 1);
+    EXPECT_EQ(listed(), expected);
+    for (int r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(rowTexts(r), texts[r]) << "row " << r;
+    const Place after = userPlace();
+    EXPECT_EQ(after.selected, place.selected);
+    EXPECT_EQ(after.top, place.top);
+    EXPECT_TRUE(cache.contactsNumbered(accountOf(300)).isEmpty());
+    EXPECT_EQ(cache.contactsNumbered(accountOf(310)).value(0).accountName, QStringLiteral("ACME 310"));
+}
+
 std::vector<ListWindow> owingWindows()
 {
     std::vector<ListWindow> out;
@@ -444,6 +476,8 @@ std::vector<ListWindow> owingWindows()
 INSTANTIATE_TEST_SUITE_P(Windows, OpenListsFollow, ::testing::ValuesIn(kWindows),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Windows, OpenListsOwe, ::testing::ValuesIn(owingWindows()),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Windows, ContactListFollows, ::testing::Values(kWindows[std::size(kWindows) - 2]),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Windows, StockListFollows, ::testing::Values(kWindows[std::size(kWindows) - 1]),
                          [](const auto& info) { return std::string(info.param.name); });

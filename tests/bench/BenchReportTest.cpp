@@ -116,9 +116,11 @@ protected:
     }
 
     // The program's standard output; fails the test when it does not end well.
-    static QString run(const char* program, const QStringList& args)
+    static QString run(const char* program, const QStringList& args,
+                       const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment())
     {
         QProcess p;
+        p.setProcessEnvironment(environment);
         p.start(QString::fromUtf8(program), args);
         const bool ended = p.waitForFinished(-1);
         EXPECT_TRUE(ended && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0)
@@ -166,6 +168,26 @@ TEST_F(BenchPrograms, EveryRowWithATargetGivesItsRunsHowManyKeptItAndWhetherItIs
     }
     EXPECT_TRUE(out.contains(QStringLiteral("targets missed: %1\n").arg(missed))) << qPrintable(out);
     EXPECT_TRUE(out.contains(QStringLiteral("load average (1 min): "))) << qPrintable(out);
+}
+
+// Under a German locale the program takes its options as written and measures as under any other:
+// the memory of the grid of every order, which a process of its own prints for it to read, is
+// read, and the table writes its figures as it always does.
+TEST_F(BenchPrograms, UnderAGermanLocaleItReadsItsOptionsAndTheFiguresItPrintsItself)
+{
+    QProcessEnvironment german = QProcessEnvironment::systemEnvironment();
+    german.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+    const QString out = run(ORVANTA_BENCH_PROGRAM,
+                            {QStringLiteral("--db"), database, QStringLiteral("--benchmark_filter=ContactNotice$"),
+                             QStringLiteral("--benchmark_repetitions=2"), QStringLiteral("--benchmark_min_time=0.01")},
+                            german);
+    const QString resident = columnOf(out, QStringLiteral("| measured once |"), QStringLiteral("figure"),
+                                      QStringLiteral("grid of every sales order open, in a process of its own: resident"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+\\.[0-9] MB$")).match(resident).hasMatch()) << qPrintable(out);
+    const QList<QStringList> timed = tableAfter(out, QStringLiteral("| measurement | runs |"));
+    ASSERT_EQ(timed.size(), 1) << qPrintable(out);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+(\\.[0-9]+)?$")).match(timed[0].value(2)).hasMatch())
+        << qPrintable(timed[0].join(QLatin1Char('|')));
 }
 
 TEST_F(BenchPrograms, StartUpIsUsableWhenItsFirstKeyIsHandledNotWhenItIsFirstPainted)

@@ -13,6 +13,7 @@ TEST(LookupCache, EmptyTablesLeaveOneEmptyEntry)
     LookupCache c(t.db());
     for (auto& step : c.startupSteps())
         ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+    c.keepCurrent();  // the contacts, read aside, waited for
     EXPECT_EQ(c.categoryList, QStringList{QString()});
     EXPECT_EQ(c.gradeList, QStringList{QString()});
     EXPECT_EQ(c.conditionList, QStringList{QString()});

@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,10 +167,11 @@ TEST_F(StartupTest, WithUsersTheLoginWindowOpensInFrontOfTheMainWindow)
     EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmOptions")));
 }
 
-// The splash loads the stock lists the main window shows; the contacts, purchase orders and
-// settings lists follow once the main window is on the screen, and are there when the users
-// check returns, before the user can act: on the login path after the main window is shown,
-// on the first use before the options window opens.
+// The splash loads the stock lists the main window shows; the purchase orders and settings lists
+// follow once the main window is on the screen, and are there when the users check returns,
+// before the user can act: on the login path after the main window is shown, on the first use
+// before the options window opens. The contacts are read on a connection of their own meanwhile
+// and come through the event loop.
 class LaterLists : public StartupTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
@@ -181,6 +183,7 @@ TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
         Rows rows(*first.context().db);
         rows.contact(QStringLiteral("C001"));
         rows.category(QStringLiteral("LAPTOP"));
+        rows.insert("purchase_order", {{"PO_No", 7}, {"Supplier_No", "S001"}, {"Status", "Pending"}});
         if (withUser)
             UserAccounts(*first.context().db)
                 .addUser(Session{}, UserDetails{QStringLiteral("ANN"), QStringLiteral("A"), 1, true}, QStringLiteral("pw"));
@@ -189,21 +192,25 @@ TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
     ASSERT_TRUE(run.start());
     const LookupCache& cache = *run.context().cache;
     EXPECT_TRUE(cache.categoryList.contains(QStringLiteral("LAPTOP")));
-    EXPECT_TRUE(cache.contactList.isEmpty());
+    EXPECT_TRUE(cache.poNumList.isEmpty());
 
-    bool shownWithoutContacts = false;
+    bool shownWithoutOrders = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (run.mainWindow()->isVisible() && cache.contactList.isEmpty())
-            shownWithoutContacts = true;
+        if (run.mainWindow()->isVisible() && cache.poNumList.isEmpty())
+            shownWithoutOrders = true;
     });
     watch.start(0);
     ASSERT_TRUE(run.checkUsers());
     watch.stop();
+    ASSERT_EQ(cache.poNumList.size(), 1);
+    EXPECT_EQ(cache.poNumList[0][0].toLongLong(), 7);
+    EXPECT_TRUE(run.mainWindow()->isVisible());
+    EXPECT_EQ(shownWithoutOrders, withUser);
+    while (cache.contactList.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(cache.contactList.size(), 1);
     EXPECT_EQ(cache.contactList[0].accountNo, QStringLiteral("C001"));
-    EXPECT_TRUE(run.mainWindow()->isVisible());
-    EXPECT_EQ(shownWithoutContacts, withUser);
     EXPECT_EQ(run.context().windows->isLoaded(QStringLiteral("frmLogin")), withUser);
 }
 

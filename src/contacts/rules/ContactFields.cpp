@@ -53,7 +53,7 @@ DrawFn randomDraw()
     return [] { return int(QRandomGenerator::global()->bounded(1, 100)); };
 }
 
-QString proposeAccountNumber(const QString& name, const QVector<ContactRow>& cached, const DrawFn& draw)
+QString proposeAccountNumber(const QString& name, const KeptContacts& cached, const DrawFn& draw)
 {
     QString candidate;
     for (const QChar c : name.trimmed()) {

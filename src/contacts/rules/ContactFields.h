@@ -57,7 +57,7 @@ DrawFn randomDraw();
 // digits, in capitals. While the cached contacts (of any kind) hold that number, its first six
 // characters are followed by two digits, first drawn, then taken in order from 01. Empty when
 // the name holds no letter or digit, or when all 99 endings are taken.
-QString proposeAccountNumber(const QString& name, const QVector<ContactRow>& cached, const DrawFn& draw);
+QString proposeAccountNumber(const QString& name, const KeptContacts& cached, const DrawFn& draw);
 
 // ---------------------------------------------------------------- tests of the boxes
 

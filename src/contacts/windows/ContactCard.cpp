@@ -313,7 +313,8 @@ void ContactCard::proposeAccountNumber()
 {
     if (m_txtAccountName->text().isEmpty() || !m_txtAccountNumber->text().isEmpty() || m_txtAccountNumber->isReadOnly())
         return;
-    const QVector<ContactRow> cached = m_ctx.cache ? m_ctx.cache->contactList : QVector<ContactRow>();
+    const KeptContacts none;
+    const KeptContacts& cached = m_ctx.cache ? m_ctx.cache->contactList : none;
     m_txtAccountNumber->setText(contacts::proposeAccountNumber(m_txtAccountName->text(), cached, randomDraw()));
 }
 

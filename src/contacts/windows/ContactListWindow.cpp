@@ -245,7 +245,18 @@ void ContactListWindow::followNames(const QStringList& accounts)
         return std::pair{lo, end};
     };
     for (const QString& account : accounts) {
-        for (const QString& name : m_namesShown.values(account)) {
+        QStringList now;
+        for (const ContactRow& row : m_ctx.cache->contactsNumbered(account))
+            if (ofTheKind(row.status))
+                now << row.accountName;
+        // A contact changed in other columns (a payment, a contact's name, an import) keeps its
+        // entry: taking an entry out of a box of 200,000 costs a copy of the box's list.
+        QStringList shown = m_namesShown.values(account);
+        std::sort(now.begin(), now.end());
+        std::sort(shown.begin(), shown.end());
+        if (now == shown)
+            continue;
+        for (const QString& name : std::as_const(shown)) {
             const auto [from, to] = range(name);
             for (int i = from; i < to; ++i)
                 if (m_cboCustomer->itemText(i) == name) {
@@ -254,11 +265,10 @@ void ContactListWindow::followNames(const QStringList& accounts)
                 }
         }
         m_namesShown.remove(account);
-        for (const ContactRow& row : m_ctx.cache->contactsNumbered(account))
-            if (ofTheKind(row.status)) {
-                m_cboCustomer->insertItem(range(row.accountName).second, row.accountName);
-                m_namesShown.insert(row.accountNo, row.accountName);
-            }
+        for (const QString& name : std::as_const(now)) {
+            m_cboCustomer->insertItem(range(name).second, name);
+            m_namesShown.insert(account, name);
+        }
     }
     if (edit->text() != typed) {
         edit->setText(typed);
