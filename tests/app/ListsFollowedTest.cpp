@@ -80,14 +80,7 @@ protected:
         rows.category("CABLES");
         rows.contact("C001", "Customer", {{"Account_Name", "ACME LTD"}});
         rows.contact("S001", "Supplier", {{"Account_Name", "PARTS CO"}});
-        // This workstation follows the others from before its lists are read, as the program starts.
-        ASSERT_TRUE(t.db().followOtherWorkstations().ok());
-        for (auto& step : cache.startupSteps())
-            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
-        cache.keepCurrent();  // the contacts, read aside at start-up, put in place
-        other = t.openAnother();
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        startBesideAnother(t, cache, other);
     }
     void TearDown() override
     {

@@ -176,25 +176,16 @@ protected:
                             {"Model_Name", QString::fromUtf8(l.model)}});
         for (int po = 10; po <= 40; po += 10)
             rows.insert("purchase_order", {{"PO_No", po}, {"Status", "Pending"}, {"Supplier_No", "ZEBRA"}});
-        ASSERT_TRUE(t.db().followOtherWorkstations().ok());
-        for (auto& step : cache.startupSteps())
-            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
-        other = t.openAnother();
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        startBesideAnother(t, cache, other);
+        if (HasFatalFailure())
+            return;
 
         open();
         ASSERT_NE(grid, nullptr);
         QCoreApplication::processEvents();
         ASSERT_GT(grid->rows()->rowCount(), 0);
         QObject::connect(grid->rows(), &QAbstractItemModel::modelReset, grid, [this] { ++resets; });
-        auto count = [this] {
-            if (t.db().notices().elsewhere())
-                ++heard;
-        };
-        QObject::connect(&t.db().notices(), &ChangeNotices::documentsChanged, grid, count);
-        QObject::connect(&t.db().notices(), &ChangeNotices::contactRowsChanged, grid, count);
-        QObject::connect(&t.db().notices(), &ChangeNotices::stockChanged, grid, count);
+        countHeardFromElsewhere(t.db(), grid, heard);
     }
     void TearDown() override
     {

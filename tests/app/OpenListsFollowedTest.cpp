@@ -174,12 +174,9 @@ protected:
         rows.contact("C001", "Customer", {{"Account_Name", "BETA LTD"}});
         for (int k = 10; k <= 10 * kListed; k += 10)
             w.add(rows, k);
-        ASSERT_TRUE(t.db().followOtherWorkstations().ok());
-        for (auto& step : cache.startupSteps())
-            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
-        other = t.openAnother();
-        ASSERT_NE(other, nullptr);
-        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        startBesideAnother(t, cache, other);
+        if (HasFatalFailure())
+            return;
 
         opening = listStatements(t.db().statementsRun([&] { w.open(navigator, windows); }));
         ASSERT_FALSE(opening.isEmpty());
@@ -190,13 +187,7 @@ protected:
         QCoreApplication::processEvents();
         ASSERT_EQ(grid->rows()->rowCount(), kListed);
         QObject::connect(grid->rows(), &QAbstractItemModel::modelReset, grid, [this] { ++resets; });
-        auto count = [this] {
-            if (t.db().notices().elsewhere())
-                ++heard;
-        };
-        QObject::connect(&t.db().notices(), &ChangeNotices::documentsChanged, grid, count);
-        QObject::connect(&t.db().notices(), &ChangeNotices::contactRowsChanged, grid, count);
-        QObject::connect(&t.db().notices(), &ChangeNotices::stockChanged, grid, count);
+        countHeardFromElsewhere(t.db(), grid, heard);
     }
     void TearDown() override
     {
