@@ -18,14 +18,7 @@
 
 ServerDatabase::ServerDatabase()
 {
-    auto t = ConnectionTarget::parse(qEnvironmentVariable("ORVANTA_TEST_PG"));
-    if (!t || t->engine != Engine::PostgreSQL)
-        throw std::runtime_error("ORVANTA_TEST_PG is not a postgresql:// address");
-    DbError err;
-    m_admin = Database::open(*t, &err);
-    if (!m_admin)
-        throw std::runtime_error(("cannot reach the test server: " + err.description).toStdString());
-    m_target = *t;
+    m_target = TestDatabase::reachTestServer(m_admin);
     m_target.databaseName = QStringLiteral("acceptance_%1_%2")
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(QRandomGenerator::global()->generate() & 0xffffff);

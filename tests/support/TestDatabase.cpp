@@ -23,7 +23,7 @@ QString ownName()
 TestDatabase::TestDatabase(bool migrate)
 {
     if (postgresRequested()) {
-        m_target = connectToServer();
+        m_target = reachTestServer(m_admin);
         const QString schema = ownName();
         if (auto s = m_admin->execRaw(QStringLiteral("CREATE SCHEMA %1").arg(schema)); !s)
             throw std::runtime_error(s.error().description.toStdString());
@@ -37,7 +37,7 @@ TestDatabase::TestDatabase(bool migrate)
 TestDatabase::TestDatabase(const ServerLocale& locale)
 {
     if (postgresRequested()) {
-        m_target = connectToServer();
+        m_target = reachTestServer(m_admin);
         m_target.databaseName = ownName();
         // The locale's name is a fixed text of the test, never a user's.
         const QString create = QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 LC_COLLATE '%2' LC_CTYPE '%2'");
@@ -50,14 +50,14 @@ TestDatabase::TestDatabase(const ServerLocale& locale)
     open(true);
 }
 
-ConnectionTarget TestDatabase::connectToServer()
+ConnectionTarget TestDatabase::reachTestServer(std::unique_ptr<Database>& admin)
 {
     auto t = ConnectionTarget::parse(qEnvironmentVariable("ORVANTA_TEST_PG"));
     if (!t || t->engine != Engine::PostgreSQL)
         throw std::runtime_error("ORVANTA_TEST_PG is not a postgresql:// address");
     DbError err;
-    m_admin = Database::open(*t, &err);
-    if (!m_admin)
+    admin = Database::open(*t, &err);
+    if (!admin)
         throw std::runtime_error(("cannot reach the test server: " + err.description).toStdString());
     return *t;
 }

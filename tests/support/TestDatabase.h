@@ -37,14 +37,16 @@ public:
 
     static bool postgresRequested();
 
+    // The test server ORVANTA_TEST_PG names, and `admin` connected to it as its administrator;
+    // throws when it cannot be reached.
+    static ConnectionTarget reachTestServer(std::unique_ptr<Database>& admin);
+
 private:
-    // The server ORVANTA_TEST_PG names, with the connection that makes and drops the test's own.
-    ConnectionTarget connectToServer();
     void open(bool migrate);
 
     QTemporaryDir m_dir;
     ConnectionTarget m_target;
     std::unique_ptr<Database> m_db;
-    std::unique_ptr<Database> m_admin;
+    std::unique_ptr<Database> m_admin;  // makes and drops the test's own schema or database
     bool m_ownDatabase = false;
 };
