@@ -197,11 +197,7 @@ TEST_P(AmountsInTheLocale, TheCreditNotesShowThemOnBothLayoutsAndTheirLists)
     EXPECT_FALSE(details.contains(QLatin1String("249.99"))) << "the return's details show a price";
 
     // Credited without carriage: its note, with the credited units, prints at once.
-    ui.clear();
-    ui.answer(ui::Answer::No).answerPrint(true);
-    click(record, "cbtCredit");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+    const qint64 credit = creditWithoutCarriage(record, ret);
     ASSERT_GT(credit, 0) << ui.messages().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(money("SELECT Gross FROM credits WHERE Credit_No = ?", {credit}), "1199.95");
     ASSERT_FALSE(ui.pdfFiles.isEmpty());

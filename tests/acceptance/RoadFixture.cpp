@@ -536,6 +536,15 @@ void RoadFixture::scanOntoReturn(QWidget* record, const QString& barcode, const 
     click(record, "cbtScan");
 }
 
+qint64 RoadFixture::creditWithoutCarriage(QWidget* record, qint64 returnNo)
+{
+    ui.clear();
+    ui.answer(ui::Answer::No).answerPrint(true);
+    click(record, "cbtCredit");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return number("SELECT Credit_No FROM credits WHERE Return_No = ?", {returnNo});
+}
+
 QWidget* RoadFixture::openReturnedUnit(QWidget* record, const QString& barcode)
 {
     DataGrid* grid = child<DataGrid>(record, "ItemsGrd");

@@ -109,6 +109,9 @@ protected:
     ReturnDetailsWindow* newReturn();
     // A unit scanned onto the open return record, with its fault.
     void scanOntoReturn(QWidget* record, const QString& barcode, const QString& fault);
+    // The open return record's Credit pressed with no carriage and the note printed: the number
+    // of the credit note made for return `returnNo`, 0 when none was.
+    qint64 creditWithoutCarriage(QWidget* record, qint64 returnNo);
     // The returned unit opened from the return record's list by a double-click.
     QWidget* openReturnedUnit(QWidget* record, const QString& barcode);
     // The credit list's note of the tab, opened by a double-click.

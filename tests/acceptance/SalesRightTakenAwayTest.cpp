@@ -311,11 +311,7 @@ TEST_F(WithoutSales, ACreditsUserPutsAUnitBackWithReturnToStock)
     ASSERT_NE(record, nullptr);
     const qint64 ret = record->currentReturnNum();
     scanOntoReturn(record, QStringLiteral("LAP-0001"), QString());
-    ui.clear();
-    ui.answer(ui::Answer::No).answerPrint(true);
-    click(record, "cbtCredit");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    const qint64 credit = number("SELECT Credit_No FROM credits WHERE Return_No = ?", {ret});
+    const qint64 credit = creditWithoutCarriage(record, ret);
     ASSERT_GT(credit, 0) << ui.messages().join(QLatin1Char('\n')).toStdString();
     windows().unloadAll();
 
