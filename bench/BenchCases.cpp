@@ -140,7 +140,7 @@ void programCacheLoad(benchmark::State& state, bool zoneSet)
             ok = step.run().ok() && ok;
         // Every list, as the floor reads them: the contacts, read on a connection of their own
         // while the others are read here, waited for.
-        cache->keepCurrent();
+        cache->awaitWholeReads();
         ok = cache->contactList.size() > 0 && ok;
         if (!ok)
             state.SkipWithError("cache load failed");

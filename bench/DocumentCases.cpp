@@ -369,7 +369,7 @@ DocumentWindows& documentWindows()
         made->cache = std::make_unique<LookupCache>(*ctx().db);
         for (auto& step : made->cache->startupSteps())
             step.run();
-        made->cache->keepCurrent();  // the contacts, read aside, in place before any row is timed
+        made->cache->awaitWholeReads();  // the contacts, read aside, in place before any row is timed
         made->app.cache = made->cache.get();
         atEnd().push_back([made] { delete made; });
         return made;

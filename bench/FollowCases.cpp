@@ -6,11 +6,13 @@
 #include "bench/Elsewhere.h"
 #include "bench/Following.h"
 
+#include "contacts/windows/ContactListWindow.h"
 #include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/InvoiceWindow.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
 
 #include "core/db/Values.h"
@@ -109,6 +111,43 @@ void programInvoiceWindow(benchmark::State& state)
         auto window = std::make_unique<InvoiceWindow>(w.app);
         window->show();
         QApplication::processEvents();
+    }
+    failedIfSaid(state);
+}
+
+void openCustomers(Workstation& w);
+
+// The customer list opened as the toolbar opens it, until it shows every customer and its name box
+// offers them: the longest pause of the window's thread meanwhile. With `atStart`, a workstation
+// just started: its contacts still being read aside, as the list is opened.
+void programCustomerListOpen(benchmark::State& state, bool atStart)
+{
+    Workstation& w = workstation();
+    for (auto _ : state) {
+        w.catchUp();
+        std::unique_ptr<LookupCache> starting;
+        LookupCache* kept = w.cache.get();
+        if (atStart) {
+            starting = std::make_unique<LookupCache>(*w.db);
+            for (auto& step : starting->startupSteps())
+                if (auto s = step.run(); !s)
+                    throw std::runtime_error(("start-up step " + step.caption + ": " + s.error().description).toStdString());
+            kept = starting.get();
+            w.app.cache = kept;
+        }
+        auto shown = [&] {
+            auto* list = qobject_cast<ContactListWindow*>(w.windows.find(kContactListName));
+            auto* names = list ? list->findChild<QComboBox*>(QStringLiteral("cboCustomer")) : nullptr;
+            return names && !list->reading() && kept->contactsState() == LookupCache::ReadState::In
+                && ui::waitNote(names).isEmpty() && names->count() > 0;
+        };
+        const Pause pause = followed([] { return true; }, shown, [&] { openCustomers(w); });
+        state.SetIterationTime(pause.longestMs / 1000.0);
+        state.PauseTiming();
+        w.closeWindows();
+        w.app.cache = w.cache.get();
+        starting.reset();
+        state.ResumeTiming();
     }
     failedIfSaid(state);
 }
@@ -382,7 +421,7 @@ void programNameBoxAfterAll(benchmark::State& state)
         auto* box = w.windows.find(kContactListName)->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
         w.db->notices().heard(QStringLiteral("{\"c\":[\"Customer\"],\"all\":true}"));
         // The read aside put in place, as the event loop would once it ends.
-        w.cache->keepCurrent();
+        w.cache->awaitWholeReads();
         QApplication::processEvents();
         state.ResumeTiming();
         QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
@@ -420,6 +459,14 @@ void registerFollowCases()
     pair("InvoiceWindowOpen", {0, 2000, "", "the invoice window opened, its list and names filled, and closed"},
          programInvoiceWindow);
 
+    pair("CustomerListOpen",
+         paused(300, "the customer list opened, every customer shown and offered in its name box: longest pause of "
+                     "the window's thread"),
+         [](benchmark::State& s) { programCustomerListOpen(s, false); });
+    pair("CustomerListOpenAtStart",
+         paused(200, "a customer list opened while start-up reads the contacts, until every customer is shown and "
+                     "offered: longest pause of the window's thread"),
+         [](benchmark::State& s) { programCustomerListOpen(s, true); });
     pair("NameBoxAfterAll",
          {0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: every "
                     "customer's name put in it"},

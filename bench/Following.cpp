@@ -62,7 +62,7 @@ void Workstation::start(const ConnectionTarget& target)
     for (auto& step : cache->startupSteps())
         if (auto s = step.run(); !s)
             fail(step.caption, s.error());
-    cache->keepCurrent();  // the contacts, read aside at start-up, in place before the first run
+    cache->awaitWholeReads();  // the contacts, read aside at start-up, in place before the first run
     extraReport().push_back(QStringLiteral("kept contacts of a following workstation: %1, the index of their numbers %2 MB")
                                 .arg(cache->contactList.size())
                                 .arg(cache->contactList.indexBytes() / 1048576.0, 0, 'f', 1)
@@ -213,7 +213,8 @@ bool Hearing::documentsNamed(ChangeNotices::Document kind, const QSet<qint64>& n
 
 // ---- the window thread's pauses
 
-Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace)
+Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace,
+               const std::function<void()>& act)
 {
     constexpr int kTickMs = 5;
     // Once the change is in place: what it left queued on the thread runs meanwhile.
@@ -255,6 +256,8 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
             loop.quit();
     });
     tick.start(kTickMs);
+    if (act)
+        QTimer::singleShot(0, &loop, act);
     loop.exec();
     pause.longestMs = std::max(pause.longestMs, nowMs() - last);
     if (failed)

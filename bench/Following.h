@@ -111,6 +111,8 @@ struct Pause {
 // `inPlace`, the quarter of a second after `heard`. However long a busy machine makes the reading
 // take, the run waits for it: a run never ends with the change still on its way. Throws when
 // nothing is heard for two minutes, or the change is not in place ten minutes after it was heard.
-Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace = {});
+// `act`, when given, runs on the loop as its first event: what a user does, timed with the rest.
+Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace = {},
+               const std::function<void()>& act = {});
 
 }  // namespace bench

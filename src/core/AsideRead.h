@@ -1,57 +1,92 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/WaitBound.h"
 
 #include <QMetaObject>
 #include <QObject>
+#include <algorithm>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace kept {
 
 // A list read whole on a connection of its own, on a thread of its own, so that the window's
-// thread goes on while a large list is read; what it read is handed back through the event loop.
+// thread goes on while a large list is read; what it read is handed back through the event loop,
+// never waited for. The connection is opened under a WaitBound: a server that sends nothing for
+// `silenceMs` ends the read in failure, and a read nobody needs any more (another started in its
+// place, the list's owner gone, the program's exit) is stopped at once rather than waited for.
 template <class Rows>
 class AsideRead {
 public:
     AsideRead() = default;
     AsideRead(const AsideRead&) = delete;
     AsideRead& operator=(const AsideRead&) = delete;
+    // Every read still under way is stopped; its thread ends as soon as it sees that.
     ~AsideRead()
     {
-        if (m_worker.joinable())
-            m_worker.join();
+        if (m_current)
+            m_gone.push_back(std::move(m_current));
+        for (auto& read : m_gone)
+            read->bound->stop();
+        for (auto& read : m_gone)
+            if (read->worker.joinable())
+                read->worker.join();
         if (m_disposer.joinable())
             m_disposer.join();
     }
 
-    bool running() const { return m_worker.joinable(); }
+    // A read started and not taken yet.
+    bool running() const { return m_current != nullptr; }
     // Whether the read started as `start` is still the one running, not yet taken.
-    bool runningAs(quint64 start) const { return running() && start == m_started; }
+    bool runningAs(quint64 start) const { return m_current && m_current->number == start; }
+    // The read running has ended, and take() hands over what it read at once.
+    bool arrived() const { return m_current && m_current->ended.load(std::memory_order_acquire); }
 
-    // Starts the read: `read` runs on the new connection; `done`, with the read's number, on
-    // `context`'s thread once it has ended (not at all when `context` is gone by then).
-    void start(const ConnectionTarget& target, std::function<Result<Rows>(Database&)> read, QObject* context,
-               std::function<void(quint64)> done)
+    // Starts a read, in place of one still running (which is stopped and forgotten): `read` runs
+    // on the new connection; `done`, with the read's number, on the thread this object was made
+    // on, once it has ended (not at all for a read stopped or forgotten by then, nor once this
+    // object is gone). The read's number.
+    quint64 start(const ConnectionTarget& target, int silenceMs, std::function<Result<Rows>(Database&)> read,
+                  std::function<void(quint64)> done)
     {
-        const quint64 started = ++m_started;
-        m_worker = std::thread([this, target, read = std::move(read), context, done = std::move(done), started] {
+        stop();
+        auto r = std::make_shared<Read>();
+        r->number = ++m_started;
+        r->bound = std::make_shared<WaitBound>(silenceMs);
+        Read* raw = r.get();
+        QObject* receiver = &m_receiver;
+        r->worker = std::thread([raw, target, read = std::move(read), receiver, this] {
             DbError e;
-            std::unique_ptr<Database> db = Database::open(target, &e);
-            m_result.emplace(db ? read(*db) : Result<Rows>(e));
+            std::unique_ptr<Database> db = Database::open(target, &e, false, raw->bound);
+            raw->result.emplace(db ? read(*db) : Result<Rows>(e));
             db.reset();
-            QMetaObject::invokeMethod(context, [done, started] { done(started); }, Qt::QueuedConnection);
+            raw->ended.store(true, std::memory_order_release);
+            QMetaObject::invokeMethod(receiver, [this, number = raw->number] { landed(number); },
+                                      Qt::QueuedConnection);
         });
+        r->done = std::move(done);
+        m_current = std::move(r);
+        return m_current->number;
     }
-    // Waits for the read to end and hands over what it read, or the error that stopped it.
+    // Hands over what the read running read, or the error that stopped it, once it has arrived.
     Result<Rows> take()
     {
-        m_worker.join();
-        Result<Rows> r = std::move(*m_result);
-        m_result.reset();
-        return r;
+        std::shared_ptr<Read> r = std::move(m_current);
+        r->worker.join();  // it has ended its work: only its thread's own end is left
+        return std::move(*r->result);
+    }
+    // The read running is stopped and forgotten: its rows are not wanted any more.
+    void stop()
+    {
+        if (!m_current)
+            return;
+        m_current->bound->stop();
+        m_gone.push_back(std::move(m_current));
     }
     // Rows a list let go of, freed on a thread of their own: a large list takes a while to free.
     void dispose(Rows rows)
@@ -62,8 +97,34 @@ public:
     }
 
 private:
-    std::thread m_worker;
-    std::optional<Result<Rows>> m_result;  // written by the worker, read once it is joined
+    struct Read {
+        quint64 number = 0;
+        std::shared_ptr<WaitBound> bound;
+        std::thread worker;
+        std::optional<Result<Rows>> result;  // written by the worker before `ended`
+        std::atomic<bool> ended{false};
+        std::function<void(quint64)> done;
+    };
+
+    // A read's end, heard through the event loop: one forgotten is let go of; the one running is
+    // told to its owner.
+    void landed(quint64 number)
+    {
+        auto gone = std::find_if(m_gone.begin(), m_gone.end(), [number](const auto& r) { return r->number == number; });
+        if (gone != m_gone.end()) {
+            (*gone)->worker.join();
+            m_gone.erase(gone);
+            return;
+        }
+        if (m_current && m_current->number == number && m_current->done)
+            m_current->done(number);
+    }
+
+    // Where the reads' ends are posted: it goes, and what was posted to it with it, only after
+    // every thread has ended.
+    QObject m_receiver;
+    std::shared_ptr<Read> m_current;
+    std::vector<std::shared_ptr<Read>> m_gone;  // stopped, their threads not yet ended
     quint64 m_started = 0;
     std::thread m_disposer;
 };

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSqlError>
 
 namespace {
@@ -19,6 +21,11 @@ QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString(
 
 // A setting's value counts as unset when it is Null or empty.
 bool blank(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
+
+QString jsonTexts(const QStringList& texts)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
+}
 
 }  // namespace
 
@@ -150,40 +157,70 @@ bool LookupCache::getContacts(const QString& account)
 
 namespace {
 
-// The first row of `list` that `matches`; when there is none, `readAgain` reads the list afresh
-// (false when it could not) and the new list is looked through once more.
-template <class Row, class List, class Matches, class ReadAgain>
-std::optional<Row> firstOrReadAgain(const List& list, const Matches& matches, const ReadAgain& readAgain)
+// The first row of `list` that `matches`.
+template <class Row, class List, class Matches>
+std::optional<Row> first(const List& list, const Matches& matches)
 {
-    auto first = [&]() -> std::optional<Row> {
-        for (const Row& row : list)
-            if (matches(row))
-                return row;
-        return std::nullopt;
-    };
-    if (auto found = first())
-        return found;
-    if (!readAgain())
-        return std::nullopt;
-    return first();
+    for (const Row& row : list)
+        if (matches(row))
+            return row;
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<ContactRow> LookupCache::findContact(const std::function<bool(const ContactRow&)>& matches)
+std::optional<ContactRow> LookupCache::findContact(const QString& status, ContactBy by, const QString& wanted)
 {
+    const QString name = wanted.trimmed();
+    auto matches = [&](const ContactRow& c) {
+        return c.status == status && (by == ContactBy::Number ? text::sameKey(c.accountNo, wanted) : c.accountName == name);
+    };
     // A miss in a list the notices keep current is not read again whole: what the others
     // committed is heard first, and the list then holds every contact there is.
-    settleContacts(true);
-    return firstOrReadAgain<ContactRow>(contactList, matches, [this] { return contactsCurrent(); });
+    if (contactsState() == ReadState::In) {
+        if (auto found = first<ContactRow>(contactList, matches))
+            return found;
+        if (contactsWanted() == ReadState::In)
+            return first<ContactRow>(contactList, matches);
+    } else {
+        keepCurrent();  // a list a failed read left behind is read again
+    }
+    // While the list is being read, or could not be, the one contact is read from the database.
+    auto r = by == ContactBy::Number ? m_db.select(q::ContactsOfAccounts, {jsonTexts({text::trimKey(wanted)})})
+                                     : m_db.select(q::ContactsNamed, {name});
+    if (!r) {
+        errors::report(kModule, QStringLiteral("GetContacts"), r.error());
+        return std::nullopt;
+    }
+    for (const auto& row : r->rows) {
+        ContactRow c;
+        kept::fillContact(c, row, 2);
+        if (matches(c))
+            return c;
+    }
+    return std::nullopt;
 }
 
 std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
 {
-    settleOrders(true);
-    return firstOrReadAgain<std::array<QVariant, 3>>(
-        poNumList, [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; },
-        [this] { return poNumsCurrent(); });
+    auto matches = [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; };
+    if (ordersState() == ReadState::In) {
+        if (auto found = first<std::array<QVariant, 3>>(poNumList, matches))
+            return found;
+        if (ordersWanted() == ReadState::In)
+            return first<std::array<QVariant, 3>>(poNumList, matches);
+    } else {
+        keepCurrent();
+    }
+    auto read = kept::readOrders(m_db, q::PONumsOfOrders, {QStringLiteral("[%1]").arg(poNo)});
+    if (!read) {
+        errors::report(kModule, QStringLiteral("GetPONums"), read.error());
+        return std::nullopt;
+    }
+    for (const auto& po : *read)
+        if (matches(po))
+            return po;
+    return std::nullopt;
 }
 
 bool LookupCache::getPONums()

@@ -27,11 +27,15 @@ struct NamedQuery;
 // purchase orders a notice names are read again, all of them in one statement, and put in place
 // in the kept list; a notice that names a settings or stock table has its list read again; and
 // every list is read again when notices were missed. The contacts or purchase orders of a notice
-// that does not name them (a large import, a statement that named no order) are read whole on a
-// connection of their own, off the window's thread, and put in place when read; a use of the list
-// meanwhile waits for them. The notices are read as they arrive (PostgreSQL) and before a list is
-// used (keepCurrent()); a connection that does not follow the others reads the contacts and
-// purchase orders again whole where a window offers them.
+// that does not name them (a large import, a statement that named no order), and the contacts at
+// start-up, are read whole on a connection of their own, off the window's thread, and put in place
+// through the event loop once read. Nothing waits for such a read: a window that needs the whole
+// list meanwhile says so and fills once it is in (ui/KeptWait), and a look-up of one contact or
+// order reads that one from the database. A read that fails is told once, in words that name the
+// list, and the list is read again at its next use, and now and then while nothing uses it. The
+// notices are read as they arrive (PostgreSQL) and before a list is used (keepCurrent()); a
+// connection that does not follow the others reads the contacts and purchase orders again whole
+// where a window offers them.
 class LookupCache : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +44,10 @@ public:
         PONums, TaxCodes, PaymentTypes, CardTypes, Currencies, CreditTerms, DefaultTax, DefaultPayment
     };
     Q_ENUM(List)
+    // Where a list read whole stands on this workstation: in (current as the notices keep it),
+    // being read on a connection of its own, or not in because its last read failed.
+    enum class ReadState { In, Reading, Failed };
+    Q_ENUM(ReadState)
 
     explicit LookupCache(Database& db, QObject* parent = nullptr);
     ~LookupCache() override;
@@ -72,17 +80,22 @@ public:
     // The lists are this workstation's copy of the tables. Before a window offers contacts or
     // purchase orders for choice, or looks one up, the lists are brought in step: keepCurrent()
     // hears what the others committed, and a connection that does not follow them reads the list
-    // again whole (contactsCurrent(), poNumsCurrent()). A look-up that finds nothing looks once
+    // again whole (contactsWanted(), ordersWanted()). A look-up that finds nothing looks once
     // more after that, so a contact or an order added elsewhere since is found.
 
     // Announces what the other workstations committed and has not been heard yet, so that every
-    // list follows it. Never waits for them; a list being read whole meanwhile is waited for.
+    // list follows it; a list a failed read left behind is read again, aside. Never waits.
     void keepCurrent();
-    // The contacts, or the purchase orders, current as keepCurrent() keeps them; read again whole
-    // when the connection does not follow the other workstations. False when they could not be
-    // read (reported).
-    bool contactsCurrent();
-    bool poNumsCurrent();
+    // The contacts, or the purchase orders, about to be used: kept current as keepCurrent() keeps
+    // them, read again whole here when the connection does not follow the other workstations
+    // (a failure reported). Where the list stands then; never waits for a read aside.
+    ReadState contactsWanted();
+    ReadState ordersWanted();
+    ReadState contactsState() const;
+    ReadState ordersState() const;
+    // For the tools that start a workstation and need its lists in (tests, benchmarks): runs the
+    // event loop until no list is being read whole aside. Whether both lists are in.
+    bool awaitWholeReads();
     // The VAT codes, current as keepCurrent() keeps them; read again when `code` is not among
     // them all the same (a code committed elsewhere so lately that its notice is still on its way,
     // or a connection that does not follow the others). Whether `code` is listed now.
@@ -91,9 +104,12 @@ public:
     // such a code in the same words).
     static QString unknownTaxCodeMessage(const QString& code);
 
-    // The first contact that `matches`; nullopt when none does in the list read again either (or
-    // when it could not be read again: reported).
-    std::optional<ContactRow> findContact(const std::function<bool(const ContactRow&)>& matches);
+    // The first contact of `status` (as the kept list holds it) whose account number (as
+    // text::sameKey finds keys), or whose account name (trimmed, exactly), is `wanted`, in list
+    // order; nullopt when none is, in the list read again either (or when it could not be read
+    // again: reported). While the list is not in, the contact is read from the database.
+    enum class ContactBy { Number, Name };
+    std::optional<ContactRow> findContact(const QString& status, ContactBy by, const QString& wanted);
     // The first purchase order numbered `poNo` (PO_No, Delivery_Date, Supplier_No), the same way.
     std::optional<std::array<QVariant, 3>> findPurchaseOrder(qint64 poNo);
 
@@ -103,8 +119,7 @@ public:
     // the contacts, purchase orders and settings lists, which only windows opened after a login
     // read, may be loaded once that window is shown, before the user can act in it. The contacts'
     // step only begins their reading, on a connection of its own: they are put in place through
-    // the event loop once read, or when a use of them comes first (keepCurrent(),
-    // contactsCurrent(), findContact()), which waits for them.
+    // the event loop once read.
     struct Step {
         QString caption;
         std::function<Status()> run;
@@ -144,6 +159,9 @@ signals:
     // workstation asked for them and waited; not when a notice that named none had them read on a
     // connection of their own and put in place behind the user's back.
     void contactsReadWhole(bool here);
+    // The contacts or the purchase orders began to be read whole aside, came in, or could not be
+    // read.
+    void readStateChanged(LookupCache::List which, LookupCache::ReadState state);
 
 private:
     // The first column of a look-up statement's rows, trimmed; one empty entry when there are none.
@@ -160,15 +178,21 @@ private:
     // in one statement and put in place: changed, added where new, taken out where gone.
     bool readNamedContacts(const QStringList& accounts);
     bool readNamedOrders(const QList<qint64>& numbers);
-    // The whole list read on a connection of its own; put in place once read, through the event
-    // loop, or by settle...(true), which waits for it where the list is about to be used.
+    // The whole list read on a connection of its own, bounded as the server's checks are; put in
+    // place through the event loop once read (settle...). A read that fails is told once and tried
+    // again at the list's next use (wanted()), or after a while.
     void readContactsAside();
     void readOrdersAside();
-    bool settleContacts(bool inUse);
-    bool settleOrders(bool inUse);
+    void settleContacts();
+    void settleOrders();
     // The list was read whole here: what is being read aside began before, and brings nothing
     // newer.
     void readWholeHere(List which);
+    // A whole read failed: told once, in words that name the list, until one succeeds; the list is
+    // read again after a while unless a use reads it first.
+    void wholeReadFailed(List which, const DbError& error);
+    void setState(List which, ReadState state);
+    int asideSilenceMs() const;
 
     struct Aside;
     Database& m_db;

@@ -13,9 +13,12 @@
 #include <algorithm>
 #include <utility>
 
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSet>
+#include <QThread>
+#include <QTimer>
 
 using namespace kept;
 
@@ -40,16 +43,27 @@ QString jsonArray(const QList<qint64>& numbers)
 
 }  // namespace
 
+// Where a list read whole stands, beside its reads aside.
+struct WholeRead {
+    LookupCache::ReadState state = LookupCache::ReadState::In;
+    bool failureTold = false;  // the failure of the reads since the last that succeeded was told
+    QTimer retry;              // reads a list a failed read left behind again while nothing uses it
+};
+
 // A whole list being read aside, and what happened to the list meanwhile.
 struct LookupCache::Aside {
     AsideRead<KeptContacts> contacts;  // indexed on the thread that reads them
     bool contactsAgain = false;     // another notice named no contacts: read again once in place
     bool contactsReadHere = false;  // read whole here meanwhile, after it began: what it reads is no newer
     QSet<QString> contactsNamed;    // put in place meanwhile: read again once it is in place
+    WholeRead contactsWhole;
     AsideRead<QVector<OrderRow>> orders;
     bool ordersAgain = false;
     bool ordersReadHere = false;
     QList<qint64> ordersNamed;
+    WholeRead ordersWhole;
+
+    WholeRead& whole(List which) { return which == List::Contacts ? contactsWhole : ordersWhole; }
 };
 
 LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db), m_aside(std::make_unique<Aside>())
@@ -69,34 +83,102 @@ LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(
                 if (kind == ChangeNotices::Document::PurchaseOrder && m_db.notices().elsewhere())
                     followOrders(numbers);
             });
+    for (List which : {List::Contacts, List::PONums}) {
+        QTimer& retry = m_aside->whole(which).retry;
+        retry.setSingleShot(true);
+        connect(&retry, &QTimer::timeout, this, [this, which] {
+            if (m_aside->whole(which).state != ReadState::Failed)
+                return;
+            if (which == List::Contacts)
+                readContactsAside();
+            else
+                readOrdersAside();
+        });
+    }
 }
 
-// A read still under way ends before the lists go.
+// A read still under way is stopped: the program's exit does not wait for it.
 LookupCache::~LookupCache() = default;
+
+int LookupCache::asideSilenceMs() const
+{
+    // As long as the listener waits for the server's answer before it counts the server as gone.
+    const ServerChecks& checks = m_db.serverChecks();
+    return checks.checkEveryMs + checks.answerWithinMs;
+}
+
+void LookupCache::setState(List which, ReadState state)
+{
+    WholeRead& w = m_aside->whole(which);
+    if (w.state == state)
+        return;
+    w.state = state;
+    emit readStateChanged(which, state);
+}
+
+void LookupCache::wholeReadFailed(List which, const DbError& error)
+{
+    WholeRead& w = m_aside->whole(which);
+    setState(which, ReadState::Failed);
+    w.retry.start(m_db.serverChecks().tryAgainMs);
+    if (std::exchange(w.failureTold, true))
+        return;
+    // Said once until a read succeeds.
+    const bool contacts = which == List::Contacts;
+    errors::report(kModule, contacts ? QStringLiteral("GetContacts") : QStringLiteral("GetPONums"),
+                   DbError::unread(contacts ? QStringLiteral("contacts") : QStringLiteral("purchase orders"), error));
+}
 
 void LookupCache::keepCurrent()
 {
     m_db.catchUp();
-    settleContacts(true);
-    settleOrders(true);
+    // A use of the lists: one that a failed read left behind is read again now.
+    for (List which : {List::Contacts, List::PONums})
+        if (m_aside->whole(which).state == ReadState::Failed)
+            which == List::Contacts ? readContactsAside() : readOrdersAside();
 }
 
-bool LookupCache::contactsCurrent()
+LookupCache::ReadState LookupCache::contactsState() const { return m_aside->contactsWhole.state; }
+LookupCache::ReadState LookupCache::ordersState() const { return m_aside->ordersWhole.state; }
+
+LookupCache::ReadState LookupCache::contactsWanted()
 {
-    // A lost listener is made again here when its time has come; until then the list is read.
+    // A lost listener is made again here when its time has come.
     m_db.catchUp();
-    if (!m_db.followsOtherWorkstations())
-        return getContacts();
-    return settleContacts(true);
+    if (!m_db.followsOtherWorkstations()) {
+        // A connection that follows nobody (a tool's) reads them here; a workstation whose listener
+        // is lost has them read aside, as they may lack what was sent meanwhile.
+        if (!m_db.setToFollow())
+            return getContacts() ? ReadState::In : ReadState::Failed;
+        if (!m_aside->contacts.running())
+            readContactsAside();
+    } else if (contactsState() == ReadState::Failed && !m_aside->contacts.running()) {
+        readContactsAside();
+    }
+    return contactsState();
 }
 
-bool LookupCache::poNumsCurrent()
+LookupCache::ReadState LookupCache::ordersWanted()
 {
-    // A lost listener is made again here when its time has come; until then the list is read.
     m_db.catchUp();
-    if (!m_db.followsOtherWorkstations())
-        return getPONums();
-    return settleOrders(true);
+    if (!m_db.followsOtherWorkstations()) {
+        if (!m_db.setToFollow())
+            return getPONums() ? ReadState::In : ReadState::Failed;
+        if (!m_aside->orders.running())
+            readOrdersAside();
+    } else if (ordersState() == ReadState::Failed && !m_aside->orders.running()) {
+        readOrdersAside();
+    }
+    return ordersState();
+}
+
+bool LookupCache::awaitWholeReads()
+{
+    while (m_aside->contacts.running() || m_aside->orders.running()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QThread::msleep(1);
+    }
+    return contactsState() == ReadState::In && ordersState() == ReadState::In;
 }
 
 void LookupCache::followTables(const QList<ChangeNotices::Table>& tables)
@@ -287,48 +369,46 @@ void LookupCache::readContactsAside()
     }
     a.contactsNamed.clear();
     a.contactsReadHere = false;
+    a.contactsWhole.retry.stop();
     const qsizetype expected = contactList.size();
     a.contacts.start(
-        m_db.target(),
+        m_db.target(), asideSilenceMs(),
         [expected](Database& db) -> Result<KeptContacts> {
             auto rows = readAllContacts(db, expected);
             if (!rows)
                 return rows.error();
             return KeptContacts(std::move(*rows));
         },
-        this, [this](quint64 started) {
-            if (m_aside->contacts.runningAs(started))
-                settleContacts(false);
-        });
+        [this](quint64) { settleContacts(); });
+    setState(List::Contacts, ReadState::Reading);
 }
 
-bool LookupCache::settleContacts(bool inUse)
+void LookupCache::settleContacts()
 {
     Aside& a = *m_aside;
-    if (!a.contacts.running())
-        return true;
     auto read = a.contacts.take();
     const bool again = std::exchange(a.contactsAgain, false);
     const bool older = std::exchange(a.contactsReadHere, false);
     const QSet<QString> named = std::exchange(a.contactsNamed, {});
-    bool ok = true;
     if (!read) {
-        errors::report(kModule, QStringLiteral("GetContacts"), read.error());
-        ok = false;  // the list keeps what it held
-    } else if (!older) {
+        // The list keeps what it held; it is read again (and a notice heard meanwhile with it).
+        wholeReadFailed(List::Contacts, read.error());
+        return;
+    }
+    a.contactsWhole.failureTold = false;
+    if (!older) {
         a.contacts.dispose(std::exchange(contactList, std::move(*read)));
         emit contactsReadWhole(false);
         emit changed(List::Contacts);
         // Contacts put in place while it was read may be newer than what it read.
         if (!named.isEmpty())
-            ok = readNamedContacts(QStringList(named.begin(), named.end()));
+            readNamedContacts(QStringList(named.begin(), named.end()));
     }
     if (again) {
-        if (inUse)
-            return getContacts() && ok;
         readContactsAside();
+        return;
     }
-    return ok;
+    setState(List::Contacts, ReadState::In);
 }
 
 void LookupCache::appendContact(const ContactRow& row)
@@ -354,6 +434,11 @@ void LookupCache::readWholeHere(List which)
         a.ordersAgain = false;
         a.ordersNamed.clear();
     }
+    // In from now on: a read aside under way brings nothing newer.
+    WholeRead& w = a.whole(which);
+    w.failureTold = false;
+    w.retry.stop();
+    setState(which, ReadState::In);
 }
 
 bool LookupCache::readNamedOrders(const QList<qint64>& numbers)
@@ -402,47 +487,44 @@ void LookupCache::readOrdersAside()
     }
     a.ordersNamed.clear();
     a.ordersReadHere = false;
+    a.ordersWhole.retry.stop();
     a.orders.start(
-        m_db.target(),
+        m_db.target(), asideSilenceMs(),
         [](Database& db) -> Result<QVector<OrderRow>> {
             auto list = readOrders(db, q::PONumsList);
             if (list && list->isEmpty())
                 list->append({QVariant(), QVariant(), QVariant()});
             return list;
         },
-        this, [this](quint64 started) {
-            if (m_aside->orders.runningAs(started))
-                settleOrders(false);
-        });
+        [this](quint64) { settleOrders(); });
+    setState(List::PONums, ReadState::Reading);
 }
 
-bool LookupCache::settleOrders(bool inUse)
+void LookupCache::settleOrders()
 {
     Aside& a = *m_aside;
-    if (!a.orders.running())
-        return true;
     auto read = a.orders.take();
     const bool again = std::exchange(a.ordersAgain, false);
     const bool older = std::exchange(a.ordersReadHere, false);
     QList<qint64> named = std::exchange(a.ordersNamed, {});
-    bool ok = true;
     if (!read) {
-        errors::report(kModule, QStringLiteral("GetPONums"), read.error());
-        ok = false;  // the list keeps what it held
-    } else if (!older) {
+        wholeReadFailed(List::PONums, read.error());
+        return;
+    }
+    a.ordersWhole.failureTold = false;
+    if (!older) {
         a.orders.dispose(std::exchange(poNumList, std::move(*read)));
         emit changed(List::PONums);
         // Orders put in place while it was read may be newer than what it read.
         if (!named.isEmpty()) {
             std::sort(named.begin(), named.end());
             named.erase(std::unique(named.begin(), named.end()), named.end());
-            ok = readNamedOrders(named);
+            readNamedOrders(named);
         }
     }
     if (again) {
-        if (inUse)
-            return getPONums() && ok;
         readOrdersAside();
+        return;
     }
-    return ok;
+    setState(List::PONums, ReadState::In);
 }

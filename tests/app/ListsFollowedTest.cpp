@@ -404,8 +404,8 @@ TEST_F(TwoWorkstations, ContactsANoticeDoesNotNameAreReadOnAConnectionOfTheirOwn
     ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C001", "Customer").ok());
     t.db().awaitNotices(1);
     t.db().catchUp();
-    // A window about to offer the contacts waits for what is being read.
-    ASSERT_TRUE(cache.contactsCurrent());
+    // A window about to offer the contacts waits for what is being read, through the event loop.
+    ASSERT_TRUE(cache.awaitWholeReads());
     EXPECT_TRUE(holdsContact(cache, "IMPORT0000"));
     EXPECT_TRUE(holdsContact(cache, "IMPORT0999"));
     EXPECT_FALSE(holdsContact(cache, "C001"));

@@ -87,7 +87,7 @@ protected:
         kept = std::make_unique<LookupCache>(*here);
         for (auto& step : kept->startupSteps())
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
-        kept->keepCurrent();  // the contacts, read aside at the start, are in before the server goes
+        kept->awaitWholeReads();  // the contacts, read aside at the start, are in before the server goes
         ctx.db = here.get();
         ctx.cache = kept.get();
         registerAllWindows(ctx);

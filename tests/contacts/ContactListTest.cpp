@@ -29,6 +29,7 @@ protected:
         c->lineEdit()->clear();
         QTest::keyClicks(c->lineEdit(), text);
         QTest::keyClick(c->lineEdit(), Qt::Key_Return);
+        untilListed(l);
     }
 };
 
@@ -97,6 +98,7 @@ TEST_F(ContactListTest, AHeaderClickSortsAndARefreshStartsAgainAscending)
     EXPECT_EQ(listed(l), (QStringList{"C1", "C2", "C3"}));
     EXPECT_EQ(g->rows()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Account_Name"));
     l->RefreshList();
+    untilListed(l);
     emit g->horizontalHeader()->sectionClicked(1);
     EXPECT_EQ(listed(l), (QStringList{"C3", "C2", "C1"}));
 }
@@ -134,6 +136,7 @@ TEST_F(ContactListTest, AFailedRefreshShowsTheErrorBoxAndAnEmptyGrid)
     ContactListWindow* l = openList(QStringLiteral("Customer"));
     ASSERT_TRUE(t->execRaw(QStringLiteral("DROP TABLE contacts")).ok());
     l->RefreshList();
+    untilListed(l);
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in ContactsFrm.RefreshList : ")))
         << ui.messages()[0].toStdString();

@@ -9,6 +9,7 @@
 #include "ui/RowSetModel.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/ListRead.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -74,7 +75,12 @@ protected:
         return card();
     }
 
-    static DataGrid* grid(QWidget* w) { return child<DataGrid>(w, "contactsGrd"); }
+    // The list's grid once it shows what it read.
+    static DataGrid* grid(QWidget* w)
+    {
+        untilListed(w);
+        return child<DataGrid>(w, "contactsGrd");
+    }
     static QLineEdit* box(QWidget* w, const char* name) { return child<QLineEdit>(w, name); }
     static QString boxText(QWidget* w, const char* name) { return box(w, name)->text(); }
     static QComboBox* combo(QWidget* w, const char* name) { return child<QComboBox>(w, name); }

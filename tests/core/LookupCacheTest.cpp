@@ -13,7 +13,7 @@ TEST(LookupCache, EmptyTablesLeaveOneEmptyEntry)
     LookupCache c(t.db());
     for (auto& step : c.startupSteps())
         ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
-    c.keepCurrent();  // the contacts, read aside, waited for
+    c.awaitWholeReads();  // the contacts, read aside, waited for
     EXPECT_EQ(c.categoryList, QStringList{QString()});
     EXPECT_EQ(c.gradeList, QStringList{QString()});
     EXPECT_EQ(c.conditionList, QStringList{QString()});
@@ -285,7 +285,6 @@ TEST(LookupCache, ALookUpThatFindsNothingReadsTheListAgainBeforeItAnswersNothing
     ASSERT_TRUE(c.getPONums());
     QList<LookupCache::List> reads;
     QObject::connect(&c, &LookupCache::changed, [&](LookupCache::List which) { reads << which; });
-    auto customer = [](const QString& no) { return [no](const ContactRow& r) { return r.accountNo == no; }; };
 
     auto other = t.openAnother();
     ASSERT_NE(other, nullptr);
@@ -293,11 +292,11 @@ TEST(LookupCache, ALookUpThatFindsNothingReadsTheListAgainBeforeItAnswersNothing
     Rows(*other).insert("purchase_order", {{"PO_No", 8}, {"Delivery_Date", QDateTime(QDate(2026, 5, 4), QTime(0, 0))},
                                            {"Supplier_No", "SUP2"}});
 
-    ASSERT_TRUE(c.findContact(customer("C001")).has_value());
+    ASSERT_TRUE(c.findContact("Customer", LookupCache::ContactBy::Number, "C001").has_value());
     ASSERT_TRUE(c.findPurchaseOrder(7).has_value());
     EXPECT_TRUE(reads.isEmpty()) << "what the lists hold is found without reading them again";
 
-    const auto meier = c.findContact(customer("MEIER"));
+    const auto meier = c.findContact("Customer", LookupCache::ContactBy::Number, "MEIER");
     ASSERT_TRUE(meier.has_value());
     EXPECT_EQ(meier->accountName, "KUNDE MEIER KG");
     EXPECT_EQ(meier->town, "BREMEN");
@@ -308,7 +307,7 @@ TEST(LookupCache, ALookUpThatFindsNothingReadsTheListAgainBeforeItAnswersNothing
     EXPECT_EQ(reads, (QList<LookupCache::List>{LookupCache::List::Contacts, LookupCache::List::PONums}));
 
     reads.clear();
-    EXPECT_FALSE(c.findContact(customer("NOBODY")).has_value());
+    EXPECT_FALSE(c.findContact("Customer", LookupCache::ContactBy::Number, "NOBODY").has_value());
     EXPECT_FALSE(c.findPurchaseOrder(99).has_value());
     EXPECT_EQ(reads, (QList<LookupCache::List>{LookupCache::List::Contacts, LookupCache::List::PONums}));
     EXPECT_EQ(c.contactList.size(), 2);

@@ -38,7 +38,7 @@ inline void startBesideAnother(TestDatabase& t, LookupCache& cache, std::unique_
     ASSERT_TRUE(t.db().followOtherWorkstations().ok());
     for (auto& step : cache.startupSteps())
         ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
-    cache.keepCurrent();
+    cache.awaitWholeReads();
     other = t.openAnother();
     ASSERT_NE(other, nullptr);
     ASSERT_TRUE(other->followOtherWorkstations().ok());

@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -59,6 +60,8 @@ struct Relay::Pipe {
     int server = -1;
     QByteArray opening;   // the first bytes the workstation sent
     bool silent = false;
+    bool held = false;
+    QByteArray toServer;  // what the workstation sent while the connection was held
     bool dropping = false;  // the server's answer is being read and dropped
     QByteArray answer;
 
@@ -127,6 +130,35 @@ void Relay::silence(const QByteArray& text)
     apply();
 }
 
+void Relay::hold(const QByteArray& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held << text;
+    }
+    apply();
+}
+
+void Relay::release(const QByteArray& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_held.removeAll(text);
+    }
+    apply();
+}
+
+void Relay::cutOff(const QByteArray& text)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_cutOff << text;
+    }
+    apply();
+    std::lock_guard lock(m_mutex);
+    m_cutOff.removeAll(text);
+}
+
 void Relay::cut()
 {
     {
@@ -160,22 +192,32 @@ void Relay::run()
     char buffer[65536];
     for (;;) {
         bool stop = false, cut = false;
-        QByteArrayList silenced;
+        QByteArrayList silenced, held, cutOff;
         quint64 set = 0;
         {
             std::lock_guard lock(m_mutex);
             stop = m_stop;
             cut = m_cut;
             silenced = m_silenced;
+            held = m_held;
+            cutOff = m_cutOff;
             set = m_set;
         }
         if (stop)
             break;
+        auto holds = [](const QByteArrayList& texts, const Pipe& p) {
+            return std::any_of(texts.begin(), texts.end(), [&](const QByteArray& s) { return p.opening.contains(s); });
+        };
         for (Pipe& p : pipes) {
-            if (cut)
+            if (cut || holds(cutOff, p))
                 p.close();
-            for (const QByteArray& s : silenced)
-                p.silent = p.silent || p.opening.contains(s);
+            p.silent = p.silent || holds(silenced, p);
+            p.held = holds(held, p);
+            if (!p.held && !p.toServer.isEmpty() && p.open()) {
+                if (!writeAll(p.server, p.toServer.constData(), p.toServer.size()))
+                    p.close();
+                p.toServer.clear();
+            }
         }
         std::erase_if(pipes, [](const Pipe& p) { return !p.open(); });
         {
@@ -187,7 +229,7 @@ void Relay::run()
         std::vector<pollfd> fds{{m_wake, POLLIN, 0}, {m_listen, POLLIN, 0}};
         std::vector<std::pair<size_t, bool>> owners;  // pipe, and whether the fd is its client's
         for (size_t i = 0; i < pipes.size(); ++i) {
-            if (pipes[i].silent)
+            if (pipes[i].silent || pipes[i].held)
                 continue;
             fds.push_back({pipes[i].client, POLLIN, 0});
             owners.emplace_back(i, true);
@@ -232,6 +274,11 @@ void Relay::run()
                         p.silent = p.silent || p.opening.contains(s);
                     if (p.silent)
                         continue;  // the session's start goes no further
+                    if (holds(held, p)) {
+                        p.held = true;
+                        p.toServer += data;  // goes on once released
+                        continue;
+                    }
                 }
                 {
                     std::lock_guard lock(m_mutex);

@@ -27,6 +27,12 @@ public:
     // `text`, those open now and those made from now on, pass no byte more either way and are never
     // closed: a firewall, a NAT or a VPN that drops them without a word.
     void silence(const QByteArray& text);
+    // The same connections pass nothing more until release(): a link so slow, for as long as the
+    // test likes, that nothing moves on it. What they sent meanwhile then goes on.
+    void hold(const QByteArray& text);
+    void release(const QByteArray& text);
+    // The same connections, those open now, are closed at both ends; the server stays up.
+    void cutOff(const QByteArray& text);
     // Every connection it passes is closed at both ends, and every new one is closed as it comes,
     // until reopen(): the server has gone down.
     void cut();
@@ -53,6 +59,8 @@ private:
     bool m_stop = false;
     bool m_cut = false;
     QByteArrayList m_silenced;
+    QByteArrayList m_held;
+    QByteArrayList m_cutOff;
     QByteArray m_loseAnswerTo;
     std::thread m_thread;
 };

@@ -269,6 +269,14 @@ Result<RowSet> listContacts(Database& db, const QString& type, const QString& na
     return db.select(q::ContactListOfTypeByName, {namePattern(prefix), type});
 }
 
+Result<RowTable> listContactsTable(Database& db, const QString& type, const QString& nameFilter)
+{
+    const QString prefix = nameFilter.trimmed();
+    if (prefix.isEmpty())
+        return RowTable::read(db.cursor(q::ContactListOfType, {type}));
+    return RowTable::read(db.cursor(q::ContactListOfTypeByName, {namePattern(prefix), type}));
+}
+
 Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter, const QStringList& accounts)
 {
     const QString prefix = nameFilter.trimmed();

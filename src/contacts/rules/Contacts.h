@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "core/Money.h"
 #include "core/Session.h"
 
@@ -109,6 +110,9 @@ Result<DeleteOutcome> deleteContact(Database& db, const Session& user, Right roa
 // Email, Last_Payment, Balance), in account-number order; with a name filter, those whose name
 // begins with it (blanks around it ignored, letter case ignored, "%" and "_" taken literally).
 Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter);
+// The same list as a compact table, streamed: what the list window shows, read on a connection of
+// its own.
+Result<RowTable> listContactsTable(Database& db, const QString& type, const QString& nameFilter);
 // The rows of that list of the named accounts only, in one statement: an account the list would
 // not show (another kind, a name the filter does not find, gone) is not among them. On PostgreSQL
 // each row has one more column, Listed_After: the account the list puts just before it (Null for

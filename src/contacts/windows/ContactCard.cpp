@@ -10,6 +10,7 @@
 #include "core/db/ChangeNotices.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
 
@@ -39,7 +40,7 @@ void ContactCard::openNew(const QString& contactType, bool salesAdd)
     // The cached contacts are brought in step: the proposed number must be free of the numbers
     // other workstations have added meanwhile.
     if (m_ctx.cache)
-        m_ctx.cache->contactsCurrent();
+        m_ctx.cache->keepCurrent();
     m_salesAdd = salesAdd;
     takeRoad(salesAdd ? Right::Sales : rightOfKind(contactType));
     reset(true);
@@ -50,19 +51,12 @@ void ContactCard::openNew(const QString& contactType, bool salesAdd)
 
 bool ContactCard::openExisting(const QString& contactType, const QString& accountNo)
 {
-    if (m_ctx.cache)
-        m_ctx.cache->contactsCurrent();
     m_salesAdd = false;
     takeRoad(rightOfKind(contactType));
     reset(false);
     setType(contactType);
-    fillPicker(contactType);
+    offerNames(contactType, text::trimKey(accountNo));
     WindowRegistry::placeTopLeft(this);
-    const int entry = m_cboAccountName->findData(text::trimKey(accountNo));
-    {
-        const QSignalBlocker block(m_cboAccountName);
-        m_cboAccountName->setCurrentIndex(entry);
-    }
     m_cboAccountName->setFocus();
     return loadContact(accountNo);
 }
@@ -139,6 +133,23 @@ QString ContactCard::accountNumber() const
     if (m_newContact)
         return storedAccountNumber(m_txtAccountNumber->text());
     return text::trimKey(text::str(m_loaded.value(QStringLiteral("Account_No"))));
+}
+
+void ContactCard::offerNames(const QString& contactType, const QString& shown)
+{
+    if (!m_ctx.cache)
+        return;
+    // The contact itself is read from the database at once; its picker fills once the kept
+    // contacts are in, with the contact shown chosen.
+    {
+        const QSignalBlocker block(m_cboAccountName);
+        m_cboAccountName->clear();
+    }
+    ui::whenContactsIn(*m_ctx.cache, m_cboAccountName, [this, contactType, shown] {
+        fillPicker(contactType);
+        const QSignalBlocker block(m_cboAccountName);
+        m_cboAccountName->setCurrentIndex(m_cboAccountName->findData(shown));
+    });
 }
 
 void ContactCard::fillPicker(const QString& contactType)
@@ -311,11 +322,20 @@ void ContactCard::PopInvoiceCombo()
 
 void ContactCard::proposeAccountNumber()
 {
-    if (m_txtAccountName->text().isEmpty() || !m_txtAccountNumber->text().isEmpty() || m_txtAccountNumber->isReadOnly())
-        return;
-    const KeptContacts none;
-    const KeptContacts& cached = m_ctx.cache ? m_ctx.cache->contactList : none;
-    m_txtAccountNumber->setText(contacts::proposeAccountNumber(m_txtAccountName->text(), cached, randomDraw()));
+    auto propose = [this] {
+        if (m_txtAccountName->text().isEmpty() || !m_txtAccountNumber->text().isEmpty()
+            || m_txtAccountNumber->isReadOnly())
+            return;
+        const KeptContacts none;
+        const KeptContacts& cached = m_ctx.cache ? m_ctx.cache->contactList : none;
+        m_txtAccountNumber->setText(contacts::proposeAccountNumber(m_txtAccountName->text(), cached, randomDraw()));
+    };
+    // The number proposed is free of every number kept: proposed once the contacts are in.
+    if (m_ctx.cache && !m_txtAccountName->text().isEmpty() && m_txtAccountNumber->text().isEmpty()
+        && !m_txtAccountNumber->isReadOnly())
+        ui::whenContactsIn(*m_ctx.cache, m_txtAccountNumber, propose);
+    else
+        propose();
 }
 
 // ---------------------------------------------------------------- events

@@ -58,6 +58,8 @@ private:
     // ---- filling (ContactCard.cpp)
     void reset(bool newContact);
     void setType(const QString& contactType);
+    // The picker offers the contacts of the kind once they are in, `shown` (an account number) chosen.
+    void offerNames(const QString& contactType, const QString& shown);
     void fillPicker(const QString& contactType);
     void pickerChosen(int index);
     bool loadContact(const QString& accountNo);

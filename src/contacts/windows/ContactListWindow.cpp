@@ -9,6 +9,8 @@
 #include "ui/AppContext.h"
 #include "ui/DropDownCombo.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
+#include "ui/OverNote.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -119,6 +121,7 @@ DataGrid* ContactListWindow::buildGrid()
     m_grid->setRowHeightTwips(300);
     m_grid->horizontalHeader()->hide();
     m_grid->viewport()->installEventFilter(this);
+    m_readingNote = new OverNote(m_grid);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &ContactListWindow::openContact);
     return m_grid;
 }
@@ -146,16 +149,34 @@ void ContactListWindow::RefreshList()
 void ContactListWindow::listAgain()
 {
     m_owed->settle();
-    ui::BusyCursor busy;
-    UpdatesSuspender lock(this);
-    auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter);
+    m_namedMeanwhile.clear();
+    // A list of a large office's customers takes seconds to read: it is read aside, and a read
+    // still under way for an earlier filter is given up.
+    const QString type = m_contactType, filter = m_listedFilter;
+    const ServerChecks& checks = m_ctx.db->serverChecks();
+    m_read.start(
+        m_ctx.db->target(), checks.checkEveryMs + checks.answerWithinMs,
+        [type, filter](Database& db) { return listContactsTable(db, type, filter); },
+        [this](quint64) { listRead(); });
+    m_readingNote->say(ui::readingText(QStringLiteral("contacts")));
+    m_grid->setCursor(Qt::BusyCursor);
+}
+
+void ContactListWindow::listRead()
+{
+    auto rows = m_read.take();
+    m_readingNote->clear();
+    m_grid->unsetCursor();
     if (!rows) {
         m_grid->rows()->clear();
         m_grid->horizontalHeader()->hide();
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        reportError(kWindow, QStringLiteral("RefreshList"), DbError::unread(QStringLiteral("contacts"), rows.error()),
+                    this);
         return;
     }
-    showRows(RowTable(*rows));
+    showRows(std::move(*rows));
+    // What other workstations changed while it was read may be newer than what it read.
+    followAccounts(std::exchange(m_namedMeanwhile, {}));
 }
 
 void ContactListWindow::showRows(RowTable rows)
@@ -172,6 +193,10 @@ void ContactListWindow::followAccounts(const QStringList& accounts)
 {
     if (accounts.isEmpty())
         return;
+    if (m_read.running()) {
+        m_namedMeanwhile += accounts;
+        return;
+    }
     auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter, accounts);
     if (!rows) {
         reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
@@ -276,12 +301,16 @@ void ContactListWindow::followNames(const QStringList& accounts)
     }
 }
 
+void ContactListWindow::offerNames()
+{
+    if (m_ctx.cache)
+        ui::whenContactsIn(*m_ctx.cache, m_cboCustomer, [this] { PopContactCombo(); });
+}
+
 void ContactListWindow::fillNamesIfDue()
 {
-    if (!m_namesDue || !m_ctx.cache)
-        return;
-    m_ctx.cache->contactsCurrent();
-    PopContactCombo();
+    if (m_namesDue)
+        offerNames();
 }
 
 void ContactListWindow::showWholeKind()

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "core/AsideRead.h"
+#include "core/db/RowTable.h"
+
 #include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class DataGrid;
+class OverNote;
 class OwedRead;
 class QComboBox;
-class RowTable;
 class QLayout;
 class QPushButton;
 struct AppContext;
@@ -27,6 +30,12 @@ public:
     // The kind listed; the list carries the right of its kind's list (contacts::rightOfKind), so
     // the list of customers follows the Customers right and the list of suppliers the Suppliers.
     void setContactType(const QString& type);
+
+    // Whether the list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_read.running(); }
+    // Fills the filter's list once the kept contacts are in (at once when they are), saying
+    // meanwhile that they are being read.
+    void offerNames();
 
 public slots:
     // Lists the contacts of the kind again, by the filter's text.
@@ -47,8 +56,10 @@ private:
     // After a contact of the kind was saved or deleted on this workstation: the filter is emptied
     // and the whole kind listed again.
     void showWholeKind();
-    // The list read again by the filter it was last read by.
+    // The list read again by the filter it was last read by: on a connection of its own, while
+    // the window says that it reads and goes on; shown once read (listRead).
     void listAgain();
+    void listRead();
     void showRows(RowTable rows);
     // Contacts another workstation changed: only the rows of their accounts are read and put in
     // place, as the list's filter finds them.
@@ -65,6 +76,9 @@ private:
     QString m_contactType;
     QString m_listedFilter;  // the filter's text the list was last read by
     OwedRead* m_owed;
+    kept::AsideRead<RowTable> m_read;
+    QStringList m_namedMeanwhile;  // accounts notices named while the list was read whole
+    OverNote* m_readingNote = nullptr;
     QComboBox* m_cboCustomer;
     QMultiHash<QString, QString> m_namesShown;  // the names in the filter's list, by account
     bool m_namesDue = false;                    // the filter's list is to be filled again at its next use

@@ -27,9 +27,7 @@ void openContactList(AppContext& ctx, const QString& contactType)
         return;
     UpdatesSuspender lock(list);
     list->setContactType(contactType);
-    if (ctx.cache)
-        ctx.cache->contactsCurrent();
-    list->PopContactCombo();
+    list->offerNames();
     list->RefreshList();
     WindowRegistry::placeTopLeft(list);
 }

@@ -6,6 +6,7 @@
 #endif
 
 #include "core/db/Database.h"
+#include "core/db/WaitBound.h"
 
 #include <QHash>
 #include <QString>
@@ -111,6 +112,8 @@ public:
     // waits before the database counts as busy.
     virtual qint64 writerNumber() const { return 0; }
     virtual void setWriteWait(int ms) { Q_UNUSED(ms); }
+    // The bound of a connection that reads aside (see WaitBound), set before it is opened.
+    virtual void setBound(std::shared_ptr<WaitBound> bound) = 0;
 };
 
 std::unique_ptr<Backend> makeSqlite(const ConnectionTarget& target);

@@ -26,6 +26,7 @@ extern const NamedQuery ContactsAll;
 // The contacts of the account numbers given as one JSON array of texts, each row with the place
 // of the number that found it in the array (from 0) and its id.
 extern const NamedQuery ContactsOfAccounts;
+extern const NamedQuery ContactsNamed;
 extern const NamedQuery PONumsList;
 // The purchase orders of the numbers given as one JSON array, as PONumsList gives them.
 extern const NamedQuery PONumsOfOrders;

@@ -5,6 +5,7 @@
 #include "core/db/Backend.h"
 #include "core/db/OtherWorkstations.h"
 #include "core/db/Schema.h"
+#include "core/db/WaitBound.h"
 
 #include <algorithm>
 #include <atomic>
@@ -110,6 +111,12 @@ bool Cursor::next()
 {
     if (!m_run)
         return false;
+    // A read stopped from another thread ends here, between two rows of an answer already in.
+    if (m_db && m_db->m_bound && m_db->m_bound->stopped()) {
+        if (!m_error)
+            m_error = DbError::make(0, WaitBound::stoppedText(), DbError::Kind::Connection);
+        return false;
+    }
     if (m_run->next()) {
         if (m_watch && m_watchedAt >= 0 && m_watchedAt < m_watch->size())
             ++(*m_watch)[m_watchedAt].rows;
@@ -311,9 +318,14 @@ void Database::markWrites(const QString& sql)
         m_notices.tableChanged(t);
 }
 
-std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError* error, bool create)
+std::unique_ptr<Database> Database::open(const ConnectionTarget& target, DbError* error, bool create,
+                                         std::shared_ptr<WaitBound> bound)
 {
     std::unique_ptr<Database> d(new Database(target));
+    if (bound) {
+        d->m_backend->setBound(bound);
+        d->m_bound = std::move(bound);
+    }
     if (auto s = d->m_backend->open(create, nullptr); !s) {
         if (error)
             *error = s.error();
@@ -420,6 +432,8 @@ qsizetype Database::watched(const QString& sql, const QVariantList& params)
 Result<std::unique_ptr<dbimpl::Run>> Database::start(const QString& sql, const QVariantList& params,
                                                      qsizetype* watchedAt)
 {
+    if (m_bound && m_bound->stopped())
+        return DbError::make(0, WaitBound::stoppedText(), DbError::Kind::Connection);
     if (m_depth == 0)
         if (auto s = sessionReady(); !s)
             return s.error();

@@ -51,6 +51,7 @@ public:
 
 class Database;
 class OtherWorkstations;
+class WaitBound;
 
 // One statement a connection ran, as a watcher sees it (Database::statementsRun): its text, its
 // values, and how many rows were read from it.
@@ -139,8 +140,11 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the database. A SQLite file that does not exist is created only when `create`
-    // is true. Nothing is migrated here: see Schema::migrate.
-    static std::unique_ptr<Database> open(const ConnectionTarget& target, DbError* error, bool create = false);
+    // is true. Nothing is migrated here: see Schema::migrate. A connection that reads aside is
+    // opened under its `bound` (see WaitBound): its opening and every statement it runs then end
+    // in failure when the bound says so.
+    static std::unique_ptr<Database> open(const ConnectionTarget& target, DbError* error, bool create = false,
+                                          std::shared_ptr<WaitBound> bound = {});
 
     Engine engine() const { return m_dialect.engine(); }
     const Dialect& dialect() const { return m_dialect; }
@@ -178,6 +182,8 @@ public:
     // OtherWorkstations): a workstation that keeps copies of the tables follows the others.
     Status followOtherWorkstations();
     bool followsOtherWorkstations() const;
+    // Whether the connection was set to follow them, heard just now or not (a lost listener).
+    bool setToFollow() const { return m_others != nullptr; }
     // Announces what the other workstations committed and this one has not heard yet; nothing
     // when it does not follow them. Never waits for them.
     void catchUp();
@@ -278,6 +284,7 @@ private:
     quint64 m_loss = 0;        // the loss of the session lived with now (0: none)
     bool m_lossTold = false;   // a work was refused for it, and its user told
     QElapsedTimer m_lastTry;   // since a try to make the lost session again failed
+    std::shared_ptr<WaitBound> m_bound;  // a connection that reads aside: what ends its waits
 };
 
 // One unit of work: BEGIN IMMEDIATE on SQLite (BEGIN on PostgreSQL), or a savepoint when a

@@ -67,6 +67,20 @@ struct DbError {
                               "reads again what the other workstations changed meanwhile.");
     }
 
+    // What the user is told of a list read on a connection of its own that could not be read
+    // (`cause`): only that list was being read, so the words of a work the lost server stopped
+    // ("nothing of it was stored") would mislead. Of kind Other: told as any error is, once.
+    static DbError unread(const QString& list, const DbError& cause)
+    {
+        const QString why = cause.kind == Kind::Connection && cause.loss != 0
+            ? QStringLiteral("The connection to the database server was lost.")
+            : cause.description;
+        return make(cause.number, QStringLiteral("The %1 could not be read. Nothing was being written. Orvanta reads "
+                                                 "them again when they are next needed. %2")
+                                      .arg(list, why)
+                                      .trimmed());
+    }
+
     bool isError() const { return kind != Kind::None; }
     explicit operator bool() const { return isError(); }
 };

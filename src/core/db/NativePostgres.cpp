@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <cerrno>
 #include <optional>
 #include <poll.h>
 
@@ -324,11 +325,97 @@ Status PostgresBackend::open(bool, bool* created)
     if (m_conn)
         return okStatus();
     DbError e;
-    PGconn* conn = connectPostgres(m_target, QByteArray(), &e);
+    PGconn* conn = m_bound ? connectBounded(&e) : connectPostgres(m_target, QByteArray(), &e);
     if (!conn)
         return e;
     adopt(conn);
     return okStatus();
+}
+
+namespace {
+
+// Waits for `fd` to be ready for `events`, for the bound's wake, or for the bound's silence to pass:
+// 1 ready, 0 silent, -1 stopped.
+int waitBounded(const WaitBound& bound, int fd, short events)
+{
+    for (;;) {
+        pollfd p[2] = {{fd, events, 0}, {bound.wakeDescriptor(), POLLIN, 0}};
+        const int n = ::poll(p, bound.wakeDescriptor() >= 0 ? 2 : 1, bound.silenceMs() > 0 ? bound.silenceMs() : -1);
+        if (bound.stopped())
+            return -1;
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n == 0 ? 0 : 1;
+    }
+}
+
+DbError boundError(const WaitBound& bound, int ready)
+{
+    return DbError::make(0, ready < 0 ? WaitBound::stoppedText() : WaitBound::silenceText(bound.silenceMs()),
+                         DbError::Kind::Connection);
+}
+
+}  // namespace
+
+PGconn* PostgresBackend::connectBounded(DbError* error)
+{
+    // A reader of its workstation, not a workstation of its own.
+    PGconn* conn = startConnectingPostgres(m_target, QByteArrayLiteral("reader"), error);
+    if (!conn)
+        return nullptr;
+    for (PostgresPollingStatusType st = PGRES_POLLING_WRITING;;) {
+        if (st == PGRES_POLLING_OK)
+            return conn;
+        if (st == PGRES_POLLING_FAILED) {
+            *error = DbError::make(0, trimmed(PQerrorMessage(conn)), DbError::Kind::Connection);
+            PQfinish(conn);
+            return nullptr;
+        }
+        const int ready = waitBounded(*m_bound, PQsocket(conn), st == PGRES_POLLING_READING ? POLLIN : POLLOUT);
+        if (ready <= 0) {
+            *error = boundError(*m_bound, ready);
+            PQfinish(conn);
+            return nullptr;
+        }
+        st = PQconnectPoll(conn);
+    }
+}
+
+bool PostgresBackend::awaitAnswer(DbError* error)
+{
+    if (!m_bound)
+        return true;
+    while (m_conn && PQisBusy(m_conn)) {
+        const int ready = waitBounded(*m_bound, PQsocket(m_conn), POLLIN);
+        if (ready <= 0) {
+            *error = boundError(*m_bound, ready);
+            // What the session was answering is not wanted any more, and the session cannot be
+            // used before the answer has come: it is let go.
+            close();
+            return false;
+        }
+        if (!PQconsumeInput(m_conn))
+            return true;  // the failure comes with the result
+    }
+    return true;
+}
+
+Result<PgResult> PostgresBackend::boundedResult()
+{
+    PgResult first;
+    for (;;) {
+        DbError e;
+        if (!awaitAnswer(&e))
+            return e;
+        PGresult* r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        if (!first)
+            first.reset(r);
+        else
+            PQclear(r);
+    }
+    return first;
 }
 
 namespace {
@@ -361,7 +448,7 @@ bool sessionParameters(const ConnectionTarget& target, const QByteArray& role, S
     // The program's sessions carry its name, so that an upgrade can count the workstations still
     // connected; those of a schema of its own (tests, tools) carry the schema too, and count only
     // among themselves. A session with a role of its own (a workstation's listener) is not
-    // counted: its workstation is, by its main session.
+    // counted: its workstation is, by its main session; nor is one that reads a list aside.
     p.applicationName = target.schemaName.isEmpty() ? QByteArrayLiteral("orvanta")
                                                     : "orvanta:" + target.schemaName.toLatin1();
     if (!role.isEmpty())
@@ -580,7 +667,17 @@ Result<PgResult> PostgresBackend::pipelined(const PgStatement& st, bool prepare,
 {
     const int n = int(values.size());
     if (m_held.empty() && !prepare) {
-        PgResult res(PQexecPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0));
+        PgResult res;
+        if (m_bound) {
+            if (!PQsendQueryPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0))
+                return failure(nullptr);
+            auto r = boundedResult();
+            if (!r)
+                return r.error();
+            res = std::move(*r);
+        } else {
+            res.reset(PQexecPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0));
+        }
         const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
             return failure(res.get());
@@ -599,21 +696,26 @@ Result<PgResult> PostgresBackend::pipelined(const PgStatement& st, bool prepare,
     sent = sent && PQpipelineSync(m_conn);
     const int asked = int(held.size()) + (prepare ? 1 : 0) + 1;
     std::vector<PgResult> answers(static_cast<size_t>(asked));
+    DbError bounded;
+    // Under a bound each result is waited for as the bound allows; a session it let go has none.
+    auto next = [&]() -> PGresult* { return awaitAnswer(&bounded) ? PQgetResult(m_conn) : nullptr; };
     if (sent) {
         for (PgResult& a : answers)
-            while (PGresult* r = PQgetResult(m_conn)) {
+            while (PGresult* r = next()) {
                 if (!a)
                     a.reset(r);
                 else
                     PQclear(r);
             }
-        while (PGresult* r = PQgetResult(m_conn)) {
+        while (PGresult* r = next()) {
             const bool sync = PQresultStatus(r) == PGRES_PIPELINE_SYNC;
             PQclear(r);
             if (sync)
                 break;
         }
     }
+    if (bounded)
+        return bounded;
     DbError error = sent ? DbError() : failure(nullptr);
     PQexitPipelineMode(m_conn);
     if (prepare)
@@ -657,7 +759,17 @@ Status PostgresBackend::control(const QString& sql)
         text += h + "; ";
     m_held.clear();
     text += sql.toUtf8();
-    PgResult res(PQexec(m_conn, text.constData()));
+    PgResult res;
+    if (m_bound) {
+        if (!PQsendQuery(m_conn, text.constData()))
+            return failure(nullptr);
+        auto r = boundedResult();
+        if (!r)
+            return r.error();
+        res = std::move(*r);
+    } else {
+        res.reset(PQexec(m_conn, text.constData()));
+    }
     const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
         return failure(res.get());

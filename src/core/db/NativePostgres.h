@@ -76,9 +76,18 @@ public:
     int cachedStatements() const override { return m_cache.size(); }
     void outsideTransaction() override;
     void* handle() const override { return m_conn; }
+    void setBound(std::shared_ptr<WaitBound> bound) override { m_bound = std::move(bound); }
 
 private:
     void adopt(PGconn* conn);
+    // Under a bound: the session opened without waiting in libpq, each wait the bound's.
+    PGconn* connectBounded(DbError* error);
+    // Under a bound, before libpq hands over a result: waits until it can without blocking. When the
+    // bound ends the wait (silence, or stopped) the session is let go and `error` says which; false.
+    bool awaitAnswer(DbError* error);
+    // Under a bound: the results of what was sent, waited for as awaitAnswer waits; the first of
+    // them, as PQexec would give it.
+    Result<PgResult> boundedResult();
     std::shared_ptr<PgStatement> made(const QString& sql);
     // Runs `st` with the values bound, sending what is held (and the statement's first
     // preparation) ahead of it in one round trip. `prepared`: the server now keeps `st`.
@@ -88,6 +97,7 @@ private:
     void retire(const std::shared_ptr<PgStatement>& st);
 
     ConnectionTarget m_target;
+    std::shared_ptr<WaitBound> m_bound;  // a connection that reads aside
     PGconn* m_conn = nullptr;
     bool m_farewell = false;  // the server said it ends the session
     StatementCache<PgStatement> m_cache;

@@ -82,6 +82,10 @@ WriterWait::~WriterWait() { end(); }
 int WriterWait::handler(void* self, int calls)
 {
     auto* wait = static_cast<WriterWait*>(self);
+    if (wait->bound && wait->bound->stopped()) {
+        wait->end();
+        return 0;
+    }
     if (calls == 0 && !wait->m_waiting.exchange(true)) {
         std::lock_guard<std::mutex> held(waitersLock);
         waiters.insert(wait->number);
@@ -427,6 +431,9 @@ Status SqliteBackend::open(bool create, bool* created)
     sqlite3_extended_result_codes(m_db, 1);
     // A second writer waits for the first (5 s unless set) before it is told the database is busy.
     sqlite3_busy_handler(m_db, &WriterWait::handler, m_wait.get());
+    // A read stopped from another thread ends the statement it is in.
+    if (m_wait->bound)
+        m_wait->bound->onStop([db] { sqlite3_interrupt(db); });
     if (auto s = setUp(!exists); !s) {
         close();
         return s;
@@ -470,6 +477,8 @@ void SqliteBackend::close()
     m_recent.fill(Recent());
     m_cache.clear();
     if (m_db) {
+        if (m_wait->bound)
+            m_wait->bound->onStop({});
         // A statement still held by a reader keeps the connection until it is finalised.
         sqlite3_close_v2(m_db);
         m_db = nullptr;

@@ -43,6 +43,8 @@ public:
 
     const qint64 number;
     std::atomic<int> limitMs{5000};
+    // A connection that reads aside: a stopped read waits no more.
+    std::shared_ptr<WaitBound> bound;
     // The busy handler: waits a moment and says whether to try again.
     static int handler(void* self, int calls);
     // The statement that waited has returned (cheap when it never waited).
@@ -100,6 +102,7 @@ public:
     int cachedStatements() const override { return m_cache.size(); }
     qint64 writerNumber() const override { return m_wait->number; }
     void setWriteWait(int ms) override { m_wait->limitMs = ms; }
+    void setBound(std::shared_ptr<WaitBound> bound) override { m_wait->bound = std::move(bound); }
 
 private:
     Result<std::shared_ptr<SqliteStatement>> statement(const QString& sql);

@@ -58,6 +58,10 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
     // must not cost a search, let alone a whole read of the contacts, at every opening.
     if (db.followsOtherWorkstations()) {
         contacts.keepCurrent();
+        // Being read on a connection of their own (or not read): the invoices are named at an
+        // opening after they are in, rather than from a list not in yet.
+        if (contacts.contactsState() != LookupCache::ReadState::In)
+            return 0;
     } else {
         // A connection that hears nobody reads the contacts again when an account is held by none
         // of them (a customer another workstation added since they were read). An account held

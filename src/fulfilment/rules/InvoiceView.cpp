@@ -160,9 +160,7 @@ Result<std::optional<InvoiceDetails>> loadInvoiceDetails(Database& db, qint64 or
 
 std::optional<CustomerDetails> customerDetails(LookupCache& contacts, const QString& accountNo)
 {
-    const auto c = contacts.findContact([&](const ContactRow& row) {
-        return row.status == QLatin1String("Customer") && text::sameKey(row.accountNo, accountNo);
-    });
+    const auto c = contacts.findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Number, accountNo);
     if (!c)
         return std::nullopt;
     CustomerDetails d;

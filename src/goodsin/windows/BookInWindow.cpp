@@ -8,6 +8,7 @@
 #include "stock/rules/StockLine.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -299,10 +300,11 @@ void BookInWindow::togglePoList()
         hidePoList();
         return;
     }
-    // Current as it opens: an order another workstation made since the window opened is offered.
+    // Current as it opens: an order another workstation made since the window opened is offered,
+    // once the kept orders are in.
     if (m_ctx.cache) {
-        m_ctx.cache->poNumsCurrent();
-        popPoList();
+        m_lstPONum->clear();
+        ui::whenOrdersIn(*m_ctx.cache, m_lstPONum, [this] { popPoList(); });
     }
     const QPoint at = m_supplierTxt->mapTo(this, QPoint(0, 0));
     m_lstPONum->move(at);

@@ -8,6 +8,7 @@
 #include "stock/rules/StockLine.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
@@ -282,8 +283,6 @@ void StockLineWindow::reset()
 void StockLineWindow::initForm(qint64 batchCode)
 {
     m_lineBatchCode = batchCode;
-    if (m_newStock && m_ctx.cache)
-        m_ctx.cache->poNumsCurrent();
     const bool mayAdd = m_ctx.session.adminUser || m_ctx.session.bookingInRight;
     m_cbtAdd->setEnabled(mayAdd);
     m_cbtUpdate->setEnabled(mayAdd);
@@ -317,12 +316,17 @@ void StockLineWindow::popLists()
     if (!m_ctx.cache)
         return;
     m_cboCategory->setItems(m_ctx.cache->categoryList);
-    QStringList orders;
-    for (const auto& po : m_ctx.cache->poNumList)
-        if (!po[0].isNull())
-            orders << po[0].toString();
-    m_cboPONo->setItems(orders);
     m_cboCondition->setItems(m_ctx.cache->conditionList);
+    // Current as they are offered: an order another workstation made since is among them, once
+    // the kept orders are in.
+    m_cboPONo->setItems({});
+    ui::whenOrdersIn(*m_ctx.cache, m_cboPONo, [this] {
+        QStringList orders;
+        for (const auto& po : m_ctx.cache->poNumList)
+            if (!po[0].isNull())
+                orders << po[0].toString();
+        m_cboPONo->setItems(orders);
+    });
 }
 
 void StockLineWindow::popTemplates()

@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/ItemGridSort.h"
+#include "ui/KeptWait.h"
 #include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -582,17 +583,19 @@ bool PurchaseOrderEditor::eventFilter(QObject* watched, QEvent* event)
 void PurchaseOrderEditor::toggleSupplierList()
 {
     const bool show = m_supplierButton->isChecked();
-    // Current as it opens: a supplier another workstation added is offered too.
-    if (show)
-        m_ctx.cache->contactsCurrent();
+    // Current as it opens: a supplier another workstation added is offered too, once the kept
+    // contacts are in.
     m_supplierList->clear();
-    for (const ContactRow& c : m_ctx.cache->contactList) {
-        if (c.status != QLatin1String("Supplier"))
-            continue;
-        auto* item = new QListWidgetItem(c.accountName.isEmpty() ? c.accountNo : c.accountName);
-        item->setData(Qt::UserRole, c.accountNo);
-        m_supplierList->addItem(item);
-    }
+    if (show)
+        ui::whenContactsIn(*m_ctx.cache, m_supplierList, [this] {
+            for (const ContactRow& c : m_ctx.cache->contactList) {
+                if (c.status != QLatin1String("Supplier"))
+                    continue;
+                auto* item = new QListWidgetItem(c.accountName.isEmpty() ? c.accountNo : c.accountName);
+                item->setData(Qt::UserRole, c.accountNo);
+                m_supplierList->addItem(item);
+            }
+        });
     m_calendar->hide();
     m_dateButton->setChecked(false);
     if (show) {

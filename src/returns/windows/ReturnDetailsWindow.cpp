@@ -6,6 +6,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
+#include "ui/KeptWait.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -200,16 +201,20 @@ void ReturnDetailsWindow::clearBoxes()
 // customer another workstation added is among them.
 void ReturnDetailsWindow::offerCustomers()
 {
-    QSignalBlocker block(m_cboCust);
-    m_cboCust->clear();
-    if (m_ctx.cache) {
-        m_ctx.cache->contactsCurrent();
-        for (const ContactRow& c : m_ctx.cache->contactList)
-            if (c.status.trimmed() == QLatin1String("Customer"))
-                m_cboCust->addItem(c.accountName);
+    {
+        QSignalBlocker block(m_cboCust);
+        m_cboCust->clear();
+        m_cboCust->setCurrentIndex(-1);
     }
-    m_cboCust->setCurrentIndex(-1);
     m_cboCust->show();
+    if (m_ctx.cache)
+        ui::whenContactsIn(*m_ctx.cache, m_cboCust, [this] {
+            QSignalBlocker block(m_cboCust);
+            for (const ContactRow& c : m_ctx.cache->contactList)
+                if (c.status.trimmed() == QLatin1String("Customer"))
+                    m_cboCust->addItem(c.accountName);
+            m_cboCust->setCurrentIndex(-1);
+        });
 }
 
 void ReturnDetailsWindow::customerChosen(int index)
@@ -217,9 +222,7 @@ void ReturnDetailsWindow::customerChosen(int index)
     const QString chosen = m_cboCust->itemText(index).trimmed();
     if (chosen.isEmpty() || !m_ctx.cache)
         return;
-    const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
-        return row.accountName.trimmed() == chosen && row.status.trimmed() == QLatin1String("Customer");
-    });
+    const auto c = m_ctx.cache->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Name, chosen);
     if (c)
         m_txtCustomerNo->setText(c->accountNo.trimmed());
 }
@@ -229,9 +232,7 @@ void ReturnDetailsWindow::showCustomerName(const QString& accountNo)
     const QString wanted = accountNo.trimmed();
     if (!m_ctx.cache || wanted.isEmpty())
         return;
-    const auto c = m_ctx.cache->findContact([&](const ContactRow& row) {
-        return text::sameKey(row.accountNo, wanted) && row.status == QLatin1String("Customer");
-    });
+    const auto c = m_ctx.cache->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Number, wanted);
     if (!c)
         return;
     m_txtCustomer->setText(c->accountName.trimmed());

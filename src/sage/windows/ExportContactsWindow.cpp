@@ -6,6 +6,7 @@
 #include "sage/windows/SageInterchange.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 
@@ -134,11 +135,13 @@ void ExportContactsWindow::fillExcludeList()
 {
     if (!m_ctx.cache)
         return;
-    // Current as the window opens: a customer another workstation added can be exported.
-    m_ctx.cache->contactsCurrent();
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status == QLatin1String("Customer") && !c.accountNo.isEmpty())
-            m_keep->addItem(c.accountNo);
+    // Current as the window opens: a customer another workstation added can be exported, once
+    // the kept contacts are in.
+    ui::whenContactsIn(*m_ctx.cache, m_keep, [this] {
+        for (const ContactRow& c : m_ctx.cache->contactList)
+            if (c.status == QLatin1String("Customer") && !c.accountNo.isEmpty())
+                m_keep->addItem(c.accountNo);
+    });
 }
 
 void ExportContactsWindow::move(QListWidget* from, QListWidget* to, bool reselect)

@@ -6,6 +6,7 @@
 #include "ui/AppContext.h"
 #include "ui/DropDownCombo.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -77,34 +78,33 @@ void SalesOrderWindow::ComboPosition()
     const int column = model->columnIndex(QStringLiteral("Supplier_No"));
     if (column < 0)
         return;
-    // A unit's supplier that this workstation's list does not hold (one added on another
-    // workstation) has the list read again, once for the grid, so that it is shown.
-    QSet<QString> suppliers;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status == QLatin1String("Supplier"))
-            suppliers.insert(c.accountNo);
-    for (int row = 0; row < model->rowCount(); ++row) {
-        const QString supplier = model->value(row, column).toString().trimmed();
-        if (!supplier.isEmpty() && supplier != kDirect && !suppliers.contains(supplier)) {
-            m_ctx.cache->contactsCurrent();
-            break;
-        }
-    }
     for (int row = 0; row < model->rowCount(); ++row) {
         auto* combo = new DropDownCombo;
         combo->setObjectName(QStringLiteral("CombSupplier_%1").arg(row + 1));
         combo->setProperty("itemId", model->value(row, QStringLiteral("id")));
         setComboDropWidth(combo, 200);
-        fillSupplierCombo(combo, model->value(row, column).toString().trimmed());
+        // Until the kept contacts are in, the box shows the unit's supplier by its number.
+        const QString supplier = model->value(row, column).toString().trimmed();
+        if (!supplier.isEmpty())
+            combo->addItem(supplier, supplier);
+        combo->setCurrentIndex(supplier.isEmpty() ? -1 : 0);
         // The list is current as it drops down: a supplier added elsewhere is offered too.
         connect(combo, &DropDownCombo::aboutToDropDown, this, [this, combo] {
-            m_ctx.cache->contactsCurrent();
-            fillSupplierCombo(combo, combo->currentData().toString());
+            const QString shown = combo->currentData().toString();
+            ui::whenContactsIn(*m_ctx.cache, combo, [this, combo, shown] { fillSupplierCombo(combo, shown); });
         });
         connect(combo, &QComboBox::activated, this, [this, combo] { supplierChosen(combo); });
         m_itemGrid->setIndexWidget(model->index(row, column), combo);
         m_supplierCombos.append(combo);
     }
+    // A unit's supplier that this workstation's list does not hold (one added on another
+    // workstation) is heard of first, so that it is shown.
+    m_ctx.cache->keepCurrent();
+    ui::whenContactsIn(*m_ctx.cache, m_itemGrid, [this] {
+        for (const QPointer<QComboBox>& combo : std::as_const(m_supplierCombos))
+            if (combo)
+                fillSupplierCombo(combo, combo->currentData().toString());
+    });
 }
 
 // The suppliers by name, each carrying its account, and DIRECT for a line supplied direct;

@@ -6,6 +6,7 @@
 #include "sales/windows/SalesWindows.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
 
@@ -63,7 +64,7 @@ void SalesOrderWindow::newOrder()
     SetCombos();
     salesTaxCode = carrTaxCode = c.defaultTaxCode;
     SetSOItems();
-    PopCustomerList();
+    ui::whenContactsIn(*m_ctx.cache, m_custLst[0], [this] { PopCustomerList(); });
     openTabs(true);
     m_tab->setCurrentIndex(1);
 }
@@ -258,9 +259,11 @@ void SalesOrderWindow::toggleCustomerList(int index)
         return;
     }
     if (m_custLst[index]->isHidden()) {
-        // Current as it opens: a customer another workstation added is offered too.
-        m_ctx.cache->contactsCurrent();
-        PopCustomerList();
+        // Current as it opens: a customer another workstation added is offered too. The list
+        // opens at once, and fills once the kept contacts are in.
+        for (QListWidget* list : m_custLst)
+            list->clear();
+        ui::whenContactsIn(*m_ctx.cache, m_custLst[index], [this] { PopCustomerList(); });
         // The list drops down under the account box, over what lies below it.
         QWidget* anchor = m_txtCustomerNo[index];
         const QPoint below = anchor->mapTo(m_custLst[index]->parentWidget(), QPoint(0, anchor->height()));
@@ -316,10 +319,8 @@ void SalesOrderWindow::CustDetailsInit()
     const bool byName = !custName.isEmpty();
     const QString wanted = (byName ? custName : custNo).trimmed();
     if (!wanted.isEmpty())
-        found = m_ctx.cache->findContact([&](const ContactRow& c) {
-            return c.status.trimmed() == QLatin1String("Customer")
-                && (byName ? c.accountName.trimmed() == wanted : text::sameKey(c.accountNo, wanted));
-        });
+        found = m_ctx.cache->findContact(QStringLiteral("Customer"),
+                                         byName ? LookupCache::ContactBy::Name : LookupCache::ContactBy::Number, wanted);
     QString address;
     if (found) {
         custName = found->accountName;

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QLabel;
+class QWidget;
+
+// A note laid over a widget (a list, a box, a grid) while what the widget is to show is on its
+// way: as large as the widget, or as its words need, shown while the widget is and said, and gone
+// with the widget.
+class OverNote : public QObject {
+public:
+    explicit OverNote(QWidget* over);
+    ~OverNote() override;
+
+    void say(const QString& text);
+    void clear();
+    // What it says; "" when it says nothing.
+    QString text() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_over;
+    QPointer<QLabel> m_label;
+    bool m_saying = false;
+};

@@ -1,0 +1,373 @@
+// The contacts a workstation keeps are read at its start on a connection of their own. A window
+// that needs them before they are in says so and goes on, and fills once they are; a read that
+// stalls or fails is given up in words, said once, and read again; the program's end waits for
+// no read.
+#include "support/AppFixture.h"
+#include "support/Child.h"
+#include "support/Relay.h"
+
+#include "app/Registration.h"
+#include "contacts/windows/ContactCard.h"
+#include "contacts/windows/ContactWindows.h"
+#include "core/ErrorReport.h"
+#include "core/KeptLists.h"
+#include "core/db/WaitBound.h"
+#include "purchasing/windows/PurchasingWindows.h"
+#include "returns/windows/ReturnWindows.h"
+#include "ui/KeptWait.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using ReadState = LookupCache::ReadState;
+
+const QString kReading = ui::readingText(QStringLiteral("contacts"));
+const QString kUnread = ui::unreadText(QStringLiteral("contacts"));
+
+// Texts of a combo box or a list, in order.
+QStringList entries(QWidget* w)
+{
+    QStringList out;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+    return out;
+}
+
+// The account numbers of the contacts, in the kept list's order.
+QStringList numbers(const KeptContacts& contacts)
+{
+    QStringList out;
+    for (const ContactRow& c : contacts)
+        out << c.accountNo;
+    return out;
+}
+
+class ReadAside : public AppFixture {
+protected:
+    std::unique_ptr<Relay> relay;
+    std::unique_ptr<Database> here;  // this workstation
+    std::unique_ptr<LookupCache> kept;
+    // Releases a held reader at the latest after 20 s, so that a workstation that waits for
+    // its read all the same ends the test in a failure rather than a hang.
+    std::mutex releaseLock;
+    std::condition_variable releaseSaid;
+    bool releasedByTest = false;
+    std::atomic<bool> held{false};
+    std::atomic<bool> releasedByWatchdog{false};
+    std::thread watchdog;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session.currentUser = QStringLiteral("ANN");
+        ctx.session.adminUser = true;
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        rows.setting("Tax_Code", "T0", "0");
+        for (int i = 1; i <= 12; ++i)
+            rows.contact(QStringLiteral("C%1").arg(i, 3, 10, QLatin1Char('0')), "Customer",
+                         {{"Account_Name", QStringLiteral("CUSTOMER %1").arg(i, 2, 10, QLatin1Char('0'))}});
+        for (int i = 1; i <= 4; ++i)
+            rows.contact(QStringLiteral("S%1").arg(i, 3, 10, QLatin1Char('0')), "Supplier",
+                         {{"Account_Name", QStringLiteral("SUPPLIER %1").arg(i)}});
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kept.reset();
+        release();
+        if (watchdog.joinable())
+            watchdog.join();
+        here.reset();
+        relay.reset();
+    }
+
+    // This workstation, on the database itself or through a relay that holds its reader, started
+    // as the program starts: following the others, its lists loaded. The contacts' read is then
+    // under way, and put in place only once the event loop turns.
+    void start(bool holdTheReader, const ServerChecks& checks = {})
+    {
+        ConnectionTarget target = t.target();
+        if (holdTheReader) {
+            relay = std::make_unique<Relay>(t.target());
+            relay->hold("reader");
+            held = true;
+            watchdog = std::thread([this] {
+                std::unique_lock<std::mutex> lock(releaseLock);
+                if (!releaseSaid.wait_for(lock, std::chrono::seconds(20), [this] { return releasedByTest; })) {
+                    releasedByWatchdog = true;
+                    held = false;
+                    relay->release("reader");
+                }
+            });
+            target = relay->target();
+        }
+        DbError e;
+        here = Database::open(target, &e);
+        ASSERT_NE(here, nullptr) << e.description.toStdString();
+        here->setServerChecks(checks);
+        ASSERT_TRUE(here->followOtherWorkstations().ok());
+        kept = std::make_unique<LookupCache>(*here);
+        for (auto& step : kept->startupSteps())
+            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        ctx.db = here.get();
+        ctx.cache = kept.get();
+        registerAllWindows(ctx);
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(releaseLock);
+            releasedByTest = true;
+        }
+        releaseSaid.notify_all();
+        if (relay && held.exchange(false))
+            relay->release("reader");
+    }
+
+    // Turns the event loop until `done`; false when the watchdog had to release the reader first.
+    bool until(const std::function<bool()>& done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+        return !releasedByWatchdog;
+    }
+    // Turns the event loop for as long as the reader is held, counting the turns of a 10 ms
+    // timer, until it has turned `turns` times.
+    int turnsWhileHeld(int turns)
+    {
+        int counted = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (held)
+                ++counted;
+        });
+        tick.start(10);
+        until([&] { return counted >= turns || !held; });
+        return counted;
+    }
+
+public:
+    // The purchase-order editor's "..." pressed: the list that offers the suppliers.
+    QListWidget* pressSupplierButton()
+    {
+        navigator.openPurchaseOrders();
+        QWidget* editor = windows.open(kOrderEditorName);
+        child<QPushButton>(editor, "cbtSupplier")->click();
+        return child<QListWidget>(editor, "lstSupplier");
+    }
+
+protected:
+    QStringList suppliers()
+    {
+        QStringList out;
+        for (const ContactRow& c : kept->contactList)
+            if (c.status == QLatin1String("Supplier"))
+                out << c.accountName;
+        return out;
+    }
+    QStringList freshRead()
+    {
+        auto all = kept::readAllContacts(t.db(), 0);
+        EXPECT_TRUE(all.ok());
+        return all ? numbers(KeptContacts(*all)) : QStringList();
+    }
+    QString unreadBox(const DbError& cause)
+    {
+        const DbError said = DbError::unread(QStringLiteral("contacts"), cause);
+        return errorBoxText(QStringLiteral("OrvantaBas"), QStringLiteral("GetContacts"), said.number, said.description);
+    }
+};
+
+// ---- every window that offers the contacts, while start-up still reads them
+
+struct Offering {
+    const char* name;
+    // Opens the window as a user does and presses what offers the contacts; the widget offering them.
+    std::function<QWidget*(ReadAside&, AppContext&)> press;
+    // What it offers once they are in.
+    QStringList expected;
+};
+
+class WindowsWhileRead : public ReadAside, public ::testing::WithParamInterface<Offering> {};
+
+TEST_P(WindowsWhileRead, SayTheyAreReadingGoOnAndFillOnceTheContactsAreIn)
+{
+    start(false);
+    QWidget* offering = GetParam().press(*this, ctx);
+    ASSERT_NE(offering, nullptr);
+    // The press ended without the contacts: the window says why it offers nothing yet.
+    EXPECT_EQ(kept->contactsState(), ReadState::Reading);
+    EXPECT_EQ(ui::waitNote(offering), kReading);
+    EXPECT_TRUE(entries(offering).isEmpty()) << entries(offering).join(", ").toStdString();
+
+    ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::In; }));
+    EXPECT_EQ(ui::waitNote(offering), QString());
+    EXPECT_EQ(entries(offering), GetParam().expected);
+    EXPECT_EQ(numbers(kept->contactList), freshRead());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join("\n").toStdString();
+}
+
+QStringList customers(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("CUSTOMER %1").arg(i, 2, 10, QLatin1Char('0'));
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offerings, WindowsWhileRead,
+    ::testing::Values(
+        Offering{"CustomerListNames",
+                 [](ReadAside&, AppContext& c) -> QWidget* {
+                     openContactList(c, QStringLiteral("Customer"));
+                     return c.windows->find(kContactListName)->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
+                 },
+                 customers(12)},
+        Offering{"PurchaseOrderSuppliers", [](ReadAside& f, AppContext&) -> QWidget* { return f.pressSupplierButton(); },
+                 {"SUPPLIER 1", "SUPPLIER 2", "SUPPLIER 3", "SUPPLIER 4"}},
+        Offering{"NewCreditCustomers",
+                 [](ReadAside&, AppContext& c) -> QWidget* {
+                     c.navigator->openNewCredit();
+                     return c.windows->find(kNewCreditName)->findChild<QComboBox*>(QStringLiteral("cboCust"));
+                 },
+                 {"C001", "C002", "C003", "C004", "C005", "C006", "C007", "C008", "C009", "C010", "C011", "C012"}},
+        Offering{"ContactCardPicker",
+                 [](ReadAside&, AppContext& c) -> QWidget* {
+                     auto* card = c.windows->window<ContactCard>(kContactCardName);
+                     card->openExisting(QStringLiteral("Customer"), QStringLiteral("C003"));
+                     c.windows->open(kContactCardName);
+                     return card->findChild<QComboBox*>(QStringLiteral("cboAccountName"));
+                 },
+                 customers(12)}),
+    [](const ::testing::TestParamInfo<Offering>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadAside, ALookUpOfOneContactWhileTheyAreReadReadsThatOne)
+{
+    start(false);
+    const auto c = kept->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Number, QStringLiteral(" C007 "));
+    ASSERT_TRUE(c.has_value());
+    EXPECT_EQ(c->accountName, QStringLiteral("CUSTOMER 07"));
+    const auto byName = kept->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Name, QStringLiteral("CUSTOMER 11"));
+    ASSERT_TRUE(byName.has_value());
+    EXPECT_EQ(byName->accountNo, QStringLiteral("C011"));
+    EXPECT_FALSE(kept->findContact(QStringLiteral("Supplier"), LookupCache::ContactBy::Number, QStringLiteral("C007")));
+    EXPECT_EQ(kept->contactsState(), ReadState::Reading) << "the whole list is not waited for";
+}
+
+// ---- a server's connection in its ways of failing, the purchase-order editor's "..." waiting
+
+enum class Link { Slow, Silent, CutOff, ServerStopped };
+
+struct LinkCase {
+    const char* name;
+    Link link;
+};
+
+class LinkWhileRead : public ReadAside, public ::testing::WithParamInterface<LinkCase> {
+protected:
+    void SetUp() override
+    {
+        ReadAside::SetUp();
+        if (!t.isPostgres())
+            GTEST_SKIP() << "a database file has no connection to a server";
+    }
+};
+
+// Checks short enough for a test: a reader that hears nothing for 400 ms gives up; a list a failed
+// read left behind is read again after 100 ms.
+constexpr ServerChecks kQuick{200, 200, 100};
+
+TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
+{
+    const Link link = GetParam().link;
+    start(true, link == Link::Slow ? ServerChecks{} : kQuick);
+    QListWidget* offered = pressSupplierButton();
+    EXPECT_GE(turnsWhileHeld(5), 5) << "the window's thread turned while the contacts were read";
+    EXPECT_EQ(ui::waitNote(offered), kReading);
+
+    QString cause;
+    switch (link) {
+    case Link::Slow:
+        break;
+    case Link::Silent:
+        cause = WaitBound::silenceText(kQuick.checkEveryMs + kQuick.answerWithinMs);
+        break;
+    case Link::CutOff:
+        relay->cutOff("reader");
+        break;
+    case Link::ServerStopped:
+        relay->cut();
+        break;
+    }
+    if (link != Link::Slow) {
+        ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::Failed; }));
+        EXPECT_EQ(ui::waitNote(offered), kUnread);
+        ASSERT_EQ(ui.messages().size(), 1);
+        EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in OrvantaBas.GetContacts : 0 : The contacts could "
+                                                               "not be read. Nothing was being written.")))
+            << ui.messages()[0].toStdString();
+        if (!cause.isEmpty())
+            EXPECT_EQ(ui.messages()[0], unreadBox(DbError::make(0, cause)));
+        EXPECT_FALSE(ui.messages()[0].contains(DbError::lostText()));
+        // Tried again while nothing uses them, and told no more.
+        int failures = 0;
+        QObject::connect(kept.get(), &LookupCache::readStateChanged, [&](LookupCache::List, ReadState s) {
+            failures += s == ReadState::Failed;
+        });
+        ASSERT_TRUE(until([&] { return failures >= 2; }));
+        EXPECT_EQ(ui.messages().size(), 1);
+        if (link == Link::ServerStopped)
+            relay->reopen();
+    }
+    release();
+    ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::In; }));
+    EXPECT_EQ(ui::waitNote(offered), QString());
+    EXPECT_EQ(entries(offered), suppliers());
+    EXPECT_EQ(entries(offered), (QStringList{"SUPPLIER 1", "SUPPLIER 2", "SUPPLIER 3", "SUPPLIER 4"}));
+    EXPECT_EQ(numbers(kept->contactList), freshRead());
+    // The read's failure told once; the server's loss told to this workstation's own session is
+    // another box, in other words.
+    QStringList told = ui.messages();
+    told.removeAll(DbError::madeAgainText());
+    EXPECT_EQ(told.size(), link == Link::Slow ? 0 : 1) << ui.messages().join("\n").toStdString();
+    QStringList each = ui.messages();
+    EXPECT_EQ(each.removeDuplicates(), 0) << ui.messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, LinkWhileRead,
+                         ::testing::Values(LinkCase{"SlowLink", Link::Slow}, LinkCase{"SilentConnection", Link::Silent},
+                                           LinkCase{"ReadCutOff", Link::CutOff},
+                                           LinkCase{"ServerStopped", Link::ServerStopped}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ReadAside, TheProgramsEndDoesNotWaitForTheContactsBeingRead)
+{
+    if (!t.isPostgres())
+        GTEST_SKIP() << "a database file has no connection to a server to hold";
+    start(true);
+    windows.unloadAll();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kept.reset();
+    EXPECT_TRUE(held) << "the lists went while their read was still held on its way";
+    EXPECT_FALSE(releasedByWatchdog);
+}
+
+}  // namespace
