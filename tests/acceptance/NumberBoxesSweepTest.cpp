@@ -18,6 +18,7 @@
 #include "stock/windows/UnitListWindow.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/ListRead.h"
 #include "support/LocaleText.h"
 #include "support/UserHolding.h"
 #include "ui/RowSetModel.h"
@@ -134,6 +135,7 @@ void contactCardUpdate(NumberBoxes& f)
     openContactList(f.ctx, QStringLiteral("Customer"));
     auto* list = f.windows.find<ContactListWindow>(kContactListName);
     ASSERT_NE(list, nullptr);
+    untilListed(list);
     auto* g = child<DataGrid>(list, "contactsGrd");
     ASSERT_EQ(g->rows()->rowCount(), 1);
     const QRect cell = g->visualRect(g->rows()->index(0, 1));

@@ -5,6 +5,8 @@
 #include "core/Money.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
+#include "contacts/windows/ContactWindows.h"
+#include "support/ListRead.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -86,6 +88,8 @@ void ProgramFixture::toolbar(const QString& key)
     QAction* a = main()->toolbar()->findChild<QAction*>(key);
     ASSERT_NE(a, nullptr) << key.toStdString();
     a->trigger();
+    // A list of contacts shows its rows once read on a connection of its own.
+    untilListed(windows().find(kContactListName));
 }
 
 void ProgramFixture::menu(const char* name)

@@ -16,6 +16,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/ListRead.h"
 #include "ui/RowSetModel.h"
 
 #include <QAbstractItemView>
@@ -229,6 +230,7 @@ TEST_F(TwoWorkstations, AContactAddedElsewhereKeepsTheFilterTheUserTypedInTheCon
     filter->clear();
     QTest::keyClicks(filter, QStringLiteral("ACME"));
     QTest::keyClick(filter, Qt::Key_Return);
+    untilListed(list);
     ASSERT_EQ(listed(), QStringList{QStringLiteral("C001")});
 
     ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C003", "ACME TWO")).ok());
@@ -458,7 +460,7 @@ TEST_F(TwoWorkstations, AnOrderWrittenWithoutItsNumberHasTheOrdersReadWholeOnceO
 // Start-up begins reading the contacts on a connection of their own and goes on: the main window
 // takes keys meanwhile. A window opened before they are in waits for them, and shows them all;
 // they are read once, and never on the window's connection.
-TEST_F(AppFixture, AWindowOpenedBeforeTheContactsAreInWaitsForThemAndTheyAreReadOnce)
+TEST_F(AppFixture, AWindowOpenedBeforeTheContactsAreInFillsOnceTheyAreInAndTheyAreReadOnce)
 {
     ctx.session.currentUser = QStringLiteral("ANN");
     ctx.session.adminUser = true;
@@ -482,7 +484,9 @@ TEST_F(AppFixture, AWindowOpenedBeforeTheContactsAreInWaitsForThemAndTheyAreRead
             ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
         navigator.openContacts(QStringLiteral("Customer"));
     });
-    QCoreApplication::processEvents();
+    // The window fills once the contacts are in, and shows its own list once read.
+    ASSERT_TRUE(cache.awaitWholeReads());
+    untilListed(windows.find(kContactListName));
 
     for (const StatementSeen& s : reading(seen, "contacts"))
         EXPECT_TRUE(s.key.startsWith(QLatin1String("ContactsCmd")))

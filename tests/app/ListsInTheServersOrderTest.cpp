@@ -16,6 +16,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/ListRead.h"
 #include "ui/RowSetModel.h"
 
 #include <QComboBox>
@@ -207,6 +208,7 @@ protected:
                 QTest::keyClicks(filter, QString::fromUtf8(c.filter));
                 QTest::keyClick(filter, Qt::Key_Return);
             }
+            untilListed(window);
             grid = child<DataGrid>(window, "contactsGrd");
             break;
         }

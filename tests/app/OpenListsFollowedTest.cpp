@@ -15,6 +15,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/ListRead.h"
 #include "ui/RowSetModel.h"
 
 #include <QComboBox>
@@ -61,6 +62,9 @@ struct ListWindow {
     std::function<void(AppNavigator&, WindowRegistry&)> open;
     bool textKeys = false;
     bool namesItsRowsAlways = false;  // no notice of its kind names no rows
+    // Its whole list is read on a connection of its own (a large office's customers), shown once
+    // read: its whole reads are seen by the grid's model being set anew, not on this connection.
+    bool readsAside = false;
 };
 
 std::ostream& operator<<(std::ostream& os, const ListWindow& w) { return os << w.name; }
@@ -131,7 +135,7 @@ const ListWindow kWindows[] = {
          QTest::keyClicks(filter, QStringLiteral("ACME"));
          QTest::keyClick(filter, Qt::Key_Return);
      },
-     true},
+     true, false, true},
     {"Stock", &kStockWindowName, "batchGrid", "StockBatchCmd", 0, false,
      [](Rows& r, int k) { r.stockLine({{"Batch_Code", k}, {"Quantity_available", 1}}); },
      "stock_batch", "Batch_Code", "Location", 10, "UPDATE stock_batch SET Category = 'TABLETS' WHERE Batch_Code = ?",
@@ -179,9 +183,10 @@ protected:
             return;
 
         opening = listStatements(t.db().statementsRun([&] { w.open(navigator, windows); }));
-        ASSERT_FALSE(opening.isEmpty());
+        ASSERT_TRUE(w.readsAside || !opening.isEmpty());
         QWidget* window = windows.find(*w.window);
         ASSERT_NE(window, nullptr);
+        untilListed(window);
         grid = child<DataGrid>(window, w.grid);
         ASSERT_NE(grid, nullptr);
         QCoreApplication::processEvents();
@@ -273,6 +278,7 @@ protected:
         return listStatements(t.db().statementsRun([&] {
             windows.open(*GetParam().window);
             QCoreApplication::processEvents();
+            untilListed(windows.find(*GetParam().window));
         }));
     }
 };
@@ -368,13 +374,20 @@ TEST_P(OpenListsOwe, ANoticeNamingNoRowsIsReadOnceWhenTheWindowComesToTheFront)
     EXPECT_TRUE(changeElsewhere(300, false).isEmpty());
     EXPECT_NE(rowTexts(row).value(w.shownAt).trimmed(), QStringLiteral("CHANGED"));
 
+    const int resetsBefore = resets;
     const auto read = bringToFront();
-    ASSERT_EQ(read.size(), 1);
-    EXPECT_EQ(read[0].key, opening.last().key);
-    EXPECT_EQ(read[0].params, opening.last().params);
+    if (w.readsAside) {
+        EXPECT_EQ(resets, resetsBefore + 1) << "read whole once, on a connection of its own";
+    } else {
+        ASSERT_EQ(read.size(), 1);
+        EXPECT_EQ(read[0].key, opening.last().key);
+        EXPECT_EQ(read[0].params, opening.last().params);
+    }
     EXPECT_EQ(rowTexts(int(listed().indexOf(keyOf(300).toString()))).value(w.shownAt).trimmed(), QStringLiteral("CHANGED"));
 
     EXPECT_TRUE(bringToFront().isEmpty());
+    if (w.readsAside)
+        EXPECT_EQ(resets, resetsBefore + 1);
 }
 
 // The stock list, where a changed line can move in the list's order and the user may sort by a

@@ -64,6 +64,7 @@ protected:
         openContactList(ctx, type);
         auto* w = list();
         EXPECT_NE(w, nullptr);
+        untilListed(w);
         return w;
     }
     ContactListWindow* list() { return windows.find<ContactListWindow>(kContactListName); }
