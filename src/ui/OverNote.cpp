@@ -1,7 +1,9 @@
 #include "ui/OverNote.h"
 
+#include <QComboBox>
 #include <QEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +18,8 @@ OverNote::OverNote(QWidget* over) : QObject(over), m_over(over)
     m_label->setAutoFillBackground(true);
     m_label->setBackgroundRole(QPalette::ToolTipBase);
     m_label->setForegroundRole(QPalette::ToolTipText);
+    // What is clicked is what lies under it: the note only says why it is empty.
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->hide();
     over->installEventFilter(this);
 }
@@ -61,6 +65,11 @@ void OverNote::place()
     const bool ownParent = m_label->parentWidget() == m_over;
     QRect r = ownParent ? m_over->rect() : m_over->geometry();
     const QSize needed = m_label->sizeHint();
+    // A box of one line stays as it is, what the user types in it seen: the note goes under it.
+    if (!ownParent && (qobject_cast<QComboBox*>(m_over) || qobject_cast<QLineEdit*>(m_over))) {
+        r.moveTop(r.bottom() + 2);
+        r.setHeight(needed.height());
+    }
     r.setHeight(std::max(r.height(), needed.height()));
     r.setWidth(std::max(r.width(), std::min(needed.width(), 360)));
     m_label->setGeometry(r);

@@ -7,9 +7,9 @@
 class QLabel;
 class QWidget;
 
-// A note laid over a widget (a list, a box, a grid) while what the widget is to show is on its
-// way: as large as the widget, or as its words need, shown while the widget is and said, and gone
-// with the widget.
+// A note laid over a widget (a list, a grid) while what the widget is to show is on its way: as
+// large as the widget, or as its words need, shown while the widget is and said, and gone with the
+// widget. Under a box of one line (a combo box, a line edit), so that what is typed in it is seen.
 class OverNote : public QObject {
 public:
     explicit OverNote(QWidget* over);
