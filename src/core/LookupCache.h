@@ -93,6 +93,9 @@ public:
     ReadState ordersWanted();
     ReadState contactsState() const;
     ReadState ordersState() const;
+    // Whether the list holds what a whole read gave it (here or aside), if not the newest: a read
+    // that fails afterwards leaves it as it was, to be offered meanwhile.
+    bool holdsWholeList(List which) const;
     // For the tools that start a workstation and need its lists in (tests, benchmarks): runs the
     // event loop until no list is being read whole aside. Whether both lists are in.
     bool awaitWholeReads();

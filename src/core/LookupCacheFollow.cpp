@@ -47,6 +47,7 @@ QString jsonArray(const QList<qint64>& numbers)
 struct WholeRead {
     LookupCache::ReadState state = LookupCache::ReadState::In;
     bool failureTold = false;  // the failure of the reads since the last that succeeded was told
+    bool held = false;         // a whole read has put the list in
     QTimer retry;              // reads a list a failed read left behind again while nothing uses it
 };
 
@@ -139,6 +140,8 @@ void LookupCache::keepCurrent()
 }
 
 LookupCache::ReadState LookupCache::contactsState() const { return m_aside->contactsWhole.state; }
+
+bool LookupCache::holdsWholeList(List which) const { return m_aside->whole(which).held; }
 LookupCache::ReadState LookupCache::ordersState() const { return m_aside->ordersWhole.state; }
 
 LookupCache::ReadState LookupCache::contactsWanted()
@@ -396,6 +399,7 @@ void LookupCache::settleContacts()
         return;
     }
     a.contactsWhole.failureTold = false;
+    a.contactsWhole.held = true;
     if (!older) {
         a.contacts.dispose(std::exchange(contactList, std::move(*read)));
         emit contactsReadWhole(false);
@@ -437,6 +441,7 @@ void LookupCache::readWholeHere(List which)
     // In from now on: a read aside under way brings nothing newer.
     WholeRead& w = a.whole(which);
     w.failureTold = false;
+    w.held = true;
     w.retry.stop();
     setState(which, ReadState::In);
 }
@@ -512,6 +517,7 @@ void LookupCache::settleOrders()
         return;
     }
     a.ordersWhole.failureTold = false;
+    a.ordersWhole.held = true;
     if (!older) {
         a.orders.dispose(std::exchange(poNumList, std::move(*read)));
         emit changed(List::PONums);

@@ -10,6 +10,13 @@ namespace ui {
 
 namespace {
 
+// A list that a failed read left as an earlier whole read gave it is offered as it is, while it is
+// read again (the failure was told); one never read whole yet is waited for.
+LookupCache::ReadState settled(const LookupCache& cache, LookupCache::List which, LookupCache::ReadState state)
+{
+    return state == LookupCache::ReadState::Failed && cache.holdsWholeList(which) ? LookupCache::ReadState::In : state;
+}
+
 // One wait of one widget for one list: the note over the widget, and what runs once the list is in.
 class KeptWait : public QObject {
 public:
@@ -18,9 +25,9 @@ public:
     {
         setObjectName(nameFor(which));
         connect(&cache, &LookupCache::readStateChanged, this,
-                [this](LookupCache::List list, LookupCache::ReadState state) {
+                [this, &cache](LookupCache::List list, LookupCache::ReadState state) {
                     if (list == m_which)
-                        stateIs(state);
+                        stateIs(settled(cache, m_which, state));
                 });
     }
     ~KeptWait() override { delete m_note.data(); }
@@ -89,12 +96,14 @@ void whenIn(LookupCache& cache, LookupCache::List which, LookupCache::ReadState 
 
 void whenContactsIn(LookupCache& cache, QWidget* over, std::function<void()> fill)
 {
-    whenIn(cache, LookupCache::List::Contacts, cache.contactsWanted(), over, std::move(fill));
+    const auto which = LookupCache::List::Contacts;
+    whenIn(cache, which, settled(cache, which, cache.contactsWanted()), over, std::move(fill));
 }
 
 void whenOrdersIn(LookupCache& cache, QWidget* over, std::function<void()> fill)
 {
-    whenIn(cache, LookupCache::List::PONums, cache.ordersWanted(), over, std::move(fill));
+    const auto which = LookupCache::List::PONums;
+    whenIn(cache, which, settled(cache, which, cache.ordersWanted()), over, std::move(fill));
 }
 
 QString waitNote(QWidget* over)

@@ -324,8 +324,9 @@ TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
         EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in OrvantaBas.GetContacts : 0 : The contacts could "
                                                                "not be read. Nothing was being written.")))
             << ui.messages()[0].toStdString();
-        if (!cause.isEmpty())
+        if (!cause.isEmpty()) {
             EXPECT_EQ(ui.messages()[0], unreadBox(DbError::make(0, cause)));
+        }
         EXPECT_FALSE(ui.messages()[0].contains(DbError::lostText()));
         // Tried again while nothing uses them, and told no more.
         int failures = 0;

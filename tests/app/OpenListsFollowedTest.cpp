@@ -386,8 +386,9 @@ TEST_P(OpenListsOwe, ANoticeNamingNoRowsIsReadOnceWhenTheWindowComesToTheFront)
     EXPECT_EQ(rowTexts(int(listed().indexOf(keyOf(300).toString()))).value(w.shownAt).trimmed(), QStringLiteral("CHANGED"));
 
     EXPECT_TRUE(bringToFront().isEmpty());
-    if (w.readsAside)
+    if (w.readsAside) {
         EXPECT_EQ(resets, resetsBefore + 1);
+    }
 }
 
 // The stock list, where a changed line can move in the list's order and the user may sort by a

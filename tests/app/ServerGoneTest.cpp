@@ -13,6 +13,7 @@
 #include "contacts/rules/Contacts.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "ui/KeptWait.h"
 #include "support/Child.h"
 
 #include <QCoreApplication>
@@ -137,9 +138,12 @@ protected:
         });
         auto* button = child<QPushButton>(e, "cbtSupplier");
         button->click();
+        auto* list = child<QListWidget>(e, "lstSupplier");
+        // Offered once the contacts are in: read aside where they may lack what was missed.
+        while (!ui::waitNote(list).isEmpty())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         QObject::disconnect(c);
         QStringList names;
-        auto* list = child<QListWidget>(e, "lstSupplier");
         for (int i = 0; i < list->count(); ++i)
             names << list->item(i)->text();
         button->click();  // closed again
@@ -167,9 +171,10 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
 
     const QStringList offered = offeredSuppliers(e);
     EXPECT_TRUE(offered.contains(QStringLiteral("NEU LIEFERANT GMBH"))) << offered.join(", ").toStdString();
-    EXPECT_EQ(ui.messages(), QStringList{DbError::madeAgainText()});
-    // The session made again is set up as the program's sessions are.
+    // The contacts were read on a connection of their own: the session's loss is told once, by
+    // whichever of its next work and its listener comes first, and the session is made again.
     const qint64 after = sessionOf(*here);
+    EXPECT_EQ(ui.messages(), QStringList{DbError::madeAgainText()});
     EXPECT_NE(after, before);
     auto setup = here->selectRaw(QStringLiteral("SELECT application_name, current_schema() FROM pg_stat_activity "
                                                 "WHERE pid = pg_backend_pid()"));
@@ -203,10 +208,15 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
     ASSERT_NE(e, nullptr);
     relay->cut();
 
+    // The contacts could not be read again: what they held is offered, and the failed read is told
+    // in words that name the contacts, not those of a work the lost server stopped.
     int reads = 0;
     EXPECT_EQ(offeredSuppliers(e, &reads), QStringList{QStringLiteral("PARTS CO")});
     EXPECT_EQ(reads, 0);
-    EXPECT_EQ(ui.messages(), QStringList{DbError::lostText()});
+    ASSERT_EQ(ui.messages().size(), 1);
+    EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral(
+        "Error in OrvantaBas.GetContacts : 0 : The contacts could not be read. Nothing was being written.")))
+        << ui.messages()[0].toStdString();
 
     Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
     // Read again as the workstation came back (aside, put in place when read), not at the press.
@@ -216,13 +226,23 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
             ++putInPlace;
     });
     relay->reopen();
-    untilHeard(*here, [&] { return here->followsOtherWorkstations() && putInPlace > 0; });
+    untilHeard(*here, [&] {
+        return here->followsOtherWorkstations() && putInPlace > 0 && kept->contactsState() == LookupCache::ReadState::In;
+    });
     QObject::disconnect(c);
     EXPECT_TRUE(offeredSuppliers(e, &reads).contains(QStringLiteral("NEU LIEFERANT GMBH")));
     EXPECT_EQ(reads, 0);
     ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C200", "SECOND LTD")).ok());
     EXPECT_EQ(stored("C200"), 1);
-    EXPECT_EQ(ui.messages(), QStringList{DbError::lostText()});
+    // This workstation's own session, lost meanwhile, is made again and told so at most once
+    // (the listener may have made it again before the work came); no work was refused.
+    const QStringList said = ui.messages();
+    ASSERT_GE(said.size(), 1);
+    EXPECT_LE(said.size(), 2) << said.join("\n").toStdString();
+    if (said.size() == 2) {
+        EXPECT_EQ(said[1], DbError::madeAgainText());
+    }
+    EXPECT_FALSE(said.contains(DbError::lostText()));
 }
 
 TEST_F(ServerGone, AWorkWhoseSessionEndsBeforeItsCommitIsRefusedAndWritesNothing)
