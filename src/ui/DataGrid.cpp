@@ -231,6 +231,15 @@ void DataGrid::showAgain(int row, const Shown& was)
     across->setValue(left);
 }
 
+void DataGrid::rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end)
+{
+    // A record that leaves the list (deleted or changed elsewhere) takes the selection with it:
+    // no row beside it becomes current or selected in its place, for a button to act on.
+    if (const QModelIndex current = currentIndex(); current.isValid() && current.row() >= start && current.row() <= end)
+        selectionModel()->setCurrentIndex({}, QItemSelectionModel::NoUpdate);
+    QTableView::rowsAboutToBeRemoved(parent, start, end);
+}
+
 void DataGrid::noteSelectedRecords()
 {
     m_noted.reset();

@@ -139,6 +139,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
     struct ColumnRule {

@@ -334,6 +334,24 @@ TEST_P(OpenListsFollow, ARowThatNoLongerMatchesLeavesTheList)
     EXPECT_EQ(after.top, place.top);
 }
 
+// The record selected leaves the list: nothing is selected or current in its place, for the
+// list's buttons to act on, and the rows in view stay.
+TEST_P(OpenListsFollow, TheSelectedRecordLeavingTheListLeavesNothingSelected)
+{
+    const Place place = placeTheUser();
+    QStringList expected = listed();
+    expected.removeOne(place.selected);
+
+    const int k = (GetParam().textKeys ? place.selected.mid(1) : place.selected).toInt();
+    const auto ran = elsewhere(QLatin1String(GetParam().leave), k);
+
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(grid->currentRowIndex(), -1);
+    EXPECT_EQ(userPlace().top, place.top);
+}
+
 TEST_P(OpenListsFollow, ANewRowThatMatchesTakesItsPlaceInTheListsOrder)
 {
     const ListWindow& w = GetParam();
