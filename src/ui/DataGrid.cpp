@@ -66,7 +66,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RowSetMode
         if (m_rowTwips > 0)
             verticalHeader()->setDefaultSectionSize(grid::twipsToPixels(m_rowTwips));
     });
-    // The view and its selection let go of the old rows first (they listen from setModel on).
+    // The records selected are noted before the rows go and selected again once the new ones are
+    // in, after the view and its selection have let go of the old (they listen from setModel on).
     connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, &DataGrid::noteSelectedRecords);
     connect(m_model, &QAbstractItemModel::modelReset, this, &DataGrid::selectNotedRecords);
     // A header sort moves the selection with its rows; the current row stays where the user saw it.
@@ -220,8 +221,8 @@ void DataGrid::showAgain(int row, const Shown& was)
         else
             down->setValue(down->value() + rowViewportPosition(row) - was.pixelsDown);
     }
-    // Where the list's ends leave it elsewhere, or it was out of view: in view, the columns the
-    // user scrolled to staying as they are.
+    // Out of view before, or kept from its old place by the list's end: scrolled into view, the
+    // columns the user scrolled to staying as they are.
     const int column = horizontalHeader()->logicalIndexAt(0);
     if (column < 0)
         return;
@@ -258,8 +259,9 @@ void DataGrid::noteSelectedRecords()
     }
     for (const QItemSelectionRange& range : chosen->selection())
         for (int r = range.top(); r <= range.bottom() && r < t.size(); ++r) {
-            if (!noted.selected.contains(recordOf(t, r, columns))) {
-                noted.selected.insert(recordOf(t, r, columns));
+            const QString record = recordOf(t, r, columns);
+            if (!noted.selected.contains(record)) {
+                noted.selected.insert(record);
                 noted.leading << keyOf(t, r, columns[0]);
             }
         }

@@ -128,8 +128,10 @@ TEST_P(GridSelection, FollowsItsRecords)
     const SelectionCase& c = GetParam();
     const int shownAt = grid.visualRect(grid.rows()->index(7, 0)).top();
     if (c.scrolledAway) {
-        grid.scrollToBottom();
+        // Rows 15 and on in view: C07 is above them, and where a sort by name puts it, below.
+        grid.scrollTo(grid.rows()->index(15, 0), QAbstractItemView::PositionAtTop);
         ASSERT_FALSE(inView(7));
+        ASSERT_FALSE(inView(32));
     }
     if (c.headerClicks == 0) {
         grid.rows()->setRows(listOf(c.readAgain));
