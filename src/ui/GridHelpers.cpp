@@ -132,14 +132,16 @@ QStringView textKey(const RowTable& rows, int r, int column)
 
 }  // namespace
 
-void sortRows(RowTable& rows, int column, bool ascending)
+void sortRows(RowTable& rows, int column, bool ascending) { rows.permute(sortedOrder(rows, column, ascending)); }
+
+std::vector<int> sortedOrder(const RowTable& rows, int column, bool ascending)
 {
     const int n = rows.size();
-    if (n < 2 || column < 0 || column >= rows.columnCount())
-        return;
     std::vector<int> order(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i)
         order[size_t(i)] = i;
+    if (n < 2 || column < 0 || column >= rows.columnCount())
+        return order;
     auto stableSort = [&](auto less) {
         if (ascending)
             std::stable_sort(order.begin(), order.end(), less);
@@ -170,7 +172,7 @@ void sortRows(RowTable& rows, int column, bool ascending)
         break;
     }
     }
-    rows.permute(order);
+    return order;
 }
 
 std::function<bool(int, int)> sortedBefore(const RowTable& rows, int column, bool ascending)

@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <vector>
 
 class RowTable;
 
@@ -28,6 +29,8 @@ bool headerClick(SortState& state, int clicked, QStringList& headers, int dataRo
 void sortRows(QVector<QVector<QVariant>>& rows, int column, bool ascending);
 // The same sort on a compact table: the rows end in the order the call above gives them.
 void sortRows(RowTable& rows, int column, bool ascending);
+// That order, the table left as it is: the row that goes to place i is order[i].
+std::vector<int> sortedOrder(const RowTable& rows, int column, bool ascending);
 // The same order as a comparison of two rows of the table, for a row put into a grid its user
 // sorted: whether row `a` goes before row `b`. The column is judged as the sort judges it, from
 // the rows the table holds when this is called.

@@ -49,6 +49,9 @@ public:
             return;
         setCaptions(headers);
         sort();
+        // The sort moved the selection with its rows; the current one stays in view.
+        if (QTableWidgetItem* current = m_table->currentItem())
+            m_table->scrollToItem(current);
     }
     void sort()
     {

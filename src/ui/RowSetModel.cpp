@@ -2,74 +2,18 @@
 
 #include "core/Money.h"
 #include "core/TextHelpers.h"
+#include "ui/RowKeys.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFontMetricsF>
-#include <QHeaderView>
 #include <QPalette>
 #include <QPersistentModelIndex>
-#include <QScrollBar>
-#include <QStyle>
-#include <cmath>
 #include <vector>
 
+using rowkeys::keyOf;
+using rowkeys::NamedKeys;
+
 namespace {
-
-// ---- rows found by their key
-
-QString keyOf(const RowTable& t, int r, int c)
-{
-    switch (t.tag(r, c)) {
-    case RowTable::Tag::Int: return QString::number(t.number(r, c));
-    case RowTable::Tag::Text: return t.textView(r, c).trimmed().toString();
-    default: return text::trimKey(t.text(r, c));
-    }
-}
-
-QString keyOf(const QVariant& v)
-{
-    if (v.typeId() != QMetaType::QString) {
-        bool whole = false;
-        const qint64 n = v.toLongLong(&whole);
-        if (whole)
-            return QString::number(n);
-    }
-    return text::trimKey(v.toString());
-}
-
-// The keys a notice named, asked of every listed row: a whole number without making a text, a
-// text first by its hash.
-class NamedKeys {
-public:
-    explicit NamedKeys(const QVariantList& keys)
-    {
-        for (const QVariant& k : keys) {
-            const QString t = keyOf(k);
-            m_texts.insert(t);
-            m_hashes.insert(qHash(t));
-            bool whole = false;
-            if (const qint64 n = t.toLongLong(&whole); whole)
-                m_numbers.insert(n);
-        }
-    }
-    bool holds(const RowTable& t, int r, int c) const
-    {
-        switch (t.tag(r, c)) {
-        case RowTable::Tag::Int: return m_numbers.contains(t.number(r, c));
-        case RowTable::Tag::Text: {
-            const QStringView v = t.textView(r, c).trimmed();
-            return m_hashes.contains(qHash(v)) && m_texts.contains(v.toString());
-        }
-        default: return m_texts.contains(keyOf(t, r, c));
-        }
-    }
-
-private:
-    QSet<QString> m_texts;
-    QSet<size_t> m_hashes;
-    QSet<qint64> m_numbers;
-};
 
 // ---- the order of a list's statement
 
@@ -307,9 +251,21 @@ void RowSetModel::headerClicked(int column)
 {
     if (!grid::headerClick(m_sort, column, m_headers, rowCount()))
         return;
-    emit layoutAboutToBeChanged();
-    grid::sortRows(m_rows, m_sort.column, m_sort.ascending);
-    emit layoutChanged();
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const std::vector<int> order = grid::sortedOrder(m_rows, m_sort.column, m_sort.ascending);
+    m_rows.permute(order);
+    // What a view holds of the rows (its selection, its current row) goes with them: the buttons
+    // of a list act on the record selected, never on whatever now stands at its row number.
+    std::vector<int> placeOf(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        placeOf[size_t(order[i])] = int(i);
+    const QModelIndexList from = persistentIndexList();
+    QModelIndexList to;
+    to.reserve(from.size());
+    for (const QModelIndex& i : from)
+        to << index(placeOf[size_t(i.row())], i.column());
+    changePersistentIndexList(from, to);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
 }
 
@@ -370,145 +326,4 @@ QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int r
     if (orientation == Qt::Horizontal)
         return m_headers.value(section);
     return {};
-}
-
-// ---------------------------------------------------------------- DataGrid
-
-DataGrid::DataGrid(QWidget* parent) : QTableView(parent), m_model(new RowSetModel(this))
-{
-    setModel(m_model);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setAlternatingRowColors(false);
-    setWordWrap(false);
-    verticalHeader()->setVisible(false);
-    horizontalHeader()->setHighlightSections(false);
-    horizontalHeader()->setSectionsClickable(true);
-    horizontalHeader()->setStretchLastSection(false);
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (sortingEnabled)
-            m_model->headerClicked(section);
-    });
-    connect(this, &QTableView::doubleClicked, this, [this](const QModelIndex& idx) {
-        if (idx.isValid())
-            emit rowDoubleClicked(idx.row());
-    });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
-        if (m_rowTwips > 0)
-            verticalHeader()->setDefaultSectionSize(grid::twipsToPixels(m_rowTwips));
-    });
-}
-
-void DataGrid::sizeColumns(int col1, double frac1, int col2, double frac2, int hidden)
-{
-    m_columnRule = ColumnRule{col1, frac1, col2, frac2, hidden};
-    applyColumnRule(true);
-}
-
-bool DataGrid::viewportEvent(QEvent* event)
-{
-    const bool handled = QTableView::viewportEvent(event);
-    if (event->type() == QEvent::Resize && m_columnRule)
-        applyColumnRule(false);
-    return handled;
-}
-
-void DataGrid::applyColumnRule(bool showColumns)
-{
-    const auto [col1, frac1, col2, frac2, hidden] = *m_columnRule;
-    const int cols = m_model->columnCount();
-    if (cols == 0)
-        return;
-    // A resize shares out the width again and leaves hidden the columns the window has hidden
-    // since it sized them (the cost a booking-in user may not see, the stock's own flags).
-    if (showColumns)
-        for (int c = 0; c < cols; ++c)
-            setColumnHidden(c, false);
-    const double widthTwips = viewport()->width() * grid::kTwipsPerPixel;
-    QVector<int> w = grid::sizeColumns(widthTwips, cols, col1, frac1, col2, frac2, hidden);
-    const QVector<int> headings = headingTwips();
-    grid::keepHeadingsWhole(w, headings, widthTwips);
-    if (!m_wholeValues.isEmpty()) {
-        // What a cell draws beside its text, as the item delegate lays it out, and the grid line.
-        const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + (showGrid() ? 1 : 0);
-        QVector<int> values = headings;
-        for (int c = 0; c < cols; ++c) {
-            if (!m_wholeValues.contains(m_model->headerData(c, Qt::Horizontal).toString()))
-                continue;
-            for (int r = 0; r < m_model->rowCount(); ++r) {
-                const QString text = m_model->index(r, c).data().toString();
-                const double advance = std::ceil(QFontMetricsF(font()).horizontalAdvance(text));
-                values[c] = std::max(values[c], int((advance + margins) * grid::kTwipsPerPixel));
-            }
-        }
-        grid::keepHeadingsWhole(w, values, widthTwips);
-    }
-    for (int c = 0; c < cols; ++c) {
-        if (hidden > 0 && c == hidden - 1) {
-            setColumnHidden(c, true);
-            continue;
-        }
-        if (w[c] >= 0)
-            setColumnWidth(c, std::max(8, grid::twipsToPixels(w[c])));
-    }
-}
-
-void DataGrid::keepValuesWhole(const QStringList& headings)
-{
-    m_wholeValues = headings;
-    if (m_columnRule)
-        applyColumnRule(false);
-}
-
-QVector<int> DataGrid::headingTwips() const
-{
-    const QHeaderView* header = horizontalHeader();
-    const int margins = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
-    QVector<int> least;
-    for (int c = 0; c < m_model->columnCount(); ++c) {
-        const QString heading = m_model->headerData(c, Qt::Horizontal).toString();
-        least << int((header->fontMetrics().horizontalAdvance(heading) + margins) * grid::kTwipsPerPixel);
-    }
-    return least;
-}
-
-void DataGrid::setRowHeightTwips(int twips)
-{
-    m_rowTwips = twips;
-    verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(grid::twipsToPixels(twips));
-    // The header row keeps its own height of 250 twips (never less than its text needs).
-    horizontalHeader()->setFixedHeight(std::max(grid::twipsToPixels(250), horizontalHeader()->fontMetrics().height() + 4));
-}
-
-bool DataGrid::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
-{
-    const QPersistentModelIndex top = indexAt(QPoint(0, 0));
-    const int topRow = top.row();
-    const int topAt = top.isValid() ? rowViewportPosition(top.row()) : 0;
-    const bool done = m_model->putRows(keyColumn, keys, fresh, order);
-    if (!top.isValid() || top.row() == topRow)
-        return done;
-    updateGeometries();
-    QScrollBar* bar = verticalScrollBar();
-    if (verticalScrollMode() == QAbstractItemView::ScrollPerItem)
-        bar->setValue(bar->value() + top.row() - topRow);
-    else
-        bar->setValue(bar->value() + rowViewportPosition(top.row()) - topAt);
-    return done;
-}
-
-int DataGrid::currentRowIndex() const
-{
-    const QModelIndex i = currentIndex();
-    return i.isValid() ? i.row() : -1;
-}
-
-void DataGrid::selectRowIndex(int row)
-{
-    if (row < 0 || row >= m_model->rowCount())
-        return;
-    setCurrentIndex(m_model->index(row, 0));
-    selectRow(row);
 }

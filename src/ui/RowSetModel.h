@@ -73,7 +73,8 @@ public:
     // Rows painted in a colour of their own (for example lines at their reorder level).
     void setRowColour(std::function<std::optional<QColor>(int row)> colour);
 
-    // A header click: sorts with the grid rules and puts the mark on the header.
+    // A header click: sorts with the grid rules and puts the mark on the header. A view's
+    // selection and current row move with their rows.
     void headerClicked(int column);
     grid::SortState& sortState() { return m_sort; }
 
@@ -125,6 +126,12 @@ public:
     // The row selected (the current row), -1 for none.
     int currentRowIndex() const;
     void selectRowIndex(int row);
+    // When the grid is given new rows (RowSetModel::setRows: the list read whole again on a
+    // notice, a Refresh or a filter), the records that were selected are found again by the values
+    // of these columns (named without regard to case) and selected again where they are still
+    // listed; the current one is current again and in view. Without key columns new rows start
+    // with nothing selected. A header sort keeps the selection on its records in any case.
+    void keepSelectionBy(const QStringList& keyColumns);
     bool sortingEnabled = true;
 
 signals:
@@ -132,6 +139,7 @@ signals:
 
 protected:
     bool viewportEvent(QEvent* event) override;
+    void rowsAboutToBeRemoved(const QModelIndex& parent, int start, int end) override;
 
 private:
     struct ColumnRule {
@@ -143,7 +151,34 @@ private:
     };
     void applyColumnRule(bool showColumns);
 
+    // Where a row stands on the screen: rows and pixels below the top of the view, and whether
+    // it is in view whole.
+    struct Shown {
+        int row = -1;
+        int rowsDown = 0;
+        int pixelsDown = 0;
+        bool inView = false;
+    };
+    Shown shownAt(int row) const;
+    // Row `row`, which stood where `was` says, shown at the same place again when it was in view,
+    // else brought into view.
+    void showAgain(int row, const Shown& was);
+    void noteSelectedRecords();
+    void selectNotedRecords();
+
+    // The records selected when the rows were about to be replaced, by their key.
+    struct Noted {
+        std::optional<QString> current;
+        int currentColumn = 0;
+        Shown shown;
+        QSet<QString> selected;
+        QVariantList leading;  // their first key column's values
+    };
+
     RowSetModel* m_model;
+    QStringList m_recordColumns;
+    std::optional<Noted> m_noted;
+    Shown m_shownBeforeSort;
     int m_rowTwips = 0;
     std::optional<ColumnRule> m_columnRule;
     QStringList m_wholeValues;

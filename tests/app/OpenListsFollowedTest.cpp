@@ -263,6 +263,11 @@ protected:
         EXPECT_GE(top, 2);
         return {listedKey(12), listedKey(top)};
     }
+    bool inView(int row) const
+    {
+        const QRect r = grid->visualRect(grid->rows()->index(row, GetParam().keyColumn));
+        return r.height() > 0 && r.top() >= 0 && r.bottom() < grid->viewport()->height();
+    }
     Place userPlace() const
     {
         QStringList selected;
@@ -335,6 +340,24 @@ TEST_P(OpenListsFollow, ARowThatNoLongerMatchesLeavesTheList)
     EXPECT_EQ(after.top, place.top);
 }
 
+// The record selected leaves the list: nothing is selected or current in its place, for the
+// list's buttons to act on, and the rows in view stay.
+TEST_P(OpenListsFollow, TheSelectedRecordLeavingTheListLeavesNothingSelected)
+{
+    const Place place = placeTheUser();
+    QStringList expected = listed();
+    expected.removeOne(place.selected);
+
+    const int k = (GetParam().textKeys ? place.selected.mid(1) : place.selected).toInt();
+    const auto ran = elsewhere(QLatin1String(GetParam().leave), k);
+
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(listed(), expected);
+    EXPECT_TRUE(grid->selectionModel()->selectedRows().isEmpty());
+    EXPECT_EQ(grid->currentRowIndex(), -1);
+    EXPECT_EQ(userPlace().top, place.top);
+}
+
 TEST_P(OpenListsFollow, ANewRowThatMatchesTakesItsPlaceInTheListsOrder)
 {
     const ListWindow& w = GetParam();
@@ -363,8 +386,60 @@ TEST_P(OpenListsFollow, ANewRowThatMatchesTakesItsPlaceInTheListsOrder)
     keptPictures::keep(windows.find(*w.window)->parentWidget(), QStringLiteral("NewRowElsewhere-%1").arg(QLatin1String(w.name)));
 }
 
+// A header sort moves the rows under the user's selection: the record selected stays selected,
+// current and in view, where the list's buttons act on it, whatever stands at its old row number.
+TEST_P(OpenListsFollow, AHeaderSortKeepsTheSelectedRecordSelectedAndInView)
+{
+    const Place place = placeTheUser();
+    QHeaderView* header = grid->horizontalHeader();
+    const int x = header->sectionViewportPosition(GetParam().keyColumn) + 5;
+    QList<int> rowsOfTheRecord;
+    for (int click = 1; click <= 3; ++click) {  // ascending, descending, ascending again
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, 5));
+        const int row = grid->currentRowIndex();
+        ASSERT_GE(row, 0) << "click " << click;
+        EXPECT_EQ(listedKey(row), place.selected) << "click " << click;
+        EXPECT_EQ(userPlace().selected, place.selected) << "click " << click;
+        EXPECT_TRUE(inView(row)) << "click " << click << ", row " << row;
+        rowsOfTheRecord << row;
+        if (click == 2)
+            keptPictures::keep(windows.find(*GetParam().window)->parentWidget(),
+                               QStringLiteral("SortedDescending-%1").arg(QLatin1String(GetParam().name)));
+    }
+    EXPECT_NE(rowsOfTheRecord[0], rowsOfTheRecord[1]);  // the sort did move it
+    EXPECT_EQ(resets, 0);
+}
+
 // The lists whose notices may name no rows.
 class OpenListsOwe : public OpenListsFollow {};
+
+// A list read whole (a notice that names no rows, "all contacts" for the customers, read when the
+// window comes to the front) selects again the record the user had selected, which now stands a
+// row further down, and brings it into view from where the user had scrolled.
+TEST_P(OpenListsOwe, AListReadWholeSelectsTheSameRecordAgainAndShowsIt)
+{
+    const ListWindow& w = GetParam();
+    const Place place = placeTheUser();
+    grid->scrollToBottom();
+    ASSERT_FALSE(inView(12));
+    // First in the list's order, told by a notice that names no rows.
+    const int k = w.newestFirst ? 10 * kListed + 5 : 5;
+    const int before = heard;
+    {
+        Transaction tx(*other);
+        Rows there(*other);
+        w.add(there, k);
+        w.mark(other->notices(), QVariant());
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    untilHeard(t.db(), [&] { return heard > before; });
+
+    ASSERT_EQ(bringToFront().size(), 1);
+    ASSERT_EQ(listedKey(0), keyOf(k).toString());
+    EXPECT_EQ(userPlace().selected, place.selected);
+    EXPECT_EQ(grid->currentRowIndex(), 13);
+    EXPECT_TRUE(inView(13));
+}
 
 TEST_P(OpenListsOwe, ANoticeNamingNoRowsIsReadOnceWhenTheWindowComesToTheFront)
 {

@@ -17,6 +17,8 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -833,6 +835,37 @@ TEST_F(InvoicePrintWindowTest, TheSelectedInvoicesPrintOneATickAndTheEndIsSaid)
         EXPECT_TRUE(pdfText(file).contains(QStringLiteral("Invoice Number"))) << file.toStdString();
     }
     EXPECT_EQ(ui.progress.last(), qMakePair(0, 0));
+}
+
+// A header sort moves the invoices under the user's selection: Print Selected prints the invoice
+// the user selected, not the one the sort put at its row.
+TEST_F(InvoicePrintWindowTest, AfterAHeaderSortPrintSelectedPrintsTheInvoiceSelected)
+{
+    const auto a = inv.sale("C1", at(2));
+    const auto b = inv.sale("C1", at(3));
+    const auto c = inv.sale("C1", at(4));
+    auto* w = open();
+    ASSERT_EQ(listed(w), (QList<qint64>{c.invoiceNo, b.invoiceNo, a.invoiceNo}));
+    list(w)->selectRowIndex(2);
+    QHeaderView* header = list(w)->horizontalHeader();
+    const int numberColumn = list(w)->rows()->columnIndex(QStringLiteral("Invoice_No"));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(numberColumn) + 5, 5));
+    ASSERT_EQ(listed(w), (QList<qint64>{a.invoiceNo, b.invoiceNo, c.invoiceNo}));
+
+    ui.answerPrint(true);
+    click(w, "cbtPrintPending");
+    auto* timer = w->findChild<QTimer*>("printSelTimer");
+    ASSERT_TRUE(timer && timer->isActive());
+    QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+    EXPECT_EQ(ui.messages(), QStringList{"1 of 1 invoices printed."});
+    const QFileInfo chosen(ui.pdfFiles.value(0));
+    auto printed = [&](qint64 n) {
+        return chosen.dir().filePath(QStringLiteral("%1-%2.pdf").arg(chosen.completeBaseName()).arg(n));
+    };
+    const QString text = pdfText(printed(a.invoiceNo));
+    EXPECT_TRUE(text.contains(QStringLiteral("Invoice Number")) && text.contains(QString::number(a.invoiceNo)))
+        << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(printed(c.invoiceNo)));
 }
 
 // Every amount of the e-mailed invoice carries the currency of its sales order, as the printed

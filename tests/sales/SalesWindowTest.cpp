@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -611,6 +612,36 @@ TEST_F(SalesWindow, DeleteFromTheListReportsARefusalInsteadOfSuccess)
     click("cbtDelete");
     EXPECT_EQ(ui.lastMessage()->text, "Deletion has been finished successfully!");
     EXPECT_EQ(rows.count("sales_order"), 1);
+}
+
+// A header sort moves the orders under the user's selection: Delete then takes the order the user
+// selected, not the one the sort put at its row.
+TEST_F(SalesWindow, AfterAHeaderSortDeleteTakesTheOrderSelected)
+{
+    QList<qint64> orders;
+    for (const char* customer : {"C3", "C2", "C1"})
+        orders << rows.insert("sales_order", {{"Sales_Person", "ANN"}, {"Status", "Pending"}, {"Customer_No", customer}});
+    click("cbtRefresh");
+    auto* grid = child<DataGrid>("SalesOrderGrd");
+    ASSERT_EQ(grid->rows()->rowCount(), 3);
+    ASSERT_EQ(grid->rows()->value(0, "Sales_Order_No").toLongLong(), orders[0]);
+    grid->selectRowIndex(0);
+
+    QHeaderView* header = grid->horizontalHeader();
+    const int customerColumn = grid->rows()->columnIndex("Customer_No");
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(customerColumn) + 5, 5));
+    ASSERT_EQ(grid->rows()->value(0, "Sales_Order_No").toLongLong(), orders[2]);
+    ui.answer(ui::Answer::Yes);
+    click("cbtDelete");
+
+    EXPECT_EQ(ui.lastMessage()->text, "Deletion has been finished successfully!");
+    auto left = t->selectRaw("SELECT Sales_Order_No FROM sales_order ORDER BY Sales_Order_No");
+    ASSERT_TRUE(left.ok());
+    QList<qint64> kept;
+    for (const auto& row : left->rows)
+        kept << row[0].toLongLong();
+    EXPECT_EQ(kept, (QList<qint64>{orders[1], orders[2]}));
 }
 
 TEST_F(SalesWindow, WithoutPendingOrdersTheListHasNoRows)

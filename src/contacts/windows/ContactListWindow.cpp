@@ -117,6 +117,7 @@ QLayout* ContactListWindow::buildBar()
 DataGrid* ContactListWindow::buildGrid()
 {
     m_grid = namedGrid(this, "contactsGrd");
+    m_grid->keepSelectionBy({QStringLiteral("Account_No")});
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setRowHeightTwips(300);
     m_grid->horizontalHeader()->hide();

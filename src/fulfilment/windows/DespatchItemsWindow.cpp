@@ -197,6 +197,7 @@ QVBoxLayout* DespatchItemsWindow::buildButtons()
 void DespatchItemsWindow::buildGrid()
 {
     m_grid = namedGrid(this, "DesBatchItemsGrd");
+    m_grid->keepSelectionBy({QStringLiteral("id")});
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setItemDelegate(new UnpickedCellDelegate(m_statusColumn, m_grid));
     // The despatcher finds a unit by its barcode and sees by its status whether it was picked.

@@ -98,6 +98,7 @@ QWidget* DespatchListWindow::buildFilterBar()
 void DespatchListWindow::buildGrid()
 {
     m_grid = namedGrid(this, "DespatchListGrd");
+    m_grid->keepSelectionBy({QStringLiteral("Despatch_No")});
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->installEventFilter(this);
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &DespatchListWindow::openRow);

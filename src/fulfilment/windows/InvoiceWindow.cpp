@@ -144,6 +144,7 @@ QWidget* InvoiceWindow::buildListTab()
     connect(refresh, &QPushButton::clicked, this, &InvoiceWindow::SetInvList);
 
     m_invoiceGrd = namedGrid(frame, "InvoiceGrd");
+    m_invoiceGrd->keepSelectionBy({QStringLiteral("Invoice_No")});
     connect(m_invoiceGrd, &DataGrid::rowDoubleClicked, this, &InvoiceWindow::openRow);
     m_invoiceGrd->viewport()->installEventFilter(this);
 

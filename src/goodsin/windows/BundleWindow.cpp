@@ -266,22 +266,24 @@ void BundleWindow::RefreshList()
     m_batchGrid->show();
     ui::BusyCursor busy;
     UpdatesSuspender freeze(this);
-    const int keep = m_batchGrid->currentRowIndex();
     RowSetModel* model = m_batchGrid->rows();
-    model->clear();
     if (!m_ctx.session.adminUser) {
+        model->clear();
         ui::message(this, goodsin::bundleAdminMessage(), ui::Buttons::Ok, ui::Icon::Information,
                     QStringLiteral("Info"));
         return;
     }
     const bool bundles = m_currentTab == kBundleTab;
     auto rows = bundles ? goodsin::bundleList(*m_ctx.db) : goodsin::categoryLines(*m_ctx.db, m_currentTab);
-    if (!rows) {
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+    if (!rows || rows->isEmpty()) {
+        model->clear();
+        if (!rows)
+            reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
-    if (rows->isEmpty())
-        return;
+    // The line or bundle selected is selected again wherever it now stands; the rows of a bundle
+    // deleted or added move the others.
+    m_batchGrid->keepSelectionBy({bundles ? QStringLiteral("Batch_Code") : QStringLiteral("Batchcode")});
     model->setRows(std::move(*rows));
     model->setHeaders(bundles ? kBundleHeaders : kLineHeaders);
     model->setMoneyColumns({bundles ? 3 : 7});
@@ -290,11 +292,8 @@ void BundleWindow::RefreshList()
         m_batchGrid->sizeColumns(3, 0.5, 0, 0, 0);
     else
         m_batchGrid->sizeColumns(4, 0.42, 9, 0.01, 0);
-    if (keep > 0 && keep < model->rowCount()) {
+    if (m_batchGrid->currentRowIndex() >= 0)
         m_batchGrid->setFocus();
-        m_batchGrid->selectRowIndex(keep);
-        m_batchGrid->scrollTo(model->index(keep, 0));
-    }
 }
 
 void BundleWindow::PopBundleCombo()

@@ -434,6 +434,11 @@ void PurchaseOrderEditor::applyStatus() { m_addItem->setEnabled(m_header.status 
 void PurchaseOrderEditor::RefreshList()
 {
     const UpdatesSuspender suspend(m_lines);
+    // The line selected (a received box just ticked, a line another workstation changed) is
+    // selected again, and shown, wherever the lines now stand.
+    const QTableWidgetItem* selected = m_lines->currentItem();
+    const qint64 keep = selected ? selected->data(Qt::UserRole).toLongLong() : 0;
+    const int keepColumn = selected ? selected->column() : 0;
     m_lines->setRowCount(0);
     if (m_poNo == 0)
         return;
@@ -464,6 +469,12 @@ void PurchaseOrderEditor::RefreshList()
                                       : QApplication::palette().color(QPalette::HighlightedText));
     }
     grid::sortAgain(m_lines);
+    for (int r = 0; keep != 0 && r < m_lines->rowCount(); ++r)
+        if (m_lines->item(r, 0)->data(Qt::UserRole).toLongLong() == keep) {
+            m_lines->setCurrentCell(r, keepColumn);
+            m_lines->scrollToItem(m_lines->item(r, keepColumn));
+            break;
+        }
 }
 
 // ---------------------------------------------------------------- totals

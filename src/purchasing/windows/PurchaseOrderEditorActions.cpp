@@ -60,9 +60,6 @@ void PurchaseOrderEditor::lineClicked(int row, int column)
             reportError(objectName(), QStringLiteral("POItemsGrd"), s.error(), this);
     }
     RefreshList();
-    for (int r = 0; r < m_lines->rowCount(); ++r)
-        if (m_lines->item(r, 0)->data(Qt::UserRole).toLongLong() == id)
-            m_lines->selectRow(r);
 }
 
 void PurchaseOrderEditor::openLine(int row)

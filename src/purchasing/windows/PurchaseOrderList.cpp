@@ -62,6 +62,7 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     connect(m_tabs, &QTabBar::currentChanged, this, [this] { RefreshList(); });
 
     m_grid = namedGrid(this, "POGrd");
+    m_grid->keepSelectionBy({QStringLiteral("PO_No")});
     m_grid->setItemDelegate(new OverdueDelegate(m_markOverdue, m_grid->rows(), m_grid));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &PurchaseOrderList::openOrder);
     m_grid->viewport()->installEventFilter(this);

@@ -79,6 +79,7 @@ QWidget* CreditListWindow::buildButtons()
 void CreditListWindow::buildGrid()
 {
     m_grid = namedGrid(this, "creditsListGrd");
+    m_grid->keepSelectionBy({QStringLiteral("Credit_No")});
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->rows()->setMoneyColumns({credit::ListNet, credit::ListTax});
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &CreditListWindow::openRow);

@@ -120,6 +120,7 @@ QWidget* CreditNoteWindow::buildItems()
 {
     auto* box = new QWidget(this);
     m_grid = namedGrid(box, "ItemsGrd");
+    m_grid->keepSelectionBy({QStringLiteral("Barcode_No")});
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setRowHeightTwips(500);
     m_grid->rows()->setMoneyColumns({ItemUnitPrice, ItemSalesPrice, ItemValue});

@@ -43,6 +43,7 @@ ReturnDetailsWindow::ReturnDetailsWindow(AppContext& ctx, QWidget* parent) : QWi
     QWidget* header = buildHeader();
     QWidget* memos = buildMemos();
     m_itemsGrd = namedGrid(this, "ItemsGrd");
+    m_itemsGrd->keepSelectionBy({QStringLiteral("Barcode_No")});
     QWidget* buttons = buildButtons();
 
     auto* left = new QVBoxLayout;

@@ -92,6 +92,7 @@ QWidget* ReturnsListWindow::buildButtonRow()
 void ReturnsListWindow::buildGrid()
 {
     m_grid = namedGrid(this, "returnsListGrd");
+    m_grid->keepSelectionBy({QStringLiteral("Return_No")});
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     RowSetModel* model = m_grid->rows();
     // A priority return is red across the row, its text in the highlight colour.

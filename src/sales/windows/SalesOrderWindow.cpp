@@ -127,6 +127,7 @@ QWidget* SalesOrderWindow::buildListTab()
         f->addWidget(w);
 
     m_orderGrid = namedGrid(page, "SalesOrderGrd");
+    m_orderGrid->keepSelectionBy({QStringLiteral("Sales_Order_No")});
     connect(m_orderGrid, &DataGrid::rowDoubleClicked, this, &SalesOrderWindow::openListedOrder);
 
     auto* buttons = new QWidget(page);
@@ -184,6 +185,7 @@ QWidget* SalesOrderWindow::buildDetailsTab()
     connect(updateNotes, &QPushButton::clicked, this, &SalesOrderWindow::updateNotes);
 
     m_itemGrid = namedGrid(page, "salesItemsGrd");
+    m_itemGrid->keepSelectionBy({QStringLiteral("id")});
     m_itemGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_itemGrid->viewport()->installEventFilter(this);
     connect(m_itemGrid, &DataGrid::rowDoubleClicked, this,

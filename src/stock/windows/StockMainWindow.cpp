@@ -214,6 +214,9 @@ void StockMainWindow::buildGrids()
     m_batchGrid = namedGrid(this, "batchGrid");
     m_grdSearch = namedGrid(this, "grdSearch");
     m_grdSearch->hide();
+    // A search again that still finds the line selected keeps it selected. The list reselects its
+    // line itself (RefreshList), also after a change to one line.
+    m_grdSearch->keepSelectionBy({QStringLiteral("Batchcode")});
     for (DataGrid* g : {m_batchGrid, m_grdSearch})
         g->viewport()->installEventFilter(this);
 

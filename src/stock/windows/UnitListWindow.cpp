@@ -249,6 +249,7 @@ QVBoxLayout* UnitListWindow::buildButtons()
 void UnitListWindow::buildUnitGrid()
 {
     m_grid = namedGrid(this, "ItemListGrd");
+    m_grid->keepSelectionBy({QStringLiteral("Barcode_No")});
     m_grid->setItemDelegateForColumn(kConditionColumn, new FaultyCellDelegate(m_paintFaulty, m_grid));
     m_grid->viewport()->installEventFilter(this);
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/db/RowTable.h"
+
+#include <QSet>
+#include <QString>
+#include <QVariant>
+
+// Rows of a grid's table found by their key: the rows a notice named, the records a user selected.
+namespace rowkeys {
+
+// A row's key in column `c`: a whole number as its digits, a text trimmed.
+QString keyOf(const RowTable& t, int r, int c);
+// The same of a key given as a value.
+QString keyOf(const QVariant& v);
+
+// Keys asked of every row of a table: a whole number without making a text, a text first by its
+// hash.
+class NamedKeys {
+public:
+    explicit NamedKeys(const QVariantList& keys);
+    bool holds(const RowTable& t, int r, int c) const;
+
+private:
+    QSet<QString> m_texts;
+    QSet<size_t> m_hashes;
+    QSet<qint64> m_numbers;
+};
+
+}  // namespace rowkeys
