@@ -115,6 +115,9 @@ protected:
     Rows rows{t.db()};
     Session user = admin();
     QRandomGenerator random;
+    // Whether a unit billed after its return is lost once more and what becomes of that return,
+    // drawn apart from the rest of the day, whose own draws go on as they did without it.
+    QRandomGenerator laterRandom;
     qint64 units = 0, multi = 0, direct = 0;  // the three stock lines
     QMap<qint64, Money> exported;              // what the exports sent, per invoice
     QMap<qint64, QVector<QVariant>> billed;    // every billing as it stood after the last step
@@ -872,7 +875,7 @@ protected:
         }
 
         enum class Later { None, DeletedBeforeTheBilling, DeletedAfterTheBilling };
-        const Later later = Later(random.bounded(3u));
+        const Later later = Later(laterRandom.bounded(3u));
         std::optional<qint64> laterReturn;
         if (later != Later::None) {
             laterReturn = lostAgainOnAnotherReturn(barcode, *order);
@@ -913,21 +916,21 @@ protected:
         return did + QStringLiteral(", brought back on return %1 and credited").arg(*second);
     }
 
-    // The unit, in stock, released LOST on its card once more and booked on a new return of an
-    // order other than `order` (at 0.00, as that order never billed it), which is left open while
-    // the card's Restock puts the unit back. Answers that return.
+    // The unit, in stock, released LOST on its card once more and booked on a new return of the
+    // first order other than `order` (at 0.00, as that order never billed it), which is left open
+    // while the card's Restock puts the unit back. Answers that return.
     std::optional<qint64> lostAgainOnAnotherReturn(const QString& barcode, qint64 order)
     {
-        const auto other = any(QStringLiteral("SELECT Sales_Order_No FROM sales_order WHERE Sales_Order_No <> ? "
-                                              "AND Customer_No IS NOT NULL"),
-                               {order});
-        const auto unit = any(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
-        if (!other || !unit)
+        const QList<qint64> others = numbers(QStringLiteral("SELECT Sales_Order_No FROM sales_order "
+                                                            "WHERE Sales_Order_No <> ? AND Customer_No IS NOT NULL"),
+                                             {order});
+        const QList<qint64> unit = numbers(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
+        if (others.isEmpty() || unit.isEmpty())
             return std::nullopt;
-        auto lost = stock::releaseUnit(t.db(), user, *unit, QStringLiteral("LOST"), QStringLiteral("GOOD"), false,
-                                       stock::recountLine);
+        auto lost = stock::releaseUnit(t.db(), user, unit.first(), QStringLiteral("LOST"), QStringLiteral("GOOD"),
+                                       false, stock::recountLine);
         EXPECT_TRUE(lost.ok() && lost->outcome == stock::UnitChange::Done);
-        const auto later = returnOfOrder(*other, barcode);
+        const auto later = returnOfOrder(others.first(), barcode);
         const QList<qint64> released = numbers(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ?"), {barcode});
         if (released.isEmpty())
             return later;
@@ -1411,6 +1414,7 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
 {
     const quint32 s = seed();
     random.seed(s);
+    laterRandom.seed(s);
     const int n = steps();
     for (int i = 1; i <= n; ++i) {
         const auto before = figures();
@@ -1434,9 +1438,10 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
     // Which roads a day meets is its seed's doing: what it met is said for every seed, and held to
     // only for the test's own day, which meets them at the same steps on either engine (a unit
     // billed by an order after a return of it took it back by step 42; invoices, one billed more
-    // than once and exported by step 56; one billed after it was paid, a re-pricing refused, a
-    // sale credited twice and a unit given back on the card to a customer after another had
-    // brought it back by step 977). Another seed is held to its books alone.
+    // than once and exported by step 56; such a unit whose later return was deleted after the
+    // billing by step 156; one billed after it was paid, a re-pricing refused, a sale credited
+    // twice and a unit given back on the card to a customer after another had brought it back by
+    // step 977). Another seed is held to its books alone.
     const qint64 invoices = numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0);
     const qint64 billedAgain = numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing "
                                                       "GROUP BY Invoice_No HAVING COUNT(*) > 1) x")).value(0);
