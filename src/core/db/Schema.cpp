@@ -740,9 +740,9 @@ Status step20(Database& db)
 // Step 21: a unit's invoice row records, beside the return the unit was last booked onto when the
 // sale billed it, that return's row of the unit, by its number: rows are numbered as they are
 // booked and no number is given twice, so the rows booked before the billing are known whatever is
-// deleted since. A row written before takes the row its return holds; where that return has been
-// deleted, its row went with it, and the newest row of the unit on an older return stands in for
-// it (the rows the sale billed after, as far as what is left tells).
+// deleted since. A row written before takes the row its return holds. Where that return has been
+// deleted, its row went with it, and the newest row of the unit on a return numbered below it
+// stands in for it: returns are numbered in the order they were opened.
 Status step21(Database& db)
 {
     if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN Last_Returned_Row INTEGER")); !s)
