@@ -49,7 +49,6 @@ protected:
         releaseOnItsCard(QStringLiteral("BACK TO C3"));
 
         // r1 of O takes back U0 and U5, U5 at 0.00; credited, U5 back in stock from the note.
-        QString firstCredit;
         auto booked = returnOfO(firstReturn, {QStringLiteral("U0"), QStringLiteral("U5")});
         ASSERT_TRUE(booked.ok() && booked->ok()) << (booked ? int(booked->refusal) : -1);
         ASSERT_EQ(money("SELECT Sales_Price FROM returned_items WHERE Return_No = ? AND Barcode_No = 'U5'", {firstReturn}),
@@ -121,10 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<DeletedCase>& i) { return std::string(i.param.name); });
 
 // Books of the version before, whose invoice rows name the return each unit was last booked onto
-// when its sale billed it. O (7) billed U0 before r1 took it back, and U5 after r1 took it back at
-// 0.00 and r2 took it back once more; r2 has been deleted since. O3 (8) billed U7 after r3 took it
-// back, and O9 (9) billed U8, which r3, named by its stock row, never held. Upgraded, each row
-// knows the returned rows its sale billed after: r1 took back O's billing of U0 and none of U5.
+// when its sale billed it. Order 7 billed U0 before return 1 took it back, and U5 after return 1
+// took it back at 0.00 and return 2 took it back once more; return 2 has been deleted since. Order
+// 8 billed U7 after return 3 took it back, and order 9 billed U8, which return 3, named by its
+// stock row, never held. Upgraded, each row knows the returned rows its sale billed after: return 1
+// took back order 7's billing of U0 and none of U5.
 TEST(ReturnsBeforeTheUpgrade, EachInvoiceRowKnowsTheReturnedRowsItsSaleBilledAfter)
 {
     TestDatabase t(false);
