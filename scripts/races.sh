@@ -6,8 +6,9 @@
 # SQLite, then on a throwaway PostgreSQL server that is started here and always stopped (on the
 # first free port from ORVANTA_PG_PORT, 55433 unless set), where the unit card's actions and works
 # over several of the same units, bundles sold, taken off orders and changed in the bundle window
-# among them, also run side by side (ORVANTA_LOCK_RUNS runs of ORVANTA_LOCK_SECONDS seconds, three
-# of 30 unless set), with the server's log read for deadlocks.
+# among them, also run side by side (ORVANTA_LOCK_RUNS runs of at least ORVANTA_LOCK_SECONDS
+# seconds, three of 30 unless set, each until every kind of work has happened a few times), with the
+# server's log read for deadlocks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD

@@ -41,6 +41,7 @@
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnRecord.h"
 #include "returns/rules/ReturnedUnit.h"
+#include "returns/rules/ReturnsList.h"
 #include "sage/rules/TransactionExport.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/OrderTotals.h"
@@ -114,6 +115,9 @@ protected:
     Rows rows{t.db()};
     Session user = admin();
     QRandomGenerator random;
+    // Whether a unit billed after its return is lost once more and what becomes of that return,
+    // drawn apart from the rest of the day, whose own draws go on as they did without it.
+    QRandomGenerator laterRandom;
     qint64 units = 0, multi = 0, direct = 0;  // the three stock lines
     QMap<qint64, Money> exported;              // what the exports sent, per invoice
     QMap<qint64, QVector<QVariant>> billed;    // every billing as it stood after the last step
@@ -133,6 +137,7 @@ protected:
     // credit number and barcode. Such a line gives back nothing, whatever the sale billed since.
     QSet<std::pair<qint64, QString>> creditedBeforeBilled;
     int billedAfterReturned = 0;               // units billed by an order after a return of it took them back
+    int deletedAfterTheBilling = 0;            // of those, units whose later return was deleted after the billing
     QTemporaryDir files;
     QString trail;                             // the steps so far, for the failure message
 
@@ -812,7 +817,9 @@ protected:
     // once and put back from the credit note, or put back on the return, which is credited once
     // the order has billed the unit), the order takes it and bills it, and its customer brings it
     // back on the order: booked, and credited at what the order billed. The first return's credit
-    // gives nothing back for it.
+    // gives nothing back for it. Now and then, before the order takes it, the unit is lost once more
+    // and comes back on a return of another order, left open while the card puts it back, and that
+    // return is deleted before the order bills the unit or after.
     QString lostUnitBilledAfterItsReturn()
     {
         const auto order = pendingOrder();
@@ -867,18 +874,38 @@ protected:
             did += QStringLiteral(", restocked on the return");
         }
 
+        enum class Later { None, DeletedBeforeTheBilling, DeletedAfterTheBilling };
+        const Later later = Later(laterRandom.bounded(3u));
+        std::optional<qint64> laterReturn;
+        if (later != Later::None) {
+            laterReturn = lostAgainOnAnotherReturn(barcode, *order);
+            did += laterReturn ? QStringLiteral(", lost again, left on return %1 of another order and put back on its card")
+                                     .arg(*laterReturn)
+                               : QStringLiteral(", no other order to bring it back on");
+        }
+        const auto deleteLater = [&] {
+            auto gone = returns::deleteReturn(t.db(), user, *laterReturn);
+            EXPECT_TRUE(gone.ok()) << gone.error().description.toStdString();
+            return QStringLiteral(", return %1 deleted").arg(*laterReturn);
+        };
+        if (laterReturn && later == Later::DeletedBeforeTheBilling)
+            did += deleteLater();
+
         auto onOrder = sales::allocateUnit(t.db(), user, Right::Sales, *order, barcode, price);
         EXPECT_TRUE(onOrder.ok()) << onOrder.error().description.toStdString();
         auto handedOver = handOverOrder(*order);
         const bool billed =
             onOrder && handedOver && handedOver->despatchNo > 0
             && completeWith(handedOver->despatchNo, despatch::CompletionMode::Override);
+        const QString deletedAfter = laterReturn && later == Later::DeletedAfterTheBilling ? deleteLater() : QString();
         if (!creditedAtOnce)
             creditFirst();
         if (!billed)
-            return did + QStringLiteral(", left on order %1: %2").arg(*order).arg(handedOver ? QString() : handedOver.error().description.left(40));
+            return did + QStringLiteral(", left on order %1: %2").arg(*order).arg(handedOver ? QString() : handedOver.error().description.left(40))
+                   + deletedAfter;
         ++billedAfterReturned;
-        did += QStringLiteral(", billed by order %1").arg(*order);
+        deletedAfterTheBilling += deletedAfter.isEmpty() ? 0 : 1;
+        did += QStringLiteral(", billed by order %1").arg(*order) + deletedAfter;
 
         const auto second = returnOfOrder(*order, barcode);
         if (!second)
@@ -887,6 +914,30 @@ protected:
         auto credited = returns::creditReturn(t.db(), user, taxes(), *second, std::nullopt, kNow.date());
         EXPECT_TRUE(credited.ok() && credited->ok());
         return did + QStringLiteral(", brought back on return %1 and credited").arg(*second);
+    }
+
+    // The unit, in stock, released LOST on its card once more and booked on a new return of the
+    // first order other than `order` (at 0.00, as that order never billed it), which is left open
+    // while the card's Restock puts the unit back. Answers that return.
+    std::optional<qint64> lostAgainOnAnotherReturn(const QString& barcode, qint64 order)
+    {
+        const QList<qint64> others = numbers(QStringLiteral("SELECT Sales_Order_No FROM sales_order "
+                                                            "WHERE Sales_Order_No <> ? AND Customer_No IS NOT NULL"),
+                                             {order});
+        const QList<qint64> unit = numbers(QStringLiteral("SELECT id FROM stock_items WHERE Barcode_No = ?"), {barcode});
+        if (others.isEmpty() || unit.isEmpty())
+            return std::nullopt;
+        auto lost = stock::releaseUnit(t.db(), user, unit.first(), QStringLiteral("LOST"), QStringLiteral("GOOD"),
+                                       false, stock::recountLine);
+        EXPECT_TRUE(lost.ok() && lost->outcome == stock::UnitChange::Done);
+        const auto later = returnOfOrder(others.first(), barcode);
+        const QList<qint64> released = numbers(QStringLiteral("SELECT id FROM released_items WHERE Barcode_No = ?"), {barcode});
+        if (released.isEmpty())
+            return later;
+        auto back = stock::restockUnit(t.db(), user, released.last(), stock::recountLine);
+        EXPECT_TRUE(back.ok() && back->outcome == stock::UnitChange::Done)
+            << (back ? std::string("not done") : back.error().description.toStdString());
+        return later;
     }
 
     // A new return of the order by its customer with the unit booked on it against the order.
@@ -1363,6 +1414,7 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
 {
     const quint32 s = seed();
     random.seed(s);
+    laterRandom.seed(s);
     const int n = steps();
     for (int i = 1; i <= n; ++i) {
         const auto before = figures();
@@ -1386,9 +1438,10 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
     // Which roads a day meets is its seed's doing: what it met is said for every seed, and held to
     // only for the test's own day, which meets them at the same steps on either engine (a unit
     // billed by an order after a return of it took it back by step 42; invoices, one billed more
-    // than once and exported by step 56; one billed after it was paid, a re-pricing refused, a
-    // sale credited twice and a unit given back on the card to a customer after another had
-    // brought it back by step 977). Another seed is held to its books alone.
+    // than once and exported by step 56; such a unit whose later return was deleted after the
+    // billing by step 156; one billed after it was paid, a re-pricing refused, a sale credited
+    // twice and a unit given back on the card to a customer after another had brought it back by
+    // step 977). Another seed is held to its books alone.
     const qint64 invoices = numbers(QStringLiteral("SELECT COUNT(*) FROM invoice")).value(0);
     const qint64 billedAgain = numbers(QStringLiteral("SELECT COUNT(*) FROM (SELECT Invoice_No FROM invoice_billing "
                                                       "GROUP BY Invoice_No HAVING COUNT(*) > 1) x")).value(0);
@@ -1401,9 +1454,11 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
                                        "%6 billed after they were paid, %7 re-pricings refused for a billed unit, "
                                        "%8 sales credited more than once, %9 units given back on the card that "
                                        "another customer had brought back, %10 units billed by an order after a "
-                                       "return of it took them back")
+                                       "return of it took them back, %11 of them after which their later return "
+                                       "was deleted")
                             .arg(s).arg(n).arg(invoices).arg(billedAgain).arg(exportedBillings).arg(billedAfterPaid)
-                            .arg(billedPriceKept).arg(creditedTwice).arg(looseOfAnother).arg(billedAfterReturned);
+                            .arg(billedPriceKept).arg(creditedTwice).arg(looseOfAnother).arg(billedAfterReturned)
+                            .arg(deletedAfterTheBilling);
     RecordProperty("met", met.toStdString());
     if (s != kOwnSeed)
         return;
@@ -1412,6 +1467,7 @@ TEST_F(InvoiceSequence, TheBooksAddUpAfterEveryStep)
         EXPECT_GT(billedAgain, 0) << met.toStdString();
         EXPECT_GT(exportedBillings, 0) << met.toStdString();
         EXPECT_GT(billedAfterReturned, 0) << met.toStdString();
+        EXPECT_GT(deletedAfterTheBilling, 0) << met.toStdString();
     }
     if (n >= 1000) {
         EXPECT_GT(billedAfterPaid, 0) << met.toStdString();

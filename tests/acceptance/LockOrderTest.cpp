@@ -11,9 +11,12 @@
 // parts make once the sale is in. The unit card and a unit's own allocation change a line without
 // the bundles made of it (only a bundle's sale and items coming off an order recount those), so a
 // bundle made of one of their lines is left out of that comparison.
-// ORVANTA_LOCK_SECONDS sets how long a run lasts and ORVANTA_LOCK_RUNS how many runs there are
-// (scripts/races.sh: three of 30 s); CI runs one of 3 s. ORVANTA_TEST_PG_LOG names the server's log
-// (scripts/test.sh and races.sh set it); without it the log is not read.
+// A run goes on until every kind of work has happened a few times, however slowly a busy machine
+// lets the workstations go, and for at least ORVANTA_LOCK_SECONDS (3 unless set); a kind that has
+// not happened after many rounds of its workstation ends the run, and is named. ORVANTA_LOCK_RUNS
+// sets how many runs there are (scripts/races.sh: three of at least 30 s; CI: one).
+// ORVANTA_TEST_PG_LOG names the server's log (scripts/test.sh and races.sh set it); without it the
+// log is not read.
 #include "Integrity.h"
 #include "core/Session.h"
 #include "fulfilment/DespatchFixture.h"
@@ -28,6 +31,7 @@
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMutex>
 #include <QRegularExpression>
@@ -55,6 +59,11 @@ const Session kAdmin{0, QStringLiteral("ADMIN"), QStringLiteral("AD"), true};
 struct Tally {
     std::atomic<int> cardActions{0}, works{0}, bundlesSold{0}, bundleWorks{0}, bundleChanges{0}, busy{0};
     std::atomic<int> watched{0};  // bundles compared with their parts while the works ran
+    // The rounds each kind of workstation made, whether or not its work went through or found
+    // anything to work on (a unit card action is a round of its own).
+    std::atomic<int> worksRounds{0}, sellerRounds{0}, bundleWorksRounds{0}, windowRounds{0}, watchRounds{0};
+    std::atomic<bool> over{false};  // the run has ended: every workstation stops
+    std::atomic<int> gone{0};       // workstations that stopped before the run ended (a failure says why)
     QMutex mutex;
     QStringList failures;
     QStringList sightings;  // a bundle seen stored unlike its parts
@@ -242,8 +251,7 @@ stock::UnitEdit cardEdit()
 }
 
 // The unit card's actions on one unit of the lines after another: Update, Release, Restock.
-void cardWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
-                     Tally& tally, unsigned seed)
+void cardWorkstation(const ConnectionTarget& target, const QString& lineList, Tally& tally, unsigned seed)
 {
     auto db = connect(target, tally);
     if (!db)
@@ -252,7 +260,7 @@ void cardWorkstation(const ConnectionTarget& target, const QString& lineList, co
     const stock::UnitEdit edit = cardEdit();
     const QString inStock = QStringLiteral("SELECT id FROM stock_items WHERE Batch_Code IN %1").arg(lineList);
     const QString released = QStringLiteral("SELECT id FROM released_items WHERE Batch_Code IN %1").arg(lineList);
-    while (!until.hasExpired()) {
+    while (!tally.over) {
         const unsigned pick = random() % 10;
         if (pick < 4) {
             if (const qint64 id = anyOf(*db, inStock, random))
@@ -311,8 +319,7 @@ QList<qint64> itemsOn(Database& db, qint64 order)
 
 // Works over several units, one kind after the other: up to three free units allocated to an
 // order of its own, then taken off it (Delete Item), the order cancelled with them, or despatched.
-void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, const QDeadlineTimer& until,
-                       Tally& tally, unsigned seed)
+void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, Tally& tally, unsigned seed)
 {
     auto db = connect(target, tally);
     if (!db)
@@ -321,7 +328,8 @@ void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, 
     std::mt19937 random(seed);
     const QString free = QStringLiteral("SELECT Barcode_No FROM stock_items WHERE Allocated = 'FALSE' "
                                         "AND Batch_Code IN %1 ORDER BY id").arg(lineList);
-    for (int round = 0; !until.hasExpired(); ++round) {
+    for (int round = 0; !tally.over; ++round) {
+        ++tally.worksRounds;
         const Work work = Work(round % 3);
         auto units = db->selectRaw(free);
         if (!units || units->isEmpty())
@@ -347,14 +355,14 @@ void ordersWorkstation(const ConnectionTarget& target, const QString& lineList, 
 
 // Bundles sold to orders of their own: one of the two bundles of the units, or both on one order,
 // and the desk kit on every other order.
-void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[3], const QDeadlineTimer& until,
-                  Tally& tally)
+void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[3], Tally& tally)
 {
     auto db = connect(target, tally);
     if (!db)
         return;
     Rows mine(*db);
-    for (int round = 0; !until.hasExpired(); ++round) {
+    for (int round = 0; !tally.over; ++round) {
+        ++tally.sellerRounds;
         const qint64 order = newOrder(mine);
         for (int k = 0; k < 3; ++k) {
             if (k < 2 ? round % 3 != 2 && round % 2 != k : round % 2 != 0)
@@ -371,12 +379,13 @@ void bundleSeller(const ConnectionTarget& target, const goodsin::NewBundle (&bun
 // desk kit and "<<" puts them back. Each is followed by the bundle shown afresh (its quantity
 // stored as it is shown) and the list of bundles.
 void bundleWindow(const ConnectionTarget& target, const goodsin::NewBundle (&bundles)[3], const qint64 (&lines)[2],
-                  qint64 docks, const QDeadlineTimer& until, Tally& tally)
+                  qint64 docks, Tally& tally)
 {
     auto db = connect(target, tally);
     if (!db)
         return;
-    for (int round = 0; !until.hasExpired(); ++round) {
+    for (int round = 0; !tally.over; ++round) {
+        ++tally.windowRounds;
         const int k = (round / 2) % 3;
         const qint64 other = k < 2 ? lines[1 - k] : docks;
         const bool add = k < 2 ? round % 2 == 0 : round % 2 == 1;
@@ -394,7 +403,7 @@ void bundleWindow(const ConnectionTarget& target, const goodsin::NewBundle (&bun
 // bundle made of one of `lineList` is left out: the unit card and a unit's allocation change those
 // lines and leave the bundles made of them as they were.
 void bundleWatch(const ConnectionTarget& target, const QString& heads, const QString& lineList,
-                 const QDeadlineTimer& until, Tally& tally)
+                 Tally& tally)
 {
     auto db = connect(target, tally);
     if (!db)
@@ -407,7 +416,8 @@ void bundleWatch(const ConnectionTarget& target, const QString& heads, const QSt
                        "FROM stock_batch h WHERE h.Batch_Code IN %2 "
                        "AND NOT EXISTS (SELECT 1 FROM bundle c WHERE %1 AND CAST(c.DataValue AS BIGINT) IN %3)")
             .arg(ofTheBundle, heads, lineList);
-    while (!until.hasExpired()) {
+    while (!tally.over) {
+        ++tally.watchRounds;
         auto r = db->selectRaw(compared);
         if (!tally.through(r, "the watch of the bundles"))
             return;
@@ -428,8 +438,7 @@ void bundleWatch(const ConnectionTarget& target, const QString& heads, const QSt
 
 // The orders holding bundles taken off (Delete Item of every item, Cancel Order) or despatched,
 // one kind after the other.
-void bundleOrdersWorkstation(const ConnectionTarget& target, const QString& bundleLines, const QDeadlineTimer& until,
-                             Tally& tally)
+void bundleOrdersWorkstation(const ConnectionTarget& target, const QString& bundleLines, Tally& tally)
 {
     auto db = connect(target, tally);
     if (!db)
@@ -437,7 +446,8 @@ void bundleOrdersWorkstation(const ConnectionTarget& target, const QString& bund
     const QString withBundles = QStringLiteral("SELECT MIN(s.Sales_Order_No) FROM stock_items s JOIN sales_order o "
                                                "ON o.Sales_Order_No = s.Sales_Order_No WHERE s.Batch_Code IN %1 "
                                                "AND o.Status = 'Pending'").arg(bundleLines);
-    for (int round = 0; !until.hasExpired(); ++round) {
+    for (int round = 0; !tally.over; ++round) {
+        ++tally.bundleWorksRounds;
         auto found = db->selectRaw(withBundles);
         const qint64 order = found && !found->isEmpty() ? found->rows[0][0].toLongLong() : 0;
         if (order == 0) {
@@ -461,6 +471,58 @@ void bundleOrdersWorkstation(const ConnectionTarget& target, const QString& bund
     }
 }
 
+// The kinds of work a run must see happen, each counted by what went through and by the rounds its
+// workstations made trying.
+struct KindOfWork {
+    const char* name;
+    std::atomic<int> Tally::*done;
+    std::atomic<int> Tally::*rounds;
+};
+const KindOfWork kKindsOfWork[] = {
+    {"unit card actions", &Tally::cardActions, &Tally::cardActions},
+    {"works over several units", &Tally::works, &Tally::worksRounds},
+    {"bundles sold", &Tally::bundlesSold, &Tally::sellerRounds},
+    {"works on orders of bundles", &Tally::bundleWorks, &Tally::bundleWorksRounds},
+    {"changes of bundles", &Tally::bundleChanges, &Tally::windowRounds},
+    {"bundles watched", &Tally::watched, &Tally::watchRounds},
+};
+// How many times each kind must have happened before a run may end.
+constexpr int kAFewTimes = 5;
+// The rounds after which a kind that has still not happened so often ends the run: far more than
+// any kind takes, whatever the load, since every workstation goes at the pace the server answers.
+constexpr int kRoundsToGiveUp = 20000;
+
+// The kinds of work that have not happened a few times yet, each with its count and rounds.
+QStringList shortKinds(const Tally& tally)
+{
+    QStringList out;
+    for (const KindOfWork& k : kKindsOfWork)
+        if ((tally.*k.done).load() < kAFewTimes)
+            out << QStringLiteral("%1: %2 in %3 rounds").arg(QLatin1String(k.name)).arg((tally.*k.done).load())
+                       .arg((tally.*k.rounds).load());
+    return out;
+}
+
+// Whether a kind of work short of a few times has had the rounds to give up on.
+bool givenUp(const Tally& tally)
+{
+    for (const KindOfWork& k : kKindsOfWork)
+        if ((tally.*k.done).load() < kAFewTimes && (tally.*k.rounds).load() >= kRoundsToGiveUp)
+            return true;
+    return false;
+}
+
+// A workstation on a thread of its own, counted as gone when it stops before the run has ended.
+template <class Station, class... Args>
+void start(std::vector<std::thread>& workstations, Tally& tally, Station station, Args... args)
+{
+    workstations.emplace_back([&tally, station, args...] {
+        station(args...);
+        if (!tally.over)
+            ++tally.gone;
+    });
+}
+
 TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
 {
     const int runs = fromEnvironment("ORVANTA_LOCK_RUNS", 1);
@@ -470,25 +532,36 @@ TEST_F(LockOrder, AUnitsOwnActionsAndWorksOverSeveralUnitsNeverDeadlock)
         ASSERT_FALSE(HasFatalFailure());
         Tally tally;
         ServerLog log;
-        const QDeadlineTimer until(qint64(seconds) * 1000);
+        QElapsedTimer lasted;
+        lasted.start();
+        const QDeadlineTimer atLeast(qint64(seconds) * 1000);
         std::vector<std::thread> workstations;
         for (unsigned k = 0; k < 2; ++k) {
-            workstations.emplace_back(cardWorkstation, t.target(), lineList(), until, std::ref(tally), 17 * run + k);
-            workstations.emplace_back(ordersWorkstation, t.target(), lineList(), until, std::ref(tally), 31 * run + k);
+            start(workstations, tally, cardWorkstation, t.target(), lineList(), std::ref(tally), 17 * run + k);
+            start(workstations, tally, ordersWorkstation, t.target(), lineList(), std::ref(tally), 31 * run + k);
         }
-        workstations.emplace_back(bundleSeller, t.target(), std::cref(bundles), until, std::ref(tally));
-        workstations.emplace_back(bundleOrdersWorkstation, t.target(), bundleLines(), until, std::ref(tally));
-        workstations.emplace_back(bundleWindow, t.target(), std::cref(bundles), std::cref(lines), docks, until,
-                                  std::ref(tally));
-        workstations.emplace_back(bundleWatch, t.target(), bundleLines(), lineList(), until, std::ref(tally));
+        start(workstations, tally, bundleSeller, t.target(), std::cref(bundles), std::ref(tally));
+        start(workstations, tally, bundleOrdersWorkstation, t.target(), bundleLines(), std::ref(tally));
+        start(workstations, tally, bundleWindow, t.target(), std::cref(bundles), std::cref(lines), docks,
+              std::ref(tally));
+        start(workstations, tally, bundleWatch, t.target(), bundleLines(), lineList(), std::ref(tally));
+        // The run ends once every kind of work has happened a few times and the least time asked
+        // for has passed, or once a kind that has not has had the rounds to give up on, or a
+        // workstation stopped.
+        while (!((shortKinds(tally).isEmpty() && atLeast.hasExpired()) || givenUp(tally) || tally.gone > 0))
+            QThread::msleep(5);
+        tally.over = true;
         for (auto& w : workstations)
             w.join();
 
         const int deadlocks = log.deadlocksOf(tally.sessions);
-        std::printf("   run %d of %d s: %d unit card actions, %d works over several units, %d bundles sold, "
+        EXPECT_EQ(shortKinds(tally), QStringList()) << "run " << run + 1 << ": these kinds of work did not happen "
+                                                    << kAFewTimes << " times";
+        EXPECT_EQ(tally.gone.load(), 0) << "run " << run + 1 << ": workstations stopped before the run ended";
+        std::printf("   run %d, %.1f s: %d unit card actions, %d works over several units, %d bundles sold, "
                     "%d works on orders of bundles, %d changes of bundles, %d told to try again, "
                     "%d of %d bundles watched stored unlike their parts, %s\n",
-                    run + 1, seconds, tally.cardActions.load(), tally.works.load(), tally.bundlesSold.load(),
+                    run + 1, lasted.elapsed() / 1000.0, tally.cardActions.load(), tally.works.load(), tally.bundlesSold.load(),
                     tally.bundleWorks.load(), tally.bundleChanges.load(), tally.busy.load(), tally.sighted,
                     tally.watched.load(),
                     log.isRead() ? qPrintable(QStringLiteral("%1 deadlocks in the server's log").arg(deadlocks))

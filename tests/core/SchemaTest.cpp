@@ -31,7 +31,7 @@ const QMap<QString, QString>& expectedTables()
                            "Quantity Multi_Item Notes Interface Sub_Category Part_Number Extra1 Extra2 Extra3 Extra4 Extra5 "
                            "Direct id"},
         {"invoice_items", "id Sales_Order_No Barcode_No Manufacturer Model_Name Specification Serial_No Unit_Price "
-                          "Sales_Price Return_No Quantity Value Batch_Code Billed_Value"},
+                          "Sales_Price Return_No Quantity Value Batch_Code Billed_Value Last_Returned_Row"},
         {"bundle", "id DataName DataValue Misc"},
         {"barcode", "ID Barcode Time"},
         {"sales_order", "Sales_Order_No Order_Date Sales_Person Status Customer_No Delivery_Address Notes Ref_No Currency "

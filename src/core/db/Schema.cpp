@@ -67,7 +67,7 @@ QVector<Table> buildTables()
                {"Manufacturer", K::Text},  {"Model_Name", K::Text},       {"Specification", K::Text},
                {"Serial_No", K::Text},     {"Unit_Price", K::Money},      {"Sales_Price", K::Money},
                {"Return_No", K::Number},   {"Quantity", K::Number},       {"Value", K::Money},
-               {"Batch_Code", K::Number},  {"Billed_Value", K::Money}}});
+               {"Batch_Code", K::Number},  {"Billed_Value", K::Money}, {"Last_Returned_Row", K::Number}}});
 
     t.append({"bundle", {{"id", K::AutoNumber}, {"DataName", K::Text}, {"DataValue", K::Text}, {"Misc", K::Text}}});
     t.append({"barcode", {{"ID", K::AutoNumber}, {"Barcode", K::Text}, {"Time", K::Text}}});
@@ -737,6 +737,25 @@ Status step20(Database& db)
     return db.execRaw(QStringLiteral("CREATE INDEX ix_returned_items_barcode ON returned_items (Barcode_No)"));
 }
 
+// Step 21: a unit's invoice row records, beside the return the unit was last booked onto when the
+// sale billed it, that return's row of the unit, by its number: rows are numbered as they are
+// booked and no number is given twice, so the rows booked before the billing are known whatever is
+// deleted since. A row written before takes the row its return holds. Where that return has been
+// deleted, its row went with it, and the newest row of the unit on a return numbered below it
+// stands in for it: returns are numbered in the order they were opened.
+Status step21(Database& db)
+{
+    if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN Last_Returned_Row INTEGER")); !s)
+        return s;
+    return db.execRaw(QStringLiteral(
+        "UPDATE invoice_items SET Last_Returned_Row = CASE WHEN EXISTS (SELECT 1 FROM return_s r "
+        "WHERE r.Return_No = invoice_items.Return_No) "
+        "THEN (SELECT MAX(x.id) FROM returned_items x WHERE x.Return_No = invoice_items.Return_No "
+        "AND x.Barcode_No = invoice_items.Barcode_No) "
+        "ELSE (SELECT MAX(x.id) FROM returned_items x WHERE x.Return_No < invoice_items.Return_No "
+        "AND x.Barcode_No = invoice_items.Barcode_No) END WHERE Return_No IS NOT NULL"));
+}
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -747,7 +766,8 @@ Status quiet(Database& db, const UpgradeProgress&)
 const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>,  quiet<step5>,
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
-                       quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>};
+                       quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>,
+                       quiet<step21>};
 
 }  // namespace
 

@@ -43,16 +43,16 @@ const NamedQuery BookingReturnedBefore{
     "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete')))) AND " + kTookBackTheSale};
 // The sale that billed a sold unit of no sale, while the return names no customer: the newest
 // sale whose invoice billed it after its last return (the return that last took it back, by the
-// returns' own rows; the invoice row names the return the unit was last on when it billed it).
-// Whoever bought it then had it last, whoever that return's customer was. The unit card's Restock
-// took the unit off that order, and its Release gave it back to them on no sale.
+// returns' own rows). Whoever bought it then had it last, whoever that return's customer was. The
+// unit card's Restock took the unit off that order, and its Release gave it back to them on no sale.
 const NamedQuery BookingSaleAfterLastReturn{
     "SoldItemsCmd", "sale that billed a unit of no sale after its last return",
     "SELECT i.Sales_Order_No FROM invoice_items i JOIN sales_order so ON so.Sales_Order_No = i.Sales_Order_No "
-    "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? AND NULLIF(TRIM(r.Customer_No), '') IS NULL "
-    "AND i.Return_No >= (SELECT x.Return_No FROM returned_items x WHERE x.Barcode_No = i.Barcode_No "
-    "AND x.Return_No <> r.Return_No ORDER BY x.id DESC LIMIT 1) "
-    "ORDER BY i.id DESC LIMIT 1"};
+    "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? AND NULLIF(TRIM(r.Customer_No), '') IS NULL AND "
+    + billedAfterRow(QStringLiteral("i"), QStringLiteral("(SELECT x.id FROM returned_items x WHERE x.Barcode_No = "
+                                                         "i.Barcode_No AND x.Return_No <> r.Return_No "
+                                                         "ORDER BY x.id DESC LIMIT 1)"))
+    + " ORDER BY i.id DESC LIMIT 1"};
 // Else: the newest invoice row of the barcode on a sale of the return's customer; while the return
 // names none, of the customer named by the unit's last return (its row's mark, or the newest
 // return that took it back), who had it back last, never another customer's whose sale billed it

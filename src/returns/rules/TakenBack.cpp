@@ -4,20 +4,25 @@
 
 namespace returns {
 
+QString billedAfterRow(const QString& invoiceRow, const QString& rowId)
+{
+    // Rows are numbered as they are booked and a number is never given again, so the row the
+    // invoice row recorded tells which rows were booked before the billing, whether or not it, or
+    // its return, is still there.
+    return QStringLiteral("%1.Last_Returned_Row >= %2").arg(invoiceRow, rowId);
+}
+
 QString tookBackItsSale(const QString& row, const QString& sale)
 {
-    // Billed after the row: the sale's invoice row of the barcode names a return whose row of it
-    // is this one or one booked after it. Gave nothing back: no credit of the row's return gave
-    // back anything for the barcode.
+    // Billed after the row: the sale's invoice row of the barcode was written after this row was
+    // booked. Gave nothing back: no credit of the row's return gave back anything for the barcode.
     return QStringLiteral(
-               "NOT (EXISTS (SELECT 1 FROM invoice_items billed_after JOIN returned_items last_before "
-               "ON last_before.Return_No = billed_after.Return_No AND last_before.Barcode_No = billed_after.Barcode_No "
-               "WHERE billed_after.Sales_Order_No = %2 AND billed_after.Barcode_No = %1.Barcode_No "
-               "AND last_before.id >= %1.id) "
+               "NOT (EXISTS (SELECT 1 FROM invoice_items billed_after "
+               "WHERE billed_after.Sales_Order_No = %2 AND billed_after.Barcode_No = %1.Barcode_No AND %3) "
                "AND NOT EXISTS (SELECT 1 FROM credits gave_credit JOIN credit_items gave_item "
                "ON gave_item.credit_no = gave_credit.Credit_No WHERE gave_credit.Return_No = %1.Return_No "
                "AND gave_item.barcode_no = %1.Barcode_No AND gave_item.value <> 0))")
-        .arg(row, sale);
+        .arg(row, sale, billedAfterRow(QStringLiteral("billed_after"), row + QStringLiteral(".id")));
 }
 
 namespace {

@@ -10,14 +10,21 @@
 // put-back walks the earlier faulty marks of the sale.
 //
 // A sale bills a unit once (its invoice lists it once), and the invoice row records the return
-// the unit was last booked onto when the sale billed it. A row that return holds, or an earlier
-// one, was booked before the sale billed the unit: it took back a unit of no sale (one released on
-// its card, booked against the return's sale at nothing), not that billing. Such a row, as long as
-// its return's credit gave nothing back for it, takes nothing back from the sale: it does not count
-// against the sale's billing of the unit, a credit gives nothing back for it, and its faulty mark
-// was on the unit before the sale sold it. Every other row takes back what the sale billed (at
-// 0.00 too), and a row whose credit gave something back counts whenever the sale billed it.
+// the unit was last booked onto when the sale billed it, and that return's row of the unit. That
+// row, or an earlier one, was booked before the sale billed the unit: it took back a unit of no
+// sale (one released on its card, booked against the return's sale at nothing), not that billing.
+// Such a row, as long as its return's credit gave nothing back for it, takes nothing back from the
+// sale: it does not count against the sale's billing of the unit, a credit gives nothing back for
+// it, and its faulty mark was on the unit before the sale sold it. Every other row takes back what
+// the sale billed (at 0.00 too), and a row whose credit gave something back counts whenever the
+// sale billed it. None of this changes when a return is deleted since, the one the invoice row
+// names among them.
 namespace returns {
+
+// The SQL condition that the invoice_items row aliased `invoiceRow` billed its unit after the
+// returned_items row whose id is the SQL expression `rowId` was booked: the one way every rule
+// tells a billing from the returns before it.
+QString billedAfterRow(const QString& invoiceRow, const QString& rowId);
 
 // The SQL condition that the returned_items row aliased `row` takes back the billing of the sale
 // `sale` (an SQL expression, usually the sale its return was booked against).

@@ -37,14 +37,15 @@ const NamedQuery ReleaseInvoiceRowFind{"ReleaseStockItem", "invoice row",
 const NamedQuery ReleaseInvoiceRowInsert{
     "ReleaseStockItem", "invoice row insert",
     "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
-    "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"};
+    "Unit_Price, Sales_Price, Return_No, Last_Returned_Row, Quantity, Value) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING id"};
 // A unit is on its order's invoice once: a unit sold on this order before and come back keeps
 // the row it has.
 const NamedQuery ReleaseInvoiceUnitRow{
     "ReleaseStockItem", "invoice row of a unit",
     "INSERT INTO invoice_items (Sales_Order_No, Barcode_No, Manufacturer, Model_Name, Specification, Serial_No, "
-    "Unit_Price, Sales_Price, Return_No, Quantity, Value) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-    "ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
+    "Unit_Price, Sales_Price, Return_No, Last_Returned_Row, Quantity, Value) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (Barcode_No, Sales_Order_No) DO NOTHING"};
 const NamedQuery InvoiceRowOfBarcode{"SoldItemsCmd", "row of barcode",
                                      "SELECT COUNT(*) FROM invoice_items WHERE Sales_Order_No = ? AND Barcode_No = ?"};
 // A unit going back to the customer from a return: the return whose despatch it waits on, and the
@@ -59,10 +60,14 @@ const NamedQuery ReleasedSoldOnSale{"Released_Items", "sold on the return's sale
                                     "UPDATE released_items SET Sales_Order_No = ? WHERE id = ? AND Sales_Order_No IS NULL "
                                     "AND (Multi_Item IS NULL OR Multi_Item <> 'TRUE')"};
 const NamedQuery ReleasedBarcodeOf{"Released_Items", "barcode", "SELECT Barcode_No FROM released_items WHERE id = ?"};
-// The return a unit was last booked onto, by the returns' own rows: an invoice row written now
-// records it, so that a later return can tell the sales that billed the unit after that return.
+// The return a unit was last booked onto and its row there, by the returns' own rows: an invoice
+// row written now records them, so that a later return can tell the sales that billed the unit
+// after that row (returns::billedAfterRow).
 const NamedQuery LastReturnOfBarcode{"ReturnedItemsCmd", "last return of a unit",
-                                     "SELECT Return_No FROM returned_items WHERE Barcode_No = ? ORDER BY id DESC LIMIT 1"};
+                                     "SELECT Return_No, id FROM returned_items WHERE Barcode_No = ? ORDER BY id DESC LIMIT 1"};
+// An order line's row on the return its stock row names.
+const NamedQuery ReturnedRowOfLine{"ReturnedItemsCmd", "row of an order line on its return",
+                                   "SELECT MAX(id) FROM returned_items WHERE Return_No = ? AND Barcode_No = ?"};
 // A sold unit that waits on a return's despatch to go back to its customer: sent back with a
 // despatch note (picked or not) on a despatch that has not gone. A row of a sale is the return's
 // when that is the sale the return was booked against; a row of no sale (released on its card

@@ -17,7 +17,8 @@ extern const NamedQuery ReturnOfDespatch;       // DespatchCmd: the return a ret
 extern const NamedQuery SaleOfReturnThatBilled; // ReturnsCmd: the return's sale, when it billed the barcode
 extern const NamedQuery ReleasedSoldOnSale;     // Released_Items: a released unit of no sale, sold on a sale
 extern const NamedQuery ReleasedBarcodeOf;      // Released_Items: a released row's barcode
-extern const NamedQuery LastReturnOfBarcode;    // ReturnedItemsCmd: the return a unit was last booked onto
+extern const NamedQuery LastReturnOfBarcode;    // ReturnedItemsCmd: the return a unit was last booked onto, and its row
+extern const NamedQuery ReturnedRowOfLine;      // ReturnedItemsCmd: an order line's row on the return it names
 extern const NamedQuery ReturnDespatchWaiting;  // ReturnedItemsCheckCmd: the return despatch a sold unit waits on
 extern const NamedQuery ReleasedBarcodeTaken;   // ReleaseStockItem: a released row with this barcode
 extern const NamedQuery ReleasedInsert;

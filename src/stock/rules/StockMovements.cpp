@@ -439,20 +439,31 @@ Status writeInvoiceRow(Database& db, const QVariantList& values)
         return overflow();
 
     const bool unit = values.value(cMultiItem).toString() != text::flag(true);
-    // A unit's row records the return it was last booked onto before this sale billed it, as the
-    // returns' own rows tell it (the unit's own mark is gone once a repair gave it back): a later
-    // return of it knows this sale billed it after that return.
+    // A unit's row records the return it was last booked onto before this sale billed it, and its
+    // row there, as the returns' own rows tell it (the unit's own mark is gone once a repair gave
+    // it back): a later return of it knows this sale billed it after that row, whatever becomes of
+    // that return since. An order line's records the row of the return its stock row names.
     QVariant lastReturn = values.value(cReturnNo);
+    QVariant lastRow;
     if (unit) {
-        auto last = db.scalar(q::LastReturnOfBarcode, {values.value(cBarcode)});
+        auto last = db.select(q::LastReturnOfBarcode, {values.value(cBarcode)});
         if (!last)
             return last.error();
-        if (last->isValid() && !last->isNull())
-            lastReturn = *last;
+        if (!last->isEmpty()) {
+            if (!last->rows[0].value(0).isNull())
+                lastReturn = last->rows[0].value(0);
+            lastRow = last->rows[0].value(1);
+        }
+    } else if (!lastReturn.isNull()) {
+        auto last = db.scalar(q::ReturnedRowOfLine, {lastReturn, values.value(cBarcode)});
+        if (!last)
+            return last.error();
+        if (last->isValid())
+            lastRow = *last;
     }
     const QVariantList newRow{order, values.value(cBarcode), values.value(cManufacturer), values.value(cModelName),
                            values.value(cSpecification), values.value(cSerialNo), values.value(cUnitPrice),
-                           values.value(cSalesPrice), lastReturn, values.value(cQuantity),
+                           values.value(cSalesPrice), lastReturn, lastRow, values.value(cQuantity),
                            value->toSql()};
     if (unit) {
         if (auto ins = db.exec(q::ReleaseInvoiceUnitRow, newRow); !ins)

@@ -36,17 +36,17 @@ struct Outcome {
 using Clock = std::function<QDateTime()>;
 QDateTime systemClock();
 
-// Moves the stock_items row `stockItemId` out of stock: the caller names the row, since order
-// lines taken from one multi-item line share its barcode. With `invoiceRow` it is also put on its
-// order's invoice items: a unit once per order, its row naming the return it was last booked onto
-// before (none when no return ever took it back); an order line whose barcode the order's invoice
-// holds already adds its quantity and value to that row. The caller sets status, fault report,
-// picker and the like before. The line's counters lose the unit where it counted as the move
-// found it: a caller that changed where the unit counts before the move recounts the line after,
-// in the same transaction. A single unit that names no order (the unit card's Restock takes a unit
-// off its order) and waits on a return's despatch leaves as sold on the sale that return was booked
-// against, when that sale's invoice lists it, so that a later return finds it there; it is never
-// put on an invoice again.
+// Moves the stock_items row `stockItemId` out of stock: the caller names the row, since order lines
+// taken from one multi-item line share its barcode. With `invoiceRow` it is also put on its order's
+// invoice items: a unit once per order, its row naming the return it was last booked onto before
+// and that return's row of it (none when no return ever took it back); an order line whose barcode
+// the order's invoice holds already adds its quantity and value to that row. The caller sets
+// status, fault report, picker and the like before. The line's counters lose the unit where it
+// counted as the move found it: a caller that changed where the unit counts before the move
+// recounts the line after, in the same transaction. A single unit that names no order (the unit
+// card's Restock takes a unit off its order) and waits on a return's despatch leaves as sold on the
+// sale that return was booked against, when that sale's invoice lists it, so that a later return
+// finds it there; it is never put on an invoice again.
 // NotFound when the row is no longer in stock.
 Outcome releaseStockItem(Database& db, qint64 stockItemId, bool invoiceRow, const Clock& clock = systemClock);
 // Moves a unit that goes back to the customer from return `returnNo` out of stock, as sold on the
