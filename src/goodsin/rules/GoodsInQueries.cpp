@@ -31,7 +31,6 @@ const NamedQuery LineManufacturers{"POItemsCmd", "line manufacturers",
 
 const NamedQuery BarcodeDraw{"BarcodeCmd", "draw", "INSERT INTO barcode (Barcode) VALUES (?) RETURNING ID"};
 const NamedQuery BarcodeNumber{"BarcodeCmd", "number", "UPDATE barcode SET Barcode = ? WHERE ID = ?"};
-const NamedQuery BarcodeRecord{"BarcodeCmd", "record", "INSERT INTO barcode (Barcode) VALUES (?)"};
 
 // ---- booking in
 
