@@ -16,6 +16,8 @@ struct Blanks {
     const char* after;
 };
 
+void PrintTo(const Blanks& b, std::ostream* os) { *os << b.name; }
+
 QString wrapped(const Blanks& b, const QString& barcode)
 {
     return QString::fromUtf8(b.before) + barcode + QString::fromUtf8(b.after);

@@ -47,6 +47,9 @@ inline const char* nameOf(Held h)
     return "";
 }
 
+inline void PrintTo(Road r, std::ostream* os) { *os << nameOf(r); }
+inline void PrintTo(Held h, std::ostream* os) { *os << nameOf(h); }
+
 // The key the next unit written gets, and with it the barcode a road that makes one gives it.
 constexpr qint64 kNextUnit = 0x1000;
 
