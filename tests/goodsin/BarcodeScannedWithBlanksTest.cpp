@@ -30,7 +30,8 @@ std::string caseName(const ::testing::TestParamInfo<std::tuple<Road, Blanks>>& i
     return std::string(nameOf(std::get<0>(info.param))) + "_" + std::get<1>(info.param).name;
 }
 
-class BarcodeScannedWithBlanks : public NewUnitBarcodes, public ::testing::WithParamInterface<std::tuple<Road, Blanks>> {
+class BarcodeScannedWithBlanks : public NewUnitBarcodes,
+                                 public ::testing::WithParamInterface<std::tuple<Road, Blanks>> {
 protected:
     void SetUp() override
     {

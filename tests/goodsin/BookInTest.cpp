@@ -387,12 +387,14 @@ TEST_P(TwoWorkstationsOneBarcode, BookOneUnitUnderItAndTheSecondIsToldWhereItIsO
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode}), 1);
     EXPECT_EQ(rows.count("stock_batch"), lines);
     if (firstScans) {
-        EXPECT_EQ(refused, QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode.toLower()).arg(first));
+        EXPECT_EQ(refused,
+                  QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode.toLower()).arg(first));
         EXPECT_EQ(rows.count("stock_items"), 1);
     } else {
         EXPECT_EQ(refused, QString());
         const QString made = stock::automaticBarcode(second, kNextDrawn);
-        EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?", {made, second}), 1);
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?", {made, second}),
+                  1);
         EXPECT_EQ(rows.count("stock_items"), 2);
     }
 }

@@ -320,7 +320,8 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, Right 
         if (!given)
             return given.error();
         if (given->holder)
-            return DbError::make(0, stock::barcodeHeldMessage(given->barcode, *given->holder), DbError::Kind::Refused);
+            return DbError::make(0, stock::barcodeHeldMessage(given->barcode, *given->holder),
+                                 DbError::Kind::Refused);
         result.barcode = given->barcode;
         db.notices().stockLineChanged(batchCode);
         db.notices().documentChanged(ChangeNotices::Document::SalesOrder, salesOrderNo);

@@ -428,7 +428,8 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
             if (!given)
                 return given.error();
             if (given->holder)
-                return DbError::make(0, barcodeHeldMessage(given->barcode, *given->holder), DbError::Kind::Refused);
+                return DbError::make(0, barcodeHeldMessage(given->barcode, *given->holder),
+                                     DbError::Kind::Refused);
             result.serialNumbers << serial;
             result.unitIds << *id;
         }

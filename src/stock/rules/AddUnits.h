@@ -74,9 +74,10 @@ struct AddUnitResult {
 // `scannedBarcode` trimmed (unitBarcodeText) or, when that is empty, one the program makes
 // (giveNewUnitBarcode). The serial number must be new among the line's units in stock, and no unit
 // in stock or out of stock and not back, nor an order line, may carry a scanned barcode
-// (DuplicateBarcode, with where that unit is, and nothing written). A line that is no line of units (lineKindForUnits), gone ones
-// included, is refused (NotALineOfUnits, with its kind) before anything is written. A template
-// whose line code, purchase order or sales price is no number is an error.
+// (DuplicateBarcode, with where that unit is, and nothing written). A line that is no line of
+// units (lineKindForUnits), gone ones included, is refused (NotALineOfUnits, with its kind) before
+// anything is written. A template whose line code, purchase order or sales price is no number is
+// an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 

@@ -21,8 +21,8 @@ const NamedQuery ReleasedHolder{"ReleasedItemCheckCmd", "barcode holder",
                                 "WHERE r.Barcode_No = ? ORDER BY 4, r.id DESC LIMIT 1"};
 // The barcode table's numbers: one drawn for a barcode the program makes in place of a held one,
 // and given back when that one is held too, so the table records only barcodes written.
-const NamedQuery BarcodeDrawn{"BarcodeCmd", "draw for a unit", "INSERT INTO barcode (Barcode) VALUES (NULL) RETURNING ID"};
-const NamedQuery BarcodeMade{"BarcodeCmd", "made for a unit", "UPDATE barcode SET Barcode = ? WHERE ID = ?"};
+const NamedQuery BarcodeDrawn{"BarcodeCmd", "draw for a unit",
+                              "INSERT INTO barcode (Barcode) VALUES (NULL) RETURNING ID"};
 const NamedQuery BarcodeNotMade{"BarcodeCmd", "not made for a unit", "DELETE FROM barcode WHERE ID = ?"};
 const NamedQuery BarcodeRecorded{"BarcodeCmd", "record", "INSERT INTO barcode (Barcode) VALUES (?)"};
 
@@ -66,7 +66,7 @@ Result<GivenBarcode> madeInsteadOf(Database& db, qint64 batchCode, GivenBarcode 
         if (!holder)
             return holder.error();
         if (!*holder) {
-            if (auto n = db.exec(BarcodeMade, {made.barcode, *drawn}); !n)
+            if (auto n = db.exec(q::BarcodeNumber, {made.barcode, *drawn}); !n)
                 return n.error();
             return made;
         }
