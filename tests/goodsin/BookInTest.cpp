@@ -293,11 +293,12 @@ TEST_F(BookIn, TwoUsersBookingTheFirstUnitOfAModelMakeOneLine)
 }
 
 // Two workstations book a unit under the same new barcode at the same moment: the first books its
-// unit, the second is refused in the words of a barcode in stock, naming the first's line, and
-// leaves nothing behind, not even a line it made. Either both scanned the same label (the first
-// on the Add Model window of a line, the second on the book-in window for another purchase order,
-// so neither waits for the other's line), or the first scanned a label that is the very barcode
-// the second's Multi Add on another line makes.
+// unit. When both scanned the same label (the first on the Add Model window of a line, the second
+// on the book-in window for another purchase order, so neither waits for the other's line), the
+// second is refused in the words of a barcode in stock, naming the first's line, and leaves
+// nothing behind, not even a line it made. When the first scanned a label that is the very barcode
+// the second's Multi Add on another line makes, the second makes another (its line's code and the
+// barcode table's next number) and adds its unit: nobody typed the barcode it was refused.
 enum class Second { FinishScansIt, MultiAddMakesIt };
 struct BarcodeRace {
     const char* name;
@@ -316,9 +317,11 @@ protected:
         second = rows.stockLine({{"Manufacturer", "ACME"}, {"Model_Name", "X200"}, {"PO_No", 5}});
         // The first unit is the row 0x1000, so the second's Multi Add makes the barcode of row 0x1001.
         rows.nextKeyIs("stock_items", 0x1000);
+        rows.nextKeyIs("barcode", kNextDrawn);
         barcode = GetParam().second == Second::FinishScansIt ? QStringLiteral("TWIN-1")
                                                               : stock::automaticBarcode(second, 0x1001);
     }
+    static constexpr qint64 kNextDrawn = 0x3000;
     static stock::UnitTemplate modelOf(qint64 line, const char* manufacturer, const char* model)
     {
         stock::UnitTemplate t;
@@ -357,7 +360,7 @@ protected:
     }
 };
 
-TEST_P(TwoWorkstationsOneBarcode, BookOneUnitAndTheSecondIsToldWhereItIs)
+TEST_P(TwoWorkstationsOneBarcode, BookOneUnitUnderItAndTheSecondIsToldWhereItIsOrMakesAnother)
 {
     Transaction tx(t.db());
     ASSERT_TRUE(tx.ok());
@@ -381,11 +384,19 @@ TEST_P(TwoWorkstationsOneBarcode, BookOneUnitAndTheSecondIsToldWhereItIs)
     QString refused = QStringLiteral("<not run>");
     ASSERT_TRUE(whileHolding(t.target(), tx, [&](Database& db) { refused = secondBooks(db); }));
 
-    const QString held = firstScans ? barcode.toLower() : barcode;
-    EXPECT_EQ(refused, QStringLiteral("The barcode %1 is already in stock on line %2.").arg(held).arg(first));
     EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode}), 1);
-    EXPECT_EQ(rows.count("stock_items"), 1);
     EXPECT_EQ(rows.count("stock_batch"), lines);
+    if (firstScans) {
+        EXPECT_EQ(refused,
+                  QStringLiteral("The barcode %1 is already in stock on line %2.").arg(barcode.toLower()).arg(first));
+        EXPECT_EQ(rows.count("stock_items"), 1);
+    } else {
+        EXPECT_EQ(refused, QString());
+        const QString made = stock::automaticBarcode(second, kNextDrawn);
+        EXPECT_EQ(countOf("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ? AND Batch_Code = ?", {made, second}),
+                  1);
+        EXPECT_EQ(rows.count("stock_items"), 2);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Races, TwoWorkstationsOneBarcode,

@@ -211,6 +211,26 @@ TEST_F(LineActions, AQuantityGoesOntoTheOrderAsOneOrderLine)
     EXPECT_EQ(unitValue(u, "Barcode_No").toString(), stock::automaticBarcode(line, u));
 }
 
+// A unit typed in under the barcode the order line would get keeps it: the order line gets one of
+// the same form made from the barcode table's next number, so the unit and the order line, once
+// sold, never share one.
+TEST_F(LineActions, AnOrderLineWhoseBarcodeAUnitCarriesGetsAnother)
+{
+    const qint64 line = multiLine();
+    const QString typed = stock::automaticBarcode(line, 0x1000);
+    rows.unit(rows.stockLine(), {{"Barcode_No", typed}});
+    rows.nextKeyIs("stock_items", 0x1000);
+    rows.nextKeyIs("barcode", 0x4000);
+
+    auto r = goodsin::addLineToOrder(t.db(), admin, Right::Sales, line, orderEntry(), 2, order(), now);
+    ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+    ASSERT_EQ(int(r->outcome), int(LineChange::Done));
+    const QString made = stock::automaticBarcode(line, 0x4000);
+    EXPECT_EQ(r->barcode, made);
+    EXPECT_EQ(unitValue(0x1000, "Barcode_No").toString(), made);
+    EXPECT_EQ(rows.valueOf("barcode", "ID", 0x4000, "Barcode").toString(), made);
+}
+
 TEST_F(LineActions, ADirectLineOnlyRaisesItsAllocationAndTheOrderLineIsDirect)
 {
     const qint64 line = multiLine({{"Direct", "True"}, {"Quantity_available", 999999}});

@@ -46,14 +46,6 @@ Result<qint64> purchaseOrderOf(const QString& poNo)
     return n;
 }
 
-// Records a barcode the program made in the counter table.
-Status recordBarcode(Database& db, const QString& barcode)
-{
-    if (auto n = db.exec(q::BarcodeRecord, {barcode}); !n)
-        return n.error();
-    return okStatus();
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- barcode numbers
@@ -160,7 +152,7 @@ Result<Booking> bookingOf(const BookInEntry& e)
     b.specification = key.specification;
     b.serial = e.serialNo.trimmed().toUpper();
     b.report = bookedReport(e.faultReport).trimmed().toUpper();
-    b.barcode = e.barcode.trimmed();
+    b.barcode = stock::unitBarcodeText(e.barcode);
     b.poNo = *po;
     return b;
 }
@@ -254,23 +246,19 @@ Result<qint64> insertUnit(Database& db, const BookInEntry& e, const Booking& b, 
     return db.insert(q::BookInUnit, p);
 }
 
-// The unit's barcode: the one scanned, or one made of its line and its row, which the counter
-// table records so that no drawn number repeats it. DuplicateBarcode, with where the unit that
-// carries it is, when another unit does.
+// The unit's barcode: the one scanned, or one the program makes, which the counter table records
+// so that no drawn number repeats it. DuplicateBarcode, with where the unit that carries it is,
+// when another unit carries the one scanned.
 Status giveBarcode(Database& db, const Booking& b, BookInResult& result)
 {
-    result.barcode = b.barcode.isEmpty() ? stock::automaticBarcode(result.batchCode, result.unitId) : b.barcode;
-    auto held = stock::giveNewUnitBarcode(db, result.unitId, result.barcode);
-    if (!held)
-        return held.error();
-    if (*held) {
+    auto given = stock::giveNewUnitBarcode(db, result.unitId, result.batchCode, b.barcode, stock::RecordMade::Yes);
+    if (!given)
+        return given.error();
+    result.barcode = given->barcode;
+    if (given->holder) {
         result.outcome = BookInOutcome::DuplicateBarcode;
-        result.holder = **held;
-        return okStatus();
+        result.holder = *given->holder;
     }
-    if (b.barcode.isEmpty())
-        if (auto s = recordBarcode(db, result.barcode); !s)
-            return s.error();
     return okStatus();
 }
 
@@ -400,16 +388,14 @@ Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const B
                                    trimmedOrNull(e.condition), result.batchCode, QVariant(now)});
             if (!unit)
                 return unit.error();
-            const QString barcode = stock::automaticBarcode(result.batchCode, *unit);
-            auto held = stock::giveNewUnitBarcode(db, *unit, barcode);
-            if (!held)
-                return held.error();
-            if (*held)
-                return DbError::make(0, stock::barcodeHeldMessage(barcode, **held), DbError::Kind::Refused);
-            if (auto s = recordBarcode(db, barcode); !s)
-                return s.error();
+            auto given = stock::giveNewUnitBarcode(db, *unit, result.batchCode, QString(), stock::RecordMade::Yes);
+            if (!given)
+                return given.error();
+            if (given->holder)
+                return DbError::make(0, stock::barcodeHeldMessage(given->barcode, *given->holder),
+                                     DbError::Kind::Refused);
             result.serialNumbers << serial;
-            result.barcodes << barcode;
+            result.barcodes << given->barcode;
         }
         // The line counts its units one by one: its recount counts the new ones where their
         // condition puts them.

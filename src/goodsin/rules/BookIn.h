@@ -65,9 +65,10 @@ struct BookInResult {
 // multi-item line, a bundle head and a removed line never take a unit: they do not count units.
 // The line is held from the moment it is found, so its removal on another workstation waits for
 // the booking and then sees the unit. The serial number must be new among the units in stock of the
-// manufacturer and model; its barcode, given or, without one, the automatic barcode (which the
-// counter table records), may be carried by no unit in stock or out of stock and not back
-// (stock::giveNewUnitBarcode): DuplicateBarcode, with where that unit is, and nothing written.
+// manufacturer and model. Its barcode is the one given, trimmed (stock::unitBarcodeText), which no
+// unit in stock or out of stock and not back, nor an order line, may carry: DuplicateBarcode, with
+// where that unit is, and nothing written. Without one (blanks alone are none) the program makes
+// one, which the counter table records (stock::giveNewUnitBarcode).
 // With `salesOrderNo` (not 0) the unit goes onto that order: NoOrder when there is no such order,
 // refused with the message when it is no longer 'Pending' or the user may not change it
 // (core/db/OrderHold.h); the order stores its totals with the unit (sales::storeTotalsAsItStands).
@@ -101,9 +102,8 @@ struct MultipleAddResult {
 // line's prices, when set and not 0, go to the units; a new line's units get no prices. The line is recounted from its
 // units. The k-th unit's serial number is the model, the line's code and its faulty count (when
 // the condition reads FAULTY) or available count, plus the quantity, plus k (0 plus k on a new
-// line); each unit gets the automatic barcode, recorded in the counter table, unless another unit
-// carries it (stock::giveNewUnitBarcode): then nothing is added, refused (Kind::Refused) in the
-// words of stock::barcodeHeldMessage. Administrators only: for anyone else, or a quantity below 1,
+// line); each unit gets a barcode the program makes, recorded in the counter table
+// (stock::giveNewUnitBarcode). Administrators only: for anyone else, or a quantity below 1,
 // nothing happens.
 // `progress` hears (k, quantity) before each unit.
 Result<MultipleAddResult> multipleAdd(Database& db, const Session& user, const BookInEntry& entry, int quantity,

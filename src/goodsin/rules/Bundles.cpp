@@ -96,8 +96,6 @@ QString bundleName(qint64 bundleNo) { return QStringLiteral("Bundle%1").arg(bund
 
 const QString kGoneMessage = QStringLiteral("This bundle no longer exists.");
 
-Status ran(const Result<qint64>& r) { return r ? okStatus() : Status(r.error()); }
-
 // A whole number stored as text (a component's batch code, its units per bundle).
 Result<qint64> storedNumber(const QString& text, const char* what)
 {
@@ -134,7 +132,12 @@ Status insertOrderLine(Database& db, const Session& user, qint64 batchCode, bool
                          presentOrNull(v("Stock_Code")), QVariant(now), quantity});
     if (!id)
         return id.error();
-    return ran(db.exec(q::AddUnitSetBarcode, {stock::automaticBarcode(batchCode, *id), *id}));
+    auto given = stock::giveNewUnitBarcode(db, *id, batchCode, QString(), stock::RecordMade::No);
+    if (!given)
+        return given.error();
+    if (given->holder)
+        return refusal(stock::barcodeHeldMessage(given->barcode, *given->holder));
+    return okStatus();
 }
 
 QString notAddedLine() { return QStringLiteral("\r\nNothing of this bundle has been added to the order."); }

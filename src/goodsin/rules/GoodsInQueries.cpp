@@ -30,8 +30,6 @@ const NamedQuery LineManufacturers{"POItemsCmd", "line manufacturers",
 // while the number is being given.
 
 const NamedQuery BarcodeDraw{"BarcodeCmd", "draw", "INSERT INTO barcode (Barcode) VALUES (?) RETURNING ID"};
-const NamedQuery BarcodeNumber{"BarcodeCmd", "number", "UPDATE barcode SET Barcode = ? WHERE ID = ?"};
-const NamedQuery BarcodeRecord{"BarcodeCmd", "record", "INSERT INTO barcode (Barcode) VALUES (?)"};
 
 // ---- booking in
 

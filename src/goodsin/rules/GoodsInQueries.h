@@ -17,10 +17,9 @@ extern const NamedQuery PoModels;
 extern const NamedQuery PoLinePrice;
 extern const NamedQuery LineManufacturers;
 
-// Barcode numbers (BarcodeCmd): a counter row drawn, then given its number.
+// Barcode numbers (BarcodeCmd): a counter row drawn, then given its number (q::BarcodeNumber of
+// the stock rules).
 extern const NamedQuery BarcodeDraw;
-extern const NamedQuery BarcodeNumber;
-extern const NamedQuery BarcodeRecord;
 
 // Booking in (StockItemCmd, StockBatchCmd). Finding or making the line of a model runs under
 // one guard (q::LineMakeGuard of the stock rules), so two workstations booking the first unit of a

@@ -316,9 +316,13 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, Right 
         if (!id)
             return id.error();
         result.unitId = *id;
-        result.barcode = stock::automaticBarcode(batchCode, *id);
-        if (auto n = db.exec(q::AddUnitSetBarcode, {result.barcode, *id}); !n)
-            return n.error();
+        auto given = stock::giveNewUnitBarcode(db, *id, batchCode, QString(), stock::RecordMade::No);
+        if (!given)
+            return given.error();
+        if (given->holder)
+            return DbError::make(0, stock::barcodeHeldMessage(given->barcode, *given->holder),
+                                 DbError::Kind::Refused);
+        result.barcode = given->barcode;
         db.notices().stockLineChanged(batchCode);
         db.notices().documentChanged(ChangeNotices::Document::SalesOrder, salesOrderNo);
         return result;

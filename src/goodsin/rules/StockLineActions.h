@@ -90,9 +90,9 @@ struct OrderLineResult {
 // direct line (as stored) raises its allocated count only, any other moves the quantity from
 // available to allocated, refused (NotEnough) when fewer are available as stored. A line whose
 // units are counted one by one takes nothing (NotMultiItem): its units go on the order one by one.
-// The order line gets the automatic barcode; its serial number is the line's. Its prices are the
-// entry's read in the user's locale, none for an empty box; a price that is no amount there is an
-// error, and nothing is written.
+// The order line gets a barcode the program makes (stock::giveNewUnitBarcode); its serial number
+// is the line's. Its prices are the entry's read in the user's locale, none for an empty box; a
+// price that is no amount there is an error, and nothing is written.
 Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, Right road, qint64 batchCode,
                                        const OrderLineEntry& entry, int quantity, qint64 salesOrderNo,
                                        const QDateTime& now);

@@ -582,7 +582,7 @@ void BookInWindow::finish()
         m_poNumTxt->setText(QStringLiteral("0"));
 
     goodsin::BookInEntry e = entry();
-    if (e.barcode.trimmed().isEmpty()) {
+    if (stock::unitBarcodeText(e.barcode).isEmpty()) {
         const std::optional<QString> scanned =
             ui::services().input(this, QStringLiteral("Please scan the barcode here"), QStringLiteral("Barcode"));
         e.barcode = scanned.value_or(QString());

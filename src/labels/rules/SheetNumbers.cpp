@@ -3,6 +3,7 @@
 #include "core/db/Database.h"
 #include "goodsin/rules/GoodsInQueries.h"
 #include "labels/rules/SheetLabels.h"
+#include "stock/rules/UnitQueries.h"
 
 #include <QTime>
 

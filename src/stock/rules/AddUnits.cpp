@@ -81,17 +81,17 @@ bool readsFaulty(const QString& condition)
 }
 
 // Gives the new unit its barcode; DuplicateBarcode when another unit carries it.
-Result<AddUnitResult> giveBarcode(Database& db, qint64 unitId, qint64 batchCode, const QString& wanted)
+Result<AddUnitResult> giveBarcode(Database& db, qint64 unitId, qint64 batchCode, const QString& typed)
 {
+    auto given = giveNewUnitBarcode(db, unitId, batchCode, typed, RecordMade::No);
+    if (!given)
+        return given.error();
     AddUnitResult r;
     r.unitId = unitId;
-    r.barcode = wanted.isEmpty() ? automaticBarcode(batchCode, unitId) : wanted;
-    auto holder = giveNewUnitBarcode(db, unitId, r.barcode);
-    if (!holder)
-        return holder.error();
-    if (*holder) {
+    r.barcode = given->barcode;
+    if (given->holder) {
         r.outcome = AddOutcome::DuplicateBarcode;
-        r.holder = **holder;
+        r.holder = *given->holder;
     }
     return r;
 }
@@ -296,11 +296,6 @@ QString unitAddedMessage(const QString& barcode)
     return QStringLiteral("Unit has been successfully entered into database\r\nThe barcode number is: ") + barcode;
 }
 
-QString automaticBarcode(qint64 batchCode, qint64 unitId)
-{
-    return QString::number(batchCode) + QLatin1Char('-') + QString::number(unitId, 16).toUpper();
-}
-
 // ---------------------------------------------------------------- the line of units of a model
 
 Result<LineOfUnitsFound> lineOfUnitsForModel(Database& db, const ModelLine& model, qint64 preferred)
@@ -429,12 +424,12 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
             auto id = db.insert(q::AddUnitInsert, p);
             if (!id)
                 return id.error();
-            const QString barcode = automaticBarcode(result.batchCode, *id);
-            auto held = giveNewUnitBarcode(db, *id, barcode);
-            if (!held)
-                return held.error();
-            if (*held)
-                return DbError::make(0, barcodeHeldMessage(barcode, **held), DbError::Kind::Refused);
+            auto given = giveNewUnitBarcode(db, *id, result.batchCode, QString(), RecordMade::No);
+            if (!given)
+                return given.error();
+            if (given->holder)
+                return DbError::make(0, barcodeHeldMessage(given->barcode, *given->holder),
+                                     DbError::Kind::Refused);
             result.serialNumbers << serial;
             result.unitIds << *id;
         }

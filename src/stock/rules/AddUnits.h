@@ -71,19 +71,18 @@ struct AddUnitResult {
 // Adds one unit to the template's line: its texts as the line and the model give them, the
 // serial number trimmed and upper-cased, the report likewise, the location trimmed; a unit
 // (Multi_Item 'FALSE', Quantity 1), in stock, not allocated, entered `now`. Its barcode is
-// `scannedBarcode` or, when that is empty, the line's code, "-" and the row's id in hexadecimal.
-// The serial number must be new among the line's units in stock, and no unit in stock or out of
-// stock and not back may carry the barcode (giveNewUnitBarcode: DuplicateBarcode, with where that
-// unit is, and nothing written). A line that is no line of units (lineKindForUnits), gone ones
-// included, is refused (NotALineOfUnits, with its kind) before anything is written. A template
-// whose line code, purchase order or sales price is no number is an error.
+// `scannedBarcode` trimmed (unitBarcodeText) or, when that is empty, one the program makes
+// (giveNewUnitBarcode). The serial number must be new among the line's units in stock, and no unit
+// in stock or out of stock and not back, nor an order line, may carry a scanned barcode
+// (DuplicateBarcode, with where that unit is, and nothing written). A line that is no line of
+// units (lineKindForUnits), gone ones included, is refused (NotALineOfUnits, with its kind) before
+// anything is written. A template whose line code, purchase order or sales price is no number is
+// an error.
 Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTemplate& tpl, const UnitEntry& entry,
                                  const QString& scannedBarcode, const QDateTime& now, const RecountFn& recount);
 
 // "Unit has been successfully entered into database" and "The barcode number is: <barcode>".
 QString unitAddedMessage(const QString& barcode);
-// The automatic barcode of a unit: 57 and 255 give "57-FF".
-QString automaticBarcode(qint64 batchCode, qint64 unitId);
 
 // ---------------------------------------------------------------- several units
 
@@ -138,10 +137,10 @@ struct MultiAddResult {
 // when there is none, a new 'Pending' line of units of that model is made, with the template's
 // prices and supplier. The k-th unit's serial number is the model, trimmed, the line's code and base + k, where base is the line's
 // available units before (its faulty units when the condition reads FAULTY), 0 for a new line.
-// Each unit gets the automatic barcode; the line is recounted at the end. `progress` hears
-// (k, quantity) before each unit. Nothing is added for a user who may not add stock, and nothing
-// when a unit in stock or out and not back carries one of the barcodes: refused (Kind::Refused)
-// in the words of barcodeHeldMessage.
+// Each unit gets a barcode the program makes (giveNewUnitBarcode); the line is recounted at the
+// end. `progress` hears (k, quantity) before each unit. Nothing is added for a user who may not
+// add stock, nor when every barcode the program drew is held (Kind::Refused, in the words of
+// barcodeHeldMessage).
 Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const UnitTemplate& tpl,
                                        const UnitEntry& entry, int quantity, const QDateTime& now,
                                        const std::function<void(int, int)>& progress, const RecountFn& recount);

@@ -119,6 +119,7 @@ const NamedQuery AddUnitInsert{
     "Extra1, Extra2, Extra3, Extra4, Extra5) "
     "VALUES (?, ?, ?, ?, ?, ?, 'In Stock', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'FALSE', ?, ?, 1, 'FALSE', 'FALSE', "
     "?, ?, ?, ?, ?) RETURNING id"};
+const NamedQuery BarcodeNumber{"BarcodeCmd", "number", "UPDATE barcode SET Barcode = ? WHERE ID = ?"};
 const NamedQuery AddUnitSetBarcode{"StockItemCmd", "set barcode", "UPDATE stock_items SET Barcode_No = ? WHERE id = ?"};
 // A unit goes only onto a line of units (stock::lineOfUnits). Add is refused on any other line;
 // Multi Add passes it over and makes a line of units instead.

@@ -42,9 +42,10 @@ extern const NamedQuery GoodsOutDespatch;
 // Adding units to a line (StockItemCmd, StockBatchCmd).
 extern const NamedQuery AddUnitSerialInLine;
 extern const NamedQuery AddUnitInsert;
-// A new unit's barcode goes through stock::giveNewUnitBarcode (UnitBarcode.h); an order line's,
-// made of its line and its own row, is written straight.
+// A new unit's or order line's barcode is written through stock::giveNewUnitBarcode (UnitBarcode.h).
 extern const NamedQuery AddUnitSetBarcode;
+// A row of the barcode table, the counter of the numbers the program draws, given its number.
+extern const NamedQuery BarcodeNumber;
 extern const NamedQuery AddUnitLine;
 // Finding or making the line of units of a model runs under one guard, whoever makes it (book-in,
 // Multi Add, a unit put back), so two workstations taking units of one model at once make one line.
