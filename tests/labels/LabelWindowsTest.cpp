@@ -922,6 +922,7 @@ TEST_P(TemplateBoxTyped, ReturnLoadsNoOtherTemplateOverTheLayout)
     d.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
     d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
     d.chooseSize(1);
     d.addField(QStringLiteral("Stock Code"));
     auto* box = d.findChild<QComboBox*>("cboTemplate");

@@ -152,6 +152,7 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
         ASSERT_TRUE(box->hasFocus());
     }
