@@ -21,15 +21,9 @@
 
 namespace {
 
-struct Leaving {
-    const char* name;
-    const char* shown;   // what the box shows, filled or typed
-    const char* listed;  // the list's one entry, which Qt's look-up takes for it
-    bool readOnly;
-    bool takesTheEntry;  // the box then shows the entry, and sends `activated` for it
-};
-
-class KeyComboLeaving : public ::testing::TestWithParam<Leaving> {
+// A form of an editable key box with `entries` (none chosen) and a text box the focus can go to,
+// shown and active; what the box sends `activated` for, in order.
+class KeyBoxForm {
 protected:
     TestDatabase t;
     QWidget form;
@@ -37,15 +31,14 @@ protected:
     QLineEdit* next = nullptr;
     QStringList activated;
 
-    void SetUp() override
+    void showBox(const QStringList& entries, const QString& shown)
     {
         box = new KeyCombo(&form, &t.db());
         box->setEditable(true);
         box->setInsertPolicy(QComboBox::NoInsert);
-        box->addItem(QString::fromUtf8(GetParam().listed));
+        box->addItems(entries);
         box->setCurrentIndex(-1);
-        box->setEditText(shown());
-        box->lineEdit()->setReadOnly(GetParam().readOnly);
+        box->setEditText(shown);
         next = new QLineEdit(&form);
         auto* row = new QHBoxLayout(&form);
         row->addWidget(box);
@@ -54,6 +47,25 @@ protected:
         form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    }
+};
+
+struct Leaving {
+    const char* name;
+    const char* shown;   // what the box shows, filled or typed
+    const char* listed;  // the list's one entry, which Qt's look-up takes for it
+    bool readOnly;
+    bool takesTheEntry;  // the box then shows the entry, and sends `activated` for it
+};
+
+class KeyComboLeaving : public KeyBoxForm, public ::testing::TestWithParam<Leaving> {
+protected:
+    void SetUp() override
+    {
+        showBox({QString::fromUtf8(GetParam().listed)}, shown());
+        ASSERT_FALSE(HasFatalFailure());
+        box->lineEdit()->setReadOnly(GetParam().readOnly);
         ASSERT_EQ(box->findText(shown(), Qt::MatchFixedString), 0) << "Qt's look-up takes the entry";
     }
     QString shown() const { return QString::fromUtf8(GetParam().shown); }
@@ -122,14 +134,8 @@ struct WayCase {
 
 using TypedCase = std::tuple<Typed, WayCase, Qt::CaseSensitivity>;
 
-class KeyComboTyped : public ::testing::TestWithParam<TypedCase> {
+class KeyComboTyped : public KeyBoxForm, public ::testing::TestWithParam<TypedCase> {
 protected:
-    TestDatabase t;
-    QWidget form;
-    KeyCombo* box = nullptr;
-    QLineEdit* next = nullptr;
-    QStringList activated;
-
     const Typed& letters() const { return std::get<0>(GetParam()); }
     Way way() const { return std::get<1>(GetParam()).way; }
     bool caseInsensitive() const { return std::get<2>(GetParam()) == Qt::CaseInsensitive; }
@@ -137,22 +143,9 @@ protected:
 
     void SetUp() override
     {
-        box = new KeyCombo(&form, &t.db());
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
-        box->addItems({QStringLiteral("AAA-ADAPTER"), listed(), QStringLiteral("ZZZ-ZUBEHOER")});
-        box->setCurrentIndex(-1);
-        box->setEditText(QString());
+        showBox({QStringLiteral("AAA-ADAPTER"), listed(), QStringLiteral("ZZZ-ZUBEHOER")}, QString());
+        ASSERT_FALSE(HasFatalFailure());
         box->completer()->setCaseSensitivity(std::get<2>(GetParam()));
-        next = new QLineEdit(&form);
-        auto* row = new QHBoxLayout(&form);
-        row->addWidget(box);
-        row->addWidget(next);
-        QObject::connect(box, &QComboBox::activated, [this](int i) { activated << box->itemText(i); });
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-        form.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
         ASSERT_TRUE(box->hasFocus());
     }
