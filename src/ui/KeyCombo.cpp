@@ -34,13 +34,18 @@ bool KeyCombo::lookUpTakesTheSameKey() const
 }
 
 template <class Handle>
-void KeyCombo::leaving(Handle handle)
+void KeyCombo::leaving(Handle handle, bool byReturn)
 {
     const bool wasLeaving = std::exchange(m_leaving, true);
     QCompleter* c = lineEdit() ? lineEdit()->completer() : nullptr;
     if (!c || c->caseSensitivity() == Qt::CaseSensitive || lookUpTakesTheSameKey()) {
         handle();
     } else {
+        // Return takes a completion still marked as the completer's current entry, and the
+        // completer made afresh below has none but the list's first: the letters shown stay text,
+        // as when the focus leaves.
+        if (byReturn)
+            lineEdit()->end(false);
         // The look-up compares as the line's completer does: held to the same letters while it runs.
         c->setCaseSensitivity(Qt::CaseSensitive);
         handle();
@@ -51,13 +56,13 @@ void KeyCombo::leaving(Handle handle)
 
 void KeyCombo::focusOutEvent(QFocusEvent* e)
 {
-    leaving([&] { QComboBox::focusOutEvent(e); });
+    leaving([&] { QComboBox::focusOutEvent(e); }, false);
 }
 
 void KeyCombo::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
-        leaving([&] { QComboBox::keyPressEvent(e); });
+        leaving([&] { QComboBox::keyPressEvent(e); }, true);
     else
         QComboBox::keyPressEvent(e);
 }

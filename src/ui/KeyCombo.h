@@ -37,9 +37,9 @@ private:
     // Whether Qt's look-up, run now, would take only an entry of the same key as the text shown.
     bool lookUpTakesTheSameKey() const;
     // Runs Qt's handling of the focus leaving or of Return, its look-up held to the same letters
-    // where it would take another key.
+    // where it would take another key; Return then takes no completion offered as the text is typed.
     template <class Handle>
-    void leaving(Handle handle);
+    void leaving(Handle handle, bool byReturn);
 
     Database* m_db = nullptr;
     bool m_leaving = false;

@@ -35,6 +35,7 @@ struct BoxCase {
 
 class QuantityBoxes : public AppFixture, public ::testing::WithParamInterface<BoxCase> {
 public:
+    using AppFixture::ctx;
     using AppFixture::rows;
     using AppFixture::t;
     using AppFixture::ui;
@@ -137,6 +138,7 @@ void addToStockBeyondTheLinesCount(QuantityBoxes& f)
 void addToOrder(QuantityBoxes& f)
 {
     const qint64 code = f.rows.stockLine({{"Multi_Item", "TRUE"}, {"Quantity_available", 4}});
+    f.ctx.pick.singleItemMode = true;  // the window offers Add to Order while an order picks stock
     StockLineWindow* w = f.stockLine(code);
     QuantityBoxes::type(w, "txtOrderQty", kBeyond);
     QuantityBoxes::click(w, "cbtOrderAdd");

@@ -13,11 +13,13 @@
 #include "support/BookInSteps.h"
 #include "support/FaultBox.h"
 #include "support/LocaleText.h"
+#include "support/OtherWorkstation.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/rules/UserAccounts.h"
 #include "shell/windows/ShellWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "ui/RowSetModel.h"
+#include "ui/WindowRegistry.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -248,6 +250,16 @@ void RoadFixture::changeUserElsewhere(const QString& name, std::optional<int> he
                      : users.deleteUser(m_administrator, name);
     ASSERT_TRUE(done.ok()) << done.error().description.toStdString();
     ASSERT_EQ(*done, UserAccounts::Change::Done);
+}
+
+void RoadFixture::rightsElsewhere(const QString& name, int held)
+{
+    bool heard = false;
+    QObject::connect(&windows(), &WindowRegistry::rightsChanged, &windows(), [&] { heard = true; });
+    changeUserElsewhere(name, held);
+    ASSERT_FALSE(HasFatalFailure());
+    untilHeard(db(), [&] { return heard; });
+    QObject::disconnect(&windows(), &WindowRegistry::rightsChanged, &windows(), nullptr);
 }
 
 QString RoadFixture::writtenRows()

@@ -75,6 +75,8 @@ protected:
     // The administrator on another workstation gives the user `held` rights and the mark as
     // `admin`, or with nullopt deletes the user.
     void changeUserElsewhere(const QString& name, std::optional<int> held, bool admin = false);
+    // The same giving `name` the rights `held`, once this workstation has heard it.
+    void rightsElsewhere(const QString& name, int held);
     // Every row of the tables the windows' rules write, as stored now.
     QString writtenRows();
     // The stock window of a category, opened from the main window's Stock menu.

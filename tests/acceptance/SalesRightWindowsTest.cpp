@@ -16,8 +16,8 @@
 #include "sales/windows/SalesWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/KeptPictures.h"
-#include "support/OtherWorkstation.h"
 #include "ui/RowSetModel.h"
+#include "ui/SalesPick.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -33,17 +33,6 @@ constexpr int kEveryRight = 4095;
 
 class SalesRightInTheWindows : public RoadFixture {
 protected:
-    // The administrator on another workstation gives `name` the rights `held`; once this
-    // workstation has heard it.
-    void rightsElsewhere(const QString& name, int held)
-    {
-        bool heard = false;
-        QObject::connect(&windows(), &WindowRegistry::rightsChanged, &windows(), [&] { heard = true; });
-        changeUserElsewhere(name, held);
-        ASSERT_FALSE(HasFatalFailure());
-        untilHeard(db(), [&] { return heard; });
-        QObject::disconnect(&windows(), &WindowRegistry::rightsChanged, &windows(), nullptr);
-    }
     // A new order for the first customer, and `barcode` of the line picked for it from the unit
     // list of the order's Add Item; the order's window, its number and the stock window.
     struct Picking {
@@ -109,7 +98,9 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     ASSERT_EQ(stockWindow, pickingStock);
     EXPECT_TRUE(stockWindow->isEnabled());
 
-    // Its unit list offers no Add to Sales Order; chosen all the same, the order refuses it.
+    // Its unit list offers no Add to Sales Order; chosen all the same, it is told that no order
+    // picks stock now.
+    const QStringList notPicking{ui::pickEndedMessage()};
     showCategory(stockWindow, QStringLiteral("LAPTOP"));
     doubleClickRow(child<DataGrid>(stockWindow, "batchGrid"), 0, QString::number(stock.laptops));
     QWidget* list = windows().find(kUnitListName);
@@ -123,25 +114,24 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     EXPECT_FALSE(popup->isVisible());
     ui.clear();
     child<QAction>(list, "mnuAdd")->trigger();
-    EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Only a user with the Sales right can change a sales order.")});
+    EXPECT_EQ(ui.messages(), notPicking);
 
-    // Its unit card offers no Add to Order, and its button does nothing.
+    // Its unit card offers no Add to Order, and its button says so.
     doubleClickRow(units, units->rows()->columnIndex(QStringLiteral("Barcode_No")), QStringLiteral("LAP-0002"));
     QWidget* card = windows().find(kUnitCardName);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(pressedThoughNotShown(card, "cbtAddOrder"), QStringList());
+    EXPECT_EQ(pressedThoughNotShown(card, "cbtAddOrder"), notPicking);
     windows().unload(card);
 
     // The stock-line window of the cables shows the line, not an Add to Order; pressed all the same,
-    // the order refuses it.
+    // it says so too.
     showCategory(stockWindow, QStringLiteral("CABLES"));
     doubleClickRow(child<DataGrid>(stockWindow, "batchGrid"), 0, QString::number(stock.cables));
     QWidget* line = windows().find(kStockLineWindowName);
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->windowTitle(), "Stock View");
     type(line, "txtOrderQty", QStringLiteral("2"));
-    EXPECT_EQ(pressedThoughNotShown(line, "cbtOrderAdd"),
-              QStringList{QStringLiteral("Only a user with the Sales right can change a sales order.")});
+    EXPECT_EQ(pressedThoughNotShown(line, "cbtOrderAdd"), notPicking);
     windows().unload(line);
 
     // The toolbar's Item Check opens a card without Add to Order.
@@ -149,7 +139,7 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     toolbar(QStringLiteral("Item Check"));
     card = windows().find(kUnitCardName);
     ASSERT_NE(card, nullptr);
-    EXPECT_EQ(pressedThoughNotShown(card, "cbtAddOrder"), QStringList());
+    EXPECT_EQ(pressedThoughNotShown(card, "cbtAddOrder"), notPicking);
     windows().unload(card);
 
     // The stock window's bundle row opens the bundle window without Add to Order; pressed all the
@@ -159,8 +149,7 @@ TEST_F(SalesRightInTheWindows, TakenAwayWhilePickingNoWindowOfAnotherRoadPutsSto
     QWidget* bundleWindow = windows().find(kBundleWindowName);
     ASSERT_NE(bundleWindow, nullptr);
     EXPECT_TRUE(bundleWindow->isEnabled());
-    EXPECT_EQ(pressedThoughNotShown(bundleWindow, "CmdAdd2Order"),
-              QStringList{QStringLiteral("There is no open Pending sales order to add stock to.")});
+    EXPECT_EQ(pressedThoughNotShown(bundleWindow, "CmdAdd2Order"), notPicking);
 
     EXPECT_EQ(itemsOn(order), 1);
     EXPECT_EQ(orderGross(order), gross);

@@ -14,6 +14,7 @@
 #include "support/SecondWorkstation.h"
 #include "support/UserHolding.h"
 #include "ui/RowSetModel.h"
+#include "ui/SalesPick.h"
 #include "support/LocaleText.h"
 
 #include <QComboBox>
@@ -294,7 +295,7 @@ TEST_F(BundleWindowTest, AddToOrderNeedsAnOpenSalesOrder)
 
     ctx.pick.singleItemMode = false;  // the order window left sales-pick mode meanwhile
     click("CmdAdd2Order");
-    EXPECT_EQ(lastMessage(), "There is no open Pending sales order to add stock to.");
+    EXPECT_EQ(lastMessage(), ui::pickEndedMessage());
 }
 
 // Two sellers want the last laptop at once: the other workstation's sale has taken it when this

@@ -8,6 +8,7 @@
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
 #include "support/LocaleText.h"
+#include "support/TypedKeys.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -363,5 +364,69 @@ INSTANTIATE_TEST_SUITE_P(Letters, StockLineKeysTheDatabaseTellsApart,
                                                    "\u0398\u0397\u039A\u0395\u03A3"},
                                            TwoKeys{"LongS", "\u017FD-KARTEN", "SD-KARTEN"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Letters typed into the unlocked Category box and accepted with Return, as Qt completes them from
+// an entry it takes for them by its own capitals, after an unrelated first entry. The box keeps
+// the letters it shows, as it keeps a text that no entry completes, and Update stores the line
+// under them: never under another entry.
+struct TypedCategory {
+    const char* name;
+    const char* typed;
+    const char* shown;   // the letters typed and Qt's completion of them
+    const char* listed;  // the categories' entry Qt's capitals take for the letters
+};
+
+class StockLineCategoryTyped : public OpenedStockLine, public ::testing::WithParamInterface<TypedCategory> {
+protected:
+    QString listed() const { return QString::fromUtf8(GetParam().listed); }
+
+    void SetUp() override
+    {
+        OpenedStockLine::SetUp();
+        for (const QString& c : {QStringLiteral("AAA-ADAPTER"), QStringLiteral("CABLES"), listed()})
+            rows.category(c);
+        cache.getStockCategories();
+        rows.stockLine({{"Category", "AAA-ADAPTER"}, {"Manufacturer", "ACME"}, {"Model_Name", "USB-A"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        rows.stockLine({{"Category", listed()}, {"Manufacturer", "SANVEX"}, {"Model_Name", "SD 32"},
+                        {"Multi_Item", "TRUE"}, {"Quantity_available", 5}});
+        code = rows.stockLine({{"Category", "CABLES"}, {"Manufacturer", "LINKIT"}, {"Model_Name", "USB-C 1M"},
+                               {"Model_Specification", "1M"}, {"Multi_Item", "TRUE"}, {"Location", "BAY 2"},
+                               {"Cost_Price", "2.50"}, {"Sales_Price", "4.99"}, {"Quantity_available", 40}});
+        open("txtSellPrice");
+        ASSERT_EQ(child<QComboBox>("cboCategory")->itemText(0), "AAA-ADAPTER");
+    }
+};
+
+TEST_P(StockLineCategoryTyped, ReturnKeepsTheLettersShownAndUpdateStoresThem)
+{
+    auto* category = child<LockableCombo>("cboCategory");
+    click("cbtUpdate");
+    ASSERT_FALSE(category->isLocked());
+    click(category->lineEdit());
+    ASSERT_TRUE(category->hasFocus());
+    // The keys go where the keyboard sends them: to the box that has the focus.
+    QTest::keyClick(category, Qt::Key_A, Qt::ControlModifier);
+    typeKeys(category, QString::fromUtf8(GetParam().typed));
+    const QString shown = QString::fromUtf8(GetParam().shown);
+    ASSERT_EQ(category->currentText(), shown);
+    QTest::keyClick(category, Qt::Key_Return);
+    EXPECT_EQ(category->currentText(), shown);
+    keptPictures::keep(w, QStringLiteral("StockLineCategoryTyped_%1").arg(QLatin1String(GetParam().name)));
+
+    ui.clear();
+    click("cbtUpdate");
+    EXPECT_EQ(ui.messages(), QStringList{"Update successful"});
+    EXPECT_EQ(storedLine().text(0, QStringLiteral("Category")), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, StockLineCategoryTyped,
+    ::testing::Values(
+        TypedCategory{"MicroSignAgainstMu", "\u00B5S", "\u00B5SD-KARTEN", "\u039CSD-KARTEN"},
+        TypedCategory{"SmallMuAgainstMicroSign", "\u03BCS", "\u03BCSD-KARTEN", "\u00B5SD-KARTEN"},
+        TypedCategory{"LongSAgainstS", "\u017FD", "\u017FD-KARTEN", "SD-KARTEN"},
+        TypedCategory{"NoEntryCompletesTheText", "NEU-KARTE", "NEU-KARTE", "\u039CSD-KARTEN"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

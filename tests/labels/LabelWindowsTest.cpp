@@ -8,6 +8,7 @@
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/StandInDesktop.h"
+#include "support/TypedKeys.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -879,3 +880,68 @@ INSTANTIATE_TEST_SUITE_P(
                       Backslash{"BeforeAWildcard", R"(50\*)", {R"(50\)", R"(50\X)"}},
                       Backslash{"BeforeAnyOneCharacter", R"(A\_B)", {R"(A\_B)"}}),
     [](const ::testing::TestParamInfo<Backslash>& i) { return std::string(i.param.label); });
+
+// ---- the template box: letters typed and accepted with Return
+
+namespace {
+
+// Letters typed into the template box, which Qt completes from a template its own capitals take
+// for them while the database does not, after an unrelated first template.
+struct TypedTemplate {
+    const char* name;
+    const char* typed;
+    const char* shown;   // the letters typed and Qt's completion of them
+    const char* listed;  // the template Qt completes them from
+};
+
+class TemplateBoxTyped : public LabelWindows, public ::testing::WithParamInterface<TypedTemplate> {
+protected:
+    // A template of one field saved from a designer of its own.
+    void saveTemplate(const QString& name, const QString& field)
+    {
+        LabelDesigner d(ctx);
+        d.chooseSize(0);
+        d.addField(field);
+        d.findChild<QComboBox*>("cboTemplate")->setEditText(name);
+        d.save();
+    }
+};
+
+}  // namespace
+
+// Return keeps the user's layout and the letters shown: no template is loaded over them.
+TEST_P(TemplateBoxTyped, ReturnLoadsNoOtherTemplateOverTheLayout)
+{
+    ctx.session.currentUser = QStringLiteral("TESTER");
+    ctx.session.adminUser = true;
+    saveTemplate(QStringLiteral("AAA-ADAPTER"), QStringLiteral("Manufacturer"));
+    saveTemplate(QString::fromUtf8(GetParam().listed), QStringLiteral("Barcode"));
+    ASSERT_EQ(LabelTemplateStore(t.db()).templateNames()->value(0), "AAA-ADAPTER");
+
+    LabelDesigner d(ctx);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.chooseSize(1);
+    d.addField(QStringLiteral("Stock Code"));
+    auto* box = d.findChild<QComboBox*>("cboTemplate");
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    ASSERT_TRUE(box->hasFocus());
+    typeKeys(box, QString::fromUtf8(GetParam().typed));
+    const QString shown = QString::fromUtf8(GetParam().shown);
+    ASSERT_EQ(box->currentText(), shown);
+    QTest::keyClick(box, Qt::Key_Return);
+
+    EXPECT_EQ(box->currentText(), shown);
+    EXPECT_EQ(d.fieldCaptions(), QStringList{"Stock Code"});
+    EXPECT_EQ(d.findChild<QComboBox*>("cboLabelSize")->currentIndex(), 1);
+    keptPictures::keep(&d, QStringLiteral("label-designer-template-typed_%1").arg(QLatin1String(GetParam().name)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Letters, TemplateBoxTyped,
+    ::testing::Values(TypedTemplate{"MicroSignAgainstMu", "\u00B5S", "\u00B5SD-KARTEN", "\u039CSD-KARTEN"},
+                      TypedTemplate{"SmallMuAgainstMicroSign", "\u03BCS", "\u03BCSD-KARTEN", "\u00B5SD-KARTEN"},
+                      TypedTemplate{"LongSAgainstS", "\u017FD", "\u017FD-KARTEN", "SD-KARTEN"}),
+    [](const auto& info) { return std::string(info.param.name); });

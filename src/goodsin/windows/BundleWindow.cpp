@@ -10,6 +10,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
+#include "ui/SalesPick.h"
 #include "ui/WindowHelpers.h"
 #include "ui/WindowRegistry.h"
 
@@ -521,12 +522,7 @@ void BundleWindow::deleteClicked()
 void BundleWindow::addToOrderClicked()
 {
     // The sales order window may have left sales-pick mode since this window was loaded.
-    if (!m_ctx.pick.singleItemMode) {
-        ui::message(this, QStringLiteral("There is no open Pending sales order to add stock to."), ui::Buttons::Ok,
-                    ui::Icon::Exclamation, QStringLiteral("Invalid"));
-        return;
-    }
-    if (!bundleChosenFirst() || !m_ctx.navigator->salesOrderTakesItems())
+    if (!ui::stillPicking(m_ctx.pick, this) || !bundleChosenFirst() || !m_ctx.navigator->salesOrderTakesItems())
         return;
     Status s = okStatus();
     {

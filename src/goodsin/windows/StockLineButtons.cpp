@@ -10,6 +10,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
+#include "ui/SalesPick.h"
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
 
@@ -198,6 +199,10 @@ bool StockLineWindow::saveStock(bool forPrint)
 
 void StockLineWindow::orderAddClicked()
 {
+    // The window may have opened while the order picked stock; the pick may have ended since (the
+    // order saved, closed, or its Sales right lost), and a new pick may be for another order.
+    if (!ui::stillPicking(m_ctx.pick, this))
+        return;
     const bool direct = m_chkDirect->isChecked();
     bool ok = false;
     const qint64 available = m_lblAvailable->text().trimmed().toLongLong(&ok);

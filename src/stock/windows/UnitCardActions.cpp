@@ -14,6 +14,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/UiServices.h"
 #include "ui/Navigator.h"
+#include "ui/SalesPick.h"
 #include "ui/WindowRegistry.h"
 
 #include <QComboBox>
@@ -323,9 +324,8 @@ void UnitCard::restock()
 
 void UnitCard::addToOrder()
 {
-    if (!m_ctx.pick.singleItemMode)
-        return;
-    if (!m_ctx.navigator->salesOrderTakesItems())
+    // The card shows its Add to Order as the pick stood when it opened; the pick is read now.
+    if (!ui::stillPicking(m_ctx.pick, this) || !m_ctx.navigator->salesOrderTakesItems())
         return;
     const QString alreadyText = QStringLiteral("This Item has already been allocated to an Order");
     auto state = unitOrderState(*m_ctx.db, stockUnitId());

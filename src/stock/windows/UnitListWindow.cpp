@@ -6,6 +6,7 @@
 #include "core/Money.h"
 #include "core/Quantity.h"
 #include "ui/RowSetModel.h"
+#include "ui/SalesPick.h"
 #include "core/TextHelpers.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -528,7 +529,10 @@ void UnitListWindow::RefreshList()
 
 void UnitListWindow::addToSalesOrder()
 {
-    // The sales orders allocate the units; nothing is written here.
+    // The popup was offered while the order picked stock; the pick may have ended before the
+    // entry was chosen. The sales orders allocate the units; nothing is written here.
+    if (!ui::stillPicking(m_ctx.pick, this))
+        return;
     m_ctx.navigator->addToSalesOrder(m_batchCode, selectedBarcodes(), m_road);
 }
 
