@@ -142,8 +142,9 @@ TEST_P(GridSelection, FollowsItsRecords)
         expectKept(c, QStringLiteral("click %1").arg(click));
     }
     // A record that was in view is shown where it was, the list standing otherwise.
-    if (!c.scrolledAway && c.currentAfter)
+    if (!c.scrolledAway && c.currentAfter) {
         EXPECT_EQ(grid.visualRect(grid.rows()->index(grid.currentRowIndex(), 0)).top(), shownAt);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridSelection, ::testing::ValuesIn(kCases),
