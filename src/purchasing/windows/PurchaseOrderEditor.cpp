@@ -30,6 +30,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace purchasing;
 
 namespace {
@@ -254,8 +256,7 @@ QHBoxLayout* PurchaseOrderEditor::buildButtons()
 void PurchaseOrderEditor::buildPopups()
 {
     m_supplierList = new QListWidget(this);
-    m_supplierList->setObjectName(QStringLiteral("lstSupplier"));
-    m_supplierList->setSortingEnabled(true);
+    m_supplierList->setObjectName(QStringLiteral("lstSupplier"));  // sorted by its fill
     m_supplierList->hide();
     connect(m_supplierList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         m_supplier->setText(item->data(Qt::UserRole).toString());
@@ -581,25 +582,45 @@ bool PurchaseOrderEditor::eventFilter(QObject* watched, QEvent* event)
 
 void PurchaseOrderEditor::toggleSupplierList()
 {
-    const bool show = m_supplierButton->isChecked();
-    // Current as it opens: a supplier another workstation added is offered too.
-    if (show)
-        m_ctx.cache->contactsCurrent();
-    m_supplierList->clear();
-    for (const ContactRow& c : m_ctx.cache->contactList) {
-        if (c.status != QLatin1String("Supplier"))
-            continue;
-        auto* item = new QListWidgetItem(c.accountName.isEmpty() ? c.accountNo : c.accountName);
-        item->setData(Qt::UserRole, c.accountNo);
-        m_supplierList->addItem(item);
-    }
     m_calendar->hide();
     m_dateButton->setChecked(false);
-    if (show) {
-        m_supplierList->setGeometry(m_supplier->x(), m_supplier->geometry().bottom() + 2, 220, 200);
-        m_supplierList->raise();
+    if (!m_supplierButton->isChecked()) {
+        // Closed, the list is not filled: it is filled afresh each time it opens.
+        m_supplierList->hide();
+        return;
     }
-    m_supplierList->setVisible(show);
+    // Current as it opens: a supplier another workstation added is offered too.
+    m_ctx.cache->contactsCurrent();
+    fillSupplierList();
+    m_supplierList->setGeometry(m_supplier->x(), m_supplier->geometry().bottom() + 2, 220, 200);
+    m_supplierList->raise();
+    m_supplierList->show();
+}
+
+void PurchaseOrderEditor::fillSupplierList()
+{
+    struct Offered {
+        QString name;
+        QString accountNo;
+    };
+    QVector<Offered> offered;
+    for (const ContactRow& c : m_ctx.cache->contactList)
+        if (c.status == QLatin1String("Supplier"))
+            offered.push_back({c.accountName.isEmpty() ? c.accountNo : c.accountName, c.accountNo});
+    // Sorted once, as the list box sorts its items (by their text, letter case counting); of two
+    // suppliers of one name, the first kept comes first.
+    std::stable_sort(offered.begin(), offered.end(), [](const Offered& a, const Offered& b) { return a.name < b.name; });
+    QStringList names;
+    names.reserve(offered.size());
+    for (const Offered& o : offered)
+        names << o.name;
+    // Tens of thousands of suppliers go in at once: a box that sorts puts in one item at a time.
+    m_supplierList->clear();
+    m_supplierList->addItems(names);
+    // The numbers are not shown: no view is told of each one.
+    const QSignalBlocker quiet(m_supplierList->model());
+    for (int i = 0; i < offered.size(); ++i)
+        m_supplierList->item(i)->setData(Qt::UserRole, offered[i].accountNo);
 }
 
 void PurchaseOrderEditor::toggleCalendar()
