@@ -257,6 +257,10 @@ void PurchaseOrderEditor::buildPopups()
 {
     m_supplierList = new QListWidget(this);
     m_supplierList->setObjectName(QStringLiteral("lstSupplier"));  // sorted by its fill
+    // Each supplier is one line of text in one font: the list is laid out from the size of one
+    // item, not by measuring tens of thousands of them each time it opens. A name wider than the
+    // list ends in an ellipsis.
+    m_supplierList->setUniformItemSizes(true);
     m_supplierList->hide();
     connect(m_supplierList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         m_supplier->setText(item->data(Qt::UserRole).toString());
