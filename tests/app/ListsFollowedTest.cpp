@@ -16,6 +16,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 
 #include <QAbstractItemView>
@@ -219,6 +220,7 @@ protected:
 // it closes: the next opening offers what was added elsewhere meanwhile.
 TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMeanwhile)
 {
+    const LocaleScope germanUser(QLocale(QLocale::German, QLocale::Germany));
     registerAllWindows(ctx);
     rows.contact("S002", "Supplier", {{"Account_Name", "beta parts"}});
     rows.contact("S003", "Supplier", {{"Account_Name", "Alpha"}});
@@ -237,8 +239,9 @@ TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMe
     button->click();
     EXPECT_FALSE(list->isHidden());
     EXPECT_EQ(fills, 1);
-    // Sorted as a list box sorts its texts, letter case counting; customers are not offered.
-    EXPECT_EQ(entries(list), (QStringList{"ALPHA", "Alpha", "PARTS CO", "S005", "beta parts"}));
+    // Sorted as a sorting list box orders its texts in the user's language, not by letter codes;
+    // customers are not offered.
+    EXPECT_EQ(entries(list), (QStringList{"Alpha", "ALPHA", "beta parts", "PARTS CO", "S005"}));
 
     GetParam().close(editor, list);
     EXPECT_TRUE(list->isHidden());
@@ -250,8 +253,8 @@ TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMe
     untilHeard(t.db(), [&] { return holdsContact(cache, "NEUSUP"); });
     button->click();
     EXPECT_EQ(fills, 2);
-    EXPECT_EQ(entries(list), (QStringList{"ALPHA", "Alpha", "NEU LIEFERANT GMBH", "PARTS CO", "S005", "beta parts"}));
-    emit list->itemDoubleClicked(list->item(2));
+    EXPECT_EQ(entries(list), (QStringList{"Alpha", "ALPHA", "beta parts", "NEU LIEFERANT GMBH", "PARTS CO", "S005"}));
+    emit list->itemDoubleClicked(list->item(3));
     EXPECT_EQ(child<QLineEdit>(editor, "supplierTxt")->text(), QStringLiteral("NEUSUP"));
     EXPECT_EQ(fills, 2);
 }

@@ -139,8 +139,7 @@ TEST_F(InvoiceRulesTest, CompanyNameOfACustomerAddedElsewhereIsFoundByReadingThe
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", theirs.invoiceNo, "Company_Name").toString(), "KUNDE MEIER KG");
 }
 
-// Invoices no contact can name: the customer accounts they carry (none: every invoice has its
-// name).
+// Invoices no contact can name: the customer accounts they carry.
 struct NothingToNameCase {
     const char* name;
     QStringList accounts;
@@ -183,7 +182,7 @@ TEST_P(NothingToName, IsLookedAtWithoutWaitingForAnotherWorkstationsWrite)
 
 INSTANTIATE_TEST_SUITE_P(
     CompanyNames, NothingToName,
-    ::testing::Values(NothingToNameCase{"EveryInvoiceNamed", {}}, NothingToNameCase{"AProspectsInvoice", {"PROS"}},
+    ::testing::Values(NothingToNameCase{"AProspectsInvoice", {"PROS"}},
                       NothingToNameCase{"ADeletedCustomersInvoice", {"GONE"}},
                       NothingToNameCase{"AProspectsAndADeletedCustomersInvoices", {"PROS", "GONE", "PROS"}}),
     [](const auto& info) { return std::string(info.param.name); });

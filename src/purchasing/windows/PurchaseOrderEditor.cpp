@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -31,6 +32,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <vector>
 
 using namespace purchasing;
 
@@ -606,14 +608,18 @@ void PurchaseOrderEditor::fillSupplierList()
     struct Offered {
         QString name;
         QString accountNo;
+        QCollatorSortKey key;
     };
-    QVector<Offered> offered;
+    std::vector<Offered> offered;
     for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status == QLatin1String("Supplier"))
-            offered.push_back({c.accountName.isEmpty() ? c.accountNo : c.accountName, c.accountNo});
-    // Sorted once, as the list box sorts its items (by their text, letter case counting); of two
-    // suppliers of one name, the first kept comes first.
-    std::stable_sort(offered.begin(), offered.end(), [](const Offered& a, const Offered& b) { return a.name < b.name; });
+        if (c.status == QLatin1String("Supplier")) {
+            const QString& name = c.accountName.isEmpty() ? c.accountNo : c.accountName;
+            offered.push_back({name, c.accountNo, QCollator::defaultSortKey(name)});
+        }
+    // Sorted once, in the user's language as a sorting list box orders its texts (a German user
+    // finds "beta" before "PARTS"); of two suppliers of one name, the first kept comes first.
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const Offered& a, const Offered& b) { return a.key.compare(b.key) < 0; });
     QStringList names;
     names.reserve(offered.size());
     for (const Offered& o : offered)
@@ -623,7 +629,7 @@ void PurchaseOrderEditor::fillSupplierList()
     m_supplierList->addItems(names);
     // The numbers are not shown: no view is told of each one.
     const QSignalBlocker quiet(m_supplierList->model());
-    for (int i = 0; i < offered.size(); ++i)
+    for (int i = 0; i < int(offered.size()); ++i)
         m_supplierList->item(i)->setData(Qt::UserRole, offered[i].accountNo);
 }
 
