@@ -52,8 +52,9 @@ void programSupplierPress(benchmark::State& state)
     auto* press = editor.findChild<QPushButton*>(QStringLiteral("cbtSupplier"));
     for (auto _ : state) {
         press->click();
-        QApplication::processEvents();
+        QApplication::processEvents();  // the list laid out and painted
         press->click();
+        QApplication::processEvents();
     }
     failedIfSaid(state);
 }
@@ -149,6 +150,38 @@ void programCustomerListOpen(benchmark::State& state, bool atStart)
         starting.reset();
         state.ResumeTiming();
     }
+    failedIfSaid(state);
+}
+
+// The invoice window's first opening as its toolbar button opens it: the invoices without a name
+// looked at, the list and the customers read, the window painted. `lockHeldElsewhere`: another
+// workstation's work holds the write lock meanwhile. The window is closed after each run, untimed.
+void programInvoiceFirstOpening(benchmark::State& state, bool lockHeldElsewhere)
+{
+    Workstation& w = workstation();
+    std::unique_ptr<Transaction> held;
+    if (lockHeldElsewhere)
+        otherWorkstation().run([&](Database& db) {
+            held = std::make_unique<Transaction>(db);
+            if (!held->ok() || !db.selectRaw("UPDATE invoice SET Delivery_Reference = Delivery_Reference WHERE "
+                                             "Invoice_No = (SELECT MAX(Invoice_No) FROM invoice)"))
+                throw std::runtime_error("the other workstation could not begin its work");
+        });
+    w.catchUp();
+    for (auto _ : state) {
+        w.navigator->openInvoices();
+        if (QWidget* window = w.windows.find(kInvoiceWindowName))
+            window->repaint();
+        QApplication::processEvents();
+        state.PauseTiming();
+        w.closeWindows();
+        state.ResumeTiming();
+    }
+    if (held)
+        otherWorkstation().run([&](Database&) {
+            held->rollback();
+            held.reset();
+        });
     failedIfSaid(state);
 }
 
@@ -458,6 +491,14 @@ void registerFollowCases()
          programContactNoticeWhole);
     pair("InvoiceWindowOpen", {0, 2000, "", "the invoice window opened, its list and names filled, and closed"},
          programInvoiceWindow);
+    pair("InvoiceFirstOpening",
+         {0, 300, "", "the invoice window's first opening from its toolbar button (names looked at, list and "
+                      "customers read), painted"},
+         [](benchmark::State& s) { programInvoiceFirstOpening(s, false); });
+    pair("InvoiceFirstOpeningLockHeld",
+         {0, 300, "", "the invoice window's first opening while another workstation's work holds the write lock, "
+                      "painted"},
+         [](benchmark::State& s) { programInvoiceFirstOpening(s, true); });
 
     pair("CustomerListOpen",
          paused(300, "the customer list opened, every customer shown and offered in its name box: longest pause of "

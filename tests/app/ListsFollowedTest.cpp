@@ -17,6 +17,7 @@
 #include "support/Child.h"
 #include "support/KeptPictures.h"
 #include "support/ListRead.h"
+#include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 
 #include <QAbstractItemView>
@@ -196,6 +197,77 @@ TEST_F(TwoWorkstations, TheSupplierButtonOffersASupplierAddedElsewhereFromTheLis
     EXPECT_EQ(list->findItems(QStringLiteral("NEU LIEFERANT GMBH"), Qt::MatchExactly).size(), 1);
     EXPECT_EQ(reads, 0);
 }
+
+// How the supplier list of the purchase order's "..." is closed.
+struct SupplierListClosing {
+    const char* name;
+    std::function<void(QWidget* editor, QListWidget* list)> close;
+};
+
+std::ostream& operator<<(std::ostream& os, const SupplierListClosing& c) { return os << c.name; }
+
+class SupplierListClosed : public TwoWorkstations, public ::testing::WithParamInterface<SupplierListClosing> {
+protected:
+    static QStringList entries(const QListWidget* list)
+    {
+        QStringList out;
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+        return out;
+    }
+};
+
+// The list of every supplier is filled as it opens, in one go, and not when it closes, however
+// it closes: the next opening offers what was added elsewhere meanwhile.
+TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMeanwhile)
+{
+    const LocaleScope germanUser(QLocale(QLocale::German, QLocale::Germany));
+    registerAllWindows(ctx);
+    rows.contact("S002", "Supplier", {{"Account_Name", "beta parts"}});
+    rows.contact("S003", "Supplier", {{"Account_Name", "Alpha"}});
+    rows.contact("S004", "Supplier", {{"Account_Name", "ALPHA"}});
+    rows.contact("S005", "Supplier", {{"Account_Name", ""}});  // no name: offered by its number
+    ASSERT_TRUE(cache.getContacts());
+    navigator.openPurchaseOrders();
+    auto* editor = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
+    ASSERT_NE(editor, nullptr);
+    auto* button = child<QPushButton>(editor, "cbtSupplier");
+    auto* list = child<QListWidget>(editor, "lstSupplier");
+    ASSERT_NE(list, nullptr);
+    int fills = 0;
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [&] { ++fills; });
+
+    button->click();
+    EXPECT_FALSE(list->isHidden());
+    EXPECT_EQ(fills, 1);
+    // Sorted as a sorting list box orders its texts in the user's language, not by letter codes;
+    // customers are not offered.
+    EXPECT_EQ(entries(list), (QStringList{"Alpha", "ALPHA", "beta parts", "PARTS CO", "S005"}));
+
+    GetParam().close(editor, list);
+    EXPECT_TRUE(list->isHidden());
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_EQ(fills, 1);
+
+    ASSERT_TRUE(
+        contacts::addContact(*other, office(), Right::Supplier, card("Supplier", "NEUSUP", "NEU LIEFERANT GMBH")).ok());
+    untilHeard(t.db(), [&] { return holdsContact(cache, "NEUSUP"); });
+    button->click();
+    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(entries(list), (QStringList{"Alpha", "ALPHA", "beta parts", "NEU LIEFERANT GMBH", "PARTS CO", "S005"}));
+    emit list->itemDoubleClicked(list->item(3));
+    EXPECT_EQ(child<QLineEdit>(editor, "supplierTxt")->text(), QStringLiteral("NEUSUP"));
+    EXPECT_EQ(fills, 2);
+}
+
+const SupplierListClosing kSupplierListClosings[] = {
+    {"ByItsButton", [](QWidget* editor, QListWidget*) { child<QPushButton>(editor, "cbtSupplier")->click(); }},
+    {"ByAPick", [](QWidget*, QListWidget* list) { emit list->itemDoubleClicked(list->item(1)); }},
+    {"ByTheCalendarsButton", [](QWidget* editor, QListWidget*) { child<QPushButton>(editor, "cbtDelDate")->click(); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Supplier, SupplierListClosed, ::testing::ValuesIn(kSupplierListClosings),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TwoWorkstations, OpeningTheInvoicesReadsNoContactsForAnInvoiceWhoseCustomerIsGone)
 {

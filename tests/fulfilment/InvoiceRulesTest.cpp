@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 using namespace invoices;
 
 namespace {
@@ -135,6 +137,92 @@ TEST_F(InvoiceRulesTest, CompanyNameOfACustomerAddedElsewhereIsFoundByReadingThe
     ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
     EXPECT_EQ(*n, 1);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", theirs.invoiceNo, "Company_Name").toString(), "KUNDE MEIER KG");
+}
+
+// Invoices no contact can name: the customer accounts they carry.
+struct NothingToNameCase {
+    const char* name;
+    QStringList accounts;
+};
+
+std::ostream& operator<<(std::ostream& os, const NothingToNameCase& c) { return os << c.name; }
+
+class NothingToName : public InvoiceRulesTest, public ::testing::WithParamInterface<NothingToNameCase> {};
+
+// Another workstation's work holds the write lock throughout: with no name to write, the invoices'
+// names are looked at without waiting for it, and nothing is written.
+TEST_P(NothingToName, IsLookedAtWithoutWaitingForAnotherWorkstationsWrite)
+{
+    rows.contact("ONE", "Customer", {{"Account_Name", "One Ltd"}});
+    rows.contact("PROS", "Prospect", {{"Account_Name", "Prospect Ltd"}});
+    const auto named = inv.sale("ONE", at(1));
+    rows.update("invoice", "Invoice_No", named.invoiceNo, {{"Company_Name", "One Ltd"}});
+    QList<qint64> unnamed;
+    for (const QString& account : GetParam().accounts)
+        unnamed << inv.sale(account, at(2)).invoiceNo;
+    LookupCache contacts(t.db());
+    ASSERT_TRUE(contacts.getContacts());
+
+    auto other = t.openAnother();
+    ASSERT_NE(other, nullptr);
+    Transaction elsewhere(*other);
+    ASSERT_TRUE(elsewhere.ok());
+    Rows(*other).contact("S001", "Supplier");
+
+    Result<int> n = 0;
+    const QVector<StatementSeen> seen = t->statementsRun([&] { n = fillCompanyNames(t.db(), contacts); });
+    ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
+    EXPECT_EQ(*n, 0);
+    for (const StatementSeen& s : seen)
+        EXPECT_TRUE(s.sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)) << s.sql.toStdString();
+    for (qint64 invoiceNo : unnamed)
+        EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", invoiceNo, "Company_Name").isNull());
+    EXPECT_TRUE(elsewhere.commit().ok());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CompanyNames, NothingToName,
+    ::testing::Values(NothingToNameCase{"AProspectsInvoice", {"PROS"}},
+                      NothingToNameCase{"ADeletedCustomersInvoice", {"GONE"}},
+                      NothingToNameCase{"AProspectsAndADeletedCustomersInvoices", {"PROS", "GONE", "PROS"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The names found are written together: one refused leaves every other invoice unnamed as well,
+// to be named whole at the next opening.
+TEST_F(InvoiceRulesTest, TheNamesFoundAreWrittenTogetherOrNotAtAll)
+{
+    rows.contact("ONE", "Customer", {{"Account_Name", "One Ltd"}});
+    rows.contact("TWO", "Customer", {{"Account_Name", "Two Ltd"}});
+    const auto first = inv.sale("ONE", at(1));
+    const auto refused = inv.sale("TWO", at(2));
+    const auto last = inv.sale("ONE", at(3));
+    const auto prospects = inv.sale("PROS", at(4));
+    LookupCache contacts(t.db());
+    ASSERT_TRUE(contacts.getContacts());
+    const QString refusal = QString::number(refused.invoiceNo);
+    if (t.isPostgres()) {
+        ASSERT_TRUE(t->execRaw("CREATE FUNCTION refuse_name() RETURNS trigger LANGUAGE plpgsql AS "
+                               "$$ BEGIN RAISE EXCEPTION 'refused'; END $$").ok());
+        ASSERT_TRUE(t->execRaw("CREATE TRIGGER refuse_name BEFORE UPDATE OF Company_Name ON invoice FOR EACH ROW "
+                               "WHEN (NEW.Invoice_No = " + refusal + ") EXECUTE FUNCTION refuse_name()").ok());
+    } else {
+        ASSERT_TRUE(t->execRaw("CREATE TRIGGER refuse_name BEFORE UPDATE OF Company_Name ON invoice WHEN "
+                               "NEW.Invoice_No = " + refusal + " BEGIN SELECT RAISE(ABORT, 'refused'); END").ok());
+    }
+    auto nameOf = [&](qint64 invoiceNo) { return rows.valueOf("invoice", "Invoice_No", invoiceNo, "Company_Name"); };
+
+    EXPECT_FALSE(fillCompanyNames(t.db(), contacts).ok());
+    for (qint64 invoiceNo : {first.invoiceNo, refused.invoiceNo, last.invoiceNo})
+        EXPECT_TRUE(nameOf(invoiceNo).isNull()) << invoiceNo;
+
+    ASSERT_TRUE(t->execRaw(QStringLiteral("DROP TRIGGER refuse_name") + (t.isPostgres() ? " ON invoice" : "")).ok());
+    auto n = fillCompanyNames(t.db(), contacts);
+    ASSERT_TRUE(n.ok()) << n.error().description.toStdString();
+    EXPECT_EQ(*n, 3);
+    EXPECT_EQ(nameOf(first.invoiceNo).toString(), "One Ltd");
+    EXPECT_EQ(nameOf(refused.invoiceNo).toString(), "Two Ltd");
+    EXPECT_EQ(nameOf(last.invoiceNo).toString(), "One Ltd");
+    EXPECT_TRUE(nameOf(prospects.invoiceNo).isNull());
 }
 
 // ---------------------------------------------------------------- amounts of the view

@@ -91,13 +91,22 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
             --unnamed;
         }
     }
+    struct Naming {
+        QVariant invoiceNo;
+        const ContactRow* customer;
+    };
+    QVector<Naming> naming;
+    for (const auto& row : r->rows)
+        if (const ContactRow* c = customers.value(text::trimKey(text::str(row.value(1)))))
+            naming.push_back({row.value(0), c});
+    // The write lock only for names to write: opening the invoices with none to name (a
+    // prospect's, a deleted customer's) holds up no other workstation's work, nor waits for it.
+    if (naming.isEmpty())
+        return 0;
     return inTransaction(db, [&]() -> Result<int> {
         int named = 0;
-        for (const auto& row : r->rows) {
-            const ContactRow* c = customers.value(text::trimKey(text::str(row.value(1))));
-            if (!c)
-                continue;
-            auto w = db.exec(q::InvoiceCompanyNameUpdate, {c->accountName, row.value(0)});
+        for (const Naming& n : naming) {
+            auto w = db.exec(q::InvoiceCompanyNameUpdate, {n.customer->accountName, n.invoiceNo});
             if (!w)
                 return w.error();
             named += int(*w);

@@ -37,8 +37,9 @@ Result<QStringList> invoiceCustomers(Database& db);
 // Writes the cached customer's name into every invoice still without one: the first "Customer"
 // contact whose account number equals the invoice's trimmed one exactly. The contacts are read
 // again first when an invoice's account is not among them at all. An invoice whose customer is
-// not found stays without a name and is tried again next time. One transaction; answers how many
-// invoices were named.
+// not found stays without a name and is tried again next time. The names found are written in one
+// transaction, and none is started when there is none to write; answers how many invoices were
+// named.
 Result<int> fillCompanyNames(Database& db, LookupCache& contacts);
 
 }  // namespace invoices

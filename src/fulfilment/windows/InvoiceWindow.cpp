@@ -139,6 +139,9 @@ QWidget* InvoiceWindow::buildListTab()
     m_cboCustomer->setEditable(true);
     m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
     m_cboCustomer->setMinimumWidth(180);
+    // Its width is set here, not measured from every account that has an invoice (a hundred
+    // thousand and more in an office's books) as the window first shows.
+    m_cboCustomer->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     connect(m_cboCustomer, &QComboBox::activated, this, [this](int) { searcher(); });
     auto* refresh = namedButton(frame, "cbtRefresh", QStringLiteral("Refresh"), 81);
     connect(refresh, &QPushButton::clicked, this, &InvoiceWindow::SetInvList);

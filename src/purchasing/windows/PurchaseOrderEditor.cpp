@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -30,6 +31,9 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 using namespace purchasing;
 
@@ -255,8 +259,11 @@ QHBoxLayout* PurchaseOrderEditor::buildButtons()
 void PurchaseOrderEditor::buildPopups()
 {
     m_supplierList = new QListWidget(this);
-    m_supplierList->setObjectName(QStringLiteral("lstSupplier"));
-    m_supplierList->setSortingEnabled(true);
+    m_supplierList->setObjectName(QStringLiteral("lstSupplier"));  // sorted by its fill
+    // Each supplier is one line of text in one font: the list is laid out from the size of one
+    // item, not by measuring tens of thousands of them each time it opens. A name wider than the
+    // list ends in an ellipsis.
+    m_supplierList->setUniformItemSizes(true);
     m_supplierList->hide();
     connect(m_supplierList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
         m_supplier->setText(item->data(Qt::UserRole).toString());
@@ -593,27 +600,53 @@ bool PurchaseOrderEditor::eventFilter(QObject* watched, QEvent* event)
 
 void PurchaseOrderEditor::toggleSupplierList()
 {
-    const bool show = m_supplierButton->isChecked();
-    // Current as it opens: a supplier another workstation added is offered too, once the kept
-    // contacts are in.
-    m_supplierList->clear();
-    if (show)
-        ui::whenContactsIn(*m_ctx.cache, m_supplierList, [this] {
-            for (const ContactRow& c : m_ctx.cache->contactList) {
-                if (c.status != QLatin1String("Supplier"))
-                    continue;
-                auto* item = new QListWidgetItem(c.accountName.isEmpty() ? c.accountNo : c.accountName);
-                item->setData(Qt::UserRole, c.accountNo);
-                m_supplierList->addItem(item);
-            }
-        });
     m_calendar->hide();
     m_dateButton->setChecked(false);
-    if (show) {
-        m_supplierList->setGeometry(m_supplier->x(), m_supplier->geometry().bottom() + 2, 220, 200);
-        m_supplierList->raise();
+    if (!m_supplierButton->isChecked()) {
+        // Closed, the list is not filled: it is filled afresh each time it opens.
+        m_supplierList->hide();
+        return;
     }
-    m_supplierList->setVisible(show);
+    m_supplierList->clear();
+    m_supplierList->setGeometry(m_supplier->x(), m_supplier->geometry().bottom() + 2, 220, 200);
+    m_supplierList->raise();
+    m_supplierList->show();
+    // Current as it opens: a supplier another workstation added is offered too, once the kept
+    // contacts are in. A list closed meanwhile is not filled.
+    ui::whenContactsIn(*m_ctx.cache, m_supplierList, [this] {
+        if (m_supplierList->isVisible())
+            fillSupplierList();
+    });
+}
+
+void PurchaseOrderEditor::fillSupplierList()
+{
+    struct Offered {
+        QString name;
+        QString accountNo;
+        QCollatorSortKey key;
+    };
+    std::vector<Offered> offered;
+    for (const ContactRow& c : m_ctx.cache->contactList)
+        if (c.status == QLatin1String("Supplier")) {
+            const QString& name = c.accountName.isEmpty() ? c.accountNo : c.accountName;
+            offered.push_back({name, c.accountNo, QCollator::defaultSortKey(name)});
+        }
+    // Sorted once, in the user's language as a sorting list box orders its texts (a German user
+    // finds "beta" before "PARTS"); of two suppliers of one name, the first kept comes first.
+    std::stable_sort(offered.begin(), offered.end(),
+                     [](const Offered& a, const Offered& b) { return a.key.compare(b.key) < 0; });
+    QStringList names;
+    names.reserve(offered.size());
+    for (const Offered& o : offered)
+        names << o.name;
+    // Tens of thousands of suppliers go in at once: a box that sorts puts in one item at a time.
+    m_supplierList->clear();
+    m_supplierList->addItems(names);
+    // The numbers are not shown: no view is told of each one.
+    const QSignalBlocker quiet(m_supplierList->model());
+    for (int i = 0; i < int(offered.size()); ++i)
+        m_supplierList->item(i)->setData(Qt::UserRole, offered[i].accountNo);
 }
 
 void PurchaseOrderEditor::toggleCalendar()

@@ -91,6 +91,9 @@ private:
     bool surchargeFollowsPaymentType();
     void surchargeClicked(bool ticked);
     void toggleSupplierList();
+    // The supplier list from the kept contacts: every supplier's name (its number when it has
+    // none), sorted, each item carrying the supplier's number.
+    void fillSupplierList();
     void toggleCalendar();
     void lineClicked(int row, int column);
     void openLine(int row);
