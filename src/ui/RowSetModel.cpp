@@ -11,6 +11,7 @@
 #include <QPersistentModelIndex>
 #include <QScrollBar>
 #include <QStyle>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,24 +90,58 @@ double numberIn(const RowTable& t, int r, int c)
     }
 }
 
-// Two cells of one column as the engine orders them.
-int compareCells(const RowTable& t, int a, int b, int c, bool nullAboveAll)
+// Two cells of one column as the engine orders them: row a of table ta, row b of table tb.
+int compareCells(const RowTable& ta, int a, const RowTable& tb, int b, int c, bool nullAboveAll)
 {
     using Tag = RowTable::Tag;
-    const Tag ta = t.tag(a, c), tb = t.tag(b, c);
-    if (ta == Tag::Null || tb == Tag::Null) {
-        if (ta == tb)
+    const Tag tagA = ta.tag(a, c), tagB = tb.tag(b, c);
+    if (tagA == Tag::Null || tagB == Tag::Null) {
+        if (tagA == tagB)
             return 0;
-        const int nullFirst = ta == Tag::Null ? -1 : 1;
+        const int nullFirst = tagA == Tag::Null ? -1 : 1;
         return nullAboveAll ? -nullFirst : nullFirst;
     }
-    if (ta == tb && (ta == Tag::Int || ta == Tag::Amount || ta == Tag::LocalDateTime || ta == Tag::UtcDateTime))
-        return threeWay(t.number(a, c), t.number(b, c));
-    if (isNumber(ta) && isNumber(tb))
-        return threeWay(numberIn(t, a, c), numberIn(t, b, c));
-    if (ta == Tag::Text && tb == Tag::Text)
-        return text::compareLowered(t.textView(a, c), t.textView(b, c));
-    return text::compareLowered(t.text(a, c), t.text(b, c));
+    if (tagA == tagB
+        && (tagA == Tag::Int || tagA == Tag::Amount || tagA == Tag::LocalDateTime || tagA == Tag::UtcDateTime))
+        return threeWay(ta.number(a, c), tb.number(b, c));
+    if (isNumber(tagA) && isNumber(tagB))
+        return threeWay(numberIn(ta, a, c), numberIn(tb, b, c));
+    if (tagA == Tag::Text && tagB == Tag::Text)
+        return text::compareLowered(ta.textView(a, c), tb.textView(b, c));
+    return text::compareLowered(ta.text(a, c), tb.text(b, c));
+}
+
+int compareCells(const RowTable& t, int a, int b, int c, bool nullAboveAll)
+{
+    return compareCells(t, a, t, b, c, nullAboveAll);
+}
+
+// Two rows by the order's columns, as the program compares them.
+int compareRows(const RowTable& ta, int a, const RowTable& tb, int b, const ListOrder& order)
+{
+    for (const ListOrder::Key& k : order.keys) {
+        const int c = compareCells(ta, a, tb, b, k.column, order.nullAboveAll);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
+
+// Whether two rows hold the same cells in the order's columns, letter for letter.
+bool sameSortCells(const RowTable& ta, int a, const RowTable& tb, int b, const ListOrder& order)
+{
+    using Tag = RowTable::Tag;
+    for (const ListOrder::Key& k : order.keys) {
+        const Tag tag = ta.tag(a, k.column);
+        if (tag != tb.tag(b, k.column))
+            return false;
+        if (tag == Tag::Null)
+            continue;
+        if (tag == Tag::Text ? ta.textView(a, k.column) != tb.textView(b, k.column)
+                             : ta.value(a, k.column) != tb.value(b, k.column))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -147,66 +182,90 @@ void RowSetModel::removeRowAt(int row)
 
 bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
 {
+    return *putRows(keyColumn, keys, fresh, order, ServerOrder());
+}
+
+Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh,
+                                  const ListOrder& order, const ServerOrder& server)
+{
     if (columnCount() == 0)
         return false;
     if (keyColumn < 0 || keyColumn >= columnCount() || keyColumn >= fresh.columnCount() || keys.isEmpty())
         return true;
     const NamedKeys named(keys);
-    // The row the engine puts before each, while the grid shows the statement's order.
-    const int preceding = m_sort.column < 0 && order.precedingColumn >= 0 && order.precedingColumn < fresh.columnCount()
-        ? order.precedingColumn
-        : -1;
-    // What the statement read, by key, in the order it read them, and the keys of the rows they
-    // follow.
-    QHash<QString, QVector<int>> incoming;
-    QVariantList followed;
+    // The server places the rows while the grid shows the statement's order; the user's header
+    // sort is the program's own.
+    const bool byServer = server.asksServer() && m_sort.column < 0 && !order.keys.isEmpty()
+        && std::all_of(order.keys.begin(), order.keys.end(), [&](const ListOrder::Key& k) {
+               return k.column >= 0 && k.column < columnCount() && k.column < fresh.columnCount();
+           });
+
+    // What the statement read, by key, in the order it read them.
+    QHash<QString, QVector<int>> incomingOf;
+    QVector<int> incoming;
     for (int r = 0; r < fresh.size(); ++r)
         if (named.holds(fresh, r, keyColumn)) {
-            incoming[keyOf(fresh, r, keyColumn)] << r;
-            if (preceding >= 0 && fresh.tag(r, preceding) != RowTable::Tag::Null)
-                followed << fresh.value(r, preceding);
+            incomingOf[keyOf(fresh, r, keyColumn)] << r;
+            incoming << r;
         }
-    const NamedKeys anchors(followed);
-    const NamedKeys wanted(keys + followed);
-
-    // The listed rows of the keys, and the rows others follow, held by persistent indexes: each
-    // row put in place below may move the others. Every listed row is looked up once, among both.
-    QVector<QPersistentModelIndex> listed;
-    QStringList listedKeys;
-    QHash<QString, QPersistentModelIndex> rowOf;
+    // The listed rows of the keys: each takes the first row read of its key, and one with none
+    // leaves the list. The other rows keep their order, and the server places the rows among them.
+    QVector<int> listedRows;
+    QVector<int> takes;       // the row read each listed row takes, -1 for none
+    QVector<int> listedOf(fresh.size(), -1);  // the listed row each row read takes, -1 for none
+    QVector<int> held;
     for (int r = 0; r < m_rows.size(); ++r) {
-        if (!wanted.holds(m_rows, r, keyColumn))
+        if (!named.holds(m_rows, r, keyColumn)) {
+            if (byServer)
+                held << r;
             continue;
-        if (named.holds(m_rows, r, keyColumn)) {
-            listed << QPersistentModelIndex(index(r, 0));
-            listedKeys << keyOf(m_rows, r, keyColumn);
         }
-        if (anchors.holds(m_rows, r, keyColumn))
-            rowOf.insert(keyOf(m_rows, r, keyColumn), QPersistentModelIndex(index(r, 0)));
+        QVector<int>& now = incomingOf[keyOf(m_rows, r, keyColumn)];
+        listedRows << r;
+        takes << (now.isEmpty() ? -1 : now.takeFirst());
+        if (takes.last() >= 0)
+            listedOf[takes.last()] = r;
     }
-    // Each listed row takes the first row read of its key; one with none leaves the list.
+    // Asked before anything moves: a failure leaves the list as it stood.
+    QVector<int> places;
+    if (byServer) {
+        QVector<int> listedOfIncoming;
+        for (const int r : std::as_const(incoming))
+            listedOfIncoming << listedOf[r];
+        auto asked = serverPlaces(held, fresh, incoming, listedOfIncoming, order, server);
+        if (!asked)
+            return asked.error();
+        places = std::move(*asked);
+    }
+
+    // Rows held by persistent indexes from here: each row put in place below may move the others.
     QVector<QPersistentModelIndex> takenBy(fresh.size());
-    for (qsizetype i = 0; i < listed.size(); ++i) {
-        const int row = listed[i].row();
-        if (row < 0)
-            continue;
-        QVector<int>& now = incoming[listedKeys[i]];
-        if (now.isEmpty())
-            removeRowAt(row);
+    QVector<QPersistentModelIndex> gone;
+    for (qsizetype i = 0; i < listedRows.size(); ++i) {
+        if (takes[i] >= 0)
+            takenBy[takes[i]] = QPersistentModelIndex(index(listedRows[i], 0));
         else
-            takenBy[now.takeFirst()] = listed[i];
+            gone << QPersistentModelIndex(index(listedRows[i], 0));
     }
+    // The held row each goes just after (none for a place before every held row).
+    QVector<QPersistentModelIndex> anchors;
+    for (const int p : std::as_const(places))
+        anchors << (p > 0 ? QPersistentModelIndex(index(held[p - 1], 0)) : QPersistentModelIndex());
+    for (const QPersistentModelIndex& row : std::as_const(gone))
+        if (row.isValid())
+            removeRowAt(row.row());
 
     // In the order the statement read them, so that a row follows one already in place.
-    for (int r = 0; r < fresh.size(); ++r) {
-        if (!named.holds(fresh, r, keyColumn))
-            continue;
+    QPersistentModelIndex placedBefore;  // the row put in place last
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        const int r = incoming[i];
         std::optional<int> after;  // the row it follows, -1 for none; nullopt when not known
-        if (preceding >= 0) {
-            if (fresh.tag(r, preceding) == RowTable::Tag::Null)
-                after = -1;
-            else if (const QPersistentModelIndex at = rowOf.value(keyOf(fresh, r, preceding)); at.isValid())
-                after = at.row();
+        if (byServer) {
+            // Rows that go after the same held row stand in the order they were read.
+            if (i > 0 && places[i] == places[i - 1] && placedBefore.isValid())
+                after = placedBefore.row();
+            else
+                after = anchors[i].isValid() ? anchors[i].row() : -1;
         }
         if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
             m_rows.setRowFrom(row, fresh, r);
@@ -219,6 +278,7 @@ bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTabl
                 if ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row)))
                     moveRowTo(row, placeAmong(row, before));
             }
+            placedBefore = takenBy[r];
         } else {
             // A row new to the list; where it goes by the order's columns is found with it as the
             // table's last row.
@@ -235,11 +295,39 @@ bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTabl
             m_rows.appendRowFrom(fresh, r);
             m_rows.moveRow(last, at);
             endInsertRows();
-            if (anchors.holds(fresh, r, keyColumn))
-                rowOf.insert(keyOf(fresh, r, keyColumn), QPersistentModelIndex(index(at, 0)));
+            placedBefore = QPersistentModelIndex(index(at, 0));
         }
     }
     return true;
+}
+
+Result<QVector<int>> RowSetModel::serverPlaces(const QVector<int>& held, const RowTable& fresh,
+                                               const QVector<int>& incoming, const QVector<int>& listedOf,
+                                               const ListOrder& order, const ServerOrder& server) const
+{
+    QVector<int> keys;
+    for (const ListOrder::Key& k : order.keys)
+        keys << k.column;
+    // The first guesses: a listed row whose sort cells did not change stands where it stood (a
+    // card saved, a payment); another goes where the program's own comparison puts it.
+    QVector<int> guesses;
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        const int r = incoming[i];
+        if (const int was = listedOf[i]; was >= 0 && sameSortCells(fresh, r, m_rows, was, order)) {
+            guesses << int(std::lower_bound(held.begin(), held.end(), was) - held.begin());
+            continue;
+        }
+        qsizetype lo = 0, hi = held.size();
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (compareRows(fresh, r, m_rows, held[mid], order) < 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        guesses << int(lo);
+    }
+    return server.places(m_rows, held, fresh, incoming, keys, guesses);
 }
 
 void RowSetModel::moveRowTo(int row, int to)
@@ -484,10 +572,16 @@ void DataGrid::setRowHeightTwips(int twips)
 
 bool DataGrid::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
 {
+    return *putRows(keyColumn, keys, fresh, order, ServerOrder());
+}
+
+Result<bool> DataGrid::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
+                               const ServerOrder& server)
+{
     const QPersistentModelIndex top = indexAt(QPoint(0, 0));
     const int topRow = top.row();
     const int topAt = top.isValid() ? rowViewportPosition(top.row()) : 0;
-    const bool done = m_model->putRows(keyColumn, keys, fresh, order);
+    const Result<bool> done = m_model->putRows(keyColumn, keys, fresh, order, server);
     if (!top.isValid() || top.row() == topRow)
         return done;
     updateGeometries();

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "core/db/ServerOrder.h"
 #include "ui/GridHelpers.h"
 
 #include <QAbstractTableModel>
@@ -11,16 +12,12 @@
 #include <functional>
 #include <optional>
 
-// How a list's statement orders its rows (its ORDER BY), for a row put into the list.
-//
-// Where the statement reads, beside each row, the key of the row its order puts just before it
-// (`precedingColumn` of the rows read; Null for a row that comes first), the row is put after that
-// one: the engine's collation orders the list, and a server's (PostgreSQL under the locale its
-// database was made with) is not the program's. Otherwise, and for a row whose preceding row the
-// list does not hold, by the columns in turn, each ascending or descending: numbers and dates by
-// value, texts by their letters lower-cased (as SQLite's UNOCASE orders them), Null before every
-// value on SQLite and after every value on PostgreSQL (`nullAboveAll`). A statement that orders
-// nothing puts a row new to the list last.
+// How a list's statement orders its rows (its ORDER BY), for a row put into the list: by the
+// columns in turn, each ascending or descending: numbers and dates by value, texts by their
+// letters lower-cased (as SQLite's UNOCASE orders them), Null before every value on SQLite and
+// after every value on PostgreSQL (`nullAboveAll`). A statement that orders nothing puts a row new
+// to the list last. Where the server's collation orders the texts (ServerOrder), this is the first
+// guess the server then confirms.
 struct ListOrder {
     struct Key {
         int column;
@@ -28,7 +25,6 @@ struct ListOrder {
     };
     QVector<Key> keys;
     bool nullAboveAll = false;
-    int precedingColumn = -1;
 };
 
 // A grid's own copy of the rows it was given. Refreshing is explicit: give it new rows.
@@ -64,6 +60,12 @@ public:
     // whole number by its value, a text as keys compare (text::sameKey). False, with nothing done,
     // when the model holds no columns (nothing was listed): `fresh` is then the whole list.
     bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
+    // The same in a list whose statement orders it on the server: while the grid shows the
+    // statement's order, each row goes among the rows the list holds where `server` compares it
+    // (ServerOrder), whether or not the list holds its neighbour in the table yet. The server's
+    // error, with nothing done, when it could not compare them.
+    Result<bool> putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
+                         const ServerOrder& server);
 
     // Columns shown as amounts, in the grouped form of the user's locale (formatGridMoney).
     void setMoneyColumns(const QSet<int>& columns);
@@ -89,6 +91,11 @@ private:
     std::function<bool(int a, int b)> orderedBefore(const ListOrder& order) const;
     // Where row `row` of the table goes among the others, the list being in that order.
     int placeAmong(int row, const std::function<bool(int, int)>& before) const;
+    // Where each of the rows `incoming` of `fresh` goes among the rows `held` of the table (in the
+    // statement's order): how many of them go before it, as `server` compares them.
+    Result<QVector<int>> serverPlaces(const QVector<int>& held, const RowTable& fresh, const QVector<int>& incoming,
+                                      const QVector<int>& listedOf, const ListOrder& order,
+                                      const ServerOrder& server) const;
     // Row `row` of the table moved to `to` (counted among the other rows), as a view sees it.
     void moveRowTo(int row, int to);
 
@@ -122,6 +129,8 @@ public:
     // RowSetModel::putRows, the row at the top of the view staying where it stands (the rows put
     // in place above it move it in the model, not on the screen).
     bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
+    Result<bool> putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
+                         const ServerOrder& server);
     // The row selected (the current row), -1 for none.
     int currentRowIndex() const;
     void selectRowIndex(int row);
