@@ -348,7 +348,7 @@ const NeighbourCase kNeighbourCases[] = {
      addCustomerOfOneName("ÖZ1")},
     {"CustomerOfTheOneNameListedAddedBeforeIt", List::Customers, kOneName, "ÖZ2", addCustomerOfOneName("ÖZ2"), "ÖZ1",
      addCustomerOfOneName("ÖZ1")},
-    {"LineAddedBeforeIt", List::Stock, "", "121", addLines({{121, "ÖKO", "Z2"}}), "120", addLines({{120, "ÖKO", "Z1"}})},
+    {"LineAddedBeforeIt", List::Stock, "", "121", addLines({{121, "ÖAK", "Z2"}}), "120", addLines({{120, "ÖAK", "Z1"}})},
 };
 
 class ANeighbourNotYetHeard : public ServerOrderedLists, public ::testing::WithParamInterface<NeighbourCase> {
