@@ -211,9 +211,9 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
     // The listed rows of the keys: each takes the first row read of its key, and one with none
     // leaves the list. The other rows keep their order, and the server places the rows among them.
     QVector<int> listedRows;
-    QVector<int> takes;       // the row read each listed row takes, -1 for none
+    QVector<int> takes;                       // the row read each listed row takes, -1 for none
     QVector<int> listedOf(fresh.size(), -1);  // the listed row each row read takes, -1 for none
-    QVector<int> held;
+    QVector<int> held;                        // the other rows, in the list's order
     for (int r = 0; r < m_rows.size(); ++r) {
         if (!named.holds(m_rows, r, keyColumn)) {
             if (byServer)
