@@ -161,6 +161,34 @@ void RowSetModel::setRows(RowTable rows)
 
 void RowSetModel::clear() { setRows(RowTable{}); }
 
+Status RowSetModel::setRowsInOrder(RowTable rows, const ListOrder& order, const ServerOrder& server)
+{
+    const bool keysHeld = std::all_of(order.keys.begin(), order.keys.end(), [&](const ListOrder::Key& k) {
+        return k.column >= 0 && k.column < rows.columnCount();
+    });
+    std::vector<int> placed(size_t(rows.size()));
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i] = int(i);
+    if (keysHeld && !order.keys.isEmpty() && rows.size() > 1) {
+        if (server.asksServer()) {
+            QVector<int> keys;
+            for (const ListOrder::Key& k : order.keys)
+                keys << k.column;
+            auto ranked = server.ranks(rows, {QVector<int>(placed.begin(), placed.end())}, keys);
+            if (!ranked)
+                return ranked.error();
+            const QVector<int>& rank = ranked->first();
+            std::stable_sort(placed.begin(), placed.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+        } else {
+            std::stable_sort(placed.begin(), placed.end(),
+                             [&](int a, int b) { return compareRows(rows, a, rows, b, order) < 0; });
+        }
+        rows.permute(placed);
+    }
+    setRows(std::move(rows));
+    return okStatus();
+}
+
 QVariant RowSetModel::value(int row, int column) const { return m_rows.value(row, column); }
 
 void RowSetModel::setRowValues(int row, const QVector<QVariant>& values)
@@ -193,12 +221,6 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
     if (keyColumn < 0 || keyColumn >= columnCount() || keyColumn >= fresh.columnCount() || keys.isEmpty())
         return true;
     const NamedKeys named(keys);
-    // The server places the rows while the grid shows the statement's order; the user's header
-    // sort is the program's own.
-    const bool byServer = server.asksServer() && m_sort.column < 0 && !order.keys.isEmpty()
-        && std::all_of(order.keys.begin(), order.keys.end(), [&](const ListOrder::Key& k) {
-               return k.column >= 0 && k.column < columnCount() && k.column < fresh.columnCount();
-           });
 
     // What the statement read, by key, in the order it read them.
     QHash<QString, QVector<int>> incomingOf;
@@ -209,33 +231,32 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
             incoming << r;
         }
     // The listed rows of the keys: each takes the first row read of its key, and one with none
-    // leaves the list. The other rows keep their order, and the server places the rows among them.
+    // leaves the list.
     QVector<int> listedRows;
     QVector<int> takes;                       // the row read each listed row takes, -1 for none
     QVector<int> listedOf(fresh.size(), -1);  // the listed row each row read takes, -1 for none
-    QVector<int> held;                        // the other rows, in the list's order
     for (int r = 0; r < m_rows.size(); ++r) {
-        if (!named.holds(m_rows, r, keyColumn)) {
-            if (byServer)
-                held << r;
+        if (!named.holds(m_rows, r, keyColumn))
             continue;
-        }
         QVector<int>& now = incomingOf[keyOf(m_rows, r, keyColumn)];
         listedRows << r;
         takes << (now.isEmpty() ? -1 : now.takeFirst());
         if (takes.last() >= 0)
             listedOf[takes.last()] = r;
     }
-    // Asked before anything moves: a failure leaves the list as it stood.
-    QVector<int> places;
-    if (byServer) {
-        QVector<int> listedOfIncoming;
-        for (const int r : std::as_const(incoming))
-            listedOfIncoming << listedOf[r];
-        auto asked = serverPlaces(held, fresh, incoming, listedOfIncoming, order, server);
+
+    // The server places the rows while the grid shows the statement's order (the user's header
+    // sort is the program's own). Asked before anything changes: a failure leaves the list as it
+    // stood.
+    std::optional<ServerPlan> plan;
+    if (server.asksServer() && m_sort.column < 0 && !order.keys.isEmpty()
+        && std::all_of(order.keys.begin(), order.keys.end(), [&](const ListOrder::Key& k) {
+               return k.column >= 0 && k.column < columnCount() && k.column < fresh.columnCount();
+           })) {
+        auto asked = planByServer(fresh, incoming, listedOf, listedRows, order, server);
         if (!asked)
             return asked.error();
-        places = std::move(*asked);
+        plan = std::move(*asked);
     }
 
     // Rows held by persistent indexes from here: each row put in place below may move the others.
@@ -247,76 +268,109 @@ Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const
         else
             gone << QPersistentModelIndex(index(listedRows[i], 0));
     }
-    // The held row each goes just after (none for a place before every held row).
     QVector<QPersistentModelIndex> anchors;
-    for (const int p : std::as_const(places))
-        anchors << (p > 0 ? QPersistentModelIndex(index(held[p - 1], 0)) : QPersistentModelIndex());
+    if (plan)
+        for (const int r : std::as_const(plan->after))
+            anchors << (r >= 0 ? QPersistentModelIndex(index(r, 0)) : QPersistentModelIndex());
     for (const QPersistentModelIndex& row : std::as_const(gone))
         if (row.isValid())
             removeRowAt(row.row());
 
-    // In the order the statement read them, so that a row follows one already in place.
-    QPersistentModelIndex placedBefore;  // the row put in place last
-    for (qsizetype i = 0; i < incoming.size(); ++i) {
-        const int r = incoming[i];
-        std::optional<int> after;  // the row it follows, -1 for none; nullopt when not known
-        if (byServer) {
-            // Rows that go after the same held row stand in the order they were read.
-            if (i > 0 && places[i] == places[i - 1] && placedBefore.isValid())
+    if (plan) {
+        // The rows that stay take their new values where they stand.
+        for (const int r : std::as_const(plan->staying))
+            if (const int row = takenBy[r].row(); row >= 0) {
+                m_rows.setRowFrom(row, fresh, r);
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            }
+        // The others in the order they go: each after its row, or after the one put there before it.
+        QPersistentModelIndex placedBefore;
+        for (qsizetype k = 0; k < plan->moving.size(); ++k) {
+            const int r = plan->moving[k];
+            int after = anchors[k].isValid() ? anchors[k].row() : -1;
+            if (k > 0 && plan->after[k] == plan->after[k - 1] && placedBefore.isValid())
                 after = placedBefore.row();
-            else
-                after = anchors[i].isValid() ? anchors[i].row() : -1;
+            if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
+                m_rows.setRowFrom(row, fresh, r);
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                moveRowTo(row, after < row ? after + 1 : after);
+                placedBefore = takenBy[r];
+            } else {
+                insertRowFrom(fresh, r, after + 1);
+                placedBefore = QPersistentModelIndex(index(after + 1, 0));
+            }
         }
+        return true;
+    }
+
+    // By the program's own comparison, in the order the statement read them.
+    const auto before = orderedBefore(order);
+    for (const int r : std::as_const(incoming)) {
         if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
             m_rows.setRowFrom(row, fresh, r);
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-            if (after) {
-                // Its place among the other rows: after the one it follows.
-                moveRowTo(row, *after < row ? *after + 1 : *after);
-            } else if (const auto before = orderedBefore(order)) {
-                // A row still in order between its neighbours stays, among rows that order alike too.
-                if ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row)))
-                    moveRowTo(row, placeAmong(row, before));
-            }
-            placedBefore = takenBy[r];
+            // A row still in order between its neighbours stays, among rows that order alike too.
+            if (before && ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row))))
+                moveRowTo(row, placeAmong(row, before));
         } else {
             // A row new to the list; where it goes by the order's columns is found with it as the
             // table's last row.
             const int last = m_rows.size();
             int at = last;
-            if (after) {
-                at = *after + 1;
-            } else if (const auto before = orderedBefore(order)) {
+            if (before) {
                 m_rows.appendRowFrom(fresh, r);
                 at = placeAmong(last, before);
                 m_rows.removeRow(last);
             }
-            beginInsertRows({}, at, at);
-            m_rows.appendRowFrom(fresh, r);
-            m_rows.moveRow(last, at);
-            endInsertRows();
-            placedBefore = QPersistentModelIndex(index(at, 0));
+            insertRowFrom(fresh, r, at);
         }
     }
     return true;
 }
 
-Result<QVector<int>> RowSetModel::serverPlaces(const QVector<int>& held, const RowTable& fresh,
-                                               const QVector<int>& incoming, const QVector<int>& listedOf,
-                                               const ListOrder& order, const ServerOrder& server) const
+void RowSetModel::insertRowFrom(const RowTable& fresh, int r, int at)
+{
+    const int last = m_rows.size();
+    beginInsertRows({}, at, at);
+    m_rows.appendRowFrom(fresh, r);
+    m_rows.moveRow(last, at);
+    endInsertRows();
+}
+
+Result<RowSetModel::ServerPlan> RowSetModel::planByServer(const RowTable& fresh, const QVector<int>& incoming,
+                                                          const QVector<int>& listedOf,
+                                                          const QVector<int>& listedRows, const ListOrder& order,
+                                                          const ServerOrder& server) const
 {
     QVector<int> keys;
     for (const ListOrder::Key& k : order.keys)
         keys << k.column;
-    // The first guesses: a listed row whose sort cells did not change stands where it stood (a
-    // card saved, a payment); another goes where the program's own comparison puts it.
-    QVector<int> guesses;
-    for (qsizetype i = 0; i < incoming.size(); ++i) {
-        const int r = incoming[i];
-        if (const int was = listedOf[i]; was >= 0 && sameSortCells(fresh, r, m_rows, was, order)) {
-            guesses << int(std::lower_bound(held.begin(), held.end(), was) - held.begin());
-            continue;
+    // The list stands in the server's order, so a listed row whose sort cells did not change (a
+    // card saved, a payment, a count) stays where it stands. The rows that stay are those and
+    // every row not named; the others go among them.
+    ServerPlan plan;
+    QVector<int> toPlace;
+    std::vector<char> stays(size_t(m_rows.size()), 1);
+    for (const int row : listedRows)
+        stays[size_t(row)] = 0;
+    for (const int r : incoming) {
+        if (const int was = listedOf[r]; was >= 0 && sameSortCells(fresh, r, m_rows, was, order)) {
+            plan.staying << r;
+            stays[size_t(was)] = 1;
+        } else {
+            toPlace << r;
         }
+    }
+    if (toPlace.isEmpty())
+        return plan;
+    QVector<int> held;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (stays[size_t(row)])
+            held << row;
+
+    // The first guesses: where the program's own comparison puts each among the rows that stay.
+    QVector<int> guesses;
+    for (const int r : std::as_const(toPlace)) {
         qsizetype lo = 0, hi = held.size();
         while (lo < hi) {
             const qsizetype mid = lo + (hi - lo) / 2;
@@ -327,7 +381,48 @@ Result<QVector<int>> RowSetModel::serverPlaces(const QVector<int>& held, const R
         }
         guesses << int(lo);
     }
-    return server.places(m_rows, held, fresh, incoming, keys, guesses);
+    auto places = server.places(m_rows, held, fresh, toPlace, keys, guesses);
+    if (!places)
+        return places.error();
+
+    // Rows that go between the same two rows that stay are ranked among themselves by the server,
+    // all such groups in one statement.
+    std::vector<qsizetype> byPlace(size_t(toPlace.size()));
+    for (size_t i = 0; i < byPlace.size(); ++i)
+        byPlace[i] = qsizetype(i);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [&](qsizetype a, qsizetype b) { return (*places)[a] < (*places)[b]; });
+    QVector<QVector<int>> groups;
+    QVector<QVector<qsizetype>> members;
+    for (size_t from = 0; from < byPlace.size();) {
+        size_t to = from + 1;
+        while (to < byPlace.size() && (*places)[byPlace[to]] == (*places)[byPlace[from]])
+            ++to;
+        if (to - from > 1) {
+            groups.append(QVector<int>());
+            members.append(QVector<qsizetype>());
+            for (size_t i = from; i < to; ++i) {
+                groups.last() << toPlace[byPlace[i]];
+                members.last() << byPlace[i];
+            }
+        }
+        from = to;
+    }
+    auto ranked = server.ranks(fresh, groups, keys);
+    if (!ranked)
+        return ranked.error();
+    QVector<int> rank(toPlace.size(), 0);
+    for (qsizetype g = 0; g < members.size(); ++g)
+        for (qsizetype m = 0; m < members[g].size(); ++m)
+            rank[members[g][m]] = (*ranked)[g][m];
+    std::stable_sort(byPlace.begin(), byPlace.end(), [&](qsizetype a, qsizetype b) {
+        return (*places)[a] != (*places)[b] ? (*places)[a] < (*places)[b] : rank[a] < rank[b];
+    });
+    for (const qsizetype i : byPlace) {
+        plan.moving << toPlace[i];
+        const int p = (*places)[i];
+        plan.after << (p > 0 ? held[p - 1] : -1);
+    }
+    return plan;
 }
 
 void RowSetModel::moveRowTo(int row, int to)

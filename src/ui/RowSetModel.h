@@ -42,6 +42,10 @@ public:
 
     void setRows(RowSet rows);
     void setRows(RowTable rows);
+    // The rows as the whole list, rows read in no order put first in the order of the list's
+    // statement (`order`, compared by `server` where it asks the server, see ServerOrder). The
+    // server's error, with nothing done, when it could not compare them.
+    Status setRowsInOrder(RowTable rows, const ListOrder& order, const ServerOrder& server);
     void clear();
     const RowTable& table() const { return m_rows; }
     int columnIndex(const QString& name) const { return m_rows.column(name); }
@@ -91,11 +95,20 @@ private:
     std::function<bool(int a, int b)> orderedBefore(const ListOrder& order) const;
     // Where row `row` of the table goes among the others, the list being in that order.
     int placeAmong(int row, const std::function<bool(int, int)>& before) const;
-    // Where each of the rows `incoming` of `fresh` goes among the rows `held` of the table (in the
-    // statement's order): how many of them go before it, as `server` compares them.
-    Result<QVector<int>> serverPlaces(const QVector<int>& held, const RowTable& fresh, const QVector<int>& incoming,
-                                      const QVector<int>& listedOf, const ListOrder& order,
-                                      const ServerOrder& server) const;
+    // How the server puts the rows read among the listed ones: the rows read that stay where
+    // their listed row stands (its sort cells unchanged), and the others in the order they go,
+    // each with the row of the table that stays and that it goes just after (-1: the top); rows
+    // that go after the same one follow each other in that order.
+    struct ServerPlan {
+        QVector<int> staying;
+        QVector<int> moving;
+        QVector<int> after;
+    };
+    Result<ServerPlan> planByServer(const RowTable& fresh, const QVector<int>& incoming, const QVector<int>& listedOf,
+                                    const QVector<int>& listedRows, const ListOrder& order,
+                                    const ServerOrder& server) const;
+    // Row `r` of `fresh` inserted as row `at`, as a view sees it.
+    void insertRowFrom(const RowTable& fresh, int r, int at);
     // Row `row` of the table moved to `to` (counted among the other rows), as a view sees it.
     void moveRowTo(int row, int to);
 

@@ -16,21 +16,30 @@ const NamedQuery ContactListOfType{"ContactsCmd", "list", ORV_LIST_COLUMNS " WHE
 const NamedQuery ContactListOfTypeByName{
     "ContactsCmd", "list by name",
     ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? ORDER BY Account_No"};
-// The same lists, of the accounts a notice named only.
+// The same lists, of the accounts a notice named only. On PostgreSQL each named account is looked
+// up by the account number's index apart, whatever the planner knows of the table: on a table it
+// has no statistics for (just after the books were loaded) it would scan the whole table for them.
+// The list's own values are bound first, as on SQLite.
+#define ORV_NAMED_PG(values, where)                                                                        \
+    "SELECT c.Account_No, c.Account_Name, c.Contact_Name, c.Phone_No, c.Phone_No_2, c.Email, c.Last_Payment, " \
+    "c.Balance FROM (SELECT " values ", CAST(? AS JSON) AS Named) f CROSS JOIN LATERAL (SELECT DISTINCT "   \
+    "CAST(k AS CITEXT) AS Account_No FROM json_array_elements_text(f.Named) AS named(k)) a CROSS JOIN "       \
+    "LATERAL (SELECT Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2, Email, Last_Payment, "    \
+    "Balance FROM contacts WHERE Account_No = a.Account_No AND " where " OFFSET 0) c ORDER BY c.Account_No"
 const NamedQuery ContactListOfTypeNamed{
     "ContactsCmd", "list, named accounts",
     ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG("Account_No") " ORDER BY Account_No",
-    ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG_TEXTS_PG("Account_No") " ORDER BY Account_No"};
+    ORV_NAMED_PG("CAST(? AS CITEXT) AS Status", "Status = f.Status")};
 const NamedQuery ContactListOfTypeByNameNamed{
     "ContactsCmd", "list by name, named accounts",
     ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? AND " ORV_AMONG("Account_No")
                      " ORDER BY Account_No",
-    ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? AND " ORV_AMONG_TEXTS_PG("Account_No")
-                     " ORDER BY Account_No"};
-// How those lists order two account numbers (see ServerOrder).
-const NamedQuery ContactListOrder{"ContactsCmd", "order of account numbers",
-                                  ORV_HELD_NOT_AFTER(ORV_SIDE(0) " COLLATE UNOCASE"),
-                                  ORV_HELD_NOT_AFTER_PG("CAST(" ORV_SIDE_PG(0) " AS CITEXT)")};
+    ORV_NAMED_PG("CAST(? AS CITEXT) AS Pattern, CAST(? AS CITEXT) AS Status",
+                 "Account_Name LIKE f.Pattern ESCAPE '\\' AND Status = f.Status")};
+#undef ORV_NAMED_PG
+// How those lists order account numbers (see ServerOrder).
+const NamedQuery ContactListOrder{"ContactsCmd", "order of account numbers", ORV_RANKED(ORV_KEY(0) " COLLATE UNOCASE"),
+                                  ORV_RANKED_PG("CAST(" ORV_KEY_PG(0) " AS CITEXT)")};
 #undef ORV_LIST_COLUMNS
 
 // Columns whose value is empty are written as Null.

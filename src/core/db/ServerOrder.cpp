@@ -100,6 +100,23 @@ ServerOrder::ServerOrder(Database& db, const NamedQuery& compare)
 {
 }
 
+Result<QVector<QVector<int>>> ServerOrder::ranked(const QString& groups, const QVector<int>& sizes) const
+{
+    auto read = m_db->select(*m_compare, {groups});
+    if (!read)
+        return read.error();
+    QVector<QVector<int>> out;
+    out.reserve(sizes.size());
+    for (const int n : sizes)
+        out << QVector<int>(n, 1);
+    for (const auto& row : read->rows) {
+        const qint64 g = row.value(0).toLongLong() - 1, m = row.value(1).toLongLong() - 1;
+        if (g >= 0 && g < out.size() && m >= 0 && m < out[g].size())
+            out[g][m] = row.value(2).toInt();
+    }
+    return out;
+}
+
 Result<QVector<int>> ServerOrder::places(const RowTable& listed, const QVector<int>& held, const RowTable& incoming,
                                          const QVector<int>& rows, const QVector<int>& keys,
                                          const QVector<int>& guesses) const
@@ -113,7 +130,8 @@ Result<QVector<int>> ServerOrder::places(const RowTable& listed, const QVector<i
             searches[i].lo = searches[i].hi = searches[i].guess;
     }
     for (;;) {
-        // Every search still open asks its probes, all of them in one statement.
+        // Every search still open asks its probes, all of them in one statement: each probe a group
+        // of two, the row placed and the held row.
         QString pairs = QStringLiteral("[");
         std::vector<std::pair<size_t, int>> asked;  // the search and the held position of each pair
         for (size_t i = 0; i < searches.size(); ++i) {
@@ -134,17 +152,14 @@ Result<QVector<int>> ServerOrder::places(const RowTable& listed, const QVector<i
         if (asked.empty())
             break;
         pairs += QLatin1Char(']');
-        auto answered = m_db->select(*m_compare, {pairs});
+        auto answered = ranked(pairs, QVector<int>(qsizetype(asked.size()), 2));
         if (!answered)
             return answered.error();
-        std::vector<bool> notAfter(asked.size());
-        for (const auto& row : answered->rows)
-            if (const qint64 k = row.value(0).toLongLong() - 1; k >= 0 && k < qint64(asked.size()))
-                notAfter[size_t(k)] = true;
         for (size_t k = 0; k < asked.size(); ++k) {
             Search& s = searches[asked[k].first];
             const int j = asked[k].second;
-            if (notAfter[k])
+            // The held row ranks first when it orders before the row placed, or alike.
+            if ((*answered)[qsizetype(k)][1] == 1)
                 s.lo = std::max(s.lo, j + 1);
             else
                 s.hi = std::min(s.hi, j);
@@ -155,4 +170,32 @@ Result<QVector<int>> ServerOrder::places(const RowTable& listed, const QVector<i
     for (const Search& s : searches)
         out << s.lo;
     return out;
+}
+
+Result<QVector<QVector<int>>> ServerOrder::ranks(const RowTable& table, const QVector<QVector<int>>& groups,
+                                                 const QVector<int>& keys) const
+{
+    QVector<int> sizes;
+    for (const QVector<int>& g : groups)
+        sizes << int(g.size());
+    if (!m_db || groups.isEmpty()) {
+        QVector<QVector<int>> same;
+        for (const int n : sizes)
+            same << QVector<int>(n, 1);
+        return same;
+    }
+    QString json = QStringLiteral("[");
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (g > 0)
+            json += QLatin1Char(',');
+        json += QLatin1Char('[');
+        for (qsizetype m = 0; m < groups[g].size(); ++m) {
+            if (m > 0)
+                json += QLatin1Char(',');
+            appendKey(json, table, groups[g][m], keys);
+        }
+        json += QLatin1Char(']');
+    }
+    json += QLatin1Char(']');
+    return ranked(json, sizes);
 }

@@ -22,22 +22,21 @@ class RowTable;
 // wrong local collation costs a few more rounds, never a wrong place, and no round reads the
 // table, so the cost does not grow with the list or depend on the table's statistics.
 //
-// A list's statement of comparison is a named statement of its rules, written with these
-// macros: the pairs of keys are bound as one JSON value, [[key placed], [key held]] each, the
-// cells of a key in the order's columns; `order` is the list's ORDER BY written on ORV_SIDE(n)
-// (ORV_SIDE_PG(n) on PostgreSQL, a text there), the n-th cell of a key. The statement reads the
-// number (from 1) of each pair whose held key orders before the placed key or alike, as the
-// list's ORDER BY orders them: NULLs, letter case and the collation included.
-#define ORV_SIDE(n) "json_extract(pair.value, '$[' || side.s || '][" #n "]')"
-#define ORV_HELD_NOT_AFTER(order)                                                                       \
-    "SELECT i FROM (SELECT pair.key + 1 AS i, side.s, rank() OVER (PARTITION BY pair.key ORDER BY " order \
-    ") AS r FROM json_each(?) AS pair CROSS JOIN (SELECT 0 AS s UNION ALL SELECT 1) AS side) AS ranked "  \
-    "WHERE s = 1 AND r = 1"
-#define ORV_SIDE_PG(n) "(pair.v->side.s->>" #n ")"
-#define ORV_HELD_NOT_AFTER_PG(order)                                                                        \
-    "SELECT i FROM (SELECT pair.i, side.s, rank() OVER (PARTITION BY pair.i ORDER BY " order ") AS r FROM " \
-    "json_array_elements(CAST(? AS JSON)) WITH ORDINALITY AS pair(v, i) CROSS JOIN (VALUES (0), (1)) AS "   \
-    "side(s)) AS ranked WHERE s = 1 AND r = 1"
+// A list's statement of comparison is a named statement of its rules, written with these macros:
+// groups of keys are bound as one JSON value, [[key, key, ...], ...], the cells of a key in the
+// order's columns; `order` is the list's ORDER BY written on ORV_KEY(n) (ORV_KEY_PG(n) on
+// PostgreSQL, a text there), the n-th cell of a key. The statement reads each key's group and
+// place in it (both from 1) and its rank among the keys of its group, as the list's ORDER BY
+// orders them: NULLs, letter case and the collation included, keys that order alike sharing one.
+#define ORV_KEY(n) "json_extract(member.value, '$[" #n "]')"
+#define ORV_RANKED(order)                                                                                  \
+    "SELECT grp.key + 1 AS g, member.key + 1 AS m, rank() OVER (PARTITION BY grp.key ORDER BY " order \
+    ") AS r FROM json_each(?) AS grp, json_each(grp.value) AS member"
+#define ORV_KEY_PG(n) "(member.v->>" #n ")"
+#define ORV_RANKED_PG(order)                                                                               \
+    "SELECT grp.i AS g, member.j AS m, rank() OVER (PARTITION BY grp.i ORDER BY " order ") AS r FROM "     \
+    "json_array_elements(CAST(? AS JSON)) WITH ORDINALITY AS grp(v, i) CROSS JOIN LATERAL "                \
+    "json_array_elements(grp.v) WITH ORDINALITY AS member(v, j)"
 
 class ServerOrder {
 public:
@@ -51,11 +50,20 @@ public:
     // For each of the rows `rows` of `incoming`: how many of the rows `held` of `listed` (in the
     // list's order) order before it or alike, by the cells of the columns `keys` of both tables,
     // as the server compares them. `guesses[i]`, where the program's own comparison puts
-    // rows[i], is asked first. The list's own error when a statement fails.
+    // rows[i], is asked first (and is the answer where nothing is asked). The statement's error
+    // when it fails.
     Result<QVector<int>> places(const RowTable& listed, const QVector<int>& held, const RowTable& incoming,
                                 const QVector<int>& rows, const QVector<int>& keys, const QVector<int>& guesses) const;
+    // Each group of rows of `table` ranked apart, as the server orders them by the columns `keys`:
+    // for each group, the rank of each of its rows (1 for the first; rows that order alike share
+    // one). Every rank is 1 where nothing is asked. All the groups are one statement.
+    Result<QVector<QVector<int>>> ranks(const RowTable& table, const QVector<QVector<int>>& groups,
+                                        const QVector<int>& keys) const;
 
 private:
+    // The groups, as bound (see ORV_RANKED), ranked; `sizes` their sizes.
+    Result<QVector<QVector<int>>> ranked(const QString& groups, const QVector<int>& sizes) const;
+
     Database* m_db = nullptr;
     const NamedQuery* m_compare = nullptr;
 };

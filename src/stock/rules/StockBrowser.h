@@ -44,8 +44,8 @@ Result<RowTable> loadList(Database& db, const ListChoice& choice, const QString&
 // The row one line has in that list; nullopt when the list does not hold the line.
 Result<std::optional<QVector<QVariant>>> loadListLine(Database& db, const ListChoice& choice, const QString& category,
                                                        qint64 batchCode);
-// The rows that list has of the named lines, in one statement and in the list's order, with one
-// more column, At_Reorder_Level: 1 where the line is at its reorder level (as reorderSet finds
+// The rows that list has of the named lines, in one statement and in no order, with one more
+// column, At_Reorder_Level: 1 where the line is at its reorder level (as reorderSet finds
 // it), else 0. A line the list does not hold (another category, no stock to show, gone) is not
 // among them.
 Result<RowTable> loadListLines(Database& db, const ListChoice& choice, const QString& category,

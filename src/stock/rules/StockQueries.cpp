@@ -65,12 +65,12 @@ const NamedQuery StockLineEngineerShowAll{"StockBatchCmd", "engineerCheck showAl
 const NamedQuery StockLineEngineer{"StockBatchCmd", "engineerCheck, one line",
                                    ORV_ENGINEER_COLUMNS ORV_FROM + ORV_ENGINEER_WHERE + ORV_ONE_LINE};
 
-// Each list for the lines a notice named, in one statement and in the list's order: its columns,
-// then whether the line is at its reorder level (as GetReorder finds it, 1 or 0).
+// Each list for the lines a notice named, in one statement: its columns, then whether the line
+// is at its reorder level (as GetReorder finds it, 1 or 0).
 #define ORV_AT_REORDER \
     ", CASE WHEN reorder = 'true' AND quantity_available <= reorder_level THEN 1 ELSE 0 END AS At_Reorder_Level"
 #define ORV_NAMED_LINES(columns, where, among) \
-    QStringLiteral(columns ORV_AT_REORDER ORV_FROM) + where + QStringLiteral(" AND " among("Batch_Code") ORV_LIST_ORDER)
+    QStringLiteral(columns ORV_AT_REORDER ORV_FROM) + where + QStringLiteral(" AND " among("Batch_Code"))
 #define ORV_NAMED(name, use, columns, where)                                                              \
     const NamedQuery name                                                                                 \
     {                                                                                                     \
@@ -87,14 +87,14 @@ ORV_NAMED(StockLinesEngineer, "engineerCheck", ORV_ENGINEER_COLUMNS, ORV_ENGINEE
 #undef ORV_NAMED
 #undef ORV_NAMED_LINES
 #undef ORV_AT_REORDER
-// How every one of those lists orders two lines: by manufacturer, model and batch code (see
+#undef ORV_FROM
+// How every one of those lists orders lines: by manufacturer, model and batch code (see
 // ServerOrder).
 const NamedQuery StockListOrder{
     "StockBatchCmd", "order of lines",
-    ORV_HELD_NOT_AFTER(ORV_SIDE(0) " COLLATE UNOCASE, " ORV_SIDE(1) " COLLATE UNOCASE, " ORV_SIDE(2)),
-    ORV_HELD_NOT_AFTER_PG("CAST(" ORV_SIDE_PG(0) " AS CITEXT), CAST(" ORV_SIDE_PG(1) " AS CITEXT), "
-                          "CAST(" ORV_SIDE_PG(2) " AS BIGINT)")};
-#undef ORV_FROM
+    ORV_RANKED(ORV_KEY(0) " COLLATE UNOCASE, " ORV_KEY(1) " COLLATE UNOCASE, " ORV_KEY(2)),
+    ORV_RANKED_PG("CAST(" ORV_KEY_PG(0) " AS CITEXT), CAST(" ORV_KEY_PG(1) " AS CITEXT), CAST(" ORV_KEY_PG(2)
+                  " AS BIGINT)")};
 
 #define ORV_REORDER "Select batch_code from stock_batch where reorder='true' and quantity_available<=reorder_level"
 const NamedQuery StockReorderSet{"StockBatchCmd", "GetReorder", ORV_REORDER};

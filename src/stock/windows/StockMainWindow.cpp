@@ -408,7 +408,10 @@ void StockMainWindow::followLines(const QList<qint64>& batchCodes)
         if (rows->isEmpty())
             return;
         // Nothing was listed: these rows, without their reorder mark, are the whole list.
-        model->setRows(rows->leading(mark));
+        if (auto shown = model->setRowsInOrder(rows->leading(mark), order, listOrder(*m_ctx.db)); !shown) {
+            reportError(kStockWindowName, QStringLiteral("RefreshList"), shown.error(), this);
+            return;
+        }
         model->setHeaders(m_listLayout.headers);
         m_batchGrid->setRowHeightTwips(500);
         applyLayout(m_batchGrid, m_listLayout);
