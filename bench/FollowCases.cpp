@@ -408,6 +408,10 @@ const CategoryLines& largestCategory()
         for (const auto& r : codes->rows)
             c.codes << r[0].toLongLong();
         c.tab = int(workstation().cache->categoryList.indexOf(c.category));
+        extraReport().push_back(QStringLiteral("StockLinesNamed, StockCategoryNotice: the category %1, %2 lines")
+                                    .arg(c.category)
+                                    .arg(c.codes.size())
+                                    .toStdString());
     }
     return c;
 }
