@@ -65,9 +65,10 @@ public:
     // when the model holds no columns (nothing was listed): `fresh` is then the whole list.
     bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
     // The same in a list whose statement orders it on the server: while the grid shows the
-    // statement's order, each row goes among the rows the list holds where `server` compares it
-    // (ServerOrder), whether or not the list holds its neighbour in the table yet. The server's
-    // error, with nothing done, when it could not compare them.
+    // statement's order, a listed row whose sort cells did not change stays where it stands, and
+    // every other row goes among the rows that stay where `server` compares it (ServerOrder),
+    // whether or not the list holds its neighbour in the table yet; `fresh` may come in any
+    // order. The server's error, with nothing done, when it could not compare them.
     Result<bool> putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
                          const ServerOrder& server);
 
