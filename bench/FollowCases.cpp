@@ -12,9 +12,13 @@
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "stock/rules/StockBrowser.h"
+#include "stock/windows/StockWindows.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
 
+#include "core/db/NamedKeys.h"
+#include "core/db/RowTable.h"
 #include "core/db/Values.h"
 
 #include <QApplication>
@@ -263,6 +267,25 @@ constexpr int kAccountColumn = 0;
 constexpr int kContactNameColumn = 2;
 DataGrid* customerGrid(Workstation& w) { return gridOf(w, kContactListName, "contactsGrd"); }
 
+// The customer list filtered to one name, as a user looks a customer up: the name typed into its
+// box and Enter pressed.
+void openCustomersNamed(Workstation& w, const QString& name)
+{
+    openCustomers(w);
+    QWidget* window = w.windows.find(kContactListName);
+    window->findChild<QComboBox*>(QStringLiteral("cboCustomer"))->setEditText(name);
+    QMetaObject::invokeMethod(window, "RefreshList");
+}
+
+// The name of a customer, as stored.
+QString customerName(Workstation& w, const QString& accountNo)
+{
+    for (const ContactRow& c : w.cache->contactsNumbered(accountNo))
+        if (c.status == QLatin1String("Customer"))
+            return QString(c.accountName).replace(QStringLiteral("''"), QStringLiteral("'"));
+    throw std::runtime_error("no customer is kept of the account " + accountNo.toStdString());
+}
+
 // A row of an open list, found by its key before the other commits, so that what it shows can be
 // asked again and again at the cost of one row.
 struct ListedRow {
@@ -291,6 +314,26 @@ void followCardSaved(benchmark::State& state)
             [&](Database& db) { elsewhere::saveCard(db, w.account, name); },
             [&](const Hearing& h) { return h.contactNamed(w.account) || h.allContacts(); },
             [&] { return w.keptContactShows(w.account, name) && listed.value(kContactNameColumn).toString() == name; },
+            [&] { listed = ListedRow::find(customerGrid(w), kAccountColumn, w.account); });
+    }
+    failedIfSaid(state);
+}
+
+// The same with the customer list filtered to that customer's name.
+void followCardSavedFiltered(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    const QString name = customerName(w, w.account);
+    for (auto _ : state) {
+        const QString contact = freshContactName();
+        ListedRow listed;
+        oneRun(
+            state, "FollowCardSavedFiltered", [&](Workstation& ws) { openCustomersNamed(ws, name); },
+            [&](Database& db) { elsewhere::saveCard(db, w.account, contact); },
+            [&](const Hearing& h) { return h.contactNamed(w.account) || h.allContacts(); },
+            [&] {
+                return w.keptContactShows(w.account, contact) && listed.value(kContactNameColumn).toString() == contact;
+            },
             [&] { listed = ListedRow::find(customerGrid(w), kAccountColumn, w.account); });
     }
     failedIfSaid(state);
@@ -335,6 +378,183 @@ void followImport(benchmark::State& state, const std::string& row, int count, bo
                                      + " customers: the books hold too few customers for a notice too long to "
                                        "name them");
     }
+    failedIfSaid(state);
+}
+
+// PostgreSQL: the contacts table made afresh and filled in one statement, as the books loaded into
+// a new database fill it, with the server's automatic analysis off for it: the planner has no
+// statistics for it, as on the day the books were loaded, until it is swapped back for the table
+// it copies (the changes made meanwhile go with the copy).
+class UnanalysedContacts {
+public:
+    explicit UnanalysedContacts(Database& db) : m_db(db)
+    {
+        must("CREATE TABLE contacts_fresh (LIKE contacts INCLUDING ALL) WITH (autovacuum_enabled = false)");
+        must("INSERT INTO contacts_fresh SELECT * FROM contacts");
+        must("ALTER TABLE contacts RENAME TO contacts_analysed");
+        must("ALTER TABLE contacts_fresh RENAME TO contacts");
+        must("SELECT setval(pg_get_serial_sequence('contacts', 'id'), (SELECT max(id) FROM contacts))");
+        auto stats = m_db.selectRaw(QStringLiteral(
+            "SELECT (SELECT count(*) FROM pg_stats WHERE schemaname = current_schema() AND tablename = 'contacts'), "
+            "(SELECT reltuples FROM pg_class WHERE oid = 'contacts'::regclass)"));
+        if (!stats || stats->isEmpty() || stats->rows[0][0].toLongLong() != 0)
+            throw std::runtime_error("the contacts table made afresh has statistics");
+        m_reltuples = stats->rows[0][1].toDouble();
+    }
+    ~UnanalysedContacts()
+    {
+        m_db.execRaw(QStringLiteral("DROP TABLE contacts"));
+        m_db.execRaw(QStringLiteral("ALTER TABLE contacts_analysed RENAME TO contacts"));
+    }
+    UnanalysedContacts(const UnanalysedContacts&) = delete;
+    UnanalysedContacts& operator=(const UnanalysedContacts&) = delete;
+    // What the server holds of its size without statistics (-1: never counted).
+    double reltuples() const { return m_reltuples; }
+
+private:
+    void must(const char* sql)
+    {
+        if (auto s = m_db.selectRaw(QString::fromLatin1(sql)); !s)
+            throw std::runtime_error("the contacts made afresh: " + s.error().description.toStdString());
+    }
+    Database& m_db;
+    double m_reltuples = 0;
+};
+
+// A ledger import of 500 customers on the other workstation (one notice names them), the customer
+// list filtered to the name of the last of them, on a contacts table the server has no statistics
+// for.
+void followImportFilteredUnanalysed(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    const UnanalysedContacts fresh(*ctx().db);
+    // The customers the import writes: the first 500 by number. The last of them is looked up.
+    auto last = w.db->selectRaw(QStringLiteral("SELECT Account_No FROM contacts WHERE Status = 'Customer' "
+                                               "ORDER BY Account_No LIMIT 1 OFFSET 499"));
+    if (!last || last->isEmpty())
+        throw std::runtime_error("fewer than 500 customers");
+    const QString account = last->rows[0][0].toString().trimmed();
+    const QString name = customerName(w, account);
+    for (auto _ : state) {
+        const QString contact = freshContactName();
+        QStringList accounts;
+        ListedRow listed;
+        oneRun(
+            state, "FollowImport500FilteredUnanalysed", [&](Workstation& ws) { openCustomersNamed(ws, name); },
+            [&](Database& db) { accounts = elsewhere::importLedger(db, 500, contact); },
+            [&](const Hearing& h) { return h.allContacts() || (!accounts.isEmpty() && h.contactNamed(accounts.last())); },
+            [&] { return w.keptContactShows(account, contact) && listed.value(kContactNameColumn).toString() == contact; },
+            [&] { listed = ListedRow::find(customerGrid(w), kAccountColumn, account); });
+        if (accounts.isEmpty() || accounts.last() != account)
+            throw std::runtime_error("the import did not end with the customer the list is filtered to");
+    }
+    extraReport().push_back("FollowImport500FilteredUnanalysed: the contacts made afresh had no statistics (reltuples "
+                            + std::to_string(qint64(fresh.reltuples())) + ")");
+    failedIfSaid(state);
+}
+
+// ---- the stock window: a whole category's lines named
+
+// The category of the most lines an administrator's list shows, and those lines.
+struct CategoryLines {
+    QString category;
+    int tab = -1;
+    QList<qint64> codes;
+};
+
+const CategoryLines& largestCategory()
+{
+    static CategoryLines c;
+    if (c.codes.isEmpty()) {
+        auto top = ctx().db->selectRaw(QStringLiteral(
+            "SELECT Category FROM stock_batch WHERE Status IS NULL OR Status <> 'Deleted' GROUP BY Category "
+            "ORDER BY count(*) DESC, Category LIMIT 1"));
+        if (!top || top->isEmpty())
+            throw std::runtime_error("no stock lines");
+        c.category = top->rows[0][0].toString();
+        auto codes = ctx().db->selectRaw(QStringLiteral("SELECT Batch_Code FROM stock_batch WHERE Category = ? AND "
+                                                        "(Status IS NULL OR Status <> 'Deleted') ORDER BY Batch_Code"),
+                                         {c.category});
+        if (!codes)
+            throw std::runtime_error(codes.error().description.toStdString());
+        for (const auto& r : codes->rows)
+            c.codes << r[0].toLongLong();
+        c.tab = int(workstation().cache->categoryList.indexOf(c.category));
+        extraReport().push_back(QStringLiteral("StockLinesNamed, StockCategoryNotice: the category %1, %2 lines")
+                                    .arg(c.category)
+                                    .arg(c.codes.size())
+                                    .toStdString());
+    }
+    return c;
+}
+
+// The administrator's named-lines statement as it was before the server placed the rows: the same
+// columns and conditions, in no order, with nothing read beside each line.
+const NamedQuery NamedLinesBefore{
+    "StockBatchCmd", "Admin, named lines, earlier text",
+    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code, Location, CASE WHEN reorder = 'true' AND "
+    "quantity_available <= reorder_level THEN 1 ELSE 0 END AS At_Reorder_Level FROM stock_batch WHERE (Category = ?) "
+    "AND (Status IS NULL OR Status <> 'Deleted') AND Batch_Code IN (SELECT value FROM json_each(?))",
+    "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, "
+    "Allocated, Faulty, Cost_Price, Multi_Item, Stock_Code, Location, CASE WHEN reorder = 'true' AND "
+    "quantity_available <= reorder_level THEN 1 ELSE 0 END AS At_Reorder_Level FROM stock_batch WHERE (Category = ?) "
+    "AND (Status IS NULL OR Status <> 'Deleted') AND Batch_Code IN (SELECT CAST(k AS BIGINT) FROM "
+    "json_array_elements_text(CAST(? AS JSON)) AS named(k))"};
+
+// The named-lines statement of the administrator's list, every line of the category named.
+void programNamedLines(benchmark::State& state)
+{
+    const CategoryLines& c = largestCategory();
+    const stock::ListChoice choice = stock::chooseList(adminUser(), SalesPickContext{}, false);
+    for (auto _ : state) {
+        auto rows = stock::loadListLines(*ctx().db, choice, c.category, c.codes);
+        if (!rows || rows->size() != c.codes.size()) {
+            state.SkipWithError("the named lines were not read");
+            return;
+        }
+        benchmark::DoNotOptimize(rows->size());
+    }
+}
+
+// The earlier text, read the same way.
+void earlierNamedLines(benchmark::State& state)
+{
+    const CategoryLines& c = largestCategory();
+    for (auto _ : state) {
+        auto rows = RowTable::read(ctx().db->cursor(NamedLinesBefore, {c.category, namedkeys::numbers(c.codes)}));
+        if (!rows || rows->size() != c.codes.size()) {
+            state.SkipWithError("the named lines were not read");
+            return;
+        }
+        benchmark::DoNotOptimize(rows->size());
+    }
+}
+
+// Another workstation's notice naming every line of the category, the stock window open on it:
+// the lines read and put in place among the listed ones. Each run puts the same lines in place again.
+void programCategoryNotice(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    const CategoryLines& c = largestCategory();
+    w.navigator->openStockCategory(c.tab, Right::Stock);
+    QApplication::processEvents();
+    QJsonArray codes;
+    for (qint64 code : c.codes)
+        codes.append(code);
+    const QString notice =
+        QString::fromUtf8(QJsonDocument(QJsonObject{{"s", codes}}).toJson(QJsonDocument::Compact));
+    for (auto _ : state) {
+        w.db->notices().heard(notice);
+        state.PauseTiming();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    const int listed =
+        w.windows.find(kStockWindowName)->findChild<DataGrid*>(QStringLiteral("batchGrid"))->rows()->rowCount();
+    w.closeWindows();
+    if (listed != c.codes.size())
+        state.SkipWithError("the stock window does not list the category's lines");
     failedIfSaid(state);
 }
 
@@ -517,6 +737,10 @@ void registerFollowCases()
          paused(50, "a customer's card saved on another workstation, the customer list open: longest pause of the "
                     "window's thread"),
          followCardSaved);
+    pair("FollowCardSavedFiltered",
+         paused(50, "a customer's card saved on another workstation, the customer list filtered to its one name: "
+                    "longest pause of the window's thread"),
+         followCardSavedFiltered);
     pair("FollowContactDeleted",
          paused(50, "one contact deleted on another workstation, the customer list open: longest pause of the "
                     "window's thread"),
@@ -537,6 +761,20 @@ void registerFollowCases()
          paused(50, "a despatch completed on another workstation bills an invoice, the invoice window open: longest "
                     "pause of the window's thread"),
          followInvoiceBilled);
+    if (ctx().postgres)
+        pair("FollowImport500FilteredUnanalysed",
+             paused(200, "PostgreSQL: a ledger import of 500 customers on another workstation (one notice names "
+                         "them), the customer list filtered to one name, on a contacts table without statistics: "
+                         "longest pause of the window's thread"),
+             followImportFilteredUnanalysed);
+    pair("StockLinesNamed",
+         {1.5, 0, "", "a whole category's lines named, the stock window open: its named-lines statement against the "
+                      "earlier text (the floor)"},
+         programNamedLines, earlierNamedLines);
+    pair("StockCategoryNotice",
+         {0, 0, "", "another workstation's notice of a whole category's lines, the stock window open on it: read and "
+                    "put in place"},
+         programCategoryNotice);
     // A SQLite workstation reads the log at its next look: what it missed meanwhile comes at once.
     if (!ctx().postgres)
         pair("FollowLogCatchUp900",

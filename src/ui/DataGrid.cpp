@@ -164,10 +164,16 @@ void DataGrid::setRowHeightTwips(int twips)
 
 bool DataGrid::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
 {
+    return *putRows(keyColumn, keys, fresh, order, ServerOrder());
+}
+
+Result<bool> DataGrid::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
+                               const ServerOrder& server)
+{
     const QPersistentModelIndex top = indexAt(QPoint(0, 0));
     const int topRow = top.row();
     const int topAt = top.isValid() ? rowViewportPosition(top.row()) : 0;
-    const bool done = m_model->putRows(keyColumn, keys, fresh, order);
+    const Result<bool> done = m_model->putRows(keyColumn, keys, fresh, order, server);
     if (!top.isValid() || top.row() == topRow)
         return done;
     updateGeometries();

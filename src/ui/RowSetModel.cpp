@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QPalette>
 #include <QPersistentModelIndex>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 using rowkeys::keyOf;
@@ -33,24 +35,58 @@ double numberIn(const RowTable& t, int r, int c)
     }
 }
 
-// Two cells of one column as the engine orders them.
-int compareCells(const RowTable& t, int a, int b, int c, bool nullAboveAll)
+// Two cells of one column as the engine orders them: row a of table ta, row b of table tb.
+int compareCells(const RowTable& ta, int a, const RowTable& tb, int b, int c, bool nullAboveAll)
 {
     using Tag = RowTable::Tag;
-    const Tag ta = t.tag(a, c), tb = t.tag(b, c);
-    if (ta == Tag::Null || tb == Tag::Null) {
-        if (ta == tb)
+    const Tag tagA = ta.tag(a, c), tagB = tb.tag(b, c);
+    if (tagA == Tag::Null || tagB == Tag::Null) {
+        if (tagA == tagB)
             return 0;
-        const int nullFirst = ta == Tag::Null ? -1 : 1;
+        const int nullFirst = tagA == Tag::Null ? -1 : 1;
         return nullAboveAll ? -nullFirst : nullFirst;
     }
-    if (ta == tb && (ta == Tag::Int || ta == Tag::Amount || ta == Tag::LocalDateTime || ta == Tag::UtcDateTime))
-        return threeWay(t.number(a, c), t.number(b, c));
-    if (isNumber(ta) && isNumber(tb))
-        return threeWay(numberIn(t, a, c), numberIn(t, b, c));
-    if (ta == Tag::Text && tb == Tag::Text)
-        return text::compareLowered(t.textView(a, c), t.textView(b, c));
-    return text::compareLowered(t.text(a, c), t.text(b, c));
+    if (tagA == tagB
+        && (tagA == Tag::Int || tagA == Tag::Amount || tagA == Tag::LocalDateTime || tagA == Tag::UtcDateTime))
+        return threeWay(ta.number(a, c), tb.number(b, c));
+    if (isNumber(tagA) && isNumber(tagB))
+        return threeWay(numberIn(ta, a, c), numberIn(tb, b, c));
+    if (tagA == Tag::Text && tagB == Tag::Text)
+        return text::compareLowered(ta.textView(a, c), tb.textView(b, c));
+    return text::compareLowered(ta.text(a, c), tb.text(b, c));
+}
+
+int compareCells(const RowTable& t, int a, int b, int c, bool nullAboveAll)
+{
+    return compareCells(t, a, t, b, c, nullAboveAll);
+}
+
+// Two rows by the order's columns, as the program compares them.
+int compareRows(const RowTable& ta, int a, const RowTable& tb, int b, const ListOrder& order)
+{
+    for (const ListOrder::Key& k : order.keys) {
+        const int c = compareCells(ta, a, tb, b, k.column, order.nullAboveAll);
+        if (c != 0)
+            return k.descending ? -c : c;
+    }
+    return 0;
+}
+
+// Whether two rows hold the same cells in the order's columns, letter for letter.
+bool sameSortCells(const RowTable& ta, int a, const RowTable& tb, int b, const ListOrder& order)
+{
+    using Tag = RowTable::Tag;
+    for (const ListOrder::Key& k : order.keys) {
+        const Tag tag = ta.tag(a, k.column);
+        if (tag != tb.tag(b, k.column))
+            return false;
+        if (tag == Tag::Null)
+            continue;
+        if (tag == Tag::Text ? ta.textView(a, k.column) != tb.textView(b, k.column)
+                             : ta.value(a, k.column) != tb.value(b, k.column))
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -69,6 +105,34 @@ void RowSetModel::setRows(RowTable rows)
 }
 
 void RowSetModel::clear() { setRows(RowTable{}); }
+
+Status RowSetModel::setRowsInOrder(RowTable rows, const ListOrder& order, const ServerOrder& server)
+{
+    const bool keysHeld = std::all_of(order.keys.begin(), order.keys.end(), [&](const ListOrder::Key& k) {
+        return k.column >= 0 && k.column < rows.columnCount();
+    });
+    std::vector<int> placed(size_t(rows.size()));
+    for (size_t i = 0; i < placed.size(); ++i)
+        placed[i] = int(i);
+    if (keysHeld && !order.keys.isEmpty() && rows.size() > 1) {
+        if (server.asksServer()) {
+            QVector<int> keys;
+            for (const ListOrder::Key& k : order.keys)
+                keys << k.column;
+            auto ranked = server.ranks(rows, {QVector<int>(placed.begin(), placed.end())}, keys);
+            if (!ranked)
+                return ranked.error();
+            const QVector<int>& rank = ranked->first();
+            std::stable_sort(placed.begin(), placed.end(), [&](int a, int b) { return rank[a] < rank[b]; });
+        } else {
+            std::stable_sort(placed.begin(), placed.end(),
+                             [&](int a, int b) { return compareRows(rows, a, rows, b, order) < 0; });
+        }
+        rows.permute(placed);
+    }
+    setRows(std::move(rows));
+    return okStatus();
+}
 
 QVariant RowSetModel::value(int row, int column) const { return m_rows.value(row, column); }
 
@@ -91,99 +155,219 @@ void RowSetModel::removeRowAt(int row)
 
 bool RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order)
 {
+    return *putRows(keyColumn, keys, fresh, order, ServerOrder());
+}
+
+Result<bool> RowSetModel::putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh,
+                                  const ListOrder& order, const ServerOrder& server)
+{
     if (columnCount() == 0)
         return false;
     if (keyColumn < 0 || keyColumn >= columnCount() || keyColumn >= fresh.columnCount() || keys.isEmpty())
         return true;
     const NamedKeys named(keys);
-    // The row the engine puts before each, while the grid shows the statement's order.
-    const int preceding = m_sort.column < 0 && order.precedingColumn >= 0 && order.precedingColumn < fresh.columnCount()
-        ? order.precedingColumn
-        : -1;
-    // What the statement read, by key, in the order it read them, and the keys of the rows they
-    // follow.
-    QHash<QString, QVector<int>> incoming;
-    QVariantList followed;
+
+    // What the statement read, by key, in the order it read them.
+    QHash<QString, QVector<int>> incomingOf;
+    QVector<int> incoming;
     for (int r = 0; r < fresh.size(); ++r)
         if (named.holds(fresh, r, keyColumn)) {
-            incoming[keyOf(fresh, r, keyColumn)] << r;
-            if (preceding >= 0 && fresh.tag(r, preceding) != RowTable::Tag::Null)
-                followed << fresh.value(r, preceding);
+            incomingOf[keyOf(fresh, r, keyColumn)] << r;
+            incoming << r;
         }
-    const NamedKeys anchors(followed);
-    const NamedKeys wanted(keys + followed);
-
-    // The listed rows of the keys, and the rows others follow, held by persistent indexes: each
-    // row put in place below may move the others. Every listed row is looked up once, among both.
-    QVector<QPersistentModelIndex> listed;
-    QStringList listedKeys;
-    QHash<QString, QPersistentModelIndex> rowOf;
+    // The listed rows of the keys: each takes the first row read of its key, and one with none
+    // leaves the list.
+    QVector<int> listedRows;
+    QVector<int> takes;                       // the row read each listed row takes, -1 for none
+    QVector<int> listedOf(fresh.size(), -1);  // the listed row each row read takes, -1 for none
     for (int r = 0; r < m_rows.size(); ++r) {
-        if (!wanted.holds(m_rows, r, keyColumn))
+        if (!named.holds(m_rows, r, keyColumn))
             continue;
-        if (named.holds(m_rows, r, keyColumn)) {
-            listed << QPersistentModelIndex(index(r, 0));
-            listedKeys << keyOf(m_rows, r, keyColumn);
-        }
-        if (anchors.holds(m_rows, r, keyColumn))
-            rowOf.insert(keyOf(m_rows, r, keyColumn), QPersistentModelIndex(index(r, 0)));
-    }
-    // Each listed row takes the first row read of its key; one with none leaves the list.
-    QVector<QPersistentModelIndex> takenBy(fresh.size());
-    for (qsizetype i = 0; i < listed.size(); ++i) {
-        const int row = listed[i].row();
-        if (row < 0)
-            continue;
-        QVector<int>& now = incoming[listedKeys[i]];
-        if (now.isEmpty())
-            removeRowAt(row);
-        else
-            takenBy[now.takeFirst()] = listed[i];
+        QVector<int>& now = incomingOf[keyOf(m_rows, r, keyColumn)];
+        listedRows << r;
+        takes << (now.isEmpty() ? -1 : now.takeFirst());
+        if (takes.last() >= 0)
+            listedOf[takes.last()] = r;
     }
 
-    // In the order the statement read them, so that a row follows one already in place.
-    for (int r = 0; r < fresh.size(); ++r) {
-        if (!named.holds(fresh, r, keyColumn))
-            continue;
-        std::optional<int> after;  // the row it follows, -1 for none; nullopt when not known
-        if (preceding >= 0) {
-            if (fresh.tag(r, preceding) == RowTable::Tag::Null)
-                after = -1;
-            else if (const QPersistentModelIndex at = rowOf.value(keyOf(fresh, r, preceding)); at.isValid())
-                after = at.row();
+    // The server places the rows while the grid shows the statement's order (the user's header
+    // sort is the program's own). Asked before anything changes: a failure leaves the list as it
+    // stood.
+    std::optional<ServerPlan> plan;
+    if (server.asksServer() && m_sort.column < 0 && !order.keys.isEmpty()
+        && std::all_of(order.keys.begin(), order.keys.end(), [&](const ListOrder::Key& k) {
+               return k.column >= 0 && k.column < columnCount() && k.column < fresh.columnCount();
+           })) {
+        auto asked = planByServer(fresh, incoming, listedOf, listedRows, order, server);
+        if (!asked)
+            return asked.error();
+        plan = std::move(*asked);
+    }
+
+    // Rows held by persistent indexes from here: each row put in place below may move the others.
+    QVector<QPersistentModelIndex> takenBy(fresh.size());
+    QVector<QPersistentModelIndex> gone;
+    for (qsizetype i = 0; i < listedRows.size(); ++i) {
+        if (takes[i] >= 0)
+            takenBy[takes[i]] = QPersistentModelIndex(index(listedRows[i], 0));
+        else
+            gone << QPersistentModelIndex(index(listedRows[i], 0));
+    }
+    QVector<QPersistentModelIndex> anchors;
+    if (plan)
+        for (const int r : std::as_const(plan->after))
+            anchors << (r >= 0 ? QPersistentModelIndex(index(r, 0)) : QPersistentModelIndex());
+    for (const QPersistentModelIndex& row : std::as_const(gone))
+        if (row.isValid())
+            removeRowAt(row.row());
+
+    if (plan) {
+        // The rows that stay take their new values where they stand.
+        for (const int r : std::as_const(plan->staying))
+            if (const int row = takenBy[r].row(); row >= 0) {
+                m_rows.setRowFrom(row, fresh, r);
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+            }
+        // The others in the order they go: each after its row, or after the one put there before it.
+        QPersistentModelIndex placedBefore;
+        for (qsizetype k = 0; k < plan->moving.size(); ++k) {
+            const int r = plan->moving[k];
+            int after = anchors[k].isValid() ? anchors[k].row() : -1;
+            if (k > 0 && plan->after[k] == plan->after[k - 1] && placedBefore.isValid())
+                after = placedBefore.row();
+            if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
+                m_rows.setRowFrom(row, fresh, r);
+                emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+                moveRowTo(row, after < row ? after + 1 : after);
+                placedBefore = takenBy[r];
+            } else {
+                insertRowFrom(fresh, r, after + 1);
+                placedBefore = QPersistentModelIndex(index(after + 1, 0));
+            }
         }
+        return true;
+    }
+
+    // By the program's own comparison, in the order the statement read them.
+    const auto before = orderedBefore(order);
+    for (const int r : std::as_const(incoming)) {
         if (const int row = takenBy[r].isValid() ? takenBy[r].row() : -1; row >= 0) {
             m_rows.setRowFrom(row, fresh, r);
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
-            if (after) {
-                // Its place among the other rows: after the one it follows.
-                moveRowTo(row, *after < row ? *after + 1 : *after);
-            } else if (const auto before = orderedBefore(order)) {
-                // A row still in order between its neighbours stays, among rows that order alike too.
-                if ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row)))
-                    moveRowTo(row, placeAmong(row, before));
-            }
+            // A row still in order between its neighbours stays, among rows that order alike too.
+            if (before && ((row > 0 && before(row, row - 1)) || (row < m_rows.size() - 1 && before(row + 1, row))))
+                moveRowTo(row, placeAmong(row, before));
         } else {
             // A row new to the list; where it goes by the order's columns is found with it as the
             // table's last row.
             const int last = m_rows.size();
             int at = last;
-            if (after) {
-                at = *after + 1;
-            } else if (const auto before = orderedBefore(order)) {
+            if (before) {
                 m_rows.appendRowFrom(fresh, r);
                 at = placeAmong(last, before);
                 m_rows.removeRow(last);
             }
-            beginInsertRows({}, at, at);
-            m_rows.appendRowFrom(fresh, r);
-            m_rows.moveRow(last, at);
-            endInsertRows();
-            if (anchors.holds(fresh, r, keyColumn))
-                rowOf.insert(keyOf(fresh, r, keyColumn), QPersistentModelIndex(index(at, 0)));
+            insertRowFrom(fresh, r, at);
         }
     }
     return true;
+}
+
+void RowSetModel::insertRowFrom(const RowTable& fresh, int r, int at)
+{
+    const int last = m_rows.size();
+    beginInsertRows({}, at, at);
+    m_rows.appendRowFrom(fresh, r);
+    m_rows.moveRow(last, at);
+    endInsertRows();
+}
+
+Result<RowSetModel::ServerPlan> RowSetModel::planByServer(const RowTable& fresh, const QVector<int>& incoming,
+                                                          const QVector<int>& listedOf,
+                                                          const QVector<int>& listedRows, const ListOrder& order,
+                                                          const ServerOrder& server) const
+{
+    QVector<int> keys;
+    for (const ListOrder::Key& k : order.keys)
+        keys << k.column;
+    // The list stands in the server's order, so a listed row whose sort cells did not change (a
+    // card saved, a payment, a count) stays where it stands. The rows that stay are those and
+    // every row not named; the others go among them.
+    ServerPlan plan;
+    QVector<int> toPlace;
+    std::vector<char> stays(size_t(m_rows.size()), 1);
+    for (const int row : listedRows)
+        stays[size_t(row)] = 0;
+    for (const int r : incoming) {
+        if (const int was = listedOf[r]; was >= 0 && sameSortCells(fresh, r, m_rows, was, order)) {
+            plan.staying << r;
+            stays[size_t(was)] = 1;
+        } else {
+            toPlace << r;
+        }
+    }
+    if (toPlace.isEmpty())
+        return plan;
+    QVector<int> held;
+    for (int row = 0; row < m_rows.size(); ++row)
+        if (stays[size_t(row)])
+            held << row;
+
+    // The first guesses: where the program's own comparison puts each among the rows that stay.
+    QVector<int> guesses;
+    for (const int r : std::as_const(toPlace)) {
+        qsizetype lo = 0, hi = held.size();
+        while (lo < hi) {
+            const qsizetype mid = lo + (hi - lo) / 2;
+            if (compareRows(fresh, r, m_rows, held[mid], order) < 0)
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        guesses << int(lo);
+    }
+    auto places = server.places(m_rows, held, fresh, toPlace, keys, guesses);
+    if (!places)
+        return places.error();
+
+    // Rows that go between the same two rows that stay are ranked among themselves by the server,
+    // all such groups in one statement.
+    std::vector<qsizetype> byPlace(size_t(toPlace.size()));
+    for (size_t i = 0; i < byPlace.size(); ++i)
+        byPlace[i] = qsizetype(i);
+    std::stable_sort(byPlace.begin(), byPlace.end(), [&](qsizetype a, qsizetype b) { return (*places)[a] < (*places)[b]; });
+    QVector<QVector<int>> groups;
+    QVector<QVector<qsizetype>> members;
+    for (size_t from = 0; from < byPlace.size();) {
+        size_t to = from + 1;
+        while (to < byPlace.size() && (*places)[byPlace[to]] == (*places)[byPlace[from]])
+            ++to;
+        if (to - from > 1) {
+            groups.append(QVector<int>());
+            members.append(QVector<qsizetype>());
+            for (size_t i = from; i < to; ++i) {
+                groups.last() << toPlace[byPlace[i]];
+                members.last() << byPlace[i];
+            }
+        }
+        from = to;
+    }
+    auto ranked = server.ranks(fresh, groups, keys);
+    if (!ranked)
+        return ranked.error();
+    QVector<int> rank(toPlace.size(), 0);
+    for (qsizetype g = 0; g < members.size(); ++g)
+        for (qsizetype m = 0; m < members[g].size(); ++m)
+            rank[members[g][m]] = (*ranked)[g][m];
+    std::stable_sort(byPlace.begin(), byPlace.end(), [&](qsizetype a, qsizetype b) {
+        return (*places)[a] != (*places)[b] ? (*places)[a] < (*places)[b] : rank[a] < rank[b];
+    });
+    for (const qsizetype i : byPlace) {
+        plan.moving << toPlace[i];
+        const int p = (*places)[i];
+        plan.after << (p > 0 ? held[p - 1] : -1);
+    }
+    return plan;
 }
 
 void RowSetModel::moveRowTo(int row, int to)

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "core/db/ServerOrder.h"
 #include "ui/GridHelpers.h"
 
 #include <QAbstractTableModel>
@@ -11,16 +12,12 @@
 #include <functional>
 #include <optional>
 
-// How a list's statement orders its rows (its ORDER BY), for a row put into the list.
-//
-// Where the statement reads, beside each row, the key of the row its order puts just before it
-// (`precedingColumn` of the rows read; Null for a row that comes first), the row is put after that
-// one: the engine's collation orders the list, and a server's (PostgreSQL under the locale its
-// database was made with) is not the program's. Otherwise, and for a row whose preceding row the
-// list does not hold, by the columns in turn, each ascending or descending: numbers and dates by
-// value, texts by their letters lower-cased (as SQLite's UNOCASE orders them), Null before every
-// value on SQLite and after every value on PostgreSQL (`nullAboveAll`). A statement that orders
-// nothing puts a row new to the list last.
+// How a list's statement orders its rows (its ORDER BY), for a row put into the list: by the
+// columns in turn, each ascending or descending: numbers and dates by value, texts by their
+// letters lower-cased (as SQLite's UNOCASE orders them), Null before every value on SQLite and
+// after every value on PostgreSQL (`nullAboveAll`). A statement that orders nothing puts a row new
+// to the list last. Where the server's collation orders the texts (ServerOrder), this is the first
+// guess the server then confirms.
 struct ListOrder {
     struct Key {
         int column;
@@ -28,7 +25,6 @@ struct ListOrder {
     };
     QVector<Key> keys;
     bool nullAboveAll = false;
-    int precedingColumn = -1;
 };
 
 // A grid's own copy of the rows it was given. Refreshing is explicit: give it new rows.
@@ -46,6 +42,10 @@ public:
 
     void setRows(RowSet rows);
     void setRows(RowTable rows);
+    // The rows as the whole list, rows read in no order put first in the order of the list's
+    // statement (`order`, compared by `server` where it asks the server, see ServerOrder). The
+    // server's error, with nothing done, when it could not compare them.
+    Status setRowsInOrder(RowTable rows, const ListOrder& order, const ServerOrder& server);
     void clear();
     const RowTable& table() const { return m_rows; }
     int columnIndex(const QString& name) const { return m_rows.column(name); }
@@ -64,6 +64,13 @@ public:
     // whole number by its value, a text as keys compare (text::sameKey). False, with nothing done,
     // when the model holds no columns (nothing was listed): `fresh` is then the whole list.
     bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
+    // The same in a list whose statement orders it on the server: while the grid shows the
+    // statement's order, a listed row whose sort cells did not change stays where it stands, and
+    // every other row goes among the rows that stay where `server` compares it (ServerOrder),
+    // whether or not the list holds its neighbour in the table yet; `fresh` may come in any
+    // order. The server's error, with nothing done, when it could not compare them.
+    Result<bool> putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
+                         const ServerOrder& server);
 
     // Columns shown as amounts, in the grouped form of the user's locale (formatGridMoney).
     void setMoneyColumns(const QSet<int>& columns);
@@ -90,6 +97,20 @@ private:
     std::function<bool(int a, int b)> orderedBefore(const ListOrder& order) const;
     // Where row `row` of the table goes among the others, the list being in that order.
     int placeAmong(int row, const std::function<bool(int, int)>& before) const;
+    // How the server puts the rows read among the listed ones: the rows read that stay where
+    // their listed row stands (its sort cells unchanged), and the others in the order they go,
+    // each with the row of the table that stays and that it goes just after (-1: the top); rows
+    // that go after the same one follow each other in that order.
+    struct ServerPlan {
+        QVector<int> staying;
+        QVector<int> moving;
+        QVector<int> after;
+    };
+    Result<ServerPlan> planByServer(const RowTable& fresh, const QVector<int>& incoming, const QVector<int>& listedOf,
+                                    const QVector<int>& listedRows, const ListOrder& order,
+                                    const ServerOrder& server) const;
+    // Row `r` of `fresh` inserted as row `at`, as a view sees it.
+    void insertRowFrom(const RowTable& fresh, int r, int at);
     // Row `row` of the table moved to `to` (counted among the other rows), as a view sees it.
     void moveRowTo(int row, int to);
 
@@ -123,6 +144,8 @@ public:
     // RowSetModel::putRows, the row at the top of the view staying where it stands (the rows put
     // in place above it move it in the model, not on the screen).
     bool putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order);
+    Result<bool> putRows(int keyColumn, const QVariantList& keys, const RowTable& fresh, const ListOrder& order,
+                         const ServerOrder& server);
     // The row selected (the current row), -1 for none.
     int currentRowIndex() const;
     void selectRowIndex(int row);

@@ -23,6 +23,7 @@
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -152,14 +153,19 @@ const OrderCase kCases[] = {
     {"OrderAdded", List::PurchaseOrders, "", "30", addOrder(25, "ÜBEL")},
 };
 
-class ListsInTheServersOrder : public AppFixture, public ::testing::WithParamInterface<OrderCase> {
+// The books above on a server collated de_DE, this workstation beside another; each test opens its
+// list.
+class ServerOrderedLists : public AppFixture {
 protected:
-    ListsInTheServersOrder() : AppFixture(TestDatabase::ServerLocale{QStringLiteral("de_DE.utf8")}) {}
+    ServerOrderedLists() : AppFixture(TestDatabase::ServerLocale{QStringLiteral("de_DE.utf8")}) {}
 
     std::unique_ptr<Database> other;
     DataGrid* grid = nullptr;
     int resets = 0;
     int heard = 0;  // notices heard from the other workstation
+    // Customers of these accounts are named `oneName`; the others after their account.
+    QSet<QString> ofOneName;
+    QString oneName;
 
     void SetUp() override
     {
@@ -169,8 +175,13 @@ protected:
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
         registerAllWindows(ctx);
         rows.category("LAPTOP");
-        for (const char* account : kAccounts)
-            rows.contact(QString::fromUtf8(account));
+        for (const char* account : kAccounts) {
+            const QString a = QString::fromUtf8(account);
+            QVariantMap values;
+            if (ofOneName.contains(a))
+                values.insert(QStringLiteral("Account_Name"), oneName);
+            rows.contact(a, QStringLiteral("Customer"), values);
+        }
         for (const Line& l : kLines)
             rows.stockLine({{"Batch_Code", l.code},
                             {"Manufacturer", QString::fromUtf8(l.manufacturer)},
@@ -178,15 +189,6 @@ protected:
         for (int po = 10; po <= 40; po += 10)
             rows.insert("purchase_order", {{"PO_No", po}, {"Status", "Pending"}, {"Supplier_No", "ZEBRA"}});
         startBesideAnother(t, cache, other);
-        if (HasFatalFailure())
-            return;
-
-        open();
-        ASSERT_NE(grid, nullptr);
-        QCoreApplication::processEvents();
-        ASSERT_GT(grid->rows()->rowCount(), 0);
-        QObject::connect(grid->rows(), &QAbstractItemModel::modelReset, grid, [this] { ++resets; });
-        countHeardFromElsewhere(t.db(), grid, heard);
     }
     void TearDown() override
     {
@@ -195,18 +197,18 @@ protected:
         other.reset();
     }
 
-    void open()
+    // The list opened as its user opens it, and its grid followed.
+    void open(List list, const char* filter)
     {
-        const OrderCase& c = GetParam();
-        switch (c.list) {
+        switch (list) {
         case List::Customers: {
             navigator.openContacts(QStringLiteral("Customer"));
             QWidget* window = windows.find(kContactListName);
-            if (*c.filter) {
-                QLineEdit* filter = child<QComboBox>(window, "cboCustomer")->lineEdit();
-                filter->clear();
-                QTest::keyClicks(filter, QString::fromUtf8(c.filter));
-                QTest::keyClick(filter, Qt::Key_Return);
+            if (*filter) {
+                QLineEdit* box = child<QComboBox>(window, "cboCustomer")->lineEdit();
+                box->clear();
+                QTest::keyClicks(box, QString::fromUtf8(filter));
+                QTest::keyClick(box, Qt::Key_Return);
             }
             untilListed(window);
             grid = child<DataGrid>(window, "contactsGrd");
@@ -221,15 +223,19 @@ protected:
             grid = child<DataGrid>(windows.find(kOrderListName), "POGrd");
             break;
         }
+        ASSERT_NE(grid, nullptr);
+        QCoreApplication::processEvents();
+        ASSERT_GT(grid->rows()->rowCount(), 0);
+        QObject::connect(grid->rows(), &QAbstractItemModel::modelReset, grid, [this] { ++resets; });
+        countHeardFromElsewhere(t.db(), grid, heard);
     }
 
     // The list as its window's statement reads it now.
-    RowTable freshRead()
+    RowTable freshRead(List list, const char* filter)
     {
-        const OrderCase& c = GetParam();
-        switch (c.list) {
+        switch (list) {
         case List::Customers: {
-            auto r = contacts::listContacts(t.db(), QStringLiteral("Customer"), QString::fromUtf8(c.filter));
+            auto r = contacts::listContacts(t.db(), QStringLiteral("Customer"), QString::fromUtf8(filter));
             EXPECT_TRUE(r.ok());
             return r ? RowTable(*r) : RowTable();
         }
@@ -263,6 +269,18 @@ protected:
     }
 };
 
+class ListsInTheServersOrder : public ServerOrderedLists, public ::testing::WithParamInterface<OrderCase> {
+protected:
+    void SetUp() override
+    {
+        ServerOrderedLists::SetUp();
+        if (HasFatalFailure())
+            return;
+        open(GetParam().list, GetParam().filter);
+    }
+    RowTable freshRead() { return ServerOrderedLists::freshRead(GetParam().list, GetParam().filter); }
+};
+
 TEST_P(ListsInTheServersOrder, ARowPutInPlaceStandsWhereAFreshReadPutsIt)
 {
     const OrderCase& c = GetParam();
@@ -290,6 +308,117 @@ TEST_P(ListsInTheServersOrder, ARowPutInPlaceStandsWhereAFreshReadPutsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ListsInTheServersOrder, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- a row whose neighbour the list does not hold yet
+//
+// Two workstations add rows a few milliseconds apart: the second commits between the first's
+// notice reaching this workstation and its list reading the named row, so the row read has a
+// neighbour in the table that the list hears of only afterwards. The row stands where a fresh
+// read without that neighbour puts it, and once the neighbour's own notice is heard the list is
+// what a fresh read gives. A filter of one name lists the customers of that name, between whom
+// the whole list holds others.
+
+const char* const kOneName = "MÜLLER GMBH";
+const char* const kOfOneName[] = {"ABEL", "OBERMANN", "OZEAN", "ÖLWERK", "PAUL", "ZEBRA"};
+
+Work addCustomerOfOneName(const QString& account)
+{
+    return [=](Database& other) {
+        Transaction tx(other);
+        Rows(other).contact(account, QStringLiteral("Customer"),
+                            {{QStringLiteral("Account_Name"), QString::fromUtf8(kOneName)}});
+        other.notices().contactChanged(QStringLiteral("Customer"), account);
+        ASSERT_TRUE(tx.commit().ok());
+    };
+}
+
+struct NeighbourCase {
+    const char* name;
+    List list;
+    const char* filter;     // typed into the customer list's name box, "" for none
+    const char* placed;     // the key of the row added first
+    Work addPlaced;
+    const char* neighbour;  // the key of the row committed while the first one's notice is heard
+    Work addNeighbour;
+};
+
+std::ostream& operator<<(std::ostream& os, const NeighbourCase& c) { return os << c.name; }
+
+const NeighbourCase kNeighbourCases[] = {
+    {"CustomerAddedBeforeIt", List::Customers, "", "ÖZ2", addCustomerOfOneName("ÖZ2"), "ÖZ1",
+     addCustomerOfOneName("ÖZ1")},
+    {"CustomerOfTheOneNameListedAddedBeforeIt", List::Customers, kOneName, "ÖZ2", addCustomerOfOneName("ÖZ2"), "ÖZ1",
+     addCustomerOfOneName("ÖZ1")},
+    {"LineAddedBeforeIt", List::Stock, "", "121", addLines({{121, "ÖAK", "Z2"}}), "120", addLines({{120, "ÖAK", "Z1"}})},
+};
+
+class ANeighbourNotYetHeard : public ServerOrderedLists, public ::testing::WithParamInterface<NeighbourCase> {
+protected:
+    QObject hooks;
+    bool neighbourAdded = false;
+    QStringList whenPlaced;  // the list's keys once the first row's notice was followed
+
+    void SetUp() override
+    {
+        for (const char* account : kOfOneName)
+            ofOneName.insert(QString::fromUtf8(account));
+        oneName = QString::fromUtf8(kOneName);
+        ServerOrderedLists::SetUp();
+        if (HasFatalFailure())
+            return;
+        const NeighbourCase& c = GetParam();
+        // Heard before the list hears it (connected before the window is made): the other
+        // workstation commits the neighbour at that moment.
+        onNoticeOfPlaced([this, &c] {
+            if (!neighbourAdded) {
+                neighbourAdded = true;
+                c.addNeighbour(*other);
+            }
+        });
+        open(c.list, c.filter);
+        // Heard after the list followed it.
+        onNoticeOfPlaced([this] { whenPlaced = keys(grid->rows()->table()); });
+    }
+
+    void onNoticeOfPlaced(const std::function<void()>& then)
+    {
+        const QString placed = QString::fromUtf8(GetParam().placed);
+        ChangeNotices& notices = t.db().notices();
+        QObject::connect(&notices, &ChangeNotices::contactRowsChanged, &hooks,
+                         [&notices, placed, then](const QStringList& accounts, bool) {
+                             if (notices.elsewhere() && accounts.contains(placed))
+                                 then();
+                         });
+        QObject::connect(&notices, &ChangeNotices::stockChanged, &hooks,
+                         [&notices, placed, then](const QList<qint64>& codes) {
+                             if (notices.elsewhere() && codes.contains(placed.toLongLong()))
+                                 then();
+                         });
+    }
+};
+
+TEST_P(ANeighbourNotYetHeard, TheRowStandsWhereAFreshReadPutsIt)
+{
+    const NeighbourCase& c = GetParam();
+    const RowTable& listed = grid->rows()->table();
+    ASSERT_EQ(keys(listed), keys(freshRead(c.list, c.filter)));
+
+    const int before = heard;
+    c.addPlaced(*other);
+    untilHeard(t.db(), [&] { return heard >= before + 2; });  // the row's notice, then its neighbour's
+    ASSERT_TRUE(neighbourAdded);
+
+    const QStringList fresh = keys(freshRead(c.list, c.filter));
+    QStringList withoutNeighbour = fresh;
+    withoutNeighbour.removeAll(QString::fromUtf8(c.neighbour));
+    ASSERT_EQ(withoutNeighbour.size(), fresh.size() - 1);
+    EXPECT_EQ(whenPlaced, withoutNeighbour);
+    EXPECT_EQ(keys(listed), fresh);
+    EXPECT_EQ(resets, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, ANeighbourNotYetHeard, ::testing::ValuesIn(kNeighbourCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -6,12 +6,14 @@
 #include "support/OtherWorkstation.h"
 
 #include "app/Registration.h"
+#include "contacts/rules/ContactQueries.h"
 #include "contacts/windows/ContactWindows.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/ReturnWindows.h"
 #include "sales/windows/SalesWindows.h"
+#include "stock/rules/StockQueries.h"
 #include "stock/windows/StockWindows.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
@@ -217,12 +219,16 @@ protected:
             texts << grid->rows()->table().text(row, c);
         return texts;
     }
+    // The statements among `ran` that read the list's rows. Where the server orders a list, a row
+    // is also put in place by the server's comparison of its key with the listed ones, a statement
+    // of the same command that reads no table: it is not one of them.
     QVector<StatementSeen> listStatements(const QVector<StatementSeen>& ran) const
     {
         const QString command = QLatin1String(GetParam().statement);
         QVector<StatementSeen> out;
         for (const StatementSeen& r : ran)
-            if (r.key == command || r.key.startsWith(command + QLatin1Char('/')))
+            if ((r.key == command || r.key.startsWith(command + QLatin1Char('/')))
+                && r.key != q::ContactListOrder.key() && r.key != q::StockListOrder.key())
                 out << r;
         return out;
     }

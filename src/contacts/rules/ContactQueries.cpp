@@ -1,6 +1,7 @@
 #include "contacts/rules/ContactQueries.h"
 
 #include "core/db/NamedKeys.h"
+#include "core/db/ServerOrder.h"
 
 namespace q {
 
@@ -8,37 +9,38 @@ const NamedQuery ContactByIdref{"FindContactCmd", "", "SELECT * FROM contacts WH
 const NamedQuery ContactHeldByIdref{"FindContactCmd", "held for a save",
                                     "SELECT c.* FROM contacts c WHERE c.IDREF = ?{FOR_UPDATE}"};
 
-#define ORV_LIST_FIELDS "Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2, Email, Last_Payment, Balance"
-#define ORV_LIST_COLUMNS "SELECT " ORV_LIST_FIELDS " FROM contacts"
+#define ORV_LIST_COLUMNS \
+    "SELECT Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2, Email, Last_Payment, Balance FROM contacts"
 const NamedQuery ContactListOfType{"ContactsCmd", "list", ORV_LIST_COLUMNS " WHERE Status = ? ORDER BY Account_No"};
 // The pattern is the name's beginning with its wildcards escaped, followed by "%".
 const NamedQuery ContactListOfTypeByName{
     "ContactsCmd", "list by name",
     ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? ORDER BY Account_No"};
-// The same lists, of the accounts a notice named only. On PostgreSQL each row comes with the
-// account the list puts just before it (Listed_After, Null for the first), by the list's own
-// conditions: the database's locale orders the account numbers there, and the program cannot
-// reproduce its order (ContactListWindow puts a row after that account). The account number's
-// index finds it from the row's own place. The name's pattern is bound once, for the list and for
-// the account before each row.
-#define ORV_LISTED_AFTER(name)                                                                                \
-    ", (SELECT p.Account_No FROM contacts p WHERE " name "p.Status = c.Status AND p.Account_No < c.Account_No " \
-    "ORDER BY p.Account_No DESC LIMIT 1) AS Listed_After"
+// The same lists, of the accounts a notice named only. On PostgreSQL each named account is looked
+// up by the account number's index apart, whatever the planner knows of the table: on a table it
+// has no statistics for (just after the books were loaded) it would scan the whole table for them.
+// The list's own values are bound first, as on SQLite.
+#define ORV_NAMED_PG(values, where)                                                                        \
+    "SELECT c.Account_No, c.Account_Name, c.Contact_Name, c.Phone_No, c.Phone_No_2, c.Email, c.Last_Payment, " \
+    "c.Balance FROM (SELECT " values ", CAST(? AS JSON) AS Named) f CROSS JOIN LATERAL (SELECT DISTINCT "   \
+    "CAST(k AS CITEXT) AS Account_No FROM json_array_elements_text(f.Named) AS named(k)) a CROSS JOIN "       \
+    "LATERAL (SELECT Account_No, Account_Name, Contact_Name, Phone_No, Phone_No_2, Email, Last_Payment, "    \
+    "Balance FROM contacts WHERE Account_No = a.Account_No AND " where " OFFSET 0) c ORDER BY c.Account_No"
 const NamedQuery ContactListOfTypeNamed{
     "ContactsCmd", "list, named accounts",
     ORV_LIST_COLUMNS " WHERE Status = ? AND " ORV_AMONG("Account_No") " ORDER BY Account_No",
-    "SELECT " ORV_LIST_FIELDS ORV_LISTED_AFTER("") " FROM contacts c WHERE Status = ? AND "
-        ORV_AMONG_TEXTS_PG("Account_No") " ORDER BY Account_No"};
+    ORV_NAMED_PG("CAST(? AS CITEXT) AS Status", "Status = f.Status")};
 const NamedQuery ContactListOfTypeByNameNamed{
     "ContactsCmd", "list by name, named accounts",
     ORV_LIST_COLUMNS " WHERE Account_Name LIKE ? ESCAPE '\\' AND Status = ? AND " ORV_AMONG("Account_No")
                      " ORDER BY Account_No",
-    "SELECT " ORV_LIST_FIELDS ORV_LISTED_AFTER("p.Account_Name LIKE f.Pattern ESCAPE '\\' AND ")
-    " FROM (SELECT CAST(? AS CITEXT) AS Pattern) f CROSS JOIN contacts c WHERE c.Account_Name LIKE f.Pattern "
-    "ESCAPE '\\' AND c.Status = ? AND " ORV_AMONG_TEXTS_PG("c.Account_No") " ORDER BY c.Account_No"};
-#undef ORV_LISTED_AFTER
+    ORV_NAMED_PG("CAST(? AS CITEXT) AS Pattern, CAST(? AS CITEXT) AS Status",
+                 "Account_Name LIKE f.Pattern ESCAPE '\\' AND Status = f.Status")};
+#undef ORV_NAMED_PG
+// How those lists order account numbers (see ServerOrder).
+const NamedQuery ContactListOrder{"ContactsCmd", "order of account numbers", ORV_RANKED(ORV_KEY(0) " COLLATE UNOCASE"),
+                                  ORV_RANKED_PG("CAST(" ORV_KEY_PG(0) " AS CITEXT)")};
 #undef ORV_LIST_COLUMNS
-#undef ORV_LIST_FIELDS
 
 // Columns whose value is empty are written as Null.
 const NamedQuery ContactInsert{

@@ -15,6 +15,8 @@ extern const NamedQuery ContactListOfTypeByName;
 // The same, of named accounts only.
 extern const NamedQuery ContactListOfTypeNamed;
 extern const NamedQuery ContactListOfTypeByNameNamed;
+// How those lists order two account numbers, for a row put in place among the listed ones.
+extern const NamedQuery ContactListOrder;
 // Saving and deleting one contact (ContactsCmd, SelContactCmd).
 extern const NamedQuery ContactInsert;
 extern const NamedQuery ContactUpdate;

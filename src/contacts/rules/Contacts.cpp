@@ -286,6 +286,8 @@ Result<RowSet> listContacts(Database& db, const QString& type, const QString& na
     return db.select(q::ContactListOfTypeByNameNamed, {namePattern(prefix), type, named});
 }
 
+ServerOrder listOrder(Database& db) { return ServerOrder(db, q::ContactListOrder); }
+
 Result<QStringList> invoicesOf(Database& db, const QString& accountNo, const QString& type)
 {
     const QString number = text::trimKey(accountNo);

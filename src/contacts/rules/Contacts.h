@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "core/db/ServerOrder.h"
 #include "core/Money.h"
 #include "core/Session.h"
 
@@ -113,11 +114,13 @@ Result<RowSet> listContacts(Database& db, const QString& type, const QString& na
 // The same list as a compact table, streamed: what the list window shows, read on a connection of
 // its own.
 Result<RowTable> listContactsTable(Database& db, const QString& type, const QString& nameFilter);
-// The rows of that list of the named accounts only, in one statement: an account the list would
-// not show (another kind, a name the filter does not find, gone) is not among them. On PostgreSQL
-// each row has one more column, Listed_After: the account the list puts just before it (Null for
-// its first row), as the database's locale orders account numbers.
+// The rows of that list of the named accounts only, in one statement and in the list's order: an
+// account the list would not show (another kind, a name the filter does not find, gone) is not
+// among them.
 Result<RowSet> listContacts(Database& db, const QString& type, const QString& nameFilter, const QStringList& accounts);
+// How the engine orders those lists' account numbers, for a row put in place among the listed ones
+// (a server's locale is not the program's: see ServerOrder).
+ServerOrder listOrder(Database& db);
 
 // The invoice numbers of a customer's account, in number order. Invoices record no kind of
 // contact, so a supplier or prospect with the same account number lists none.

@@ -204,11 +204,16 @@ void ContactListWindow::followAccounts(const QStringList& accounts)
         return;
     }
     const RowTable named(*rows);
-    ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
-    byAccount.precedingColumn = named.column(QStringLiteral("Listed_After"));
-    if (!m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), named, byAccount)) {
+    const ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
+    const auto put = m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), named, byAccount,
+                                     listOrder(*m_ctx.db));
+    if (!put) {
+        reportError(kWindow, QStringLiteral("RefreshList"), put.error(), this);
+        return;
+    }
+    if (!*put) {
         // Nothing was listed: these rows are the whole list.
-        showRows(byAccount.precedingColumn < 0 ? named : named.leading(byAccount.precedingColumn));
+        showRows(named);
         return;
     }
     m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);

@@ -39,14 +39,15 @@ const NamedQuery ContactsAll{"GetContactsCmd", "all",
                              "SELECT " ORV_CONTACT_COLUMNS " FROM contacts ORDER BY Account_No, id"};
 // However many accounts a notice names, they are one statement: the engine finds each number by
 // the comparison of its text columns (UNOCASE on SQLite, citext on PostgreSQL), through the
-// index on Account_No.
+// index on Account_No. On PostgreSQL each number is looked up apart, whatever the planner knows
+// of the table: on a table it has no statistics for it would scan the whole table for them.
 const NamedQuery ContactsOfAccounts{
     "GetContactsCmd", "accounts",
     "SELECT CAST(k.key AS INTEGER) AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM json_each(?) k "
     "JOIN contacts c ON c.Account_No = k.value COLLATE UNOCASE ORDER BY k.key, c.id",
     "SELECT CAST(k.n - 1 AS INTEGER) AS Asked, c.id, " ORV_CONTACT_COLUMNS
-    " FROM json_array_elements_text(CAST(? AS JSON)) WITH ORDINALITY AS k(v, n) "
-    "JOIN contacts c ON c.Account_No = CAST(k.v AS CITEXT) ORDER BY k.n, c.id"};
+    " FROM json_array_elements_text(CAST(? AS JSON)) WITH ORDINALITY AS k(v, n) CROSS JOIN LATERAL (SELECT id, "
+    ORV_CONTACT_COLUMNS " FROM contacts WHERE Account_No = CAST(k.v AS CITEXT) OFFSET 0) c ORDER BY k.n, c.id"};
 // The contacts of one name as the kept list holds names (trimmed, every letter as it is), in the
 // list's order, with the columns of ContactsOfAccounts. For a look-up while the list is not in.
 const NamedQuery ContactsNamed{

@@ -180,6 +180,8 @@ Result<RowTable> loadListLines(Database& db, const ListChoice& choice, const QSt
     return RowTable::read(db.cursor(*choice.namedQuery, params));
 }
 
+ServerOrder listOrder(Database& db) { return ServerOrder(db, q::StockListOrder); }
+
 Result<bool> atReorderLevel(Database& db, qint64 batchCode)
 {
     auto r = db.select(q::StockReorderLine, {batchCode});

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "core/db/ServerOrder.h"
 #include "core/Session.h"
 
 #include <QSet>
@@ -43,13 +44,15 @@ Result<RowTable> loadList(Database& db, const ListChoice& choice, const QString&
 // The row one line has in that list; nullopt when the list does not hold the line.
 Result<std::optional<QVector<QVariant>>> loadListLine(Database& db, const ListChoice& choice, const QString& category,
                                                        qint64 batchCode);
-// The rows that list has of the named lines, in one statement and in the list's order, with one
-// more column, At_Reorder_Level: 1 where the line is at its reorder level (as reorderSet finds
+// The rows that list has of the named lines, in one statement and in no order, with one more
+// column, At_Reorder_Level: 1 where the line is at its reorder level (as reorderSet finds
 // it), else 0. A line the list does not hold (another category, no stock to show, gone) is not
-// among them. On PostgreSQL one more after it, Listed_After: the batch code of the line the list
-// puts just before each (Null for its first line), as the database's locale orders the texts.
+// among them.
 Result<RowTable> loadListLines(Database& db, const ListChoice& choice, const QString& category,
                                const QList<qint64>& batchCodes);
+// How the engine orders every one of those lists (manufacturer, model, batch code), for a line put
+// in place among the listed ones (a server's locale is not the program's: see ServerOrder).
+ServerOrder listOrder(Database& db);
 // The codes of the lines whose Reorder is on and whose quantity is at or below the level.
 Result<QSet<qint64>> reorderSet(Database& db);
 // Whether one line is in that set.

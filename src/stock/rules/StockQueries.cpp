@@ -2,36 +2,8 @@
 
 #include "core/db/BilledUnits.h"
 #include "core/db/NamedKeys.h"
+#include "core/db/ServerOrder.h"
 #include "stock/rules/StockLine.h"
-
-namespace {
-
-// The line the stock list puts just before line s, on PostgreSQL: the last of the lines `where`
-// lists (its conditions on line p) that order before s by manufacturer, model and batch code,
-// Null after every text on that engine. A line whose manufacturer and model are given (nearly
-// every one) is found by the index of manufacturer and model: the line before it of its own model,
-// else the last of the model before; one without either stands among the lines without it at the
-// end of its manufacturer's or of the list, where the search starts.
-QString listedAfter(const QString& where)
-{
-    const QString line = QStringLiteral("(SELECT p.Batch_Code FROM stock_batch p") + where + QStringLiteral(" AND ");
-    const QString last = QStringLiteral(" ORDER BY p.Manufacturer DESC, p.Model_Name DESC, p.Batch_Code DESC LIMIT 1)");
-    return QStringLiteral(", CASE WHEN s.Manufacturer IS NOT NULL AND s.Model_Name IS NOT NULL THEN COALESCE(")
-        + QStringLiteral("(SELECT max(p.Batch_Code) FROM stock_batch p") + where
-        + QStringLiteral(" AND p.Manufacturer = s.Manufacturer AND p.Model_Name = s.Model_Name "
-                         "AND p.Batch_Code < s.Batch_Code), ")
-        + line + QStringLiteral("(p.Manufacturer, p.Model_Name) < (s.Manufacturer, s.Model_Name)") + last
-        + QStringLiteral(") WHEN s.Manufacturer IS NOT NULL THEN ") + line
-        + QStringLiteral("p.Manufacturer <= s.Manufacturer AND (p.Manufacturer < s.Manufacturer "
-                         "OR p.Model_Name IS NOT NULL OR p.Batch_Code < s.Batch_Code)")
-        + last + QStringLiteral(" ELSE ") + line
-        + QStringLiteral("(p.Manufacturer IS NOT NULL OR (p.Model_Name IS NOT NULL AND s.Model_Name IS NULL) "
-                         "OR (p.Model_Name, p.Batch_Code) < (s.Model_Name, s.Batch_Code) "
-                         "OR (p.Model_Name IS NULL AND s.Model_Name IS NULL AND p.Batch_Code < s.Batch_Code))")
-        + last + QStringLiteral(" END AS Listed_After");
-}
-
-}  // namespace
 
 namespace q {
 
@@ -55,21 +27,13 @@ namespace q {
 #define ORV_ENGINEER_COLUMNS                                                                                   \
     "SELECT Batch_Code AS Batchcode, Manufacturer, Model_Name, Model_Specification, Quantity_available AS Qty, " \
     "Allocated, Faulty, Multi_Item, Stock_Code, Location"
-// Each list's conditions, its category given (a bound value, or another line's own).
-#define ORV_ADMIN_WHERE_OF(category) (" WHERE (Category = " category ") AND " + stock::lineShown())
+#define ORV_ADMIN_WHERE (" WHERE (Category = ?) AND " + stock::lineShown())
 #define ORV_NORMAL_ALL_WHERE (" WHERE (Quantity_available > 0) AND " + stock::lineShown())
-#define ORV_NORMAL_WHERE_OF(category) \
-    (" WHERE (Quantity_available > 0) AND " + stock::lineShown() + " AND (Category = " category ")")
-#define ORV_ENGINEER_SALES_WHERE_OF(category) \
-    (" WHERE (Quantity_available > 0) AND (Category = " category ") AND " + stock::lineShown())
+#define ORV_NORMAL_WHERE (" WHERE (Quantity_available > 0) AND " + stock::lineShown() + " AND (Category = ?)")
+#define ORV_ENGINEER_SALES_WHERE (" WHERE (Quantity_available > 0) AND (Category = ?) AND " + stock::lineShown())
 #define ORV_ENGINEER_ALL_WHERE (" WHERE (Quantity_available > 0 OR Faulty > 0 OR Allocated > 0) AND " + stock::lineShown())
-#define ORV_ENGINEER_WHERE_OF(category) \
-    (" WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = " category ") AND " \
-     + stock::lineShown())
-#define ORV_ADMIN_WHERE ORV_ADMIN_WHERE_OF("?")
-#define ORV_NORMAL_WHERE ORV_NORMAL_WHERE_OF("?")
-#define ORV_ENGINEER_SALES_WHERE ORV_ENGINEER_SALES_WHERE_OF("?")
-#define ORV_ENGINEER_WHERE ORV_ENGINEER_WHERE_OF("?")
+#define ORV_ENGINEER_WHERE \
+    (" WHERE (Quantity_available > 0 OR Allocated > 0 OR Faulty > 0) AND (Category = ?) AND " + stock::lineShown())
 #define ORV_LIST_ORDER " ORDER BY Manufacturer, Model_Name, Batch_Code"
 #define ORV_ONE_LINE " AND (Batch_Code = ?)"
 
@@ -101,37 +65,36 @@ const NamedQuery StockLineEngineerShowAll{"StockBatchCmd", "engineerCheck showAl
 const NamedQuery StockLineEngineer{"StockBatchCmd", "engineerCheck, one line",
                                    ORV_ENGINEER_COLUMNS ORV_FROM + ORV_ENGINEER_WHERE + ORV_ONE_LINE};
 
-// Each list for the lines a notice named, in one statement and in the list's order: its columns,
-// then whether the line is at its reorder level (as GetReorder finds it, 1 or 0). On PostgreSQL
-// one more column, Listed_After: the line the list puts just before it (Null for the first), by
-// the list's own conditions on the other lines (listedAfter): the database's locale orders the
-// manufacturers and models there, and the program cannot reproduce its order (StockMainWindow
-// puts a line after that one).
+// Each list for the lines a notice named, in one statement: its columns, then whether the line
+// is at its reorder level (as GetReorder finds it, 1 or 0).
 #define ORV_AT_REORDER \
     ", CASE WHEN reorder = 'true' AND quantity_available <= reorder_level THEN 1 ELSE 0 END AS At_Reorder_Level"
-#define ORV_NAMED(name, use, columns, where, whereOfLine)                                                  \
+#define ORV_NAMED_LINES(columns, where, among) \
+    QStringLiteral(columns ORV_AT_REORDER ORV_FROM) + where + QStringLiteral(" AND " among("Batch_Code"))
+#define ORV_NAMED(name, use, columns, where)                                                              \
     const NamedQuery name                                                                                 \
     {                                                                                                     \
-        "StockBatchCmd", use ", named lines",                                                             \
-            QStringLiteral(columns ORV_AT_REORDER ORV_FROM) + where                                       \
-                + QStringLiteral(" AND " ORV_AMONG("Batch_Code") ORV_LIST_ORDER),                         \
-            QStringLiteral(columns ORV_AT_REORDER) + listedAfter(whereOfLine) + QStringLiteral(ORV_FROM " s") \
-                + where + QStringLiteral(" AND " ORV_AMONG_NUMBERS_PG("Batch_Code") ORV_LIST_ORDER)       \
+        "StockBatchCmd", use ", named lines", ORV_NAMED_LINES(columns, where, ORV_AMONG),                 \
+            ORV_NAMED_LINES(columns, where, ORV_AMONG_NUMBERS_PG)                                         \
     }
-ORV_NAMED(StockLinesAdminShowAll, "Admin showAll", ORV_ADMIN_COLUMNS, QStringLiteral(" WHERE (Batch_Code IS NOT NULL)"),
-          QStringLiteral(" WHERE (Batch_Code IS NOT NULL)"));
-ORV_NAMED(StockLinesAdmin, "Admin", ORV_ADMIN_COLUMNS, ORV_ADMIN_WHERE, ORV_ADMIN_WHERE_OF("s.Category"));
-ORV_NAMED(StockLinesNormalShowAll, "normal showAll", ORV_NORMAL_COLUMNS, ORV_NORMAL_ALL_WHERE, ORV_NORMAL_ALL_WHERE);
-ORV_NAMED(StockLinesNormal, "normal", ORV_NORMAL_COLUMNS, ORV_NORMAL_WHERE, ORV_NORMAL_WHERE_OF("s.Category"));
-ORV_NAMED(StockLinesEngineerSales, "engineerCheck salesCheck", ORV_ENGINEER_SALES_COLUMNS, ORV_ENGINEER_SALES_WHERE,
-          ORV_ENGINEER_SALES_WHERE_OF("s.Category"));
-ORV_NAMED(StockLinesEngineerShowAll, "engineerCheck showAll", ORV_ENGINEER_ALL_COLUMNS, ORV_ENGINEER_ALL_WHERE,
-          ORV_ENGINEER_ALL_WHERE);
-ORV_NAMED(StockLinesEngineer, "engineerCheck", ORV_ENGINEER_COLUMNS, ORV_ENGINEER_WHERE,
-          ORV_ENGINEER_WHERE_OF("s.Category"));
+ORV_NAMED(StockLinesAdminShowAll, "Admin showAll", ORV_ADMIN_COLUMNS, QStringLiteral(" WHERE (Batch_Code IS NOT NULL)"));
+ORV_NAMED(StockLinesAdmin, "Admin", ORV_ADMIN_COLUMNS, ORV_ADMIN_WHERE);
+ORV_NAMED(StockLinesNormalShowAll, "normal showAll", ORV_NORMAL_COLUMNS, ORV_NORMAL_ALL_WHERE);
+ORV_NAMED(StockLinesNormal, "normal", ORV_NORMAL_COLUMNS, ORV_NORMAL_WHERE);
+ORV_NAMED(StockLinesEngineerSales, "engineerCheck salesCheck", ORV_ENGINEER_SALES_COLUMNS, ORV_ENGINEER_SALES_WHERE);
+ORV_NAMED(StockLinesEngineerShowAll, "engineerCheck showAll", ORV_ENGINEER_ALL_COLUMNS, ORV_ENGINEER_ALL_WHERE);
+ORV_NAMED(StockLinesEngineer, "engineerCheck", ORV_ENGINEER_COLUMNS, ORV_ENGINEER_WHERE);
 #undef ORV_NAMED
+#undef ORV_NAMED_LINES
 #undef ORV_AT_REORDER
 #undef ORV_FROM
+// How every one of those lists orders lines: by manufacturer, model and batch code (see
+// ServerOrder).
+const NamedQuery StockListOrder{
+    "StockBatchCmd", "order of lines",
+    ORV_RANKED(ORV_KEY(0) " COLLATE UNOCASE, " ORV_KEY(1) " COLLATE UNOCASE, " ORV_KEY(2)),
+    ORV_RANKED_PG("CAST(" ORV_KEY_PG(0) " AS CITEXT), CAST(" ORV_KEY_PG(1) " AS CITEXT), CAST(" ORV_KEY_PG(2)
+                  " AS BIGINT)")};
 
 #define ORV_REORDER "Select batch_code from stock_batch where reorder='true' and quantity_available<=reorder_level"
 const NamedQuery StockReorderSet{"StockBatchCmd", "GetReorder", ORV_REORDER};
@@ -142,15 +105,11 @@ const NamedQuery StockReorderLine{"StockBatchCmd", "GetReorder, one line", ORV_R
 #undef ORV_ENGINEER_ALL_COLUMNS
 #undef ORV_ENGINEER_COLUMNS
 #undef ORV_ADMIN_WHERE
-#undef ORV_ADMIN_WHERE_OF
 #undef ORV_NORMAL_ALL_WHERE
 #undef ORV_NORMAL_WHERE
-#undef ORV_NORMAL_WHERE_OF
 #undef ORV_ENGINEER_SALES_WHERE
-#undef ORV_ENGINEER_SALES_WHERE_OF
 #undef ORV_ENGINEER_ALL_WHERE
 #undef ORV_ENGINEER_WHERE
-#undef ORV_ENGINEER_WHERE_OF
 #undef ORV_ONE_LINE
 #undef ORV_ADMIN_COLUMNS
 #undef ORV_NORMAL_COLUMNS

@@ -29,6 +29,8 @@ extern const NamedQuery StockLinesNormal;
 extern const NamedQuery StockLinesEngineerSales;
 extern const NamedQuery StockLinesEngineerShowAll;
 extern const NamedQuery StockLinesEngineer;
+// How every one of those lists orders two lines, for a line put in place among the listed ones.
+extern const NamedQuery StockListOrder;
 // Lines at or below their reorder level, over the whole table, and the same test for one line.
 extern const NamedQuery StockReorderSet;
 extern const NamedQuery StockReorderLine;

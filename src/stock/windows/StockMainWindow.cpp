@@ -400,13 +400,21 @@ void StockMainWindow::followLines(const QList<qint64>& batchCodes)
     }
     RowSetModel* model = m_batchGrid->rows();
     // The lists' order: manufacturer, model, batch code.
-    ListOrder order{{{1}, {2}, {0}}, m_ctx.db->dialect().isPostgres()};
-    order.precedingColumn = rows->column(QStringLiteral("Listed_After"));
-    if (!m_batchGrid->putRows(0, QVariantList(batchCodes.begin(), batchCodes.end()), *rows, order)) {
+    const ListOrder order{{{1}, {2}, {0}}, m_ctx.db->dialect().isPostgres()};
+    const auto put =
+        m_batchGrid->putRows(0, QVariantList(batchCodes.begin(), batchCodes.end()), *rows, order, listOrder(*m_ctx.db));
+    if (!put) {
+        reportError(kStockWindowName, QStringLiteral("RefreshList"), put.error(), this);
+        return;
+    }
+    if (!*put) {
         if (rows->isEmpty())
             return;
         // Nothing was listed: these rows, without their reorder mark, are the whole list.
-        model->setRows(rows->leading(mark));
+        if (auto shown = model->setRowsInOrder(rows->leading(mark), order, listOrder(*m_ctx.db)); !shown) {
+            reportError(kStockWindowName, QStringLiteral("RefreshList"), shown.error(), this);
+            return;
+        }
         model->setHeaders(m_listLayout.headers);
         m_batchGrid->setRowHeightTwips(500);
         applyLayout(m_batchGrid, m_listLayout);
