@@ -264,6 +264,17 @@ const SupplierListClosing kSupplierListClosings[] = {
     {"ByItsButton", [](QWidget* editor, QListWidget*) { child<QPushButton>(editor, "cbtSupplier")->click(); }},
     {"ByAPick", [](QWidget*, QListWidget* list) { emit list->itemDoubleClicked(list->item(1)); }},
     {"ByTheCalendarsButton", [](QWidget* editor, QListWidget*) { child<QPushButton>(editor, "cbtDelDate")->click(); }},
+    {"ByAClickOnTheWindow",
+     [](QWidget* editor, QListWidget*) {
+         // A spot of the window's own surface, where no control lies.
+         QPoint spot;
+         for (int y = 2; y < editor->height() && spot.isNull(); y += 4)
+             for (int x = 2; x < editor->width() && spot.isNull(); x += 4)
+                 if (!editor->childAt(x, y))
+                     spot = QPoint(x, y);
+         ASSERT_FALSE(spot.isNull());
+         QTest::mouseClick(editor, Qt::LeftButton, {}, spot);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Supplier, SupplierListClosed, ::testing::ValuesIn(kSupplierListClosings),

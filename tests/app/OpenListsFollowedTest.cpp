@@ -440,7 +440,13 @@ TEST_P(OpenListsOwe, AListReadWholeSelectsTheSameRecordAgainAndShowsIt)
     }
     untilHeard(t.db(), [&] { return heard > before; });
 
-    ASSERT_EQ(bringToFront().size(), 1);
+    const int resetsBefore = resets;
+    const auto read = bringToFront();
+    if (w.readsAside) {
+        ASSERT_EQ(resets, resetsBefore + 1) << "read whole once, on a connection of its own";
+    } else {
+        ASSERT_EQ(read.size(), 1);
+    }
     ASSERT_EQ(listedKey(0), keyOf(k).toString());
     EXPECT_EQ(userPlace().selected, place.selected);
     EXPECT_EQ(grid->currentRowIndex(), 13);

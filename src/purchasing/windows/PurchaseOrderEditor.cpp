@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -647,6 +648,15 @@ void PurchaseOrderEditor::fillSupplierList()
     const QSignalBlocker quiet(m_supplierList->model());
     for (int i = 0; i < int(offered.size()); ++i)
         m_supplierList->item(i)->setData(Qt::UserRole, offered[i].accountNo);
+}
+
+void PurchaseOrderEditor::mousePressEvent(QMouseEvent* event)
+{
+    m_supplierList->hide();
+    m_supplierButton->setChecked(false);
+    m_calendar->hide();
+    m_dateButton->setChecked(false);
+    QWidget::mousePressEvent(event);
 }
 
 void PurchaseOrderEditor::toggleCalendar()

@@ -60,6 +60,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // A click on the window itself, not on one of its controls, closes what its "..." buttons opened.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // The window's parts, in tab order.
