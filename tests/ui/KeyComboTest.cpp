@@ -190,10 +190,16 @@ protected:
             ASSERT_TRUE(list->isVisible());
             const QRect row = list->visualRect(box->model()->index(1, 0));
             // The pointer goes down the list to the entry (a list opened by a press takes no click
-            // until the pointer has moved in it).
-            QTest::mouseMove(list->viewport(), list->visualRect(box->model()->index(0, 0)).center());
-            QTest::mouseMove(list->viewport(), row.center());
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+            // until the pointer has moved in it, nor for a moment after it dropped down: on a busy
+            // machine the click comes again until the list takes it and closes).
+            for (int clicks = 0; list->isVisible() && clicks < 500; ++clicks) {
+                QTest::mouseMove(list->viewport(), list->visualRect(box->model()->index(0, 0)).center());
+                QTest::mouseMove(list->viewport(), row.center());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+                if (list->isVisible())
+                    QTest::qWait(10);
+            }
+            ASSERT_FALSE(list->isVisible()) << "the list took no click";
             break;
         }
         case Way::ListByKeys: {
