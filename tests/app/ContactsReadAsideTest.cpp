@@ -4,6 +4,7 @@
 // no read.
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/FollowingWorkstation.h"
 #include "support/Relay.h"
 
 #include "app/Registration.h"
@@ -118,14 +119,9 @@ protected:
             });
             target = relay->target();
         }
-        DbError e;
-        here = Database::open(target, &e);
-        ASSERT_NE(here, nullptr) << e.description.toStdString();
-        here->setServerChecks(checks);
-        ASSERT_TRUE(here->followOtherWorkstations().ok());
-        kept = std::make_unique<LookupCache>(*here);
-        for (auto& step : kept->startupSteps())
-            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        startFollowing(target, checks, here, kept);
+        if (HasFatalFailure())
+            return;
         ctx.db = here.get();
         ctx.cache = kept.get();
         registerAllWindows(ctx);

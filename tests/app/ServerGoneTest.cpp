@@ -5,6 +5,7 @@
 // it, and never counts as following while it cannot hear.
 #include "support/AppFixture.h"
 #include "support/ContactCard.h"
+#include "support/FollowingWorkstation.h"
 #include "support/OtherWorkstation.h"
 #include "support/Relay.h"
 #include "support/SecondWorkstation.h"
@@ -80,14 +81,9 @@ protected:
             relay = std::make_unique<Relay>(t.target());
             target = relay->target();
         }
-        DbError e;
-        here = Database::open(target, &e);
-        ASSERT_NE(here, nullptr) << e.description.toStdString();
-        here->setServerChecks(checks);
-        ASSERT_TRUE(here->followOtherWorkstations().ok());
-        kept = std::make_unique<LookupCache>(*here);
-        for (auto& step : kept->startupSteps())
-            ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+        startFollowing(target, checks, here, kept);
+        if (HasFatalFailure())
+            return;
         kept->awaitWholeReads();  // the contacts, read aside at the start, are in before the server goes
         ctx.db = here.get();
         ctx.cache = kept.get();

@@ -400,6 +400,15 @@ bool PostgresBackend::awaitAnswer(DbError* error)
     return true;
 }
 
+Result<PgResult> PostgresBackend::answerOf(const std::function<int()>& send, const std::function<PGresult*()>& blocking)
+{
+    if (!m_bound)
+        return PgResult(blocking());
+    if (!send())
+        return failure(nullptr);
+    return boundedResult();
+}
+
 Result<PgResult> PostgresBackend::boundedResult()
 {
     PgResult first;
@@ -667,17 +676,12 @@ Result<PgResult> PostgresBackend::pipelined(const PgStatement& st, bool prepare,
 {
     const int n = int(values.size());
     if (m_held.empty() && !prepare) {
-        PgResult res;
-        if (m_bound) {
-            if (!PQsendQueryPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0))
-                return failure(nullptr);
-            auto r = boundedResult();
-            if (!r)
-                return r.error();
-            res = std::move(*r);
-        } else {
-            res.reset(PQexecPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0));
-        }
+        auto answer = answerOf(
+            [&] { return PQsendQueryPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0); },
+            [&] { return PQexecPrepared(m_conn, st.name.constData(), n, values.data(), lengths.data(), formats.data(), 0); });
+        if (!answer)
+            return answer.error();
+        PgResult res = std::move(*answer);
         const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
         if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
             return failure(res.get());
@@ -759,17 +763,11 @@ Status PostgresBackend::control(const QString& sql)
         text += h + "; ";
     m_held.clear();
     text += sql.toUtf8();
-    PgResult res;
-    if (m_bound) {
-        if (!PQsendQuery(m_conn, text.constData()))
-            return failure(nullptr);
-        auto r = boundedResult();
-        if (!r)
-            return r.error();
-        res = std::move(*r);
-    } else {
-        res.reset(PQexec(m_conn, text.constData()));
-    }
+    auto answer = answerOf([&] { return PQsendQuery(m_conn, text.constData()); },
+                           [&] { return PQexec(m_conn, text.constData()); });
+    if (!answer)
+        return answer.error();
+    const PgResult res = std::move(*answer);
     const ExecStatusType s = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
     if (s != PGRES_TUPLES_OK && s != PGRES_COMMAND_OK)
         return failure(res.get());

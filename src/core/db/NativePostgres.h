@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QStringList>
 #include <libpq-fe.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,9 @@ private:
     // Under a bound: the results of what was sent, waited for as awaitAnswer waits; the first of
     // them, as PQexec would give it.
     Result<PgResult> boundedResult();
+    // A statement sent and its answer taken: `send` and the bounded wait where the connection has a
+    // bound, else libpq's own blocking call.
+    Result<PgResult> answerOf(const std::function<int()>& send, const std::function<PGresult*()>& blocking);
     std::shared_ptr<PgStatement> made(const QString& sql);
     // Runs `st` with the values bound, sending what is held (and the statement's first
     // preparation) ahead of it in one round trip. `prepared`: the server now keeps `st`.

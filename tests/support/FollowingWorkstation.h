@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/LookupCache.h"
+#include "core/db/Database.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A workstation started as the program starts one: its connection to `target`, checked as
+// `checks` says, following the other workstations, and its kept lists' start-up run (the contacts
+// read aside, not awaited). A failure to start is a fatal failure of the test.
+inline void startFollowing(const ConnectionTarget& target, const ServerChecks& checks, std::unique_ptr<Database>& db,
+                           std::unique_ptr<LookupCache>& kept)
+{
+    DbError e;
+    db = Database::open(target, &e);
+    ASSERT_NE(db, nullptr) << e.description.toStdString();
+    db->setServerChecks(checks);
+    ASSERT_TRUE(db->followOtherWorkstations().ok());
+    kept = std::make_unique<LookupCache>(*db);
+    for (auto& step : kept->startupSteps())
+        ASSERT_TRUE(step.run().ok()) << step.caption.toStdString();
+}
