@@ -615,7 +615,7 @@ void PurchaseOrderEditor::toggleSupplierList()
     // Current as it opens: a supplier another workstation added is offered too, once the kept
     // contacts are in. A list closed meanwhile is not filled.
     ui::whenContactsIn(*m_ctx.cache, m_supplierList, [this] {
-        if (m_supplierList->isVisible())
+        if (!m_supplierList->isHidden())
             fillSupplierList();
     });
 }
