@@ -120,8 +120,6 @@ void programInvoiceWindow(benchmark::State& state)
     failedIfSaid(state);
 }
 
-void openCustomers(Workstation& w);
-
 // The customer list opened as the toolbar opens it, until it shows every customer and its name box
 // offers them: the longest pause of the window's thread meanwhile. With `atStart`, a workstation
 // just started: its contacts still being read aside, as the list is opened.
@@ -146,7 +144,8 @@ void programCustomerListOpen(benchmark::State& state, bool atStart)
             return names && !list->reading() && kept->contactsState() == LookupCache::ReadState::In
                 && ui::waitNote(names).isEmpty() && names->count() > 0;
         };
-        const Pause pause = followed([] { return true; }, shown, [&] { openCustomers(w); });
+        const Pause pause =
+            followed([] { return true; }, shown, [&] { w.navigator->openContacts(QStringLiteral("Customer")); });
         state.SetIterationTime(pause.longestMs / 1000.0);
         state.PauseTiming();
         w.closeWindows();
@@ -249,7 +248,22 @@ Pause oneRun(benchmark::State& state, const std::string& row, const std::functio
     return pause;
 }
 
-void openCustomers(Workstation& w) { w.navigator->openContacts(QStringLiteral("Customer")); }
+// The customer list as the toolbar opens it, once it has read its rows (on a connection of its own):
+// what a user sees before another workstation's work is followed into it.
+void untilCustomersListed(Workstation& w)
+{
+    auto reading = [&] {
+        auto* list = qobject_cast<ContactListWindow*>(w.windows.find(kContactListName));
+        return list && list->reading();
+    };
+    while (reading())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+void openCustomers(Workstation& w)
+{
+    w.navigator->openContacts(QStringLiteral("Customer"));
+    untilCustomersListed(w);
+}
 void openPurchaseOrders(Workstation& w) { w.navigator->openPurchaseOrders(); }
 void openInvoices(Workstation& w) { w.navigator->openInvoices(); }
 
@@ -275,6 +289,7 @@ void openCustomersNamed(Workstation& w, const QString& name)
     QWidget* window = w.windows.find(kContactListName);
     window->findChild<QComboBox*>(QStringLiteral("cboCustomer"))->setEditText(name);
     QMetaObject::invokeMethod(window, "RefreshList");
+    untilCustomersListed(w);
 }
 
 // The name of a customer, as stored.
