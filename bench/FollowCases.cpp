@@ -163,6 +163,14 @@ void programInvoiceFirstOpening(benchmark::State& state, bool lockHeldElsewhere)
 {
     Workstation& w = workstation();
     std::unique_ptr<Transaction> held;
+    if (lockHeldElsewhere) {
+        // What other rows billed is named first, untimed: the opening measured is the one that
+        // finds nothing to write, which a write under way elsewhere must not hold up. (One with
+        // names to write waits for the lock, as it must.)
+        w.catchUp();
+        w.navigator->openInvoices();
+        w.closeWindows();
+    }
     if (lockHeldElsewhere)
         otherWorkstation().run([&](Database& db) {
             held = std::make_unique<Transaction>(db);
