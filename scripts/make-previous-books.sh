@@ -1,43 +1,65 @@
 #!/usr/bin/env bash
-# Makes again the books of the previous version (schema 12, before invoices kept their own
-# figures) that the upgrade tests load: the previous commit is checked out in a worktree of its
-# own, the generator (tests/upgrade/previous/PreviousBooks.cpp) is built there against that
-# version's own code and run, and the rows it writes replace tests/upgrade/previous-books*.json.
-# CI never runs this: it loads the committed file.
-#   make-previous-books.sh [worktree folder]
+# Makes again the books of earlier versions that the upgrade tests load: each earlier commit is
+# checked out in a worktree of its own, a generator is built there against that version's own
+# code and run, and the rows it writes replace the files in tests/upgrade/.
+#   - 1e63e19 (schema 12, before invoices kept their own figures): previous/PreviousBooks.cpp
+#     writes previous-books*.json and previous-returns.json.
+#   - 35b28fb (schema 20, before an invoice row recorded the returned row its sale billed after):
+#     previous/ReturnStoryBooks.cpp writes returns-story-*.json.
+# CI never runs this: it loads the committed files.
+#   make-previous-books.sh [folder for the worktrees]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
-PREVIOUS=1e63e19
-TREE=${1:-$ROOT/../orvanta-previous}
+TREES=${1:-$ROOT/..}
 
-if [ ! -d "$TREE" ]; then
-  git worktree add --detach "$TREE" "$PREVIOUS"
-fi
-[ "$(git -C "$TREE" rev-parse --short=7 HEAD)" = "$PREVIOUS" ] || { echo "$TREE is not at $PREVIOUS" >&2; exit 1; }
+# make_books <commit> <worktree> <target> <generator files...>: the first file is the target's source.
+make_books() {
+  local previous=$1 tree=$2 target=$3
+  shift 3
+  if [ ! -d "$tree" ]; then
+    git worktree add --detach "$tree" "$previous"
+  fi
+  [ "$(git -C "$tree" rev-parse --short=7 HEAD)" = "$previous" ] || { echo "$tree is not at $previous" >&2; exit 1; }
 
-mkdir -p "$TREE/tests/upgrade_books"
-cp "$ROOT/tests/upgrade/previous/PreviousBooks.cpp" "$TREE/tests/upgrade_books/"
-if ! grep -q previous_books "$TREE/tests/CMakeLists.txt"; then
-  cat >>"$TREE/tests/CMakeLists.txt" <<'EOF'
+  mkdir -p "$tree/tests/upgrade_books"
+  for f in "$@"; do cp "$ROOT/tests/upgrade/previous/$f" "$tree/tests/upgrade_books/"; done
+  if ! grep -q "add_executable($target " "$tree/tests/CMakeLists.txt"; then
+    if [ "$target" = previous_books ]; then
+      cat >>"$tree/tests/CMakeLists.txt" <<CMAKE
 
 # The generator of the books the next version's upgrade is tested on.
-add_executable(previous_books upgrade_books/PreviousBooks.cpp acceptance/RoadFixture.cpp
+add_executable(previous_books upgrade_books/$1 acceptance/RoadFixture.cpp
   acceptance/ProgramFixture.cpp acceptance/Integrity.cpp)
 target_include_directories(previous_books PRIVATE acceptance)
 target_link_libraries(previous_books PRIVATE orvanta_test_support orvanta_app)
 set_target_properties(previous_books PROPERTIES AUTOMOC ON)
-EOF
-fi
+CMAKE
+    else
+      cat >>"$tree/tests/CMakeLists.txt" <<CMAKE
 
-export CCACHE_BASEDIR="$TREE" CCACHE_NOHASHDIR=1
-if [ ! -f "$TREE/build/build.ninja" ]; then
-  cmake -S "$TREE" -B "$TREE/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANTA_WERROR=ON >/dev/null
-fi
-cmake --build "$TREE/build" -j"${ORVANTA_JOBS:-$(nproc)}" --target previous_books
+# The generator of the books the next version's upgrade is tested on: the rules alone.
+add_executable($target upgrade_books/$1)
+target_link_libraries($target PRIVATE orvanta_test_support orvanta_returns_rules orvanta_goodsin_rules)
+CMAKE
+    fi
+  fi
 
-# The books are made on SQLite (no server), in the C locale.
-env -u ORVANTA_TEST_PG LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
-  ORVANTA_PREVIOUS_BOOKS="$ROOT/tests/upgrade" \
-  "$TREE/build/tests/previous_books"
-echo "written: tests/upgrade/previous-books*.json"
+  export CCACHE_BASEDIR="$tree" CCACHE_NOHASHDIR=1
+  if [ ! -f "$tree/build/build.ninja" ]; then
+    cmake -S "$tree" -B "$tree/build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORVANTA_WERROR=ON >/dev/null
+  fi
+  cmake --build "$tree/build" -j"${ORVANTA_JOBS:-$(nproc)}" --target "$target"
+
+  # The books are made on SQLite (no server), in the C locale.
+  env -u ORVANTA_TEST_PG LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen \
+    ORVANTA_PREVIOUS_BOOKS="$ROOT/tests/upgrade" \
+    "$tree/build/tests/$target"
+}
+
+if [ "${ORVANTA_BOOKS:-all}" != returns-story ]; then
+  make_books 1e63e19 "$TREES/orvanta-previous" previous_books PreviousBooks.cpp BooksFile.h
+  echo "written: tests/upgrade/previous-books*.json, tests/upgrade/previous-returns.json"
+fi
+make_books 35b28fb "$TREES/orvanta-schema20" previous_return_stories ReturnStoryBooks.cpp ReturnStories.h BooksFile.h
+echo "written: tests/upgrade/returns-story-*.json"

@@ -5,10 +5,10 @@
 #include <QMap>
 #include <QString>
 
-// The books of a small office kept by the previous version of the program (schema 12), as its
-// own code made them (tests/upgrade/previous/PreviousBooks.cpp, scripts/make-previous-books.sh):
-// loaded into an empty database of either engine, brought to schema 12 first and left there for
-// the upgrade to take on. The users stay out: the program makes its first administrator as on a
+// The books kept by an earlier version of the program, as its own code made them
+// (tests/upgrade/previous/, scripts/make-previous-books.sh): loaded into an empty database of
+// either engine, brought to the schema they were made at first (12, or 20 for the return
+// stories) and left there for the upgrade to take on. The users stay out: the program makes its first administrator as on a
 // new database.
 struct PreviousBooks {
     // The orders of the day by their names in the generator (ONEGO, CARD, DIRECT, ...).
@@ -18,7 +18,7 @@ struct PreviousBooks {
 };
 // The books of tests/upgrade/<name>.json: a small office's day (previous-books.json), its
 // orders recoded after billing (previous-books-recoded.json), the returns of a sale
-// (previous-returns.json).
+// (previous-returns.json), the return stories of schema 20 (returns-story-<story>.json).
 inline const QString kPreviousBooks = QStringLiteral("previous-books");
 // The returns of a sale (previous-returns.json).
 inline const QString kPreviousReturns = QStringLiteral("previous-returns");

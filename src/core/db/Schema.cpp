@@ -740,20 +740,28 @@ Status step20(Database& db)
 // Step 21: a unit's invoice row records, beside the return the unit was last booked onto when the
 // sale billed it, that return's row of the unit, by its number: rows are numbered as they are
 // booked and no number is given twice, so the rows booked before the billing are known whatever is
-// deleted since. A row written before takes the row its return holds. Where that return has been
-// deleted, its row went with it, and the newest row of the unit on a return numbered below it
-// stands in for it: returns are numbered in the order they were opened.
+// deleted since. A row written before takes the row its return holds.
+//
+// Where that return has been deleted, its row went with it, and only the rows kept can say which
+// of the unit's rows were booked before the billing; a return's number cannot, as an open return
+// goes on taking rows long after it was opened. A row on a return of the invoice row's own sale
+// that took the unit back at nothing, where the sale billed it at a price, was booked before the
+// sale billed it: once billed, the sale gives its price to every row booked against it. The newest
+// such row stands in. Any other row is taken as booked after the billing, so a row on a return of
+// the sale takes back what the sale billed: the unit comes back once on it and is credited once.
 Status step21(Database& db)
 {
     if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN Last_Returned_Row INTEGER")); !s)
         return s;
     return db.execRaw(QStringLiteral(
-        "UPDATE invoice_items SET Last_Returned_Row = CASE WHEN EXISTS (SELECT 1 FROM return_s r "
-        "WHERE r.Return_No = invoice_items.Return_No) "
+        "UPDATE invoice_items SET Last_Returned_Row = CASE WHEN EXISTS (SELECT 1 FROM returned_items x "
+        "WHERE x.Return_No = invoice_items.Return_No AND x.Barcode_No = invoice_items.Barcode_No) "
         "THEN (SELECT MAX(x.id) FROM returned_items x WHERE x.Return_No = invoice_items.Return_No "
         "AND x.Barcode_No = invoice_items.Barcode_No) "
-        "ELSE (SELECT MAX(x.id) FROM returned_items x WHERE x.Return_No < invoice_items.Return_No "
-        "AND x.Barcode_No = invoice_items.Barcode_No) END WHERE Return_No IS NOT NULL"));
+        "ELSE (SELECT MAX(x.id) FROM returned_items x JOIN return_s r ON r.Return_No = x.Return_No "
+        "WHERE x.Barcode_No = invoice_items.Barcode_No AND r.Sales_Order_No = invoice_items.Sales_Order_No "
+        "AND COALESCE(x.Sales_Price, 0) = 0 AND COALESCE(invoice_items.Value, 0) <> 0) END "
+        "WHERE Return_No IS NOT NULL"));
 }
 
 using Step = Status (*)(Database&, const UpgradeProgress&);

@@ -30,6 +30,7 @@
 //   UNITBACK       LAP-0001 of SOLD, credited, returned to stock from the note, and sold again (RESOLD)
 //   UNITOPEN       LAP-0002 of SOLD, credited, not put back
 //   LINEOPEN       2 of the 5 cables of REST, credited, not put back
+#include "BooksFile.h"
 #include "RoadFixture.h"
 
 #include "fulfilment/windows/DespatchWindows.h"
@@ -54,10 +55,6 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QDate>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QListWidget>
 #include <QTemporaryDir>
 
@@ -293,48 +290,7 @@ protected:
             << ui.messages().join('\n').toStdString();
     }
 
-    // Every table's rows as text (null stays null), in key order.
-    void writeBooks(const QString& name)
-    {
-        const QString path = qEnvironmentVariable("ORVANTA_PREVIOUS_BOOKS", QStringLiteral(".")) + QLatin1Char('/') + name;
-        auto tables = db().selectRaw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
-                                                    "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
-        ASSERT_TRUE(tables.ok());
-        QJsonArray out;
-        for (const auto& t : tables->rows) {
-            const QString name = t.value(0).toString();
-            auto columns = db().selectRaw(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {name});
-            ASSERT_TRUE(columns.ok());
-            QJsonArray names;
-            QStringList list;
-            for (const auto& c : columns->rows) {
-                names.append(c.value(0).toString());
-                list << c.value(0).toString();
-            }
-            auto rows = db().selectRaw(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(list.join(", "), name));
-            ASSERT_TRUE(rows.ok());
-            QJsonArray data;
-            for (const auto& r : rows->rows) {
-                QJsonArray row;
-                for (const QVariant& v : r)
-                    row.append(v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
-                data.append(row);
-            }
-            out.append(QJsonObject{{"table", name}, {"columns", names}, {"rows", data}});
-        }
-        const auto named = [](const QMap<QString, qint64>& numbers) {
-            QJsonObject o;
-            for (auto it = numbers.begin(); it != numbers.end(); ++it)
-                o.insert(it.key(), it.value());
-            return o;
-        };
-        QJsonObject books{{"schema", 12}, {"orders", named(orders)}, {"tables", out}};
-        if (!returnsMade.isEmpty())
-            books.insert("returns", named(returnsMade));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(QJsonDocument(books).toJson(QJsonDocument::Indented));
-    }
+    void writeBooks(const QString& name) { writeBooksFile(db(), name, 12, orders, returnsMade); }
 };
 
 TEST_F(PreviousBooks, ADayOfAnOffice)

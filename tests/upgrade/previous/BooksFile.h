@@ -1,0 +1,56 @@
+// The books of a database written out as the rows of every table (text, null kept null, in key
+// order), with the schema they were made at and the documents a test names: what
+// support/PreviousBooks.h loads into a database of either engine. Made on SQLite only.
+#pragma once
+
+#include "core/db/Database.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMap>
+#include <gtest/gtest.h>
+
+inline void writeBooksFile(Database& db, const QString& name, int schema, const QMap<QString, qint64>& orders,
+                           const QMap<QString, qint64>& returns)
+{
+    const QString path = qEnvironmentVariable("ORVANTA_PREVIOUS_BOOKS", QStringLiteral(".")) + QLatin1Char('/') + name;
+    auto tables = db.selectRaw(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT "
+                                              "LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    ASSERT_TRUE(tables.ok());
+    QJsonArray out;
+    for (const auto& t : tables->rows) {
+        const QString table = t.value(0).toString();
+        auto columns = db.selectRaw(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+        ASSERT_TRUE(columns.ok());
+        QJsonArray names;
+        QStringList list;
+        for (const auto& c : columns->rows) {
+            names.append(c.value(0).toString());
+            list << c.value(0).toString();
+        }
+        auto rows = db.selectRaw(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(list.join(", "), table));
+        ASSERT_TRUE(rows.ok());
+        QJsonArray data;
+        for (const auto& r : rows->rows) {
+            QJsonArray row;
+            for (const QVariant& v : r)
+                row.append(v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+            data.append(row);
+        }
+        out.append(QJsonObject{{"table", table}, {"columns", names}, {"rows", data}});
+    }
+    const auto named = [](const QMap<QString, qint64>& numbers) {
+        QJsonObject o;
+        for (auto it = numbers.begin(); it != numbers.end(); ++it)
+            o.insert(it.key(), it.value());
+        return o;
+    };
+    QJsonObject books{{"schema", schema}, {"orders", named(orders)}, {"tables", out}};
+    if (!returns.isEmpty())
+        books.insert("returns", named(returns));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(QJsonDocument(books).toJson(QJsonDocument::Indented));
+}
