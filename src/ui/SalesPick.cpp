@@ -19,4 +19,11 @@ bool stillPicking(const SalesPickContext& pick, QWidget* parent)
     return false;
 }
 
+void showOrder(SalesPickContext& pick, qint64 orderNo)
+{
+    if (orderNo != pick.currentSONum)
+        pick.singleItemMode = false;
+    pick.currentSONum = orderNo;
+}
+
 }  // namespace ui

@@ -2,11 +2,13 @@
 // stock-line window, a laptop's unit card, the laptops' unit list and the bundle window. Once the
 // pick has ended (the order saved; its window closed and the order opened again from the list;
 // the Sales right taken away on another workstation and given back; the order saved and a new one
-// taken in the same window), whatever they still offer puts nothing on any order and the user is
-// told why. The order's Add Item picks again, and the stock-line window left open then adds to the
-// order that picks.
+// taken in the same window; or, unsaved, another order loaded into its window by New Order, from
+// the order list or from a unit's despatch details), whatever they still offer puts nothing on
+// any order and the user is told why. Add Item on the order the window shows picks for it, and the
+// windows left open then add to that order.
 #include "RoadFixture.h"
 
+#include "fulfilment/windows/DespatchWindows.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "sales/windows/SalesWindows.h"
 #include "support/KeptPictures.h"
@@ -14,13 +16,22 @@
 #include "ui/RowSetModel.h"
 #include "ui/SalesPick.h"
 
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
 
 constexpr int kEveryRight = 4095;
 
-enum class Ending { Saved, ClosedAndOpenedAgain, SalesTakenAwayAndGivenBack, SavedAndANewOrderTaken };
+enum class Ending {
+    Saved,
+    ClosedAndOpenedAgain,
+    SalesTakenAwayAndGivenBack,
+    SavedAndANewOrderTaken,
+    ANewOrderTaken,
+    AnotherOrderOpenedFromTheList,
+    AnotherOrderOpenedFromADespatch,
+};
 
 struct PickEnding {
     const char* name;
@@ -29,6 +40,12 @@ struct PickEnding {
 
 class PickEnded : public RoadFixture, public ::testing::WithParamInterface<PickEnding> {
 protected:
+    // Whether the case loads an order taken before the one that picks.
+    static bool loadsAnEarlierOrder()
+    {
+        return GetParam().ending == Ending::AnotherOrderOpenedFromTheList
+               || GetParam().ending == Ending::AnotherOrderOpenedFromADespatch;
+    }
     qint64 itemsOn(qint64 order) { return number("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ?", {order}); }
     qint64 available(qint64 line)
     {
@@ -62,8 +79,28 @@ protected:
         click(order, "cbtSave");
         EXPECT_EQ(ui.messages(), QStringList{"Sales Order saved"});
     }
+    // The order typed into the despatch details the unit card's Goods Out shows, and opened from
+    // there; the order window.
+    QWidget* openFromADespatch(QWidget* card, qint64 order)
+    {
+        click(card, "cbtDespatch");
+        QWidget* details = windows().find(kDespatchDetailsName);
+        EXPECT_NE(details, nullptr);
+        if (!details)
+            return nullptr;
+        auto* box = child<QLineEdit>(details, "txtSalesOrderNo");
+        box->clear();
+        QTest::keyClicks(box, QString::number(order));
+        click(details, "cbtSalesOrder");
+        QWidget* w = windows().find(kSalesOrderName);
+        EXPECT_NE(w, nullptr);
+        if (w) {
+            EXPECT_EQ(text(w, "txtSalesOrderNo").toLongLong(), order);
+        }
+        return w;
+    }
     // The pick ended as the case says; the order window open afterwards.
-    QWidget* endThePick(QWidget* order, qint64 orderNo)
+    QWidget* endThePick(QWidget* order, qint64 orderNo, qint64 earlier, QWidget* card)
     {
         switch (GetParam().ending) {
         case Ending::Saved: save(order); return order;
@@ -77,6 +114,9 @@ protected:
             EXPECT_TRUE(order->isEnabled());
             return order;
         case Ending::SavedAndANewOrderTaken: save(order); return newOrder();
+        case Ending::ANewOrderTaken: return newOrder();
+        case Ending::AnotherOrderOpenedFromTheList: return openFromTheList(earlier);
+        case Ending::AnotherOrderOpenedFromADespatch: return openFromADespatch(card, earlier);
         }
         return nullptr;
     }
@@ -96,8 +136,15 @@ TEST_P(PickEnded, TheWindowsOpenedWhileItPickedPutNothingOnAnOrderAndSayWhy)
     const Bundle bundle = makeCableSet(stock.cables);
     logInAs(QStringLiteral("CLERK"), kEveryRight);
     ASSERT_FALSE(HasFatalFailure());
+    // An order taken earlier and left pending with nothing on it, for the cases that load it.
+    qint64 earlier = 0;
+    if (loadsAnEarlierOrder()) {
+        QWidget* w = newOrder();
+        ASSERT_NE(w, nullptr);
+        earlier = text(w, "txtSalesOrderNo").toLongLong();
+    }
 
-    // Order 1 picks: the windows it opens offer Add to Order.
+    // The order picks: the windows it opens offer Add to Order.
     QWidget* order = newOrder();
     ASSERT_NE(order, nullptr);
     const qint64 first = text(order, "txtSalesOrderNo").toLongLong();
@@ -118,10 +165,16 @@ TEST_P(PickEnded, TheWindowsOpenedWhileItPickedPutNothingOnAnOrderAndSayWhy)
     ASSERT_NE(card, nullptr);
     ASSERT_TRUE(ctx().pick.singleItemMode);
 
-    order = endThePick(order, first);
+    order = endThePick(order, first, earlier, card);
     ASSERT_NE(order, nullptr);
     const qint64 open = text(order, "txtSalesOrderNo").toLongLong();
-    EXPECT_EQ(open, GetParam().ending == Ending::SavedAndANewOrderTaken ? first + 1 : first);
+    switch (GetParam().ending) {
+    case Ending::SavedAndANewOrderTaken:
+    case Ending::ANewOrderTaken: EXPECT_EQ(open, first + 1); break;
+    case Ending::AnotherOrderOpenedFromTheList:
+    case Ending::AnotherOrderOpenedFromADespatch: EXPECT_EQ(open, earlier); break;
+    default: EXPECT_EQ(open, first);
+    }
     const QString before = writtenRows();
 
     const QStringList told{ui::pickEndedMessage()};
@@ -137,12 +190,28 @@ TEST_P(PickEnded, TheWindowsOpenedWhileItPickedPutNothingOnAnOrderAndSayWhy)
     EXPECT_EQ(itemsOn(open), 0);
     EXPECT_TRUE(windows().isLoaded(kStockLineWindowName));
 
-    // Add Item on the open order picks again: the quantity still typed goes onto it.
+    // Add Item on the order the window shows picks for it: the quantity still typed goes onto it,
+    // and so does what the other windows still offer.
     click(order, "addItemCbt");
     ASSERT_TRUE(ctx().pick.singleItemMode);
     EXPECT_EQ(press(line, "cbtOrderAdd"), QStringList());
     EXPECT_EQ(itemsOn(open), 1);
     EXPECT_EQ(available(stock.cables), 23);
+    EXPECT_EQ(press(card, "cbtAddOrder"), QStringList{"Unit added successfully"});
+    EXPECT_EQ(press(bundleWindow, "CmdAdd2Order"), QStringList());
+    ASSERT_GE(selectUnit(list, QStringLiteral("LAP-0002")), 0);
+    ui.clear();
+    child<QAction>(list, "mnuAdd")->trigger();
+    EXPECT_EQ(ui.messages(), QStringList());
+    EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Sales_Order_No = ? AND Barcode_No IN ('LAP-0001', 'LAP-0002')",
+                     {open}),
+              2);
+    EXPECT_EQ(itemsOn(open), 5);
+    for (const qint64 other : {first, earlier}) {
+        if (other != open) {
+            EXPECT_EQ(itemsOn(other), 0) << other;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,7 +219,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PickEnding{"OrderSaved", Ending::Saved},
                       PickEnding{"OrderClosedAndOpenedAgainFromTheList", Ending::ClosedAndOpenedAgain},
                       PickEnding{"SalesRightTakenAwayElsewhereAndGivenBack", Ending::SalesTakenAwayAndGivenBack},
-                      PickEnding{"OrderSavedAndANewOneTakenInTheSameWindow", Ending::SavedAndANewOrderTaken}),
+                      PickEnding{"OrderSavedAndANewOneTakenInTheSameWindow", Ending::SavedAndANewOrderTaken},
+                      PickEnding{"ANewOrderTakenInTheSameWindowUnsaved", Ending::ANewOrderTaken},
+                      PickEnding{"AnEarlierOrderOpenedFromTheListUnsaved", Ending::AnotherOrderOpenedFromTheList},
+                      PickEnding{"AnEarlierOrderOpenedFromADespatchUnsaved", Ending::AnotherOrderOpenedFromADespatch}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "ui/ErrorBox.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
+#include "ui/SalesPick.h"
 #include "ui/UiServices.h"
 
 #include <QComboBox>
@@ -51,7 +52,7 @@ void SalesOrderWindow::newOrder()
     }
     custName.clear();
     custNo.clear();
-    m_ctx.pick.currentSONum = *no;
+    ui::showOrder(m_ctx.pick, *no);
     if (auto made = sales::loadOrder(*m_ctx.db, *no, c.defaultTaxCode); made && made->has_value())
         m_stamp = sales::stampOf((*made)->row);
     m_orderOwner = m_ctx.session.currentUser;
@@ -74,7 +75,7 @@ void SalesOrderWindow::newOrder()
 void SalesOrderWindow::CallSOView(qint64 orderNo)
 {
     ui::BusyCursor busy;
-    m_ctx.pick.currentSONum = orderNo;
+    ui::showOrder(m_ctx.pick, orderNo);
     SetCombos();
     ClearSalesOrderTxtbox();
     // The customer is the loaded order's, never one left from an earlier order.
