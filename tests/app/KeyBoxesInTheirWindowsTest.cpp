@@ -165,9 +165,8 @@ const KeyBox kBoxes[] = {
     {"LabelDesignerTemplate", &KeyBoxInItsWindow::labelDesigner, "cboTemplate", "txtAcross"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Boxes, KeyBoxInItsWindow, ::testing::Combine(::testing::ValuesIn(kBoxes), ::testing::ValuesIn(kWaysWithoutAPick)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Boxes, KeyBoxInItsWindow, ::testing::Combine(::testing::ValuesIn(kBoxes), ::testing::ValuesIn(kWaysWithoutAPick)),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 }  // namespace
