@@ -3,13 +3,19 @@
 #include "core/TextHelpers.h"
 #include "core/db/TextKeys.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include <utility>
 
-KeyCombo::KeyCombo(QWidget* parent, Database* db) : QComboBox(parent), m_db(db) {}
+KeyCombo::KeyCombo(QWidget* parent, Database* db) : QComboBox(parent), m_db(db)
+{
+    QComboBox::setInsertPolicy(QComboBox::NoInsert);
+}
 
 bool KeyCombo::sameKey(const QString& a, const QString& b) const
 {
@@ -54,8 +60,21 @@ void KeyCombo::leaving(Handle handle, bool byReturn)
     m_leaving = wasLeaving;
 }
 
+bool KeyCombo::toItsOwnList() const
+{
+    // The list is a popup window of its own, made the active popup before the focus goes.
+    return QApplication::activePopupWidget() && QApplication::activePopupWidget() == view()->window();
+}
+
 void KeyCombo::focusOutEvent(QFocusEvent* e)
 {
+    if (toItsOwnList()) {
+        // The line says its editing finished, and Qt's look-up answers that: quiet, the text
+        // waits for a pick or for the focus really leaving.
+        const QSignalBlocker quiet(lineEdit());
+        QComboBox::focusOutEvent(e);
+        return;
+    }
     leaving([&] { QComboBox::focusOutEvent(e); }, false);
 }
 

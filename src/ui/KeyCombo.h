@@ -15,11 +15,19 @@ class Database;
 // would put another key into a box that shows a stored one, and set off whatever the box fills.
 // Here it takes an entry only where the database agrees, and none at all for a read-only box;
 // the completion offered while typing stays as Qt makes it, since the user sees it.
+//
+// Nor does the box add what the user types to its list: the list holds the keys stored, and a
+// typed text that is none of them stays text for the window's own check. Its list dropping down
+// is no leaving either: the user is still choosing, and an entry taken then would set off its
+// window (a template loaded over the layout) before anything was picked.
 class KeyCombo : public QComboBox {
     Q_OBJECT
 public:
     // Without a database only an entry of the same letters is the same key.
     explicit KeyCombo(QWidget* parent = nullptr, Database* db = nullptr);
+
+    // A key box never inserts: the list is the keys stored.
+    void setInsertPolicy(InsertPolicy) = delete;
 
     void setDatabase(Database* db) { m_db = db; }
     // Whether the database takes the two texts for one key, each trimmed as every key is; a failed
@@ -34,6 +42,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Whether the focus goes to the box's own list as it drops down.
+    bool toItsOwnList() const;
     // Whether Qt's look-up, run now, would take only an entry of the same key as the text shown.
     bool lookUpTakesTheSameKey() const;
     // Runs Qt's handling of the focus leaving or of Return, its look-up held to the same letters

@@ -8,6 +8,7 @@
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/StandInDesktop.h"
+#include "support/KeyBoxWays.h"
 #include "support/TypedKeys.h"
 
 #include <QComboBox>
@@ -27,6 +28,15 @@ protected:
     void keepPicture(QWidget* w, const char* name)
     {
         keptPictures::keep(w, QString::fromLatin1(name));
+    }
+    // A template of one field saved from a designer of its own.
+    void saveTemplate(const QString& name, const QString& field)
+    {
+        LabelDesigner d(ctx);
+        d.chooseSize(0);
+        d.addField(field);
+        d.findChild<QComboBox*>("cboTemplate")->setEditText(name);
+        d.save();
     }
 };
 
@@ -894,18 +904,7 @@ struct TypedTemplate {
     const char* listed;  // the template Qt completes them from
 };
 
-class TemplateBoxTyped : public LabelWindows, public ::testing::WithParamInterface<TypedTemplate> {
-protected:
-    // A template of one field saved from a designer of its own.
-    void saveTemplate(const QString& name, const QString& field)
-    {
-        LabelDesigner d(ctx);
-        d.chooseSize(0);
-        d.addField(field);
-        d.findChild<QComboBox*>("cboTemplate")->setEditText(name);
-        d.save();
-    }
-};
+class TemplateBoxTyped : public LabelWindows, public ::testing::WithParamInterface<TypedTemplate> {};
 
 }  // namespace
 
@@ -945,3 +944,40 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedTemplate{"SmallMuAgainstMicroSign", "\u03BCS", "\u03BCSD-KARTEN", "\u00B5SD-KARTEN"},
                       TypedTemplate{"LongSAgainstS", "\u017FD", "\u017FD-KARTEN", "SD-KARTEN"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The template box's list dropped down only offers the templates: the user's layout stays when it
+// closes with Escape, though the letters typed complete to a template's name, and a pick from it
+// then loads that template once.
+TEST_F(LabelWindows, TheTemplateListDroppedDownLoadsNothingUntilATemplateIsPicked)
+{
+    ctx.session.currentUser = QStringLiteral("TESTER");
+    ctx.session.adminUser = true;
+    saveTemplate(QStringLiteral("AAA-ADAPTER"), QStringLiteral("Manufacturer"));
+    saveTemplate(QStringLiteral("SHELF"), QStringLiteral("Barcode"));
+
+    LabelDesigner d(ctx);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    d.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.chooseSize(1);
+    d.addField(QStringLiteral("Stock Code"));
+    auto* box = d.findChild<QComboBox*>("cboTemplate");
+    QStringList activated;
+    QObject::connect(box, &QComboBox::activated, box, [&](int i) { activated << box->itemText(i); });
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    typeAndEnd(box, Way::ListDroppedThenEscape, QStringLiteral("sh"), QStringLiteral("sh"), nullptr, 0);
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(box->currentText(), QStringLiteral("shELF"));  // Qt's completion of the letters
+    EXPECT_EQ(activated, QStringList{});
+    EXPECT_EQ(d.fieldCaptions(), QStringList{"Stock Code"});
+    EXPECT_EQ(d.findChild<QComboBox*>("cboLabelSize")->currentIndex(), 1);
+
+    pickByTheMouse(box, box->findText(QStringLiteral("SHELF")));
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(activated, QStringList{"SHELF"});
+    EXPECT_EQ(box->currentText(), QStringLiteral("SHELF"));
+    EXPECT_EQ(d.fieldCaptions(), QStringList{"Barcode"});
+    EXPECT_EQ(d.findChild<QComboBox*>("cboLabelSize")->currentIndex(), 0);
+}

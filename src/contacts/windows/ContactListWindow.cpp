@@ -92,7 +92,6 @@ QLayout* ContactListWindow::buildBar()
     m_cboCustomer = names;
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
-    m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
     m_cboCustomer->setFixedWidth(401);
     m_cboCustomer->setMaxVisibleItems(20);
 

@@ -78,7 +78,6 @@ QWidget* DespatchListWindow::buildFilterBar()
     m_cboCustomer = new KeyCombo(bar, m_ctx.db);
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
-    m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
     m_cboCustomer->setMinimumWidth(grid::twipsToPixels(3615));
     auto* cbtRefresh = namedButton(bar, "cbtRefresh", QStringLiteral("Refresh"), 73);
 

@@ -137,7 +137,6 @@ QWidget* InvoiceWindow::buildListTab()
     m_cboCustomer = new KeyCombo(frame, m_ctx.db);
     m_cboCustomer->setObjectName(QStringLiteral("cboCustomer"));
     m_cboCustomer->setEditable(true);
-    m_cboCustomer->setInsertPolicy(QComboBox::NoInsert);
     m_cboCustomer->setMinimumWidth(180);
     // Its width is set here, not measured from every account that has an invoice (a hundred
     // thousand and more in an office's books) as the window first shows.

@@ -8,8 +8,6 @@ LockableCombo::LockableCombo(QWidget* parent, const char* name, bool editable) :
 {
     setObjectName(QLatin1String(name));
     setEditable(editable);
-    if (editable)
-        setInsertPolicy(QComboBox::NoInsert);
     connect(this, &QComboBox::activated, this, [this] {
         if (m_locked || leavingNow() || sameKey(currentText(), m_settled))
             return;

@@ -44,7 +44,6 @@ QComboBox* valueBox(QWidget* parent, Database* db, int row, const QString& attri
     auto* box = new KeyCombo(parent, db);
     box->setObjectName(QStringLiteral("cboValue_%1").arg(row));
     box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
     box->addItems(known);
     box->model()->sort(0);
     box->setCurrentIndex(-1);

@@ -46,7 +46,6 @@ NewCreditWindow::NewCreditWindow(AppContext& ctx, QWidget* parent) : QWidget(par
     m_cboCust = new KeyCombo(this, m_ctx.db);
     m_cboCust->setObjectName(QStringLiteral("cboCust"));
     m_cboCust->setEditable(true);
-    m_cboCust->setInsertPolicy(QComboBox::NoInsert);
     m_cboCust->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_cboCust->setFixedWidth(grid::twipsToPixels(1815));
     m_txtAmount = namedBox(this, "txtAmount");

@@ -70,7 +70,6 @@ QComboBox* listBox(QWidget* parent, const char* name, Database* db)
     auto* c = new KeyCombo(parent, db);
     c->setObjectName(QLatin1String(name));
     c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
     return c;
 }
 

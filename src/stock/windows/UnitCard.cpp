@@ -42,7 +42,6 @@ QComboBox* readOnlyCombo(QWidget* parent, const char* name, Database* db)
     auto* c = new KeyCombo(parent, db);
     c->setObjectName(QLatin1String(name));
     c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
     c->lineEdit()->setReadOnly(true);
     return c;
 }
