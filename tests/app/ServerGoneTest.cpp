@@ -358,7 +358,6 @@ class ARowNotPutInPlace : public ServerGone, public ::testing::WithParamInterfac
 protected:
     std::unique_ptr<Database> other;
     DataGrid* grid = nullptr;
-    int heard = 0;  // notices heard from the other workstation
 
     void SetUp() override
     {
@@ -387,7 +386,6 @@ protected:
         grid = child<DataGrid>(window, GetParam().stock ? "batchGrid" : "contactsGrd");
         ASSERT_NE(grid, nullptr);
         ASSERT_EQ(listed(), freshRead());
-        countHeardFromElsewhere(*here, grid, heard);
     }
     void TearDown() override
     {
@@ -402,10 +400,17 @@ protected:
         else
             r.contact(QStringLiteral("C%1").arg(k, 3, 10, QLatin1Char('0')));
     }
-    // The other workstation adds row `k`, with its notice; returns once this one heard it.
+    // The other workstation adds row `k`, with its notice; returns once this one heard the notice
+    // that names it (its list followed it first).
     void addElsewhere(int k)
     {
-        const int before = heard;
+        const QString account = QStringLiteral("C%1").arg(k, 3, 10, QLatin1Char('0'));
+        bool named = false;
+        QObject hook;
+        QObject::connect(&here->notices(), &ChangeNotices::contactRowsChanged, &hook,
+                         [&](const QStringList& accounts, bool) { named = named || accounts.contains(account); });
+        QObject::connect(&here->notices(), &ChangeNotices::stockChanged, &hook,
+                         [&](const QList<qint64>& codes) { named = named || codes.contains(k); });
         {
             Transaction tx(*other);
             Rows r(*other);
@@ -413,10 +418,10 @@ protected:
             if (GetParam().stock)
                 other->notices().stockLineChanged(k);
             else
-                other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("C%1").arg(k, 3, 10, QLatin1Char('0')));
+                other->notices().contactChanged(QStringLiteral("Customer"), account);
             ASSERT_TRUE(tx.commit().ok());
         }
-        untilHeard(*here, [&] { return heard > before; });
+        untilHeard(*here, [&] { return named; });
     }
     static QStringList keys(const RowTable& table)
     {
@@ -454,6 +459,9 @@ TEST_P(ARowNotPutInPlace, IsPutInPlaceByTheNextNoticesWork)
     ASSERT_TRUE(fresh.contains(GetParam().stock ? QStringLiteral("25") : QStringLiteral("C025")));
     EXPECT_NE(listed(), fresh) << "the list stands as it was";
     ASSERT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+    // The session lost with the answer is made again at the next work, its listener with it.
+    (void)here->selectRaw(QStringLiteral("SELECT 1"));
+    untilHeard(*here, [&] { return here->followsOtherWorkstations(); });
 
     addElsewhere(35);
     EXPECT_EQ(listed(), freshRead());
