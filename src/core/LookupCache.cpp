@@ -187,7 +187,7 @@ std::optional<ContactRow> LookupCache::findContact(const QString& status, Contac
     }
     // While the list is being read, or could not be, the one contact is read from the database.
     auto r = by == ContactBy::Number ? m_db.select(q::ContactsOfAccounts, {jsonTexts({text::trimKey(wanted)})})
-                                     : m_db.select(q::ContactsNamed, {name});
+                                     : m_db.select(q::ContactsNamed, {text::spaceCharacters(), name});
     if (!r) {
         errors::report(kModule, QStringLiteral("GetContacts"), r.error());
         return std::nullopt;

@@ -50,6 +50,19 @@ QString trimKey(const QString& s)
 
 bool sameKey(const QString& a, const QString& b) { return trimKey(a) == trimKey(b); }
 
+const QString& spaceCharacters()
+{
+    // Every one lies in the first plane.
+    static const QString spaces = [] {
+        QString s;
+        for (char32_t c = 0; c <= 0xFFFF; ++c)
+            if (QChar::isSpace(c))
+                s += QChar(char16_t(c));
+        return s;
+    }();
+    return spaces;
+}
+
 namespace {
 
 char32_t nextLowered(QStringView s, qsizetype& at)

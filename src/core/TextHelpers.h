@@ -28,6 +28,10 @@ QString trimKey(const QString& s);
 // row finds that row and no other; comparing without regard to case here would follow Qt's rules
 // of letter case, which are not the engine's ("ſ" is "s" to Qt, "İ" is "i" to PostgreSQL).
 bool sameKey(const QString& a, const QString& b);
+// The characters trimKey and QString::trimmed() take from either end (every one QChar::isSpace
+// names), for a statement that trims a column as the kept lists trim it: SQL's own trim() takes
+// blanks only.
+const QString& spaceCharacters();
 // Two texts in the order of SQLite's UNOCASE collation (core/db/SqliteText.h), by which the text
 // columns of a SQLite file order: by their code points, every letter lower-cased one character to
 // one. Negative, 0 or positive.

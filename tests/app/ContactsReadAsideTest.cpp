@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <ostream>
+#include <vector>
 #include <thread>
 
 namespace {
@@ -268,6 +270,64 @@ TEST_F(ReadAside, ALookUpOfOneContactWhileTheyAreReadReadsThatOne)
     EXPECT_EQ(kept->contactsState(), ReadState::Reading) << "the whole list is not waited for";
 }
 
+// ---- a name looked up while the contacts are read, as the list they come into finds it
+
+struct Named {
+    const char* account;
+    const char* name;  // nullptr: Null
+};
+
+struct NameCase {
+    const char* name;
+    std::vector<Named> stored;  // customers added to the books
+    const char* typed;   // what the user chose or typed
+    const char* found;   // the account the kept list finds, "" for none
+};
+
+std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.name; }
+
+class NameWhileRead : public ReadAside, public ::testing::WithParamInterface<NameCase> {
+protected:
+    void SetUp() override
+    {
+        ReadAside::SetUp();
+        for (const Named& n : GetParam().stored)
+            rows.contact(QString::fromLatin1(n.account), QStringLiteral("Customer"),
+                         {{QStringLiteral("Account_Name"), n.name ? QVariant(QString::fromUtf8(n.name)) : QVariant()}});
+    }
+    QString lookUp()
+    {
+        const auto c = kept->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Name,
+                                         QString::fromUtf8(GetParam().typed));
+        return c ? c->accountNo : QString();
+    }
+};
+
+TEST_P(NameWhileRead, FindsTheContactTheListFindsOnceItIsIn)
+{
+    start(false);
+    const QString whileRead = lookUp();
+    ASSERT_EQ(kept->contactsState(), ReadState::Reading) << "looked up in the list, not in the database";
+    ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::In; }));
+    const QString once = lookUp();
+    EXPECT_EQ(whileRead, once);
+    EXPECT_EQ(once, QString::fromUtf8(GetParam().found));
+}
+
+const NameCase kNames[] = {
+    {"TrailingTab", {{"N001", "TAB TRADERS\t"}}, "TAB TRADERS", "N001"},
+    {"TrailingNoBreakSpace", {{"N001", "NBSP TRADERS\u00A0"}}, " NBSP TRADERS", "N001"},
+    {"LeadingIdeographicSpace", {{"N001", "\u3000IDEO TRADERS"}}, "IDEO TRADERS\t", "N001"},
+    {"NullName", {{"N001", nullptr}}, "", "N001"},
+    {"BlankName", {{"N001", " \t"}}, " ", "N001"},
+    {"LettersOfAnotherCase", {{"N001", "Case Traders"}}, "CASE TRADERS", ""},
+    // Of two contacts of one name the list holds the lower account number first.
+    {"FirstOfOneName", {{"N002", "TWIN TRADERS"}, {"N001", "TWIN TRADERS\u2003"}}, "TWIN TRADERS", "N001"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, NameWhileRead, ::testing::ValuesIn(kNames),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a server's connection in its ways of failing, the purchase-order editor's "..." waiting
 
 enum class Link { Slow, Silent, CutOff, ServerStopped };
@@ -296,8 +356,11 @@ TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
     const Link link = GetParam().link;
     start(true, link == Link::Slow ? ServerChecks{} : kQuick);
     QListWidget* offered = pressSupplierButton();
-    EXPECT_GE(turnsWhileHeld(5), 5) << "the window's thread turned while the contacts were read";
+    // Looked at as the press ends, before the event loop turns: the quick checks' bound may have
+    // passed already on a busy machine, and the press then began the read again itself.
     EXPECT_EQ(ui::waitNote(offered), kReading);
+    EXPECT_EQ(kept->contactsState(), ReadState::Reading);
+    EXPECT_GE(turnsWhileHeld(5), 5) << "the window's thread turned while the contacts were read";
 
     QString cause;
     switch (link) {

@@ -12,8 +12,13 @@
 
 #include "app/Registration.h"
 #include "contacts/rules/Contacts.h"
+#include "contacts/windows/ContactWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "stock/rules/StockBrowser.h"
+#include "stock/windows/StockWindows.h"
+#include "support/ListRead.h"
+#include "ui/RowSetModel.h"
 #include "ui/KeptWait.h"
 #include "support/Child.h"
 
@@ -334,5 +339,143 @@ TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheList
     EXPECT_FALSE(here->followsOtherWorkstations());
     EXPECT_TRUE(ui.messages().isEmpty());
 }
+
+// ---- a row an open list could not put in place
+//
+// Another workstation adds a row to an open list, and the answer to one of the statements that
+// put it in place is lost on its way back. The list stands and the failure is told; the next
+// notice's work puts that row in place with its own, without the window coming to the front.
+
+struct Unplaced {
+    const char* name;
+    bool stock;  // the stock list; else the customers
+    QByteArray lostAnswerTo;
+};
+
+std::ostream& operator<<(std::ostream& os, const Unplaced& u) { return os << u.name; }
+
+class ARowNotPutInPlace : public ServerGone, public ::testing::WithParamInterface<Unplaced> {
+protected:
+    std::unique_ptr<Database> other;
+    DataGrid* grid = nullptr;
+
+    void SetUp() override
+    {
+        ServerGone::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        rows.category("LAPTOP");
+        for (int k = 10; k <= 50; k += 10)
+            add(rows, k);
+        start(true, ServerChecks{});
+        if (HasFatalFailure())
+            return;
+        other = t.openAnother();
+        ASSERT_NE(other, nullptr);
+        ASSERT_TRUE(other->followOtherWorkstations().ok());
+        QWidget* window = nullptr;
+        if (GetParam().stock) {
+            navigator.openStockCategory(0, Right::Stock);
+            window = windows.find(kStockWindowName);
+        } else {
+            navigator.openContacts(QStringLiteral("Customer"));
+            window = windows.find(kContactListName);
+        }
+        ASSERT_NE(window, nullptr);
+        untilListed(window);
+        grid = child<DataGrid>(window, GetParam().stock ? "batchGrid" : "contactsGrd");
+        ASSERT_NE(grid, nullptr);
+        ASSERT_EQ(listed(), freshRead());
+    }
+    void TearDown() override
+    {
+        other.reset();
+        ServerGone::TearDown();
+    }
+
+    void add(Rows& r, int k)
+    {
+        if (GetParam().stock)
+            r.stockLine({{"Batch_Code", k}, {"Quantity_available", 1}});
+        else
+            r.contact(QStringLiteral("C%1").arg(k, 3, 10, QLatin1Char('0')));
+    }
+    // The other workstation adds row `k`, with its notice; returns once this one heard the notice
+    // that names it (its list followed it first).
+    void addElsewhere(int k)
+    {
+        const QString account = QStringLiteral("C%1").arg(k, 3, 10, QLatin1Char('0'));
+        bool named = false;
+        QObject hook;
+        QObject::connect(&here->notices(), &ChangeNotices::contactRowsChanged, &hook,
+                         [&](const QStringList& accounts, bool) { named = named || accounts.contains(account); });
+        QObject::connect(&here->notices(), &ChangeNotices::stockChanged, &hook,
+                         [&](const QList<qint64>& codes) { named = named || codes.contains(k); });
+        {
+            Transaction tx(*other);
+            Rows r(*other);
+            add(r, k);
+            if (GetParam().stock)
+                other->notices().stockLineChanged(k);
+            else
+                other->notices().contactChanged(QStringLiteral("Customer"), account);
+            ASSERT_TRUE(tx.commit().ok());
+        }
+        untilHeard(*here, [&] { return named; });
+    }
+    static QStringList keys(const RowTable& table)
+    {
+        QStringList out;
+        for (int r = 0; r < table.size(); ++r)
+            out << table.text(r, 0).trimmed();
+        return out;
+    }
+    QStringList listed() const { return keys(grid->rows()->table()); }
+    QStringList freshRead()
+    {
+        if (GetParam().stock) {
+            auto r = stock::loadList(t.db(), stock::chooseList(ctx.session, ctx.pick, false), QStringLiteral("LAPTOP"));
+            EXPECT_TRUE(r.ok());
+            return r ? keys(*r) : QStringList();
+        }
+        auto r = contacts::listContacts(t.db(), QStringLiteral("Customer"), QString());
+        EXPECT_TRUE(r.ok());
+        return r ? keys(RowTable(*r)) : QStringList();
+    }
+    // What the user was told, less this workstation's session made again.
+    QStringList told() const
+    {
+        QStringList said = ui.messages();
+        said.removeAll(DbError::madeAgainText());
+        return said;
+    }
+};
+
+TEST_P(ARowNotPutInPlace, IsPutInPlaceByTheNextNoticesWork)
+{
+    relay->loseTheAnswerTo(GetParam().lostAnswerTo);
+    addElsewhere(25);
+    const QStringList fresh = freshRead();
+    ASSERT_TRUE(fresh.contains(GetParam().stock ? QStringLiteral("25") : QStringLiteral("C025")));
+    EXPECT_NE(listed(), fresh) << "the list stands as it was";
+    ASSERT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+    // The session lost with the answer is made again at the next work, its listener with it.
+    (void)here->selectRaw(QStringLiteral("SELECT 1"));
+    untilHeard(*here, [&] { return here->followsOtherWorkstations(); });
+
+    addElsewhere(35);
+    EXPECT_EQ(listed(), freshRead());
+    EXPECT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+}
+
+const Unplaced kUnplaced[] = {
+    {"CustomerPlacedByTheServer", false, QByteArray("PARTITION BY grp.i")},
+    {"CustomerRead", false, QByteArray("AS named(k)")},
+    {"StockLinePlacedByTheServer", true, QByteArray("PARTITION BY grp.i")},
+    {"StockLineRead", true, QByteArray("AS named(k)")},
+};
+
+INSTANTIATE_TEST_SUITE_P(Lost, ARowNotPutInPlace, ::testing::ValuesIn(kUnplaced),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

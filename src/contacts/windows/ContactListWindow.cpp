@@ -149,6 +149,7 @@ void ContactListWindow::RefreshList()
 void ContactListWindow::listAgain()
 {
     m_owed->settle();
+    m_unplaced.settle();
     m_namedMeanwhile.clear();
     // A list of a large office's customers takes seconds to read: it is read aside, and a read
     // still under way for an earlier filter is given up.
@@ -189,30 +190,35 @@ void ContactListWindow::showRows(RowTable rows)
     m_grid->sizeColumns(0, 0, 0, 0, 0);
 }
 
-void ContactListWindow::followAccounts(const QStringList& accounts)
+void ContactListWindow::followAccounts(const QStringList& named)
 {
+    if (m_read.running()) {
+        m_namedMeanwhile += named;
+        return;
+    }
+    // With the rows an earlier notice's work could not put in place.
+    const QStringList accounts = m_unplaced.with(named);
     if (accounts.isEmpty())
         return;
-    if (m_read.running()) {
-        m_namedMeanwhile += accounts;
-        return;
-    }
     auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter, accounts);
     if (!rows) {
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
+        if (m_unplaced.owe(accounts))
+            reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
-    const RowTable named(*rows);
+    const RowTable read(*rows);
     const ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
-    const auto put = m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), named, byAccount,
+    const auto put = m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), read, byAccount,
                                      listOrder(*m_ctx.db));
     if (!put) {
-        reportError(kWindow, QStringLiteral("RefreshList"), put.error(), this);
+        if (m_unplaced.owe(accounts))
+            reportError(kWindow, QStringLiteral("RefreshList"), put.error(), this);
         return;
     }
+    m_unplaced.placed();
     if (!*put) {
         // Nothing was listed: these rows are the whole list.
-        showRows(named);
+        showRows(read);
         return;
     }
     m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);

@@ -2,6 +2,7 @@
 
 #include "core/AsideRead.h"
 #include "core/db/RowTable.h"
+#include "ui/RowsOwed.h"
 
 #include <QMultiHash>
 #include <QString>
@@ -62,8 +63,8 @@ private:
     void listRead();
     void showRows(RowTable rows);
     // Contacts another workstation changed: only the rows of their accounts are read and put in
-    // place, as the list's filter finds them.
-    void followAccounts(const QStringList& accounts);
+    // place, as the list's filter finds them, with those a failed work left out.
+    void followAccounts(const QStringList& named);
     void closeWindow();
     // The kept contacts of these accounts were read again: their names are put in place in the
     // filter's list, the rest left alone.
@@ -78,6 +79,7 @@ private:
     OwedRead* m_owed;
     kept::AsideRead<RowTable> m_read;
     QStringList m_namedMeanwhile;  // accounts notices named while the list was read whole
+    RowsOwed<QString> m_unplaced;
     OverNote* m_readingNote = nullptr;
     QComboBox* m_cboCustomer;
     QMultiHash<QString, QString> m_namesShown;  // the names in the filter's list, by account

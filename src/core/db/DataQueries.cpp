@@ -48,13 +48,15 @@ const NamedQuery ContactsOfAccounts{
     "SELECT CAST(k.n - 1 AS INTEGER) AS Asked, c.id, " ORV_CONTACT_COLUMNS
     " FROM json_array_elements_text(CAST(? AS JSON)) WITH ORDINALITY AS k(v, n) CROSS JOIN LATERAL (SELECT id, "
     ORV_CONTACT_COLUMNS " FROM contacts WHERE Account_No = CAST(k.v AS CITEXT) OFFSET 0) c ORDER BY k.n, c.id"};
-// The contacts of one name as the kept list holds names (trimmed, every letter as it is), in the
-// list's order, with the columns of ContactsOfAccounts. For a look-up while the list is not in.
+// The contacts of one name as the kept list holds names (trimmed of the characters bound first,
+// text::spaceCharacters(), a Null name as an empty one, every letter as it is), in the list's
+// order, with the columns of ContactsOfAccounts. For a look-up while the list is not in.
 const NamedQuery ContactsNamed{
     "GetContactsCmd", "name",
-    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c WHERE trim(c.Account_Name) = ? "
-    "ORDER BY c.Account_No, c.id",
-    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c WHERE CAST(trim(c.Account_Name) AS TEXT) = ? "
+    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c "
+    "WHERE trim(COALESCE(c.Account_Name, ''), ?) = ? ORDER BY c.Account_No, c.id",
+    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c "
+    "WHERE btrim(CAST(COALESCE(c.Account_Name, '') AS TEXT), CAST(? AS TEXT)) = CAST(? AS TEXT) "
     "ORDER BY c.Account_No, c.id"};
 #undef ORV_CONTACT_COLUMNS
 #define ORV_PO_NUMS "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order "

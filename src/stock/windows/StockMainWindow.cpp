@@ -276,6 +276,7 @@ void StockMainWindow::RefreshList()
     const ListChoice choice = chooseList(m_ctx.session, m_ctx.pick, m_showAll);
     QString step = choice.name;
     m_listedQuery = nullptr;
+    m_unplaced.settle();
     auto rows = loadList(*m_ctx.db, choice, m_selectedCategory);
     if (!rows) {
         setStatusText(step);
@@ -380,14 +381,19 @@ bool StockMainWindow::refreshLine(qint64 batchCode)
     return true;
 }
 
-void StockMainWindow::followLines(const QList<qint64>& batchCodes)
+void StockMainWindow::followLines(const QList<qint64>& named)
 {
     // Nothing listed (the list was never read, or its read failed): nothing to put them in.
-    if (!m_listedQuery || batchCodes.isEmpty())
+    if (!m_listedQuery)
+        return;
+    // With the lines an earlier notice's work could not put in place.
+    const QList<qint64> batchCodes = m_unplaced.with(named);
+    if (batchCodes.isEmpty())
         return;
     auto rows = loadListLines(*m_ctx.db, m_listedChoice, m_listedCategory, batchCodes);
     if (!rows) {
-        reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
+        if (m_unplaced.owe(batchCodes))
+            reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
         return;
     }
     const int mark = rows->column(QStringLiteral("At_Reorder_Level"));
@@ -404,22 +410,28 @@ void StockMainWindow::followLines(const QList<qint64>& batchCodes)
     const auto put =
         m_batchGrid->putRows(0, QVariantList(batchCodes.begin(), batchCodes.end()), *rows, order, listOrder(*m_ctx.db));
     if (!put) {
-        reportError(kStockWindowName, QStringLiteral("RefreshList"), put.error(), this);
+        if (m_unplaced.owe(batchCodes))
+            reportError(kStockWindowName, QStringLiteral("RefreshList"), put.error(), this);
         return;
     }
     if (!*put) {
-        if (rows->isEmpty())
-            return;
-        // Nothing was listed: these rows, without their reorder mark, are the whole list.
-        if (auto shown = model->setRowsInOrder(rows->leading(mark), order, listOrder(*m_ctx.db)); !shown) {
-            reportError(kStockWindowName, QStringLiteral("RefreshList"), shown.error(), this);
+        if (rows->isEmpty()) {
+            m_unplaced.placed();
             return;
         }
+        // Nothing was listed: these rows, without their reorder mark, are the whole list.
+        if (auto shown = model->setRowsInOrder(rows->leading(mark), order, listOrder(*m_ctx.db)); !shown) {
+            if (m_unplaced.owe(batchCodes))
+                reportError(kStockWindowName, QStringLiteral("RefreshList"), shown.error(), this);
+            return;
+        }
+        m_unplaced.placed();
         model->setHeaders(m_listLayout.headers);
         m_batchGrid->setRowHeightTwips(500);
         applyLayout(m_batchGrid, m_listLayout);
         return;
     }
+    m_unplaced.placed();
     if (model->rowCount() == 0)
         model->clear();  // no rows: no header either
 }

@@ -2,6 +2,7 @@
 
 #include "stock/rules/StockBrowser.h"
 #include "stock/rules/StockLine.h"
+#include "ui/RowsOwed.h"
 
 #include <QSet>
 #include <QWidget>
@@ -84,7 +85,9 @@ private:
     void loadReorderLines();
     // One line's row put in place; false when the list must be refilled whole instead.
     bool refreshLine(qint64 batchCode);
-    void followLines(const QList<qint64>& batchCodes);
+    // Lines another workstation changed, put in place in the list, with those a failed work left
+    // out.
+    void followLines(const QList<qint64>& named);
     int listedRowOf(qint64 batchCode) const;
     void reselect(const QVariant& keep);
     void searcher(stock::FilterColumn column, const QString& value);
@@ -123,5 +126,6 @@ private:
     stock::ListChoice m_listedChoice;
     QString m_listedCategory;
     stock::LineGridLayout m_listLayout;
+    RowsOwed<qint64> m_unplaced;
     stock::LineGridLayout m_searchLayout;
 };
