@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
+#include "core/db/Values.h"
 
 #include <string>
 #include <string_view>
@@ -40,7 +41,7 @@ public:
             --e;
         // A byte beyond ASCII at either end may begin or end a blank of another script.
         if ((b < e && static_cast<unsigned char>(*b) >= 0x80) || (e > b && static_cast<unsigned char>(e[-1]) >= 0x80))
-            return QString::fromUtf8(c.utf8, c.size).trimmed();
+            return sqlvalue::fromStoredUtf8(c.utf8, c.size).trimmed();
         const std::string_view text(b, size_t(e - b));
         if (!m_open)
             return made(text);
@@ -126,7 +127,7 @@ Result<QVector<OrderRow>> readOrders(Database& db, const NamedQuery& query, cons
         switch (c.kind) {
         case TypedCell::Kind::Null: return QVariant();
         case TypedCell::Kind::Whole: return QVariant(c.number);
-        case TypedCell::Kind::Text: return QVariant(QString::fromUtf8(c.utf8, c.size));
+        case TypedCell::Kind::Text: return QVariant(sqlvalue::fromStoredUtf8(c.utf8, c.size));
         case TypedCell::Kind::DateTime:
             return c.clock.msecs == 0 ? QVariant(c.clock.date) : QVariant(c.clock.toDateTime());
         default: return r->value(column);

@@ -42,9 +42,28 @@ QString trimBlanks(const QString& s)
     return r.isNull() ? QStringLiteral("") : r;
 }
 
+bool isKeyEdge(QChar c)
+{
+    switch (c.unicode()) {
+    case 0x200B:  // zero-width space
+    case 0x200C:  // zero-width non-joiner
+    case 0x200D:  // zero-width joiner
+    case 0x2060:  // word joiner
+    case 0xFEFF:  // byte-order mark, or zero-width no-break space
+        return true;
+    default: return c.isSpace();
+    }
+}
+
 QString trimKey(const QString& s)
 {
-    const QString r = s.trimmed();
+    qsizetype b = 0;
+    qsizetype e = s.size();
+    while (b < e && isKeyEdge(s[b]))
+        ++b;
+    while (e > b && isKeyEdge(s[e - 1]))
+        --e;
+    const QString r = s.mid(b, e - b);
     return r.isNull() ? QStringLiteral("") : r;
 }
 

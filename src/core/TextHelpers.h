@@ -18,10 +18,16 @@ QString stripCommas(const QString& s);
 QString trimCarriage(const QString& s);
 // The text without the blanks at either end; line breaks and tabs stay. Never a null text.
 QString trimBlanks(const QString& s);
-// A key (a contact's account number) as every road stores, finds and compares it: without the
-// white space of every kind at either end (blanks, tabs, line breaks, no-break and ideographic
-// spaces: every character QChar::isSpace names), its letters and their case as given, since the
-// database compares keys by its own rules of letter case. Never a null text.
+// Whether a key loses `c` at either end: white space of every kind (blanks, tabs, line breaks,
+// no-break and ideographic spaces: every character QChar::isSpace names) and the characters that
+// show as nothing at all (the zero-width space, non-joiner and joiner, the word joiner and the
+// byte-order mark a paste out of a UTF-8 file or a scanner may put in front). A label shows a key
+// without either, so a key that kept them would be a second key that reads as the first.
+bool isKeyEdge(QChar c);
+// A key (a contact's account number, a unit's barcode) as every road stores, finds and compares
+// it: without the characters isKeyEdge names at either end, its letters and their case as given,
+// since the database compares keys by its own rules of letter case. Such characters inside a key
+// stay. Never a null text.
 QString trimKey(const QString& s);
 // Two keys read from stored rows are one key when they are the same letter for letter once
 // trimmed. The database holds no two keys of one kind that it takes for one, so a key read from a

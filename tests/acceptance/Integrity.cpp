@@ -1,8 +1,23 @@
 #include "Integrity.h"
 
+#include "core/TextHelpers.h"
 #include "core/db/Database.h"
 
 namespace acceptance {
+
+namespace {
+
+// The text with every character beyond printable ASCII written as its code ("<U+FEFF>LAP-0001").
+QString spelt(const QString& text)
+{
+    QString out;
+    for (QChar c : text)
+        out += c.unicode() > 0x20 && c.unicode() < 0x7F ? QString(c)
+                                                        : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+    return out;
+}
+
+}  // namespace
 
 QStringList integrityFaults(Database& db)
 {
@@ -64,6 +79,21 @@ QStringList integrityFaults(Database& db)
                                                "ON r.Barcode_No = s.Barcode_No "
                                                "WHERE s.Multi_Item IS NULL OR s.Multi_Item <> 'TRUE'")).rows)
         faults << QStringLiteral("unit %1 is both in stock and released").arg(r[0].toString());
+    // A barcode is the text its label shows: one with white space or a character that shows as
+    // nothing at either end reads as another unit's, and no road that trims what it is given finds
+    // it. Named with those characters spelt out, so that the unit can be labelled again.
+    for (const char* table : {"stock_items", "released_items"})
+        for (const auto& r : rowsOf(QStringLiteral("SELECT id, Barcode_No FROM %1 WHERE Barcode_No IS NOT NULL "
+                                                   "ORDER BY id")
+                                        .arg(QLatin1String(table)))
+                                 .rows) {
+            const QString barcode = r[1].toString();
+            if (text::trimKey(barcode) != barcode)
+                faults << QStringLiteral("%1 row %2: the barcode \"%3\" has characters no label shows at its end")
+                              .arg(QLatin1String(table))
+                              .arg(r[0].toLongLong())
+                              .arg(spelt(barcode));
+        }
     for (const auto& r : rowsOf(QStringLiteral("SELECT i.Invoice_No FROM invoice i WHERE NOT EXISTS "
                                                "(SELECT 1 FROM invoice_items t WHERE t.Sales_Order_No = i.Sales_Order_No)")).rows)
         faults << QStringLiteral("invoice %1 has no rows").arg(r[0].toLongLong());

@@ -82,7 +82,8 @@ struct Step {
     int ret = 0;                    // the road's own numbering of its returns, from 1
     Unit unit = Unit::Laptop;
     int quantity = 0;               // Scan of cables
-    const char* text = nullptr;     // Scan: the fault typed; Outcome: the button; Reprice: the price
+    const char* text = nullptr;     // Scan: the fault typed; Outcome: the button; Reprice: the price;
+                                    // BookedInAgain: the barcode scanned (nullptr: the laptop's)
     bool note = false;              // SendBack: a despatch note is raised
     const char* expect = nullptr;   // Scan: the refusal (nullptr: booked); Credit: what it gives back
 };
@@ -121,9 +122,10 @@ Step cardRestocked(Unit u) { return {Do::CardRestock, 0, u}; }
 Step cardRestockRefused(int ret, Unit u) { return {Do::CardRestockRefused, ret, u}; }
 Step cardReleased(Unit u, const char* cause) { return {Do::CardRelease, 0, u, 0, cause}; }
 Step spareBookedIn() { return {Do::SpareBookedIn, 0, Unit::Spare}; }
-Step bookedInAgainRefused(const char* message)
+Step bookedInAgainRefused(const char* message, const char* scanned = nullptr)
 {
     Step s{Do::BookedInAgain};
+    s.text = scanned;
     s.expect = message;
     return s;
 }
@@ -568,15 +570,16 @@ protected:
         EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items WHERE Barcode_No = ?", {barcode(s.unit)}), 0);
     }
 
-    // A second laptop booked in on the book-in window under the laptop's barcode: refused in the
-    // words that say where the laptop is, nothing written and the window left open.
+    // A second laptop booked in on the book-in window under the laptop's barcode, as its label
+    // reads or as the step scans it: refused in the words that say where the laptop is, nothing
+    // written and the window left open.
     void bookInAgain(const Step& s)
     {
         const qint64 units = number("SELECT COUNT(*) FROM stock_items");
         QWidget* w = bookInWindowFor(stock.po, QStringLiteral("SN-2001"));
         ASSERT_NE(w, nullptr);
         ui.clear();
-        ui.answerInput(kLaptop);
+        ui.answerInput(s.text ? QString::fromUtf8(s.text) : kLaptop);
         click(w, "finCbt");
         EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(s.expect)});
         EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items"), units);
@@ -956,6 +959,23 @@ INSTANTIATE_TEST_SUITE_P(
         Road{"BookedInAgainUnderItsBarcodeThenAnotherSoldToZed",
              {bookedInAgainRefused("LAP-0001 was sold on order 1 to OBRIEN: a unit that comes back is taken in "
                                    "through a return."),
+              spareBookedIn(), soldToZed(), scan(1, U::Laptop), credit(1, kLaptopAlone)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0", "-299.99"},
+        // The same with the laptop's barcode scanned with a byte-order mark in front of it (a paste
+        // out of a UTF-8 file), or a zero-width space after it: its label reads the same, so it is
+        // the laptop's barcode, and O'Brien's laptop is still theirs to bring back and be credited.
+        Road{"BookedInAgainUnderItsBarcodeWithAByteOrderMarkThenAnotherSoldToZed",
+             {bookedInAgainRefused("LAP-0001 was sold on order 1 to OBRIEN: a unit that comes back is taken in "
+                                   "through a return.",
+                                   "\uFEFFLAP-0001"),
+              spareBookedIn(), soldToZed(), scan(1, U::Laptop), credit(1, kLaptopAlone)},
+             {0, 5, kMoreThanSold},
+             "-59.94", "0/0/0", "20/0/0", "-299.99"},
+        Road{"BookedInAgainUnderItsBarcodeWithAZeroWidthSpaceThenAnotherSoldToZed",
+             {bookedInAgainRefused("LAP-0001 was sold on order 1 to OBRIEN: a unit that comes back is taken in "
+                                   "through a return.",
+                                   "LAP-0001\u200B"),
               spareBookedIn(), soldToZed(), scan(1, U::Laptop), credit(1, kLaptopAlone)},
              {0, 5, kMoreThanSold},
              "-59.94", "0/0/0", "20/0/0", "-299.99"},

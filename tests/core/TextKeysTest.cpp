@@ -60,12 +60,47 @@ TEST(KeysCompared, AreTrimmedOfWhiteSpaceOfEveryKindAndKeepTheirLetters)
                                  QStringLiteral("\u3000")})
         EXPECT_EQ(text::trimKey(blank + QStringLiteral("acme01") + blank), QStringLiteral("acme01"))
             << int(blank.front().unicode());
-    // Characters that are no white space are part of the key.
-    EXPECT_EQ(text::trimKey(QStringLiteral("ACME01\u200B")), QStringLiteral("ACME01\u200B"));
+    // Characters inside a key are part of it; so is a character at its end that a label shows.
     EXPECT_EQ(text::trimKey(QStringLiteral("AC ME\t01")), QStringLiteral("AC ME\t01"));
+    EXPECT_EQ(text::trimKey(QStringLiteral("ACME01\u00AD-")), QStringLiteral("ACME01\u00AD-"));
     EXPECT_FALSE(text::trimKey(QString()).isNull());
     EXPECT_TRUE(text::sameKey(QStringLiteral("\tACME01 "), QStringLiteral("ACME01")));
     EXPECT_FALSE(text::sameKey(QStringLiteral("acme01"), QStringLiteral("ACME01")));
+}
+
+// The characters that show as nothing: a byte-order mark pasted out of a UTF-8 file or sent by a
+// scanner, the zero-width space, non-joiner and joiner, and the word joiner.
+const QString kMarks[] = {QStringLiteral("\uFEFF"), QStringLiteral("\u200B"), QStringLiteral("\u200C"),
+                          QStringLiteral("\u200D"), QStringLiteral("\u2060")};
+
+TEST(KeysCompared, AreTrimmedOfTheMarksThatShowAsNothingAndKeepThemInside)
+{
+    for (const QString& mark : kMarks) {
+        const std::string at = QString::number(mark.front().unicode(), 16).toStdString();
+        EXPECT_EQ(text::trimKey(mark + QStringLiteral("LAP-0001")), QStringLiteral("LAP-0001")) << at;
+        EXPECT_EQ(text::trimKey(QStringLiteral("LAP-0001") + mark), QStringLiteral("LAP-0001")) << at;
+        EXPECT_EQ(text::trimKey(mark + QStringLiteral(" LAP-0001\t") + mark + mark), QStringLiteral("LAP-0001")) << at;
+        EXPECT_EQ(text::trimKey(mark), QString()) << at;
+        EXPECT_FALSE(text::trimKey(mark).isNull()) << at;
+        EXPECT_EQ(text::trimKey(QStringLiteral("LAP") + mark + QStringLiteral("0001")),
+                  QStringLiteral("LAP") + mark + QStringLiteral("0001"))
+            << at;
+        EXPECT_TRUE(text::sameKey(mark + QStringLiteral("LAP-0001"), QStringLiteral("LAP-0001"))) << at;
+    }
+}
+
+// The database takes a key the trim has made for the key itself, so a key that came with a mark
+// finds the row of the key, as one that came with a blank does.
+TEST(KeysCompared, WithAMarkAtEitherEndAreOneWithTheKeyOnBothEngines)
+{
+    TestDatabase t;
+    for (const QString& mark : kMarks) {
+        for (const QString& typed : {mark + QStringLiteral("lap-0001"), QStringLiteral("LAP-0001") + mark}) {
+            auto same = textkeys::sameKeys(t.db(), typed, QStringLiteral("LAP-0001"));
+            ASSERT_TRUE(same.ok()) << same.error().description.toStdString();
+            EXPECT_TRUE(*same) << QString::number(mark.front().unicode(), 16).toStdString();
+        }
+    }
 }
 
 }  // namespace

@@ -63,6 +63,14 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"TextWithANulCharacter", "stock_batch", "id", "Model_Name",
                   QVariant(QStringLiteral("AB") + QChar(0) + QStringLiteral("CD \u03A9")),
                   QVariant(QStringLiteral("ABCD \u03A9"))},
+        // A mark in front is no byte-order mark of the whole answer, but a character of the text.
+        ValueCase{"TextWithAByteOrderMarkInFront", "stock_items", "id", "Barcode_No",
+                  QVariant(QStringLiteral("\uFEFFLAP-0001")), QVariant(QStringLiteral("\uFEFFLAP-0001"))},
+        ValueCase{"TextOfAByteOrderMarkAlone", "stock_items", "id", "Barcode_No", QVariant(QStringLiteral("\uFEFF")),
+                  QVariant(QStringLiteral("\uFEFF"))},
+        ValueCase{"TextWithMarksThatShowAsNothing", "stock_items", "id", "Barcode_No",
+                  QVariant(QStringLiteral("\u200B\u200C\u200DLAP-0001\u2060\uFEFF")),
+                  QVariant(QStringLiteral("\u200B\u200C\u200DLAP-0001\u2060\uFEFF"))},
         ValueCase{"EmptyTextIsNoNull", "stock_batch", "id", "Model_Name", QVariant(QStringLiteral("")),
                   QVariant(QStringLiteral(""))},
         ValueCase{"Null", "stock_batch", "id", "Model_Name", QVariant(), QVariant()},
@@ -131,7 +139,8 @@ TEST_P(TypedRead, GivesEachColumnAsWhatItHolds)
         EXPECT_EQ(got.clock.toDateTime(), c.when);
         break;
     case TypedCell::Kind::Text:
-        EXPECT_EQ(QString::fromUtf8(got.utf8, got.size), c.text);
+        EXPECT_EQ(QByteArray(got.utf8, got.size), c.text.toUtf8());
+        EXPECT_EQ(cursor->text(0), c.text);
         break;
     case TypedCell::Kind::Other:
         EXPECT_EQ(got.other, cursor->value(0));
@@ -176,6 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                   {}, QStringLiteral("LAPTOP 15\"")},
         TypedCase{"TextBeyondAscii", "stock_batch", "Model_Name", QVariant(QStringLiteral("Ünïcode \U0001F600")),
                   TypedCell::Kind::Text, 0, {}, QStringLiteral("Ünïcode \U0001F600")},
+        TypedCase{"TextWithAByteOrderMarkInFront", "stock_items", "Barcode_No",
+                  QVariant(QStringLiteral("\uFEFFLAP-0001")), TypedCell::Kind::Text, 0, {},
+                  QStringLiteral("\uFEFFLAP-0001")},
         TypedCase{"TextEmpty", "stock_batch", "Model_Name", QVariant(QStringLiteral("")), TypedCell::Kind::Text, 0, {},
                   QStringLiteral("")},
         TypedCase{"TextNull", "stock_batch", "Model_Name", QVariant(), TypedCell::Kind::Null},

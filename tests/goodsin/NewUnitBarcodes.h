@@ -2,8 +2,9 @@
 
 // The books and the roads of the tests of a new unit's barcode: a line of DELL E6410 units on
 // purchase order 31, a unit or an order line that carries a barcode in one of the states that hold
-// it, and the four roads that write a new unit: the book-in window's Finish and Multiple Add, and
-// the Add Model window's Add and Multi Add, each taken through its window as a user takes it.
+// it, and the roads that write a new unit: the book-in window's Finish (also for the sales order
+// being picked) and Multiple Add, and the Add Model window's Add and Multi Add, each taken through
+// its window as a user takes it.
 #include "goodsin/windows/BookInWindow.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "returns/rules/ReturnedUnit.h"
@@ -19,13 +20,14 @@
 
 namespace newunitbarcode {
 
-enum class Road { Finish, MultipleAdd, AddModel, AddModelMultiAdd };
+enum class Road { Finish, FinishForTheOpenOrder, MultipleAdd, AddModel, AddModelMultiAdd };
 enum class Held { InStock, Sold, GoingBack, Released, BackThroughItsReturn, OrderLineOnItsOrder, OrderLineSold };
 
 inline const char* nameOf(Road r)
 {
     switch (r) {
     case Road::Finish: return "Finish";
+    case Road::FinishForTheOpenOrder: return "FinishForTheOpenOrder";
     case Road::MultipleAdd: return "MultipleAdd";
     case Road::AddModel: return "AddModel";
     case Road::AddModelMultiAdd: return "AddModelMultiAdd";
@@ -301,6 +303,18 @@ protected:
             press(w, "finCbt");
             return kBookInWindowName;
         }
+        case Road::FinishForTheOpenOrder: {
+            // A sales order of a customer of its own, being picked as the window opens.
+            rows.contact("PICKER");
+            ctx.pick.singleItemMode = true;
+            ctx.pick.currentSONum = rows.insert(
+                "sales_order", {{"Status", "Pending"}, {"Customer_No", "PICKER"}, {"Sales_Person", "ANN"}});
+            QWidget* w = bookInWindow(QStringLiteral("SN-NEW"));
+            ui.clear();
+            ui.answerInput(scanned);
+            press(w, "finCbt");
+            return kBookInWindowName;
+        }
         case Road::MultipleAdd: {
             QWidget* w = bookInWindow(QString());
             ui.clear();
@@ -331,7 +345,7 @@ protected:
     // roads of several units say nothing.
     static QStringList addedMessages(Road r, const QString& added)
     {
-        if (r == Road::Finish || r == Road::AddModel)
+        if (r == Road::Finish || r == Road::FinishForTheOpenOrder || r == Road::AddModel)
             return {stock::unitAddedMessage(added)};
         return {};
     }

@@ -46,6 +46,27 @@ TEST_F(ItemCheck, AUnitBarcodeOpensTheCardOfThatUnit)
     EXPECT_EQ(lineWindow(), nullptr);
 }
 
+// Scanned with what a paste out of a UTF-8 file or a scanner puts around it, a code opens the card
+// of the unit its label names, as every road that writes a barcode trims it.
+TEST_F(ItemCheck, ACodeWithMarksAndBlanksAroundItOpensTheCardOfItsUnit)
+{
+    rows.unit(rows.stockLine(), {{"Barcode_No", "LAP-0001"}, {"Serial_No", "SN-1"}});
+    check(QStringLiteral("\uFEFF LAP-0001\u200B"));
+    ASSERT_NE(unitCard(), nullptr) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(boxText(unitCard(), "barcodeTxt"), "LAP-0001");
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join('|').toStdString();
+}
+
+// A unit stored with a byte-order mark in front of its barcode, before the roads trimmed it, is
+// found by the code as it came and shown as it is stored, mark and all.
+TEST_F(ItemCheck, AUnitStoredWithAMarkIsFoundAndShownAsStored)
+{
+    rows.unit(rows.stockLine(), {{"Barcode_No", QStringLiteral("\uFEFFLAP-0002")}, {"Serial_No", "SN-2"}});
+    check(QStringLiteral("\uFEFFLAP-0002"));
+    ASSERT_NE(unitCard(), nullptr) << ui.messages().join('|').toStdString();
+    EXPECT_EQ(boxText(unitCard(), "barcodeTxt"), QStringLiteral("\uFEFFLAP-0002"));
+}
+
 TEST_F(ItemCheck, AReleasedUnitOpensTheCardToRestock)
 {
     rows.releasedUnit(rows.stockLine(), {{"Barcode_No", "OLD-1"}, {"Serial_No", "SER-OLD"}});

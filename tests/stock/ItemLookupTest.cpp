@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -155,13 +156,108 @@ INSTANTIATE_TEST_SUITE_P(
         MissCase{"ThousandsSeparatorsAreNoNumber", [](Rows& r) { lineWithCode(r, 1000); }, "1,000"},
         MissCase{"AnExponentIsNoNumber", [](Rows& r) { lineWithCode(r, 100000); }, "1e5"},
         MissCase{"AnOverlongNumber", [](Rows&) {}, "123456789012345678901234567890"},
-        MissCase{"BlanksAroundATextCodeCount", [](Rows& r) { r.unit(r.stockLine(), {{"Barcode_No", "B-1"}}); },
-                 " B-1"},
+        MissCase{"ABlankInsideACodeCounts", [](Rows& r) { r.unit(r.stockLine(), {{"Barcode_No", "B-1"}}); },
+                 "B -1"},
+        MissCase{"AMarkInsideACodeCounts", [](Rows& r) { r.unit(r.stockLine(), {{"Barcode_No", "B-1"}}); },
+                 "B\u200B-1"},
         MissCase{"QuotesAreOnlyText", [](Rows& r) { r.unit(r.stockLine(), {{"Barcode_No", "B-1"}}); },
                  "B-1' OR '1'='1"},
         MissCase{"EmptyCode", [](Rows& r) { r.unit(r.stockLine(), {{"Barcode_No", ""}}); }, ""},
         MissCase{"ZeroIsNoCode", [](Rows& r) { r.unit(r.stockLine(), {{"Barcode_No", "0"}}); }, "0"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A code comes in as every road writes a key: without the white space and the marks that show as
+// nothing at either end, so that a code scanned or pasted with them finds the unit its label
+// names, in stock or sold; such characters alone are no code that finds a unit.
+struct Edge {
+    const char* name;
+    const char* before;  // UTF-8
+    const char* after;
+};
+
+void PrintTo(const Edge& e, std::ostream* os) { *os << e.name; }
+
+const Edge kEdges[] = {
+    {"LeadingBlank", " ", ""},
+    {"TrailingTab", "", "\t"},
+    {"TrailingNoBreakSpace", "", "\u00A0"},
+    {"LeadingIdeographicSpace", "\u3000", ""},
+    {"LeadingByteOrderMark", "\uFEFF", ""},
+    {"TrailingByteOrderMark", "", "\uFEFF"},
+    {"LeadingZeroWidthSpace", "\u200B", ""},
+    {"TrailingZeroWidthSpace", "", "\u200B"},
+    {"LeadingZeroWidthNonJoiner", "\u200C", ""},
+    {"TrailingZeroWidthNonJoiner", "", "\u200C"},
+    {"LeadingZeroWidthJoiner", "\u200D", ""},
+    {"TrailingZeroWidthJoiner", "", "\u200D"},
+    {"LeadingWordJoiner", "\u2060", ""},
+    {"TrailingWordJoiner", "", "\u2060"},
+    {"MarksAndBlanksOnBothSides", "\uFEFF \u200B", "\u2060\t\u200D"},
+};
+
+QString wrapped(const Edge& e, const QString& code)
+{
+    return QString::fromUtf8(e.before) + code + QString::fromUtf8(e.after);
+}
+
+enum class Held { InStock, Sold };
+
+class LookupOfAWrappedCode : public ItemLookup, public ::testing::WithParamInterface<std::tuple<Held, Edge>> {};
+
+TEST_P(LookupOfAWrappedCode, FindsTheUnitOfTheCodeWithinThem)
+{
+    const auto [held, edge] = GetParam();
+    const qint64 line = rows.stockLine();
+    const qint64 unit = held == Held::InStock ? rows.unit(line, {{"Barcode_No", "LAP-0001"}})
+                                              : rows.releasedUnit(line, {{"Barcode_No", "LAP-0001"}});
+    auto hit = stock::itemCheck(t.db(), wrapped(edge, QStringLiteral("lap-0001")));
+    ASSERT_TRUE(hit.ok()) << hit.error().description.toStdString();
+    ASSERT_TRUE(hit->has_value()) << "nothing found";
+    EXPECT_EQ(int((*hit)->search),
+              int(held == Held::InStock ? LookupSearch::UnitBarcode : LookupSearch::ReleasedBarcode));
+    ASSERT_TRUE((*hit)->unit.has_value());
+    EXPECT_EQ((*hit)->unit->value("id").toLongLong(), unit);
+}
+
+TEST_P(LookupOfAWrappedCode, OfTheCharactersAloneFindsNoUnit)
+{
+    const auto [held, edge] = GetParam();
+    const qint64 line = rows.stockLine();
+    if (held == Held::InStock)
+        rows.unit(line, {{"Barcode_No", "57-FF"}});
+    else
+        rows.releasedUnit(line, {{"Barcode_No", "57-FF"}});
+    auto hit = stock::itemCheck(t.db(), wrapped(edge, QString()));
+    ASSERT_TRUE(hit.ok()) << hit.error().description.toStdString();
+    EXPECT_FALSE(hit->has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LookupOfAWrappedCode,
+                         ::testing::Combine(::testing::Values(Held::InStock, Held::Sold), ::testing::ValuesIn(kEdges)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param) == Held::InStock ? "InStock_" : "Sold_") +
+                                    std::get<1>(info.param).name;
+                         });
+
+// A unit stored with such a character, before every road trimmed its barcode, is still found by
+// the code as it came, and a code that finds a unit by its trimmed text finds that one first.
+TEST_F(ItemLookup, FindsABarcodeStoredWithAMarkByTheCodeAsItCame)
+{
+    const qint64 line = rows.stockLine();
+    const qint64 marked = rows.unit(line, {{"Barcode_No", QStringLiteral("\uFEFFLAP-0002")}});
+    const qint64 spaced = rows.releasedUnit(line, {{"Barcode_No", QStringLiteral("LAP-0003\u200B")}});
+    const qint64 plain = rows.unit(line, {{"Barcode_No", QStringLiteral("LAP-0004")}});
+    rows.unit(line, {{"Barcode_No", QStringLiteral("LAP-0004\u200B")}});
+    auto idOf = [&](const QString& code) -> qint64 {
+        auto hit = stock::itemCheck(t.db(), code);
+        EXPECT_TRUE(hit.ok());
+        return hit.ok() && hit->has_value() && (*hit)->unit ? (*hit)->unit->value("id").toLongLong() : 0;
+    };
+    EXPECT_EQ(idOf(QStringLiteral("\uFEFFLAP-0002")), marked);
+    EXPECT_EQ(idOf(QStringLiteral("LAP-0003\u200B")), spaced);
+    EXPECT_EQ(idOf(QStringLiteral("LAP-0004\u200B")), plain);
+    EXPECT_EQ(idOf(QStringLiteral("LAP-0002")), 0);
+}
 
 struct NumberCase {
     const char* name;

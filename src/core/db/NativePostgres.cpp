@@ -2,6 +2,7 @@
 
 #include "core/db/Schema.h"
 #include "core/db/ValueTable.h"
+#include "core/db/Values.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -192,7 +193,7 @@ QVariant PgRun::value(int i) const
         return QVariant(b);
     }
     default:
-        return QVariant(QString::fromUtf8(t, size));
+        return QVariant(sqlvalue::fromStoredUtf8(t, size));
     }
 }
 
@@ -205,7 +206,7 @@ QString PgRun::text(int i) const
     const char* t = PQgetvalue(res, m_row, i);
     const int size = PQgetlength(res, m_row, i);
     if (isText(oid))
-        return QString::fromUtf8(t, size);
+        return sqlvalue::fromStoredUtf8(t, size);
     switch (oid) {
     case Int2:
     case Int4:

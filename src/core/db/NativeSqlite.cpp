@@ -3,6 +3,7 @@
 #include "core/Money.h"
 #include "core/db/SqliteText.h"
 #include "core/db/UseLock.h"
+#include "core/db/Values.h"
 
 #include <QDir>
 #include <QFile>
@@ -259,8 +260,8 @@ QVariant SqliteRun::value(int i) const
     case SQLITE_FLOAT:
         return dbvalue::real(sqlite3_column_double(st, i), declared(i));
     case SQLITE_TEXT:
-        return dbvalue::text(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
-                                               sqlite3_column_bytes(st, i)),
+        return dbvalue::text(sqlvalue::fromStoredUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                                      sqlite3_column_bytes(st, i)),
                              declared(i));
     case SQLITE_BLOB:
         return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
@@ -276,7 +277,8 @@ QString SqliteRun::text(int i) const
     if (type == SQLITE_NULL)
         return QString();
     if (type == SQLITE_TEXT && declared(i) != dbvalue::Declared::DateTime)
-        return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)), sqlite3_column_bytes(st, i));
+        return sqlvalue::fromStoredUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                       sqlite3_column_bytes(st, i));
     return Run::text(i);
 }
 

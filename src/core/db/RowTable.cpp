@@ -1,6 +1,7 @@
 #include "core/db/RowTable.h"
 
 #include "core/db/ValueTable.h"
+#include "core/db/Values.h"
 
 #include <QDateTime>
 #include <algorithm>
@@ -137,7 +138,7 @@ void RowTable::appendUtf8(size_t at, const char* s, qsizetype size)
     }
     if (seen & 0x80) {
         m_chars.truncate(offset);
-        appendText(at, QString::fromUtf8(s, size));
+        appendText(at, sqlvalue::fromStoredUtf8(s, size));
         return;
     }
     out[0] = char16_t(length & 0xffff);

@@ -4,6 +4,7 @@
 #include "core/db/Values.h"
 
 #include <QByteArray>
+#include <QStringDecoder>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -264,6 +265,17 @@ QString text(const QVariant& v)
     if (v.typeId() == QMetaType::QDateTime)
         return dbvalue::bindable(v).toString();
     return v.toString();
+}
+
+QString fromStoredUtf8(const char* utf8, qsizetype size)
+{
+    const bool marked = size >= 3 && static_cast<unsigned char>(utf8[0]) == 0xEF &&
+                        static_cast<unsigned char>(utf8[1]) == 0xBB && static_cast<unsigned char>(utf8[2]) == 0xBF;
+    if (!marked)
+        return QString::fromUtf8(utf8, size);
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                     QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8, size));
 }
 
 void settleLocalTimeZone()

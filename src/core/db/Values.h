@@ -40,6 +40,11 @@ std::optional<WallClock> parseWallClock(const char* text, qsizetype size);
 // The text of a value read from the database ("" for Null); a date and time in its stored form.
 QString text(const QVariant& v);
 
+// A text the engine hands back in UTF-8, every character kept: a byte-order mark in front stays,
+// where QString::fromUtf8 drops it, so a text reads back as it was written and a key read from a
+// row finds that row.
+QString fromStoredUtf8(const char* utf8, qsizetype size);
+
 // Stored dates are the workstation's wall-clock time, converted digit for digit. Every such
 // conversion asks the C library for the local zone, and with TZ unset glibc checks
 // /etc/localtime again on every call (a few microseconds a date, which triples date-heavy

@@ -109,7 +109,7 @@ Result<Found> runChecks(Database& db, qint64 returnNo, const QString& typed, std
         c.refusal = r;
         return f;
     };
-    const QString barcode = typed.trimmed();
+    const QString barcode = text::trimKey(typed);
     auto ret = db.select(lock ? BookingReturnLock : BookingReturn, {returnNo});
     if (!ret)
         return ret.error();

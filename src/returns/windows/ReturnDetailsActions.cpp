@@ -3,6 +3,7 @@
 
 #include "core/LookupCache.h"
 #include "core/Quantity.h"
+#include "core/TextHelpers.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnCredit.h"
 #include "returns/rules/ReturnRecord.h"
@@ -142,9 +143,9 @@ void ReturnDetailsWindow::scanClicked()
     const auto mine = m_ctx.db->notices().authoredBy(this);
     const qint64 returnNo = m_currentReturnNum;
     const auto typed = ui::services().input(this, QStringLiteral("Scan Unit's Barcode now:"), QStringLiteral("Barcode Entry"));
-    if (!typed || typed->trimmed().isEmpty() || typed->trimmed() == QLatin1String("0"))
+    const QString barcode = text::trimKey(typed.value_or(QString()));
+    if (barcode.isEmpty() || barcode == QLatin1String("0"))
         return;
-    const QString barcode = typed->trimmed();
     auto say = [this](const returns::BookingCheck& c) {
         const auto m = returns::bookingMessage(c.refusal, c.otherReturnNo);
         ui::message(this, m.text, ui::Buttons::Ok, m.exclamation ? ui::Icon::Exclamation : ui::Icon::None, m.title);

@@ -1,5 +1,6 @@
 #include "stock/rules/ItemLookup.h"
 
+#include "core/TextHelpers.h"
 #include "stock/rules/UnitQueries.h"
 
 #include <QRegularExpression>
@@ -53,11 +54,10 @@ std::optional<qint64> lookupBatchCode(const QString& code)
     return m.captured(1) == QLatin1String("-") ? -n : n;
 }
 
-Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code)
-{
-    if (!lookupWanted(code))
-        return std::optional<LookupHit>();
+namespace {
 
+Result<std::optional<LookupHit>> searchedFor(Database& db, const QString& code)
+{
     const Search units[] = {{LookupSearch::UnitBarcode, &q::LookupUnitBarcode},
                             {LookupSearch::UnitSerial, &q::LookupUnitSerial},
                             {LookupSearch::UnitStockCode, &q::LookupUnitStockCode}};
@@ -94,6 +94,24 @@ Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code)
             return std::optional<LookupHit>(LookupHit{s.search, UnitRecord{true, std::move(**row)}, std::nullopt});
     }
     return std::optional<LookupHit>();
+}
+
+}  // namespace
+
+Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code)
+{
+    if (!lookupWanted(code))
+        return std::optional<LookupHit>();
+    // Every road stores a barcode or a key as its trimmed text, so that text finds what they
+    // wrote; a row stored before they trimmed, with a blank or a mark still at its end, is found
+    // by the code as it came.
+    const QString key = text::trimKey(code);
+    if (key != code && lookupWanted(key)) {
+        auto hit = searchedFor(db, key);
+        if (!hit || *hit)
+            return hit;
+    }
+    return searchedFor(db, code);
 }
 
 QString itemNotFoundText() { return QStringLiteral("This Item cannot be found either by Barcode or Serial Number"); }

@@ -35,8 +35,10 @@ bool lookupWanted(const QString& code);
 // digits and an optional decimal part: "12", " +12 ", "12.0", "12."); nullopt for anything else,
 // and for a number that is no whole number or too large, which no batch code can equal.
 std::optional<qint64> lookupBatchCode(const QString& code);
-// Runs the searches in order with the code as given (not trimmed; letter case does not count)
-// and answers the first row found; nullopt when no search finds one.
+// Runs the searches in order with the code trimmed as every key is (text::trimKey: white space
+// and the marks that show as nothing at either end; letter case does not count) and answers the
+// first row found; when none finds one, runs them again with the code as given, which finds a
+// row stored with such a character at its end. nullopt when no search finds one.
 Result<std::optional<LookupHit>> itemCheck(Database& db, const QString& code);
 
 // "This Item cannot be found either by Barcode or Serial Number" (title "Invalid Result").

@@ -31,8 +31,9 @@ struct BarcodeHolder {
 };
 
 // A barcode as it is written and looked up, from the text typed or scanned: without the white space
-// of every kind at either end, as every key (text::trimKey), so that it is the barcode its sold row
-// and every look-up by it read. Blanks alone are no barcode: "".
+// of every kind and the characters that show as nothing (a byte-order mark, a zero-width space) at
+// either end, as every key (text::trimKey), so that it is the barcode its label shows, its sold row
+// and every look-up by it read. Such characters alone are no barcode: "".
 QString unitBarcodeText(const QString& typed);
 
 // The unit or order line a new unit would share `barcode` with; nullopt when none does. A unit is
