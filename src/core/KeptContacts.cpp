@@ -31,7 +31,7 @@ QVector<int> KeptContacts::placesOf(const QString& accountNo) const
     QVector<int> places;
     if (m_slots.empty())
         return places;
-    const QStringView key = QStringView(accountNo).trimmed();
+    const QStringView key = text::trimKeyView(accountNo);
     const size_t mask = m_slots.size() - 1;
     for (size_t s = hashOf(key) & mask; m_slots[s] >= 0; s = (s + 1) & mask)
         if (keyAt(m_slots[s]) == key)
@@ -106,7 +106,7 @@ void KeptContacts::unindex(int place, const QString& accountNo)
     if (m_slots.empty())
         return;
     const size_t mask = m_slots.size() - 1;
-    size_t free = hashOf(QStringView(accountNo).trimmed()) & mask;
+    size_t free = hashOf(text::trimKeyView(accountNo)) & mask;
     while (m_slots[free] != place) {
         if (m_slots[free] < 0)
             return;  // not indexed

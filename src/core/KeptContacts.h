@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/TextHelpers.h"
+
 #include <QString>
 #include <QTypeInfo>
 #include <QStringView>
@@ -97,7 +99,7 @@ public:
     {
         const QString before = m_rows[place].accountNo;
         change(m_rows[place]);
-        if (QStringView(m_rows[place].accountNo).trimmed() != QStringView(before).trimmed()) {
+        if (text::trimKeyView(m_rows[place].accountNo) != text::trimKeyView(before)) {
             unindex(place, before);
             index(place);
         }
@@ -111,7 +113,7 @@ public:
 
 private:
     static size_t hashOf(QStringView key);
-    QStringView keyAt(int place) const { return QStringView(m_rows[place].accountNo).trimmed(); }
+    QStringView keyAt(int place) const { return text::trimKeyView(m_rows[place].accountNo); }
     void index(int place);
     void unindex(int place, const QString& accountNo);
     void indexAll();

@@ -55,7 +55,7 @@ bool isKeyEdge(QChar c)
     }
 }
 
-QString trimKey(const QString& s)
+QStringView trimKeyView(QStringView s)
 {
     qsizetype b = 0;
     qsizetype e = s.size();
@@ -63,7 +63,12 @@ QString trimKey(const QString& s)
         ++b;
     while (e > b && isKeyEdge(s[e - 1]))
         --e;
-    const QString r = s.mid(b, e - b);
+    return s.mid(b, e - b);
+}
+
+QString trimKey(const QString& s)
+{
+    const QString r = trimKeyView(s).toString();
     return r.isNull() ? QStringLiteral("") : r;
 }
 

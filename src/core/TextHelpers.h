@@ -29,14 +29,16 @@ bool isKeyEdge(QChar c);
 // since the database compares keys by its own rules of letter case. Such characters inside a key
 // stay. Never a null text.
 QString trimKey(const QString& s);
+// The same, as a view into `s`, for an index that compares keys without copying them.
+QStringView trimKeyView(QStringView s);
 // Two keys read from stored rows are one key when they are the same letter for letter once
 // trimmed. The database holds no two keys of one kind that it takes for one, so a key read from a
 // row finds that row and no other; comparing without regard to case here would follow Qt's rules
 // of letter case, which are not the engine's ("ſ" is "s" to Qt, "İ" is "i" to PostgreSQL).
 bool sameKey(const QString& a, const QString& b);
-// The characters trimKey and QString::trimmed() take from either end (every one QChar::isSpace
-// names), for a statement that trims a column as the kept lists trim it: SQL's own trim() takes
-// blanks only.
+// The characters QString::trimmed() takes from either end (every one QChar::isSpace names), by
+// which the kept lists trim a contact's name, for a statement that trims a column as they do:
+// SQL's own trim() takes blanks only.
 const QString& spaceCharacters();
 // Two texts in the order of SQLite's UNOCASE collation (core/db/SqliteText.h), by which the text
 // columns of a SQLite file order: by their code points, every letter lower-cased one character to

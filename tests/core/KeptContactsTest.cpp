@@ -1,4 +1,5 @@
 #include "core/KeptContacts.h"
+#include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,7 @@
 
 namespace {
 
-QString shown(const ContactRow& c) { return c.accountNo.trimmed() + '/' + c.status + '/' + c.town; }
+QString shown(const ContactRow& c) { return text::trimKey(c.accountNo) + '/' + c.status + '/' + c.town; }
 
 QStringList shown(const QVector<ContactRow>& rows)
 {
@@ -25,14 +26,14 @@ int placeOf(const KeptContacts& kept, const QVector<ContactRow>& plain, int i)
 {
     int rank = 0;
     for (int k = 0; k < i; ++k)
-        rank += plain[k].accountNo.trimmed() == plain[i].accountNo.trimmed() ? 1 : 0;
+        rank += text::trimKey(plain[k].accountNo) == text::trimKey(plain[i].accountNo) ? 1 : 0;
     return kept.placesOf(plain[i].accountNo).value(rank, -1);
 }
 
 }  // namespace
 
 // The kept contacts beside a plain list of them, through a long mixed run: contacts taken on, a
-// town changed, a number changed (blanks around it too), a few taken out at once, until the gaps
+// town changed, a number changed (blanks or marks that show as nothing around it too), a few taken out at once, until the gaps
 // are closed more than once. After each step they read in the plain list's order, and each number
 // finds through the index the plain list's contacts of that number, in order.
 TEST(KeptContacts, AfterEveryChangeTheyReadAndIndexAsAPlainListOfThem)
@@ -62,7 +63,10 @@ TEST(KeptContacts, AfterEveryChangeTheyReadAndIndexAsAPlainListOfThem)
             const int i = below(int(plain.size()));
             const int place = placeOf(kept, plain, i);
             ASSERT_GE(place, 0) << "step " << step;
-            plain[i].accountNo = below(2) ? number() : QStringLiteral("  ") + number() + QStringLiteral(" ");
+            // A number with blanks or marks that show as nothing around it is the same key.
+            static const QString edges[] = {QStringLiteral(" "), QStringLiteral("\t"), QStringLiteral("\u200B"),
+                                            QStringLiteral("\uFEFF"), QStringLiteral("\u2060")};
+            plain[i].accountNo = below(2) ? number() : edges[below(5)] + number() + edges[below(5)];
             kept.change(place, [&](ContactRow& c) { c.accountNo = plain[i].accountNo; });
         } else {
             QVector<int> places;
@@ -89,7 +93,7 @@ TEST(KeptContacts, AfterEveryChangeTheyReadAndIndexAsAPlainListOfThem)
                 for (int place : kept.placesOf(QStringLiteral(" ") + no))
                     indexed << shown(kept.at(place));
                 for (const ContactRow& c : plain)
-                    if (c.accountNo.trimmed() == no)
+                    if (text::trimKey(c.accountNo) == no)
                         expected << shown(c);
                 ASSERT_EQ(indexed, expected) << "step " << step << ", number " << no.toStdString();
             }
