@@ -643,10 +643,8 @@ void followOrderSaves(benchmark::State& state, const std::string& row, int saves
         const QDate date = freshDeliveryDate();
         QVector<ListedRow> listed;
         auto kept = [&](qint64 poNo) {
-            const auto& list = w.cache->poNumList;  // the newest order first
-            const auto at = std::lower_bound(list.begin(), list.end(), poNo,
-                                             [](const auto& po, qint64 n) { return po[0].toLongLong() > n; });
-            return at != list.end() && (*at)[0].toLongLong() == poNo && dateOf((*at)[1]) == date;
+            const auto po = w.cache->poNumList.find(poNo);
+            return po && dateOf((*po)[1]) == date;
         };
         oneRun(
             state, row, openPurchaseOrders, [&](Database& db) { elsewhere::saveOrders(db, numbers, date); },

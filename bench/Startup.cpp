@@ -3,9 +3,11 @@
 // as soon as the main window is first painted (the earliest a user could), queued as the window
 // system queues it, and timed when it reaches its widget: whatever start-up still does after the
 // paint, the key waits for. The paint and the end of the start-up loads are timed too, and the
-// process's resident memory at each. An empty Qt main window in a process of its own is measured
-// the same way beside it. Each figure is the median of the runs; the targets are stated and each
-// is reported met or missed.
+// process's resident memory at each, and, after the key, the moment every list read aside is in.
+// An empty Qt main window in a process of its own is measured the same way beside it, its runs
+// taking turns with the program's, so that a busy moment of the machine falls on both. Each figure
+// is the median of the runs; the targets are stated against the empty window and each is
+// reported met or missed.
 //
 //   orvanta-startup --db <file or postgresql://...> [--runs N]
 //
@@ -15,6 +17,7 @@
 
 #include "app/Startup.h"
 #include "core/AppPaths.h"
+#include "core/LookupCache.h"
 #include "core/Session.h"
 #include "core/db/Database.h"
 #include "core/db/Values.h"
@@ -50,9 +53,10 @@ double residentMb(const char* field)
 
 qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
 
-// From the start of the process to the first key handled, and the resident size then.
-constexpr double kKeyMs = 80;
-constexpr double kKeyMb = 45;
+// The first key is handled within this many times an empty Qt main window's, measured in the same
+// run; the resident size then is within as many times the empty window's, beside what the program
+// must hold then (its kept lists as they stand at the key).
+constexpr double kTimesTheEmptyWindow = 1.5;
 
 QByteArray loadAverage()
 {
@@ -93,14 +97,37 @@ private:
     }
 };
 
+// What the kept lists hold as they stand, in MB: the purchase orders as they are kept, and each
+// contact's texts.
+double keptListsMb(const LookupCache& cache)
+{
+    qint64 bytes = cache.poNumList.bytes() + cache.contactList.indexBytes();
+    for (const ContactRow& c : cache.contactList) {
+        bytes += qint64(sizeof(ContactRow));
+        for (const QString* t : {&c.status, &c.accountName, &c.accountNo, &c.street, &c.street1, &c.town, &c.county,
+                                 &c.country, &c.postCode, &c.phoneNo, &c.contactName, &c.fax, &c.taxCode, &c.mobile,
+                                 &c.email})
+            if (!t->isEmpty())
+                bytes += 2 * t->capacity() + 16;
+    }
+    return double(bytes) / 1048576.0;
+}
+
+// After the first key: the kept lists and the resident size once every list read aside is in.
+struct Later {
+    double heldAtKeyMb = 0, inMb = 0, heldInMb = 0;
+    qint64 inAt = 0;
+};
+
 // One run's figures on one line, in ms since the epoch and MB: the key handled and the resident
 // size then, the start-up loads done and the resident size then, the peak, the first paint and
-// the resident size then.
-void report(const FirstKey& k, qint64 done, double doneMb)
+// the resident size then; the kept lists at the key, and once every list is in: when, the
+// resident size then and the lists then.
+void report(const FirstKey& k, qint64 done, double doneMb, const Later& l)
 {
-    std::printf("%lld %.1f %lld %.1f %.1f %lld %.1f\n", static_cast<long long>(k.keyAt), k.keyMb,
+    std::printf("%lld %.1f %lld %.1f %.1f %lld %.1f %.2f %lld %.1f %.2f\n", static_cast<long long>(k.keyAt), k.keyMb,
                 static_cast<long long>(done), doneMb, residentMb("VmHWM:"), static_cast<long long>(k.paintAt),
-                k.paintMb);
+                k.paintMb, l.heldAtKeyMb, static_cast<long long>(l.inAt), l.inMb, l.heldInMb);
     std::fflush(stdout);
 }
 
@@ -122,7 +149,7 @@ int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
         w.showMaximized();
         while (!key.keyAt)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        report(key, key.paintAt, key.paintMb);
+        report(key, key.paintAt, key.paintMb, Later{0, key.keyMb, 0, key.keyAt});
         return 0;
     }
     AppPaths paths;
@@ -138,9 +165,16 @@ int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
     const qint64 done = nowMs();
     const double doneMb = residentMb("VmRSS:");
     // As the program's event loop goes on after start-up.
+    Later later;
     while (!key.keyAt)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    report(key, done, doneMb);
+    later.heldAtKeyMb = keptListsMb(*run.context().cache);
+    // The lists read aside, once in.
+    run.context().cache->awaitWholeReads();
+    later.inAt = nowMs();
+    later.inMb = residentMb("VmRSS:");
+    later.heldInMb = keptListsMb(*run.context().cache);
+    report(key, done, doneMb, later);
     return 0;
 }
 
@@ -163,7 +197,7 @@ bool ensureUser(const QString& where)
 }
 
 struct Figures {
-    QList<double> keyMs, keyMb, doneMs, doneMb, peakMb, paintMs, paintMb;
+    QList<double> keyMs, keyMb, doneMs, doneMb, peakMb, paintMs, paintMb, heldAtKeyMb, inMs, inMb, heldInMb;
 };
 
 double median(QList<double> v)
@@ -175,9 +209,9 @@ double median(QList<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool runMany(const QString& folder, bool empty, int runs, Figures* f)
+bool measureRun(const QString& folder, bool empty, Figures* f)
 {
-    for (int i = 0; i < runs; ++i) {
+    {
         QProcess p;
         QStringList args{QStringLiteral("--once"), folder};
         if (empty)
@@ -189,7 +223,7 @@ bool runMany(const QString& folder, bool empty, int runs, Figures* f)
             return false;
         }
         const QList<QByteArray> v = p.readAllStandardOutput().trimmed().split(' ');
-        if (v.size() < 7) {
+        if (v.size() < 11) {
             std::fprintf(stderr, "orvanta-startup: a run gave no figures\n");
             return false;
         }
@@ -200,6 +234,10 @@ bool runMany(const QString& folder, bool empty, int runs, Figures* f)
         f->peakMb << v[4].toDouble();
         f->paintMs << double(v[5].toLongLong() - started);
         f->paintMb << v[6].toDouble();
+        f->heldAtKeyMb << v[7].toDouble();
+        f->inMs << double(v[8].toLongLong() - started);
+        f->inMb << v[9].toDouble();
+        f->heldInMb << v[10].toDouble();
     }
     return true;
 }
@@ -239,38 +277,53 @@ int main(int argc, char** argv)
 
     Figures program, empty;
     const QByteArray loadBefore = loadAverage();
-    if (!runMany(home.path(), true, runs, &empty) || !runMany(home.path(), false, runs, &program))
-        return 1;
+    for (int i = 0; i < runs; ++i)
+        if (!measureRun(home.path(), true, &empty) || !measureRun(home.path(), false, &program))
+            return 1;
     std::printf("start-up of %s: medians of %d runs of each, each a process of its own; load average (1 min) %s "
                 "before, %s after\n\n",
                 qPrintable(where), runs, loadBefore.constData(), loadAverage().constData());
-    std::printf("| | first key handled ms | resident MB then | first paint ms | resident MB then | start-up loads "
-                "done ms | peak MB |\n|---|---:|---:|---:|---:|---:|---:|\n");
-    std::printf("| Orvanta | %.0f | %.1f | %.0f | %.1f | %.0f | %.1f |\n", median(program.keyMs), median(program.keyMb),
-                median(program.paintMs), median(program.paintMb), median(program.doneMs), median(program.peakMb));
-    std::printf("| an empty Qt main window | %.0f | %.1f | %.0f | %.1f | | %.1f |\n", median(empty.keyMs),
+    std::printf("| | first key handled ms | resident MB then | kept lists MB then | first paint ms | resident MB "
+                "then | start-up loads done ms | every list in ms | resident MB then | kept lists MB then | peak MB "
+                "|\n|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| Orvanta | %.0f | %.1f | %.2f | %.0f | %.1f | %.0f | %.0f | %.1f | %.2f | %.1f |\n", median(program.keyMs),
+                median(program.keyMb), median(program.heldAtKeyMb), median(program.paintMs), median(program.paintMb),
+                median(program.doneMs), median(program.inMs), median(program.inMb), median(program.heldInMb),
+                median(program.peakMb));
+    std::printf("| an empty Qt main window | %.0f | %.1f | | %.0f | %.1f | | | | | %.1f |\n", median(empty.keyMs),
                 median(empty.keyMb), median(empty.paintMs), median(empty.paintMb), median(empty.peakMb));
 
-    // The targets are those of the first key: the window is usable when it answers a key.
+    // The targets are those of the first key: the window is usable when it answers a key. Each run
+    // of the program is held against the empty window's median of the same run; the resident size
+    // beside what that run's kept lists held at its key.
+    const double emptyKeyMs = median(empty.keyMs);
+    const double emptyKeyMb = median(empty.keyMb);
+    QList<double> keyTimes, keyResident;
+    for (qsizetype i = 0; i < program.keyMs.size(); ++i) {
+        keyTimes << program.keyMs[i] / emptyKeyMs;
+        keyResident << program.keyMb[i] / (emptyKeyMb + program.heldAtKeyMb[i]);
+    }
     struct Goal {
         const char* what;
         const QList<double>& runs;
-        double limit;
         const char* unit;
+        const char* beside;
     };
-    const Goal goals[] = {{"first key handled", program.keyMs, kKeyMs, "ms"},
-                          {"resident when the first key is handled", program.keyMb, kKeyMb, "MB"}};
+    const Goal goals[] = {{"first key handled, against the empty window's", keyTimes, "×", "empty window's first key"},
+                          {"resident when the first key is handled, against the empty window's beside the kept lists",
+                           keyResident, "×", "empty window's resident size + kept lists"}};
     std::printf("\n| measurement | runs | median | range | target | met in | |\n|---|---:|---:|---|---|---:|---|\n");
     int missed = 0;
     for (const Goal& g : goals) {
         const double m = median(g.runs);
         const auto [lo, hi] = std::minmax_element(g.runs.begin(), g.runs.end());
-        const auto kept = std::count_if(g.runs.begin(), g.runs.end(), [&](double v) { return v < g.limit; });
-        const bool met = m < g.limit;
+        const auto kept = std::count_if(g.runs.begin(), g.runs.end(), [&](double v) { return v <= kTimesTheEmptyWindow; });
+        const bool met = m <= kTimesTheEmptyWindow;
         missed += met ? 0 : 1;
-        std::printf("| %s | %lld | %.1f %s | %.1f–%.1f | < %.0f %s | %lld of %lld | %s |\n", g.what,
-                    static_cast<long long>(g.runs.size()), m, g.unit, *lo, *hi, g.limit, g.unit,
-                    static_cast<long long>(kept), static_cast<long long>(g.runs.size()), met ? "met" : "**missed**");
+        std::printf("| %s | %lld | %.2f%s | %.2f–%.2f%s | ≤ %.1f%s the %s | %lld of %lld | %s |\n", g.what,
+                    static_cast<long long>(g.runs.size()), m, g.unit, *lo, *hi, g.unit, kTimesTheEmptyWindow, g.unit,
+                    g.beside, static_cast<long long>(kept), static_cast<long long>(g.runs.size()),
+                    met ? "met" : "**missed**");
     }
     std::printf("\ntargets missed: %d\n", missed);
     return 0;

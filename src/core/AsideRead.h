@@ -5,15 +5,60 @@
 
 #include <QMetaObject>
 #include <QObject>
+#include <QSet>
+#include <QString>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
 
 namespace kept {
+
+// The reads aside held back before they reach the database, by what they read: a test holds one
+// to see what the windows do while it is under way, on either engine, and lets it go. Nothing in
+// the program holds a read.
+class AsideHolds {
+public:
+    static void hold(const QString& what)
+    {
+        std::lock_guard<std::mutex> lock(state().lock);
+        state().held.insert(what);
+    }
+    static void letGo(const QString& what)
+    {
+        {
+            std::lock_guard<std::mutex> lock(state().lock);
+            state().held.remove(what);
+        }
+        state().letGo.notify_all();
+    }
+    // On a read's own thread: returns once `what` is not held, or its read is stopped.
+    static void passWhenLetGo(const QString& what, const WaitBound& bound)
+    {
+        std::unique_lock<std::mutex> lock(state().lock);
+        // A stop comes from the bound, which wakes nobody here: it is looked at now and then.
+        while (state().held.contains(what) && !bound.stopped())
+            state().letGo.wait_for(lock, std::chrono::milliseconds(20));
+    }
+
+private:
+    struct State {
+        std::mutex lock;
+        std::condition_variable letGo;
+        QSet<QString> held;
+    };
+    static State& state()
+    {
+        static State s;
+        return s;
+    }
+};
 
 // A list read whole on a connection of its own, on a thread of its own, so that the window's
 // thread goes on while a large list is read; what it read is handed back through the event loop,
@@ -23,7 +68,8 @@ namespace kept {
 template <class Rows>
 class AsideRead {
 public:
-    AsideRead() = default;
+    // `what` names the list read, as a test holds it (AsideHolds).
+    explicit AsideRead(QString what = {}) : m_what(std::move(what)) {}
     AsideRead(const AsideRead&) = delete;
     AsideRead& operator=(const AsideRead&) = delete;
     // Every read still under way is stopped; its thread ends as soon as it sees that.
@@ -60,7 +106,8 @@ public:
         r->bound = std::make_shared<WaitBound>(silenceMs);
         Read* raw = r.get();
         QObject* receiver = &m_receiver;
-        r->worker = std::thread([raw, target, read = std::move(read), receiver, this] {
+        r->worker = std::thread([raw, target, read = std::move(read), receiver, what = m_what, this] {
+            AsideHolds::passWhenLetGo(what, *raw->bound);
             DbError e;
             std::unique_ptr<Database> db = Database::open(target, &e, false, raw->bound);
             raw->result.emplace(db ? read(*db) : Result<Rows>(e));
@@ -123,6 +170,7 @@ private:
     // Where the reads' ends are posted: it goes, and what was posted to it with it, only after
     // every thread has ended.
     QObject m_receiver;
+    QString m_what;
     std::shared_ptr<Read> m_current;
     std::vector<std::shared_ptr<Read>> m_gone;  // stopped, their threads not yet ended
     quint64 m_started = 0;

@@ -118,26 +118,17 @@ Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
     return list;
 }
 
-Result<QVector<OrderRow>> readOrders(Database& db, const NamedQuery& query, const QVariantList& params)
+Result<KeptOrders> readOrders(Database& db, const NamedQuery& query, const QVariantList& params)
 {
     auto r = db.cursor(query, params);
     if (!r)
         return r.error();
-    auto value = [&](const TypedCell& c, int column) -> QVariant {
-        switch (c.kind) {
-        case TypedCell::Kind::Null: return QVariant();
-        case TypedCell::Kind::Whole: return QVariant(c.number);
-        case TypedCell::Kind::Text: return QVariant(sqlvalue::fromStoredUtf8(c.utf8, c.size));
-        case TypedCell::Kind::DateTime:
-            return c.clock.msecs == 0 ? QVariant(c.clock.date) : QVariant(c.clock.toDateTime());
-        default: return r->value(column);
-        }
-    };
-    QVector<OrderRow> list;
+    KeptOrders list;
     std::array<TypedCell, 3> cells;
     while (r->next()) {
         r->cells(cells.data(), 3);
-        list.append({value(cells[0], 0), value(cells[1], 1), value(cells[2], 2)});
+        if (!list.appendCells(cells.data()))
+            list.append({r->value(0), r->value(1), r->value(2)});
     }
     if (r->error())
         return r->error();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeptContacts.h"
+#include "core/KeptOrders.h"
 #include "core/db/DbError.h"
 
 #include <QString>
@@ -15,8 +16,6 @@ struct NamedQuery;
 // their own (see AsideRead).
 namespace kept {
 
-using OrderRow = std::array<QVariant, 3>;  // PO_No, Delivery_Date, Supplier_No
-
 // The one row of empty values an empty table leaves.
 bool isEmptyEntry(const ContactRow& c);
 bool isEmptyEntry(const OrderRow& po);
@@ -30,6 +29,6 @@ Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected);
 // The purchase orders a statement of PONumsCmd reads, as each column holds them (as a select
 // would give them); a delivery date without a time of day is kept as its date (it reads and shows
 // the same), so that no local time is worked out for every order.
-Result<QVector<OrderRow>> readOrders(Database& db, const NamedQuery& query, const QVariantList& params = {});
+Result<KeptOrders> readOrders(Database& db, const NamedQuery& query, const QVariantList& params = {});
 
 }  // namespace kept

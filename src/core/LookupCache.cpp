@@ -203,24 +203,21 @@ std::optional<ContactRow> LookupCache::findContact(const QString& status, Contac
 
 std::optional<std::array<QVariant, 3>> LookupCache::findPurchaseOrder(qint64 poNo)
 {
-    auto matches = [poNo](const std::array<QVariant, 3>& po) { return !po[0].isNull() && text::num(po[0]) == poNo; };
     if (ordersState() == ReadState::In) {
-        if (auto found = first<std::array<QVariant, 3>>(poNumList, matches))
+        if (auto found = poNumList.find(poNo))
             return found;
         if (ordersWanted() == ReadState::In)
-            return first<std::array<QVariant, 3>>(poNumList, matches);
+            return poNumList.find(poNo);
     } else {
         keepCurrent();
     }
-    auto read = kept::readOrders(m_db, q::PONumsOfOrders, {QStringLiteral("[%1]").arg(poNo)});
+    // While the list is being read, or could not be, the one order is read by its key.
+    auto read = kept::readOrders(m_db, q::PONumOfOrder, {poNo});
     if (!read) {
         errors::report(kModule, QStringLiteral("GetPONums"), read.error());
         return std::nullopt;
     }
-    for (const auto& po : *read)
-        if (matches(po))
-            return po;
-    return std::nullopt;
+    return read->find(poNo);
 }
 
 bool LookupCache::getPONums()
@@ -371,7 +368,12 @@ QVector<LookupCache::Step> LookupCache::startupSteps()
              readContactsAside();
              return okStatus();
          }},
-        {QStringLiteral("Loading Purchases"), [=, this] { return trapped(getPONums()); }},
+        // As long in an office's books, read the same way: no key waits for them.
+        {QStringLiteral("Loading Purchases"),
+         [this] {
+             readOrdersAside();
+             return okStatus();
+         }},
         {QStringLiteral("Loading Tax Settings"), [this] { return getTaxCodes(); }},
         {QStringLiteral("Loading Payment Settings 1"), [this] { return getPaymentTypes(); }},
         {QStringLiteral("Loading Payment Settings 2"), [this] { return getCardTypes(); }},

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeptContacts.h"
+#include "core/KeptOrders.h"
 #include "core/db/ChangeNotices.h"
 #include "core/db/DbError.h"
 
@@ -139,7 +140,7 @@ public:
     QVector<std::array<QString, 3>> subCatList;                           // Category, Sub_Category, Value
     // Changed only by the loaders and by the notices (a test may set it before its first use).
     KeptContacts contactList;
-    QVector<std::array<QVariant, 3>> poNumList;                           // PO_No, Delivery_Date, Supplier_No
+    KeptOrders poNumList;                                                 // PO_No, Delivery_Date, Supplier_No
     QVector<std::array<QVariant, 2>> taxCodeList;                         // code, rate
     QVariantList paymentTypeList, cardTypeList, currencyList, creditTermList;
     QString defaultTaxCode;

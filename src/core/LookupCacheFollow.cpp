@@ -53,12 +53,12 @@ struct WholeRead {
 
 // A whole list being read aside, and what happened to the list meanwhile.
 struct LookupCache::Aside {
-    AsideRead<KeptContacts> contacts;  // indexed on the thread that reads them
+    AsideRead<KeptContacts> contacts{QStringLiteral("contacts")};  // indexed on the thread that reads them
     bool contactsAgain = false;     // another notice named no contacts: read again once in place
     bool contactsReadHere = false;  // read whole here meanwhile, after it began: what it reads is no newer
     QSet<QString> contactsNamed;    // put in place meanwhile: read again once it is in place
     WholeRead contactsWhole;
-    AsideRead<QVector<OrderRow>> orders;
+    AsideRead<KeptOrders> orders{QStringLiteral("purchase orders")};
     bool ordersAgain = false;
     bool ordersReadHere = false;
     QList<qint64> ordersNamed;
@@ -79,9 +79,12 @@ LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(
         if (m_db.notices().elsewhere())
             followContacts(accounts, all);
     });
+    // The purchase orders are followed whoever wrote them: several roads of this workstation write
+    // them (the editor, a sales order's direct orders), and an order named costs one row, where
+    // reading them again whole stops the window for as long as a hundred thousand take.
     connect(&db.notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
-                if (kind == ChangeNotices::Document::PurchaseOrder && m_db.notices().elsewhere())
+                if (kind == ChangeNotices::Document::PurchaseOrder)
                     followOrders(numbers);
             });
     for (List which : {List::Contacts, List::PONums}) {
@@ -453,28 +456,24 @@ bool LookupCache::readNamedOrders(const QList<qint64>& numbers)
         errors::report(kModule, QStringLiteral("GetPONums"), read.error());
         return false;
     }
-    if (poNumList.size() == 1 && isEmptyEntry(poNumList[0]))
+    if (poNumList.size() == 1 && !poNumList.numberAt(0))
         poNumList.clear();
     // The list runs from the newest order to the oldest: each order read goes to its place by
     // number, over the row it had; an order named and not read is gone.
-    auto placeOf = [this](qint64 poNo) {
-        return std::lower_bound(poNumList.begin(), poNumList.end(), poNo,
-                                [](const OrderRow& po, qint64 n) { return text::num(po[0]) > n; });
-    };
     QSet<qint64> found;
-    for (OrderRow& po : *read) {
+    for (const OrderRow& po : *read) {
         const qint64 poNo = text::num(po[0]);
         found.insert(poNo);
-        auto at = placeOf(poNo);
-        if (at != poNumList.end() && text::num((*at)[0]) == poNo)
-            *at = std::move(po);
+        const qsizetype at = poNumList.placeOf(poNo);
+        if (at < poNumList.size() && poNumList.numberAt(at) == poNo)
+            poNumList.replace(at, po);
         else
-            poNumList.insert(at, std::move(po));
+            poNumList.insert(at, po);
     }
     for (qint64 poNo : numbers)
         if (!found.contains(poNo))
-            if (auto at = placeOf(poNo); at != poNumList.end() && text::num((*at)[0]) == poNo)
-                poNumList.erase(at);
+            if (const qsizetype at = poNumList.placeOf(poNo); at < poNumList.size() && poNumList.numberAt(at) == poNo)
+                poNumList.removeAt(at);
     if (poNumList.isEmpty())
         poNumList.append({QVariant(), QVariant(), QVariant()});
     if (m_aside->orders.running())
@@ -495,7 +494,7 @@ void LookupCache::readOrdersAside()
     a.ordersWhole.retry.stop();
     a.orders.start(
         m_db.target(), asideSilenceMs(),
-        [](Database& db) -> Result<QVector<OrderRow>> {
+        [](Database& db) -> Result<KeptOrders> {
             auto list = readOrders(db, q::PONumsList);
             if (list && list->isEmpty())
                 list->append({QVariant(), QVariant(), QVariant()});

@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "core/AsideRead.h"
 #include "core/db/Database.h"
 #include "core/LookupCache.h"
 #include "core/db/Schema.h"
@@ -167,12 +168,17 @@ TEST_F(StartupTest, WithUsersTheLoginWindowOpensInFrontOfTheMainWindow)
     EXPECT_FALSE(run.context().windows->isLoaded(QStringLiteral("frmOptions")));
 }
 
-// The splash loads the stock lists the main window shows; the purchase orders and settings lists
-// follow once the main window is on the screen, and are there when the users check returns,
-// before the user can act: on the login path after the main window is shown, on the first use
-// before the options window opens. The contacts are read on a connection of their own meanwhile
-// and come through the event loop.
-class LaterLists : public StartupTest, public ::testing::WithParamInterface<bool> {};
+// The splash loads the stock lists the main window shows; the settings lists follow once the main
+// window is on the screen, and are there when the users check returns, before the user can act:
+// on the login path after the main window is shown, on the first use before the options window
+// opens. The contacts and the purchase orders are read on connections of their own meanwhile and
+// come through the event loop: the main window shows without them, however long they take (here
+// the orders' read is held back until the users are checked).
+class LaterLists : public StartupTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void TearDown() override { kept::AsideHolds::letGo(kOrders); }
+    const QString kOrders = QStringLiteral("purchase orders");
+};
 
 TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
 {
@@ -183,35 +189,50 @@ TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
         Rows rows(*first.context().db);
         rows.contact(QStringLiteral("C001"));
         rows.category(QStringLiteral("LAPTOP"));
+        rows.setting("Payment", "CASH");
         rows.insert("purchase_order", {{"PO_No", 7}, {"Supplier_No", "S001"}, {"Status", "Pending"}});
         if (withUser)
             UserAccounts(*first.context().db)
                 .addUser(Session{}, UserDetails{QStringLiteral("ANN"), QStringLiteral("A"), 1, true}, QStringLiteral("pw"));
     }
+    kept::AsideHolds::hold(kOrders);
     OrvantaRun run(paths());
     ASSERT_TRUE(run.start());
     const LookupCache& cache = *run.context().cache;
     EXPECT_TRUE(cache.categoryList.contains(QStringLiteral("LAPTOP")));
+    EXPECT_TRUE(cache.paymentTypeList.isEmpty());
     EXPECT_TRUE(cache.poNumList.isEmpty());
 
-    bool shownWithoutOrders = false;
+    bool shownWithoutSettings = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (run.mainWindow()->isVisible() && cache.poNumList.isEmpty())
-            shownWithoutOrders = true;
+        if (run.mainWindow()->isVisible() && cache.paymentTypeList.isEmpty())
+            shownWithoutSettings = true;
     });
     watch.start(0);
     ASSERT_TRUE(run.checkUsers());
     watch.stop();
+    EXPECT_EQ(cache.paymentTypeList, QVariantList{QStringLiteral("CASH")});
+    EXPECT_TRUE(run.mainWindow()->isVisible());
+    EXPECT_EQ(shownWithoutSettings, withUser);
+    EXPECT_EQ(run.context().windows->isLoaded(QStringLiteral("frmLogin")), withUser);
+    // The main window is on the screen with the orders still on their way, and the user's keys
+    // are taken meanwhile.
+    EXPECT_TRUE(cache.poNumList.isEmpty());
+    EXPECT_EQ(cache.ordersState(), LookupCache::ReadState::Reading);
+    QWidget* keys = withUser ? run.context().windows->find(QStringLiteral("frmLogin"))
+                             : run.context().windows->find(QStringLiteral("frmOptions"));
+    const char* box = withUser ? "txtUserName" : "usernameTxt";
+    type(keys, box, QStringLiteral("ann"));
+    EXPECT_EQ(child<QLineEdit>(keys, box)->text().toUpper(), QStringLiteral("ANN"));
+
+    kept::AsideHolds::letGo(kOrders);
+    while (cache.ordersState() != LookupCache::ReadState::In || cache.contactList.isEmpty())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(cache.poNumList.size(), 1);
     EXPECT_EQ(cache.poNumList[0][0].toLongLong(), 7);
-    EXPECT_TRUE(run.mainWindow()->isVisible());
-    EXPECT_EQ(shownWithoutOrders, withUser);
-    while (cache.contactList.isEmpty())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     ASSERT_EQ(cache.contactList.size(), 1);
     EXPECT_EQ(cache.contactList[0].accountNo, QStringLiteral("C001"));
-    EXPECT_EQ(run.context().windows->isLoaded(QStringLiteral("frmLogin")), withUser);
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, LaterLists, ::testing::Values(false, true),

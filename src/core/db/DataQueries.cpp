@@ -66,6 +66,7 @@ const NamedQuery PONumsOfOrders{
     ORV_PO_NUMS "WHERE PO_No IN (SELECT value FROM json_each(?)) ORDER BY PO_No DESC",
     ORV_PO_NUMS "WHERE PO_No IN (SELECT CAST(k AS INTEGER) FROM json_array_elements_text(CAST(? AS JSON)) k) "
                 "ORDER BY PO_No DESC"};
+const NamedQuery PONumOfOrder{"PONumsCmd", "order", ORV_PO_NUMS "WHERE PO_No = ?"};
 #undef ORV_PO_NUMS
 
 }  // namespace q

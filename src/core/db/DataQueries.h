@@ -30,5 +30,7 @@ extern const NamedQuery ContactsNamed;
 extern const NamedQuery PONumsList;
 // The purchase orders of the numbers given as one JSON array, as PONumsList gives them.
 extern const NamedQuery PONumsOfOrders;
+// The purchase order of one number, found by its key, as PONumsList gives it.
+extern const NamedQuery PONumOfOrder;
 
 }  // namespace q

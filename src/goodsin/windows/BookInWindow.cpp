@@ -72,9 +72,9 @@ BookInWindow::BookInWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     outer->addLayout(buttons);
     outer->setSizeConstraint(QLayout::SetFixedSize);
 
-    // Opening: the cached lists fresh, the prices for those who may set them.
+    // Opening: the cached lists fresh, the prices for those who may set them. The purchase orders
+    // are kept current as they are written, and brought in step as their list opens.
     if (m_ctx.cache) {
-        m_ctx.cache->getPONums();
         m_ctx.cache->getStockCategories();
         if (auto s = m_ctx.cache->getStockAttributes(); !s)
             reportError(kWindow, QStringLiteral("Form_Load"), s.error(), this);
@@ -284,7 +284,6 @@ void BookInWindow::popLists()
     setSorted(m_categoryCbo, m_ctx.cache->categoryList);
     m_gradeCbo->setItems(m_ctx.cache->gradeList);
     m_conditionCbo->setItems(m_ctx.cache->conditionList);
-    popPoList();
 }
 
 void BookInWindow::popPoList()
@@ -332,17 +331,17 @@ void BookInWindow::poChosen()
     const QListWidgetItem* chosen = m_lstPONum->currentItem();
     if (!chosen || !m_ctx.cache)
         return;
-    for (const auto& po : m_ctx.cache->poNumList) {
-        if (text::str(po[0]) != chosen->text())
-            continue;
-        m_poNumTxt->setText(chosen->text());
-        poNumberChanged();
-        if (!po[1].isNull())
-            m_dateTxt->setText(stock::systemDateText(po[1]));
-        if (!po[2].isNull())
-            m_supplierTxt->setText(text::str(po[2]));
+    bool numbered = false;
+    const qint64 poNo = chosen->text().toLongLong(&numbered);
+    const auto po = numbered ? m_ctx.cache->findPurchaseOrder(poNo) : std::nullopt;
+    if (!po)
         return;
-    }
+    m_poNumTxt->setText(chosen->text());
+    poNumberChanged();
+    if (!(*po)[1].isNull())
+        m_dateTxt->setText(stock::systemDateText((*po)[1]));
+    if (!(*po)[2].isNull())
+        m_supplierTxt->setText(text::str((*po)[2]));
 }
 
 void BookInWindow::poNumberChanged()

@@ -321,10 +321,12 @@ void StockLineWindow::popLists()
     // the kept orders are in.
     m_cboPONo->setItems({});
     ui::whenOrdersIn(*m_ctx.cache, m_cboPONo, [this] {
+        const KeptOrders& kept = m_ctx.cache->poNumList;
         QStringList orders;
-        for (const auto& po : m_ctx.cache->poNumList)
-            if (!po[0].isNull())
-                orders << po[0].toString();
+        orders.reserve(kept.size());
+        for (qsizetype i = 0; i < kept.size(); ++i)
+            if (const auto poNo = kept.numberAt(i))
+                orders << QString::number(*poNo);
         m_cboPONo->setItems(orders);
     });
 }

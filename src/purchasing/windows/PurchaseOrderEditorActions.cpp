@@ -147,7 +147,6 @@ bool PurchaseOrderEditor::save(bool confirm)
     m_gross->setText(numbox::text(t.gross, numbox::Form::Grouped));
     // The boxes now hold what is stored, as the stamp does.
     m_boxes.noteFilled();
-    m_ctx.cache->getPONums();
     // The list shows the order as saved: an open list hears the save, a closed one is opened on
     // its Pending tab, behind the editor its user goes on working in.
     if (!m_ctx.windows->isLoaded(kOrderListName)) {
@@ -242,7 +241,6 @@ bool PurchaseOrderEditor::closeOrder()
         }
     }
     m_newUnsaved = false;
-    m_ctx.cache->getPONums();
     showOrderList();
     m_ctx.windows->unload(this);
     return true;
@@ -266,7 +264,6 @@ void PurchaseOrderEditor::deleteOrder()
     }
     m_newUnsaved = false;
     m_walk.clear();
-    m_ctx.cache->getPONums();
     showOrderList();
     m_ctx.windows->unload(this);
 }

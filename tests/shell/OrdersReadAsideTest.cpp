@@ -1,0 +1,250 @@
+// The purchase orders a workstation keeps are read at its start on a connection of their own, as
+// the contacts are: a window that offers them says so, takes keys and fills once they are in; one
+// order is looked up by its number meanwhile; a read cut off is told once and read again.
+#include "support/AppFixture.h"
+#include "support/Child.h"
+#include "support/FollowingWorkstation.h"
+#include "support/Relay.h"
+
+#include "app/Registration.h"
+#include "core/AsideRead.h"
+#include "core/KeptLists.h"
+#include "core/LookupCache.h"
+#include "core/db/DataQueries.h"
+#include "core/db/Values.h"
+#include "goodsin/windows/GoodsInWindows.h"
+#include "goodsin/windows/StockLineWindow.h"
+#include "ui/KeptWait.h"
+#include "ui/Navigator.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using ReadState = LookupCache::ReadState;
+
+const QString kOrders = QStringLiteral("purchase orders");
+
+// Texts of a combo box or a list, in order.
+QStringList entries(QWidget* w)
+{
+    QStringList out;
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+    if (auto* list = qobject_cast<QListWidget*>(w))
+        for (int i = 0; i < list->count(); ++i)
+            out << list->item(i)->text();
+    return out;
+}
+
+// This workstation started as the program starts it, with the read of its purchase orders held
+// back before it reaches the database (on a server, through a relay that can cut it off).
+class OrdersReadAside : public AppFixture {
+protected:
+    std::unique_ptr<Relay> relay;
+    std::unique_ptr<Database> here;
+    std::unique_ptr<LookupCache> kept;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session.currentUser = QStringLiteral("ANN");
+        ctx.session.adminUser = true;
+        ctx.session.bookingInRight = true;
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        rows.contact(QStringLiteral("SUP1"), "Supplier");
+        rows.insert("purchase_order", {{"PO_No", 7}, {"Supplier_No", "SUP1"}, {"Status", "Pending"},
+                                       {"Delivery_Date", QDateTime(QDate(2026, 3, 2), QTime(0, 0))}});
+        rows.insert("purchase_order", {{"PO_No", 9}, {"Supplier_No", QVariant()}, {"Status", "Pending"}});
+        rows.insert("purchase_order", {{"PO_No", 8}, {"Supplier_No", "SUP1"}, {"Status", "Complete"},
+                                       {"Delivery_Date", QDateTime(QDate(2026, 3, 4), QTime(14, 30))}});
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kept::AsideHolds::letGo(kOrders);
+        kept.reset();
+        here.reset();
+        relay.reset();
+    }
+    void start(bool throughARelay = false, const ServerChecks& checks = {})
+    {
+        kept::AsideHolds::hold(kOrders);
+        ConnectionTarget target = t.target();
+        if (throughARelay) {
+            relay = std::make_unique<Relay>(t.target());
+            target = relay->target();
+        }
+        startFollowing(target, checks, here, kept);
+        if (HasFatalFailure())
+            return;
+        ctx.db = here.get();
+        ctx.cache = kept.get();
+        registerAllWindows(ctx);
+    }
+
+    LookupCache& cache() { return *kept; }
+    // Turns the event loop until `done`.
+    static void until(const std::function<bool()>& done)
+    {
+        while (!done())
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+    // Turns of a 10 ms timer counted while the orders are still held back, up to `turns`.
+    int turnsWhileHeld(int turns)
+    {
+        int counted = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&] {
+            if (cache().ordersState() == ReadState::Reading)
+                ++counted;
+        });
+        tick.start(10);
+        until([&] { return counted >= turns; });
+        return counted;
+    }
+    // The orders as a read of the whole list gives them, each as the windows list it.
+    QStringList freshNumbers()
+    {
+        auto all = kept::readOrders(t.db(), q::PONumsList);
+        EXPECT_TRUE(all.ok());
+        QStringList out;
+        if (all)
+            for (const auto& po : *all)
+                out << po[0].toString();
+        return out;
+    }
+    QList<kept::OrderRow> freshRows()
+    {
+        auto all = kept::readOrders(t.db(), q::PONumsList);
+        EXPECT_TRUE(all.ok());
+        return all ? QList<kept::OrderRow>(all->begin(), all->end()) : QList<kept::OrderRow>();
+    }
+
+public:
+    // ---- the windows that offer the orders, opened and pressed as a user does
+    QWidget* bookIn()
+    {
+        navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn);
+        return windows.find(kBookInWindowName);
+    }
+    QWidget* newStockLine()
+    {
+        windows.window<StockLineWindow>(kStockLineWindowName)->openNewLine(false);
+        return windows.open(kStockLineWindowName);
+    }
+};
+
+struct Offering {
+    const char* name;
+    // Opens the window; the window.
+    std::function<QWidget*(OrdersReadAside&)> open;
+    // Presses what offers the orders in it; the widget that offers them.
+    std::function<QWidget*(QWidget*)> press;
+    const char* box;  // a box of the window a key is typed into meanwhile
+};
+
+class WindowsWhileOrdersRead : public OrdersReadAside, public ::testing::WithParamInterface<Offering> {};
+
+TEST_P(WindowsWhileOrdersRead, SayTheyAreReadingTakeKeysAndFillOnceTheOrdersAreIn)
+{
+    start();
+    ASSERT_EQ(cache().ordersState(), ReadState::Reading);
+    EXPECT_FALSE(cache().holdsWholeList(LookupCache::List::PONums));
+
+    QWidget* window = GetParam().open(*this);
+    ASSERT_NE(window, nullptr);
+    QWidget* offering = GetParam().press(window);
+    ASSERT_NE(offering, nullptr);
+    EXPECT_EQ(ui::waitNote(offering), ui::readingText(kOrders));
+    EXPECT_TRUE(entries(offering).isEmpty()) << entries(offering).join(", ").toStdString();
+    // The window's thread goes on, and the window takes what is typed.
+    EXPECT_GE(turnsWhileHeld(5), 5);
+    auto* box = child<QLineEdit>(window, GetParam().box);
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("BAY"));
+    EXPECT_EQ(box->text(), QStringLiteral("BAY"));
+    ASSERT_EQ(cache().ordersState(), ReadState::Reading);
+
+    kept::AsideHolds::letGo(kOrders);
+    until([&] { return cache().ordersState() == ReadState::In; });
+    EXPECT_EQ(ui::waitNote(offering), QString());
+    EXPECT_EQ(entries(offering), (QStringList{"9", "8", "7"}));
+    EXPECT_EQ(entries(offering), freshNumbers());
+    EXPECT_EQ(QList<kept::OrderRow>(cache().poNumList.begin(), cache().poNumList.end()), freshRows());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join("\n").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offerings, WindowsWhileOrdersRead,
+    ::testing::Values(Offering{"BookInOrderList", [](OrdersReadAside& f) { return f.bookIn(); },
+                               [](QWidget* w) -> QWidget* {
+                                   child<QPushButton>(w, "cbtPONum")->click();
+                                   return child<QListWidget>(w, "lstPONum");
+                               },
+                               "locationTxt"},
+                      Offering{"StockLineOrders", [](OrdersReadAside& f) { return f.newStockLine(); },
+                               [](QWidget* w) -> QWidget* { return child<QComboBox>(w, "cboPONo"); }, "txtLocation"}),
+    [](const ::testing::TestParamInfo<Offering>& info) { return std::string(info.param.name); });
+
+TEST_F(OrdersReadAside, AnOrderLookedUpWhileTheyAreReadIsReadByItsNumber)
+{
+    start();
+    const auto po = cache().findPurchaseOrder(8);
+    ASSERT_TRUE(po.has_value());
+    EXPECT_EQ((*po)[0].toLongLong(), 8);
+    EXPECT_EQ(sqlvalue::toDateTime((*po)[1]), QDateTime(QDate(2026, 3, 4), QTime(14, 30)));
+    EXPECT_EQ((*po)[2].toString(), QStringLiteral("SUP1"));
+    EXPECT_FALSE(cache().findPurchaseOrder(10).has_value());
+    EXPECT_EQ(cache().ordersState(), ReadState::Reading) << "the whole list is not waited for";
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join("\n").toStdString();
+}
+
+// Checks short enough for a test: a reader that hears nothing for 400 ms gives up; a list a failed
+// read left behind is read again after 100 ms.
+constexpr ServerChecks kQuick{200, 200, 100};
+
+TEST_F(OrdersReadAside, AReadCutOffIsToldOnceInTheirWordsAndTheyAreReadAgain)
+{
+    if (!t.isPostgres())
+        GTEST_SKIP() << "a database file has no connection to a server to cut";
+    start(true, kQuick);
+    QWidget* window = bookIn();
+    child<QPushButton>(window, "cbtPONum")->click();
+    auto* offered = child<QListWidget>(window, "lstPONum");
+    int failures = 0;
+    QObject::connect(kept.get(), &LookupCache::readStateChanged, [&](LookupCache::List which, ReadState s) {
+        failures += which == LookupCache::List::PONums && s == ReadState::Failed;
+    });
+    // The read goes on to its server, which is cut off from it there: the read fails, and fails
+    // again each time it is tried while the server stays unreachable.
+    relay->cut();
+    kept::AsideHolds::letGo(kOrders);
+    until([&] { return failures >= 1; });
+    EXPECT_EQ(ui::waitNote(offered), ui::unreadText(kOrders));
+    until([&] { return failures >= 3; });
+    auto told = [&] {
+        return ui.messages().filter(QStringLiteral("Error in OrvantaBas.GetPONums : 0 : The purchase orders could not "
+                                                   "be read."));
+    };
+    EXPECT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+
+    relay->reopen();
+    until([&] { return cache().ordersState() == ReadState::In; });
+    EXPECT_EQ(ui::waitNote(offered), QString());
+    EXPECT_EQ(entries(offered), freshNumbers());
+    EXPECT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+}
+
+}  // namespace
