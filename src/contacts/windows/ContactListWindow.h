@@ -3,7 +3,6 @@
 #include "core/AsideRead.h"
 #include "core/db/RowTable.h"
 
-#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -40,7 +39,7 @@ public:
 public slots:
     // Lists the contacts of the kind again, by the filter's text.
     void RefreshList();
-    // Fills the filter's list with the cached names of the kind, keeping what is typed in it.
+    // The filter's list offers the kept names of the kind, keeping what is typed in it.
     void PopContactCombo();
 
 protected:
@@ -65,11 +64,6 @@ private:
     // place, as the list's filter finds them.
     void followAccounts(const QStringList& accounts);
     void closeWindow();
-    // The kept contacts of these accounts were read again: their names are put in place in the
-    // filter's list, the rest left alone.
-    void followNames(const QStringList& accounts);
-    void fillNamesIfDue();
-    bool ofTheKind(const QString& status) const;
 
     AppContext& m_ctx;
     bool m_placed = false;
@@ -80,8 +74,6 @@ private:
     QStringList m_namedMeanwhile;  // accounts notices named while the list was read whole
     OverNote* m_readingNote = nullptr;
     QComboBox* m_cboCustomer;
-    QMultiHash<QString, QString> m_namesShown;  // the names in the filter's list, by account
-    bool m_namesDue = false;                    // the filter's list is to be filled again at its next use
     QPushButton* m_kindCbt;
     DataGrid* m_grid;
 };
