@@ -3,10 +3,66 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <utility>
 
-KeptContacts::KeptContacts(QVector<ContactRow> rows) : m_rows(std::move(rows)) { indexAll(); }
+KeptContacts::KeptContacts(QVector<ContactRow> rows) : m_rows(std::move(rows))
+{
+    indexAll();
+    sortNames();
+}
 
-KeptContacts::KeptContacts(std::initializer_list<ContactRow> rows) : m_rows(rows) { indexAll(); }
+KeptContacts::KeptContacts(std::initializer_list<ContactRow> rows) : m_rows(rows)
+{
+    indexAll();
+    sortNames();
+}
+
+KeptContacts::KeptContacts(const KeptContacts& other)
+    : m_rows(other.m_rows), m_gone(other.m_gone), m_gaps(other.m_gaps), m_slots(other.m_slots),
+      m_indexed(other.m_indexed), m_names(other.m_names), m_collator(other.m_collator)
+{
+}
+
+KeptContacts::KeptContacts(KeptContacts&& other) noexcept
+    : m_rows(std::move(other.m_rows)), m_gone(std::move(other.m_gone)), m_gaps(std::exchange(other.m_gaps, 0)),
+      m_slots(std::move(other.m_slots)), m_indexed(std::exchange(other.m_indexed, 0)),
+      m_names(std::move(other.m_names)), m_collator(std::move(other.m_collator))
+{
+}
+
+KeptContacts& KeptContacts::operator=(const KeptContacts& other)
+{
+    if (this != &other)
+        *this = KeptContacts(other);
+    return *this;
+}
+
+KeptContacts& KeptContacts::operator=(KeptContacts&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    const NameChange reset{NameChange::Type::Reset};
+    tell(false, reset);
+    m_rows = std::move(other.m_rows);
+    m_gone = std::move(other.m_gone);
+    m_gaps = std::exchange(other.m_gaps, 0);
+    m_slots = std::move(other.m_slots);
+    m_indexed = std::exchange(other.m_indexed, 0);
+    m_names = std::move(other.m_names);
+    m_collator = std::move(other.m_collator);
+    tell(true, reset);
+    return *this;
+}
+
+std::optional<KeptContacts::Kind> KeptContacts::kindOf(QStringView status)
+{
+    status = status.trimmed();
+    for (auto [kind, name] : {std::pair{Kind::Customer, u"Customer"}, std::pair{Kind::Supplier, u"Supplier"},
+                              std::pair{Kind::Prospect, u"Prospect"}})
+        if (status.compare(QStringView(name), Qt::CaseInsensitive) == 0)
+            return kind;
+    return std::nullopt;
+}
 
 const ContactRow& KeptContacts::operator[](qsizetype i) const
 {
@@ -47,6 +103,14 @@ int KeptContacts::append(ContactRow row)
         m_gone.push_back(false);
     const int place = int(m_rows.size()) - 1;
     index(place);
+    if (const auto kind = kindOf(m_rows[place].status)) {
+        const int row = nameRowFor(*kind, place);
+        const NameChange put{NameChange::Type::Insert, *kind, row};
+        tell(false, put);
+        auto& names = m_names[size_t(*kind)];
+        names.insert(names.begin() + row, place);
+        tell(true, put);
+    }
     return place;
 }
 
@@ -59,6 +123,14 @@ void KeptContacts::takeOut(const QVector<int>& places)
     for (int place : places) {
         if (m_gone[size_t(place)])
             continue;
+        if (const auto row = nameRowOf(place)) {
+            const auto kind = *kindOf(m_rows[place].status);
+            const NameChange gone{NameChange::Type::Remove, kind, *row};
+            tell(false, gone);
+            auto& names = m_names[size_t(kind)];
+            names.erase(names.begin() + *row);
+            tell(true, gone);
+        }
         unindex(place, m_rows[place].accountNo);
         m_rows[place] = ContactRow{};  // its texts freed now, not when the gaps are closed
         m_gone[size_t(place)] = true;
@@ -85,6 +157,10 @@ void KeptContacts::closeGaps()
     for (qint32& slot : m_slots)
         if (slot >= 0)
             slot = placeNow[size_t(slot)];
+    // Places keep their order as they close up, and so the names keep theirs.
+    for (auto& names : m_names)
+        for (qint32& place : names)
+            place = placeNow[size_t(place)];
 }
 
 void KeptContacts::index(int place)
@@ -146,3 +222,120 @@ void KeptContacts::indexAll()
 }
 
 qint64 KeptContacts::indexBytes() const { return qint64(m_slots.capacity() * sizeof(qint32)); }
+
+// ---- the names of a kind
+
+void KeptContacts::sortNames()
+{
+    // Each name's sort key is taken once: a list of 200,000 is sorted by keys, not by comparing
+    // texts again at every step.
+    std::array<std::vector<std::pair<QCollatorSortKey, qint32>>, kKinds> keyed;
+    for (qsizetype at = 0; at < m_rows.size(); ++at) {
+        if (m_gaps > 0 && m_gone[size_t(at)])
+            continue;
+        if (const auto kind = kindOf(m_rows[at].status))
+            keyed[size_t(*kind)].emplace_back(m_collator.sortKey(shownName(m_rows[at])), qint32(at));
+    }
+    for (size_t k = 0; k < keyed.size(); ++k) {
+        auto& by = keyed[k];
+        std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) {
+            const int c = a.first.compare(b.first);
+            return c != 0 ? c < 0 : a.second < b.second;
+        });
+        m_names[k].clear();
+        m_names[k].reserve(by.size());
+        for (const auto& [key, place] : by)
+            m_names[k].push_back(place);
+    }
+}
+
+bool KeptContacts::namedBefore(int a, int b) const
+{
+    const int c = m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]));
+    return c != 0 ? c < 0 : a < b;
+}
+
+int KeptContacts::nameRowFor(Kind kind, int place) const
+{
+    const auto& names = m_names[size_t(kind)];
+    return int(std::lower_bound(names.begin(), names.end(), place,
+                                [this](qint32 listed, int p) { return namedBefore(listed, p); })
+               - names.begin());
+}
+
+std::optional<int> KeptContacts::nameRowOf(int place) const
+{
+    const auto kind = kindOf(m_rows[place].status);
+    if (!kind)
+        return std::nullopt;
+    const int row = nameRowFor(*kind, place);
+    const auto& names = m_names[size_t(*kind)];
+    if (row < int(names.size()) && names[size_t(row)] == place)
+        return row;
+    return std::nullopt;
+}
+
+int KeptContacts::nameRowOfNumber(Kind kind, const QString& accountNo) const
+{
+    int first = -1;
+    for (int place : placesOf(accountNo))
+        if (const auto row = nameRowOf(place); row && kindOf(m_rows[place].status) == kind)
+            first = first < 0 ? *row : std::min(first, *row);
+    return first;
+}
+
+void KeptContacts::renamed(int place, const ContactRow& before, std::optional<int> row)
+{
+    const ContactRow& now = m_rows[place];
+    const auto kindBefore = row ? kindOf(before.status) : std::nullopt;
+    const auto kindNow = kindOf(now.status);
+    if (kindBefore == kindNow && (!row || shownName(before) == shownName(now))) {
+        if (row && before.accountNo != now.accountNo)
+            tell(true, {NameChange::Type::Data, *kindNow, *row});
+        return;
+    }
+    if (kindBefore && kindBefore == kindNow) {
+        // Moved within its kind: taken out, and put where its new name goes.
+        auto& names = m_names[size_t(*kindNow)];
+        names.erase(names.begin() + *row);
+        const int to = nameRowFor(*kindNow, place);
+        if (to == *row) {
+            names.insert(names.begin() + to, place);
+            tell(true, {NameChange::Type::Data, *kindNow, to});
+            return;
+        }
+        // Told with the list as it stood, and moved after.
+        names.insert(names.begin() + *row, place);
+        const NameChange move{NameChange::Type::Move, *kindNow, *row, to > *row ? to + 1 : to};
+        tell(false, move);
+        names.erase(names.begin() + *row);
+        names.insert(names.begin() + to, place);
+        tell(true, move);
+        return;
+    }
+    if (kindBefore) {
+        const NameChange gone{NameChange::Type::Remove, *kindBefore, *row};
+        tell(false, gone);
+        auto& names = m_names[size_t(*kindBefore)];
+        names.erase(names.begin() + *row);
+        tell(true, gone);
+    }
+    if (kindNow) {
+        const int to = nameRowFor(*kindNow, place);
+        const NameChange put{NameChange::Type::Insert, *kindNow, to};
+        tell(false, put);
+        auto& names = m_names[size_t(*kindNow)];
+        names.insert(names.begin() + to, place);
+        tell(true, put);
+    }
+}
+
+void KeptContacts::tell(bool after, NameChange change) const
+{
+    if (!m_watcher)
+        return;
+    if (after)
+        m_watcher->afterNamesChange(change);
+    else
+        m_watcher->beforeNamesChange(change);
+}

@@ -2,13 +2,16 @@
 
 #include "core/TextHelpers.h"
 
+#include <QCollator>
 #include <QString>
 #include <QTypeInfo>
 #include <QStringView>
 #include <QVector>
+#include <array>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <vector>
 
 // One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
@@ -31,12 +34,49 @@ Q_DECLARE_TYPEINFO(ContactRow, Q_RELOCATABLE_TYPE);
 //
 // Within the list each contact has a place: its position among the contacts and the gaps. A
 // place stays the contact's until the gaps are closed (takeOut says when).
+//
+// Beside them it keeps the names of each kind of contact in the order the boxes offer them: by the
+// user's language (QCollator), two contacts of one name in list order (shownName). They are sorted
+// where the list is made (aside, for a list read whole) and kept sorted by every change, each
+// change told to the watcher, so that a box over them follows it in place.
 class KeptContacts {
 public:
+    enum class Kind { Customer, Supplier, Prospect };
+    static constexpr int kKinds = 3;
+    // The kind of a contact's status (letter case aside); nullopt for another status.
+    static std::optional<Kind> kindOf(QStringView status);
+
+    // What changed among the names of a kind: a name put in at `row`, taken out of it, moved from
+    // it to `to` (counted before the move, as Qt's models count it), or changed in other columns
+    // where it stands; or every name, when the list was put in whole.
+    struct NameChange {
+        enum class Type { Insert, Remove, Move, Data, Reset } type;
+        Kind kind = Kind::Customer;
+        int row = 0;
+        int to = 0;
+    };
+    // Told before and after each change of the names: the list is as it was before, and as it is
+    // after. Watching belongs to the list's holder, not its contents: a list copied or moved does
+    // not take the watcher along, and one put in place of a watched list keeps that list's.
+    class Watcher {
+    public:
+        virtual void beforeNamesChange(const NameChange& change) = 0;
+        virtual void afterNamesChange(const NameChange& change) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
+
     KeptContacts() = default;
     // A list read whole, or one a test sets.
     KeptContacts(QVector<ContactRow> rows);  // NOLINT: a list of contacts is kept as it is given
     KeptContacts(std::initializer_list<ContactRow> rows);
+    KeptContacts(const KeptContacts& other);
+    KeptContacts(KeptContacts&& other) noexcept;
+    KeptContacts& operator=(const KeptContacts& other);
+    KeptContacts& operator=(KeptContacts&& other) noexcept;
+    ~KeptContacts() = default;
+    void setWatcher(Watcher* watcher) { m_watcher = watcher; }
 
     // ---- reading: the contacts in order, as a list of them
     class const_iterator {
@@ -93,16 +133,18 @@ public:
     const ContactRow& at(int place) const { return m_rows[place]; }
     // Takes a contact on at the end; its place.
     int append(ContactRow row);
-    // The contact at `place` changed by `change(ContactRow&)`; the index follows a new number.
+    // The contact at `place` changed by `change(ContactRow&)`; the index and the names follow.
     template <class Change>
     void change(int place, const Change& change)
     {
-        const QString before = m_rows[place].accountNo;
+        const ContactRow before = m_rows[place];
+        const std::optional<int> row = nameRowOf(place);
         change(m_rows[place]);
-        if (text::trimKeyView(m_rows[place].accountNo) != text::trimKeyView(before)) {
-            unindex(place, before);
+        if (text::trimKeyView(m_rows[place].accountNo) != text::trimKeyView(before.accountNo)) {
+            unindex(place, before.accountNo);
             index(place);
         }
+        renamed(place, before, row);
     }
     // The contacts at these places taken out. The places of the others stay theirs, unless the
     // gaps had grown to a quarter of the list: then they are closed, and every place changes.
@@ -111,6 +153,18 @@ public:
     // Bytes the index holds (for the benchmarks' report of what the kept contacts cost).
     qint64 indexBytes() const;
 
+    // ---- the names of a kind, in the boxes' order
+    // What a box shows of a contact: its name, or its account number when it has none.
+    static const QString& shownName(const ContactRow& c)
+    {
+        return c.accountName.isEmpty() ? c.accountNo : c.accountName;
+    }
+    int nameCount(Kind kind) const { return int(m_names[size_t(kind)].size()); }
+    const ContactRow& named(Kind kind, int row) const { return m_rows[m_names[size_t(kind)][size_t(row)]]; }
+    // Where the first contact of this account number (text::trimKey) stands among the names of its
+    // kind; -1 when none of the kind has it.
+    int nameRowOfNumber(Kind kind, const QString& accountNo) const;
+
 private:
     static size_t hashOf(QStringView key);
     QStringView keyAt(int place) const { return text::trimKeyView(m_rows[place].accountNo); }
@@ -118,6 +172,14 @@ private:
     void unindex(int place, const QString& accountNo);
     void indexAll();
     void closeGaps();
+    void sortNames();
+    // Whether the contact at place `a` is offered before the one at place `b`.
+    bool namedBefore(int a, int b) const;
+    // Where the contact at `place` stands among the names of its kind, if it is of one.
+    std::optional<int> nameRowOf(int place) const;
+    int nameRowFor(Kind kind, int place) const;  // where it goes
+    void renamed(int place, const ContactRow& before, std::optional<int> row);
+    void tell(bool after, NameChange change) const;
 
     QVector<ContactRow> m_rows;  // the contacts and the gaps they left
     std::vector<bool> m_gone;    // by place: a gap (sized with m_rows once there is one)
@@ -127,4 +189,8 @@ private:
     // contact, so the index holds four bytes a slot and nothing else.
     std::vector<qint32> m_slots;
     qsizetype m_indexed = 0;
+    // By kind: the places of its contacts, in the boxes' order.
+    std::array<std::vector<qint32>, kKinds> m_names;
+    QCollator m_collator;
+    Watcher* m_watcher = nullptr;
 };

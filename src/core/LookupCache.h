@@ -37,7 +37,7 @@ struct NamedQuery;
 // notices are read as they arrive (PostgreSQL) and before a list is used (keepCurrent()); a
 // connection that does not follow the others reads the contacts and purchase orders again whole
 // where a window offers them.
-class LookupCache : public QObject {
+class LookupCache : public QObject, private KeptContacts::Watcher {
     Q_OBJECT
 public:
     enum class List {
@@ -166,8 +166,14 @@ signals:
     // The contacts or the purchase orders began to be read whole aside, came in, or could not be
     // read.
     void readStateChanged(LookupCache::List which, LookupCache::ReadState state);
+    // The kept names of a kind are about to change, and have changed (KeptContacts::Watcher): what
+    // a box over them follows in place.
+    void namesChanging(const KeptContacts::NameChange& change);
+    void namesChanged(const KeptContacts::NameChange& change);
 
 private:
+    void beforeNamesChange(const KeptContacts::NameChange& change) override { emit namesChanging(change); }
+    void afterNamesChange(const KeptContacts::NameChange& change) override { emit namesChanged(change); }
     // The first column of a look-up statement's rows, trimmed; one empty entry when there are none.
     Result<QStringList> readNames(const NamedQuery& query);
     // Reads the first setting of `type` into `value` (left unset when there is none). False when

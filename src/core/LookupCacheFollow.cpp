@@ -69,6 +69,7 @@ struct LookupCache::Aside {
 
 LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db), m_aside(std::make_unique<Aside>())
 {
+    contactList.setWatcher(this);
     // This workstation's own work is followed where its windows change the tables; what the
     // others commit is followed here.
     connect(&db.notices(), &ChangeNotices::tablesChanged, this, [this](const QList<ChangeNotices::Table>& tables) {

@@ -4,6 +4,7 @@
 // wrote, the contact list opens that contact's card, the card's Delete deletes that contact, an
 // order for it bills it, and Paid settles it; never its twin. Each reference is imported beside
 // a twin and alone, through the windows, on the engine the tests run on.
+#include "support/ListPick.h"
 #include "RoadFixture.h"
 
 #include "contacts/windows/ContactWindows.h"
@@ -17,7 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QListWidget>
+#include <QListView>
 
 namespace {
 
@@ -117,13 +118,10 @@ protected:
         click(w, "cbtNewSO");
         const qint64 order = text(w, "txtSalesOrderNo").toLongLong();
         click(w, "findCustCbt_0");
-        auto* customers = child<QListWidget>(w, "custLst_0");
-        const auto found = customers->findItems(name, Qt::MatchExactly);
-        EXPECT_EQ(found.size(), 1) << name.toStdString();
-        if (found.size() != 1)
+        const int found = activateText(child<QListView>(w, "custLst_0"), name);
+        EXPECT_EQ(found, 1) << name.toStdString();
+        if (found != 1)
             return 0;
-        customers->setCurrentItem(found[0]);
-        emit customers->itemActivated(found[0]);
         EXPECT_EQ(text(w, "txtCustomerNo1_0"), number);
         EXPECT_EQ(text(w, "txtCustomer"), name);
         QWidget* s = addItem(w);

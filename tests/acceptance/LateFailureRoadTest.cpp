@@ -13,6 +13,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "stock/windows/StockWindows.h"
 #include "support/KeptPictures.h"
+#include "support/ListPick.h"
 #include "support/LocaleText.h"
 #include "support/Rows.h"
 #include "support/StandInDesktop.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QTimer>
@@ -233,9 +235,7 @@ public:
         if (!editor)
             return {};
         click(editor, "cbtSupplier");
-        auto* suppliers = child<QListWidget>(editor, "lstSupplier");
-        suppliers->setCurrentRow(0);
-        emit suppliers->itemDoubleClicked(suppliers->item(0));
+        doubleClickRow(child<QListView>(editor, "lstSupplier"), 0);
         click(editor, "cbtDelDate");
         emit child<QCalendarWidget>(editor, "delCal")->activated(QDate::currentDate().addDays(7));
         choose(editor, "cboPaymentType", QStringLiteral("Account"));

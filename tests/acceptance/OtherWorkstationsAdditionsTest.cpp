@@ -3,6 +3,7 @@
 // line in on it. Without a restart, this one's sales order offers the customer and shows its
 // details, and its stock-line window shows the order's date and supplier on a Stock View of the
 // line.
+#include "support/ListPick.h"
 #include "RoadFixture.h"
 #include "support/OtherWorkstation.h"
 
@@ -18,7 +19,7 @@
 #include "ui/RowSetModel.h"
 
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 
 #include <algorithm>
@@ -159,11 +160,7 @@ TEST_F(OtherWorkstationsAdditions, ItsCustomerAndPurchaseOrderReachThisWorkstati
     // Sales > New Order > "..." beside Customer A/C No: the customer is offered and, picked, shown.
     click(order, "cbtNewSO");
     click(order, "findCustCbt_0");
-    auto* customers = child<QListWidget>(order, "custLst_0");
-    const auto meier = customers->findItems(QStringLiteral("KUNDE MEIER KG"), Qt::MatchExactly);
-    ASSERT_EQ(meier.size(), 1);
-    customers->setCurrentItem(meier[0]);
-    emit customers->itemActivated(meier[0]);
+    ASSERT_EQ(activateText(child<QListView>(order, "custLst_0"), QStringLiteral("KUNDE MEIER KG")), 1);
     EXPECT_EQ(text(order, "txtCustomerNo1_0"), "MEIER");
     EXPECT_EQ(text(order, "txtCustomer"), "KUNDE MEIER KG");
     EXPECT_EQ(child<QPlainTextEdit>(order, "txtAddress")->toPlainText().split(QLatin1Char('\n')),

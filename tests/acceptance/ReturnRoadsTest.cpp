@@ -18,6 +18,7 @@
 // 9.99 (cost 4.50), on account at 20 %: 299.94 + 59.99 VAT = 359.93 owed. Some roads sell them 3
 // more cables on order B (29.97 + 5.99 VAT = 35.96 owed), or book in a spare laptop that no order
 // ever sells, or sell the laptop to a second customer, ZED, on order C.
+#include "support/ListPick.h"
 #include "Integrity.h"
 #include "RoadFixture.h"
 
@@ -34,7 +35,7 @@
 #include "ui/RowSetModel.h"
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QMap>
 #include <QMenu>
 #include <QPushButton>
@@ -187,13 +188,10 @@ protected:
             return 0;
         if (toZed) {
             click(w, "findCustCbt_0");
-            auto* customers = child<QListWidget>(w, "custLst_0");
-            const auto zed = customers->findItems(kZedName, Qt::MatchFixedString);
-            EXPECT_EQ(zed.size(), 1);
-            if (zed.size() != 1)
+            const int zed = activateText(child<QListView>(w, "custLst_0"), kZedName, Qt::MatchFixedString);
+            EXPECT_EQ(zed, 1);
+            if (zed != 1)
                 return 0;
-            customers->setCurrentItem(zed[0]);
-            emit customers->itemActivated(zed[0]);
             EXPECT_EQ(text(w, "txtCustomerNo1_0"), "ZED");
         }
         const qint64 order = text(w, "txtSalesOrderNo").toLongLong();

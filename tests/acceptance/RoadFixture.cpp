@@ -12,6 +12,7 @@
 #include "sales/windows/SalesWindows.h"
 #include "support/BookInSteps.h"
 #include "support/FaultBox.h"
+#include "support/ListPick.h"
 #include "support/LocaleText.h"
 #include "support/OtherWorkstation.h"
 #include "shell/windows/OptionsWindow.h"
@@ -24,6 +25,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -106,10 +108,9 @@ qint64 RoadFixture::raisePurchaseOrder(const QVector<PoLine>& lines)
         return 0;
     const qint64 po = text(editor, "txtPONo").toLongLong();
     click(editor, "cbtSupplier");
-    auto* suppliers = child<QListWidget>(editor, "lstSupplier");
-    EXPECT_GE(suppliers->count(), 1);
-    suppliers->setCurrentRow(0);
-    emit suppliers->itemDoubleClicked(suppliers->item(0));
+    auto* suppliers = child<QListView>(editor, "lstSupplier");
+    EXPECT_GE(shownCount(suppliers), 1);
+    doubleClickRow(suppliers, 0);
     click(editor, "cbtDelDate");
     emit child<QCalendarWidget>(editor, "delCal")->activated(QDate::currentDate().addDays(7));
     choose(editor, "cboPaymentType", QStringLiteral("Account"));
@@ -339,9 +340,7 @@ QWidget* RoadFixture::newOrder()
     ui.clear();
     click(w, "cbtNewSO");
     click(w, "findCustCbt_0");
-    auto* customers = child<QListWidget>(w, "custLst_0");
-    customers->setCurrentRow(0);
-    emit customers->itemActivated(customers->currentItem());
+    activateRow(child<QListView>(w, "custLst_0"), 0);
     EXPECT_EQ(text(w, "txtCustomerNo1_0"), "OBRIEN");
     return w;
 }

@@ -18,12 +18,14 @@
 #include "sales/windows/SalesWindows.h"
 #include "stock/rules/StockLine.h"
 #include "support/Child.h"
+#include "support/ListPick.h"
 #include "ui/RowSetModel.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -173,7 +175,7 @@ void newSalesOrder(AddedElsewhere& f)
 QStringList customerList(AddedElsewhere& f, int tab)
 {
     click(f.salesOrder(), tab == 0 ? "findCustCbt_0" : "findCustCbt_1");
-    return entries(child<QListWidget>(f.salesOrder(), tab == 0 ? "custLst_0" : "custLst_1"));
+    return shownTexts(child<QListView>(f.salesOrder(), tab == 0 ? "custLst_0" : "custLst_1"));
 }
 
 QString boxText(QWidget* w, const char* name)
@@ -203,12 +205,8 @@ const Road kRoads[] = {
     {"SalesOrderCustomerPickedFillsTheDetails", newSalesOrder,
      [](AddedElsewhere& f) {
          customerList(f, 0);
-         auto* list = child<QListWidget>(f.salesOrder(), "custLst_0");
-         const auto found = list->findItems("KUNDE MEIER KG", Qt::MatchExactly);
-         if (found.isEmpty())
+         if (activateText(child<QListView>(f.salesOrder(), "custLst_0"), "KUNDE MEIER KG") != 1)
              return QStringList();
-         list->setCurrentItem(found[0]);
-         emit list->itemActivated(found[0]);
          // The account number and the invoice address's lines.
          return QStringList{boxText(f.salesOrder(), "txtCustomerNo1_0")}
                 + child<QPlainTextEdit>(f.salesOrder(), "txtAddress")->toPlainText().split(QLatin1Char('\n'));
@@ -276,7 +274,7 @@ const Road kRoads[] = {
      },
      [](AddedElsewhere& f) {
          click(f.window(kOrderEditorName), "cbtSupplier");
-         return entries(child<QListWidget>(f.window(kOrderEditorName), "lstSupplier"));
+         return shownTexts(child<QListView>(f.window(kOrderEditorName), "lstSupplier"));
      },
      "NEU LIEFERANT GMBH"},
     {"ContactExportLists", nullptr,

@@ -5,6 +5,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/FollowingWorkstation.h"
+#include "support/ListPick.h"
 #include "support/Relay.h"
 
 #include "app/Registration.h"
@@ -19,7 +20,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTimer>
 
@@ -46,9 +47,8 @@ QStringList entries(QWidget* w)
     if (auto* combo = qobject_cast<QComboBox*>(w))
         for (int i = 0; i < combo->count(); ++i)
             out << combo->itemText(i);
-    if (auto* list = qobject_cast<QListWidget*>(w))
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
+    if (auto* list = qobject_cast<QAbstractItemView*>(w))
+        out << shownTexts(list);
     return out;
 }
 
@@ -163,12 +163,12 @@ protected:
 
 public:
     // The purchase-order editor's "..." pressed: the list that offers the suppliers.
-    QListWidget* pressSupplierButton()
+    QListView* pressSupplierButton()
     {
         navigator.openPurchaseOrders();
         QWidget* editor = windows.open(kOrderEditorName);
         child<QPushButton>(editor, "cbtSupplier")->click();
-        return child<QListWidget>(editor, "lstSupplier");
+        return child<QListView>(editor, "lstSupplier");
     }
 
 protected:
@@ -355,7 +355,7 @@ TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
 {
     const Link link = GetParam().link;
     start(true, link == Link::Slow ? ServerChecks{} : kQuick);
-    QListWidget* offered = pressSupplierButton();
+    QListView* offered = pressSupplierButton();
     // Looked at as the press ends, before the event loop turns: the quick checks' bound may have
     // passed already on a busy machine, and the press then began the read again itself.
     EXPECT_EQ(ui::waitNote(offered), kReading);

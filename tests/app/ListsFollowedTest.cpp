@@ -16,6 +16,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/ListPick.h"
 #include "support/ListRead.h"
 #include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
@@ -24,7 +25,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -192,34 +193,29 @@ TEST_F(TwoWorkstations, TheSupplierButtonOffersASupplierAddedElsewhereFromTheLis
     auto* editor = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
     ASSERT_NE(editor, nullptr);
     const int reads = wholeContactReads([&] { child<QPushButton>(editor, "cbtSupplier")->click(); });
-    auto* list = child<QListWidget>(editor, "lstSupplier");
+    auto* list = child<QListView>(editor, "lstSupplier");
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->findItems(QStringLiteral("NEU LIEFERANT GMBH"), Qt::MatchExactly).size(), 1);
+    EXPECT_EQ(shownTexts(list).count(QStringLiteral("NEU LIEFERANT GMBH")), 1);
     EXPECT_EQ(reads, 0);
 }
 
 // How the supplier list of the purchase order's "..." is closed.
 struct SupplierListClosing {
     const char* name;
-    std::function<void(QWidget* editor, QListWidget* list)> close;
+    std::function<void(QWidget* editor, QListView* list)> close;
 };
 
 std::ostream& operator<<(std::ostream& os, const SupplierListClosing& c) { return os << c.name; }
 
 class SupplierListClosed : public TwoWorkstations, public ::testing::WithParamInterface<SupplierListClosing> {
 protected:
-    static QStringList entries(const QListWidget* list)
-    {
-        QStringList out;
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
-        return out;
-    }
+    static QStringList entries(const QListView* list) { return shownTexts(list); }
 };
 
-// The list of every supplier is filled as it opens, in one go, and not when it closes, however
-// it closes: the next opening offers what was added elsewhere meanwhile.
-TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMeanwhile)
+// The list of every supplier shows the kept suppliers' names, sorted where they were read: it is
+// not filled as it opens nor touched as it closes, however it closes, and a supplier added
+// elsewhere meanwhile is put in place in it, one row, and offered at the next opening.
+TEST_P(SupplierListClosed, IsNotFilledAsItOpensOrClosesAndASupplierAddedMeanwhileIsPutInPlace)
 {
     const LocaleScope germanUser(QLocale(QLocale::German, QLocale::Germany));
     registerAllWindows(ctx);
@@ -232,14 +228,15 @@ TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMe
     auto* editor = qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
     ASSERT_NE(editor, nullptr);
     auto* button = child<QPushButton>(editor, "cbtSupplier");
-    auto* list = child<QListWidget>(editor, "lstSupplier");
+    auto* list = child<QListView>(editor, "lstSupplier");
     ASSERT_NE(list, nullptr);
     int fills = 0;
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list, [&] { ++fills; });
+    QObject::connect(list->model(), &QAbstractItemModel::modelReset, list, [&] { fills += 100; });
 
     button->click();
     EXPECT_FALSE(list->isHidden());
-    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(fills, 0);
     // Sorted as a sorting list box orders its texts in the user's language, not by letter codes;
     // customers are not offered.
     EXPECT_EQ(entries(list), (QStringList{"Alpha", "ALPHA", "beta parts", "PARTS CO", "S005"}));
@@ -247,25 +244,25 @@ TEST_P(SupplierListClosed, IsFilledOnlyAsItOpensInOneGoAndOffersASupplierAddedMe
     GetParam().close(editor, list);
     EXPECT_TRUE(list->isHidden());
     EXPECT_FALSE(button->isChecked());
-    EXPECT_EQ(fills, 1);
+    EXPECT_EQ(fills, 0);
 
     ASSERT_TRUE(
         contacts::addContact(*other, office(), Right::Supplier, card("Supplier", "NEUSUP", "NEU LIEFERANT GMBH")).ok());
     untilHeard(t.db(), [&] { return holdsContact(cache, "NEUSUP"); });
+    EXPECT_EQ(fills, 1);
     button->click();
-    EXPECT_EQ(fills, 2);
     EXPECT_EQ(entries(list), (QStringList{"Alpha", "ALPHA", "beta parts", "NEU LIEFERANT GMBH", "PARTS CO", "S005"}));
-    emit list->itemDoubleClicked(list->item(3));
+    doubleClickRow(list, 3);
     EXPECT_EQ(child<QLineEdit>(editor, "supplierTxt")->text(), QStringLiteral("NEUSUP"));
-    EXPECT_EQ(fills, 2);
+    EXPECT_EQ(fills, 1);
 }
 
 const SupplierListClosing kSupplierListClosings[] = {
-    {"ByItsButton", [](QWidget* editor, QListWidget*) { child<QPushButton>(editor, "cbtSupplier")->click(); }},
-    {"ByAPick", [](QWidget*, QListWidget* list) { emit list->itemDoubleClicked(list->item(1)); }},
-    {"ByTheCalendarsButton", [](QWidget* editor, QListWidget*) { child<QPushButton>(editor, "cbtDelDate")->click(); }},
+    {"ByItsButton", [](QWidget* editor, QListView*) { child<QPushButton>(editor, "cbtSupplier")->click(); }},
+    {"ByAPick", [](QWidget*, QListView* list) { doubleClickRow(list, 1); }},
+    {"ByTheCalendarsButton", [](QWidget* editor, QListView*) { child<QPushButton>(editor, "cbtDelDate")->click(); }},
     {"ByAClickOnTheWindow",
-     [](QWidget* editor, QListWidget*) {
+     [](QWidget* editor, QListView*) {
          // A spot of the window's own surface, where no control lies.
          QPoint spot;
          for (int y = 2; y < editor->height() && spot.isNull(); y += 4)
@@ -666,14 +663,12 @@ TEST_F(NameBox, ContactsChangedElsewhereWithTheirNamesKeepTheirEntries)
     EXPECT_EQ(names(), (QStringList{"ACME LTD", "BETA LTD", "ZETA LTD"}));
 }
 
-TEST_F(NameBox, ContactsANoticeDoesNotNameFillTheBoxAgainAtItsNextUse)
+// The names are sorted where the contacts are read, aside: the box offers them as they come in,
+// and what the user typed stays.
+TEST_F(NameBox, ContactsANoticeDoesNotNameAreOfferedAsTheyComeInKeepingWhatIsTyped)
 {
     importCustomers(*other, 1000);
     untilHeard(t.db(), [&] { return holdsContact(cache, "IMPORT0999"); });
-    EXPECT_EQ(box->count(), 3) << "not sorted again behind the user's back";
-
-    box->showPopup();
-    box->hidePopup();
     EXPECT_EQ(box->count(), 1003);
     EXPECT_TRUE(names().contains(QStringLiteral("IMPORTED IMPORT0999")));
     EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("AL"));

@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "support/ContactCard.h"
 #include "support/FollowingWorkstation.h"
+#include "support/ListPick.h"
 #include "support/OtherWorkstation.h"
 #include "support/Relay.h"
 #include "support/SecondWorkstation.h"
@@ -23,7 +24,7 @@
 #include "support/Child.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 
 #include <algorithm>
@@ -139,14 +140,12 @@ protected:
         });
         auto* button = child<QPushButton>(e, "cbtSupplier");
         button->click();
-        auto* list = child<QListWidget>(e, "lstSupplier");
+        auto* list = child<QListView>(e, "lstSupplier");
         // Offered once the contacts are in: read aside where they may lack what was missed.
         while (!ui::waitNote(list).isEmpty())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
         QObject::disconnect(c);
-        QStringList names;
-        for (int i = 0; i < list->count(); ++i)
-            names << list->item(i)->text();
+        const QStringList names = shownTexts(list);
         button->click();  // closed again
         if (wholeReads)
             *wholeReads = reads;

@@ -1,5 +1,6 @@
 // The contact card driven as a user drives it: new cards of each kind, the proposed account number,
 // the typing rules, saving, updating, deleting, the invoices and the last-payment calendar.
+#include "support/ListPick.h"
 #include "ContactUiTest.h"
 
 #include "fulfilment/windows/InvoiceWindow.h"
@@ -16,7 +17,7 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <optional>
@@ -47,12 +48,11 @@ protected:
             return nullptr;
         click(order, "cbtNewSO");
         click(order, "findCustCbt_0");
-        auto* customers = child<QListWidget>(order, "custLst_0");
-        EXPECT_EQ(customers->count(), 1);
-        if (customers->count() != 1)
+        auto* customers = child<QListView>(order, "custLst_0");
+        EXPECT_EQ(shownCount(customers), 1);
+        if (shownCount(customers) != 1)
             return nullptr;
-        customers->setCurrentRow(0);
-        emit customers->itemActivated(customers->currentItem());
+        activateRow(customers, 0);
         choose(child<QComboBox>(order, "cboPaymentType"), QStringLiteral("CASH"));
         EXPECT_EQ(child<QPlainTextEdit>(order, "txtCustNotes")->toPlainText(), QStringLiteral("Pays late"));
         return order;

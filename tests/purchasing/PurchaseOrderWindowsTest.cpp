@@ -7,6 +7,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "support/AppFixture.h"
 #include "support/KeptPictures.h"
+#include "support/ListPick.h"
 #include "support/PdfText.h"
 #include "support/StandInDesktop.h"
 #include "support/WorkstationWindows.h"
@@ -22,7 +23,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -110,9 +111,9 @@ protected:
     void fillHeader(PurchaseOrderEditor* e)
     {
         click(e, "cbtSupplier");
-        auto* list = child<QListWidget>(e, "lstSupplier");
-        ASSERT_EQ(list->count(), 1);
-        emit list->itemDoubleClicked(list->item(0));
+        auto* list = child<QListView>(e, "lstSupplier");
+        ASSERT_EQ(shownCount(list), 1);
+        doubleClickRow(list, 0);
         click(e, "cbtDelDate");
         emit child<QCalendarWidget>(e, "delCal")->activated(QDate::currentDate().addDays(7));
         child<QComboBox>(e, "cboPaymentType")->setCurrentText("Account");

@@ -12,6 +12,7 @@
 #include "support/AppFixture.h"
 #include "support/HeardDocuments.h"
 #include "support/KeptPictures.h"
+#include "support/ListPick.h"
 #include "support/PdfText.h"
 #include "support/LocaleText.h"
 
@@ -21,7 +22,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QTableView>
 #include "ui/RowSetModel.h"
 #include <QPlainTextEdit>
@@ -91,9 +92,7 @@ protected:
     void pickCustomer()
     {
         click("findCustCbt_0");
-        auto* list = child<QListWidget>("custLst_0");
-        list->setCurrentRow(0);
-        emit list->itemActivated(list->currentItem());
+        activateRow(child<QListView>("custLst_0"), 0);
     }
     QString unitBarcode(qint64 id) { return rows.valueOf("stock_items", "id", id, "Barcode_No").toString(); }
     void shoot(const char* name)

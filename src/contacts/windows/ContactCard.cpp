@@ -10,6 +10,7 @@
 #include "core/db/ChangeNotices.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowRegistry.h"
@@ -85,7 +86,7 @@ void ContactCard::reset(bool newContact)
     m_txtAccountName->clear();
     {
         const QSignalBlocker block(m_cboAccountName);
-        m_cboAccountName->clear();
+        m_cboAccountName->setCurrentIndex(-1);
     }
     clearFields();
     if (newContact) {
@@ -139,35 +140,24 @@ void ContactCard::offerNames(const QString& contactType, const QString& shown)
 {
     if (!m_ctx.cache)
         return;
-    // The contact itself is read from the database at once; its picker fills once the kept
-    // contacts are in, with the contact shown chosen.
-    {
-        const QSignalBlocker block(m_cboAccountName);
-        m_cboAccountName->clear();
-    }
+    // The contact itself is read from the database at once; its picker offers the kept names of
+    // its kind once the kept contacts are in, with the contact shown chosen.
     ui::whenContactsIn(*m_ctx.cache, m_cboAccountName, [this, contactType, shown] {
         fillPicker(contactType);
+        const auto* names = qobject_cast<const KeptNamesModel*>(m_cboAccountName->model());
         const QSignalBlocker block(m_cboAccountName);
-        m_cboAccountName->setCurrentIndex(m_cboAccountName->findData(shown));
+        m_cboAccountName->setCurrentIndex(names ? names->rowOfNumber(shown) : -1);
     });
 }
 
+// The picker shows the kept names of the kind, each entry carrying its account number: two
+// contacts of one name are two entries.
 void ContactCard::fillPicker(const QString& contactType)
 {
-    const QSignalBlocker block(m_cboAccountName);
-    m_cboAccountName->clear();
-    if (!m_ctx.cache)
+    const auto kind = KeptContacts::kindOf(contactType);
+    if (!m_ctx.cache || !kind)
         return;
-    // Each entry carries its account number: two contacts of one name are two entries.
-    QVector<const ContactRow*> rows;
-    for (const ContactRow& row : m_ctx.cache->contactList)
-        if (row.status == contactType.trimmed() && !row.accountName.isEmpty())
-            rows << &row;
-    std::stable_sort(rows.begin(), rows.end(), [](const ContactRow* a, const ContactRow* b) {
-        return a->accountName.compare(b->accountName, Qt::CaseInsensitive) < 0;
-    });
-    for (const ContactRow* row : rows)
-        m_cboAccountName->addItem(row->accountName, row->accountNo);
+    ui::showKeptNames(m_cboAccountName, *m_ctx.cache, *kind);
 }
 
 void ContactCard::pickerChosen(int index)

@@ -9,6 +9,7 @@
 #include "ui/AppContext.h"
 #include "ui/DropDownCombo.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/OverNote.h"
 #include "ui/OwedRead.h"
@@ -27,7 +28,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
-#include <algorithm>
+#include <utility>
 
 using namespace contacts;
 
@@ -47,18 +48,6 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(buildGrid(), 1);
     setFixedSize(789, 406);
 
-    if (m_ctx.cache) {
-        connect(m_ctx.cache, &LookupCache::contactRowsRead, this, &ContactListWindow::followNames);
-        // Read whole for a window of this workstation: the names follow at once, as that window
-        // waited for the list anyway. Read whole behind the user's back: sorting every name of the
-        // kind waits for the box's next use.
-        connect(m_ctx.cache, &LookupCache::contactsReadWhole, this, [this](bool here) {
-            if (here)
-                PopContactCombo();
-            else
-                m_namesDue = true;
-        });
-    }
     // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
     // Contacts changed on another workstation (a sale, a payment or a card saved there) change
     // only their own rows, as the filter the list was read by finds them, while the user is still
@@ -107,7 +96,6 @@ QLayout* ContactListWindow::buildBar()
     connect(newCbt, &QPushButton::clicked, this, &ContactListWindow::newContact);
     connect(m_kindCbt, &QPushButton::clicked, this, &ContactListWindow::switchKind);
     connect(m_cboCustomer, &QComboBox::activated, this, &ContactListWindow::RefreshList);
-    connect(names, &DropDownCombo::aboutToDropDown, this, &ContactListWindow::fillNamesIfDue);
     m_cboCustomer->installEventFilter(this);
     connect(m_cboCustomer->lineEdit(), &QLineEdit::returnPressed, this, &ContactListWindow::RefreshList);
     return bar;
@@ -224,104 +212,24 @@ void ContactListWindow::followAccounts(const QStringList& named)
     m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);
 }
 
-bool ContactListWindow::ofTheKind(const QString& status) const
-{
-    return !m_contactType.isEmpty() && status.compare(m_contactType, Qt::CaseInsensitive) == 0;
-}
-
-namespace {
-
-bool namedBefore(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; }
-
-}  // namespace
-
+// The names are the kept names of the kind, as every box of contacts shows them: nothing is copied
+// or sorted here, and a notice puts a name in place in the box as it does in the kept list.
 void ContactListWindow::PopContactCombo()
 {
-    if (!m_ctx.cache)
+    const auto kind = KeptContacts::kindOf(m_contactType);
+    if (!m_ctx.cache || !kind)
         return;
-    m_namesDue = false;
-    m_namesShown.clear();
-    QStringList names;
-    for (const ContactRow& row : m_ctx.cache->contactList)
-        if (ofTheKind(row.status)) {
-            names << row.accountName;
-            m_namesShown.insert(row.accountNo, row.accountName);
-        }
-    std::sort(names.begin(), names.end(), namedBefore);
     const QString typed = m_cboCustomer->currentText();
+    ui::showKeptNames(m_cboCustomer, *m_ctx.cache, *kind);
     const QSignalBlocker block(m_cboCustomer);
-    m_cboCustomer->clear();
-    m_cboCustomer->addItems(names);
     m_cboCustomer->setCurrentIndex(-1);
     m_cboCustomer->setEditText(typed);
-}
-
-void ContactListWindow::followNames(const QStringList& accounts)
-{
-    if (m_namesDue)
-        return;  // filled whole at its next use
-    QLineEdit* edit = m_cboCustomer->lineEdit();
-    const QString typed = edit->text();
-    const int cursor = edit->cursorPosition();
-    const QSignalBlocker block(m_cboCustomer);
-    // The entries of one name lie together in the sorted list; of two entries of one name either
-    // may go.
-    auto range = [this](const QString& name) {
-        int lo = 0, hi = m_cboCustomer->count();
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (namedBefore(m_cboCustomer->itemText(mid), name))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        int end = lo;
-        while (end < m_cboCustomer->count() && !namedBefore(name, m_cboCustomer->itemText(end)))
-            ++end;
-        return std::pair{lo, end};
-    };
-    for (const QString& account : accounts) {
-        QStringList now;
-        for (const ContactRow& row : m_ctx.cache->contactsNumbered(account))
-            if (ofTheKind(row.status))
-                now << row.accountName;
-        // A contact changed in other columns (a payment, a contact's name, an import) keeps its
-        // entry: taking an entry out of a box of 200,000 costs a copy of the box's list.
-        QStringList shown = m_namesShown.values(account);
-        std::sort(now.begin(), now.end());
-        std::sort(shown.begin(), shown.end());
-        if (now == shown)
-            continue;
-        for (const QString& name : std::as_const(shown)) {
-            const auto [from, to] = range(name);
-            for (int i = from; i < to; ++i)
-                if (m_cboCustomer->itemText(i) == name) {
-                    m_cboCustomer->removeItem(i);
-                    break;
-                }
-        }
-        m_namesShown.remove(account);
-        for (const QString& name : std::as_const(now)) {
-            m_cboCustomer->insertItem(range(name).second, name);
-            m_namesShown.insert(account, name);
-        }
-    }
-    if (edit->text() != typed) {
-        edit->setText(typed);
-        edit->setCursorPosition(cursor);
-    }
 }
 
 void ContactListWindow::offerNames()
 {
     if (m_ctx.cache)
         ui::whenContactsIn(*m_ctx.cache, m_cboCustomer, [this] { PopContactCombo(); });
-}
-
-void ContactListWindow::fillNamesIfDue()
-{
-    if (m_namesDue)
-        offerNames();
 }
 
 void ContactListWindow::showWholeKind()
@@ -334,8 +242,6 @@ bool ContactListWindow::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == m_grid->viewport() && e->type() == QEvent::Resize)
         m_grid->sizeColumns(0, 0, 0, 0, 0);
-    else if (watched == m_cboCustomer && e->type() == QEvent::FocusIn)
-        fillNamesIfDue();
     return QWidget::eventFilter(watched, e);
 }
 
@@ -395,7 +301,6 @@ void ContactListWindow::closeWindow()
 void ContactListWindow::showEvent(QShowEvent* e)
 {
     QWidget::showEvent(e);
-    fillNamesIfDue();
     if (!m_placed) {
         m_placed = true;
         if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {

@@ -4,7 +4,6 @@
 #include "core/db/RowTable.h"
 #include "ui/RowsOwed.h"
 
-#include <QMultiHash>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -41,7 +40,7 @@ public:
 public slots:
     // Lists the contacts of the kind again, by the filter's text.
     void RefreshList();
-    // Fills the filter's list with the cached names of the kind, keeping what is typed in it.
+    // The filter's list offers the kept names of the kind, keeping what is typed in it.
     void PopContactCombo();
 
 protected:
@@ -66,11 +65,6 @@ private:
     // place, as the list's filter finds them, with those a failed work left out.
     void followAccounts(const QStringList& named);
     void closeWindow();
-    // The kept contacts of these accounts were read again: their names are put in place in the
-    // filter's list, the rest left alone.
-    void followNames(const QStringList& accounts);
-    void fillNamesIfDue();
-    bool ofTheKind(const QString& status) const;
 
     AppContext& m_ctx;
     bool m_placed = false;
@@ -82,8 +76,6 @@ private:
     RowsOwed<QString> m_unplaced;
     OverNote* m_readingNote = nullptr;
     QComboBox* m_cboCustomer;
-    QMultiHash<QString, QString> m_namesShown;  // the names in the filter's list, by account
-    bool m_namesDue = false;                    // the filter's list is to be filled again at its next use
     QPushButton* m_kindCbt;
     DataGrid* m_grid;
 };

@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/ItemGridSort.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCheckBox>
-#include <QCollator>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -25,7 +25,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -259,15 +259,9 @@ QHBoxLayout* PurchaseOrderEditor::buildButtons()
 
 void PurchaseOrderEditor::buildPopups()
 {
-    m_supplierList = new QListWidget(this);
-    m_supplierList->setObjectName(QStringLiteral("lstSupplier"));  // sorted by its fill
-    // Each supplier is one line of text in one font: the list is laid out from the size of one
-    // item, not by measuring tens of thousands of them each time it opens. A name wider than the
-    // list ends in an ellipsis.
-    m_supplierList->setUniformItemSizes(true);
-    m_supplierList->hide();
-    connect(m_supplierList, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem* item) {
-        m_supplier->setText(item->data(Qt::UserRole).toString());
+    m_supplierList = ui::keptNamesList(this, QStringLiteral("lstSupplier"), m_ctx.cache, KeptContacts::Kind::Supplier);
+    connect(m_supplierList, &QListView::doubleClicked, this, [this](const QModelIndex& item) {
+        m_supplier->setText(item.data(KeptNamesModel::NumberRole).toString());
         m_supplierList->hide();
         m_supplierButton->setChecked(false);
     });
@@ -608,46 +602,24 @@ void PurchaseOrderEditor::toggleSupplierList()
         m_supplierList->hide();
         return;
     }
-    m_supplierList->clear();
     m_supplierList->setGeometry(m_supplier->x(), m_supplier->geometry().bottom() + 2, 220, 200);
     m_supplierList->raise();
     m_supplierList->show();
     // Current as it opens: a supplier another workstation added is offered too, once the kept
-    // contacts are in. A list closed meanwhile is not filled.
+    // contacts are in. A list closed meanwhile is not touched.
     ui::whenContactsIn(*m_ctx.cache, m_supplierList, [this] {
         if (!m_supplierList->isHidden())
             fillSupplierList();
     });
 }
 
+// The list shows the kept suppliers' names as they stand (ui::keptNamesList): offered anew, it only
+// lets go of what was chosen before.
 void PurchaseOrderEditor::fillSupplierList()
 {
-    struct Offered {
-        QString name;
-        QString accountNo;
-        QCollatorSortKey key;
-    };
-    std::vector<Offered> offered;
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status == QLatin1String("Supplier")) {
-            const QString& name = c.accountName.isEmpty() ? c.accountNo : c.accountName;
-            offered.push_back({name, c.accountNo, QCollator::defaultSortKey(name)});
-        }
-    // Sorted once, in the user's language as a sorting list box orders its texts (a German user
-    // finds "beta" before "PARTS"); of two suppliers of one name, the first kept comes first.
-    std::stable_sort(offered.begin(), offered.end(),
-                     [](const Offered& a, const Offered& b) { return a.key.compare(b.key) < 0; });
-    QStringList names;
-    names.reserve(offered.size());
-    for (const Offered& o : offered)
-        names << o.name;
-    // Tens of thousands of suppliers go in at once: a box that sorts puts in one item at a time.
-    m_supplierList->clear();
-    m_supplierList->addItems(names);
-    // The numbers are not shown: no view is told of each one.
-    const QSignalBlocker quiet(m_supplierList->model());
-    for (int i = 0; i < int(offered.size()); ++i)
-        m_supplierList->item(i)->setData(Qt::UserRole, offered[i].accountNo);
+    m_supplierList->clearSelection();
+    m_supplierList->setCurrentIndex({});
+    m_supplierList->scrollToTop();
 }
 
 void PurchaseOrderEditor::mousePressEvent(QMouseEvent* event)

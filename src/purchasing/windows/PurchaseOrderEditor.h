@@ -14,7 +14,7 @@ class QDateEdit;
 class QGridLayout;
 class QHBoxLayout;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
@@ -130,7 +130,7 @@ private:
     QLineEdit *m_poNoBox = nullptr, *m_salesOrder = nullptr, *m_supplier = nullptr, *m_delivery = nullptr,
               *m_buyer = nullptr;
     QPushButton *m_supplierButton = nullptr, *m_dateButton = nullptr, *m_addItem = nullptr;
-    QListWidget* m_supplierList = nullptr;
+    QListView* m_supplierList = nullptr;
     QCalendarWidget* m_calendar = nullptr;
     QTableWidget* m_lines = nullptr;
     QPlainTextEdit* m_notes = nullptr;

@@ -6,6 +6,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
@@ -198,34 +199,29 @@ void ReturnDetailsWindow::clearBoxes()
     m_itemsGrd->rows()->clear();
 }
 
-// The customers offered for a return without one, read again as the list is offered, so that a
-// customer another workstation added is among them.
+// The customers offered for a return without one: the kept customers' names, current as the
+// notices keep them, so that a customer another workstation added is among them.
 void ReturnDetailsWindow::offerCustomers()
 {
     {
         QSignalBlocker block(m_cboCust);
-        m_cboCust->clear();
         m_cboCust->setCurrentIndex(-1);
     }
     m_cboCust->show();
     if (m_ctx.cache)
         ui::whenContactsIn(*m_ctx.cache, m_cboCust, [this] {
+            ui::showKeptNames(m_cboCust, *m_ctx.cache, KeptContacts::Kind::Customer);
             QSignalBlocker block(m_cboCust);
-            for (const ContactRow& c : m_ctx.cache->contactList)
-                if (c.status.trimmed() == QLatin1String("Customer"))
-                    m_cboCust->addItem(c.accountName);
             m_cboCust->setCurrentIndex(-1);
         });
 }
 
 void ReturnDetailsWindow::customerChosen(int index)
 {
-    const QString chosen = m_cboCust->itemText(index).trimmed();
-    if (chosen.isEmpty() || !m_ctx.cache)
-        return;
-    const auto c = m_ctx.cache->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Name, chosen);
-    if (c)
-        m_txtCustomerNo->setText(c->accountNo.trimmed());
+    // Each entry carries its customer's number: of two customers of one name, the one chosen.
+    const QString chosen = m_cboCust->itemData(index, KeptNamesModel::NumberRole).toString().trimmed();
+    if (!chosen.isEmpty())
+        m_txtCustomerNo->setText(chosen);
 }
 
 void ReturnDetailsWindow::showCustomerName(const QString& accountNo)

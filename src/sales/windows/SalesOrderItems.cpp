@@ -6,6 +6,7 @@
 #include "ui/AppContext.h"
 #include "ui/DropDownCombo.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -17,12 +18,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
+#include <QStandardItemModel>
 #include <QTabWidget>
 
 namespace {
@@ -107,17 +109,19 @@ void SalesOrderWindow::ComboPosition()
     });
 }
 
-// The suppliers by name, each carrying its account, and DIRECT for a line supplied direct;
-// `supplier` (an account or DIRECT) chosen, none when the list does not hold it.
+// The kept suppliers by name, each carrying its account, and DIRECT after them for a line
+// supplied direct; `supplier` (an account or DIRECT) chosen, none when the list does not hold it.
 void SalesOrderWindow::fillSupplierCombo(QComboBox* combo, const QString& supplier)
 {
+    if (!m_direct) {
+        m_direct = new QStandardItemModel(this);
+        auto* direct = new QStandardItem(kDirect);
+        direct->setData(kDirect, KeptNamesModel::NumberRole);
+        m_direct->appendRow(direct);
+    }
+    ui::showKeptNames(combo, *m_ctx.cache, KeptContacts::Kind::Supplier, KeptNamesModel::Shown::Names, m_direct);
     const QSignalBlocker block(combo);
-    combo->clear();
-    for (const ContactRow& c : m_ctx.cache->contactList)
-        if (c.status == QLatin1String("Supplier"))
-            combo->addItem(c.accountName, c.accountNo);
-    combo->addItem(kDirect, kDirect);
-    combo->setCurrentIndex(supplier.isEmpty() ? -1 : combo->findData(supplier));
+    combo->setCurrentIndex(ui::rowOfNumber(combo, supplier));
 }
 
 void SalesOrderWindow::supplierChosen(QComboBox* combo)

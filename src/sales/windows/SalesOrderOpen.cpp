@@ -1,5 +1,6 @@
 #include "sales/windows/SalesOrderWindow.h"
 
+#include "core/KeptNamesModel.h"
 #include "core/LookupCache.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
@@ -15,7 +16,7 @@
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -240,16 +241,13 @@ void SalesOrderWindow::showCardNumber(const QString& stored)
 
 // ---------------------------------------------------------------- the customer
 
+// The lists show the kept customers' names as they stand (ui::keptNamesList): offered anew, they
+// only let go of what was chosen before.
 void SalesOrderWindow::PopCustomerList()
 {
-    for (QListWidget* list : m_custLst) {
-        list->clear();
-        for (const ContactRow& c : m_ctx.cache->contactList) {
-            if (c.status != QLatin1String("Customer"))
-                continue;
-            auto* item = new QListWidgetItem(c.accountName, list);
-            item->setData(Qt::UserRole, c.accountNo);
-        }
+    for (QListView* list : m_custLst) {
+        list->clearSelection();
+        list->setCurrentIndex({});
     }
 }
 
@@ -262,8 +260,7 @@ void SalesOrderWindow::toggleCustomerList(int index)
     if (m_custLst[index]->isHidden()) {
         // Current as it opens: a customer another workstation added is offered too. The list
         // opens at once, and fills once the kept contacts are in.
-        for (QListWidget* list : m_custLst)
-            list->clear();
+        PopCustomerList();
         ui::whenContactsIn(*m_ctx.cache, m_custLst[index], [this] { PopCustomerList(); });
         // The list drops down under the account box, over what lies below it.
         QWidget* anchor = m_txtCustomerNo[index];
@@ -284,14 +281,14 @@ void SalesOrderWindow::pickCustomer(int index)
     const auto mine = m_ctx.db->notices().authoredBy(this);
     if (!ownsOrder())
         return;
-    QListWidgetItem* item = m_custLst[index]->currentItem();
+    const QModelIndex item = m_custLst[index]->currentIndex();
     m_custLst[index]->hide();
     m_findCust[index]->setChecked(false);
     // A pick with nothing chosen changes nothing.
-    if (!item)
+    if (!item.isValid())
         return;
     ui::BusyCursor busy;
-    custNo = item->data(Qt::UserRole).toString();
+    custNo = item.data(KeptNamesModel::NumberRole).toString();
     custName.clear();
     CustDetailsInit();
     if (m_txtNotes->toPlainText().isEmpty())

@@ -3,6 +3,7 @@
 #include "core/LookupCache.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeyCombo.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
@@ -20,7 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -172,12 +173,9 @@ QWidget* SalesOrderWindow::buildDetailsTab()
     m_findCust[0] = namedButton(page, "findCustCbt_0", QStringLiteral("..."));
     m_findCust[0]->setCheckable(true);
     m_txtCustomer = namedBox(page, "txtCustomer", true);
-    m_custLst[0] = new QListWidget(page);
-    m_custLst[0]->setObjectName(indexed("custLst", 0));
-    m_custLst[0]->setSortingEnabled(true);
-    m_custLst[0]->hide();
+    m_custLst[0] = ui::keptNamesList(page, indexed("custLst", 0), m_ctx.cache, KeptContacts::Kind::Customer);
     connect(m_findCust[0], &QPushButton::clicked, this, [this] { toggleCustomerList(0); });
-    connect(m_custLst[0], &QListWidget::itemActivated, this, [this] { pickCustomer(0); });
+    connect(m_custLst[0], &QListView::activated, this, [this] { pickCustomer(0); });
 
     m_txtItemNotes = namedMemo(page, "txtItemNotes");
     m_txtItemNotes->setMaximumHeight(60);
@@ -342,12 +340,9 @@ QWidget* SalesOrderWindow::buildCustomerTab()
     m_txtCustomerNo[1] = namedBox(page, "txtCustomerNo1_1", true);
     m_findCust[1] = namedButton(page, "findCustCbt_1", QStringLiteral("..."));
     m_findCust[1]->setCheckable(true);
-    m_custLst[1] = new QListWidget(page);
-    m_custLst[1]->setObjectName(indexed("custLst", 1));
-    m_custLst[1]->setSortingEnabled(true);
-    m_custLst[1]->hide();
+    m_custLst[1] = ui::keptNamesList(page, indexed("custLst", 1), m_ctx.cache, KeptContacts::Kind::Customer);
     connect(m_findCust[1], &QPushButton::clicked, this, [this] { toggleCustomerList(1); });
-    connect(m_custLst[1], &QListWidget::itemActivated, this, [this] { pickCustomer(1); });
+    connect(m_custLst[1], &QListView::activated, this, [this] { pickCustomer(1); });
     m_txtContactName = namedBox(page, "txtContactName", true);
     m_txtCustPhoneNo = namedBox(page, "txtCustPhoneNo", true);
     m_txtEmail = namedBox(page, "txtEmail");

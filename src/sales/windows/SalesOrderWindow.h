@@ -16,9 +16,10 @@ class QDateEdit;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
+class QStandardItemModel;
 class QTabWidget;
 struct AppContext;
 
@@ -184,13 +185,14 @@ private:
     QLineEdit* m_txtSalesOrderNo = nullptr;
     QLineEdit* m_txtCustomerNo[2] = {};
     QPushButton* m_findCust[2] = {};
-    QListWidget* m_custLst[2] = {};
+    QListView* m_custLst[2] = {};
     QLineEdit* m_txtCustomer = nullptr;
     QPlainTextEdit* m_txtItemNotes = nullptr;
     DataGrid* m_itemGrid = nullptr;
     QLineEdit* m_txtCell = nullptr;
     QLineEdit* m_txtSpecCell = nullptr;
     QVector<QPointer<QComboBox>> m_supplierCombos;
+    QStandardItemModel* m_direct = nullptr;  // DIRECT, offered after the suppliers
     QLabel* m_lblItems = nullptr;
     QComboBox* m_cboSalesTax = nullptr;
     QComboBox* m_cboCarrTax = nullptr;

@@ -1,0 +1,87 @@
+#include "core/KeptNamesModel.h"
+
+#include "core/LookupCache.h"
+
+using NameChange = KeptContacts::NameChange;
+
+KeptNamesModel::KeptNamesModel(LookupCache& cache, KeptContacts::Kind kind, Shown shown, QObject* parent)
+    : QAbstractListModel(parent), m_cache(&cache), m_kind(kind), m_shown(shown)
+{
+    // Told before and after each change, directly: a view asks for rows only as the list stands
+    // between two changes.
+    connect(&cache, &LookupCache::namesChanging, this, &KeptNamesModel::changing, Qt::DirectConnection);
+    connect(&cache, &LookupCache::namesChanged, this, &KeptNamesModel::changed, Qt::DirectConnection);
+}
+
+KeptNamesModel* KeptNamesModel::of(LookupCache& cache, KeptContacts::Kind kind, Shown shown)
+{
+    const QString name = QStringLiteral("keptNames-%1-%2").arg(int(kind)).arg(int(shown));
+    if (auto* shared = cache.findChild<KeptNamesModel*>(name, Qt::FindDirectChildrenOnly))
+        return shared;
+    auto* made = new KeptNamesModel(cache, kind, shown, &cache);
+    made->setObjectName(name);
+    return made;
+}
+
+const KeptContacts& KeptNamesModel::list() const { return m_cache->contactList; }
+
+int KeptNamesModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() || !m_cache ? 0 : list().nameCount(m_kind);
+}
+
+QVariant KeptNamesModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount())
+        return {};
+    const ContactRow& c = list().named(m_kind, index.row());
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return m_shown == Shown::Names ? KeptContacts::shownName(c) : c.accountNo;
+    case NumberRole: return c.accountNo;
+    default: return {};
+    }
+}
+
+int KeptNamesModel::rowOfNumber(const QString& accountNo) const
+{
+    return m_cache ? list().nameRowOfNumber(m_kind, accountNo) : -1;
+}
+
+void KeptNamesModel::changing(const NameChange& change)
+{
+    if (change.type == NameChange::Type::Reset) {
+        beginResetModel();
+        return;
+    }
+    if (change.kind != m_kind)
+        return;
+    switch (change.type) {
+    case NameChange::Type::Insert: beginInsertRows({}, change.row, change.row); break;
+    case NameChange::Type::Remove: beginRemoveRows({}, change.row, change.row); break;
+    case NameChange::Type::Move: beginMoveRows({}, change.row, change.row, {}, change.to); break;
+    case NameChange::Type::Data:
+    case NameChange::Type::Reset: break;
+    }
+}
+
+void KeptNamesModel::changed(const NameChange& change)
+{
+    if (change.type == NameChange::Type::Reset) {
+        endResetModel();
+        return;
+    }
+    if (change.kind != m_kind)
+        return;
+    switch (change.type) {
+    case NameChange::Type::Insert: endInsertRows(); break;
+    case NameChange::Type::Remove: endRemoveRows(); break;
+    case NameChange::Type::Move: endMoveRows(); break;
+    case NameChange::Type::Data: {
+        const QModelIndex at = index(change.row);
+        emit dataChanged(at, at);
+        break;
+    }
+    case NameChange::Type::Reset: break;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "core/KeptNamesModel.h"
+
+class LookupCache;
+class QAbstractItemModel;
+class QComboBox;
+class QListView;
+class QWidget;
+
+namespace ui {
+
+// A list, hidden until it drops down, over the kept names of a kind (KeptNamesModel): every
+// entry one contact, in the kept names' order, its account number under KeptNamesModel::NumberRole.
+// Nothing is put into it and nothing sorted: it shows the one list every box shares, as a notice
+// changes it in place. Without a cache it offers nothing.
+QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cache, KeptContacts::Kind kind);
+
+// `combo` shows the kept names (or numbers) of a kind in the same way, with nothing chosen, and
+// after them the entries of `after` (a choice that is no contact, each carrying its key under
+// KeptNamesModel::NumberRole). Through every change of the names an editable combo keeps what the
+// user typed, and where the cursor stood, and another keeps the contact chosen: a contact another
+// workstation added takes neither away. Shown again over the same names, it is left as it is.
+void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind,
+                   KeptNamesModel::Shown shown = KeptNamesModel::Shown::Names, QAbstractItemModel* after = nullptr);
+
+// The row of `combo` whose entry carries this account number (or key of an entry after the names),
+// found through the kept names' index; -1 when none does.
+int rowOfNumber(const QComboBox* combo, const QString& accountNo);
+
+}  // namespace ui

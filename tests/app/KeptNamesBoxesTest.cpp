@@ -1,0 +1,190 @@
+// The boxes of contacts over the one list of kept names: what they offer, in which order, and how
+// another workstation's notice reaches every open box where it stands.
+#include "support/AppFixture.h"
+#include "support/Child.h"
+#include "support/ContactCard.h"
+#include "support/ListPick.h"
+#include "support/OtherWorkstation.h"
+
+#include "app/Registration.h"
+#include "contacts/rules/Contacts.h"
+#include "contacts/windows/ContactListWindow.h"
+#include "contacts/windows/ContactWindows.h"
+#include "core/KeptLists.h"
+#include "core/KeptNamesModel.h"
+#include "sales/windows/SalesOrderWindow.h"
+#include "sales/windows/SalesWindows.h"
+
+#include <QAbstractItemModelTester>
+#include <QCollator>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+
+using Kind = KeptContacts::Kind;
+
+Session office()
+{
+    Session s;
+    s.currentUser = QStringLiteral("BOSS");
+    s.adminUser = true;
+    return s;
+}
+
+class KeptNamesBoxes : public AppFixture {
+protected:
+    std::unique_ptr<Database> other;
+
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session.currentUser = QStringLiteral("ANN");
+        ctx.session.adminUser = true;
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        rows.setting("Tax_Code", "T0", "0");
+        // Names whose order differs between letter codes, letter case and the user's language.
+        rows.contact("C001", "Customer", {{"Account_Name", "beta ltd"}});
+        rows.contact("C002", "Customer", {{"Account_Name", "ACME LTD"}});
+        rows.contact("C003", "Customer", {{"Account_Name", "Ärger GmbH"}});
+        rows.contact("C004", "Customer", {{"Account_Name", "ZETA LTD"}});
+        rows.contact("C005", "Customer", {{"Account_Name", "acme ltd"}});
+        rows.contact("C006", "Customer", {{"Account_Name", "Emile & Co"}});
+        rows.contact("S001", "Supplier", {{"Account_Name", "PARTS CO"}});
+        rows.contact("S002", "Supplier", {{"Account_Name", "alpha parts"}});
+        startBesideAnother(t, cache, other);
+        registerAllWindows(ctx);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        other.reset();
+    }
+
+    // The names of a kind as a fresh read of the books gives them, in the user's language, two
+    // contacts of one name in the order read.
+    QStringList freshNames(const QString& status)
+    {
+        auto all = kept::readAllContacts(t.db(), 0);
+        EXPECT_TRUE(all.ok());
+        QVector<ContactRow> of;
+        for (const ContactRow& c : all ? *all : QVector<ContactRow>())
+            if (c.status.compare(status, Qt::CaseInsensitive) == 0)
+                of << c;
+        const QCollator collator;
+        std::stable_sort(of.begin(), of.end(), [&](const ContactRow& a, const ContactRow& b) {
+            return collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)) < 0;
+        });
+        QStringList out;
+        for (const ContactRow& c : of)
+            out << KeptContacts::shownName(c);
+        return out;
+    }
+
+    QListView* customerListOfANewOrder()
+    {
+        navigator.openSalesOrders();
+        auto* order = windows.find<SalesOrderWindow>(kSalesOrderName);
+        EXPECT_NE(order, nullptr);
+        if (!order)
+            return nullptr;
+        child<QPushButton>(order, "cbtNewSO")->click();
+        child<QPushButton>(order, "findCustCbt_0")->click();
+        return child<QListView>(order, "custLst_0");
+    }
+    QComboBox* nameBoxOf(const QString& kind)
+    {
+        navigator.openContacts(kind);
+        QWidget* list = windows.find(kContactListName);
+        EXPECT_NE(list, nullptr);
+        return list ? child<QComboBox>(list, "cboCustomer") : nullptr;
+    }
+    static QStringList entries(const QComboBox* box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    }
+};
+
+TEST_F(KeptNamesBoxes, EveryBoxOfAKindOffersItsNamesInTheOrderOfAFreshReadOverOneList)
+{
+    QListView* orderList = customerListOfANewOrder();
+    ASSERT_NE(orderList, nullptr);
+    auto* order = windows.find<SalesOrderWindow>(kSalesOrderName);
+    auto* otherTab = child<QListView>(order, "custLst_1");
+    QComboBox* customers = nameBoxOf(QStringLiteral("Customer"));
+    ASSERT_NE(customers, nullptr);
+
+    const QStringList expected = freshNames(QStringLiteral("Customer"));
+    ASSERT_EQ(expected.size(), 6);
+    EXPECT_EQ(shownTexts(orderList), expected);
+    EXPECT_EQ(shownTexts(otherTab), expected);
+    EXPECT_EQ(entries(customers), expected);
+    // One list of names behind them all, none copied into a box.
+    EXPECT_EQ(orderList->model(), customers->model());
+    EXPECT_EQ(otherTab->model(), customers->model());
+
+    windows.unloadAll();
+    QComboBox* suppliers = nameBoxOf(QStringLiteral("Supplier"));
+    ASSERT_NE(suppliers, nullptr);
+    EXPECT_EQ(entries(suppliers), freshNames(QStringLiteral("Supplier")));
+}
+
+// Another workstation adds a customer, renames one and deletes one while the sales order's list
+// stands open on a customer and the customers' name box holds typed text: each box shows the
+// change where a fresh read puts it, told row by row, never filled again, and the list keeps its
+// customer chosen and the box its text.
+TEST_F(KeptNamesBoxes, ANoticePutsEachChangedContactInPlaceInEveryOpenBox)
+{
+    QListView* orderList = customerListOfANewOrder();
+    ASSERT_NE(orderList, nullptr);
+    ASSERT_EQ(chooseText(orderList, QStringLiteral("ZETA LTD")), 1);
+    QComboBox* box = nameBoxOf(QStringLiteral("Customer"));
+    ASSERT_NE(box, nullptr);
+    box->lineEdit()->clear();
+    QTest::keyClicks(box->lineEdit(), QStringLiteral("ZE"));
+
+    QAbstractItemModel* names = orderList->model();
+    QAbstractItemModelTester tester(names, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(names, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(names, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy moved(names, &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(names, &QAbstractItemModel::modelReset);
+
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C007", "MEIER KG")).ok());
+    {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Account_Name = 'YANKEE LTD' WHERE Account_No = 'C001'").ok());
+        other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("C001"));
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C005", "Customer").ok());
+    untilHeard(t.db(), [&] {
+        return cache.contactsNumbered(QStringLiteral("C007")).size() == 1
+               && cache.contactsNumbered(QStringLiteral("C005")).isEmpty()
+               && cache.contactsNumbered(QStringLiteral("C001")).value(0).accountName == QLatin1String("YANKEE LTD");
+    });
+
+    const QStringList expected = freshNames(QStringLiteral("Customer"));
+    EXPECT_TRUE(expected.contains(QStringLiteral("MEIER KG")) && expected.contains(QStringLiteral("YANKEE LTD")));
+    EXPECT_EQ(shownTexts(orderList), expected);
+    EXPECT_EQ(entries(box), expected);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(moved.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    EXPECT_EQ(orderList->currentIndex().data(KeptNamesModel::NumberRole).toString(), QStringLiteral("C004"));
+    EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("ZE"));
+}
+
+}  // namespace

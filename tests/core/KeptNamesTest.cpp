@@ -1,0 +1,169 @@
+#include "core/KeptContacts.h"
+
+#include <gtest/gtest.h>
+
+#include <QCollator>
+#include <QStringList>
+#include <algorithm>
+#include <random>
+
+namespace {
+
+using Kind = KeptContacts::Kind;
+using NameChange = KeptContacts::NameChange;
+
+QString entry(const ContactRow& c) { return KeptContacts::shownName(c) + '/' + c.accountNo; }
+
+// The entries of a kind as a box over the kept names must show them: the contacts of the kind in
+// list order, sorted by the user's language, two of one name in list order.
+QStringList sortedOfKind(const QVector<ContactRow>& plain, Kind kind)
+{
+    QVector<ContactRow> of;
+    for (const ContactRow& c : plain)
+        if (KeptContacts::kindOf(c.status) == kind)
+            of << c;
+    const QCollator collator;
+    std::stable_sort(of.begin(), of.end(), [&](const ContactRow& a, const ContactRow& b) {
+        return collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)) < 0;
+    });
+    QStringList out;
+    for (const ContactRow& c : of)
+        out << entry(c);
+    return out;
+}
+
+QStringList namesOf(const KeptContacts& kept, Kind kind)
+{
+    QStringList out;
+    for (int row = 0; row < kept.nameCount(kind); ++row)
+        out << entry(kept.named(kind, row));
+    return out;
+}
+
+// A box that knows only what it is told: each change it hears is done to its own copy of the
+// names, as a view does to its rows, reading the list only where the change says a row was put.
+class Box : public KeptContacts::Watcher {
+public:
+    explicit Box(const KeptContacts& kept) : m_kept(kept) { refill(); }
+    std::array<QStringList, KeptContacts::kKinds> shown;
+    int resets = 0;
+    bool between = false;  // told of a change and not yet of its end
+
+    void beforeNamesChange(const NameChange& change) override
+    {
+        EXPECT_FALSE(between);
+        between = true;
+        if (change.type != NameChange::Type::Reset) {
+            EXPECT_EQ(m_kept.nameCount(change.kind), shown[size_t(change.kind)].size()) << "told before it changed";
+        }
+    }
+    void afterNamesChange(const NameChange& change) override
+    {
+        EXPECT_TRUE(between || change.type == NameChange::Type::Data);
+        between = false;
+        QStringList& names = shown[size_t(change.kind)];
+        switch (change.type) {
+        case NameChange::Type::Insert: names.insert(change.row, entry(m_kept.named(change.kind, change.row))); break;
+        case NameChange::Type::Remove: names.removeAt(change.row); break;
+        case NameChange::Type::Move: {
+            const int to = change.to > change.row ? change.to - 1 : change.to;
+            names.move(change.row, to);
+            names[to] = entry(m_kept.named(change.kind, to));
+            break;
+        }
+        case NameChange::Type::Data: names[change.row] = entry(m_kept.named(change.kind, change.row)); break;
+        case NameChange::Type::Reset:
+            ++resets;
+            refill();
+            break;
+        }
+    }
+
+private:
+    void refill()
+    {
+        for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect})
+            shown[size_t(kind)] = namesOf(m_kept, kind);
+    }
+    const KeptContacts& m_kept;
+};
+
+int placeOf(const KeptContacts& kept, const QVector<ContactRow>& plain, int i)
+{
+    int rank = 0;
+    for (int k = 0; k < i; ++k)
+        rank += plain[k].accountNo.trimmed() == plain[i].accountNo.trimmed() ? 1 : 0;
+    return kept.placesOf(plain[i].accountNo).value(rank, -1);
+}
+
+const QStringList kNames{"ACME", "acme", "Beta", "beta", "ÄRGER GMBH", "Zeta", "ZETA", "delta & co", "Delta", "",
+                         "10 DOWNING", "Émile", "EMILE", "omega"};
+const QStringList kStatuses{"Customer", "Supplier", "Prospect", "customer", "Dead"};
+
+}  // namespace
+
+// The kept contacts beside a plain list of them through a long mixed run: contacts taken on,
+// renamed, turned into another kind, renumbered and taken out, until the gaps are closed more
+// than once. After each step each kind's names stand in the boxes' order, and a box that only
+// did what it was told shows the same.
+TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShowsTheSame)
+{
+    std::mt19937 draw(7);
+    auto below = [&](int n) { return int(draw() % unsigned(n)); };
+    QVector<ContactRow> plain;
+    KeptContacts kept;
+    Box box(kept);
+    kept.setWatcher(&box);
+    for (int step = 0; step < 3000; ++step) {
+        const int what = below(100);
+        if (what < 40 || plain.isEmpty()) {
+            ContactRow c;
+            c.status = kStatuses[below(int(kStatuses.size()))];
+            c.accountNo = QStringLiteral("N%1").arg(below(200));
+            c.accountName = kNames[below(int(kNames.size()))];
+            plain << c;
+            kept.append(c);
+        } else if (what < 75) {
+            const int i = below(int(plain.size()));
+            const int place = placeOf(kept, plain, i);
+            ASSERT_GE(place, 0) << "step " << step;
+            const int how = below(4);
+            if (how == 0)
+                plain[i].status = kStatuses[below(int(kStatuses.size()))];
+            else if (how == 1)
+                plain[i].accountNo = QStringLiteral("N%1").arg(below(200));
+            else
+                plain[i].accountName = kNames[below(int(kNames.size()))];
+            const ContactRow now = plain[i];
+            kept.change(place, [&](ContactRow& c) { c = now; });
+        } else {
+            const int i = below(int(plain.size()));
+            kept.takeOut({placeOf(kept, plain, i)});
+            plain.removeAt(i);
+        }
+        ASSERT_FALSE(box.between);
+        for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect}) {
+            const QStringList expected = sortedOfKind(plain, kind);
+            ASSERT_EQ(namesOf(kept, kind), expected) << "step " << step << ", kind " << int(kind);
+            ASSERT_EQ(box.shown[size_t(kind)], expected) << "step " << step << ", kind " << int(kind);
+        }
+    }
+    EXPECT_EQ(box.resets, 0) << "every change was told where it happened";
+}
+
+// A list read whole, sorted where it was read, takes the place of the watched one: the box is
+// told to show it anew, and the list read is not watched by the box.
+TEST(KeptNames, AListPutInWholeResetsTheBoxAndKeepsItsWatcher)
+{
+    KeptContacts kept{{"Customer", "ZETA", "C1"}, {"Supplier", "PARTS", "S1"}};
+    Box box(kept);
+    kept.setWatcher(&box);
+    KeptContacts read{{"Customer", "beta", "C2"}, {"Customer", "ALPHA", "C3"}, {"Customer", "Beta", "C4"}};
+    kept = std::move(read);
+    EXPECT_EQ(box.resets, 1);
+    EXPECT_EQ(box.shown[size_t(Kind::Customer)], sortedOfKind(kept.toVector(), Kind::Customer));
+    EXPECT_TRUE(box.shown[size_t(Kind::Supplier)].isEmpty());
+    kept.append({"Customer", "AARDVARK", "C5"});
+    EXPECT_EQ(box.shown[size_t(Kind::Customer)].value(0), QStringLiteral("AARDVARK/C5"));
+    EXPECT_EQ(box.resets, 1);
+}
