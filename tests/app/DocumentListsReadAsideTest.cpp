@@ -124,7 +124,7 @@ class DocumentListsReadAside : public AppFixture, public ::testing::WithParamInt
 protected:
     std::unique_ptr<Database> other;
     std::unique_ptr<Gate> gate;
-    QStringList events;  // what the window did, in order, each once
+    QStringList events;  // what the window did, in the order each was first seen
 
     void SetUp() override
     {
@@ -154,7 +154,7 @@ protected:
 
     void happened(const QString& what)
     {
-        if (events.isEmpty() || events.last() != what)
+        if (!events.contains(what))
             events << what;
     }
     // Opens the list's window, shown, noting when its grid paints and when it shows rows.
@@ -172,7 +172,13 @@ protected:
         w->show();
         return w;
     }
-    DataGrid* grid(QWidget* w) const { return child<DataGrid>(w, GetParam().grid); }
+    // The list's grid as it stands, whether or not its list is in.
+    static DataGrid* grid(QWidget* w)
+    {
+        auto* g = w->findChild<DataGrid*>(QLatin1String(GetParam().grid));
+        EXPECT_NE(g, nullptr);
+        return g;
+    }
     // What reads the list aside, and says so over it.
     static ui::AsideListBase* aside(QWidget* w)
     {
