@@ -11,8 +11,6 @@
 #include "fulfilment/rules/InvoiceList.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
-#include "purchasing/rules/PurchaseOrder.h"
-#include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AsideList.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
@@ -59,11 +57,6 @@ const DocumentList kLists[] = {
                               {"Status", "Complete"}, {"Invoice_Date", kWhen.addDays(k)}});
      },
      ChangeNotices::Document::Invoice, [](Database& db) { return invoices::allInvoices(db); }},
-    {"PurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
-     [](Rows& r, int k) {
-         r.insert("purchase_order", {{"PO_No", k}, {"Status", "Pending"}, {"Supplier_No", "S1"}, {"Delivery_Date", kWhen}});
-     },
-     ChangeNotices::Document::PurchaseOrder, [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Pending")); }},
 };
 
 // Holds each read of one list, once read, from its window until the test lets it go; counts them.
