@@ -88,8 +88,8 @@ void ProgramFixture::toolbar(const QString& key)
     QAction* a = main()->toolbar()->findChild<QAction*>(key);
     ASSERT_NE(a, nullptr) << key.toStdString();
     a->trigger();
-    // A list of contacts shows its rows once read on a connection of its own.
-    untilListed(windows().find(kContactListName));
+    // A list shows its rows once read on a connection of its own.
+    untilListed(main());
 }
 
 void ProgramFixture::menu(const char* name)
@@ -97,6 +97,7 @@ void ProgramFixture::menu(const char* name)
     auto* a = main()->findChild<QAction*>(QLatin1String(name));
     ASSERT_NE(a, nullptr) << name;
     a->trigger();
+    untilListed(main());
 }
 
 void ProgramFixture::click(QWidget* w, const char* name)

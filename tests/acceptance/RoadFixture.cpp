@@ -9,6 +9,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
+#include "support/ListRead.h"
 #include "sales/windows/SalesWindows.h"
 #include "support/BookInSteps.h"
 #include "support/FaultBox.h"
@@ -300,6 +301,7 @@ QWidget* RoadFixture::stockWindowFromTheMenu(const QString& category)
 void RoadFixture::doubleClickRow(DataGrid* g, int column, const QString& value)
 {
     ASSERT_NE(g, nullptr);
+    untilListed(g);
     int row = -1;
     for (int r = 0; r < g->rows()->rowCount() && row < 0; ++r)
         if (g->rows()->value(r, column).toString() == value)
@@ -472,6 +474,7 @@ QWidget* RoadFixture::openDespatch(qint64 despatchNo)
     if (!list)
         return nullptr;
     list->selectTab(0);
+    untilListed(list);
     DataGrid* g = child<DataGrid>(list, "DespatchListGrd");
     for (int r = 0; r < g->rows()->rowCount(); ++r)
         if (g->rows()->value(r, QStringLiteral("Despatch_No")).toLongLong() == despatchNo) {

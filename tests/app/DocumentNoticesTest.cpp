@@ -1,5 +1,6 @@
 // Documents changed by the work of one window reach the other open windows that list them, and
 // work that is refused or rolled back tells nobody anything.
+#include "support/ListRead.h"
 #include "support/AppFixture.h"
 
 #include "app/Registration.h"
@@ -79,6 +80,7 @@ public:
         EXPECT_NE(g, nullptr) << grid;
         if (!g)
             return out;
+        untilListed(g);
         const QAbstractItemModel* m = g->model();
         for (int r = 0; r < m->rowCount(); ++r) {
             QStringList cells;

@@ -98,7 +98,8 @@ const ListWindow kWindows[] = {
                               {"Company_Name", "ACME LTD"}, {"Status", "Complete"}, {"Invoice_Date", kWhen}});
      },
      "invoice", "Invoice_No", "Company_Name", 3, "DELETE FROM invoice WHERE Invoice_No = ?",
-     documents(ChangeNotices::Document::Invoice), [](AppNavigator& nav, WindowRegistry&) { nav.openInvoices(); }},
+     documents(ChangeNotices::Document::Invoice), [](AppNavigator& nav, WindowRegistry&) { nav.openInvoices(); },
+     false, false, true},
     {"SalesOrders", &kSalesOrderName, "SalesOrderGrd", "SalesOrderListCmd", 0, false,
      [](Rows& r, int k) {
          r.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Pending"}, {"Customer_No", "C001"},
@@ -112,7 +113,8 @@ const ListWindow kWindows[] = {
          r.insert("despatch", {{"Despatch_No", k}, {"Sales_Order_No", k}, {"Status", "Pending"}, {"Customer_No", "C001"}});
      },
      "despatch", "Despatch_No", "Despatcher", 7, "UPDATE despatch SET Status = 'Complete' WHERE Despatch_No = ?",
-     documents(ChangeNotices::Document::Despatch), [](AppNavigator& nav, WindowRegistry&) { nav.openDespatch(); }},
+     documents(ChangeNotices::Document::Despatch), [](AppNavigator& nav, WindowRegistry&) { nav.openDespatch(); },
+     false, false, true},
     {"Returns", &kReturnsListName, "returnsListGrd", "ReturnsListCmd", 0, false,
      [](Rows& r, int k) { r.insert("return_s", {{"Return_No", k}, {"Status", "Pending"}, {"Customer_No", "C001"}}); },
      "return_s", "Return_No", "Engineer", 2, "UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?",

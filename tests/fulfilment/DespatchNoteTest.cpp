@@ -3,6 +3,7 @@
 #include "fulfilment/rules/DespatchNoteData.h"
 #include "fulfilment/windows/DespatchItemsWindow.h"
 #include "fulfilment/windows/DespatchListWindow.h"
+#include "support/ListRead.h"
 #include "fulfilment/windows/DespatchNotes.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "report/Output.h"
@@ -145,6 +146,7 @@ TEST_F(DespatchNotes, PrintoutOfAPendingSaleGoesToThePrinterChosen)
 {
     f.unitOn(line, order, despatchNo, "U1", true);
     auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+    untilListed(list);
     ASSERT_NE(list, nullptr);
     list->openRow(0);
     auto* items = windows.find<DespatchItemsWindow>(kDespatchItemsName);
@@ -187,6 +189,7 @@ protected:
             f.unitOn(line, order, despatchNo, "U1", true);
         }
         auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+        untilListed(list);
         EXPECT_NE(list, nullptr);
         if (!list)
             return nullptr;
@@ -273,6 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Despatches, DespatchNoteWindow,
 TEST_F(DespatchNotes, PrintoutWithoutUnitsSaysSo)
 {
     auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
+    untilListed(list);
     ASSERT_NE(list, nullptr);
     list->openRow(0);
     auto* items = windows.find<DespatchItemsWindow>(kDespatchItemsName);

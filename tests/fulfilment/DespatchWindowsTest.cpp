@@ -4,6 +4,7 @@
 #include "fulfilment/windows/DespatchDetailsWindow.h"
 #include "fulfilment/windows/DespatchItemsWindow.h"
 #include "fulfilment/windows/DespatchListWindow.h"
+#include "support/ListRead.h"
 #include "fulfilment/windows/DespatchScanDialog.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "stock/windows/StockWindows.h"
@@ -46,6 +47,7 @@ protected:
     {
         auto* list = qobject_cast<DespatchListWindow*>(windows.open(kDespatchListName));
         EXPECT_NE(list, nullptr);
+        untilListed(list);
         return list;
     }
     // Opens the list's row of the despatch, as a double-click does.
@@ -315,10 +317,12 @@ TEST_F(DespatchWindows, CancelOrderTurnsTheListToItsPendingTab)
     ASSERT_NE(list, nullptr);
     auto* tabs = child<QTabBar>(list, "DespatchTab");
     tabs->setCurrentIndex(1);
+    untilListed(list);
     auto* grid = child<DataGrid>(list, "DespatchListGrd");
     ASSERT_EQ(column(grid, 4), QStringList{"Complete"});
 
     click(items, "cbtCancel");
+    untilListed(list);
     EXPECT_EQ(tabs->currentIndex(), 0);
     EXPECT_EQ(column(grid, 1), QStringList{QString::number(other)});
     EXPECT_FALSE(windows.isLoaded(kDespatchItemsName));

@@ -9,6 +9,7 @@
 #include "support/AppFixture.h"
 #include "support/LocaleText.h"
 #include "support/KeptPictures.h"
+#include "support/ListRead.h"
 #include "support/PdfText.h"
 #include "support/StandInDesktop.h"
 #include "ui/RowSetModel.h"
@@ -65,6 +66,7 @@ protected:
         EXPECT_NE(w, nullptr);
         if (w)
             w->resize(1000, 640);
+        untilListed(w);
         return w;
     }
     template <class T = QWidget>
@@ -75,7 +77,12 @@ protected:
         return c;
     }
     static QString box(QWidget* w, const char* name) { return child<QLineEdit>(w, QLatin1String(name))->text(); }
-    static DataGrid* list(QWidget* w) { return child<DataGrid>(w, QStringLiteral("InvoiceGrd")); }
+    // The list, once it shows what it was reading.
+    static DataGrid* list(QWidget* w)
+    {
+        untilListed(w);
+        return child<DataGrid>(w, QStringLiteral("InvoiceGrd"));
+    }
     static int tab(QWidget* w) { return child<QTabBar>(w, QStringLiteral("InvoiceTab"))->currentIndex(); }
     static void click(QWidget* w, const char* name)
     {

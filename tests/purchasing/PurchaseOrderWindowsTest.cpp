@@ -3,6 +3,7 @@
 #include "purchasing/windows/PurchaseOrderEditor.h"
 #include "purchasing/windows/PurchaseOrderLineWindow.h"
 #include "purchasing/windows/PurchaseOrderList.h"
+#include "support/ListRead.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/ShellWindows.h"
 #include "support/AppFixture.h"
@@ -200,6 +201,7 @@ TEST_F(PurchaseOrderWindows, ANewOrderIsRaisedWithThreeLinesSavedReceivedAndComp
     EXPECT_EQ(editor(), nullptr);
     auto* list = windows.find<PurchaseOrderList>(kOrderListName);
     ASSERT_NE(list, nullptr);
+    untilListed(list);
     EXPECT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), 0);  // the Pending tab
 }
 
@@ -459,6 +461,7 @@ TEST_F(PurchaseOrderWindows, ANewOrderClosedUnsavedIsDeletedOnlyWhenTheUserSaysS
     // An order opened from the list is never offered for deletion on Close.
     ui.clear();
     auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    untilListed(list);
     emit child<DataGrid>(list, "POGrd")->rowDoubleClicked(0);
     ASSERT_NE(editor(), nullptr);
     EXPECT_EQ(editor()->currentPONum(), second);
@@ -1030,8 +1033,10 @@ TEST_P(PurchaseOrderListShown, TheListClosedIsShownAgainOnItsPendingTab)
     auto* list = windows.find<PurchaseOrderList>(kOrderListName);
     ASSERT_NE(list, nullptr);
     child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+    untilListed(list);
     ASSERT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), 0);
     child<QTabBar>(list, "TabStrip1")->setCurrentIndex(0);
+    untilListed(list);
     emit child<DataGrid>(list, "POGrd")->rowDoubleClicked(0);
     e = editor();
     ASSERT_NE(e, nullptr);
@@ -1048,6 +1053,7 @@ TEST_P(PurchaseOrderListShown, TheListClosedIsShownAgainOnItsPendingTab)
     ASSERT_NE(list, nullptr);
     EXPECT_TRUE(list->isVisible());
     EXPECT_EQ(list->selectedStatus(), "Pending");
+    untilListed(list);
     EXPECT_EQ(child<DataGrid>(list, "POGrd")->rows()->rowCount(), c.listed);
     ASSERT_EQ(editor() != nullptr, c.editorStays);
     if (c.editorStays) {
@@ -1107,6 +1113,7 @@ TEST_F(PurchaseOrderWindows, OnlyPendingOrdersAreListedAsOverdue)
     navigator.openPurchaseOrders();
     auto* list = windows.find<PurchaseOrderList>(kOrderListName);
     auto* grid = child<DataGrid>(list, "POGrd");
+    untilListed(list);
     ASSERT_EQ(grid->rows()->rowCount(), 1);
     list->resize(800, 400);
     // The colour of the order-number cell as the grid paints it.
@@ -1118,6 +1125,7 @@ TEST_F(PurchaseOrderWindows, OnlyPendingOrdersAreListedAsOverdue)
     rows.insert("purchase_order_items", {{"PO_No", late}, {"Quantity", 1}, {"Unit_Price", "1"}, {"Received", "TRUE"}});
     ASSERT_EQ(*completeOrder(t.db(), kBuyer, Right::Purchases, late), CompleteOutcome::Completed);
     child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);
+    untilListed(list);
     ASSERT_EQ(grid->rows()->rowCount(), 1);
     EXPECT_NE(colourOf(), QColor(255, 0, 0));
 }

@@ -1,17 +1,27 @@
 #pragma once
 
-#include "contacts/windows/ContactListWindow.h"
+#include "ui/AsideList.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QWidget>
+#include <algorithm>
 
-// The contact list reads its rows on a connection of its own and shows them through the event
-// loop: this turns the loop until the list `w` (when it is one) shows what it was reading. The
-// wait has no bound of its own: the test program's timeout ends a wait for what never comes.
+// A list window reads its lists on a connection of its own and shows them through the event
+// loop: this turns the loop until every list of `w` (a window, or a widget in one) shows what it
+// was reading. The wait has no bound of its own: the test program's timeout ends a wait for what
+// never comes.
 inline void untilListed(QWidget* w)
 {
-    auto* list = qobject_cast<ContactListWindow*>(w);
-    while (list && list->reading())
+    if (!w)
+        return;
+    QWidget* window = w;
+    while (window->parentWidget() && !window->findChild<ui::AsideListBase*>())
+        window = window->parentWidget();
+    auto anyReading = [window] {
+        const auto lists = window->findChildren<ui::AsideListBase*>();
+        return std::any_of(lists.begin(), lists.end(), [](const ui::AsideListBase* l) { return l->reading(); });
+    };
+    while (anyReading())
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }

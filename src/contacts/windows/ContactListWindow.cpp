@@ -11,7 +11,6 @@
 #include "ui/ErrorBox.h"
 #include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
-#include "ui/OverNote.h"
 #include "ui/OwedRead.h"
 #include "ui/RowSetModel.h"
 #include "ui/UiServices.h"
@@ -109,7 +108,11 @@ DataGrid* ContactListWindow::buildGrid()
     m_grid->setRowHeightTwips(300);
     m_grid->horizontalHeader()->hide();
     m_grid->viewport()->installEventFilter(this);
-    m_readingNote = new OverNote(m_grid);
+    m_read = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("contacts"), [this](const DbError& e) {
+        m_grid->rows()->clear();
+        m_grid->horizontalHeader()->hide();
+        reportError(kWindow, QStringLiteral("RefreshList"), e, this);
+    });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &ContactListWindow::openContact);
     return m_grid;
 }
@@ -142,30 +145,12 @@ void ContactListWindow::listAgain()
     // A list of a large office's customers takes seconds to read: it is read aside, and a read
     // still under way for an earlier filter is given up.
     const QString type = m_contactType, filter = m_listedFilter;
-    const ServerChecks& checks = m_ctx.db->serverChecks();
-    m_read.start(
-        m_ctx.db->target(), checks.checkEveryMs + checks.answerWithinMs,
-        [type, filter](Database& db) { return listContactsTable(db, type, filter); },
-        [this](quint64) { listRead(); });
-    m_readingNote->say(ui::readingText(QStringLiteral("contacts")));
-    m_grid->setCursor(Qt::BusyCursor);
-}
-
-void ContactListWindow::listRead()
-{
-    auto rows = m_read.take();
-    m_readingNote->clear();
-    m_grid->unsetCursor();
-    if (!rows) {
-        m_grid->rows()->clear();
-        m_grid->horizontalHeader()->hide();
-        reportError(kWindow, QStringLiteral("RefreshList"), DbError::unread(QStringLiteral("contacts"), rows.error()),
-                    this);
-        return;
-    }
-    showRows(std::move(*rows));
-    // What other workstations changed while it was read may be newer than what it read.
-    followAccounts(std::exchange(m_namedMeanwhile, {}));
+    m_read->read([type, filter](Database& db) { return listContactsTable(db, type, filter); },
+                 [this](RowTable rows) {
+                     showRows(std::move(rows));
+                     // What other workstations changed while it was read may be newer than what it read.
+                     followAccounts(std::exchange(m_namedMeanwhile, {}));
+                 });
 }
 
 void ContactListWindow::showRows(RowTable rows)
@@ -180,14 +165,14 @@ void ContactListWindow::showRows(RowTable rows)
 
 void ContactListWindow::followAccounts(const QStringList& named)
 {
-    if (m_read.running()) {
-        m_namedMeanwhile += named;
-        return;
-    }
     // With the rows an earlier notice's work could not put in place.
     const QStringList accounts = m_unplaced.with(named);
     if (accounts.isEmpty())
         return;
+    if (m_read->reading()) {
+        m_namedMeanwhile += accounts;
+        return;
+    }
     auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter, accounts);
     if (!rows) {
         if (m_unplaced.owe(accounts))

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/AsideRead.h"
 #include "core/db/RowTable.h"
+#include "ui/AsideList.h"
 #include "ui/RowsOwed.h"
 
 #include <QString>
@@ -9,7 +9,6 @@
 #include <QWidget>
 
 class DataGrid;
-class OverNote;
 class OwedRead;
 class QComboBox;
 class QLayout;
@@ -32,7 +31,7 @@ public:
     void setContactType(const QString& type);
 
     // Whether the list is being read whole just now (on a connection of its own).
-    bool reading() const { return m_read.running(); }
+    bool reading() const { return m_read->reading(); }
     // Fills the filter's list once the kept contacts are in (at once when they are), saying
     // meanwhile that they are being read.
     void offerNames();
@@ -57,9 +56,8 @@ private:
     // and the whole kind listed again.
     void showWholeKind();
     // The list read again by the filter it was last read by: on a connection of its own, while
-    // the window says that it reads and goes on; shown once read (listRead).
+    // the window says that it reads and goes on; shown once read.
     void listAgain();
-    void listRead();
     void showRows(RowTable rows);
     // Contacts another workstation changed: only the rows of their accounts are read and put in
     // place, as the list's filter finds them, with those a failed work left out.
@@ -71,10 +69,9 @@ private:
     QString m_contactType;
     QString m_listedFilter;  // the filter's text the list was last read by
     OwedRead* m_owed;
-    kept::AsideRead<RowTable> m_read;
+    ui::AsideList<RowTable>* m_read = nullptr;
     QStringList m_namedMeanwhile;  // accounts notices named while the list was read whole
     RowsOwed<QString> m_unplaced;
-    OverNote* m_readingNote = nullptr;
     QComboBox* m_cboCustomer;
     QPushButton* m_kindCbt;
     DataGrid* m_grid;

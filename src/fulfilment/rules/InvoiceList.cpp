@@ -2,6 +2,7 @@
 
 #include "core/TextHelpers.h"
 #include "core/db/NamedKeys.h"
+#include "core/db/Values.h"
 #include "fulfilment/rules/InvoiceQueries.h"
 
 #include <QHash>
@@ -9,21 +10,48 @@
 
 namespace invoices {
 
-Result<RowTable> allInvoices(Database& db) { return RowTable::read(db.cursor(q::InvoiceListAll)); }
+namespace {
+
+// Dates as the grid shows dates, whichever engine read them: the list's read gives every
+// well-formed date as a date already; one handed over as text is made a date here, where the
+// list is read, so that the window's thread is handed rows it only paints.
+Result<RowTable> datesAsDates(Result<RowTable> read)
+{
+    if (!read)
+        return read;
+    RowTable& rows = *read;
+    for (int i = 0; i < rows.size(); ++i) {
+        const RowTable::Tag tag = rows.tag(i, ListInvoiceDate);
+        if (tag != RowTable::Tag::Text && tag != RowTable::Tag::Other)
+            continue;
+        if (const QDateTime dt = sqlvalue::toDateTime(rows.value(i, ListInvoiceDate)); dt.isValid()) {
+            QVector<QVariant> row;
+            for (int c = 0; c < rows.columnCount(); ++c)
+                row << (c == ListInvoiceDate ? QVariant(dt) : rows.value(i, c));
+            rows.setRow(i, row);
+        }
+    }
+    return read;
+}
+
+}  // namespace
+
+Result<RowTable> allInvoices(Database& db) { return datesAsDates(RowTable::read(db.cursor(q::InvoiceListAll))); }
 
 Result<RowTable> invoicesOf(Database& db, const QString& customerNo)
 {
-    return RowTable::read(db.cursor(q::InvoiceListOfCustomer, {customerNo.trimmed()}));
+    return datesAsDates(RowTable::read(db.cursor(q::InvoiceListOfCustomer, {customerNo.trimmed()})));
 }
 
 Result<RowTable> namedInvoices(Database& db, const QList<qint64>& invoiceNos)
 {
-    return RowTable::read(db.cursor(q::InvoiceListAllNamed, {namedkeys::numbers(invoiceNos)}));
+    return datesAsDates(RowTable::read(db.cursor(q::InvoiceListAllNamed, {namedkeys::numbers(invoiceNos)})));
 }
 
 Result<RowTable> namedInvoicesOf(Database& db, const QString& customerNo, const QList<qint64>& invoiceNos)
 {
-    return RowTable::read(db.cursor(q::InvoiceListOfCustomerNamed, {customerNo.trimmed(), namedkeys::numbers(invoiceNos)}));
+    return datesAsDates(
+        RowTable::read(db.cursor(q::InvoiceListOfCustomerNamed, {customerNo.trimmed(), namedkeys::numbers(invoiceNos)})));
 }
 
 Result<QStringList> invoiceCustomers(Database& db)

@@ -22,7 +22,8 @@ enum ListColumn {
     ListOutstanding,
 };
 
-// Every invoice whose order exists, newest invoice number first.
+// Every invoice whose order exists, newest invoice number first. In every list below the invoice's
+// date is a date, whichever engine read it.
 Result<RowTable> allInvoices(Database& db);
 // The invoices of one account number (compared trimmed, letter case aside), newest date first.
 Result<RowTable> invoicesOf(Database& db, const QString& customerNo);

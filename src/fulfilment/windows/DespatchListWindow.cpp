@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QTabBar>
 #include <QVBoxLayout>
 
@@ -32,6 +31,14 @@ DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidg
     QTabBar* tabs = buildTabs();
     QWidget* filter = buildFilterBar();
     buildGrid();
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("despatches"), [this](const DbError& e) {
+        m_grid->rows()->clear();
+        reportError(QStringLiteral("DespatchFrm"), m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("DespatchTab"),
+                    e, this);
+    });
+    m_customersRead = new ui::AsideList<QStringList>(
+        *m_ctx.db, m_cboCustomer, QStringLiteral("customers"),
+        [this](const DbError& e) { reportError(QStringLiteral("DespatchFrm"), QStringLiteral("PopCustomerCombo"), e, this); });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
@@ -137,15 +144,25 @@ void DespatchListWindow::selectTab(int index)
 void DespatchListWindow::listStatus()
 {
     m_byCustomer = false;
+    readList(statusOfTab(), {});
+}
+
+void DespatchListWindow::readList(const QString& status, const QString& customer)
+{
     m_owed->settle();
-    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab());
-    m_grid->rows()->sortState() = {};
-    if (!rows) {
+    m_namedMeanwhile.clear();
+    // The rows of another tab or customer are not left standing under the note, to be opened.
+    const QString listing = status + QChar(0x1f) + customer;
+    if (listing != m_shownListing)
         m_grid->rows()->clear();
-        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("DespatchTab"), rows.error(), this);
-        return;
-    }
-    showRows(std::move(*rows));
+    m_listRead->read([status, customer](Database& db) { return despatch::listDespatches(db, status, customer); },
+                     [this, listing](RowTable rows) {
+                         m_shownListing = listing;
+                         showRows(std::move(rows));
+                         // What other workstations wrote while it was read may be newer than what it read.
+                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+                             followDespatches(named);
+                     });
 }
 
 // A list without despatches shows no header either.
@@ -177,20 +194,17 @@ void DespatchListWindow::searchCustomer()
 void DespatchListWindow::listCustomer()
 {
     m_byCustomer = true;
-    m_owed->settle();
-    m_grid->rows()->sortState() = {};
-    auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_listedCustomer);
-    if (!rows) {
-        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("Searcher"), rows.error(), this);
-        return;
-    }
-    showRows(std::move(*rows));
+    readList(statusOfTab(), m_listedCustomer);
 }
 
 void DespatchListWindow::followDespatches(const QList<qint64>& despatchNos)
 {
     if (despatchNos.isEmpty()) {
         m_owed->owe();
+        return;
+    }
+    if (m_listRead->reading()) {
+        m_namedMeanwhile += despatchNos;
         return;
     }
     auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_byCustomer ? m_listedCustomer : QString(),
@@ -214,15 +228,8 @@ void DespatchListWindow::followDespatches(const QList<qint64>& despatchNos)
 
 void DespatchListWindow::fillCustomers()
 {
-    QSignalBlocker block(m_cboCustomer);
-    m_cboCustomer->clear();
-    auto customers = despatch::despatchCustomers(*m_ctx.db);
-    if (!customers) {
-        reportError(QStringLiteral("DespatchFrm"), QStringLiteral("PopCustomerCombo"), customers.error(), this);
-        return;
-    }
-    m_cboCustomer->addItems(*customers);
-    m_cboCustomer->setCurrentIndex(-1);
+    m_customersRead->read([](Database& db) { return despatch::despatchCustomers(db); },
+                          [this](QStringList customers) { ui::offerEntries(m_cboCustomer, std::move(customers)); });
 }
 
 // ---------------------------------------------------------------- opening and claiming

@@ -2,6 +2,7 @@
 
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "ui/AsideList.h"
 
 #include <QWidget>
 
@@ -22,6 +23,8 @@ public:
     void selectTab(int index);
     // The despatch of a row opened in the items window (claimed when pending).
     void openRow(int row);
+    // Whether the list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_listRead->reading(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -35,7 +38,11 @@ private:
     void listStatus();
     void searchCustomer();
     void listCustomer();
-    // Despatches another workstation wrote: only their rows are read and put in place.
+    // The despatches of the status, of the customer when one is given, read on a connection of
+    // their own while the window says that it reads and goes on; shown once read.
+    void readList(const QString& status, const QString& customer);
+    // Despatches another workstation wrote: only their rows are read and put in place (once the
+    // list is in, while it is read whole).
     void followDespatches(const QList<qint64>& despatchNos);
     void fillCustomers();
     QString statusOfTab() const;
@@ -46,6 +53,10 @@ private:
     bool m_sized = false;
     bool m_byCustomer = false;  // the list shows the customer pick's despatches
     QString m_listedCustomer;   // the customer picked when the list was read
+    QString m_shownListing;     // the status and customer of the rows shown
+    QList<qint64> m_namedMeanwhile;  // despatches notices named while the list was read whole
+    ui::AsideList<RowTable>* m_listRead;
+    ui::AsideList<QStringList>* m_customersRead;
     OwedRead* m_owed = nullptr;
     QTabBar* m_tab;
     QComboBox* m_cboCustomer;

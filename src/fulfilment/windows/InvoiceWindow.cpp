@@ -92,6 +92,13 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     // As tall as it was designed: taller, it ran past the bottom of a maximised main window.
     resize(1000, 575);
 
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_invoiceGrd, QStringLiteral("invoices"), [this](const DbError& e) {
+        m_invoiceGrd->rows()->clear();
+        reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), e, this);
+    });
+    m_customersRead = new ui::AsideList<QStringList>(
+        *m_ctx.db, m_cboCustomer, QStringLiteral("customers"),
+        [this](const DbError& e) { reportError(kModule, QStringLiteral("PopCustomerCombo"), e, this); });
     ui::BusyCursor busy;
     m_owed = new OwedRead(this, [this] { listAgain(); });
     fillCompanyNames();

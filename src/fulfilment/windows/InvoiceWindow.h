@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/RowTable.h"
+#include "ui/AsideList.h"
 #include "fulfilment/rules/InvoiceView.h"
 
 #include <QPointer>
@@ -41,6 +42,9 @@ public:
     // "Invoice Details" tab.
     void showInvoice(qint64 invoiceNo, qint64 orderNo);
 
+    // Whether the list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_listRead->reading(); }
+
 public slots:
     // Shows the order's invoice: every box reset, then filled from the order, its invoice row and
     // its lines. A number of 0 keeps the one shown. An order that is gone empties the tabs and says so.
@@ -74,7 +78,11 @@ private:
     void listCustomer();
     // The list read again as it was last asked for (every invoice, or the customer's).
     void listAgain();
-    // Invoices another workstation wrote: only their rows are read and put in place.
+    // Every invoice, or the customer's when the list is by customer, read on a connection of
+    // their own while the window says that it reads and goes on; shown once read.
+    void readList(const QString& customer);
+    // Invoices another workstation wrote: only their rows are read and put in place (once the list
+    // is in, while it is read whole).
     void followInvoices(const QList<qint64>& invoiceNos);
     void showList(RowTable rows);
     void openRow(int row);
@@ -114,6 +122,10 @@ private:
     bool m_hasInvoiceRow = false;
     bool m_byCustomer = false;  // the list shows the customer pick's invoices
     QString m_listedCustomer;   // the customer picked when the list was read
+    QString m_shownListing;     // what the rows shown list: "" every invoice, else the customer's
+    QList<qint64> m_namedMeanwhile;  // invoices notices named while the list was read whole
+    ui::AsideList<RowTable>* m_listRead = nullptr;
+    ui::AsideList<QStringList>* m_customersRead = nullptr;
     OwedRead* m_owed = nullptr;
     QString m_invoiceTaxRate;
     // The recipient of the shown invoice's e-mail: its customer's address, or what was typed for it.

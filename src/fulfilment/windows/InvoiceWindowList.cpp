@@ -3,7 +3,6 @@
 #include "fulfilment/windows/InvoiceWindow.h"
 
 #include "core/LookupCache.h"
-#include "core/db/Values.h"
 #include "fulfilment/rules/InvoiceList.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
@@ -19,23 +18,6 @@ namespace {
 
 const QString kModule = QStringLiteral("InvoiceFrm");
 
-// Dates as the grid shows dates, whichever engine read them: the list's read gives every
-// well-formed date as a date already; one handed over as text is made a date here.
-void datesAsDates(RowTable& rows)
-{
-    for (int i = 0; i < rows.size(); ++i) {
-        const RowTable::Tag tag = rows.tag(i, ListInvoiceDate);
-        if (tag != RowTable::Tag::Text && tag != RowTable::Tag::Other)
-            continue;
-        if (const QDateTime dt = sqlvalue::toDateTime(rows.value(i, ListInvoiceDate)); dt.isValid()) {
-            QVector<QVariant> row;
-            for (int c = 0; c < rows.columnCount(); ++c)
-                row << (c == ListInvoiceDate ? QVariant(dt) : rows.value(i, c));
-            rows.setRow(i, row);
-        }
-    }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- the list
@@ -48,7 +30,6 @@ void InvoiceWindow::fillCompanyNames()
 
 void InvoiceWindow::showList(RowTable rows)
 {
-    datesAsDates(rows);
     // Without rows the grid shows nothing, not even its header.
     if (rows.isEmpty())
         m_invoiceGrd->rows()->clear();
@@ -61,14 +42,7 @@ void InvoiceWindow::showList(RowTable rows)
 void InvoiceWindow::SetInvList()
 {
     m_byCustomer = false;
-    m_owed->settle();
-    auto r = allInvoices(*m_ctx.db);
-    if (!r) {
-        m_invoiceGrd->rows()->clear();
-        reportError(kModule, QStringLiteral("SetInvList"), r.error(), this);
-        return;
-    }
-    showList(std::move(*r));
+    readList({});
 }
 
 void InvoiceWindow::searcher()
@@ -80,15 +54,27 @@ void InvoiceWindow::searcher()
 void InvoiceWindow::listCustomer()
 {
     m_byCustomer = true;
+    readList(m_listedCustomer);
+}
+
+void InvoiceWindow::readList(const QString& customer)
+{
     m_owed->settle();
-    ui::BusyCursor busy;
-    auto r = invoicesOf(*m_ctx.db, m_listedCustomer);
-    if (!r) {
+    m_namedMeanwhile.clear();
+    // The rows of another customer are not left standing under the note, to be opened.
+    const QString listing = m_byCustomer ? QStringLiteral("customer ") + customer : QString();
+    if (listing != m_shownListing)
         m_invoiceGrd->rows()->clear();
-        reportError(kModule, QStringLiteral("Searcher"), r.error(), this);
-        return;
-    }
-    showList(std::move(*r));
+    const bool all = !m_byCustomer;
+    m_listRead->read(
+        [all, customer](Database& db) { return all ? allInvoices(db) : invoicesOf(db, customer); },
+        [this, listing](RowTable rows) {
+            m_shownListing = listing;
+            showList(std::move(rows));
+            // What other workstations wrote while it was read may be newer than what it read.
+            if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+                followInvoices(named);
+        });
 }
 
 void InvoiceWindow::listAgain()
@@ -105,12 +91,15 @@ void InvoiceWindow::followInvoices(const QList<qint64>& invoiceNos)
         m_owed->owe();
         return;
     }
+    if (m_listRead->reading()) {
+        m_namedMeanwhile += invoiceNos;
+        return;
+    }
     auto r = m_byCustomer ? namedInvoicesOf(*m_ctx.db, m_listedCustomer, invoiceNos) : namedInvoices(*m_ctx.db, invoiceNos);
     if (!r) {
         reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), r.error(), this);
         return;
     }
-    datesAsDates(*r);
     const bool nullAboveAll = m_ctx.db->dialect().isPostgres();
     const ListOrder order = m_byCustomer ? ListOrder{{{ListInvoiceDate, true}, {ListInvoiceNo, true}}, nullAboveAll}
                                          : ListOrder{{{ListInvoiceNo, true}}, nullAboveAll};
@@ -125,12 +114,6 @@ void InvoiceWindow::followInvoices(const QList<qint64>& invoiceNos)
 
 void InvoiceWindow::popCustomerCombo()
 {
-    m_cboCustomer->clear();
-    auto r = invoiceCustomers(*m_ctx.db);
-    if (!r) {
-        reportError(kModule, QStringLiteral("PopCustomerCombo"), r.error(), this);
-        return;
-    }
-    m_cboCustomer->addItems(*r);
-    m_cboCustomer->setCurrentIndex(-1);
+    m_customersRead->read([](Database& db) { return invoiceCustomers(db); },
+                          [this](QStringList customers) { ui::offerEntries(m_cboCustomer, std::move(customers)); });
 }
