@@ -68,7 +68,7 @@ private:
             out[k] = ch;
         }
         if (seen & 0x80)
-            return QString::fromUtf8(text.data(), qsizetype(text.size()));
+            return sqlvalue::fromStoredUtf8(text.data(), qsizetype(text.size()));
         return s;
     }
     static bool isBlank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }

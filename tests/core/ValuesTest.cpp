@@ -1,6 +1,8 @@
 #include "core/Money.h"
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
+#include "core/KeptLists.h"
+#include "support/Rows.h"
 #include "support/TestDatabase.h"
 
 #include <QTimeZone>
@@ -193,6 +195,22 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"TextNull", "stock_batch", "Model_Name", QVariant(), TypedCell::Kind::Null},
         TypedCase{"Bytes", "company_details", "Logo", QVariant(QByteArray("\x00\x01\xff", 3)), TypedCell::Kind::Other}),
     [](const testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+
+// The kept contacts are read through a reader of their own, which shares a column's texts: a
+// name or town written with a byte-order mark in front reads back with it, as a select gives it.
+TEST(KeptContactsRead, KeepAByteOrderMarkInFrontOfATextAsItWasWritten)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    const QString marked = QStringLiteral("\uFEFFAcme \u00C4rger");
+    rows.contact(QStringLiteral("ACME01"), QStringLiteral("Customer"),
+                 {{QStringLiteral("Account_Name"), marked}, {QStringLiteral("Town"), QStringLiteral("\uFEFF")}});
+    auto all = kept::readAllContacts(t.db(), 1);
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all->size(), 1);
+    EXPECT_EQ(all->at(0).accountName, marked);
+    EXPECT_EQ(all->at(0).town, QStringLiteral("\uFEFF"));
+}
 
 // Settling the zone names the file the C library would read anyway: every date converts as before.
 TEST(LocalTimeZone, SettlingKeepsTheSystemZoneAndLeavesAChosenOneAlone)
