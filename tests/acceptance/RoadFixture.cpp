@@ -111,7 +111,7 @@ qint64 RoadFixture::raisePurchaseOrder(const QVector<PoLine>& lines)
     click(editor, "cbtSupplier");
     auto* suppliers = child<QListView>(editor, "lstSupplier");
     EXPECT_GE(shownCount(suppliers), 1);
-    doubleClickRow(suppliers, 0);
+    ::doubleClickRow(suppliers, 0);
     click(editor, "cbtDelDate");
     emit child<QCalendarWidget>(editor, "delCal")->activated(QDate::currentDate().addDays(7));
     choose(editor, "cboPaymentType", QStringLiteral("Account"));
