@@ -3,6 +3,7 @@
 #include "stock/rules/StockCounters.h"
 #include "core/Quantity.h"
 #include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
 #include "core/db/StoredRights.h"
 #include "stock/rules/LockOrder.h"
 #include "stock/rules/StockQueries.h"
@@ -346,7 +347,7 @@ Result<std::optional<PurchaseOrderInfo>> loadPurchaseOrder(Database& db, const Q
 {
     if (poNo.isNull())
         return std::optional<PurchaseOrderInfo>();
-    auto r = db.select(q::PurchaseOrderDelivery, {text::num(poNo)});
+    auto r = db.select(q::PONumOfOrder, {text::num(poNo)});
     if (!r)
         return r.error();
     if (r->isEmpty())

@@ -253,7 +253,5 @@ const NamedQuery ReleasedUnitDetailByBarcode{
 
 const NamedQuery PurchaseOrderDate{"POrderCmd", "delivery date",
                                    "SELECT PO_No, Delivery_Date FROM purchase_order WHERE PO_No = ?"};
-const NamedQuery PurchaseOrderDelivery{"SelPOrderCmd", "delivery",
-                                       "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order WHERE PO_No = ?"};
 
 }  // namespace q

@@ -78,8 +78,7 @@ extern const NamedQuery UnitDetailByBarcode;
 extern const NamedQuery ReleasedUnitByBarcode;
 extern const NamedQuery ReleasedUnitDetailByBarcode;
 
-// Purchase orders (POrderCmd, SelPOrderCmd).
+// Purchase orders (POrderCmd).
 extern const NamedQuery PurchaseOrderDate;
-extern const NamedQuery PurchaseOrderDelivery;
 
 }  // namespace q
