@@ -4,9 +4,26 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QWidget>
 
 #include <algorithm>
+
+namespace {
+
+bool isOneLineBox(QWidget* w) { return qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w); }
+
+// The widget of the window `w` lies in: a window of its own, or the widget a subwindow of the
+// main window's area holds.
+QWidget* windowOf(QWidget* w)
+{
+    QWidget* host = w->parentWidget() ? w->parentWidget() : w;
+    while (host->parentWidget() && !host->isWindow() && !qobject_cast<QMdiSubWindow*>(host->parentWidget()))
+        host = host->parentWidget();
+    return host;
+}
+
+}  // namespace
 
 OverNote::OverNote(QWidget* over) : QObject(over), m_over(over)
 {
@@ -22,6 +39,9 @@ OverNote::OverNote(QWidget* over) : QObject(over), m_over(over)
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->hide();
     over->installEventFilter(this);
+    // A box's note lies under the box, outside the bar that holds it: it follows the bar too.
+    if (isOneLineBox(over) && over->parentWidget())
+        over->parentWidget()->installEventFilter(this);
 }
 
 OverNote::~OverNote() { delete m_label.data(); }
@@ -44,7 +64,7 @@ QString OverNote::text() const { return m_saying && m_label ? m_label->text() : 
 
 bool OverNote::eventFilter(QObject* watched, QEvent* e)
 {
-    if (watched == m_over && m_saying)
+    if (m_saying && m_over && (watched == m_over || watched == m_over->parentWidget()))
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -65,8 +85,14 @@ void OverNote::place()
     const bool ownParent = m_label->parentWidget() == m_over;
     QRect r = ownParent ? m_over->rect() : m_over->geometry();
     const QSize needed = m_label->sizeHint();
-    // A box of one line stays as it is, what the user types in it seen: the note goes under it.
-    if (!ownParent && (qobject_cast<QComboBox*>(m_over) || qobject_cast<QLineEdit*>(m_over))) {
+    // A box of one line stays as it is, what the user types in it seen: the note goes under it,
+    // laid in the box's window rather than in the bar of boxes that holds it, which it would
+    // overflow.
+    if (!ownParent && isOneLineBox(m_over)) {
+        QWidget* host = windowOf(m_over);
+        if (m_label->parentWidget() != host)
+            m_label->setParent(host);
+        r = QRect(m_over->mapTo(host, QPoint(0, 0)), m_over->size());
         r.moveTop(r.bottom() + 2);
         r.setHeight(needed.height());
     }

@@ -181,6 +181,8 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
                                             QRect(QPoint(0, 0), screen));
     }
     geometry::Allowances allowances;
+    // A list on its way is said by a note drawn over the control it fills, in every window.
+    allowances.laidOver.insert(QStringLiteral("overNote"));
     for (const QString& control : exempt.laidOver)
         allowances.laidOver.insert(control);
     faults << geometry::controlFaults(w, allowances);
