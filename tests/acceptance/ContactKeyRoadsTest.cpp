@@ -8,6 +8,7 @@
 #include "RoadFixture.h"
 
 #include "contacts/windows/ContactWindows.h"
+#include "core/TextHelpers.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
 #include "sage/LedgerFixture.h"
@@ -46,6 +47,9 @@ const KeyCase kCases[] = {
     {"LineFeed", QStringLiteral("ACME01\n"), kAcme, true, true},
     {"NoBreakSpace", QStringLiteral("ACME01\u00A0"), kAcme, true, true},
     {"IdeographicSpace", QStringLiteral("\u3000ACME01"), kAcme, true, true},
+    // Characters that show as nothing at either end go as white space does.
+    {"ZeroWidthSpace", QStringLiteral("ACME01\u200B"), kAcme, true, true},
+    {"ByteOrderMarkInFront", QStringLiteral("\uFEFFACME01"), kAcme, true, true},
     {"LetterCase", QStringLiteral("acme01"), kAcme, true, true},
     // PostgreSQL lower-cases "İ" to "i" by the database's locale; SQLite keeps it a letter of its own.
     {"CapitalIWithADot", QStringLiteral("\u0130X01"), QStringLiteral("IX01"), false, true},
@@ -59,7 +63,7 @@ const KeyCase kCases[] = {
     // Look-alikes that are other letters, and a character that is no white space.
     {"CyrillicA", QStringLiteral("\u0410CME01"), kAcme, false, false},
     {"FullwidthDigits", QStringLiteral("ACME\uFF10\uFF11"), kAcme, false, false},
-    {"ZeroWidthSpace", QStringLiteral("ACME01\u200B"), kAcme, false, false},
+    {"ZeroWidthSpaceInside", QStringLiteral("ACME\u200B01"), kAcme, false, false},
 };
 
 class ContactKeyRoad : public RoadFixture, public ::testing::WithParamInterface<KeyRoad> {
@@ -205,8 +209,9 @@ TEST_P(ContactKeyRoad, EveryRoadFindsTheContactTheImportWrote)
         return;
     }
     ASSERT_TRUE(told.isEmpty()) << told.join('\n').toStdString();
-    // Stored without the white space of any kind at either end, its letters as the ledger has them.
-    const QString beta = k.reference.trimmed();
+    // Stored without the white space of any kind, or a character that shows as nothing, at either
+    // end, its letters as the ledger has them.
+    const QString beta = text::trimKey(k.reference);
     ASSERT_EQ(numberOf(QStringLiteral("BETA LTD")), beta);
     EXPECT_EQ(value("SELECT IDREF FROM contacts WHERE Account_Name = 'BETA LTD'").toString(), beta + "CUSTOMER");
     if (besideTwin) {

@@ -3,6 +3,7 @@
 // is no fault.
 #include "Integrity.h"
 
+#include "support/Utf8Text.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 
@@ -24,8 +25,9 @@ TEST_P(IntegrityOfBarcodes, NamesABarcodeThatReadsAsAnother)
     const StoredCase& c = GetParam();
     TestDatabase t;
     Rows rows{t.db()};
-    const qint64 line = rows.stockLine();
-    const QVariantMap unit{{"Barcode_No", QString::fromUtf8(c.barcode)}};
+    // The line counts the unit in stock, so that the barcode is all there is to name.
+    const qint64 line = rows.stockLine({{"Quantity_available", c.released ? 0 : 1}});
+    const QVariantMap unit{{"Barcode_No", utf8Text(c.barcode)}};
     const qint64 id = c.released ? rows.releasedUnit(line, unit) : rows.unit(line, unit);
     QStringList expected;
     if (c.fault)

@@ -31,6 +31,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/FaultBox.h"
 #include "support/LocaleText.h"
+#include "support/Utf8Text.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 
@@ -577,7 +578,7 @@ protected:
         QWidget* w = bookInWindowFor(stock.po, QStringLiteral("SN-2001"));
         ASSERT_NE(w, nullptr);
         ui.clear();
-        ui.answerInput(s.text ? QString::fromUtf8(s.text) : kLaptop);
+        ui.answerInput(s.text ? utf8Text(s.text) : kLaptop);
         click(w, "finCbt");
         EXPECT_EQ(ui.messages(), QStringList{QString::fromUtf8(s.expect)});
         EXPECT_EQ(number("SELECT COUNT(*) FROM stock_items"), units);

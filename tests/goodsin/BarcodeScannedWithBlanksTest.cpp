@@ -5,6 +5,7 @@
 // beside it is refused in that unit's words, as the barcode itself is. Such characters alone are
 // no barcode: the unit gets the one the program makes.
 #include "goodsin/NewUnitBarcodes.h"
+#include "support/Utf8Text.h"
 
 #include <tuple>
 
@@ -22,7 +23,7 @@ void PrintTo(const Blanks& b, std::ostream* os) { *os << b.name; }
 
 QString wrapped(const Blanks& b, const QString& barcode)
 {
-    return QString::fromUtf8(b.before) + barcode + QString::fromUtf8(b.after);
+    return utf8Text(b.before) + barcode + utf8Text(b.after);
 }
 
 const auto kRoads = ::testing::Values(Road::Finish, Road::FinishForTheOpenOrder, Road::AddModel);

@@ -38,6 +38,17 @@ protected:
         d.findChild<QComboBox*>("cboTemplate")->setEditText(name);
         d.save();
     }
+    // A designer on screen and active, with a layout of its own the user has not saved: the second
+    // size and a Stock Code field.
+    void showUnsavedLayout(LabelDesigner& d)
+    {
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        d.chooseSize(1);
+        d.addField(QStringLiteral("Stock Code"));
+    }
 };
 
 }  // namespace
@@ -918,12 +929,8 @@ TEST_P(TemplateBoxTyped, ReturnLoadsNoOtherTemplateOverTheLayout)
     ASSERT_EQ(LabelTemplateStore(t.db()).templateNames()->value(0), "AAA-ADAPTER");
 
     LabelDesigner d(ctx);
-    d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    d.chooseSize(1);
-    d.addField(QStringLiteral("Stock Code"));
+    showUnsavedLayout(d);
+    ASSERT_FALSE(HasFatalFailure());
     auto* box = d.findChild<QComboBox*>("cboTemplate");
     QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
     ASSERT_TRUE(box->hasFocus());
@@ -956,12 +963,8 @@ TEST_F(LabelWindows, TheTemplateListDroppedDownLoadsNothingUntilATemplateIsPicke
     saveTemplate(QStringLiteral("SHELF"), QStringLiteral("Barcode"));
 
     LabelDesigner d(ctx);
-    d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
-    d.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    d.chooseSize(1);
-    d.addField(QStringLiteral("Stock Code"));
+    showUnsavedLayout(d);
+    ASSERT_FALSE(HasFatalFailure());
     auto* box = d.findChild<QComboBox*>("cboTemplate");
     QStringList activated;
     QObject::connect(box, &QComboBox::activated, box, [&](int i) { activated << box->itemText(i); });

@@ -3,6 +3,7 @@
 #include "stock/rules/ItemLookup.h"
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
+#include "support/Utf8Text.h"
 
 #include <gtest/gtest.h>
 #include <functional>
@@ -33,7 +34,7 @@ TEST_P(LookupPrecedence, TheFirstSearchThatFindsARowDecides)
 {
     const PrecedenceCase& c = GetParam();
     const qint64 expected = c.arrange(rows);
-    auto hit = stock::itemCheck(t.db(), QString::fromUtf8(c.code));
+    auto hit = stock::itemCheck(t.db(), utf8Text(c.code));
     ASSERT_TRUE(hit.ok()) << hit.error().description.toStdString();
     ASSERT_TRUE(hit->has_value()) << "nothing found";
     const stock::LookupHit& h = **hit;
@@ -143,7 +144,7 @@ TEST_P(LookupMiss, FindsNothing)
 {
     const MissCase& c = GetParam();
     c.arrange(rows);
-    auto hit = stock::itemCheck(t.db(), QString::fromUtf8(c.code));
+    auto hit = stock::itemCheck(t.db(), utf8Text(c.code));
     ASSERT_TRUE(hit.ok()) << hit.error().description.toStdString();
     EXPECT_FALSE(hit->has_value());
 }
@@ -197,7 +198,7 @@ const Edge kEdges[] = {
 
 QString wrapped(const Edge& e, const QString& code)
 {
-    return QString::fromUtf8(e.before) + code + QString::fromUtf8(e.after);
+    return utf8Text(e.before) + code + utf8Text(e.after);
 }
 
 enum class Held { InStock, Sold };
