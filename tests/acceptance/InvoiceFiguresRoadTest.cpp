@@ -9,6 +9,7 @@
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "sales/rules/InvoiceFigures.h"
 #include "sales/rules/SalesOrders.h"
+#include "support/ListRead.h"
 #include "support/PdfText.h"
 
 #include <QDate>
@@ -168,6 +169,7 @@ TEST_F(InvoiceFiguresRoad, AnInvoicePaidBeforeItBillsMoreIsOfferedPaidAgain)
     EXPECT_TRUE(paid->isChecked());
     EXPECT_FALSE(paid->isEnabled());
     EXPECT_EQ(balance(), "0.00");
+    untilListed(inv);
     EXPECT_EQ(Money::fromVariant(list->value(0, QStringLiteral("Outstanding"))).toString2(), "0.00");
     EXPECT_EQ(integrityFaults(), QStringList());
 }
