@@ -101,4 +101,10 @@ void OverNote::place()
     m_label->setGeometry(r);
     m_label->setVisible(m_saying && (ownParent || m_over->isVisible()));
     m_label->raise();
+    // A box's note is small and may lie across a list's note below the box: it stays on top.
+    m_label->setProperty("underBox", !ownParent && isOneLineBox(m_over));
+    if (!m_label->property("underBox").toBool() && m_label->parentWidget())
+        for (QLabel* other : m_label->parentWidget()->findChildren<QLabel*>(QStringLiteral("overNote"), Qt::FindDirectChildrenOnly))
+            if (other->property("underBox").toBool())
+                other->raise();
 }
