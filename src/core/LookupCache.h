@@ -198,8 +198,9 @@ private:
     // The list was read whole here: what is being read aside began before, and brings nothing
     // newer.
     void readWholeHere(List which);
-    // A whole read failed: told once, in words that name the list, until one succeeds; the list is
-    // read again after a while unless a use reads it first.
+    // A whole read failed: told once, in words that name the list, until one succeeds, and not
+    // while the other list's failure stands told; the list is read again after a while unless a
+    // use reads it first.
     void wholeReadFailed(List which, const DbError& error);
     void setState(List which, ReadState state);
     int asideSilenceMs() const;

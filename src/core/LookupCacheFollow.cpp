@@ -128,8 +128,11 @@ void LookupCache::wholeReadFailed(List which, const DbError& error)
     w.retry.start(m_db.serverChecks().tryAgainMs);
     if (std::exchange(w.failureTold, true))
         return;
-    // Said once until a read succeeds.
+    // Said once until a read succeeds. A link lost fails every list being read aside at once:
+    // that is said once too, for the first list it failed.
     const bool contacts = which == List::Contacts;
+    if (m_aside->whole(contacts ? List::PONums : List::Contacts).failureTold)
+        return;
     errors::report(kModule, contacts ? QStringLiteral("GetContacts") : QStringLiteral("GetPONums"),
                    DbError::unread(contacts ? QStringLiteral("contacts") : QStringLiteral("purchase orders"), error));
 }

@@ -186,10 +186,11 @@ protected:
         EXPECT_TRUE(all.ok());
         return all ? numbers(KeptContacts(*all)) : QStringList();
     }
-    QString unreadBox(const DbError& cause)
+    QString unreadBox(const DbError& cause, bool orders = false)
     {
-        const DbError said = DbError::unread(QStringLiteral("contacts"), cause);
-        return errorBoxText(QStringLiteral("OrvantaBas"), QStringLiteral("GetContacts"), said.number, said.description);
+        const DbError said = DbError::unread(orders ? QStringLiteral("purchase orders") : QStringLiteral("contacts"), cause);
+        return errorBoxText(QStringLiteral("OrvantaBas"), orders ? QStringLiteral("GetPONums") : QStringLiteral("GetContacts"),
+                            said.number, said.description);
     }
 };
 
@@ -379,12 +380,18 @@ TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
     if (link != Link::Slow) {
         ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::Failed; }));
         EXPECT_EQ(ui::waitNote(offered), kUnread);
-        ASSERT_EQ(ui.messages().size(), 1);
-        EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in OrvantaBas.GetContacts : 0 : The contacts could "
-                                                               "not be read. Nothing was being written.")))
-            << ui.messages()[0].toStdString();
+        // The link lost fails the purchase orders' read at start-up too: told once, for the first
+        // list it failed.
+        ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
+        const QString said = ui.messages()[0];
+        EXPECT_TRUE(said.startsWith(QStringLiteral("Error in OrvantaBas.GetContacts : 0 : The contacts could "
+                                                   "not be read. Nothing was being written.")) ||
+                    said.startsWith(QStringLiteral("Error in OrvantaBas.GetPONums : 0 : The purchase orders could "
+                                                   "not be read. Nothing was being written.")))
+            << said.toStdString();
         if (!cause.isEmpty()) {
-            EXPECT_EQ(ui.messages()[0], unreadBox(DbError::make(0, cause)));
+            EXPECT_TRUE(said == unreadBox(DbError::make(0, cause)) || said == unreadBox(DbError::make(0, cause), true))
+                << said.toStdString();
         }
         EXPECT_FALSE(ui.messages()[0].contains(DbError::lostText()));
         // Tried again while nothing uses them, and told no more.
