@@ -530,4 +530,38 @@ TEST_P(ListFilters, TheFilterPickedShowsAFreshReadOfItsListOnceItIsIn)
 INSTANTIATE_TEST_SUITE_P(Filters, ListFilters, ::testing::ValuesIn(kFilters),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A search the user pressed that finds nothing says so once its list is in, not before.
+class SalesSearch : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session = administrator();
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        registerAllWindows(ctx);
+        salesBooks(rows);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(SalesSearch, ASearchThatFindsNothingSaysSoOnceItsListIsIn)
+{
+    QWidget* w = windows.open(kSalesOrderName);
+    ASSERT_NE(w, nullptr);
+    untilListed(w);
+    Gate gate(QStringLiteral("sales orders"));
+    search(SearchField::CustomerNo, SearchOperator::Equal, "C9")(w);
+    gate.until(1);
+    EXPECT_TRUE(ui.messages().isEmpty()) << "nothing is said before the list is in";
+
+    gate.open();
+    untilListed(w);
+    EXPECT_EQ(ui.messages(), QStringList{"Sorry, no results found! Please try another searching condition!"});
+    EXPECT_EQ(child<DataGrid>(w, "SalesOrderGrd")->rows()->columnCount(), 0);
+}
+
 }  // namespace
