@@ -8,6 +8,7 @@
 #include "labels/windows/LabelWindows.h"
 #include "returns/windows/ReturnDetailsWindow.h"
 #include "returns/windows/ReturnWindows.h"
+#include "support/ListRead.h"
 #include "support/LocaleText.h"
 #include "ui/RowSetModel.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
@@ -280,9 +281,11 @@ TEST_F(Crossings, TheReturnsListOpensAndShowsAgainWhatIsStored)
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     auto* grid = w->findChild<DataGrid*>(QStringLiteral("returnsListGrd"));
+    untilListed(grid);
     EXPECT_EQ(grid->rows()->rowCount(), 0);
     rows.insert("return_s", {{"Status", "Pending"}, {"Customer_No", "C1"}});
     navigator.refreshReturnsList();
+    untilListed(grid);
     EXPECT_EQ(grid->rows()->rowCount(), 1);
 }
 

@@ -11,13 +11,22 @@
 #include "fulfilment/rules/InvoiceList.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "returns/rules/Credits.h"
+#include "returns/rules/ReturnsList.h"
+#include "returns/windows/ReturnWindows.h"
+#include "sales/rules/SalesOrders.h"
+#include "sales/windows/SalesWindows.h"
 #include "ui/AsideList.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 
 #include <condition_variable>
@@ -27,6 +36,15 @@
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 2), QTime(10, 0));
+
+// The user the lists are read for: an administrator sees the order list's Time column.
+Session administrator()
+{
+    Session s;
+    s.currentUser = QStringLiteral("ANN");
+    s.adminUser = true;
+    return s;
+}
 
 // One document list: its window, the rows of its books, and the read its window first shows.
 struct DocumentList {
@@ -57,7 +75,37 @@ const DocumentList kLists[] = {
                               {"Status", "Complete"}, {"Invoice_Date", kWhen.addDays(k)}});
      },
      ChangeNotices::Document::Invoice, [](Database& db) { return invoices::allInvoices(db); }},
+    {"SalesOrders", &kSalesOrderName, "SalesOrderGrd", "sales orders", "sales_order", "SalesOrderFrm.SetSOList",
+     [](Rows& r, int k) {
+         r.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Sales_Person", "ANN"},
+                                  {"Order_Date", kWhen.addDays(k)}, {"Gross", "1234.5"}});
+     },
+     ChangeNotices::Document::SalesOrder,
+     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("ALL")); }},
+    {"Returns", &kReturnsListName, "returnsListGrd", "returns", "return_s", "returnsFrm.RefreshList",
+     [](Rows& r, int k) {
+         r.insert("return_s", {{"Return_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Return_Date", kWhen.addDays(k)}});
+     },
+     ChangeNotices::Document::Return, [](Database& db) { return returns::listReturns(db, QStringLiteral("Pending")); }},
+    {"Credits", &kCreditListName, "creditsListGrd", "credit notes", "credits", "creditsFrm.TabStrip1",
+     [](Rows& r, int k) {
+         r.insert("credits", {{"Credit_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Net", "1234.5"}, {"Tax", "2"}});
+     },
+     ChangeNotices::Document::Credit, [](Database& db) { return credit::creditsWithStatus(db, QStringLiteral("Pending")); }},
 };
+
+// The grid's rows, cell by cell, or those of a fresh read of its list.
+QVector<QStringList> cells(const RowTable& t)
+{
+    QVector<QStringList> out{t.columns()};
+    for (int r = 0; r < t.size(); ++r) {
+        QStringList row;
+        for (int c = 0; c < t.columnCount(); ++c)
+            row << t.text(r, c);
+        out << row;
+    }
+    return out;
+}
 
 // Holds each read of one list, once read, from its window until the test lets it go; counts them.
 class Gate {
@@ -200,18 +248,6 @@ protected:
         while (!events.contains(QStringLiteral("painted")))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
-    // The grid's rows, cell by cell, and those of a fresh read of the list on this workstation.
-    static QVector<QStringList> cells(const RowTable& t)
-    {
-        QVector<QStringList> out{t.columns()};
-        for (int r = 0; r < t.size(); ++r) {
-            QStringList row;
-            for (int c = 0; c < t.columnCount(); ++c)
-                row << t.text(r, c);
-            out << row;
-        }
-        return out;
-    }
     // The failures the list's window told, where it tells them (its boxes tell their own).
     QStringList toldByTheList() const
     {
@@ -327,5 +363,205 @@ TEST_P(DocumentListsReadAside, AFailedReadIsSaidOnceAndReadAgainUntilItIsIn)
 
 INSTANTIATE_TEST_SUITE_P(Lists, DocumentListsReadAside, ::testing::ValuesIn(kLists),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------- each filter a window offers
+
+// One filter of a list window: the books it narrows, how the user picks it, and a fresh read of
+// the list it then shows.
+struct ListFilter {
+    const char* name;
+    const QString* window;
+    const char* grid;
+    const char* words;
+    std::function<void(Rows&)> books;
+    std::function<void(QWidget*)> pick;
+    std::function<Result<RowTable>(Database&)> fresh;
+};
+
+std::ostream& operator<<(std::ostream& os, const ListFilter& f) { return os << f.name; }
+
+// Orders of three customers and two sales persons, some of them no longer pending.
+void salesBooks(Rows& r)
+{
+    for (int c = 0; c < 3; ++c)
+        r.contact(QStringLiteral("C%1").arg(c), "Customer",
+                  {{"Account_Name", QStringLiteral("CUSTOMER %1").arg(c)}, {"Email", QStringLiteral("c%1@trade.example").arg(c)}});
+    for (int k = 10; k <= 120; k += 10)
+        r.insert("sales_order", {{"Sales_Order_No", k}, {"Status", k % 40 == 0 ? "Complete" : "Pending"},
+                                 {"Customer_No", QStringLiteral("C%1").arg(k / 10 % 3)},
+                                 {"Sales_Person", k / 10 % 2 ? "BOB" : "ANN"}, {"Order_Date", kWhen.addDays(k)},
+                                 {"Gross", QString::number(k * 3.5)}});
+}
+
+void returnsBooks(Rows& r)
+{
+    for (int k = 10; k <= 80; k += 10)
+        r.insert("return_s", {{"Return_No", k}, {"Status", k % 20 ? "Pending" : "Complete"}, {"Customer_No", "C1"},
+                              {"Return_Date", kWhen.addDays(k)}, {"Priority", k % 30 ? "FALSE" : "TRUE"}});
+}
+
+void creditBooks(Rows& r)
+{
+    const QStringList statuses = credit::creditStatuses();
+    for (int k = 10; k <= 90; k += 10)
+        r.insert("credits", {{"Credit_No", k}, {"Status", statuses[k / 10 % statuses.size()]}, {"Customer_No", "C1"},
+                             {"Net", QString::number(k * 1.25)}, {"Tax", "2"}});
+}
+
+std::function<void(QWidget*)> tab(const char* tabs, int index)
+{
+    return [tabs, index](QWidget* w) { child<QTabBar>(w, tabs)->setCurrentIndex(index); };
+}
+
+std::function<void(QWidget*)> salesPerson(const char* person)
+{
+    return [person](QWidget* w) {
+        untilListed(w);  // the sales persons are read aside as the list is
+        auto* box = child<QComboBox>(w, "cboSalesPerson");
+        const int at = box->findText(QLatin1String(person));
+        ASSERT_GE(at, 0) << person;
+        box->setCurrentIndex(at);
+        emit box->activated(at);
+    };
+}
+
+std::function<void(QWidget*)> search(sales::SearchField field, sales::SearchOperator op, const char* condition)
+{
+    return [=](QWidget* w) {
+        child<QComboBox>(w, "CboFieldName")->setCurrentIndex(field == sales::SearchField::Email ? 1 : 0);
+        child<QComboBox>(w, "CboOperator")->setCurrentIndex(int(op));
+        child<QLineEdit>(w, "txtCondition")->setText(QLatin1String(condition));
+        child<QPushButton>(w, "CmdSearch")->click();
+    };
+}
+
+std::function<Result<RowTable>(Database&)> searched(sales::SearchField field, sales::SearchOperator op, const char* condition)
+{
+    return [=](Database& db) { return sales::searchOrders(db, administrator(), field, op, QLatin1String(condition)); };
+}
+
+using sales::SearchField;
+using sales::SearchOperator;
+
+const ListFilter kFilters[] = {
+    {"OrdersOfASalesPerson", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks, salesPerson("BOB"),
+     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("BOB")); }},
+    {"OrdersOfACustomerNumberLike", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::CustomerNo, SearchOperator::Like, "1"), searched(SearchField::CustomerNo, SearchOperator::Like, "1")},
+    {"OrdersOfACustomerNumber", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::CustomerNo, SearchOperator::Equal, "C2"), searched(SearchField::CustomerNo, SearchOperator::Equal, "C2")},
+    {"OrdersAboveACustomerNumber", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::CustomerNo, SearchOperator::Above, "C0"), searched(SearchField::CustomerNo, SearchOperator::Above, "C0")},
+    {"OrdersBelowACustomerNumber", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::CustomerNo, SearchOperator::Below, "C1"), searched(SearchField::CustomerNo, SearchOperator::Below, "C1")},
+    {"OrdersOfAnEmailLike", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::Email, SearchOperator::Like, "C2@"), searched(SearchField::Email, SearchOperator::Like, "C2@")},
+    {"OrdersOfAnEmail", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::Email, SearchOperator::Equal, "c1@trade.example"),
+     searched(SearchField::Email, SearchOperator::Equal, "c1@trade.example")},
+    {"OrdersAboveAnEmail", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::Email, SearchOperator::Above, "c1"), searched(SearchField::Email, SearchOperator::Above, "c1")},
+    {"OrdersBelowAnEmail", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
+     search(SearchField::Email, SearchOperator::Below, "c1"), searched(SearchField::Email, SearchOperator::Below, "c1")},
+    {"CompleteReturns", &kReturnsListName, "returnsListGrd", "returns", returnsBooks, tab("returnsTab", 1),
+     [](Database& db) { return returns::listReturns(db, QStringLiteral("Complete")); }},
+    {"CompleteCredits", &kCreditListName, "creditsListGrd", "credit notes", creditBooks, tab("TabStrip1", 1),
+     [](Database& db) { return credit::creditsWithStatus(db, credit::creditStatuses().value(1)); }},
+    {"UploadedCredits", &kCreditListName, "creditsListGrd", "credit notes", creditBooks, tab("TabStrip1", 2),
+     [](Database& db) { return credit::creditsWithStatus(db, credit::creditStatuses().value(2)); }},
+};
+
+class ListFilters : public AppFixture, public ::testing::WithParamInterface<ListFilter> {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session = administrator();
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        registerAllWindows(ctx);
+        GetParam().books(rows);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVector<QStringList> freshRead()
+    {
+        auto fresh = GetParam().fresh(t.db());
+        EXPECT_TRUE(fresh.ok());
+        return fresh ? cells(*fresh) : QVector<QStringList>{};
+    }
+};
+
+// While the filter's list is read, the rows of the list before it are not left under the note to
+// be opened; once in, the grid holds what a fresh read of the filtered list gives.
+TEST_P(ListFilters, TheFilterPickedShowsAFreshReadOfItsListOnceItIsIn)
+{
+    const ListFilter& f = GetParam();
+    QWidget* w = windows.open(*f.window);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    auto* g = child<DataGrid>(w, f.grid);
+    ASSERT_NE(g, nullptr);
+    const QVector<QStringList> before = cells(g->rows()->table());
+    ASSERT_GT(g->rows()->rowCount(), 0);
+
+    Gate gate(QLatin1String(f.words));
+    f.pick(w);
+    if (HasFatalFailure())
+        return;
+    gate.until(1);
+    EXPECT_EQ(g->rows()->rowCount(), 0);
+    auto* read = w->findChild<ui::AsideListBase*>(QStringLiteral("asideList-") + QLatin1String(f.words));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->note(), ui::readingText(QLatin1String(f.words)));
+
+    gate.open();
+    untilListed(w);
+    const QVector<QStringList> fresh = freshRead();
+    EXPECT_GT(fresh.size(), 1) << "the filter finds rows";
+    EXPECT_NE(fresh, before) << "the filter narrows the list";
+    EXPECT_EQ(cells(g->rows()->table()), fresh);
+    EXPECT_EQ(read->note(), QString());
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Filters, ListFilters, ::testing::ValuesIn(kFilters),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A search the user pressed that finds nothing says so once its list is in, not before.
+class SalesSearch : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session = administrator();
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        registerAllWindows(ctx);
+        salesBooks(rows);
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+TEST_F(SalesSearch, ASearchThatFindsNothingSaysSoOnceItsListIsIn)
+{
+    QWidget* w = windows.open(kSalesOrderName);
+    ASSERT_NE(w, nullptr);
+    untilListed(w);
+    Gate gate(QStringLiteral("sales orders"));
+    search(SearchField::CustomerNo, SearchOperator::Equal, "C9")(w);
+    gate.until(1);
+    EXPECT_TRUE(ui.messages().isEmpty()) << "nothing is said before the list is in";
+
+    gate.open();
+    untilListed(w);
+    EXPECT_EQ(ui.messages(), QStringList{"Sorry, no results found! Please try another searching condition!"});
+    EXPECT_EQ(child<DataGrid>(w, "SalesOrderGrd")->rows()->columnCount(), 0);
+}
 
 }  // namespace

@@ -107,7 +107,8 @@ const ListWindow kWindows[] = {
      },
      "sales_order", "Sales_Order_No", "Customer_No", 1,
      "UPDATE sales_order SET Status = 'Complete' WHERE Sales_Order_No = ?",
-     documents(ChangeNotices::Document::SalesOrder), [](AppNavigator& nav, WindowRegistry&) { nav.openSalesOrders(); }},
+     documents(ChangeNotices::Document::SalesOrder), [](AppNavigator& nav, WindowRegistry&) { nav.openSalesOrders(); },
+     false, false, true},
     {"Despatches", &kDespatchListName, "DespatchListGrd", "DespatchListCmd", 1, true,
      [](Rows& r, int k) {
          r.insert("despatch", {{"Despatch_No", k}, {"Sales_Order_No", k}, {"Status", "Pending"}, {"Customer_No", "C001"}});
@@ -118,13 +119,15 @@ const ListWindow kWindows[] = {
     {"Returns", &kReturnsListName, "returnsListGrd", "ReturnsListCmd", 0, false,
      [](Rows& r, int k) { r.insert("return_s", {{"Return_No", k}, {"Status", "Pending"}, {"Customer_No", "C001"}}); },
      "return_s", "Return_No", "Engineer", 2, "UPDATE return_s SET Status = 'Complete' WHERE Return_No = ?",
-     documents(ChangeNotices::Document::Return), [](AppNavigator& nav, WindowRegistry&) { nav.openReturns(); }},
+     documents(ChangeNotices::Document::Return), [](AppNavigator& nav, WindowRegistry&) { nav.openReturns(); },
+     false, false, true},
     {"Credits", &kCreditListName, "creditsListGrd", "CreditsListCmd", 0, false,
      [](Rows& r, int k) {
          r.insert("credits", {{"Credit_No", k}, {"Status", "Pending"}, {"Customer_No", "C001"}, {"Net", "10"}, {"Tax", "2"}});
      },
      "credits", "Credit_No", "Customer_No", 6, "UPDATE credits SET Status = 'Complete' WHERE Credit_No = ?",
-     documents(ChangeNotices::Document::Credit), [](AppNavigator& nav, WindowRegistry&) { nav.openCredits(); }},
+     documents(ChangeNotices::Document::Credit), [](AppNavigator& nav, WindowRegistry&) { nav.openCredits(); },
+     false, false, true},
     // The customers whose name begins with what the user typed: one renamed leaves the list.
     {"Customers", &kContactListName, "contactsGrd", "ContactsCmd", 0, false,
      [](Rows& r, int k) {

@@ -9,6 +9,7 @@
 #include "ui/RowSetModel.h"
 #include "support/LocaleText.h"
 #include "support/Child.h"
+#include "support/ListRead.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,6 +92,7 @@ TEST_F(CreditWindows, TheListShowsEachTabsNotesAndNewGoesToTheEntry)
     ASSERT_NE(w, nullptr);
     auto* grid = child<DataGrid>(w, "creditsListGrd");
     auto numbers = [&] {
+        untilListed(grid);
         QList<qint64> out;
         for (int r = 0; r < grid->rows()->rowCount(); ++r)
             out << grid->rows()->value(r, 0).toLongLong();
@@ -103,6 +105,7 @@ TEST_F(CreditWindows, TheListShowsEachTabsNotesAndNewGoesToTheEntry)
     child<QTabBar>(w, "TabStrip1")->setCurrentIndex(1);
     EXPECT_EQ(numbers(), QList<qint64>({b}));
     child<QTabBar>(w, "TabStrip1")->setCurrentIndex(2);
+    untilListed(grid);
     EXPECT_EQ(grid->rows()->columnCount(), 0);  // no notes, no header
     w->openRow(0);                              // nothing to open
     EXPECT_FALSE(windows.isLoaded(kCreditNoteName));

@@ -12,6 +12,7 @@
 #include "returns/windows/ReturnWindows.h"
 #include "returns/windows/ReturnsListWindow.h"
 #include "support/FaultBox.h"
+#include "support/ListRead.h"
 #include "ui/RowSetModel.h"
 
 #include <QAction>
@@ -122,6 +123,7 @@ protected:
         windows.unload(windows.find(kReturnRecordName));
         auto* list = qobject_cast<ReturnsListWindow*>(windows.open(kReturnsListName));
         ASSERT_NE(list, nullptr);
+        untilListed(list);
         auto* grid = child<DataGrid>(list, "returnsListGrd");
         for (int i = 0; i < grid->rows()->rowCount(); ++i)
             if (grid->rows()->value(i, QStringLiteral("Return_No")).toLongLong() == ret)

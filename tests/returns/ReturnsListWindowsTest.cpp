@@ -3,6 +3,7 @@
 #include "returns/windows/ReturnedUnitWindow.h"
 #include "returns/windows/ReturnsListWindow.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 #include "ui/RowSetModel.h"
 #include "support/HeardDocuments.h"
 #include "support/LocaleText.h"
@@ -71,16 +72,21 @@ protected:
         return r && !r->isEmpty() ? r->rows[0][0] : QVariant(QStringLiteral("<no row>"));
     }
 
+    // A grid is handed over once it shows what its window was reading.
     template <class T = QWidget>
     T* child(QWidget* in, const char* name)
     {
-        T* c = in ? in->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(c, nullptr) << name;
-        return c;
+        return ::child<T>(in, name);
     }
     void click(QWidget* in, const char* name) { QTest::mouseClick(child<QPushButton>(in, name), Qt::LeftButton); }
 
-    ReturnsListWindow* openList() { return qobject_cast<ReturnsListWindow*>(windows.open(kReturnsListName)); }
+    // The list window, once it shows what it was reading.
+    ReturnsListWindow* openList()
+    {
+        auto* list = qobject_cast<ReturnsListWindow*>(windows.open(kReturnsListName));
+        untilListed(list);
+        return list;
+    }
     DataGrid* grid(QWidget* list) { return child<DataGrid>(list, "returnsListGrd"); }
     QList<qint64> listed(QWidget* list)
     {

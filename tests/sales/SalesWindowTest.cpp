@@ -10,6 +10,7 @@
 #include "fulfilment/rules/DespatchCompletion.h"
 #include "fulfilment/rules/DespatchItems.h"
 #include "support/AppFixture.h"
+#include "support/Child.h"
 #include "support/HeardDocuments.h"
 #include "support/KeptPictures.h"
 #include "support/ListPick.h"
@@ -70,12 +71,11 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    // A grid is handed over once it shows what the window was reading.
     template <class T = QWidget>
     T* child(const char* name)
     {
-        T* c = w->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(c, nullptr) << name;
-        return c;
+        return ::child<T>(w, name);
     }
     void click(const char* name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
     QString text(const char* name) { return child<QLineEdit>(name)->text(); }

@@ -25,6 +25,10 @@ CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     QTabBar* tabs = buildTabs();
     QWidget* buttons = buildButtons();
     buildGrid();
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("credit notes"), [this](const DbError& e) {
+        m_grid->rows()->clear();
+        reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), e, this);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
@@ -116,20 +120,28 @@ QString CreditListWindow::statusOfTab() const { return m_tab->tabText(m_tab->cur
 void CreditListWindow::refreshList()
 {
     m_owed->settle();
-    ui::BusyCursor busy;
-    UpdatesSuspender frozen(this);
-    m_grid->rows()->sortState() = {};
-    auto rows = credit::creditsWithStatus(*m_ctx.db, statusOfTab());
-    if (!rows) {
+    m_namedMeanwhile.clear();
+    const QString status = statusOfTab();
+    // The notes of another tab are not left standing under the note, to be opened.
+    if (status != m_shownStatus)
         m_grid->rows()->clear();
-        reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), rows.error(), this);
-        return;
-    }
-    // A status without notes shows no header either.
-    if (rows->isEmpty())
+    m_listRead->read([status](Database& db) { return credit::creditsWithStatus(db, status); },
+                     [this, status](RowTable rows) {
+                         m_shownStatus = status;
+                         showRows(std::move(rows));
+                         // What other workstations wrote while it was read may be newer than what it read.
+                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+                             followNotes(named);
+                     });
+}
+
+// A status without notes shows no header either; new rows forget the header sort.
+void CreditListWindow::showRows(RowTable rows)
+{
+    if (rows.isEmpty())
         m_grid->rows()->clear();
     else
-        m_grid->rows()->setRows(std::move(*rows));
+        m_grid->rows()->setRows(std::move(rows));
     sizeColumnsOnce();
 }
 
@@ -137,6 +149,10 @@ void CreditListWindow::followNotes(const QList<qint64>& creditNos)
 {
     if (creditNos.isEmpty()) {
         m_owed->owe();
+        return;
+    }
+    if (m_listRead->reading()) {
+        m_namedMeanwhile += creditNos;
         return;
     }
     auto rows = credit::creditsWithStatus(*m_ctx.db, statusOfTab(), creditNos);
@@ -147,10 +163,7 @@ void CreditListWindow::followNotes(const QList<qint64>& creditNos)
     RowSetModel* model = m_grid->rows();
     const ListOrder byNumber{{{credit::ListCreditNo}}, m_ctx.db->dialect().isPostgres()};
     if (!m_grid->putRows(credit::ListCreditNo, QVariantList(creditNos.begin(), creditNos.end()), *rows, byNumber)) {
-        // Nothing was listed: these rows are the whole list.
-        if (!rows->isEmpty())
-            model->setRows(std::move(*rows));
-        sizeColumnsOnce();
+        showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
         return;
     }
     if (model->rowCount() == 0)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/db/RowTable.h"
+#include "ui/AsideList.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -17,10 +20,13 @@ public:
 
     // Selects a tab and lists its notes, as a click on it does.
     void selectTab(int index);
-    // Lists the notes of the selected tab again.
+    // Lists the notes of the selected tab again: read on a connection of their own while the
+    // window says that it reads and goes on; shown once read.
     void refreshList();
     // The note of a row in the credit note window.
     void openRow(int row);
+    // Whether the list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_listRead->reading(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -31,11 +37,16 @@ private:
     void buildGrid();
     void sizeColumnsOnce();
     QString statusOfTab() const;
-    // Notes another workstation wrote: only their rows are read and put in place in the tab.
+    void showRows(RowTable rows);
+    // Notes another workstation wrote: only their rows are read and put in place in the tab (once
+    // the list is in, while it is read whole).
     void followNotes(const QList<qint64>& creditNos);
 
     AppContext& m_ctx;
     bool m_sized = false;
+    QString m_shownStatus;           // the tab whose notes the rows shown are
+    QList<qint64> m_namedMeanwhile;  // notes notices named while the list was read whole
+    ui::AsideList<RowTable>* m_listRead = nullptr;
     QTabBar* m_tab;
     DataGrid* m_grid;
     OwedRead* m_owed = nullptr;

@@ -30,6 +30,10 @@ ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget
     QTabBar* tabs = buildTabs();
     QWidget* buttons = buildButtonRow();
     buildGrid();
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("returns"), [this](const DbError& e) {
+        m_grid->rows()->clear();
+        reportError(kWindow, QStringLiteral("RefreshList"), e, this);
+    });
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 8);
@@ -137,19 +141,28 @@ QString ReturnsListWindow::statusOfTab() const { return m_tab->tabText(m_tab->cu
 void ReturnsListWindow::RefreshList()
 {
     m_owed->settle();
-    RowSetModel* model = m_grid->rows();
-    model->sortState() = {};
-    auto rows = returns::listReturns(*m_ctx.db, statusOfTab());
-    if (!rows) {
-        model->clear();
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
-        return;
-    }
-    // A list without returns shows no header either.
-    if (rows->isEmpty())
-        model->clear();
+    m_namedMeanwhile.clear();
+    const QString status = statusOfTab();
+    // The returns of another tab are not left standing under the note, to be opened.
+    if (status != m_shownStatus)
+        m_grid->rows()->clear();
+    m_listRead->read([status](Database& db) { return returns::listReturns(db, status); },
+                     [this, status](RowTable rows) {
+                         m_shownStatus = status;
+                         showRows(std::move(rows));
+                         // What other workstations wrote while it was read may be newer than what it read.
+                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+                             followReturns(named);
+                     });
+}
+
+// A list without returns shows no header either; new rows forget the header sort.
+void ReturnsListWindow::showRows(RowTable rows)
+{
+    if (rows.isEmpty())
+        m_grid->rows()->clear();
     else
-        model->setRows(std::move(*rows));
+        m_grid->rows()->setRows(std::move(rows));
     sizeColumnsOnce();
 }
 
@@ -157,6 +170,10 @@ void ReturnsListWindow::followReturns(const QList<qint64>& returnNos)
 {
     if (returnNos.isEmpty()) {
         m_owed->owe();
+        return;
+    }
+    if (m_listRead->reading()) {
+        m_namedMeanwhile += returnNos;
         return;
     }
     auto rows = returns::listReturns(*m_ctx.db, statusOfTab(), returnNos);
@@ -167,10 +184,7 @@ void ReturnsListWindow::followReturns(const QList<qint64>& returnNos)
     RowSetModel* model = m_grid->rows();
     const ListOrder byNumber{{{0}}, m_ctx.db->dialect().isPostgres()};
     if (!m_grid->putRows(0, QVariantList(returnNos.begin(), returnNos.end()), *rows, byNumber)) {
-        // Nothing was listed: these rows are the whole list.
-        if (!rows->isEmpty())
-            model->setRows(std::move(*rows));
-        sizeColumnsOnce();
+        showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
         return;
     }
     if (model->rowCount() == 0)

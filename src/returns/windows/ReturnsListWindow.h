@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/db/RowTable.h"
+#include "ui/AsideList.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -16,12 +19,15 @@ class ReturnsListWindow : public QWidget {
 public:
     explicit ReturnsListWindow(AppContext& ctx, QWidget* parent = nullptr);
 
-    // Lists the returns of the selected tab again, forgetting any header sort.
+    // Lists the returns of the selected tab again, forgetting any header sort: read on a connection
+    // of their own while the window says that it reads and goes on; shown once read.
     void RefreshList();
     // Selects a tab ("Pending" 0, "Complete" 1) and lists its returns, as a click on it does.
     void selectTab(int index);
     // The return of a row in the return record window.
     void openRow(int row);
+    // Whether the list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_listRead->reading(); }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -34,11 +40,16 @@ private:
     void deleteSelected();
     void sizeColumnsOnce();
     QString statusOfTab() const;
-    // Returns another workstation wrote: only their rows are read and put in place in the tab.
+    void showRows(RowTable rows);
+    // Returns another workstation wrote: only their rows are read and put in place in the tab
+    // (once the list is in, while it is read whole).
     void followReturns(const QList<qint64>& returnNos);
 
     AppContext& m_ctx;
     bool m_sized = false;
+    QString m_shownStatus;           // the tab whose returns the rows shown are
+    QList<qint64> m_namedMeanwhile;  // returns notices named while the list was read whole
+    ui::AsideList<RowTable>* m_listRead = nullptr;
     QTabBar* m_tab;
     QPushButton* m_cbtDelete;
     DataGrid* m_grid;

@@ -16,33 +16,54 @@
 #include <algorithm>
 
 namespace {
+
 const QString kModule = QStringLiteral("SalesOrderFrm");
+
+// No sales person picked, or ALL: every sales person's orders.
+bool everyone(const QString& person)
+{
+    const QString p = person.trimmed();
+    return p.isEmpty() || p == QLatin1String("ALL");
 }
 
+}  // namespace
+
 // ---------------------------------------------------------------- the list
+
+void SalesOrderWindow::buildListReads()
+{
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_orderGrid, QStringLiteral("sales orders"), [this](const DbError& e) {
+        // The grid stays as far as it was filled.
+        if (m_listFromSearch) {
+            reportError(kModule, QStringLiteral("CmdSearch"), e, this);
+            return;
+        }
+        ui::message(this, QStringLiteral("Error in SetSOList : %1 : %2").arg(e.number).arg(e.description));
+        reportError(kModule, QStringLiteral("SetSOList"), e, this);
+    });
+    m_personsRead = new ui::AsideList<QStringList>(*m_ctx.db, m_cboSalesPerson, QStringLiteral("sales persons"),
+                                                   [this](const DbError& e) {
+                                                       ui::message(this, QStringLiteral("Error in SetCombos : %1 : %2")
+                                                                             .arg(e.number)
+                                                                             .arg(e.description));
+                                                   });
+}
+
+Session SalesOrderWindow::listedAs() const
+{
+    Session as = m_ctx.session;
+    as.adminUser = m_listedAdmin;
+    return as;
+}
 
 void SalesOrderWindow::SetSOList()
 {
     m_listFromSearch = false;
-    m_owed->settle();
     m_listedPerson = m_cboSalesPerson->currentText();
     m_listedAdmin = m_ctx.session.adminUser;
-    auto rows = sales::orderList(*m_ctx.db, m_ctx.session, m_listedPerson);
-    if (!rows) {
-        ui::message(this, QStringLiteral("Error in SetSOList : %1 : %2").arg(rows.error().number).arg(rows.error().description));
-        reportError(kModule, QStringLiteral("SetSOList"), rows.error(), this);
-        return;
-    }
-    RowSetModel* model = m_orderGrid->rows();
-    // No pending order: not even the header row.
-    if (rows->isEmpty()) {
-        model->clear();
-        return;
-    }
-    model->setRows(std::move(*rows));
-    model->setMoneyColumns({model->columnIndex(QStringLiteral("Gross"))});
-    m_orderGrid->sizeColumns(0, 0, 0, 0, 0);
-    HighlightCurrentSO();
+    readList([as = listedAs(), person = m_listedPerson](Database& db) { return sales::orderList(db, as, person); },
+             QStringLiteral("person %1 %2").arg(m_listedAdmin).arg(everyone(m_listedPerson) ? QString() : m_listedPerson.trimmed()),
+             true, false);
 }
 
 void SalesOrderWindow::search()
@@ -51,32 +72,53 @@ void SalesOrderWindow::search()
         m_cboFieldName->currentIndex() == 1 ? sales::SearchField::Email : sales::SearchField::CustomerNo;
     m_listedSearch.op = sales::SearchOperator(std::max(0, m_cboOperator->currentIndex()));
     m_listedSearch.condition = m_txtCondition->text();
-    if (searchAgain())
-        return;
-    ui::message(this, QStringLiteral("Sorry, no results found! Please try another searching condition!"), ui::Buttons::Ok,
-                ui::Icon::None, QStringLiteral("Info"));
+    searchAgain(true);
 }
 
-bool SalesOrderWindow::searchAgain()
+void SalesOrderWindow::searchAgain(bool tellNone)
 {
     m_listFromSearch = true;
-    m_owed->settle();
     m_listedAdmin = m_ctx.session.adminUser;
-    auto rows = sales::searchOrders(*m_ctx.db, m_ctx.session, m_listedSearch.field, m_listedSearch.op,
-                                    m_listedSearch.condition);
-    if (!rows) {
-        reportError(kModule, QStringLiteral("CmdSearch"), rows.error(), this);
-        return true;
-    }
+    const auto s = m_listedSearch;
+    readList([as = listedAs(), s](Database& db) { return sales::searchOrders(db, as, s.field, s.op, s.condition); },
+             QStringLiteral("search %1 %2 %3 %4").arg(m_listedAdmin).arg(int(s.field)).arg(int(s.op)).arg(s.condition),
+             false, tellNone);
+}
+
+void SalesOrderWindow::readList(std::function<Result<RowTable>(Database&)> read, const QString& listing, bool size,
+                                bool tellNone)
+{
+    m_owed->settle();
+    m_namedMeanwhile.clear();
+    // The orders of another sales person or search are not left standing under the note, to be opened.
+    if (listing != m_shownListing)
+        m_orderGrid->rows()->clear();
+    m_listRead->read(std::move(read), [this, listing, size, tellNone](RowTable rows) {
+        m_shownListing = listing;
+        const bool none = rows.isEmpty();
+        showList(std::move(rows), size);
+        // What other workstations wrote while it was read may be newer than what it read.
+        if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+            followOrders(named);
+        if (none && tellNone)
+            ui::message(this, QStringLiteral("Sorry, no results found! Please try another searching condition!"),
+                        ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Info"));
+    });
+}
+
+void SalesOrderWindow::showList(RowTable rows, bool size)
+{
     RowSetModel* model = m_orderGrid->rows();
-    if (rows->isEmpty()) {
+    // No pending order: not even the header row.
+    if (rows.isEmpty()) {
         model->clear();
-        return false;
+        return;
     }
-    model->setRows(std::move(*rows));
+    model->setRows(std::move(rows));
     model->setMoneyColumns({model->columnIndex(QStringLiteral("Gross"))});
+    if (size)
+        m_orderGrid->sizeColumns(0, 0, 0, 0, 0);
     HighlightCurrentSO();
-    return true;
 }
 
 void SalesOrderWindow::listAgain()
@@ -93,12 +135,15 @@ void SalesOrderWindow::followOrders(const QList<qint64>& orderNos)
         m_owed->owe();
         return;
     }
+    if (m_listRead->reading()) {
+        m_namedMeanwhile += orderNos;
+        return;
+    }
     // Read as the list was read: the same statement, by the same user's columns.
-    Session listedAs = m_ctx.session;
-    listedAs.adminUser = m_listedAdmin;
-    auto rows = m_listFromSearch ? sales::searchOrders(*m_ctx.db, listedAs, m_listedSearch.field, m_listedSearch.op,
+    const Session as = listedAs();
+    auto rows = m_listFromSearch ? sales::searchOrders(*m_ctx.db, as, m_listedSearch.field, m_listedSearch.op,
                                                        m_listedSearch.condition, orderNos)
-                                 : sales::orderList(*m_ctx.db, listedAs, m_listedPerson, orderNos);
+                                 : sales::orderList(*m_ctx.db, as, m_listedPerson, orderNos);
     if (!rows) {
         reportError(kModule, m_listFromSearch ? QStringLiteral("CmdSearch") : QStringLiteral("SetSOList"), rows.error(),
                     this);
@@ -107,17 +152,25 @@ void SalesOrderWindow::followOrders(const QList<qint64>& orderNos)
     RowSetModel* model = m_orderGrid->rows();
     const ListOrder byNumber{{{0}}, m_ctx.db->dialect().isPostgres()};
     if (!m_orderGrid->putRows(0, QVariantList(orderNos.begin(), orderNos.end()), *rows, byNumber)) {
-        // Nothing was listed: these rows are the whole list.
-        if (rows->isEmpty())
-            return;
-        model->setRows(std::move(*rows));
-        model->setMoneyColumns({model->columnIndex(QStringLiteral("Gross"))});
-        m_orderGrid->sizeColumns(0, 0, 0, 0, 0);
-        HighlightCurrentSO();
+        showList(std::move(*rows), true);  // nothing was listed: these rows are the whole list
         return;
     }
     if (model->rowCount() == 0)
         model->clear();  // as a list read without rows: not even the header row
+}
+
+void SalesOrderWindow::fillSalesPersons()
+{
+    m_personsRead->read([](Database& db) { return sales::salesPersons(db); },
+                        [this](QStringList persons) {
+                            const QString keep = m_cboSalesPerson->currentText();
+                            m_cboSalesPerson->clear();
+                            if (persons.isEmpty())
+                                return;
+                            m_cboSalesPerson->addItem(QStringLiteral("ALL"));
+                            m_cboSalesPerson->addItems(persons);
+                            m_cboSalesPerson->setCurrentIndex(std::max(0, m_cboSalesPerson->findText(keep)));
+                        });
 }
 
 void SalesOrderWindow::openListedOrder(int row)

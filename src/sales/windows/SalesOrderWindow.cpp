@@ -62,6 +62,7 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     layout->addWidget(m_tab);
     openTabs(false);
 
+    buildListReads();
     m_owed = new OwedRead(this, [this] { listAgain(); });
     SetSOList();
     SetCombos();
@@ -472,15 +473,7 @@ void SalesOrderWindow::SetCombos()
     for (const QVariant& v : c.cardTypeList)
         m_cboCardType->addItem(v.toString());
 
-    const QString keep = m_cboSalesPerson->currentText();
-    m_cboSalesPerson->clear();
-    if (auto persons = sales::salesPersons(*m_ctx.db); !persons) {
-        ui::message(this, QStringLiteral("Error in SetCombos : %1 : %2").arg(persons.error().number).arg(persons.error().description));
-    } else if (!persons->isEmpty()) {
-        m_cboSalesPerson->addItem(QStringLiteral("ALL"));
-        m_cboSalesPerson->addItems(*persons);
-        m_cboSalesPerson->setCurrentIndex(std::max(0, m_cboSalesPerson->findText(keep)));
-    }
+    fillSalesPersons();
     if (m_cboFieldName->count() == 0) {
         m_cboFieldName->addItems({QStringLiteral("Customer No"), QStringLiteral("Email")});
         m_cboOperator->addItems({QStringLiteral("LIKE"), QStringLiteral("="), QStringLiteral(">"), QStringLiteral("<")});

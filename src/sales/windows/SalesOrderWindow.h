@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "core/db/RowTable.h"
 #include "sales/rules/CardVault.h"
 #include "sales/rules/SalesOrders.h"
+#include "ui/AsideList.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -52,8 +54,11 @@ public:
     void addUnits(qint64 batchCode, const QStringList& barcodes, Right road);
     // A customer saved on a New Customer card is shown as the open order's customer (Save stores it).
     void setCustomerFromCard(const QString& accountNo);
-    // Refills the order list.
+    // Refills the order list: the sales person's pending orders, read on a connection of their
+    // own while the window says that it reads and goes on; shown once read.
     void SetSOList();
+    // Whether the order list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_listRead->reading(); }
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -90,12 +95,24 @@ private:
     void toggleCustomerList(int index);
     void pickCustomer(int index);
     void search();
-    // The listed search run again; false when it found nothing (the list is then empty).
-    bool searchAgain();
+    // The listed search run again; the user is told when it found nothing if `tellNone`.
+    void searchAgain(bool tellNone = false);
     // The list read again as it was last asked for (the sales person's orders, or the search).
     void listAgain();
-    // Orders another workstation wrote: only their rows are read and put in place.
+    // What reads the order list and the sales persons aside, and tells their failures.
+    void buildListReads();
+    // The list by `read` on a connection of its own, `listing` naming what it lists; once in,
+    // shown (its columns shared out when `size`), and the user told when it found nothing if
+    // `tellNone`.
+    void readList(std::function<Result<RowTable>(Database&)> read, const QString& listing, bool size, bool tellNone);
+    void showList(RowTable rows, bool size);
+    // The session the list was read as: its columns are the user's of that moment.
+    Session listedAs() const;
+    // Orders another workstation wrote: only their rows are read and put in place (once the list
+    // is in, while it is read whole).
     void followOrders(const QList<qint64>& orderNos);
+    // The sales persons' box, read aside as the list is.
+    void fillSalesPersons();
     void openListedOrder(int row);
     void HighlightCurrentSO();
     void showTotalsOnLoad();
@@ -170,6 +187,10 @@ private:
         QString condition;
     } m_listedSearch;
     bool m_listedAdmin = false;
+    QString m_shownListing;          // what the rows shown list (see readList)
+    QList<qint64> m_namedMeanwhile;  // orders notices named while the list was read whole
+    ui::AsideList<RowTable>* m_listRead = nullptr;
+    ui::AsideList<QStringList>* m_personsRead = nullptr;
     OwedRead* m_owed = nullptr;
 
     QTabWidget* m_tab = nullptr;
