@@ -70,6 +70,7 @@ struct LookupCache::Aside {
 LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db), m_aside(std::make_unique<Aside>())
 {
     contactList.setWatcher(this);
+    poNumList.setWatcher(this);
     // This workstation's own work is followed where its windows change the tables; what the
     // others commit is followed here.
     connect(&db.notices(), &ChangeNotices::tablesChanged, this, [this](const QList<ChangeNotices::Table>& tables) {
@@ -458,7 +459,7 @@ bool LookupCache::readNamedOrders(const QList<qint64>& numbers)
         return false;
     }
     if (poNumList.size() == 1 && !poNumList.numberAt(0))
-        poNumList.clear();
+        poNumList.removeAt(0);
     // The list runs from the newest order to the oldest: each order read goes to its place by
     // number, over the row it had; an order named and not read is gone.
     QSet<qint64> found;
@@ -519,7 +520,9 @@ void LookupCache::settleOrders()
     a.ordersWhole.failureTold = false;
     a.ordersWhole.held = true;
     if (!older) {
-        a.orders.dispose(std::exchange(poNumList, std::move(*read)));
+        // Swapped rather than moved out first: a box over the list sees it whole up to the change.
+        poNumList.swap(*read);
+        a.orders.dispose(std::move(*read));
         emit changed(List::PONums);
         // Orders put in place while it was read may be newer than what it read.
         if (!named.isEmpty()) {
