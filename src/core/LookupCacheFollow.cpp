@@ -6,6 +6,7 @@
 #include "core/AsideRead.h"
 #include "core/ErrorReport.h"
 #include "core/KeptLists.h"
+#include "core/ReadFailures.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
@@ -127,9 +128,9 @@ void LookupCache::wholeReadFailed(List which, const DbError& error)
     WholeRead& w = m_aside->whole(which);
     setState(which, ReadState::Failed);
     w.retry.start(m_db.serverChecks().tryAgainMs);
-    if (std::exchange(w.failureTold, true))
+    // Said once until a read succeeds; a server out of reach, once for every list read meanwhile.
+    if (std::exchange(w.failureTold, true) || !ReadFailures::of(m_db).toBeTold(error))
         return;
-    // Said once until a read succeeds.
     const bool contacts = which == List::Contacts;
     errors::report(kModule, contacts ? QStringLiteral("GetContacts") : QStringLiteral("GetPONums"),
                    DbError::unread(contacts ? QStringLiteral("contacts") : QStringLiteral("purchase orders"), error));
@@ -404,6 +405,7 @@ void LookupCache::settleContacts()
         return;
     }
     a.contactsWhole.failureTold = false;
+    ReadFailures::of(m_db).listIn();
     a.contactsWhole.held = true;
     if (!older) {
         a.contacts.dispose(std::exchange(contactList, std::move(*read)));
@@ -446,6 +448,7 @@ void LookupCache::readWholeHere(List which)
     // In from now on: a read aside under way brings nothing newer.
     WholeRead& w = a.whole(which);
     w.failureTold = false;
+    ReadFailures::of(m_db).listIn();
     w.held = true;
     w.retry.stop();
     setState(which, ReadState::In);
@@ -518,6 +521,7 @@ void LookupCache::settleOrders()
         return;
     }
     a.ordersWhole.failureTold = false;
+    ReadFailures::of(m_db).listIn();
     a.ordersWhole.held = true;
     if (!older) {
         // Swapped rather than moved out first: a box over the list sees it whole up to the change.

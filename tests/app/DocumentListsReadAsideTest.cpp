@@ -11,6 +11,8 @@
 #include "fulfilment/rules/InvoiceList.h"
 #include "fulfilment/windows/DespatchWindows.h"
 #include "fulfilment/windows/InvoiceWindows.h"
+#include "purchasing/rules/PurchaseOrder.h"
+#include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AsideList.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
@@ -18,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
+#include <QTabBar>
 #include <QTest>
 
 #include <condition_variable>
@@ -27,6 +30,25 @@
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 2), QTime(10, 0));
+
+// A purchase order of `status`, with amounts and a delivery day the list shows (every fourth one
+// without them); beside every third one, an order of the other status, which the list leaves out.
+void addOrder(Rows& r, int k, const QString& status)
+{
+    QVariantMap order{{"PO_No", k}, {"Status", status}, {"Supplier_No", "S1"}, {"PO_Date", kWhen.addDays(-k)}};
+    if (k % 4 != 0) {
+        order.insert("Delivery_Date", kWhen.addDays(k % 5 - 2));
+        order.insert("Net", QStringLiteral("%1.25").arg(k * 10));
+        order.insert("Tax", QStringLiteral("%1.05").arg(k * 2));
+        order.insert("Gross", QStringLiteral("%1.30").arg(k * 12));
+    }
+    r.insert("purchase_order", order);
+    if (k % 30 == 0) {
+        order.insert("PO_No", k + 5);
+        order.insert("Status", status == QLatin1String("Pending") ? "Complete" : "Pending");
+        r.insert("purchase_order", order);
+    }
+}
 
 // One document list: its window, the rows of its books, and the read its window first shows.
 struct DocumentList {
@@ -39,6 +61,8 @@ struct DocumentList {
     std::function<void(Rows&, int k)> add;
     ChangeNotices::Document kind;
     std::function<Result<RowTable>(Database&)> fresh;
+    // Picks the list's filter in its window, where the list is one its window does not open on.
+    std::function<void(QWidget*)> filter = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const DocumentList& l) { return os << l.name; }
@@ -57,6 +81,13 @@ const DocumentList kLists[] = {
                               {"Status", "Complete"}, {"Invoice_Date", kWhen.addDays(k)}});
      },
      ChangeNotices::Document::Invoice, [](Database& db) { return invoices::allInvoices(db); }},
+    {"PendingPurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
+     [](Rows& r, int k) { addOrder(r, k, "Pending"); }, ChangeNotices::Document::PurchaseOrder,
+     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Pending")); }},
+    {"CompletePurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
+     [](Rows& r, int k) { addOrder(r, k, "Complete"); }, ChangeNotices::Document::PurchaseOrder,
+     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Complete")); },
+     [](QWidget* w) { child<QTabBar>(w, "TabStrip1")->setCurrentIndex(1); }},
 };
 
 // Holds each read of one list, once read, from its window until the test lets it go; counts them.
@@ -163,8 +194,15 @@ protected:
                 happened(QStringLiteral("listed"));
         });
         w->show();
+        // The list of the filter is read once the window's first read is on its way, in its place.
+        if (GetParam().filter) {
+            gate->until(1);
+            GetParam().filter(w);
+        }
         return w;
     }
+    // The reads of the list the window starts before the one of the list the test looks at.
+    static int readsBefore() { return GetParam().filter ? 1 : 0; }
     // The list's grid as it stands, whether or not its list is in.
     static DataGrid* grid(QWidget* w)
     {
@@ -251,7 +289,7 @@ TEST_P(DocumentListsReadAside, TheWindowPaintsAndTakesAKeyBeforeTheListIsInAndTh
 {
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
-    gate->until(1);
+    gate->until(readsBefore() + 1);
     EXPECT_EQ(grid(w)->rows()->rowCount(), 0);
     EXPECT_EQ(aside(w)->note(),
               ui::readingText(QLatin1String(GetParam().words)));
@@ -274,7 +312,7 @@ TEST_P(DocumentListsReadAside, ARowWrittenElsewhereWhileTheListIsReadIsShownOnce
 {
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
-    gate->until(1);
+    gate->until(readsBefore() + 1);
     int heard = 0;
     countHeardFromElsewhere(t.db(), grid(w), heard);
     {
@@ -301,11 +339,12 @@ TEST_P(DocumentListsReadAside, AFailedReadIsSaidOnceAndReadAgainUntilItIsIn)
     t.db().setServerChecks(quick);
     const QString table = QLatin1String(GetParam().table);
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("ALTER TABLE %1 RENAME TO gone_away").arg(table)).ok());
-    gate->letThrough(2);  // two reads fail and are told; the third is held until the table is back
+    // Two reads fail and are told; the third is held until the table is back.
+    gate->letThrough(readsBefore() + 2);
 
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
-    gate->until(3);
+    gate->until(readsBefore() + 3);
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("ALTER TABLE gone_away RENAME TO %1").arg(table)).ok());
     const QStringList told = toldByTheList();
     ASSERT_EQ(told.size(), 1) << "said once, though read twice in vain";
@@ -316,7 +355,7 @@ TEST_P(DocumentListsReadAside, AFailedReadIsSaidOnceAndReadAgainUntilItIsIn)
 
     // The third read, made before the table was back, fails too; the one after it reads the list.
     gate->open();
-    while (gate->arrived() < 4)
+    while (gate->arrived() < readsBefore() + 4)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     untilListed(w);
 
