@@ -317,6 +317,9 @@ TEST_F(OrdersReadAside, AReadCutOffIsToldOnceInTheirWordsAndTheyAreReadAgain)
     QObject::connect(kept.get(), &LookupCache::readStateChanged, [&](LookupCache::List which, ReadState s) {
         failures += which == LookupCache::List::PONums && s == ReadState::Failed;
     });
+    // The contacts are in first: a server out of reach is told once, by whichever list finds it
+    // first, and here it is the orders'.
+    until([&] { return cache().contactsState() == ReadState::In; });
     // The read goes on to its server, which is cut off from it there: the read fails, and fails
     // again each time it is tried while the server stays unreachable.
     relay->cut();
