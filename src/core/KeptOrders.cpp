@@ -22,6 +22,59 @@ KeptOrders::KeptOrders(std::initializer_list<Row> rows)
         append(row);
 }
 
+KeptOrders::KeptOrders(const KeptOrders& other)
+    : m_orders(other.m_orders), m_texts(other.m_texts), m_placeOfText(other.m_placeOfText)
+{
+}
+
+KeptOrders::KeptOrders(KeptOrders&& other) noexcept
+    : m_orders(std::move(other.m_orders)), m_texts(std::move(other.m_texts)),
+      m_placeOfText(std::move(other.m_placeOfText))
+{
+}
+
+KeptOrders& KeptOrders::operator=(const KeptOrders& other)
+{
+    if (this != &other)
+        *this = KeptOrders(other);
+    return *this;
+}
+
+KeptOrders& KeptOrders::operator=(KeptOrders&& other) noexcept
+{
+    if (this == &other)
+        return *this;
+    const Change reset{Change::Type::Reset};
+    tell(false, reset);
+    m_orders = std::move(other.m_orders);
+    m_texts = std::move(other.m_texts);
+    m_placeOfText = std::move(other.m_placeOfText);
+    tell(true, reset);
+    return *this;
+}
+
+void KeptOrders::swap(KeptOrders& other)
+{
+    const Change reset{Change::Type::Reset};
+    tell(false, reset);
+    other.tell(false, reset);
+    std::swap(m_orders, other.m_orders);
+    m_texts.swap(other.m_texts);
+    m_placeOfText.swap(other.m_placeOfText);
+    tell(true, reset);
+    other.tell(true, reset);
+}
+
+void KeptOrders::tell(bool after, const Change& change) const
+{
+    if (!m_watcher)
+        return;
+    if (after)
+        m_watcher->afterOrdersChange(change);
+    else
+        m_watcher->beforeOrdersChange(change);
+}
+
 KeptOrders::Row KeptOrders::at(qsizetype i) const
 {
     const Order& o = m_orders[size_t(i)];
@@ -49,9 +102,12 @@ std::optional<qint64> KeptOrders::numberAt(qsizetype i) const
 
 void KeptOrders::clear()
 {
+    const Change reset{Change::Type::Reset};
+    tell(false, reset);
     m_orders.clear();
     m_texts.clear();
     m_placeOfText.clear();
+    tell(true, reset);
 }
 
 quint32 KeptOrders::textPlace(const QString& text)
@@ -93,7 +149,7 @@ KeptOrders::Order KeptOrders::packed(const Row& row)
     return o;
 }
 
-void KeptOrders::append(const Row& row) { m_orders.push_back(packed(row)); }
+void KeptOrders::append(const Row& row) { insert(size(), row); }
 
 bool KeptOrders::appendCells(const TypedCell* cells)
 {
@@ -132,15 +188,39 @@ bool KeptOrders::appendCells(const TypedCell* cells)
         break;
     default: return false;
     }
+    const Change added{Change::Type::Insert, int(size()), o.numberHeld == Held::Number};
+    tell(false, added);
     m_orders.push_back(o);
+    tell(true, added);
     return true;
 }
 
-void KeptOrders::replace(qsizetype i, const Row& row) { m_orders[size_t(i)] = packed(row); }
+void KeptOrders::replace(qsizetype i, const Row& row)
+{
+    const Order o = packed(row);
+    const Change changed{Change::Type::Data, int(i),
+                         o.numberHeld == Held::Number && m_orders[size_t(i)].numberHeld == Held::Number};
+    tell(false, changed);
+    m_orders[size_t(i)] = o;
+    tell(true, changed);
+}
 
-void KeptOrders::insert(qsizetype i, const Row& row) { m_orders.insert(m_orders.begin() + i, packed(row)); }
+void KeptOrders::insert(qsizetype i, const Row& row)
+{
+    const Order o = packed(row);
+    const Change added{Change::Type::Insert, int(i), o.numberHeld == Held::Number};
+    tell(false, added);
+    m_orders.insert(m_orders.begin() + i, o);
+    tell(true, added);
+}
 
-void KeptOrders::removeAt(qsizetype i) { m_orders.erase(m_orders.begin() + i); }
+void KeptOrders::removeAt(qsizetype i)
+{
+    const Change gone{Change::Type::Remove, int(i), m_orders[size_t(i)].numberHeld == Held::Number};
+    tell(false, gone);
+    m_orders.erase(m_orders.begin() + i);
+    tell(true, gone);
+}
 
 qsizetype KeptOrders::placeOf(qint64 poNo) const
 {

@@ -20,9 +20,32 @@ using OrderRow = std::array<QVariant, 3>;  // PO_No, Delivery_Date, Supplier_No
 // start of the program to its end, so they are held as numbers: an order's number, its delivery
 // date's digits and the place of its supplier's number among the few suppliers named, 24 bytes an
 // order where three values took about 150.
+//
+// Every change of the list is told to its watcher, entry by entry, so that a box over it follows
+// the change in place rather than being filled again.
 class KeptOrders {
 public:
     using Row = kept::OrderRow;
+
+    // What changed: an entry put in at `row`, taken out of it, or changed where it stands; or every
+    // entry, when the list was put in whole. `numbered` tells whether the entry put in, taken out or
+    // changed is an order rather than the empty entry an empty table leaves.
+    struct Change {
+        enum class Type { Insert, Remove, Data, Reset } type;
+        int row = 0;
+        bool numbered = true;
+    };
+    // Told before and after each change: the list is as it was before, and as it is after. Watching
+    // belongs to the list's holder, not its contents: a list copied or moved does not take the
+    // watcher along, and one put in place of a watched list keeps that list's.
+    class Watcher {
+    public:
+        virtual void beforeOrdersChange(const Change& change) = 0;
+        virtual void afterOrdersChange(const Change& change) = 0;
+
+    protected:
+        ~Watcher() = default;
+    };
 
     class const_iterator {
     public:
@@ -57,6 +80,15 @@ public:
 
     KeptOrders() = default;
     KeptOrders(std::initializer_list<Row> rows);  // a list a test sets
+    KeptOrders(const KeptOrders& other);
+    KeptOrders(KeptOrders&& other) noexcept;
+    KeptOrders& operator=(const KeptOrders& other);
+    KeptOrders& operator=(KeptOrders&& other) noexcept;
+    ~KeptOrders() = default;
+    void setWatcher(Watcher* watcher) { m_watcher = watcher; }
+    // Trades entries with `other`, each list's watcher told that its list was put in whole: the
+    // list a whole read brought takes the place of the one kept, which is left to be let go of.
+    void swap(KeptOrders& other);
 
     qsizetype size() const { return qsizetype(m_orders.size()); }
     bool isEmpty() const { return m_orders.empty(); }
@@ -101,9 +133,11 @@ private:
 
     Order packed(const Row& row);
     quint32 textPlace(const QString& text);
+    void tell(bool after, const Change& change) const;
 
     std::vector<Order> m_orders;
     // Every text an order holds, each once: the suppliers' numbers are few beside the orders.
     QStringList m_texts;
     QHash<QString, quint32> m_placeOfText;
+    Watcher* m_watcher = nullptr;
 };

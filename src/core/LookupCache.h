@@ -37,7 +37,7 @@ struct NamedQuery;
 // notices are read as they arrive (PostgreSQL) and before a list is used (keepCurrent()); a
 // connection that does not follow the others reads the contacts and purchase orders again whole
 // where a window offers them.
-class LookupCache : public QObject, private KeptContacts::Watcher {
+class LookupCache : public QObject, private KeptContacts::Watcher, private KeptOrders::Watcher {
     Q_OBJECT
 public:
     enum class List {
@@ -170,10 +170,15 @@ signals:
     // a box over them follows in place.
     void namesChanging(const KeptContacts::NameChange& change);
     void namesChanged(const KeptContacts::NameChange& change);
+    // The kept purchase orders are about to change, and have changed (KeptOrders::Watcher).
+    void ordersChanging(const KeptOrders::Change& change);
+    void ordersChanged(const KeptOrders::Change& change);
 
 private:
     void beforeNamesChange(const KeptContacts::NameChange& change) override { emit namesChanging(change); }
     void afterNamesChange(const KeptContacts::NameChange& change) override { emit namesChanged(change); }
+    void beforeOrdersChange(const KeptOrders::Change& change) override { emit ordersChanging(change); }
+    void afterOrdersChange(const KeptOrders::Change& change) override { emit ordersChanged(change); }
     // The first column of a look-up statement's rows, trimmed; one empty entry when there are none.
     Result<QStringList> readNames(const NamedQuery& query);
     // Reads the first setting of `type` into `value` (left unset when there is none). False when

@@ -6,6 +6,7 @@
 #include "core/AsideRead.h"
 #include "core/ErrorReport.h"
 #include "core/KeptLists.h"
+#include "core/ReadFailures.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
@@ -70,6 +71,7 @@ struct LookupCache::Aside {
 LookupCache::LookupCache(Database& db, QObject* parent) : QObject(parent), m_db(db), m_aside(std::make_unique<Aside>())
 {
     contactList.setWatcher(this);
+    poNumList.setWatcher(this);
     // This workstation's own work is followed where its windows change the tables; what the
     // others commit is followed here.
     connect(&db.notices(), &ChangeNotices::tablesChanged, this, [this](const QList<ChangeNotices::Table>& tables) {
@@ -126,10 +128,11 @@ void LookupCache::wholeReadFailed(List which, const DbError& error)
     WholeRead& w = m_aside->whole(which);
     setState(which, ReadState::Failed);
     w.retry.start(m_db.serverChecks().tryAgainMs);
-    if (std::exchange(w.failureTold, true))
+    // Said once until a read succeeds; a server out of reach, once for every list read meanwhile.
+    if (std::exchange(w.failureTold, true) || !ReadFailures::of(m_db).toBeTold(error))
         return;
-    // Said once until a read succeeds. A link lost fails every list being read aside at once:
-    // that is said once too, for the first list it failed.
+    // A link lost fails every list being read aside at once: that is said once too, for the first
+    // list it failed.
     const bool contacts = which == List::Contacts;
     if (m_aside->whole(contacts ? List::PONums : List::Contacts).failureTold)
         return;
@@ -406,6 +409,7 @@ void LookupCache::settleContacts()
         return;
     }
     a.contactsWhole.failureTold = false;
+    ReadFailures::of(m_db).listIn();
     a.contactsWhole.held = true;
     if (!older) {
         a.contacts.dispose(std::exchange(contactList, std::move(*read)));
@@ -448,6 +452,7 @@ void LookupCache::readWholeHere(List which)
     // In from now on: a read aside under way brings nothing newer.
     WholeRead& w = a.whole(which);
     w.failureTold = false;
+    ReadFailures::of(m_db).listIn();
     w.held = true;
     w.retry.stop();
     setState(which, ReadState::In);
@@ -461,7 +466,7 @@ bool LookupCache::readNamedOrders(const QList<qint64>& numbers)
         return false;
     }
     if (poNumList.size() == 1 && !poNumList.numberAt(0))
-        poNumList.clear();
+        poNumList.removeAt(0);
     // The list runs from the newest order to the oldest: each order read goes to its place by
     // number, over the row it had; an order named and not read is gone.
     QSet<qint64> found;
@@ -520,9 +525,12 @@ void LookupCache::settleOrders()
         return;
     }
     a.ordersWhole.failureTold = false;
+    ReadFailures::of(m_db).listIn();
     a.ordersWhole.held = true;
     if (!older) {
-        a.orders.dispose(std::exchange(poNumList, std::move(*read)));
+        // Swapped rather than moved out first: a box over the list sees it whole up to the change.
+        poNumList.swap(*read);
+        a.orders.dispose(std::move(*read));
         emit changed(List::PONums);
         // Orders put in place while it was read may be newer than what it read.
         if (!named.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "ui/AsideList.h"
 
+#include "core/ReadFailures.h"
 #include "ui/KeptWait.h"
 #include "ui/OverNote.h"
 
@@ -72,6 +73,7 @@ void AsideListBase::started()
 void AsideListBase::landed()
 {
     m_failureTold = false;
+    ReadFailures::of(m_db).listIn();
     m_note->clear();
     if (m_over)
         m_over->unsetCursor();
@@ -84,6 +86,9 @@ void AsideListBase::failedWith(const DbError& error)
         m_over->unsetCursor();
     m_retry.start(m_db.serverChecks().tryAgainMs);
     if (std::exchange(m_failureTold, true) || !m_failed)
+        return;
+    // A server out of reach is told once for every list read meanwhile.
+    if (!ReadFailures::of(m_db).toBeTold(error))
         return;
     m_failed(DbError::unread(m_list, error));
 }

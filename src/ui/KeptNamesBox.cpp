@@ -1,5 +1,6 @@
 #include "ui/KeptNamesBox.h"
 
+#include "core/KeptOrdersModel.h"
 #include "core/LookupCache.h"
 
 #include <QComboBox>
@@ -7,6 +8,8 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPointer>
+
+#include <functional>
 
 namespace ui {
 
@@ -19,14 +22,20 @@ void oneHeightForAll(QListView* view)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-// A combo over the kept names: where an account number stands in it, and what it shows kept while
-// the names change under it: the text typed in an editable one (and where its cursor stood); the
-// contact chosen in one that only offers a choice, which a list read whole would otherwise move
-// to its first entry.
+// Every kept list's model carries an entry's key (an account number, an order's number) here.
+constexpr int kKeyRole = Qt::UserRole;
+static_assert(KeptNamesModel::NumberRole == kKeyRole && KeptOrdersModel::NumberRole == kKeyRole);
+
+// A combo over a kept list (the names, the orders): where a key stands in it, and what it shows
+// kept while the list changes under it: the text typed in an editable one (and where its cursor
+// stood); the entry chosen in one that only offers a choice, which a list read whole would
+// otherwise move to its first entry. `rowOfKey` finds a key in the kept list through its index.
 class KeptChoice : public QObject {
 public:
-    KeptChoice(QComboBox* combo, KeptNamesModel* names, QAbstractItemModel* after)
-        : QObject(combo), m_combo(combo), m_names(names), m_after(after)
+    using RowOfKey = std::function<int(const QString&)>;
+
+    KeptChoice(QComboBox* combo, QAbstractItemModel* kept, RowOfKey rowOfKey, QAbstractItemModel* after)
+        : QObject(combo), m_combo(combo), m_kept(kept), m_rowOfKey(std::move(rowOfKey)), m_after(after)
     {
         setObjectName(QStringLiteral("keptChoice"));
         QAbstractItemModel* shown = combo->model();
@@ -44,19 +53,19 @@ public:
         connect(shown, &QAbstractItemModel::layoutChanged, this, then);
     }
 
-    KeptNamesModel* names() const { return m_names; }
+    QAbstractItemModel* kept() const { return m_kept; }
     QAbstractItemModel* after() const { return m_after; }
 
-    int rowOf(const QString& accountNo) const
+    int rowOf(const QString& key) const
     {
-        if (accountNo.isEmpty() || !m_names)
+        if (key.isEmpty() || !m_kept)
             return -1;
-        if (const int row = m_names->rowOfNumber(accountNo); row >= 0)
+        if (const int row = m_rowOfKey(key); row >= 0)
             return row;
-        // The few entries after the names are looked through.
+        // The few entries after the kept ones are looked through.
         for (int r = 0; m_after && r < m_after->rowCount(); ++r)
-            if (m_after->index(r, 0).data(KeptNamesModel::NumberRole).toString() == accountNo)
-                return m_names->rowCount() + r;
+            if (m_after->index(r, 0).data(kKeyRole).toString() == key)
+                return m_kept->rowCount() + r;
         return -1;
     }
 
@@ -69,8 +78,7 @@ private:
             m_typed = edit->text();
             m_cursor = edit->cursorPosition();
         } else {
-            m_chosen = m_combo->currentIndex() >= 0 ? m_combo->currentData(KeptNamesModel::NumberRole).toString()
-                                                    : QString();
+            m_chosen = m_combo->currentIndex() >= 0 ? m_combo->currentData(kKeyRole).toString() : QString();
         }
     }
     void putBack()
@@ -90,7 +98,8 @@ private:
     }
 
     QPointer<QComboBox> m_combo;
-    QPointer<KeptNamesModel> m_names;
+    QPointer<QAbstractItemModel> m_kept;
+    RowOfKey m_rowOfKey;
     QPointer<QAbstractItemModel> m_after;
     QString m_typed;
     int m_cursor = 0;
@@ -102,54 +111,80 @@ KeptChoice* choiceOf(const QComboBox* combo)
     return combo->findChild<KeptChoice*>(QStringLiteral("keptChoice"), Qt::FindDirectChildrenOnly);
 }
 
-}  // namespace
-
-QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cache, KeptContacts::Kind kind)
+// A list, hidden until it drops down, over a kept list: one height for every row.
+QListView* keptList(QWidget* parent, const QString& name, QAbstractItemModel* kept)
 {
     auto* list = new QListView(parent);
     list->setObjectName(name);
     oneHeightForAll(list);
-    if (cache)
-        list->setModel(KeptNamesModel::of(*cache, kind));
+    if (kept)
+        list->setModel(kept);
     list->hide();
     return list;
 }
 
-void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind, KeptNamesModel::Shown shown,
-                   QAbstractItemModel* after)
+// `combo` shows `kept`, and `after` after it, with nothing chosen; left as it is when it shows them
+// already.
+void showKept(QComboBox* combo, QAbstractItemModel* kept, KeptChoice::RowOfKey rowOfKey, QAbstractItemModel* after)
 {
-    KeptNamesModel* names = KeptNamesModel::of(cache, kind, shown);
-    if (const KeptChoice* was = choiceOf(combo); was && was->names() == names && was->after() == after)
+    if (const KeptChoice* was = choiceOf(combo); was && was->kept() == kept && was->after() == after)
         return;
     delete choiceOf(combo);
     {
         const QSignalBlocker block(combo);
         const QString typed = combo->currentText();
         if (after) {
-            // The names and the entries after them, each model read where it stands.
+            // The kept entries and the entries after them, each model read where it stands.
             auto* both = new QConcatenateTablesProxyModel(combo);
-            both->addSourceModel(names);
+            both->addSourceModel(kept);
             both->addSourceModel(after);
             combo->setModel(both);
         } else {
-            combo->setModel(names);
+            combo->setModel(kept);
         }
         combo->setCurrentIndex(-1);
         if (combo->isEditable())
             combo->setEditText(typed);
     }
-    // Sized by a few characters, not by measuring every name.
+    // Sized by a few characters, not by measuring every entry.
     combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     combo->setMinimumContentsLength(12);
     if (auto* view = qobject_cast<QListView*>(combo->view()))
         oneHeightForAll(view);
-    new KeptChoice(combo, names, after);
+    new KeptChoice(combo, kept, std::move(rowOfKey), after);
+}
+
+}  // namespace
+
+QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cache, KeptContacts::Kind kind)
+{
+    return keptList(parent, name, cache ? KeptNamesModel::of(*cache, kind) : nullptr);
+}
+
+void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind, KeptNamesModel::Shown shown,
+                   QAbstractItemModel* after)
+{
+    KeptNamesModel* names = KeptNamesModel::of(cache, kind, shown);
+    showKept(
+        combo, names, [names](const QString& accountNo) { return names->rowOfNumber(accountNo); }, after);
+}
+
+QListView* keptOrdersList(QWidget* parent, const QString& name, LookupCache* cache)
+{
+    return keptList(parent, name, cache ? KeptOrdersModel::of(*cache, KeptOrdersModel::Entries::All) : nullptr);
+}
+
+void showKeptOrders(QComboBox* combo, LookupCache& cache)
+{
+    KeptOrdersModel* orders = KeptOrdersModel::of(cache, KeptOrdersModel::Entries::OrdersOnly);
+    showKept(
+        combo, orders, [orders](const QString& poNo) { return orders->rowOfNumber(poNo); }, nullptr);
 }
 
 int rowOfNumber(const QComboBox* combo, const QString& accountNo)
 {
     const KeptChoice* choice = choiceOf(combo);
-    return choice ? choice->rowOf(accountNo) : combo->findData(accountNo, KeptNamesModel::NumberRole);
+    return choice ? choice->rowOf(accountNo) : combo->findData(accountNo, kKeyRole);
 }
 
 }  // namespace ui

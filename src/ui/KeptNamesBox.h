@@ -24,7 +24,18 @@ QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cach
 void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind,
                    KeptNamesModel::Shown shown = KeptNamesModel::Shown::Names, QAbstractItemModel* after = nullptr);
 
-// The row of `combo` whose entry carries this account number (or key of an entry after the names),
+// ---- the kept purchase orders, by their numbers (KeptOrdersModel)
+
+// A list, hidden until it drops down, over every entry of the kept orders, newest first, the empty
+// entry of a table without orders among them; nothing put in, nothing sorted. Without a cache it
+// offers nothing.
+QListView* keptOrdersList(QWidget* parent, const QString& name, LookupCache* cache);
+
+// `combo` shows the numbers of the kept orders, newest first, with nothing chosen, and keeps the
+// order chosen through every change of them. Shown again over them, it is left as it is.
+void showKeptOrders(QComboBox* combo, LookupCache& cache);
+
+// The row of `combo` whose entry carries this account number (or order's number) (or key of an entry after the names),
 // found through the kept names' index; -1 when none does.
 int rowOfNumber(const QComboBox* combo, const QString& accountNo);
 

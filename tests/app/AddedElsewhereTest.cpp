@@ -287,7 +287,7 @@ const Road kRoads[] = {
      [](AddedElsewhere& f) { f.navigator.bookIn(ui::Navigator::BookIn::SingleItem, Right::BookingIn); },
      [](AddedElsewhere& f) {
          click(f.window(kBookInWindowName), "cbtPONum");
-         return entries(child<QListWidget>(f.window(kBookInWindowName), "lstPONum"));
+         return shownTexts(child<QListView>(f.window(kBookInWindowName), "lstPONum"));
      },
      QString::number(kTheirPO)},
     {"StockLineOfTheirOrderShowsItsDate", nullptr,

@@ -16,6 +16,8 @@
 #include "returns/windows/ReturnWindows.h"
 #include "sales/rules/SalesOrders.h"
 #include "sales/windows/SalesWindows.h"
+#include "purchasing/rules/PurchaseOrder.h"
+#include "purchasing/windows/PurchasingWindows.h"
 #include "ui/AsideList.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
@@ -46,6 +48,25 @@ Session administrator()
     return s;
 }
 
+// A purchase order of `status`, with amounts and a delivery day the list shows (every fourth one
+// without them); beside every third one, an order of the other status, which the list leaves out.
+void addOrder(Rows& r, int k, const QString& status)
+{
+    QVariantMap order{{"PO_No", k}, {"Status", status}, {"Supplier_No", "S1"}, {"PO_Date", kWhen.addDays(-k)}};
+    if (k % 4 != 0) {
+        order.insert("Delivery_Date", kWhen.addDays(k % 5 - 2));
+        order.insert("Net", QStringLiteral("%1.25").arg(k * 10));
+        order.insert("Tax", QStringLiteral("%1.05").arg(k * 2));
+        order.insert("Gross", QStringLiteral("%1.30").arg(k * 12));
+    }
+    r.insert("purchase_order", order);
+    if (k % 30 == 0) {
+        order.insert("PO_No", k + 5);
+        order.insert("Status", status == QLatin1String("Pending") ? "Complete" : "Pending");
+        r.insert("purchase_order", order);
+    }
+}
+
 // One document list: its window, the rows of its books, and the read its window first shows.
 struct DocumentList {
     const char* name;
@@ -57,6 +78,8 @@ struct DocumentList {
     std::function<void(Rows&, int k)> add;
     ChangeNotices::Document kind;
     std::function<Result<RowTable>(Database&)> fresh;
+    // Picks the list's filter in its window, where the list is one its window does not open on.
+    std::function<void(QWidget*)> filter = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const DocumentList& l) { return os << l.name; }
@@ -92,6 +115,13 @@ const DocumentList kLists[] = {
          r.insert("credits", {{"Credit_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Net", "1234.5"}, {"Tax", "2"}});
      },
      ChangeNotices::Document::Credit, [](Database& db) { return credit::creditsWithStatus(db, QStringLiteral("Pending")); }},
+    {"PendingPurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
+     [](Rows& r, int k) { addOrder(r, k, "Pending"); }, ChangeNotices::Document::PurchaseOrder,
+     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Pending")); }},
+    {"CompletePurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
+     [](Rows& r, int k) { addOrder(r, k, "Complete"); }, ChangeNotices::Document::PurchaseOrder,
+     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Complete")); },
+     [](QWidget* w) { child<QTabBar>(w, "TabStrip1")->setCurrentIndex(1); }},
 };
 
 // The grid's rows, cell by cell, or those of a fresh read of its list.
@@ -211,8 +241,15 @@ protected:
                 happened(QStringLiteral("listed"));
         });
         w->show();
+        // The list of the filter is read once the window's first read is on its way, in its place.
+        if (GetParam().filter) {
+            gate->until(1);
+            GetParam().filter(w);
+        }
         return w;
     }
+    // The reads of the list the window starts before the one of the list the test looks at.
+    static int readsBefore() { return GetParam().filter ? 1 : 0; }
     // The list's grid as it stands, whether or not its list is in.
     static DataGrid* grid(QWidget* w)
     {
@@ -287,7 +324,7 @@ TEST_P(DocumentListsReadAside, TheWindowPaintsAndTakesAKeyBeforeTheListIsInAndTh
 {
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
-    gate->until(1);
+    gate->until(readsBefore() + 1);
     EXPECT_EQ(grid(w)->rows()->rowCount(), 0);
     EXPECT_EQ(aside(w)->note(),
               ui::readingText(QLatin1String(GetParam().words)));
@@ -310,7 +347,7 @@ TEST_P(DocumentListsReadAside, ARowWrittenElsewhereWhileTheListIsReadIsShownOnce
 {
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
-    gate->until(1);
+    gate->until(readsBefore() + 1);
     int heard = 0;
     countHeardFromElsewhere(t.db(), grid(w), heard);
     {
@@ -337,11 +374,12 @@ TEST_P(DocumentListsReadAside, AFailedReadIsSaidOnceAndReadAgainUntilItIsIn)
     t.db().setServerChecks(quick);
     const QString table = QLatin1String(GetParam().table);
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("ALTER TABLE %1 RENAME TO gone_away").arg(table)).ok());
-    gate->letThrough(2);  // two reads fail and are told; the third is held until the table is back
+    // Two reads fail and are told; the third is held until the table is back.
+    gate->letThrough(readsBefore() + 2);
 
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
-    gate->until(3);
+    gate->until(readsBefore() + 3);
     ASSERT_TRUE(t.db().execRaw(QStringLiteral("ALTER TABLE gone_away RENAME TO %1").arg(table)).ok());
     const QStringList told = toldByTheList();
     ASSERT_EQ(told.size(), 1) << "said once, though read twice in vain";
@@ -352,7 +390,7 @@ TEST_P(DocumentListsReadAside, AFailedReadIsSaidOnceAndReadAgainUntilItIsIn)
 
     // The third read, made before the table was back, fails too; the one after it reads the list.
     gate->open();
-    while (gate->arrived() < 4)
+    while (gate->arrived() < readsBefore() + 4)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     untilListed(w);
 

@@ -224,6 +224,7 @@ protected:
             break;
         }
         ASSERT_NE(grid, nullptr);
+        untilListed(grid);
         QCoreApplication::processEvents();
         ASSERT_GT(grid->rows()->rowCount(), 0);
         QObject::connect(grid->rows(), &QAbstractItemModel::modelReset, grid, [this] { ++resets; });

@@ -90,7 +90,8 @@ const ListWindow kWindows[] = {
     {"PurchaseOrders", &kOrderListName, "POGrd", "POListCmd", 0, true,
      [](Rows& r, int k) { r.insert("purchase_order", {{"PO_No", k}, {"Status", "Pending"}, {"Supplier_No", "S001"}}); },
      "purchase_order", "PO_No", "Supplier_No", 2, "UPDATE purchase_order SET Status = 'Complete' WHERE PO_No = ?",
-     documents(ChangeNotices::Document::PurchaseOrder), [](AppNavigator& nav, WindowRegistry&) { nav.openPurchaseOrders(); }},
+     documents(ChangeNotices::Document::PurchaseOrder), [](AppNavigator& nav, WindowRegistry&) { nav.openPurchaseOrders(); },
+     false, false, true},
     {"Invoices", &kInvoiceWindowName, "InvoiceGrd", "InvoiceCmd", 0, true,
      [](Rows& r, int k) {
          r.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Complete"}, {"Customer_No", "C001"}});

@@ -15,10 +15,12 @@
 #include "contacts/rules/Contacts.h"
 #include "contacts/windows/ContactWindows.h"
 #include "purchasing/windows/PurchaseOrderEditor.h"
+#include "purchasing/windows/PurchaseOrderList.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "stock/rules/StockBrowser.h"
 #include "stock/windows/StockWindows.h"
 #include "support/ListRead.h"
+#include "ui/AsideList.h"
 #include "ui/RowSetModel.h"
 #include "ui/KeptWait.h"
 #include "support/Child.h"
@@ -26,6 +28,7 @@
 #include <QCoreApplication>
 #include <QListView>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <algorithm>
 #include <functional>
@@ -128,6 +131,9 @@ protected:
     PurchaseOrderEditor* editor()
     {
         navigator.openPurchaseOrders();
+        // The list of orders, read on a connection of its own, is in before the editor opens, as
+        // the user sees it.
+        untilListed(windows.find(kOrderListName));
         return qobject_cast<PurchaseOrderEditor*>(windows.open(kOrderEditorName));
     }
     // The suppliers the editor's "..." offers, and how often the contacts were read whole for it.
@@ -243,6 +249,48 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
         EXPECT_EQ(said[1], DbError::madeAgainText());
     }
     EXPECT_FALSE(said.contains(DbError::lostText()));
+}
+
+// A server out of reach is found by every list read meanwhile: the first that finds it tells it,
+// and the next list that finds it, the contacts, says nothing more. Once a list is read again, the
+// server out of reach the next time is told again, once.
+TEST_F(ServerGone, AServerOutOfReachIsToldOnceWhicheverListsFindItUntilAListIsReadAgain)
+{
+    start(true, kQuick);
+    PurchaseOrderEditor* e = editor();
+    ASSERT_NE(e, nullptr);
+    auto* list = windows.find<PurchaseOrderList>(kOrderListName);
+    ASSERT_NE(list, nullptr);
+    auto* read = list->findChild<ui::AsideListBase*>(QStringLiteral("asideList-purchase orders"));
+    ASSERT_NE(read, nullptr);
+    auto told = [&] {
+        QStringList said = ui.messages();
+        said.removeAll(DbError::madeAgainText());
+        return said;
+    };
+    const QString ordersUnread =
+        QStringLiteral("Error in POMainFrm.RefreshList : 0 : The purchase orders could not be read.");
+
+    relay->cut();
+    child<QTabBar>(list, "TabStrip1")->setCurrentIndex(1);  // the orders read again, in vain
+    untilHeard(*here, [&] { return read->note() == ui::unreadText(QStringLiteral("purchase orders")); });
+    offeredSuppliers(e);  // so are the contacts
+    ASSERT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(told()[0].startsWith(ordersUnread)) << told()[0].toStdString();
+
+    relay->reopen();
+    untilHeard(*here, [&] {
+        return here->followsOtherWorkstations() && kept->contactsState() == LookupCache::ReadState::In
+            && !list->reading() && read->note().isEmpty();
+    });
+    EXPECT_EQ(told().size(), 1) << ui.messages().join("\n").toStdString();
+
+    relay->cut();
+    child<QTabBar>(list, "TabStrip1")->setCurrentIndex(0);
+    untilHeard(*here, [&] { return read->note() == ui::unreadText(QStringLiteral("purchase orders")); });
+    // Told by the orders, or by a read of the contacts the listener's return started, as it came.
+    ASSERT_EQ(told().size(), 2) << ui.messages().join("\n").toStdString();
+    EXPECT_TRUE(told()[1].contains(QStringLiteral(" could not be read. Nothing was being written."))) << told()[1].toStdString();
 }
 
 TEST_F(ServerGone, AWorkWhoseSessionEndsBeforeItsCommitIsRefusedAndWritesNothing)

@@ -17,7 +17,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -80,7 +80,7 @@ TEST_F(BookInWindowTest, APurchaseOrderFillsTheModelItsCostSpecTextAndStockCode)
     EXPECT_EQ(box("serialTxt"), "0");
     EXPECT_FALSE(child<QPushButton>("despatchCbt")->isVisible());
     choosePo("31");
-    EXPECT_FALSE(child<QListWidget>("lstPONum")->isVisible());
+    EXPECT_FALSE(child<QListView>("lstPONum")->isVisible());
     EXPECT_EQ(box("poNumTxt"), "31");
     EXPECT_EQ(box("supplierTxt"), "SUP31");
     EXPECT_EQ(combo("categoryCbo"), "LAPTOP");

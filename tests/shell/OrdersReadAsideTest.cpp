@@ -4,6 +4,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/FollowingWorkstation.h"
+#include "support/ListPick.h"
 #include "support/Relay.h"
 
 #include "app/Registration.h"
@@ -14,13 +15,15 @@
 #include "core/db/Values.h"
 #include "goodsin/windows/GoodsInWindows.h"
 #include "goodsin/windows/StockLineWindow.h"
+#include "purchasing/rules/PurchaseOrder.h"
 #include "ui/KeptWait.h"
 #include "ui/Navigator.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -41,11 +44,38 @@ QStringList entries(QWidget* w)
     if (auto* combo = qobject_cast<QComboBox*>(w))
         for (int i = 0; i < combo->count(); ++i)
             out << combo->itemText(i);
-    if (auto* list = qobject_cast<QListWidget*>(w))
-        for (int i = 0; i < list->count(); ++i)
-            out << list->item(i)->text();
+    if (auto* list = qobject_cast<QAbstractItemView*>(w))
+        out = shownTexts(list);
     return out;
 }
+
+// The model a combo box or a list offers its entries from.
+QAbstractItemModel* offeredFrom(QWidget* w)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(w))
+        return combo->model();
+    auto* list = qobject_cast<QAbstractItemView*>(w);
+    return list ? list->model() : nullptr;
+}
+
+// Notes each time `type` reaches `watched`, as long as it lives.
+class EventSeen : public QObject {
+public:
+    EventSeen(QObject* watched, QEvent::Type type, std::function<void()> seen) : m_type(type), m_seen(std::move(seen))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == m_type)
+            m_seen();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_seen;
+};
 
 // This workstation started as the program starts it, with the read of its purchase orders held
 // back before it reaches the database (on a server, through a relay that can cut it off).
@@ -186,12 +216,72 @@ TEST_P(WindowsWhileOrdersRead, SayTheyAreReadingTakeKeysAndFillOnceTheOrdersAreI
     EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join("\n").toStdString();
 }
 
+// The window paints and takes a key while the orders are read; an order raised on this workstation
+// meanwhile is offered, where a fresh read puts it, once they are in; and every entry it offers
+// then is the kept list's own, not a copy: the next order raised moves only its own entry in.
+TEST_P(WindowsWhileOrdersRead, PaintTakeAKeyAndOfferAnOrderRaisedMeanwhileOnceTheyAreIn)
+{
+    start();
+    QWidget* window = GetParam().open(*this);
+    ASSERT_NE(window, nullptr);
+    QWidget* offering = GetParam().press(window);
+    ASSERT_NE(offering, nullptr);
+    QAbstractItemModel* model = offeredFrom(offering);
+    ASSERT_NE(model, nullptr);
+    QStringList events;
+    auto happened = [&](const QString& what) {
+        if (!events.contains(what))
+            events << what;
+    };
+    QObject watching;
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watching, [&] { happened(QStringLiteral("in")); });
+    int resets = 0, inserted = 0;
+    QObject::connect(model, &QAbstractItemModel::modelReset, &watching, [&] { ++resets; });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &watching, [&] { ++inserted; });
+
+    // The note over what offers them is painted again as the screen asks for it.
+    QLabel* note = nullptr;
+    for (auto* label : window->findChildren<QLabel*>(QStringLiteral("overNote")))
+        if (label->isVisible() && label->text() == ui::readingText(kOrders))
+            note = label;
+    ASSERT_NE(note, nullptr);
+    EventSeen painted(note, QEvent::Paint, [&] { happened(QStringLiteral("painted")); });
+    note->update();
+    until([&] { return events.contains(QStringLiteral("painted")); });
+    auto* box = child<QLineEdit>(window, GetParam().box);
+    EventSeen typed(box, QEvent::KeyPress, [&] { happened(QStringLiteral("key")); });
+    box->setFocus();
+    QTest::keyClicks(box, QStringLiteral("B"));
+    EXPECT_EQ(box->text(), QStringLiteral("B"));
+
+    auto raised = purchasing::createOrder(*here, ctx.session, Right::Purchases, QDateTime::currentDateTime());
+    ASSERT_TRUE(raised.ok());
+    happened(QStringLiteral("raised"));
+    ASSERT_EQ(cache().ordersState(), ReadState::Reading);
+
+    kept::AsideHolds::letGo(kOrders);
+    until([&] { return cache().ordersState() == ReadState::In; });
+    EXPECT_EQ(events, (QStringList{"painted", "key", "raised", "in"}));
+    EXPECT_EQ(ui::waitNote(offering), QString());
+    EXPECT_EQ(entries(offering), freshNumbers());
+    EXPECT_TRUE(entries(offering).contains(QString::number(*raised)));
+
+    resets = inserted = 0;
+    auto next = purchasing::createOrder(*here, ctx.session, Right::Purchases, QDateTime::currentDateTime());
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(entries(offering), freshNumbers());
+    EXPECT_TRUE(entries(offering).contains(QString::number(*next)));
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join("\n").toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Offerings, WindowsWhileOrdersRead,
     ::testing::Values(Offering{"BookInOrderList", [](OrdersReadAside& f) { return f.bookIn(); },
                                [](QWidget* w) -> QWidget* {
                                    child<QPushButton>(w, "cbtPONum")->click();
-                                   return child<QListWidget>(w, "lstPONum");
+                                   return child<QListView>(w, "lstPONum");
                                },
                                "locationTxt"},
                       Offering{"StockLineOrders", [](OrdersReadAside& f) { return f.newStockLine(); },
@@ -222,11 +312,14 @@ TEST_F(OrdersReadAside, AReadCutOffIsToldOnceInTheirWordsAndTheyAreReadAgain)
     start(true, kQuick);
     QWidget* window = bookIn();
     child<QPushButton>(window, "cbtPONum")->click();
-    auto* offered = child<QListWidget>(window, "lstPONum");
+    auto* offered = child<QListView>(window, "lstPONum");
     int failures = 0;
     QObject::connect(kept.get(), &LookupCache::readStateChanged, [&](LookupCache::List which, ReadState s) {
         failures += which == LookupCache::List::PONums && s == ReadState::Failed;
     });
+    // The contacts are in first: a server out of reach is told once, by whichever list finds it
+    // first, and here it is the orders'.
+    until([&] { return cache().contactsState() == ReadState::In; });
     // The read goes on to its server, which is cut off from it there: the read fails, and fails
     // again each time it is tried while the server stays unreachable.
     relay->cut();

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "support/Child.h"
+#include "support/ListPick.h"
 
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -15,13 +16,14 @@
 inline void choosePurchaseOrder(QWidget* w, const QString& po)
 {
     QTest::mouseClick(child<QPushButton>(w, "cbtPONum"), Qt::LeftButton);
-    auto* list = child<QListWidget>(w, "lstPONum");
+    auto* list = child<QListView>(w, "lstPONum");
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(list->isVisible());
-    const auto found = list->findItems(po, Qt::MatchExactly);
+    const QAbstractItemModel* orders = list->model();
+    ASSERT_NE(orders, nullptr);
+    const QModelIndexList found = orders->match(orders->index(0, 0), Qt::DisplayRole, po, -1, Qt::MatchExactly);
     ASSERT_EQ(found.size(), 1) << po.toStdString();
-    list->setCurrentItem(found.first());
-    emit list->itemDoubleClicked(found.first());
+    doubleClickRow(list, found.first().row());
 }
 
 // The unit's own boxes, all that Finish needs after an order's fill: its serial number, location

@@ -8,6 +8,7 @@
 #include "stock/rules/StockLine.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -20,7 +21,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -106,13 +107,11 @@ QGroupBox* BookInWindow::buildDelivery()
     m_cbtPONum->setCheckable(true);
     m_supplierTxt = namedBox(f, "supplierTxt", true);
     m_engineerLbl = namedValueLabel(f, "engineerLbl");
-    // The purchase orders open over the supplier box, newest first.
-    m_lstPONum = new QListWidget(this);
-    m_lstPONum->setObjectName(QStringLiteral("lstPONum"));
+    // The purchase orders open over the supplier box, newest first: the kept orders as they stand.
+    m_lstPONum = ui::keptOrdersList(this, QStringLiteral("lstPONum"), m_ctx.cache);
     m_lstPONum->setFixedSize(153, 95);
-    m_lstPONum->hide();
     connect(m_cbtPONum, &QPushButton::clicked, this, &BookInWindow::togglePoList);
-    connect(m_lstPONum, &QListWidget::itemDoubleClicked, this, &BookInWindow::poChosen);
+    connect(m_lstPONum, &QListView::doubleClicked, this, &BookInWindow::poChosen);
 
     auto* g = new QGridLayout(f);
     addPair(g, 0, 0, QStringLiteral("Entry Date:"), m_dateTxt);
@@ -286,11 +285,13 @@ void BookInWindow::popLists()
     m_conditionCbo->setItems(m_ctx.cache->conditionList);
 }
 
+// The list shows the kept orders as they stand (ui::keptOrdersList): offered anew, it only lets go
+// of what was chosen before.
 void BookInWindow::popPoList()
 {
-    m_lstPONum->clear();
-    for (const auto& po : m_ctx.cache->poNumList)
-        m_lstPONum->addItem(text::str(po[0]));
+    m_lstPONum->clearSelection();
+    m_lstPONum->setCurrentIndex({});
+    m_lstPONum->scrollToTop();
 }
 
 void BookInWindow::togglePoList()
@@ -301,10 +302,8 @@ void BookInWindow::togglePoList()
     }
     // Current as it opens: an order another workstation made since the window opened is offered,
     // once the kept orders are in.
-    if (m_ctx.cache) {
-        m_lstPONum->clear();
+    if (m_ctx.cache)
         ui::whenOrdersIn(*m_ctx.cache, m_lstPONum, [this] { popPoList(); });
-    }
     const QPoint at = m_supplierTxt->mapTo(this, QPoint(0, 0));
     m_lstPONum->move(at);
     m_lstPONum->show();
@@ -328,15 +327,16 @@ void BookInWindow::poChosen()
 {
     ui::BusyCursor busy;
     hidePoList();
-    const QListWidgetItem* chosen = m_lstPONum->currentItem();
-    if (!chosen || !m_ctx.cache)
+    const QModelIndex chosen = m_lstPONum->currentIndex();
+    if (!chosen.isValid() || !m_ctx.cache)
         return;
+    const QString number = chosen.data().toString();
     bool numbered = false;
-    const qint64 poNo = chosen->text().toLongLong(&numbered);
+    const qint64 poNo = number.toLongLong(&numbered);
     const auto po = numbered ? m_ctx.cache->findPurchaseOrder(poNo) : std::nullopt;
     if (!po)
         return;
-    m_poNumTxt->setText(chosen->text());
+    m_poNumTxt->setText(number);
     poNumberChanged();
     if (!(*po)[1].isNull())
         m_dateTxt->setText(stock::systemDateText((*po)[1]));

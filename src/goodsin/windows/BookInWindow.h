@@ -10,7 +10,7 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPlainTextEdit;
 class QPushButton;
 struct AppContext;
@@ -77,7 +77,7 @@ private:
     QPushButton* m_cbtPONum;
     QLineEdit* m_supplierTxt;
     QLabel* m_engineerLbl;
-    QListWidget* m_lstPONum;
+    QListView* m_lstPONum;
     LockableCombo* m_categoryCbo;
     LockableCombo* m_cboSubCategory;
     LockableCombo* m_manufacturerTxt;

@@ -8,6 +8,7 @@
 #include "stock/rules/StockLine.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
@@ -256,11 +257,14 @@ void StockLineWindow::reset()
     QFont normal = m_txtLocation->font();
     normal.setBold(false);
     m_txtLocation->setFont(normal);
-    for (LockableCombo* c : {m_cboCategory, m_cboSubCategory, m_cboManufacturer, m_cboModelName, m_cboStockCode,
-                             m_cboPONo}) {
+    for (LockableCombo* c : {m_cboCategory, m_cboSubCategory, m_cboManufacturer, m_cboModelName, m_cboStockCode}) {
         c->setItems({});
         c->setLocked(false);
     }
+    // The orders' box shows the kept orders (popLists): only its choice is let go of.
+    m_cboPONo->setCurrentIndex(-1);
+    m_cboPONo->settle();
+    m_cboPONo->setLocked(false);
     m_cboCondition->setLocked(true);
     for (QLabel* l : {m_lblPONo, m_lblSupplierMulti, m_lblPODateMulti, m_lblAvailable, m_lblAllocated, m_lblid})
         l->clear();
@@ -317,18 +321,13 @@ void StockLineWindow::popLists()
         return;
     m_cboCategory->setItems(m_ctx.cache->categoryList);
     m_cboCondition->setItems(m_ctx.cache->conditionList);
-    // Current as they are offered: an order another workstation made since is among them, once
-    // the kept orders are in.
-    m_cboPONo->setItems({});
-    ui::whenOrdersIn(*m_ctx.cache, m_cboPONo, [this] {
-        const KeptOrders& kept = m_ctx.cache->poNumList;
-        QStringList orders;
-        orders.reserve(kept.size());
-        for (qsizetype i = 0; i < kept.size(); ++i)
-            if (const auto poNo = kept.numberAt(i))
-                orders << QString::number(*poNo);
-        m_cboPONo->setItems(orders);
-    });
+    // The kept orders as they stand (ui::showKeptOrders): nothing is put in or sorted here, an order
+    // another workstation made since is among them, and a notice moves only its own entry. While
+    // they are read the box says so; it follows them by itself once they are in.
+    ui::showKeptOrders(m_cboPONo, *m_ctx.cache);
+    m_cboPONo->setCurrentIndex(-1);
+    m_cboPONo->settle();
+    ui::whenOrdersIn(*m_ctx.cache, m_cboPONo, [] {});
 }
 
 void StockLineWindow::popTemplates()

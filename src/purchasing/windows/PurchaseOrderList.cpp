@@ -66,6 +66,11 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     m_grid->setItemDelegate(new OverdueDelegate(m_markOverdue, m_grid->rows(), m_grid));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &PurchaseOrderList::openOrder);
     m_grid->viewport()->installEventFilter(this);
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("purchase orders"),
+                                             [this](const DbError& e) {
+                                                 m_grid->rows()->clear();
+                                                 reportError(objectName(), QStringLiteral("RefreshList"), e, this);
+                                             });
 
     auto* buttons = new QHBoxLayout;
     auto* close = namedButton(this, "cbtClose", QStringLiteral("Close"), 90);
@@ -105,14 +110,25 @@ void PurchaseOrderList::RefreshList()
     m_owed->settle();
     const QString status = selectedStatus();
     m_listedStatus = status;
-    m_markOverdue = status != purchasing::kComplete;
-    auto rows = purchasing::listOrders(*m_ctx.db, status);
-    if (!rows) {
+    m_namedMeanwhile.clear();
+    // The orders of another tab are not left standing under the note, to be opened.
+    if (status != m_shownStatus)
         m_grid->rows()->clear();
-        reportError(objectName(), QStringLiteral("RefreshList"), rows.error(), this);
-        return;
-    }
-    m_grid->rows()->setRows(std::move(*rows));
+    m_listRead->read([status](Database& db) { return purchasing::listOrders(db, status); },
+                     [this, status](RowTable rows) {
+                         m_shownStatus = status;
+                         // Overdue orders are marked on the tab of pending orders only.
+                         m_markOverdue = status != purchasing::kComplete;
+                         showRows(std::move(rows));
+                         // What other workstations wrote while it was read may be newer than what it read.
+                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+                             followOrders(named);
+                     });
+}
+
+void PurchaseOrderList::showRows(RowTable rows)
+{
+    m_grid->rows()->setRows(std::move(rows));
     SetColumns();
     sizeColumns();
 }
@@ -123,6 +139,10 @@ void PurchaseOrderList::followOrders(const QList<qint64>& poNumbers)
         m_owed->owe();
         return;
     }
+    if (m_listRead->reading()) {
+        m_namedMeanwhile += poNumbers;
+        return;
+    }
     auto rows = purchasing::listOrders(*m_ctx.db, m_listedStatus, poNumbers);
     if (!rows) {
         reportError(objectName(), QStringLiteral("RefreshList"), rows.error(), this);
@@ -130,10 +150,7 @@ void PurchaseOrderList::followOrders(const QList<qint64>& poNumbers)
     }
     const ListOrder newestFirst{{{0, true}}, m_ctx.db->dialect().isPostgres()};
     if (!m_grid->putRows(0, QVariantList(poNumbers.begin(), poNumbers.end()), *rows, newestFirst)) {
-        // Nothing was listed: these rows are the whole list.
-        m_grid->rows()->setRows(std::move(*rows));
-        SetColumns();
-        sizeColumns();
+        showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
     }
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/db/RowTable.h"
+#include "ui/AsideList.h"
+
 #include <QWidget>
 
 class DataGrid;
@@ -16,9 +19,12 @@ public:
 
     // The status of the selected tab ("Pending" or "Complete").
     QString selectedStatus() const;
+    // Whether the list is being read whole just now (on a connection of its own).
+    bool reading() const { return m_listRead->reading(); }
 
 public slots:
-    // Reloads the orders of the selected tab and forgets any header sort.
+    // Reloads the orders of the selected tab and forgets any header sort: on a connection of their
+    // own, while the window says that it reads and goes on; shown once read.
     void RefreshList();
     void SetColumns();
 
@@ -26,8 +32,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Orders another workstation wrote: only their rows are read and put in place in the tab.
+    // Orders another workstation wrote: only their rows are read and put in place in the tab (once
+    // the tab is in, while it is read whole).
     void followOrders(const QList<qint64>& poNumbers);
+    void showRows(RowTable rows);
     void sizeColumns();
     void newOrder();
     void openOrder(int row);
@@ -37,5 +45,8 @@ private:
     DataGrid* m_grid = nullptr;
     bool m_markOverdue = true;
     QString m_listedStatus;  // the tab the list was last read for
+    QString m_shownStatus;   // the tab of the rows shown
+    QList<qint64> m_namedMeanwhile;  // orders notices named while the tab was read whole
+    ui::AsideList<RowTable>* m_listRead = nullptr;
     OwedRead* m_owed = nullptr;
 };
