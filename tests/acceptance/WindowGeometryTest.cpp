@@ -15,6 +15,7 @@
 #include "purchasing/windows/PurchasingWindows.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/ShellWindows.h"
+#include "support/ListRead.h"
 #include "support/KeptPictures.h"
 #include "ui/RowSetModel.h"
 
@@ -197,6 +198,7 @@ TEST_P(WindowGeometry, EveryControlShowsWholeAtTheOpeningSize)
                 continue;
             tabs->setCurrentIndex(i);
             QCoreApplication::processEvents();
+            untilListed(w);  // the note that the tab's list is being read is gone once it is in
             keptPictures::keep(w, QStringLiteral("%1-%2").arg(picture, tabs->tabText(i)));
             for (const QString& fault : geometry::controlFaults(w, allowances))
                 faults << QStringLiteral("on the tab %1: %2").arg(tabs->tabText(i), fault);

@@ -1,6 +1,7 @@
-// The document lists are read whole on a connection of their own: while a list is on its way its
-// window says so, paints and takes keys; once in, it shows what a fresh read of the list gives,
-// with what another workstation wrote meanwhile; a read that fails is said once and read again.
+// The document and stock lists are read whole on a connection of their own: while a list is on its
+// way its window says so, paints and takes keys; once in, it shows what a fresh read of the list
+// gives, with what another workstation wrote meanwhile; a read that fails is said once and read
+// again.
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/ListRead.h"
@@ -18,6 +19,10 @@
 #include "sales/windows/SalesWindows.h"
 #include "purchasing/rules/PurchaseOrder.h"
 #include "purchasing/windows/PurchasingWindows.h"
+#include "stock/rules/StockBrowser.h"
+#include "stock/windows/StockMainWindow.h"
+#include "stock/windows/StockWindows.h"
+#include "stock/windows/UnitListWindow.h"
 #include "ui/AsideList.h"
 #include "ui/KeptWait.h"
 #include "ui/RowSetModel.h"
@@ -67,7 +72,8 @@ void addOrder(Rows& r, int k, const QString& status)
     }
 }
 
-// One document list: its window, the rows of its books, and the read its window first shows.
+// One list: its window, the rows of its books, what the user does to have it read, and the read its
+// window then shows.
 struct DocumentList {
     const char* name;
     const QString* window;
@@ -76,13 +82,78 @@ struct DocumentList {
     const char* table;
     const char* failedIn;  // where its window tells a failed read
     std::function<void(Rows&, int k)> add;
-    ChangeNotices::Document kind;
+    // Announces the rows of `k` written; none for a list that follows no notices.
+    std::function<void(ChangeNotices&, int k)> notify;
     std::function<Result<RowTable>(Database&)> fresh;
-    // Picks the list's filter in its window, where the list is one its window does not open on.
+    int listed;  // how many of the rows it lists
+    std::function<void(QWidget*, Database&)> ask = {};
+    // Picks the list's filter in its window once the window's first read is on its way, where the
+    // list is one its window does not open on.
     std::function<void(QWidget*)> filter = {};
 };
 
 std::ostream& operator<<(std::ostream& os, const DocumentList& l) { return os << l.name; }
+
+constexpr qint64 kUnitsLine = 5;
+
+Session admin()
+{
+    Session s;
+    s.currentUser = QStringLiteral("ANN");
+    s.adminUser = true;
+    return s;
+}
+
+// The stock lines of the books: two makers, one of them of every third line, models named so the
+// list's order is not theirs, two orders, every fourth line at its reorder level.
+void addStockLine(Rows& r, int k)
+{
+    r.stockLine({{"Batch_Code", k}, {"Manufacturer", k % 30 == 0 ? "HP" : "DELL"}, {"Model_Name", QStringLiteral("M%1").arg(100 - k)},
+                 {"Quantity_available", 1}, {"Cost_Price", "1234.5"}, {"PO_No", k % 20 == 0 ? 1 : 2},
+                 {"Reorder", k % 40 == 0 ? "TRUE" : "FALSE"}, {"Reorder_Level", 5}});
+}
+
+// The user picks the category of the lines in the stock window.
+void selectLaptops(QWidget* w)
+{
+    auto* tabs = w->findChild<QTabBar*>(QStringLiteral("stockTab"));
+    ASSERT_NE(tabs, nullptr);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabData(i).toString() == QLatin1String("LAPTOP"))
+            static_cast<StockMainWindow*>(w)->selectCategoryTab(i);
+}
+
+DocumentList stockList(const char* name, bool showAll, std::function<void(QWidget*, Database&)> ask)
+{
+    return {name, &kStockWindowName, "batchGrid", "stock lines", "stock_batch", "stockMainFrm.RefreshList", addStockLine,
+            [](ChangeNotices& n, int k) { n.stockLineChanged(k); },
+            [showAll](Database& db) {
+                return stock::loadList(db, stock::chooseList(admin(), SalesPickContext{}, showAll), QStringLiteral("LAPTOP"));
+            },
+            8, std::move(ask)};
+}
+
+// The quick search on `field` for `text`, among the laptops.
+DocumentList quickSearch(const char* name, const char* field, const char* text, int listed)
+{
+    return {name, &kStockWindowName, "grdSearch", "search results", "stock_batch", "stockMainFrm.cbtSearch", addStockLine,
+            {},
+            [field, text](Database& db) -> Result<RowTable> {
+                const stock::BuiltSearch b = stock::quickSearch(stock::SearchClass::Full, false, QStringLiteral("LAPTOP"),
+                                                                QLatin1String(field), QLatin1String(text));
+                return stock::searchTable(db, b.statement);
+            },
+            listed,
+            [field, text](QWidget* w, Database&) {
+                // The category's own list is read first, as the user picks the category.
+                selectLaptops(w);
+                untilListed(w);
+                w->findChild<QComboBox*>(QStringLiteral("cboSearch"))->setCurrentText(QLatin1String(field));
+                auto* box = w->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
+                box->setText(QLatin1String(text));
+                QTest::keyClick(box, Qt::Key_Return);
+            }};
+}
 
 const DocumentList kLists[] = {
     {"Despatches", &kDespatchListName, "DespatchListGrd", "despatches", "despatch", "DespatchFrm.DespatchTab",
@@ -90,38 +161,72 @@ const DocumentList kLists[] = {
          r.insert("despatch", {{"Despatch_No", k}, {"Sales_Order_No", k}, {"Status", "Pending"},
                                {"Customer_No", QStringLiteral("C%1").arg(k % 3)}, {"Despatch_Date", kWhen}});
      },
-     ChangeNotices::Document::Despatch, [](Database& db) { return despatch::listDespatches(db, QStringLiteral("Pending")); }},
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::Despatch, k); },
+     [](Database& db) { return despatch::listDespatches(db, QStringLiteral("Pending")); }, 8},
     {"Invoices", &kInvoiceWindowName, "InvoiceGrd", "invoices", "invoice", "InvoiceFrm.SetInvList",
      [](Rows& r, int k) {
          r.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Complete"}, {"Customer_No", "C1"}});
          r.insert("invoice", {{"Invoice_No", k}, {"Sales_Order_No", k}, {"Customer_No", "C1"}, {"Company_Name", "ACME LTD"},
                               {"Status", "Complete"}, {"Invoice_Date", kWhen.addDays(k)}});
      },
-     ChangeNotices::Document::Invoice, [](Database& db) { return invoices::allInvoices(db); }},
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::Invoice, k); },
+     [](Database& db) { return invoices::allInvoices(db); }, 8},
     {"SalesOrders", &kSalesOrderName, "SalesOrderGrd", "sales orders", "sales_order", "SalesOrderFrm.SetSOList",
      [](Rows& r, int k) {
          r.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Sales_Person", "ANN"},
                                   {"Order_Date", kWhen.addDays(k)}, {"Gross", "1234.5"}});
      },
-     ChangeNotices::Document::SalesOrder,
-     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("ALL")); }},
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::SalesOrder, k); },
+     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("ALL")); }, 8},
     {"Returns", &kReturnsListName, "returnsListGrd", "returns", "return_s", "returnsFrm.RefreshList",
      [](Rows& r, int k) {
          r.insert("return_s", {{"Return_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Return_Date", kWhen.addDays(k)}});
      },
-     ChangeNotices::Document::Return, [](Database& db) { return returns::listReturns(db, QStringLiteral("Pending")); }},
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::Return, k); },
+     [](Database& db) { return returns::listReturns(db, QStringLiteral("Pending")); }, 8},
     {"Credits", &kCreditListName, "creditsListGrd", "credit notes", "credits", "creditsFrm.TabStrip1",
      [](Rows& r, int k) {
          r.insert("credits", {{"Credit_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Net", "1234.5"}, {"Tax", "2"}});
      },
-     ChangeNotices::Document::Credit, [](Database& db) { return credit::creditsWithStatus(db, QStringLiteral("Pending")); }},
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::Credit, k); },
+     [](Database& db) { return credit::creditsWithStatus(db, QStringLiteral("Pending")); }, 8},
     {"PendingPurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
-     [](Rows& r, int k) { addOrder(r, k, "Pending"); }, ChangeNotices::Document::PurchaseOrder,
-     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Pending")); }},
+     [](Rows& r, int k) { addOrder(r, k, "Pending"); },
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::PurchaseOrder, k); },
+     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Pending")); }, 8},
     {"CompletePurchaseOrders", &kOrderListName, "POGrd", "purchase orders", "purchase_order", "POMainFrm.RefreshList",
-     [](Rows& r, int k) { addOrder(r, k, "Complete"); }, ChangeNotices::Document::PurchaseOrder,
-     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Complete")); },
+     [](Rows& r, int k) { addOrder(r, k, "Complete"); },
+     [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::PurchaseOrder, k); },
+     [](Database& db) { return purchasing::listOrders(db, QStringLiteral("Complete")); }, 8, {},
      [](QWidget* w) { child<QTabBar>(w, "TabStrip1")->setCurrentIndex(1); }},
+    stockList("StockOfACategory", false, [](QWidget* w, Database&) { selectLaptops(w); }),
+    stockList("StockShowAll", true, [](QWidget* w, Database&) {
+        w->findChild<QPushButton*>(QStringLiteral("chkShowAll"))->click();
+    }),
+    quickSearch("QuickSearchManufacturer", "Manufacturer", "HP", 2),
+    quickSearch("QuickSearchModelName", "Model Name", "M", 8),
+    quickSearch("QuickSearchModelSpecification", "Model Specification", "I5", 8),
+    quickSearch("QuickSearchBatchCode", "Batch Code", "30", 1),
+    quickSearch("QuickSearchPoNo", "PO No", "1", 4),
+    {"UnitsOfALine", &kUnitListName, "ItemListGrd", "units", "stock_items", "stockMainFrm.DoubleClicker",
+     [](Rows& r, int k) {
+         if (k == 10)
+             r.stockLine({{"Batch_Code", kUnitsLine}, {"Quantity_available", 8}});
+         r.unit(kUnitsLine, {{"Barcode_No", QStringLiteral("U%1").arg(k)}, {"Serial_No", QStringLiteral("S%1").arg(100 - k)}});
+     },
+     [](ChangeNotices& n, int) { n.stockLineChanged(kUnitsLine); },
+     [](Database& db) -> Result<RowTable> {
+         auto units = stock::unitsInStock(db, admin(), kUnitsLine);
+         if (!units)
+             return units.error();
+         return RowTable(*units);
+     },
+     8,
+     [](QWidget* w, Database& db) {
+         auto line = stock::loadLine(db, kUnitsLine);
+         ASSERT_TRUE(line.ok() && *line);
+         ASSERT_TRUE(static_cast<UnitListWindow*>(w)->openLine(**line, Right::Stock).ok());
+     }},
 };
 
 // The grid's rows, cell by cell, or those of a fresh read of its list.
@@ -206,6 +311,7 @@ protected:
         registerAllWindows(ctx);
         rows.contact("C1", "Customer", {{"Account_Name", "ACME LTD"}});
         rows.contact("S1", "Supplier", {{"Account_Name", "PARTS LTD"}});
+        rows.category("LAPTOP");
         for (int k = 10; k <= 80; k += 10)
             GetParam().add(rows, k);
         startBesideAnother(t, cache, other);
@@ -246,6 +352,8 @@ protected:
             gate->until(1);
             GetParam().filter(w);
         }
+        if (GetParam().ask)
+            GetParam().ask(w, t.db());
         return w;
     }
     // The reads of the list the window starts before the one of the list the test looks at.
@@ -336,7 +444,7 @@ TEST_P(DocumentListsReadAside, TheWindowPaintsAndTakesAKeyBeforeTheListIsInAndTh
 
     EXPECT_EQ(events, (QStringList{"painted", "key", "listed"}));
     EXPECT_EQ(cells(grid(w)->rows()->table()), freshRead());
-    EXPECT_EQ(grid(w)->rows()->rowCount(), 8);
+    EXPECT_EQ(grid(w)->rows()->rowCount(), GetParam().listed);
     EXPECT_EQ(aside(w)->note(), QString());
     EXPECT_TRUE(ui.messages().isEmpty());
 }
@@ -345,6 +453,8 @@ TEST_P(DocumentListsReadAside, TheWindowPaintsAndTakesAKeyBeforeTheListIsInAndTh
 // the row the notice names is put in place once the list is in.
 TEST_P(DocumentListsReadAside, ARowWrittenElsewhereWhileTheListIsReadIsShownOnceItIsIn)
 {
+    if (!GetParam().notify)
+        GTEST_SKIP() << "the list follows no notices";
     QWidget* w = open();
     ASSERT_NE(w, nullptr);
     gate->until(readsBefore() + 1);
@@ -354,7 +464,7 @@ TEST_P(DocumentListsReadAside, ARowWrittenElsewhereWhileTheListIsReadIsShownOnce
         Transaction tx(*other);
         Rows there(*other);
         GetParam().add(there, 90);
-        other->notices().documentChanged(GetParam().kind, 90);
+        GetParam().notify(other->notices(), 90);
         ASSERT_TRUE(tx.commit().ok());
     }
     untilHeard(t.db(), [&] { return heard > 0; });
@@ -363,7 +473,7 @@ TEST_P(DocumentListsReadAside, ARowWrittenElsewhereWhileTheListIsReadIsShownOnce
     untilListed(w);
 
     const QVector<QStringList> fresh = freshRead();
-    ASSERT_EQ(fresh.size(), 1 + 9);
+    ASSERT_EQ(fresh.size(), 1 + GetParam().listed + 1);
     EXPECT_EQ(cells(grid(w)->rows()->table()), fresh);
 }
 

@@ -148,7 +148,7 @@ const ListWindow kWindows[] = {
      [](Rows& r, int k) { r.stockLine({{"Batch_Code", k}, {"Quantity_available", 1}}); },
      "stock_batch", "Batch_Code", "Location", 10, "UPDATE stock_batch SET Category = 'TABLETS' WHERE Batch_Code = ?",
      [](ChangeNotices& n, const QVariant& key) { n.stockLineChanged(key.toLongLong()); },
-     [](AppNavigator& nav, WindowRegistry&) { nav.openStockCategory(0, Right::Stock); }, false, true},
+     [](AppNavigator& nav, WindowRegistry&) { nav.openStockCategory(0, Right::Stock); }, false, true, true},
 };
 
 class OpenListsFollow : public AppFixture, public ::testing::WithParamInterface<ListWindow> {

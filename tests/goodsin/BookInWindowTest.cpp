@@ -8,6 +8,7 @@
 #include "labels/windows/LabelWindows.h"
 #include "stock/windows/StockMainWindow.h"
 #include "stock/windows/StockWindows.h"
+#include "support/ListRead.h"
 #include "support/AppFixture.h"
 #include "support/BookInSteps.h"
 #include "support/LocaleText.h"
@@ -211,6 +212,7 @@ TEST_F(BookInWindowTest, MultipleAddWritesTheTypedTextsTrimmedSoItsNextRunAndThe
         ASSERT_EQ(combo->count(), 1) << filter;
         combo->setCurrentIndex(0);
         emit combo->activated(0);
+        untilListed(results);
         ASSERT_EQ(results->rows()->rowCount(), 1) << filter << " " << combo->itemText(0).toStdString();
         EXPECT_EQ(results->rows()->value(0, 0).toLongLong(), line) << filter;
     }

@@ -15,6 +15,7 @@
 #include "support/KeptPictures.h"
 #include "support/ListPick.h"
 #include "support/PdfText.h"
+#include "support/ListRead.h"
 #include "support/LocaleText.h"
 
 #include <QComboBox>
@@ -774,9 +775,11 @@ TEST_F(SalesWindow, UnitsPickedInTheUnitListGoOntoTheOpenOrder)
     ASSERT_TRUE(l.ok() && l->has_value());
     ASSERT_TRUE(list->openLine(**l, Right::Stock).ok());
     auto* units = list->findChild<DataGrid*>("ItemListGrd");
+    untilListed(units);
     ASSERT_EQ(units->rows()->rowCount(), 2);
     units->selectAll();
     list->findChild<QAction*>("mnuAdd")->trigger();
+    untilListed(units);  // listed again on the notice of the units allocated
     EXPECT_EQ(rows.valueOf("stock_items", "id", a, "Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
     EXPECT_EQ(rows.valueOf("stock_items", "id", b, "Sales_Order_No").toLongLong(), ctx.pick.currentSONum);
     EXPECT_EQ(w->findChild<QLabel*>("lblItems")->text(), "Items: 2");

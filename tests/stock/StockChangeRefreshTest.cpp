@@ -10,6 +10,7 @@ namespace {
 // which grid is in view.
 QStringList shown(StockMainWindow* w)
 {
+    untilListed(w);
     DataGrid* g = w->findChild<DataGrid*>(QStringLiteral("batchGrid"));
     DataGrid* s = w->findChild<DataGrid*>(QStringLiteral("grdSearch"));
     RowSetModel* m = g->rows();

@@ -315,8 +315,10 @@ TEST_F(StockListWindow, AFailingListIsReportedWithTheStepItReached)
     StockMainWindow* w = openStock();
     ASSERT_TRUE(t->execRaw("ALTER TABLE stock_batch RENAME TO stock_batch_gone").ok());
     clickTab(w, "LAPTOP");
-    ASSERT_FALSE(ui.messages().isEmpty());
-    EXPECT_TRUE(ui.messages().first().startsWith("Error in stockMainFrm.RefreshList : ")) << ui.messages().first().toStdString();
+    // The filter list, read on the window's own connection, tells its failure first.
+    ASSERT_EQ(ui.messages().size(), 2);
+    EXPECT_TRUE(ui.messages().first().startsWith("Error in stockMainFrm.PopFilterCombo : ")) << ui.messages().first().toStdString();
+    EXPECT_TRUE(ui.messages().last().startsWith("Error in stockMainFrm.RefreshList : ")) << ui.messages().last().toStdString();
     EXPECT_TRUE(ui.statusHistory.contains("Admin"));
 }
 

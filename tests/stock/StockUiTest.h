@@ -11,6 +11,7 @@
 #include "stock/windows/StockWindows.h"
 #include "stock/windows/UnitCard.h"
 #include "stock/windows/UnitListWindow.h"
+#include "support/ListRead.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
 #include "support/TestDatabase.h"
@@ -125,12 +126,25 @@ protected:
         EXPECT_NE(c, nullptr) << name.toStdString();
         return c;
     }
-    static DataGrid* grid(QWidget* w, const QString& name) { return child<DataGrid>(w, name); }
-    static QString boxText(QWidget* w, const QString& name) { return child<QLineEdit>(w, name)->text(); }
+    // A list's grid, once it shows what its window was reading (see untilListed).
+    static DataGrid* grid(QWidget* w, const QString& name)
+    {
+        DataGrid* g = child<DataGrid>(w, name);
+        untilListed(g);
+        return g;
+    }
+    // A box's text, once the window's lists are in (the unit list counts its units as they are read).
+    static QString boxText(QWidget* w, const QString& name)
+    {
+        untilListed(w);
+        return child<QLineEdit>(w, name)->text();
+    }
 
+    // Clicks the button, and waits for what the window reads for it, as a user waits for the list.
     static void click(QWidget* w, const QString& name)
     {
         QTest::mouseClick(child<QAbstractButton>(w, name), Qt::LeftButton);
+        untilListed(w);
     }
 
     void clickTab(StockMainWindow* w, const QString& category)
@@ -139,6 +153,7 @@ protected:
         for (int i = 0; i < tab->count(); ++i)
             if (tab->tabData(i).toString() == category) {
                 QTest::mouseClick(tab, Qt::LeftButton, {}, tab->tabRect(i).center());
+                untilListed(w);
                 return;
             }
         ADD_FAILURE() << "no tab " << category.toStdString();
@@ -151,11 +166,13 @@ protected:
         ASSERT_GE(i, 0) << text.toStdString();
         combo->setCurrentIndex(i);
         emit combo->activated(i);
+        untilListed(combo);
     }
 
     // The batch codes (first column) of a grid's rows, in the order shown.
     static QList<qint64> codes(DataGrid* g)
     {
+        untilListed(g);
         QList<qint64> out;
         for (int r = 0; r < g->rows()->rowCount(); ++r)
             out << g->rows()->value(r, 0).toLongLong();
@@ -163,10 +180,12 @@ protected:
     }
     static QString cell(DataGrid* g, int row, int column)
     {
+        untilListed(g);
         return g->rows()->data(g->rows()->index(row, column)).toString();
     }
     static int rowOf(DataGrid* g, qint64 code)
     {
+        untilListed(g);
         for (int r = 0; r < g->rows()->rowCount(); ++r)
             if (g->rows()->value(r, 0).toLongLong() == code)
                 return r;

@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 
@@ -15,10 +16,14 @@ inline void untilListed(QWidget* w)
 {
     if (!w)
         return;
-    QWidget* window = w;
-    while (window->parentWidget() && !window->findChild<ui::AsideListBase*>())
-        window = window->parentWidget();
-    auto anyReading = [window] {
+    QWidget* top = w;
+    while (top->parentWidget() && !top->findChild<ui::AsideListBase*>())
+        top = top->parentWidget();
+    // A window closed by what the test did (its list read then stopped) reads nothing more.
+    const QPointer<QWidget> window(top);
+    auto anyReading = [&window] {
+        if (!window)
+            return false;
         const auto lists = window->findChildren<ui::AsideListBase*>();
         return std::any_of(lists.begin(), lists.end(), [](const ui::AsideListBase* l) { return l->reading(); });
     };

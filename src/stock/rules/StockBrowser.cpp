@@ -206,6 +206,31 @@ Result<QSet<qint64>> reorderSet(Database& db)
     return codes;
 }
 
+Result<ListRead> readList(Database& db, const ListChoice& choice, const QString& category, qint64 kept)
+{
+    auto rows = loadList(db, choice, category);
+    if (!rows)
+        return rows.error();
+    ListRead read;
+    read.rows = std::move(*rows);
+    if (auto set = reorderSet(db))
+        read.reorder = std::move(*set);
+    else
+        read.reorderFailed = set.error();
+    if (kept > 0)
+        read.keptRow = rowOfLine(read.rows, kept);
+    return read;
+}
+
+int rowOfLine(const RowTable& rows, qint64 batchCode)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        if (rows.tag(r, 0) == RowTable::Tag::Int ? rows.number(r, 0) == batchCode
+                                                 : rows.value(r, 0) == QVariant(batchCode))
+            return r;
+    return -1;
+}
+
 // ---------------------------------------------------------------- filter lists
 
 Result<QStringList> manufacturerFilter(Database& db, bool showAll, const QString& category)
@@ -250,6 +275,14 @@ SearchClass searchClass(const Session& user)
 Result<RowSet> runSearch(Database& db, const SearchStatement& s)
 {
     return db.selectRaw(db.sqlFor(*s.base) + db.dialect().resolve(s.tail), s.params);
+}
+
+Result<RowTable> searchTable(Database& db, const SearchStatement& s)
+{
+    auto rows = runSearch(db, s);
+    if (!rows)
+        return rows.error();
+    return RowTable(*rows);
 }
 
 QString likeContains(const QString& text)

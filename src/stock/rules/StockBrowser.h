@@ -58,6 +58,20 @@ Result<QSet<qint64>> reorderSet(Database& db);
 // Whether one line is in that set.
 Result<bool> atReorderLevel(Database& db, qint64 batchCode);
 
+// The list as the window shows it, read whole and made ready on the connection that reads it:
+// its rows in their order, the lines at their reorder level, and the row of the line `kept`
+// (-1 when it is not listed, or `kept` is 0). The list without the reorder set, when only that
+// failed: `reorderFailed` says why, and the rows are shown all the same.
+struct ListRead {
+    RowTable rows;
+    QSet<qint64> reorder;
+    std::optional<DbError> reorderFailed;
+    int keptRow = -1;
+};
+Result<ListRead> readList(Database& db, const ListChoice& choice, const QString& category, qint64 kept);
+// The row of the line in rows of such a list (its batch code first); -1 when it is not there.
+int rowOfLine(const RowTable& rows, qint64 batchCode);
+
 // ---------------------------------------------------------------- filter lists
 
 // The manufacturers of the lines with any counter above 0: trimmed, each once, sorted; a line
@@ -89,6 +103,8 @@ struct SearchStatement {
     LineGridLayout layout;
 };
 Result<RowSet> runSearch(Database& db, const SearchStatement& s);
+// The same, held compactly as a grid holds it.
+Result<RowTable> searchTable(Database& db, const SearchStatement& s);
 
 // Why a search was not run; the window tells the user.
 struct SearchRefusal {

@@ -98,8 +98,18 @@ StockMainWindow::StockMainWindow(AppContext& ctx, RecountFn recount, QWidget* pa
     resize(std::max(kMinWidth, screen.width() - 5), std::max(kMinHeight, screen.height() - 187));
 
     // Committed changes to stock lines show in the list: each line changed is read again.
-    if (m_ctx.db)
+    if (m_ctx.db) {
+        m_listRead = new ui::AsideList<ListRead>(*m_ctx.db, m_batchGrid, QStringLiteral("stock lines"),
+                                                 [this](const DbError& e) {
+                                                     setStatusText(m_listStep);
+                                                     reportError(kStockWindowName, QStringLiteral("RefreshList"), e, this);
+                                                 });
+        m_searchRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grdSearch, QStringLiteral("search results"),
+                                                   [this](const DbError& e) {
+                                                       reportError(m_searchModule, m_searchProcedure, e, this);
+                                                   });
         connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &StockMainWindow::refreshLines);
+    }
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -263,73 +273,93 @@ void StockMainWindow::onTab(int index)
 
 void StockMainWindow::RefreshList()
 {
+    if (!m_listRead)
+        return;
     m_grdSearch->hide();
     m_batchGrid->show();
-    ui::BusyCursor busy;
-    UpdatesSuspender freeze(this);
 
-    // The line that was selected is selected again after the refill, wherever it now stands.
-    QVariant keep;
+    // The line that was selected is selected again once the list is in, wherever it then stands.
+    qint64 keep = 0;
     if (const int row = m_batchGrid->currentRowIndex(); row >= 0)
-        keep = m_batchGrid->rows()->value(row, 0);
+        keep = text::num(m_batchGrid->rows()->value(row, 0));
 
     const ListChoice choice = chooseList(m_ctx.session, m_ctx.pick, m_showAll);
-    QString step = choice.name;
+    const QString category = m_selectedCategory;
+    const QString listing = choice.name + QChar(0x1f) + category;
+    if (listing != m_shownListing)
+        m_batchGrid->rows()->clear();
+    // Nothing is listed as read until the list is in: a change to one line meanwhile reads it again.
     m_listedQuery = nullptr;
     m_unplaced.settle();
-    auto rows = loadList(*m_ctx.db, choice, m_selectedCategory);
-    if (!rows) {
-        setStatusText(step);
-        reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
-        return;
+    m_namedMeanwhile.clear();
+    m_listStep = choice.name;
+    m_listRead->read([choice, category, keep](Database& on) { return readList(on, choice, category, keep); },
+                 [this, choice, category, listing, keep](ListRead read) {
+                     showList(choice, category, listing, keep, std::move(read));
+                 });
+}
+
+void StockMainWindow::showList(const ListChoice& choice, const QString& category, const QString& listing, qint64 kept,
+                               ListRead read)
+{
+    UpdatesSuspender freeze(this);
+    // A line the user selected while the list was read is the one selected again.
+    int keptRow = read.keptRow;
+    if (const int row = m_batchGrid->currentRowIndex(); row >= 0) {
+        const qint64 now = text::num(m_batchGrid->rows()->value(row, 0));
+        if (now != kept)
+            keptRow = rowOfLine(read.rows, now);
     }
-    step = QStringLiteral("recordset opened");
+    showReorder(read);
     RowSetModel* model = m_batchGrid->rows();
     model->setMoneyColumns({});
-    if (rows->isEmpty()) {
+    if (read.rows.isEmpty()) {
         model->clear();  // no rows: no header either
     } else {
-        model->setRows(std::move(*rows));
+        model->setRows(std::move(read.rows));
         model->setHeaders(choice.layout.headers);
     }
+    m_shownListing = listing;
     m_listLayout = choice.layout;
     m_listedQuery = choice.query;
     m_listedChoice = choice;
-    m_listedCategory = m_selectedCategory;
-
-    loadReorderLines();
+    m_listedCategory = category;
 
     m_batchGrid->setRowHeightTwips(500);
     applyLayout(m_batchGrid, m_listLayout);
-    reselect(keep);
+    reselectRow(keptRow);
+    // What other workstations wrote while it was read may be newer than what it read.
+    if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
+        followLines(named);
 }
 
 void StockMainWindow::reselect(const QVariant& keep)
 {
     if (keep.isNull())
         return;
-    const int r = listedRowOf(keep.toLongLong());
-    if (r < 0)
-        return;
-    m_batchGrid->setFocus();
-    m_batchGrid->selectRowIndex(r);
-    m_batchGrid->scrollTo(m_batchGrid->rows()->index(r, 0));
+    reselectRow(listedRowOf(keep.toLongLong()));
 }
 
-int StockMainWindow::listedRowOf(qint64 batchCode) const
+void StockMainWindow::reselectRow(int row)
 {
-    const RowTable& rows = m_batchGrid->rows()->table();
-    for (int r = 0; r < rows.size(); ++r)
-        if (rows.tag(r, 0) == RowTable::Tag::Int ? rows.number(r, 0) == batchCode
-                                                 : rows.value(r, 0) == QVariant(batchCode))
-            return r;
-    return -1;
+    if (row < 0)
+        return;
+    m_batchGrid->setFocus();
+    m_batchGrid->selectRowIndex(row);
+    m_batchGrid->scrollTo(m_batchGrid->rows()->index(row, 0));
 }
+
+int StockMainWindow::listedRowOf(qint64 batchCode) const { return rowOfLine(m_batchGrid->rows()->table(), batchCode); }
 
 void StockMainWindow::refreshLines(const QList<qint64>& batchCodes)
 {
     if (m_ctx.db && m_ctx.db->notices().elsewhere()) {
         followLines(batchCodes);
+        return;
+    }
+    // The list under way may have been read before this work committed: it is read again.
+    if (m_listRead && m_listRead->reading()) {
+        RefreshList();
         return;
     }
     for (qint64 code : batchCodes)
@@ -383,6 +413,10 @@ bool StockMainWindow::refreshLine(qint64 batchCode)
 
 void StockMainWindow::followLines(const QList<qint64>& named)
 {
+    if (m_listRead && m_listRead->reading()) {
+        m_namedMeanwhile += named;
+        return;
+    }
     // Nothing listed (the list was never read, or its read failed): nothing to put them in.
     if (!m_listedQuery)
         return;
@@ -436,17 +470,16 @@ void StockMainWindow::followLines(const QList<qint64>& named)
         model->clear();  // no rows: no header either
 }
 
-void StockMainWindow::loadReorderLines()
+void StockMainWindow::showReorder(ListRead& read)
 {
-    auto set = reorderSet(*m_ctx.db);
-    if (!set) {
-        m_reorder.clear();
-        setStatusText(QStringLiteral("Point1"));
-        reportError(kStockWindowName, QStringLiteral("GetReorder"), set.error(), this);
-        setStatusText(QString());
+    if (!read.reorderFailed) {
+        m_reorder = std::move(read.reorder);
         return;
     }
-    m_reorder = std::move(*set);
+    m_reorder.clear();
+    setStatusText(QStringLiteral("Point1"));
+    reportError(kStockWindowName, QStringLiteral("GetReorder"), *read.reorderFailed, this);
+    setStatusText(QString());
 }
 
 void StockMainWindow::applyLayout(DataGrid* grid, const LineGridLayout& layout)
@@ -507,28 +540,33 @@ void StockMainWindow::PopModelFilterCombo()
 
 // ---------------------------------------------------------------- searches
 
-bool StockMainWindow::showResults(const SearchStatement& s, const QString& procedure, DbError* error)
+void StockMainWindow::showResults(const SearchStatement& s, const QString& module, const QString& procedure)
 {
-    ui::BusyCursor busy;
-    auto rows = runSearch(*m_ctx.db, s);
-    if (!rows) {
-        if (error)
-            *error = rows.error();
-        else
-            reportError(kStockWindowName, procedure, rows.error(), this);
-        return false;
-    }
-    UpdatesSuspender freeze(this);
+    if (!m_searchRead)
+        return;
     m_batchGrid->hide();
     m_grdSearch->show();
-    RowSetModel* model = m_grdSearch->rows();
-    model->setMoneyColumns({});
-    model->setRows(std::move(*rows));
-    model->setHeaders(s.layout.headers);
-    m_searchLayout = s.layout;
-    applyLayout(m_grdSearch, m_searchLayout);
-    m_grdSearch->setRowHeightTwips(500);
-    return true;
+    QStringList asked{QString::number(quintptr(s.base)), s.tail};
+    for (const QVariant& p : s.params)
+        asked << p.toString();
+    const QString listing = asked.join(QChar(0x1f));
+    if (listing != m_shownSearch)
+        m_grdSearch->rows()->clear();
+    m_searchModule = module;
+    m_searchProcedure = procedure;
+    m_searchRead->read(
+        [s](Database& on) { return searchTable(on, s); },
+        [this, layout = s.layout, listing](RowTable rows) {
+            UpdatesSuspender freeze(this);
+            m_shownSearch = listing;
+            RowSetModel* model = m_grdSearch->rows();
+            model->setMoneyColumns({});
+            model->setRows(std::move(rows));
+            model->setHeaders(layout.headers);
+            m_searchLayout = layout;
+            applyLayout(m_grdSearch, m_searchLayout);
+            m_grdSearch->setRowHeightTwips(500);
+        });
 }
 
 void StockMainWindow::showRefusal(const SearchRefusal& r)
@@ -558,7 +596,7 @@ void StockMainWindow::showRefusal(const SearchRefusal& r)
 void StockMainWindow::searcher(FilterColumn column, const QString& value)
 {
     showResults(filterSearch(searchClass(m_ctx.session), m_showAll, m_selectedCategory, column, value),
-                QStringLiteral("Searcher"));
+                kStockWindowName, QStringLiteral("Searcher"));
 }
 
 void StockMainWindow::quickSearch()
@@ -572,23 +610,18 @@ void StockMainWindow::quickSearch()
         showRefusal(b.refusal);
         return;
     }
-    showResults(b.statement, QStringLiteral("cbtSearch"));
+    showResults(b.statement, kStockWindowName, QStringLiteral("cbtSearch"));
 }
 
-StockMainWindow::SearchOutcome StockMainWindow::AdvancedSearch(const QVector<SearchCondition>& conditions,
-                                                               DbError* error)
+StockMainWindow::SearchOutcome StockMainWindow::AdvancedSearch(const QVector<SearchCondition>& conditions)
 {
     const BuiltSearch b = advancedSearch(searchClass(m_ctx.session), m_showAll, m_selectedCategory, conditions);
     if (!b.ok()) {
         showRefusal(b.refusal);
         return SearchOutcome::Refused;
     }
-    DbError e;
-    if (!showResults(b.statement, QString(), &e)) {
-        if (error)
-            *error = e;
-        return SearchOutcome::Failed;
-    }
+    // The dialog closes as the search begins; the results, or their failure, come to this window.
+    showResults(b.statement, kSearchDialogName, QStringLiteral("cbtGenerate"));
     return SearchOutcome::Shown;
 }
 

@@ -2,6 +2,7 @@
 
 #include "stock/rules/StockBrowser.h"
 #include "stock/rules/StockLine.h"
+#include "ui/AsideList.h"
 #include "ui/RowsOwed.h"
 
 #include <QSet>
@@ -42,10 +43,10 @@ public:
     void PopFilterCombo();
     void PopModelFilterCombo();
 
-    // Runs an advanced search (the dialog's Search). Refusals are shown here; a failure is
-    // returned for the dialog to report.
-    enum class SearchOutcome { Shown, Refused, Failed };
-    SearchOutcome AdvancedSearch(const QVector<stock::SearchCondition>& conditions, DbError* error = nullptr);
+    // Runs an advanced search (the dialog's Search). Refusals are shown here; a search begun is
+    // read as the other lists are, and its failure told in the dialog's words.
+    enum class SearchOutcome { Shown, Refused };
+    SearchOutcome AdvancedSearch(const QVector<stock::SearchCondition>& conditions);
 
     // Opens the selected line of `grd` (the list or the search results).
     void DoubleClicker(DataGrid* grd);
@@ -56,7 +57,8 @@ public:
 
 public slots:
     // Lists the selected category again by the user's rights and Show All (leaving search
-    // results), repaints the reorder lines and reselects the line that was selected. It follows
+    // results), repaints the reorder lines and reselects the line that was selected, once the
+    // list is read on a connection of its own (in place of a list read under way). It follows
     // every committed change to stock lines the connection announces.
     void RefreshList();
     // Committed changes to these lines: only their rows are read again and put in place, with
@@ -82,7 +84,10 @@ private:
     void onTab(int index);
     void onBatchGridDoubleClick();
     void openBundle();
-    void loadReorderLines();
+    // The list read aside is in: shown as `listing`, with the line `kept` selected again.
+    void showList(const stock::ListChoice& choice, const QString& category, const QString& listing, qint64 kept,
+                  stock::ListRead read);
+    void showReorder(stock::ListRead& read);
     // One line's row put in place; false when the list must be refilled whole instead.
     bool refreshLine(qint64 batchCode);
     // Lines another workstation changed, put in place in the list, with those a failed work left
@@ -90,9 +95,12 @@ private:
     void followLines(const QList<qint64>& named);
     int listedRowOf(qint64 batchCode) const;
     void reselect(const QVariant& keep);
+    void reselectRow(int row);
     void searcher(stock::FilterColumn column, const QString& value);
     void quickSearch();
-    bool showResults(const stock::SearchStatement& s, const QString& procedure, DbError* error = nullptr);
+    // Reads the search aside, in place of a search under way, and shows its results once in; a
+    // failure is told as `module`'s `procedure`.
+    void showResults(const stock::SearchStatement& s, const QString& module, const QString& procedure);
     void showRefusal(const stock::SearchRefusal& r);
     void applyLayout(DataGrid* grid, const stock::LineGridLayout& layout);
     void openAdvanced();
@@ -114,6 +122,20 @@ private:
     QComboBox* m_cboSubCat;
     DataGrid* m_batchGrid;
     DataGrid* m_grdSearch;
+    // Read aside, each in place of its own read under way: a list read goes on while a search
+    // is shown. A failed list read is told with the list's step in the status bar; a failed
+    // search where the search was asked for (`m_searchModule`'s `m_searchProcedure`).
+    ui::AsideList<stock::ListRead>* m_listRead = nullptr;
+    ui::AsideList<RowTable>* m_searchRead = nullptr;
+    QString m_listStep;
+    QString m_searchModule;
+    QString m_searchProcedure;
+    // What each grid shows, as it was asked for: rows of another listing are cleared at once
+    // rather than left to be opened while the new one is read.
+    QString m_shownListing;
+    QString m_shownSearch;
+    // Lines another workstation changed while the list was read: put in place once it is in.
+    QList<qint64> m_namedMeanwhile;
 
     QString m_selectedCategory;
     bool m_showAll = false;

@@ -1,7 +1,6 @@
 #include "stock/windows/StockSearchDialog.h"
 
 #include "ui/AppContext.h"
-#include "ui/ErrorBox.h"
 #include "ui/WindowRegistry.h"
 #include "stock/rules/StockBrowser.h"
 #include "stock/windows/StockMainWindow.h"
@@ -158,14 +157,9 @@ void StockSearchDialog::generate()
     auto* stockWindow = m_ctx.windows ? m_ctx.windows->find<StockMainWindow>(kStockWindowName) : nullptr;
     if (!stockWindow)
         return;
-    DbError error;
-    switch (stockWindow->AdvancedSearch(conditions, &error)) {
+    switch (stockWindow->AdvancedSearch(conditions)) {
     case StockMainWindow::SearchOutcome::Refused:
         return;  // the dialog stays open for the user to correct the row
-    case StockMainWindow::SearchOutcome::Failed:
-        reportError(kSearchDialogName, QStringLiteral("cbtGenerate"), error, this);
-        reject();
-        return;
     case StockMainWindow::SearchOutcome::Shown:
         accept();
         return;

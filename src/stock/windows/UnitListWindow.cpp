@@ -132,8 +132,11 @@ UnitListWindow::UnitListWindow(AppContext& ctx, RecountFn recount, QWidget* pare
     resize(900, 560);
 
     addSavedBoxes();
-    if (m_ctx.db)
+    if (m_ctx.db) {
+        m_read = new ui::AsideList<Units>(*m_ctx.db, m_grid, QStringLiteral("units"),
+                                          [this](const DbError& e) { reportError(m_failedModule, m_failedProcedure, e, this); });
         connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &UnitListWindow::onStockChanged);
+    }
 }
 
 // ---------------------------------------------------------------- the window's parts
@@ -373,7 +376,22 @@ QString UnitListWindow::specificationToSave() const
     return typed;
 }
 
-void UnitListWindow::setUnits(RowSet rows, bool paintFaulty)
+void UnitListWindow::readUnits(UnitsOf of, const QString& module, const QString& procedure,
+                               std::function<void(Units)> shown)
+{
+    m_failedModule = module;
+    m_failedProcedure = procedure;
+    m_read->read(
+        [of = std::move(of)](Database& on) -> Result<Units> {
+            auto rows = of(on);
+            if (!rows)
+                return rows.error();
+            return Units{RowTable(*rows), countListedUnits(*rows)};
+        },
+        std::move(shown));
+}
+
+void UnitListWindow::setUnits(RowTable rows, bool paintFaulty)
 {
     m_paintFaulty = paintFaulty;
     RowSetModel* model = m_grid->rows();
@@ -472,13 +490,19 @@ Status UnitListWindow::openLine(const LineRecord& line, Right road)
     m_loaded = line;
     fillHeader(line);
     m_boxes.noteFilled();
+    if (!m_read)
+        return okStatus();
     const bool inStock = line.anyCounter();
-    auto rows = inStock ? openerUnits(*m_ctx.db, m_ctx.session, m_batchCode)
-                        : releasedUnits(*m_ctx.db, m_ctx.session, m_batchCode);
-    if (!rows)
-        return rows.error();
+    // What the grid lists from now on, though its units are still on their way.
     m_releaseCheck = !inStock;
-    setUnits(std::move(*rows), true);
+    const Session user = m_ctx.session;
+    const qint64 code = m_batchCode;
+    readUnits(
+        [inStock, user, code](Database& on) {
+            return inStock ? openerUnits(on, user, code) : releasedUnits(on, user, code);
+        },
+        kStockWindowName, QStringLiteral("DoubleClicker"),
+        [this](Units units) { setUnits(std::move(units.rows), true); });
     return okStatus();
 }
 
@@ -508,23 +532,24 @@ void UnitListWindow::RefreshList()
         closeWindow();
         return;
     }
-    auto rows = unitsInStock(*m_ctx.db, m_ctx.session, m_batchCode);
-    if (!rows) {
-        reportError(kUnitListName, QStringLiteral("RefreshList"), rows.error(), this);
+    if (!m_read)
         return;
-    }
-    // The counters describe the units listed, for every user: someone who is listed only
-    // unallocated units sees an allocated count of 0. With no unit listed they keep what they
-    // showed. The other boxes keep what the user may be editing.
-    if (!rows->isEmpty()) {
-        const ListedCounts c = countListedUnits(*rows);
-        m_txtAllocated->setText(QString::number(c.allocated));
-        m_txtQuantityavailable->setText(QString::number(c.available));
-        m_txtFaulty->setText(QString::number(c.faulty));
-    }
-    // The grid now holds units in stock, whatever it held before.
-    m_releaseCheck = false;
-    setUnits(std::move(*rows), false);
+    const Session user = m_ctx.session;
+    const qint64 code = m_batchCode;
+    readUnits([user, code](Database& on) { return unitsInStock(on, user, code); }, kUnitListName,
+              QStringLiteral("RefreshList"), [this](Units units) {
+                  // The counters describe the units listed, for every user: someone who is listed
+                  // only unallocated units sees an allocated count of 0. With no unit listed they
+                  // keep what they showed. The other boxes keep what the user may be editing.
+                  if (!units.rows.isEmpty()) {
+                      m_txtAllocated->setText(QString::number(units.counts.allocated));
+                      m_txtQuantityavailable->setText(QString::number(units.counts.available));
+                      m_txtFaulty->setText(QString::number(units.counts.faulty));
+                  }
+                  // The grid now holds units in stock, whatever it held before.
+                  m_releaseCheck = false;
+                  setUnits(std::move(units.rows), false);
+              });
 }
 
 void UnitListWindow::addToSalesOrder()

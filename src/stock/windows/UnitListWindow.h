@@ -2,6 +2,8 @@
 
 #include "core/db/Database.h"
 #include "stock/rules/StockLine.h"
+#include "core/db/RowTable.h"
+#include "ui/AsideList.h"
 #include "ui/RecordBoxes.h"
 
 #include <QStringList>
@@ -30,7 +32,8 @@ public:
     UnitListWindow(AppContext& ctx, stock::RecountFn recount, QWidget* parent = nullptr);
 
     // Shows a line as the stock window opens it: every box reset and filled from the line's row,
-    // then its units in stock when any counter is above 0, else its released units. The list
+    // then its units in stock when any counter is above 0, else its released units, once read
+    // on a connection of their own (a failure is told in the stock window's words). The list
     // carries `road`, the stock window's, and hands it to the unit card and the Add Item window.
     Status openLine(const stock::LineRecord& line, Right road);
 
@@ -45,8 +48,9 @@ public:
     QStringList selectedBarcodes() const;
 
 public slots:
-    // Lists the line's units in stock again and counts the listed units into the three counters
-    // (which keep their text when none is listed); the other header boxes keep what they show
+    // Lists the line's units in stock again, read on a connection of their own, and counts the
+    // listed units into the three counters as they are read (the counters keep their text when
+    // none is listed); the other header boxes keep what they show
     // (edits not yet saved included). Closes the window when it shows no line. It follows every
     // committed change announced for its line, showing then what is stored in every header box
     // the user has not changed.
@@ -75,7 +79,16 @@ private:
     QString shownText(const char* column) const;
     void showStored(const char* column, const QVariant& value);
     void onStockChanged(const QList<qint64>& batchCodes);
-    void setUnits(RowSet rows, bool paintFaulty);
+    // The units of a line, read and counted aside.
+    struct Units {
+        RowTable rows;
+        stock::ListedCounts counts;
+    };
+    using UnitsOf = std::function<Result<RowSet>(Database&)>;
+    // Reads the units `of` gives in place of a read under way; `shown` takes them once in, and a
+    // failure is told as `module`'s `procedure`.
+    void readUnits(UnitsOf of, const QString& module, const QString& procedure, std::function<void(Units)> shown);
+    void setUnits(RowTable rows, bool paintFaulty);
     void layoutGrid();
     void saveLine();
     void removeAll();
@@ -122,5 +135,8 @@ private:
     QPushButton* m_cbtAddItem;
     QPushButton* m_cbtRemove;
     DataGrid* m_grid;
+    ui::AsideList<Units>* m_read = nullptr;
+    QString m_failedModule;
+    QString m_failedProcedure;
     QMenu* m_popup;
 };
