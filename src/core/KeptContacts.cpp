@@ -3,30 +3,31 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
 
 KeptContacts::KeptContacts(QVector<ContactRow> rows) : m_rows(std::move(rows))
 {
     indexAll();
-    sortNames();
+    sortAll();
 }
 
 KeptContacts::KeptContacts(std::initializer_list<ContactRow> rows) : m_rows(rows)
 {
     indexAll();
-    sortNames();
+    sortAll();
 }
 
 KeptContacts::KeptContacts(const KeptContacts& other)
     : m_rows(other.m_rows), m_gone(other.m_gone), m_gaps(other.m_gaps), m_slots(other.m_slots),
-      m_indexed(other.m_indexed), m_names(other.m_names), m_collator(other.m_collator)
+      m_indexed(other.m_indexed), m_orders(other.m_orders), m_collator(other.m_collator)
 {
 }
 
 KeptContacts::KeptContacts(KeptContacts&& other) noexcept
     : m_rows(std::move(other.m_rows)), m_gone(std::move(other.m_gone)), m_gaps(std::exchange(other.m_gaps, 0)),
       m_slots(std::move(other.m_slots)), m_indexed(std::exchange(other.m_indexed, 0)),
-      m_names(std::move(other.m_names)), m_collator(std::move(other.m_collator))
+      m_orders(std::move(other.m_orders)), m_collator(std::move(other.m_collator))
 {
 }
 
@@ -48,7 +49,7 @@ KeptContacts& KeptContacts::operator=(KeptContacts&& other) noexcept
     m_gaps = std::exchange(other.m_gaps, 0);
     m_slots = std::move(other.m_slots);
     m_indexed = std::exchange(other.m_indexed, 0);
-    m_names = std::move(other.m_names);
+    m_orders = std::move(other.m_orders);
     m_collator = std::move(other.m_collator);
     tell(true, reset);
     return *this;
@@ -103,14 +104,15 @@ int KeptContacts::append(ContactRow row)
         m_gone.push_back(false);
     const int place = int(m_rows.size()) - 1;
     index(place);
-    if (const auto kind = kindOf(m_rows[place].status)) {
-        const int row = nameRowFor(*kind, place);
-        const NameChange put{NameChange::Type::Insert, *kind, row};
-        tell(false, put);
-        auto& names = m_names[size_t(*kind)];
-        names.insert(names.begin() + row, place);
-        tell(true, put);
-    }
+    for (Order order : {Order::Names, Order::Numbers})
+        if (const auto kind = listedKind(order, m_rows[place])) {
+            const int row = rowFor(order, *kind, place);
+            const NameChange put{NameChange::Type::Insert, *kind, row, 0, order};
+            tell(false, put);
+            auto& places = placesIn(order, *kind);
+            places.insert(places.begin() + row, place);
+            tell(true, put);
+        }
     return place;
 }
 
@@ -123,14 +125,15 @@ void KeptContacts::takeOut(const QVector<int>& places)
     for (int place : places) {
         if (m_gone[size_t(place)])
             continue;
-        if (const auto row = nameRowOf(place)) {
-            const auto kind = *kindOf(m_rows[place].status);
-            const NameChange gone{NameChange::Type::Remove, kind, *row};
-            tell(false, gone);
-            auto& names = m_names[size_t(kind)];
-            names.erase(names.begin() + *row);
-            tell(true, gone);
-        }
+        for (Order order : {Order::Names, Order::Numbers})
+            if (const auto row = rowOf(order, place)) {
+                const auto kind = *listedKind(order, m_rows[place]);
+                const NameChange gone{NameChange::Type::Remove, kind, *row, 0, order};
+                tell(false, gone);
+                auto& places = placesIn(order, kind);
+                places.erase(places.begin() + *row);
+                tell(true, gone);
+            }
         unindex(place, m_rows[place].accountNo);
         m_rows[place] = ContactRow{};  // its texts freed now, not when the gaps are closed
         m_gone[size_t(place)] = true;
@@ -157,10 +160,11 @@ void KeptContacts::closeGaps()
     for (qint32& slot : m_slots)
         if (slot >= 0)
             slot = placeNow[size_t(slot)];
-    // Places keep their order as they close up, and so the names keep theirs.
-    for (auto& names : m_names)
-        for (qint32& place : names)
-            place = placeNow[size_t(place)];
+    // Places keep their order as they close up, and so the names and numbers keep theirs.
+    for (auto& kinds : m_orders)
+        for (auto& places : kinds)
+            for (qint32& place : places)
+                place = placeNow[size_t(place)];
 }
 
 void KeptContacts::index(int place)
@@ -223,18 +227,28 @@ void KeptContacts::indexAll()
 
 qint64 KeptContacts::indexBytes() const { return qint64(m_slots.capacity() * sizeof(qint32)); }
 
-// ---- the names of a kind
+// ---- the names and numbers of a kind
 
-void KeptContacts::sortNames()
+std::optional<KeptContacts::Kind> KeptContacts::listedKind(Order order, const ContactRow& c)
+{
+    if (order == Order::Numbers && c.accountNo.isEmpty())
+        return std::nullopt;
+    return kindOf(c.status);
+}
+
+void KeptContacts::sortAll()
 {
     // Each name's sort key is taken once: a list of 200,000 is sorted by keys, not by comparing
     // texts again at every step.
     std::array<std::vector<std::pair<QCollatorSortKey, qint32>>, kKinds> keyed;
+    std::array<std::vector<qint32>, kKinds> numbered;
     for (qsizetype at = 0; at < m_rows.size(); ++at) {
         if (m_gaps > 0 && m_gone[size_t(at)])
             continue;
         if (const auto kind = kindOf(m_rows[at].status))
             keyed[size_t(*kind)].emplace_back(m_collator.sortKey(shownName(m_rows[at])), qint32(at));
+        if (const auto kind = listedKind(Order::Numbers, m_rows[at]))
+            numbered[size_t(*kind)].push_back(qint32(at));
     }
     for (size_t k = 0; k < keyed.size(); ++k) {
         auto& by = keyed[k];
@@ -242,90 +256,116 @@ void KeptContacts::sortNames()
             const int c = a.first.compare(b.first);
             return c != 0 ? c < 0 : a.second < b.second;
         });
-        m_names[k].clear();
-        m_names[k].reserve(by.size());
+        auto& names = m_orders[size_t(Order::Names)][k];
+        names.clear();
+        names.reserve(by.size());
         for (const auto& [key, place] : by)
-            m_names[k].push_back(place);
+            names.push_back(place);
+        auto& numbers = numbered[k];
+        std::sort(numbers.begin(), numbers.end(), [this](qint32 a, qint32 b) { return before(Order::Numbers, a, b); });
+        m_orders[size_t(Order::Numbers)][k] = std::move(numbers);
     }
 }
 
-bool KeptContacts::namedBefore(int a, int b) const
+bool KeptContacts::before(Order order, int a, int b) const
 {
-    const int c = m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]));
+    const int c = order == Order::Names ? m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]))
+                                        : m_rows[a].accountNo.compare(m_rows[b].accountNo);
     return c != 0 ? c < 0 : a < b;
 }
 
-int KeptContacts::nameRowFor(Kind kind, int place) const
+int KeptContacts::rowFor(Order order, Kind kind, int place) const
 {
-    const auto& names = m_names[size_t(kind)];
-    return int(std::lower_bound(names.begin(), names.end(), place,
-                                [this](qint32 listed, int p) { return namedBefore(listed, p); })
-               - names.begin());
+    const auto& places = m_orders[size_t(order)][size_t(kind)];
+    return int(std::lower_bound(places.begin(), places.end(), place,
+                                [this, order](qint32 listed, int p) { return before(order, listed, p); })
+               - places.begin());
 }
 
-std::optional<int> KeptContacts::nameRowOf(int place) const
+std::optional<int> KeptContacts::rowOf(Order order, int place) const
 {
-    const auto kind = kindOf(m_rows[place].status);
+    const auto kind = listedKind(order, m_rows[place]);
     if (!kind)
         return std::nullopt;
-    const int row = nameRowFor(*kind, place);
-    const auto& names = m_names[size_t(*kind)];
-    if (row < int(names.size()) && names[size_t(row)] == place)
+    const int row = rowFor(order, *kind, place);
+    const auto& places = m_orders[size_t(order)][size_t(*kind)];
+    if (row < int(places.size()) && places[size_t(row)] == place)
         return row;
     return std::nullopt;
 }
 
-int KeptContacts::nameRowOfNumber(Kind kind, const QString& accountNo) const
+int KeptContacts::rowOfNumber(Order order, Kind kind, const QString& accountNo) const
 {
     int first = -1;
     for (int place : placesOf(accountNo))
-        if (const auto row = nameRowOf(place); row && kindOf(m_rows[place].status) == kind)
+        if (const auto row = rowOf(order, place); row && listedKind(order, m_rows[place]) == kind)
             first = first < 0 ? *row : std::min(first, *row);
     return first;
 }
 
-void KeptContacts::renamed(int place, const ContactRow& before, std::optional<int> row)
+std::pair<int, int> KeptContacts::numberRows(Kind kind, const QString& accountNo) const
+{
+    const auto& places = m_orders[size_t(Order::Numbers)][size_t(kind)];
+    const auto [from, to] = std::equal_range(
+        places.begin(), places.end(), accountNo,
+        [this](const auto& a, const auto& b) {
+            auto number = [this](const auto& v) -> const QString& {
+                if constexpr (std::is_same_v<std::decay_t<decltype(v)>, QString>)
+                    return v;
+                else
+                    return m_rows[v].accountNo;
+            };
+            return number(a).compare(number(b)) < 0;
+        });
+    return {int(from - places.begin()), int(to - places.begin())};
+}
+
+void KeptContacts::renamed(Order order, int place, const ContactRow& before, std::optional<int> row)
 {
     const ContactRow& now = m_rows[place];
-    const auto kindBefore = row ? kindOf(before.status) : std::nullopt;
-    const auto kindNow = kindOf(now.status);
-    if (kindBefore == kindNow && (!row || shownName(before) == shownName(now))) {
-        if (row && before.accountNo != now.accountNo)
-            tell(true, {NameChange::Type::Data, *kindNow, *row});
+    const auto kindBefore = row ? listedKind(order, before) : std::nullopt;
+    const auto kindNow = listedKind(order, now);
+    auto key = [order](const ContactRow& c) -> const QString& {
+        return order == Order::Names ? shownName(c) : c.accountNo;
+    };
+    if (kindBefore == kindNow && (!row || key(before) == key(now))) {
+        // Where it stands it carries its number beside its name.
+        if (row && (before.accountNo != now.accountNo || shownName(before) != shownName(now)))
+            tell(true, {NameChange::Type::Data, *kindNow, *row, 0, order});
         return;
     }
     if (kindBefore && kindBefore == kindNow) {
         // Moved within its kind: taken out, and put where its new name goes.
-        auto& names = m_names[size_t(*kindNow)];
-        names.erase(names.begin() + *row);
-        const int to = nameRowFor(*kindNow, place);
+        auto& places = placesIn(order, *kindNow);
+        places.erase(places.begin() + *row);
+        const int to = rowFor(order, *kindNow, place);
         if (to == *row) {
-            names.insert(names.begin() + to, place);
-            tell(true, {NameChange::Type::Data, *kindNow, to});
+            places.insert(places.begin() + to, place);
+            tell(true, {NameChange::Type::Data, *kindNow, to, 0, order});
             return;
         }
         // Told with the list as it stood, and moved after.
-        names.insert(names.begin() + *row, place);
-        const NameChange move{NameChange::Type::Move, *kindNow, *row, to > *row ? to + 1 : to};
+        places.insert(places.begin() + *row, place);
+        const NameChange move{NameChange::Type::Move, *kindNow, *row, to > *row ? to + 1 : to, order};
         tell(false, move);
-        names.erase(names.begin() + *row);
-        names.insert(names.begin() + to, place);
+        places.erase(places.begin() + *row);
+        places.insert(places.begin() + to, place);
         tell(true, move);
         return;
     }
     if (kindBefore) {
-        const NameChange gone{NameChange::Type::Remove, *kindBefore, *row};
+        const NameChange gone{NameChange::Type::Remove, *kindBefore, *row, 0, order};
         tell(false, gone);
-        auto& names = m_names[size_t(*kindBefore)];
-        names.erase(names.begin() + *row);
+        auto& places = placesIn(order, *kindBefore);
+        places.erase(places.begin() + *row);
         tell(true, gone);
     }
     if (kindNow) {
-        const int to = nameRowFor(*kindNow, place);
-        const NameChange put{NameChange::Type::Insert, *kindNow, to};
+        const int to = rowFor(order, *kindNow, place);
+        const NameChange put{NameChange::Type::Insert, *kindNow, to, 0, order};
         tell(false, put);
-        auto& names = m_names[size_t(*kindNow)];
-        names.insert(names.begin() + to, place);
+        auto& places = placesIn(order, *kindNow);
+        places.insert(places.begin() + to, place);
         tell(true, put);
     }
 }

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
@@ -35,25 +36,31 @@ Q_DECLARE_TYPEINFO(ContactRow, Q_RELOCATABLE_TYPE);
 // Within the list each contact has a place: its position among the contacts and the gaps. A
 // place stays the contact's until the gaps are closed (takeOut says when).
 //
-// Beside them it keeps the names of each kind of contact in the order the boxes offer them: by the
-// user's language (QCollator), two contacts of one name in list order (shownName). They are sorted
-// where the list is made (aside, for a list read whole) and kept sorted by every change, each
-// change told to the watcher, so that a box over them follows it in place.
+// Beside them it keeps each kind of contact in two orders: by name, as the boxes of names offer
+// them (by the user's language, QCollator; two contacts of one name in list order; shownName),
+// and by account number, as the lists of numbers offer them (letter for letter, as a sorted list
+// of texts orders them; a contact without a number is not among them). Both are sorted where the
+// list is made (aside, for a list read whole) and kept sorted by every change, each change told to
+// the watcher, so that a box over them follows it in place.
 class KeptContacts {
 public:
     enum class Kind { Customer, Supplier, Prospect };
     static constexpr int kKinds = 3;
+    enum class Order { Names, Numbers };
+    static constexpr int kOrders = 2;
     // The kind of a contact's status (letter case aside); nullopt for another status.
     static std::optional<Kind> kindOf(QStringView status);
 
-    // What changed among the names of a kind: a name put in at `row`, taken out of it, moved from
-    // it to `to` (counted before the move, as Qt's models count it), or changed in other columns
-    // where it stands; or every name, when the list was put in whole.
+    // What changed among the contacts of a kind in one order: one put in at `row`, taken out of
+    // it, moved from it to `to` (counted before the move, as Qt's models count it), or changed in
+    // other columns where it stands; or every contact of every order, when the list was put in
+    // whole.
     struct NameChange {
         enum class Type { Insert, Remove, Move, Data, Reset } type;
         Kind kind = Kind::Customer;
         int row = 0;
         int to = 0;
+        Order order = Order::Names;
     };
     // Told before and after each change of the names: the list is as it was before, and as it is
     // after. Watching belongs to the list's holder, not its contents: a list copied or moved does
@@ -138,13 +145,14 @@ public:
     void change(int place, const Change& change)
     {
         const ContactRow before = m_rows[place];
-        const std::optional<int> row = nameRowOf(place);
+        const std::array<std::optional<int>, kOrders> rows{rowOf(Order::Names, place), rowOf(Order::Numbers, place)};
         change(m_rows[place]);
         if (text::trimKeyView(m_rows[place].accountNo) != text::trimKeyView(before.accountNo)) {
             unindex(place, before.accountNo);
             index(place);
         }
-        renamed(place, before, row);
+        for (Order order : {Order::Names, Order::Numbers})
+            renamed(order, place, before, rows[size_t(order)]);
     }
     // The contacts at these places taken out. The places of the others stay theirs, unless the
     // gaps had grown to a quarter of the list: then they are closed, and every place changes.
@@ -159,11 +167,24 @@ public:
     {
         return c.accountName.isEmpty() ? c.accountNo : c.accountName;
     }
-    int nameCount(Kind kind) const { return int(m_names[size_t(kind)].size()); }
-    const ContactRow& named(Kind kind, int row) const { return m_rows[m_names[size_t(kind)][size_t(row)]]; }
+    int nameCount(Kind kind) const { return count(Order::Names, kind); }
+    const ContactRow& named(Kind kind, int row) const { return listed(Order::Names, kind, row); }
     // Where the first contact of this account number (text::trimKey) stands among the names of its
     // kind; -1 when none of the kind has it.
-    int nameRowOfNumber(Kind kind, const QString& accountNo) const;
+    int nameRowOfNumber(Kind kind, const QString& accountNo) const { return rowOfNumber(Order::Names, kind, accountNo); }
+
+    // ---- a kind in either order
+    int count(Order order, Kind kind) const { return int(m_orders[size_t(order)][size_t(kind)].size()); }
+    const ContactRow& listed(Order order, Kind kind, int row) const
+    {
+        return m_rows[m_orders[size_t(order)][size_t(kind)][size_t(row)]];
+    }
+    // Where the first contact of this account number (text::trimKey) stands in the order; -1 when
+    // none of the kind has it.
+    int rowOfNumber(Order order, Kind kind, const QString& accountNo) const;
+    // The rows [first, second) of the kind's numbers that hold exactly this number, letter for
+    // letter; an empty range where it would stand when none does.
+    std::pair<int, int> numberRows(Kind kind, const QString& accountNo) const;
 
 private:
     static size_t hashOf(QStringView key);
@@ -172,13 +193,16 @@ private:
     void unindex(int place, const QString& accountNo);
     void indexAll();
     void closeGaps();
-    void sortNames();
+    void sortAll();
+    // The kind a contact is listed under in the order, if it is listed there.
+    static std::optional<Kind> listedKind(Order order, const ContactRow& c);
     // Whether the contact at place `a` is offered before the one at place `b`.
-    bool namedBefore(int a, int b) const;
-    // Where the contact at `place` stands among the names of its kind, if it is of one.
-    std::optional<int> nameRowOf(int place) const;
-    int nameRowFor(Kind kind, int place) const;  // where it goes
-    void renamed(int place, const ContactRow& before, std::optional<int> row);
+    bool before(Order order, int a, int b) const;
+    // Where the contact at `place` stands in the order, if it is listed there.
+    std::optional<int> rowOf(Order order, int place) const;
+    int rowFor(Order order, Kind kind, int place) const;  // where it goes
+    std::vector<qint32>& placesIn(Order order, Kind kind) { return m_orders[size_t(order)][size_t(kind)]; }
+    void renamed(Order order, int place, const ContactRow& before, std::optional<int> row);
     void tell(bool after, NameChange change) const;
 
     QVector<ContactRow> m_rows;  // the contacts and the gaps they left
@@ -189,8 +213,8 @@ private:
     // contact, so the index holds four bytes a slot and nothing else.
     std::vector<qint32> m_slots;
     qsizetype m_indexed = 0;
-    // By kind: the places of its contacts, in the boxes' order.
-    std::array<std::vector<qint32>, kKinds> m_names;
+    // By order and kind: the places of its contacts, in that order.
+    std::array<std::array<std::vector<qint32>, kKinds>, kOrders> m_orders;
     QCollator m_collator;
     Watcher* m_watcher = nullptr;
 };

@@ -27,14 +27,14 @@ const KeptContacts& KeptNamesModel::list() const { return m_cache->contactList; 
 
 int KeptNamesModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() || !m_cache ? 0 : list().nameCount(m_kind);
+    return parent.isValid() || !m_cache ? 0 : list().count(order(), m_kind);
 }
 
 QVariant KeptNamesModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rowCount())
         return {};
-    const ContactRow& c = list().named(m_kind, index.row());
+    const ContactRow& c = list().listed(order(), m_kind, index.row());
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole: return m_shown == Shown::Names ? KeptContacts::shownName(c) : c.accountNo;
@@ -45,7 +45,7 @@ QVariant KeptNamesModel::data(const QModelIndex& index, int role) const
 
 int KeptNamesModel::rowOfNumber(const QString& accountNo) const
 {
-    return m_cache ? list().nameRowOfNumber(m_kind, accountNo) : -1;
+    return m_cache ? list().rowOfNumber(order(), m_kind, accountNo) : -1;
 }
 
 void KeptNamesModel::changing(const NameChange& change)
@@ -54,7 +54,7 @@ void KeptNamesModel::changing(const NameChange& change)
         beginResetModel();
         return;
     }
-    if (change.kind != m_kind)
+    if (change.kind != m_kind || change.order != order())
         return;
     switch (change.type) {
     case NameChange::Type::Insert: beginInsertRows({}, change.row, change.row); break;
@@ -71,7 +71,7 @@ void KeptNamesModel::changed(const NameChange& change)
         endResetModel();
         return;
     }
-    if (change.kind != m_kind)
+    if (change.kind != m_kind || change.order != order())
         return;
     switch (change.type) {
     case NameChange::Type::Insert: endInsertRows(); break;

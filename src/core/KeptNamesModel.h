@@ -9,9 +9,10 @@ class LookupCache;
 
 // The kept names of one kind of contact, in the order the kept contacts hold them (KeptContacts),
 // as a list model: what every box and drop-down of contacts shows, over the one list, without a
-// copy. An entry shows the contact's name, or its account number, and carries the account number
-// (NumberRole). It follows the kept contacts in place: a contact a notice names is put in, taken
-// out or moved where it stands, and a list read whole resets it. Nothing in it grows with the
+// copy. An entry shows the contact's name, or, in a list of numbers, its account number, and
+// carries the account number (NumberRole); a list of numbers stands in the numbers' own order.
+// It follows the kept contacts in place: a contact a notice names is put in, taken out or moved
+// where it stands, and a list read whole resets it. Nothing in it grows with the
 // list but the list itself, so a box of 200,000 names is offered as fast as a box of ten.
 class KeptNamesModel : public QAbstractListModel {
     Q_OBJECT
@@ -24,15 +25,20 @@ public:
     static KeptNamesModel* of(LookupCache& cache, KeptContacts::Kind kind, Shown shown = Shown::Names);
 
     KeptContacts::Kind kind() const { return m_kind; }
+    KeptContacts::Order order() const
+    {
+        return m_shown == Shown::Names ? KeptContacts::Order::Names : KeptContacts::Order::Numbers;
+    }
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     // The row of the first contact of this account number (text::trimKey); -1 when none is listed.
     int rowOfNumber(const QString& accountNo) const;
+    // The kept contacts it shows (only while its cache is there).
+    const KeptContacts& list() const;
 
 private:
     void changing(const KeptContacts::NameChange& change);
     void changed(const KeptContacts::NameChange& change);
-    const KeptContacts& list() const;
 
     QPointer<LookupCache> m_cache;
     KeptContacts::Kind m_kind;

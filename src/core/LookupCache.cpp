@@ -9,8 +9,6 @@
 
 #include <algorithm>
 
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QSqlError>
 
 namespace {
@@ -21,11 +19,6 @@ QString trimmed(const QVariant& v) { return v.isNull() ? QString() : v.toString(
 
 // A setting's value counts as unset when it is Null or empty.
 bool blank(const QVariant& v) { return v.isNull() || v.toString().isEmpty(); }
-
-QString jsonTexts(const QStringList& texts)
-{
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(texts)).toJson(QJsonDocument::Compact));
-}
 
 }  // namespace
 
@@ -186,8 +179,8 @@ std::optional<ContactRow> LookupCache::findContact(const QString& status, Contac
         keepCurrent();  // a list a failed read left behind is read again
     }
     // While the list is being read, or could not be, the one contact is read from the database.
-    auto r = by == ContactBy::Number ? m_db.select(q::ContactsOfAccounts, {jsonTexts({text::trimKey(wanted)})})
-                                     : m_db.select(q::ContactsNamed, {text::spaceCharacters(), name});
+    auto r = by == ContactBy::Number ? m_db.select(q::ContactsNumbered, {text::trimKey(wanted)})
+                                     : m_db.select(q::ContactsNamed, {name});
     if (!r) {
         errors::report(kModule, QStringLiteral("GetContacts"), r.error());
         return std::nullopt;

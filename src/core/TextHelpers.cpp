@@ -87,6 +87,12 @@ const QString& spaceCharacters()
     return spaces;
 }
 
+const QString& keyEdgeCharacters()
+{
+    static const QString edges = spaceCharacters() + QString::fromUtf16(u"\u200B\u200C\u200D\u2060\uFEFF");
+    return edges;
+}
+
 namespace {
 
 char32_t nextLowered(QStringView s, qsizetype& at)

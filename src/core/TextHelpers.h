@@ -40,6 +40,9 @@ bool sameKey(const QString& a, const QString& b);
 // which the kept lists trim a contact's name, for a statement that trims a column as they do:
 // SQL's own trim() takes blanks only.
 const QString& spaceCharacters();
+// Every character isKeyEdge names, those of spaceCharacters() first: a statement trims a key by
+// them as trimKey does.
+const QString& keyEdgeCharacters();
 // Two texts in the order of SQLite's UNOCASE collation (core/db/SqliteText.h), by which the text
 // columns of a SQLite file order: by their code points, every letter lower-cased one character to
 // one. Negative, 0 or positive.

@@ -11,12 +11,14 @@
 #include "labels/windows/LabelWindows.h"
 #include "sage/LedgerFixture.h"
 #include "sage/windows/SageWindows.h"
+#include "support/ListPick.h"
 #include "support/PdfText.h"
 #include "support/Rows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListView>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
@@ -210,9 +212,9 @@ TEST_F(DocumentsRoad, TheInterchangeImportsBothLedgersAndExportsEachTransactionO
     // The customer records, from the Export Contacts window the registry opens.
     QWidget* w = windows().open(kExportContactsName);
     ASSERT_NE(w, nullptr);
-    auto* keep = child<QListWidget>(w, "lstKeep");
-    ASSERT_EQ(keep->count(), 1);
-    QTest::mouseClick(keep->viewport(), Qt::LeftButton, {}, keep->visualItemRect(keep->item(0)).center());
+    auto* keep = child<QListView>(w, "lstKeep");
+    ASSERT_EQ(shownCount(keep), 1);
+    QTest::mouseClick(keep->viewport(), Qt::LeftButton, {}, keep->visualRect(keep->model()->index(0, 0)).center());
     click(w, "cbtOut");
     const QString records = home.filePath(QStringLiteral("records.csv"));
     ui.answerFile(records);

@@ -280,7 +280,7 @@ const Road kRoads[] = {
     {"ContactExportLists", nullptr,
      [](AddedElsewhere& f) {
          f.windows.open(kExportContactsName);
-         return entries(child<QListWidget>(f.window(kExportContactsName), "lstKeep"));
+         return shownTexts(child<QListView>(f.window(kExportContactsName), "lstKeep"));
      },
      "MEIER"},
     {"BookInPurchaseOrderList",

@@ -16,6 +16,7 @@
 #include "core/db/WaitBound.h"
 #include "purchasing/windows/PurchasingWindows.h"
 #include "returns/windows/ReturnWindows.h"
+#include "sage/windows/SageWindows.h"
 #include "ui/KeptWait.h"
 
 #include <QComboBox>
@@ -248,6 +249,11 @@ INSTANTIATE_TEST_SUITE_P(
                      return c.windows->find(kNewCreditName)->findChild<QComboBox*>(QStringLiteral("cboCust"));
                  },
                  {"C001", "C002", "C003", "C004", "C005", "C006", "C007", "C008", "C009", "C010", "C011", "C012"}},
+        Offering{"ExportContactsExcludeList",
+                 [](ReadAside&, AppContext& c) -> QWidget* {
+                     return child<QListView>(c.windows->open(kExportContactsName), "lstKeep");
+                 },
+                 {"C001", "C002", "C003", "C004", "C005", "C006", "C007", "C008", "C009", "C010", "C011", "C012"}},
         Offering{"ContactCardPicker",
                  [](ReadAside&, AppContext& c) -> QWidget* {
                      auto* card = c.windows->window<ContactCard>(kContactCardName);
@@ -283,6 +289,7 @@ struct NameCase {
     std::vector<Named> stored;  // customers added to the books
     const char* typed;   // what the user chose or typed
     const char* found;   // the account the kept list finds, "" for none
+    LookupCache::ContactBy by = LookupCache::ContactBy::Name;
 };
 
 std::ostream& operator<<(std::ostream& os, const NameCase& c) { return os << c.name; }
@@ -293,14 +300,14 @@ protected:
     {
         ReadAside::SetUp();
         for (const Named& n : GetParam().stored)
-            rows.contact(QString::fromLatin1(n.account), QStringLiteral("Customer"),
+            rows.contact(QString::fromUtf8(n.account), QStringLiteral("Customer"),
                          {{QStringLiteral("Account_Name"), n.name ? QVariant(QString::fromUtf8(n.name)) : QVariant()}});
     }
     QString lookUp()
     {
-        const auto c = kept->findContact(QStringLiteral("Customer"), LookupCache::ContactBy::Name,
-                                         QString::fromUtf8(GetParam().typed));
-        return c ? c->accountNo : QString();
+        const auto c = kept->findContact(QStringLiteral("Customer"), GetParam().by, QString::fromUtf8(GetParam().typed));
+        // By name, the number tells which contact was found; by number, the name does.
+        return c ? (GetParam().by == LookupCache::ContactBy::Name ? c->accountNo : c->accountName) : QString();
     }
 };
 
@@ -324,6 +331,18 @@ const NameCase kNames[] = {
     {"LettersOfAnotherCase", {{"N001", "Case Traders"}}, "CASE TRADERS", ""},
     // Of two contacts of one name the list holds the lower account number first.
     {"FirstOfOneName", {{"N002", "TWIN TRADERS"}, {"N001", "TWIN TRADERS\u2003"}}, "TWIN TRADERS", "N001"},
+    // A mark that shows as nothing is part of a name: the list holds it as it was written.
+    {"NameWithAZeroWidthSpaceAtItsEnd", {{"N001", "MARK TRADERS\u200B"}}, "MARK TRADERS", ""},
+    {"NameWithAByteOrderMarkInFrontTypedSo", {{"N001", "\uFEFFMARK TRADERS"}}, "\uFEFFMARK TRADERS ", "N001"},
+    // An account number is a key: blanks and marks at either end are no part of it, letters are.
+    {"NumberWithBlanksAround", {{" N001\t", "BLANK TRADERS"}}, "N001", "BLANK TRADERS", LookupCache::ContactBy::Number},
+    {"NumberWithMarksAround",
+     {{"\u2060N001\u200B", "MARK TRADERS"}},
+     "\uFEFFN001\u00A0",
+     "MARK TRADERS",
+     LookupCache::ContactBy::Number},
+    {"NumberWithAMarkInside", {{"N\u200B001", "INSIDE TRADERS"}}, "N001", "", LookupCache::ContactBy::Number},
+    {"NumberInLettersOfAnotherCase", {{"n001", "CASE TRADERS"}}, "N001", "", LookupCache::ContactBy::Number},
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, NameWhileRead, ::testing::ValuesIn(kNames),

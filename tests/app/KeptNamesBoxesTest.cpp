@@ -12,6 +12,9 @@
 #include "contacts/windows/ContactWindows.h"
 #include "core/KeptLists.h"
 #include "core/KeptNamesModel.h"
+#include "returns/windows/ReturnWindows.h"
+#include "sage/windows/ExportContactsWindow.h"
+#include "sage/windows/SageWindows.h"
 #include "sales/windows/SalesOrderWindow.h"
 #include "sales/windows/SalesWindows.h"
 
@@ -26,6 +29,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -185,6 +189,163 @@ TEST_F(KeptNamesBoxes, ANoticePutsEachChangedContactInPlaceInEveryOpenBox)
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(orderList->currentIndex().data(KeptNamesModel::NumberRole).toString(), QStringLiteral("C004"));
     EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("ZE"));
+}
+
+// ---- the lists of customers' numbers: New Credit's box and the ledger export's two lists
+
+// A list of the kept customers' numbers as a window offers it: the widget, and what it shows.
+struct NumberList {
+    const char* name;
+    std::function<QWidget*(AppContext&)> open;
+};
+
+class NumberLists : public KeptNamesBoxes, public ::testing::WithParamInterface<NumberList> {
+protected:
+    void SetUp() override
+    {
+        KeptNamesBoxes::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Numbers whose order differs between letter codes and the user's language, a customer
+        // of another letter case in its status, and one without a number.
+        rows.contact(QStringLiteral("c010"), QStringLiteral("Customer"));
+        rows.contact(QStringLiteral("\u00C401"), QStringLiteral("Customer"));
+        rows.contact(QStringLiteral("B007"), QStringLiteral("customer"));
+        rows.contact(QString(), QStringLiteral("Customer"));
+        ASSERT_TRUE(cache.getContacts());
+    }
+
+    // The customers' numbers as a fresh read of the books gives them: every customer that has
+    // one, letter for letter in the order of the numbers.
+    QStringList freshNumbers()
+    {
+        auto all = kept::readAllContacts(t.db(), 0);
+        EXPECT_TRUE(all.ok());
+        QStringList out;
+        for (const ContactRow& c : all ? *all : QVector<ContactRow>())
+            if (c.status.compare(QLatin1String("Customer"), Qt::CaseInsensitive) == 0 && !c.accountNo.isEmpty())
+                out << c.accountNo;
+        std::sort(out.begin(), out.end(), [](const QString& a, const QString& b) { return a.compare(b) < 0; });
+        return out;
+    }
+    static QStringList shown(QWidget* w)
+    {
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            return entries(box);
+        return shownTexts(qobject_cast<QAbstractItemView*>(w));
+    }
+    static QAbstractItemModel* modelOf(QWidget* w)
+    {
+        if (auto* box = qobject_cast<QComboBox*>(w))
+            return box->model();
+        return qobject_cast<QAbstractItemView*>(w)->model();
+    }
+};
+
+TEST_P(NumberLists, OfferEveryCustomersNumberInTheOrderOfAFreshRead)
+{
+    QWidget* list = GetParam().open(ctx);
+    ASSERT_NE(list, nullptr);
+    const QStringList expected = freshNumbers();
+    ASSERT_EQ(expected.size(), 9);
+    EXPECT_EQ(expected.value(7), QStringLiteral("c010")) << "letter for letter: after every capital";
+    EXPECT_EQ(shown(list), expected);
+}
+
+// Another workstation adds a customer, renames one and deletes one while the list stands open on
+// a number: the list shows the change where a fresh read puts it, told row by row, never filled
+// again, and keeps its number chosen or its text typed.
+TEST_P(NumberLists, ANoticePutsEachChangedCustomerInPlace)
+{
+    QWidget* list = GetParam().open(ctx);
+    ASSERT_NE(list, nullptr);
+    auto* box = qobject_cast<QComboBox*>(list);
+    auto* view = qobject_cast<QAbstractItemView*>(list);
+    if (box) {
+        box->lineEdit()->clear();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("C00"));
+    } else {
+        ASSERT_EQ(chooseText(view, QStringLiteral("C004")), 1);
+    }
+    QAbstractItemModel* numbers = modelOf(list);
+    QAbstractItemModelTester tester(numbers, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy inserted(numbers, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(numbers, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy reset(numbers, &QAbstractItemModel::modelReset);
+
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C0035", "MEIER KG")).ok());
+    {
+        Transaction tx(*other);
+        ASSERT_TRUE(other->selectRaw("UPDATE contacts SET Account_Name = 'YANKEE LTD' WHERE Account_No = 'C001'").ok());
+        other->notices().contactChanged(QStringLiteral("Customer"), QStringLiteral("C001"));
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C005", "Customer").ok());
+    untilHeard(t.db(), [&] {
+        return cache.contactsNumbered(QStringLiteral("C0035")).size() == 1
+               && cache.contactsNumbered(QStringLiteral("C005")).isEmpty()
+               && cache.contactsNumbered(QStringLiteral("C001")).value(0).accountName == QLatin1String("YANKEE LTD");
+    });
+
+    const QStringList expected = freshNumbers();
+    EXPECT_TRUE(expected.contains(QStringLiteral("C0035")) && !expected.contains(QStringLiteral("C005")));
+    EXPECT_EQ(shown(list), expected);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(removed.count(), 1);
+    EXPECT_EQ(reset.count(), 0);
+    if (box) {
+        EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("C00"));
+    } else {
+        EXPECT_EQ(view->currentIndex().data().toString(), QStringLiteral("C004"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, NumberLists,
+    ::testing::Values(NumberList{"NewCreditCustomers",
+                                 [](AppContext& c) -> QWidget* {
+                                     c.navigator->openNewCredit();
+                                     QWidget* w = c.windows->find(kNewCreditName);
+                                     return w ? child<QComboBox>(w, "cboCust") : nullptr;
+                                 }},
+                      NumberList{"LedgerExportExcludeList",
+                                 [](AppContext& c) -> QWidget* {
+                                     QWidget* w = c.windows->open(kExportContactsName);
+                                     return w ? child<QListView>(w, "lstKeep") : nullptr;
+                                 }}),
+    [](const ::testing::TestParamInfo<NumberList>& info) { return std::string(info.param.name); });
+
+// The export's two lists split the kept numbers by the user's choice: a number moved out stays
+// out through the notices, a customer added elsewhere joins the Exclude list, and one deleted
+// elsewhere leaves the list it stood in.
+TEST_F(KeptNamesBoxes, TheExportsListsFollowTheNoticesAndKeepWhatWasMovedOut)
+{
+    auto* w = qobject_cast<ExportContactsWindow*>(windows.open(kExportContactsName));
+    ASSERT_NE(w, nullptr);
+    auto* keep = child<QListView>(w, "lstKeep");
+    auto* out = child<QListView>(w, "lstOut");
+    for (const char* number : {"C004", "C002"}) {
+        ASSERT_EQ(chooseText(keep, QString::fromLatin1(number)), 1);
+        w->moveOut();
+    }
+    ASSERT_EQ(shownTexts(out), (QStringList{"C002", "C004"}));
+    QAbstractItemModelTester keepTester(keep->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester outTester(out->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+
+    ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C0035", "MEIER KG")).ok());
+    ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C004", "Customer").ok());
+    untilHeard(t.db(), [&] {
+        return cache.contactsNumbered(QStringLiteral("C0035")).size() == 1
+               && cache.contactsNumbered(QStringLiteral("C004")).isEmpty();
+    });
+    EXPECT_EQ(shownTexts(keep), (QStringList{"C001", "C003", "C0035", "C005", "C006"}));
+    EXPECT_EQ(shownTexts(out), QStringList{"C002"});
+
+    // Put back, it stands where its number goes.
+    ASSERT_EQ(chooseText(out, QStringLiteral("C002")), 1);
+    w->moveIn();
+    EXPECT_EQ(shownTexts(keep), (QStringList{"C001", "C002", "C003", "C0035", "C005", "C006"}));
+    EXPECT_TRUE(shownTexts(out).isEmpty());
 }
 
 }  // namespace

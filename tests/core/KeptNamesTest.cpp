@@ -11,6 +11,8 @@ namespace {
 
 using Kind = KeptContacts::Kind;
 using NameChange = KeptContacts::NameChange;
+using Order = KeptContacts::Order;
+constexpr Order kOrders[] = {Order::Names, Order::Numbers};
 
 QString entry(const ContactRow& c) { return KeptContacts::shownName(c) + '/' + c.accountNo; }
 
@@ -32,11 +34,32 @@ QStringList sortedOfKind(const QVector<ContactRow>& plain, Kind kind)
     return out;
 }
 
-QStringList namesOf(const KeptContacts& kept, Kind kind)
+// The entries of a kind as a list of its numbers must show them: the contacts of the kind that
+// have a number, in list order, sorted letter for letter by number.
+QStringList numberedOfKind(const QVector<ContactRow>& plain, Kind kind)
+{
+    QVector<ContactRow> of;
+    for (const ContactRow& c : plain)
+        if (KeptContacts::kindOf(c.status) == kind && !c.accountNo.isEmpty())
+            of << c;
+    std::stable_sort(of.begin(), of.end(),
+                     [](const ContactRow& a, const ContactRow& b) { return a.accountNo.compare(b.accountNo) < 0; });
+    QStringList out;
+    for (const ContactRow& c : of)
+        out << entry(c);
+    return out;
+}
+
+QStringList expectedOf(const QVector<ContactRow>& plain, Order order, Kind kind)
+{
+    return order == Order::Names ? sortedOfKind(plain, kind) : numberedOfKind(plain, kind);
+}
+
+QStringList listedOf(const KeptContacts& kept, Order order, Kind kind)
 {
     QStringList out;
-    for (int row = 0; row < kept.nameCount(kind); ++row)
-        out << entry(kept.named(kind, row));
+    for (int row = 0; row < kept.count(order, kind); ++row)
+        out << entry(kept.listed(order, kind, row));
     return out;
 }
 
@@ -45,7 +68,8 @@ QStringList namesOf(const KeptContacts& kept, Kind kind)
 class Box : public KeptContacts::Watcher {
 public:
     explicit Box(const KeptContacts& kept) : m_kept(kept) { refill(); }
-    std::array<QStringList, KeptContacts::kKinds> shown;
+    // By order and kind.
+    std::array<std::array<QStringList, KeptContacts::kKinds>, KeptContacts::kOrders> shown;
     int resets = 0;
     bool between = false;  // told of a change and not yet of its end
 
@@ -54,24 +78,25 @@ public:
         EXPECT_FALSE(between);
         between = true;
         if (change.type != NameChange::Type::Reset) {
-            EXPECT_EQ(m_kept.nameCount(change.kind), shown[size_t(change.kind)].size()) << "told before it changed";
+            EXPECT_EQ(m_kept.count(change.order, change.kind), shownOf(change).size()) << "told before it changed";
         }
     }
     void afterNamesChange(const NameChange& change) override
     {
         EXPECT_TRUE(between || change.type == NameChange::Type::Data);
         between = false;
-        QStringList& names = shown[size_t(change.kind)];
+        QStringList& names = shownOf(change);
+        auto now = [&](int row) { return entry(m_kept.listed(change.order, change.kind, row)); };
         switch (change.type) {
-        case NameChange::Type::Insert: names.insert(change.row, entry(m_kept.named(change.kind, change.row))); break;
+        case NameChange::Type::Insert: names.insert(change.row, now(change.row)); break;
         case NameChange::Type::Remove: names.removeAt(change.row); break;
         case NameChange::Type::Move: {
             const int to = change.to > change.row ? change.to - 1 : change.to;
             names.move(change.row, to);
-            names[to] = entry(m_kept.named(change.kind, to));
+            names[to] = now(to);
             break;
         }
-        case NameChange::Type::Data: names[change.row] = entry(m_kept.named(change.kind, change.row)); break;
+        case NameChange::Type::Data: names[change.row] = now(change.row); break;
         case NameChange::Type::Reset:
             ++resets;
             refill();
@@ -80,10 +105,12 @@ public:
     }
 
 private:
+    QStringList& shownOf(const NameChange& change) { return shown[size_t(change.order)][size_t(change.kind)]; }
     void refill()
     {
-        for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect})
-            shown[size_t(kind)] = namesOf(m_kept, kind);
+        for (Order order : kOrders)
+            for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect})
+                shown[size_t(order)][size_t(kind)] = listedOf(m_kept, order, kind);
     }
     const KeptContacts& m_kept;
 };
@@ -98,14 +125,16 @@ int placeOf(const KeptContacts& kept, const QVector<ContactRow>& plain, int i)
 
 const QStringList kNames{"ACME", "acme", "Beta", "beta", "ÄRGER GMBH", "Zeta", "ZETA", "delta & co", "Delta", "",
                          "10 DOWNING", "Émile", "EMILE", "omega"};
+// Numbers whose order differs between letter codes and the user's language, and one left empty.
+const QStringList kNumbers{"N", "n", "Ä", "a", "B", "", "10-"};
 const QStringList kStatuses{"Customer", "Supplier", "Prospect", "customer", "Dead"};
 
 }  // namespace
 
 // The kept contacts beside a plain list of them through a long mixed run: contacts taken on,
 // renamed, turned into another kind, renumbered and taken out, until the gaps are closed more
-// than once. After each step each kind's names stand in the boxes' order, and a box that only
-// did what it was told shows the same.
+// than once. After each step each kind's names stand in the boxes' order and its numbers in
+// theirs, and a box that only did what it was told shows the same.
 TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShowsTheSame)
 {
     std::mt19937 draw(7);
@@ -119,7 +148,7 @@ TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShows
         if (what < 40 || plain.isEmpty()) {
             ContactRow c;
             c.status = kStatuses[below(int(kStatuses.size()))];
-            c.accountNo = QStringLiteral("N%1").arg(below(200));
+            c.accountNo = kNumbers[below(int(kNumbers.size()))] + QString::number(below(60));
             c.accountName = kNames[below(int(kNames.size()))];
             plain << c;
             kept.append(c);
@@ -131,7 +160,7 @@ TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShows
             if (how == 0)
                 plain[i].status = kStatuses[below(int(kStatuses.size()))];
             else if (how == 1)
-                plain[i].accountNo = QStringLiteral("N%1").arg(below(200));
+                plain[i].accountNo = kNumbers[below(int(kNumbers.size()))] + QString::number(below(60));
             else
                 plain[i].accountName = kNames[below(int(kNames.size()))];
             const ContactRow now = plain[i];
@@ -142,11 +171,14 @@ TEST(KeptNames, AfterEveryChangeEachKindStandsSortedAndABoxToldOfTheChangesShows
             plain.removeAt(i);
         }
         ASSERT_FALSE(box.between);
-        for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect}) {
-            const QStringList expected = sortedOfKind(plain, kind);
-            ASSERT_EQ(namesOf(kept, kind), expected) << "step " << step << ", kind " << int(kind);
-            ASSERT_EQ(box.shown[size_t(kind)], expected) << "step " << step << ", kind " << int(kind);
-        }
+        for (Order order : kOrders)
+            for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect}) {
+                const QStringList expected = expectedOf(plain, order, kind);
+                ASSERT_EQ(listedOf(kept, order, kind), expected) << "step " << step << ", order " << int(order)
+                                                                 << ", kind " << int(kind);
+                ASSERT_EQ(box.shown[size_t(order)][size_t(kind)], expected)
+                    << "step " << step << ", order " << int(order) << ", kind " << int(kind);
+            }
     }
     EXPECT_EQ(box.resets, 0) << "every change was told where it happened";
 }
@@ -161,9 +193,12 @@ TEST(KeptNames, AListPutInWholeResetsTheBoxAndKeepsItsWatcher)
     KeptContacts read{{"Customer", "beta", "C2"}, {"Customer", "ALPHA", "C3"}, {"Customer", "Beta", "C4"}};
     kept = std::move(read);
     EXPECT_EQ(box.resets, 1);
-    EXPECT_EQ(box.shown[size_t(Kind::Customer)], sortedOfKind(kept.toVector(), Kind::Customer));
-    EXPECT_TRUE(box.shown[size_t(Kind::Supplier)].isEmpty());
+    for (Order order : kOrders) {
+        EXPECT_EQ(box.shown[size_t(order)][size_t(Kind::Customer)], expectedOf(kept.toVector(), order, Kind::Customer));
+        EXPECT_TRUE(box.shown[size_t(order)][size_t(Kind::Supplier)].isEmpty());
+    }
     kept.append({"Customer", "AARDVARK", "C5"});
-    EXPECT_EQ(box.shown[size_t(Kind::Customer)].value(0), QStringLiteral("AARDVARK/C5"));
+    EXPECT_EQ(box.shown[size_t(Order::Names)][size_t(Kind::Customer)].value(0), QStringLiteral("AARDVARK/C5"));
+    EXPECT_EQ(box.shown[size_t(Order::Numbers)][size_t(Kind::Customer)].value(3), QStringLiteral("AARDVARK/C5"));
     EXPECT_EQ(box.resets, 1);
 }

@@ -104,3 +104,14 @@ TEST(KeysCompared, WithAMarkAtEitherEndAreOneWithTheKeyOnBothEngines)
 }
 
 }  // namespace
+
+// A statement trims a key by the characters keyEdgeCharacters() lists; they are the ones trimKey
+// takes, none more and none fewer.
+TEST(TextKeys, TheKeyEdgeCharactersAreTheOnesATrimTakes)
+{
+    const QString& edges = text::keyEdgeCharacters();
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        const QChar ch{char16_t(c)};
+        ASSERT_EQ(edges.contains(ch), text::isKeyEdge(ch)) << "U+" << std::hex << unsigned(c);
+    }
+}

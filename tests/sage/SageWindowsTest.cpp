@@ -7,11 +7,13 @@
 #include "core/LookupCache.h"
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/ListPick.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -237,22 +239,22 @@ TEST_F(SageWindows, ExportContactsMovesAccountsBetweenItsListsAndGeneratesTheirR
     ASSERT_TRUE(cache.getContacts());
     auto* w = qobject_cast<ExportContactsWindow*>(windows.open(kExportContactsName));
     ASSERT_NE(w, nullptr);
-    auto* keep = child<QListWidget>(w, "lstKeep");
-    auto* out = child<QListWidget>(w, "lstOut");
-    EXPECT_EQ(texts(keep), (QStringList{QStringLiteral("ACME01"), QStringLiteral("BETA"), QStringLiteral("CAPPA")}));
+    auto* keep = child<QListView>(w, "lstKeep");
+    auto* out = child<QListView>(w, "lstOut");
+    EXPECT_EQ(shownTexts(keep), (QStringList{QStringLiteral("ACME01"), QStringLiteral("BETA"), QStringLiteral("CAPPA")}));
     EXPECT_FALSE(child<QPushButton>(w, "cbtOut")->isEnabled());
     EXPECT_FALSE(child<QPushButton>(w, "cbtIn")->isEnabled());
 
     w->moveOut();  // nothing chosen: nothing moves
-    EXPECT_EQ(out->count(), 0);
-    QTest::mouseClick(keep->viewport(), Qt::LeftButton, {}, keep->visualItemRect(keep->item(2)).center());
+    EXPECT_EQ(shownCount(out), 0);
+    QTest::mouseClick(keep->viewport(), Qt::LeftButton, {}, keep->visualRect(keep->model()->index(2, 0)).center());
     EXPECT_TRUE(child<QPushButton>(w, "cbtOut")->isEnabled());
     click(w, "cbtOut");
-    EXPECT_EQ(texts(out), QStringList{QStringLiteral("CAPPA")});
-    EXPECT_EQ(keep->currentItem()->text(), QStringLiteral("BETA")) << "the last entry is chosen next";
-    keep->setCurrentRow(0);
+    EXPECT_EQ(shownTexts(out), QStringList{QStringLiteral("CAPPA")});
+    EXPECT_EQ(keep->currentIndex().data().toString(), QStringLiteral("BETA")) << "the last entry is chosen next";
+    keep->setCurrentIndex(keep->model()->index(0, 0));
     w->moveOut();
-    EXPECT_EQ(texts(out), (QStringList{QStringLiteral("ACME01"), QStringLiteral("CAPPA")}));
+    EXPECT_EQ(shownTexts(out), (QStringList{QStringLiteral("ACME01"), QStringLiteral("CAPPA")}));
 
     const QString path = ctx.paths.roaming + QStringLiteral("records.csv");
     ui.answerFile(path);

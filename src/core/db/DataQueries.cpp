@@ -1,6 +1,18 @@
 #include "core/db/DataQueries.h"
 
+#include "core/TextHelpers.h"
+
 namespace q {
+
+QString contactNameKey(Engine engine)
+{
+    return Dialect(engine).trimmedText(QStringLiteral("Account_Name"), text::spaceCharacters());
+}
+
+QString contactNumberKey(Engine engine)
+{
+    return Dialect(engine).trimmedText(QStringLiteral("Account_No"), text::keyEdgeCharacters());
+}
 
 const NamedQuery SettingsByType{"SettingsCmd", "by type", "SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id"};
 const NamedQuery SettingsSageODBC{"SettingsCmd", "SageODBC",
@@ -48,16 +60,23 @@ const NamedQuery ContactsOfAccounts{
     "SELECT CAST(k.n - 1 AS INTEGER) AS Asked, c.id, " ORV_CONTACT_COLUMNS
     " FROM json_array_elements_text(CAST(? AS JSON)) WITH ORDINALITY AS k(v, n) CROSS JOIN LATERAL (SELECT id, "
     ORV_CONTACT_COLUMNS " FROM contacts WHERE Account_No = CAST(k.v AS CITEXT) OFFSET 0) c ORDER BY k.n, c.id"};
-// The contacts of one name as the kept list holds names (trimmed of the characters bound first,
-// text::spaceCharacters(), a Null name as an empty one, every letter as it is), in the list's
-// order, with the columns of ContactsOfAccounts. For a look-up while the list is not in.
+// The contacts of one name as the kept list holds names (trimmed of text::spaceCharacters(), a
+// Null name as an empty one, every letter as it is), in the list's order, with the columns of
+// ContactsOfAccounts. For a look-up while the list is not in: the index on the same expression
+// finds the name's rows.
 const NamedQuery ContactsNamed{
     "GetContactsCmd", "name",
-    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c "
-    "WHERE trim(COALESCE(c.Account_Name, ''), ?) = ? ORDER BY c.Account_No, c.id",
-    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c "
-    "WHERE btrim(CAST(COALESCE(c.Account_Name, '') AS TEXT), CAST(? AS TEXT)) = CAST(? AS TEXT) "
-    "ORDER BY c.Account_No, c.id"};
+    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c WHERE " + contactNameKey(Engine::SQLite)
+        + " = ? ORDER BY c.Account_No, c.id",
+    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c WHERE " + contactNameKey(Engine::PostgreSQL)
+        + " = CAST(? AS TEXT) ORDER BY c.Account_No, c.id"};
+// The same for one account number as the kept list finds it (text::trimKey, letter for letter).
+const NamedQuery ContactsNumbered{
+    "GetContactsCmd", "number",
+    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c WHERE " + contactNumberKey(Engine::SQLite)
+        + " = ? ORDER BY c.Account_No, c.id",
+    "SELECT 0 AS Asked, c.id, " ORV_CONTACT_COLUMNS " FROM contacts c WHERE " + contactNumberKey(Engine::PostgreSQL)
+        + " = CAST(? AS TEXT) ORDER BY c.Account_No, c.id"};
 #undef ORV_CONTACT_COLUMNS
 #define ORV_PO_NUMS "SELECT PO_No, Delivery_Date, Supplier_No FROM purchase_order "
 const NamedQuery PONumsList{"PONumsCmd", "", ORV_PO_NUMS "ORDER BY PO_No DESC"};

@@ -26,7 +26,14 @@ extern const NamedQuery ContactsAll;
 // The contacts of the account numbers given as one JSON array of texts, each row with the place
 // of the number that found it in the array (from 0) and its id.
 extern const NamedQuery ContactsOfAccounts;
-extern const NamedQuery ContactsNamed;
+// The contacts of one name, or of one account number, as the kept list finds them; each row as
+// ContactsOfAccounts gives it. For a look-up while the list is not in.
+extern const NamedQuery ContactsNamed;     // ? the name trimmed as QString::trimmed trims
+extern const NamedQuery ContactsNumbered;  // ? the number as text::trimKey gives it
+// The expressions the two find a contact by: its name, or its account number, trimmed as the
+// kept list holds it. The indexes that answer them are made from the same text.
+QString contactNameKey(Engine engine);
+QString contactNumberKey(Engine engine);
 extern const NamedQuery PONumsList;
 // The purchase orders of the numbers given as one JSON array, as PONumsList gives them.
 extern const NamedQuery PONumsOfOrders;

@@ -48,6 +48,15 @@ QString Dialect::resolve(const QString& sql) const
     return out;
 }
 
+QString Dialect::trimmedText(const QString& column, const QString& characters) const
+{
+    QString literal = characters;
+    literal.replace(QLatin1Char('\''), QStringLiteral("''"));
+    // SQLite's trim() gives text without a collation of its own, so it compares letter for letter.
+    return isPostgres() ? QStringLiteral("btrim(CAST(COALESCE(%1, '') AS TEXT), '%2')").arg(column, literal)
+                        : QStringLiteral("trim(COALESCE(%1, ''), '%2')").arg(column, literal);
+}
+
 QString Dialect::amountText(const QString& column, bool twoPlaces) const
 {
     // Both engines hold NUMERIC(19,4); SQLite keeps a fraction as a double. The ten-thousandths

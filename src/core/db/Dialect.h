@@ -35,6 +35,10 @@ public:
     // fixed list, never typed text.
     QString amountText(const QString& column, bool twoPlaces) const;
     static QVariantList amountTextParams(const QLocale& locale);
+    // A text column (Null as "") without any of `characters` at either end, compared letter for
+    // letter. The characters are written into the text as a literal, not bound, so that an index
+    // on the same expression answers it; they are the program's own constant, never typed text.
+    QString trimmedText(const QString& column, const QString& characters) const;
     // Rows a bulk INSERT writes per statement, for rows of `columns` values.
     int rowsPerInsert(int columns) const;
 

@@ -1,6 +1,7 @@
 #include "core/db/Schema.h"
 
 #include "core/Money.h"
+#include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "core/db/EarlierInvoice.h"
 #include "core/db/NamedQuery.h"
@@ -764,6 +765,20 @@ Status step21(Database& db)
         "WHERE Return_No IS NOT NULL"));
 }
 
+// Step 22: a contact looked up by name or by account number while the kept contacts are still
+// being read is found through an index on the very expression the look-up compares (the name
+// or number trimmed as the kept list holds it), so it costs its own rows, not a pass over every
+// contact.
+Status step22(Database& db)
+{
+    const Engine engine = db.dialect().engine();
+    for (const auto& [name, key] : {std::pair{"ix_contacts_name_trimmed", q::contactNameKey(engine)},
+                                    std::pair{"ix_contacts_number_trimmed", q::contactNumberKey(engine)}})
+        if (auto s = db.execRaw(QStringLiteral("CREATE INDEX %1 ON contacts (%2)").arg(QLatin1String(name), key)); !s)
+            return s;
+    return okStatus();
+}
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -775,7 +790,7 @@ const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
                        quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>,
-                       quiet<step21>};
+                       quiet<step21>, quiet<step22>};
 
 }  // namespace
 

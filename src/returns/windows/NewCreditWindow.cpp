@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
+#include "ui/KeptNamesBox.h"
 #include "ui/KeptWait.h"
 #include "ui/KeyCombo.h"
 #include "ui/UiServices.h"
@@ -83,21 +84,15 @@ void NewCreditWindow::reset()
 {
     {
         QSignalBlocker block(m_cboCust);
-        m_cboCust->clear();
         m_cboCust->setCurrentIndex(-1);
         m_cboCust->setEditText(QString());
     }
-    // The customers current as they are offered: one another workstation added is among them.
-    // They are offered once the kept contacts are in; what is typed meanwhile stays.
+    // The kept customers' numbers, current as the notices keep them: one another workstation
+    // added is among them. They are offered once the kept contacts are in; what is typed
+    // meanwhile stays.
     if (m_ctx.cache)
         ui::whenContactsIn(*m_ctx.cache, m_cboCust, [this] {
-            QSignalBlocker block(m_cboCust);
-            const QString typed = m_cboCust->currentText();
-            for (const ContactRow& c : m_ctx.cache->contactList)
-                if (c.status == QLatin1String("Customer"))
-                    m_cboCust->addItem(c.accountNo);
-            m_cboCust->setCurrentIndex(-1);
-            m_cboCust->setEditText(typed);
+            ui::showKeptNames(m_cboCust, *m_ctx.cache, KeptContacts::Kind::Customer, KeptNamesModel::Shown::Numbers);
         });
     m_lblCreditNo->clear();
     m_txtAmount->clear();

@@ -7,6 +7,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/KeptWait.h"
+#include "ui/SplitKeptNumbers.h"
 #include "ui/UiServices.h"
 #include "ui/WindowHelpers.h"
 
@@ -15,7 +16,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -25,16 +26,17 @@ namespace {
 
 const QString kWindow = QStringLiteral("frmExportContacts");
 
-QStringList entries(const QListWidget* list)
+QStringList entries(const QListView* list)
 {
     QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out << list->item(i)->text();
+    const QAbstractItemModel* m = list->model();
+    for (int i = 0; m && i < m->rowCount(); ++i)
+        out << m->index(i, 0).data().toString();
     return out;
 }
 
 QWidget* listPart(QWidget* parent, const char* labelName, const QString& caption, const char* listName,
-                  QListWidget** list)
+                  QListView** list)
 {
     auto* part = new QWidget(parent);
     auto* v = new QVBoxLayout(part);
@@ -42,9 +44,11 @@ QWidget* listPart(QWidget* parent, const char* labelName, const QString& caption
     v->setSpacing(4);
     auto* label = new QLabel(caption, part);
     label->setObjectName(QLatin1String(labelName));
-    *list = new QListWidget(part);
+    *list = new QListView(part);
     (*list)->setObjectName(QLatin1String(listName));
-    (*list)->setSortingEnabled(true);
+    // One line of one font each: laid out from one row's height, not by measuring every number.
+    (*list)->setUniformItemSizes(true);
+    (*list)->setEditTriggers(QAbstractItemView::NoEditTriggers);
     (*list)->setFixedSize(153, 160);
     v->addWidget(label);
     v->addWidget(*list);
@@ -57,6 +61,8 @@ ExportContactsWindow::ExportContactsWindow(AppContext& ctx, QWidget* parent) : Q
 {
     setObjectName(kWindow);
     setWindowTitle(QStringLiteral("Export Contacts"));
+    if (m_ctx.cache)
+        m_split = new ui::SplitKeptNumbers(*m_ctx.cache, KeptContacts::Kind::Customer, this);
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(8, 8, 8, 8);
     grid->addWidget(buildExcludeList(), 0, 0);
@@ -73,11 +79,11 @@ ExportContactsWindow::ExportContactsWindow(AppContext& ctx, QWidget* parent) : Q
 QWidget* ExportContactsWindow::buildExcludeList()
 {
     QWidget* part = listPart(this, "Label2", QStringLiteral("Exclude:"), "lstKeep", &m_keep);
-    connect(m_keep, &QListWidget::itemClicked, this, [this] {
+    connect(m_keep, &QListView::clicked, this, [this] {
         m_cbtOut->setEnabled(true);
         m_cbtIn->setEnabled(false);
     });
-    connect(m_keep, &QListWidget::itemDoubleClicked, this, [this] { move(m_keep, m_out, false); });
+    connect(m_keep, &QListView::doubleClicked, this, [this] { move(m_keep, false); });
     return part;
 }
 
@@ -108,11 +114,13 @@ QWidget* ExportContactsWindow::buildMoveButtons()
 QWidget* ExportContactsWindow::buildExportList()
 {
     QWidget* part = listPart(this, "Label1", QStringLiteral("Export:"), "lstOut", &m_out);
-    connect(m_out, &QListWidget::itemClicked, this, [this] {
+    if (m_split)
+        m_out->setModel(m_split->chosen());
+    connect(m_out, &QListView::clicked, this, [this] {
         m_cbtOut->setEnabled(false);
         m_cbtIn->setEnabled(true);
     });
-    connect(m_out, &QListWidget::itemDoubleClicked, this, [this] { move(m_out, m_keep, false); });
+    connect(m_out, &QListView::doubleClicked, this, [this] { move(m_out, false); });
     return part;
 }
 
@@ -133,33 +141,37 @@ QWidget* ExportContactsWindow::buildButtons()
 
 void ExportContactsWindow::fillExcludeList()
 {
-    if (!m_ctx.cache)
+    if (!m_split)
         return;
-    // Current as the window opens: a customer another workstation added can be exported, once
-    // the kept contacts are in.
+    // Current as the window opens and as the notices keep it: a customer another workstation
+    // added can be exported, once the kept contacts are in.
     ui::whenContactsIn(*m_ctx.cache, m_keep, [this] {
-        for (const ContactRow& c : m_ctx.cache->contactList)
-            if (c.status == QLatin1String("Customer") && !c.accountNo.isEmpty())
-                m_keep->addItem(c.accountNo);
+        if (m_keep->model() != m_split->rest())
+            m_keep->setModel(m_split->rest());
     });
 }
 
-void ExportContactsWindow::move(QListWidget* from, QListWidget* to, bool reselect)
+void ExportContactsWindow::move(QListView* from, bool reselect)
 {
-    QListWidgetItem* item = from->currentItem();
-    if (!item || !item->isSelected() || item->text().isEmpty())
+    const QModelIndex item = from->currentIndex();
+    if (!m_split || !item.isValid() || !from->selectionModel()->isSelected(item))
         return;
-    to->addItem(item->text());
-    delete from->takeItem(from->row(item));
+    const QString accountNo = item.data(KeptNamesModel::NumberRole).toString();
+    if (accountNo.isEmpty())
+        return;
+    if (from == m_keep)
+        m_split->choose(accountNo);
+    else
+        m_split->putBack(accountNo);
     from->clearSelection();
-    from->setCurrentItem(nullptr);
-    if (reselect && from->count() > 0)
-        from->setCurrentRow(from->count() - 1);
+    from->setCurrentIndex({});
+    if (const int left = from->model()->rowCount(); reselect && left > 0)
+        from->setCurrentIndex(from->model()->index(left - 1, 0));
 }
 
-void ExportContactsWindow::moveOut() { move(m_keep, m_out, true); }
+void ExportContactsWindow::moveOut() { move(m_keep, true); }
 
-void ExportContactsWindow::moveIn() { move(m_out, m_keep, true); }
+void ExportContactsWindow::moveIn() { move(m_out, true); }
 
 void ExportContactsWindow::generate()
 {
