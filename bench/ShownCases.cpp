@@ -189,7 +189,21 @@ const FirstShowing& firstShowing(const ShownRow& row)
     return seen.emplace(row.name, std::move(first)).first->second;
 }
 
-// Each run: the press, until every list of the row holds as many rows as at its first showing.
+// How many rows each list of the row holds just now, shown or not; -1 for one that is not there.
+std::vector<int> countsNow(Workstation& w, const ShownRow& row)
+{
+    const QWidget* window = w.windows.find(row.window);
+    std::vector<int> counts;
+    for (const QString& name : row.lists) {
+        const auto* list = window ? window->findChild<QWidget*>(name) : nullptr;
+        counts.push_back(list && modelOf(list) ? modelOf(list)->rowCount() : -1);
+    }
+    return counts;
+}
+
+// Each run: the press, until every list of the row is shown whole: nothing of it on its way, and
+// each list holding as many rows as at its first showing, or (the books changed since, by another
+// row's work) rows other than it held before the press.
 void programShown(benchmark::State& state, const ShownRow& row)
 {
     const FirstShowing& first = firstShowing(row);
@@ -197,13 +211,16 @@ void programShown(benchmark::State& state, const ShownRow& row)
     for (auto _ : state) {
         closeAll(w);
         row.before(w);
+        const std::vector<int> before = countsNow(w, row);
         auto whole = [&] {
             const QList<const QWidget*> lists = listsShown(w, row);
             if (lists.size() != int(first.counts.size()))
                 return false;
-            for (int i = 0; i < lists.size(); ++i)
-                if (modelOf(lists[i])->rowCount() != first.counts[size_t(i)])
+            for (int i = 0; i < lists.size(); ++i) {
+                const int n = modelOf(lists[i])->rowCount();
+                if (n == 0 || (n != first.counts[size_t(i)] && n == before[size_t(i)]))
                     return false;
+            }
             return true;
         };
         const Pause pause = followed([] { return true; }, whole, [&] { row.press(w); });
@@ -442,7 +459,7 @@ std::vector<ShownRow> rows()
 
 Target shownTarget(const std::string& words)
 {
-    Target t{0, kShownMs, "", words + ": longest pause of the window's thread, against the same rows in a plain model",
+    Target t{0, kShownMs, "", words + ": longest pause of the window's thread",
              true};
     t.iterations = 1;
     return t;
