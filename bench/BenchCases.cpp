@@ -75,6 +75,8 @@ void pair(const std::string& name, const Target& target, std::function<void(benc
         f->Unit(benchmark::kMillisecond);
         if (target.manualTime)
             f->UseManualTime();
+        if (target.iterations > 0)
+            f->Iterations(target.iterations);
     }
 }
 
@@ -235,6 +237,7 @@ bool registerAll(Database& db, floorapi::Conn& floor, const QString& where)
     registerWindowCases();
     registerDateCases();
     registerFollowCases();
+    registerShownCases();
     registerResponsivenessCases();
     return true;
 }

@@ -38,7 +38,7 @@ struct Target {
     std::string what;       // the words of the results table
     bool manualTime = false;  // the case times only part of each run itself
     double atLeastMs = 0;     // no less than this (what is promised to wait so long)
-    int iterations = 0;       // each run this many times (a run of seconds that times a part of it)
+    int iterations = 0;       // each run (the floor's too) this many times (a run of seconds that times a part of it)
     Limits limits() const { return {ratio, ms, atLeastMs}; }
 };
 // In the order they were registered.
@@ -89,5 +89,6 @@ void registerWindowCases();
 void registerDateCases();
 void registerFollowCases();
 void registerResponsivenessCases();
+void registerShownCases();
 
 }  // namespace bench

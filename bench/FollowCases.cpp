@@ -120,28 +120,23 @@ void programInvoiceWindow(benchmark::State& state)
     failedIfSaid(state);
 }
 
-// The customer list opened as the toolbar opens it, until it shows every customer and its name box
-// offers them: the longest pause of the window's thread meanwhile. With `atStart`, a workstation
-// just started: its contacts still being read aside, as the list is opened.
-void programCustomerListOpen(benchmark::State& state, bool atStart)
+// A customer list opened as the toolbar opens it on a workstation just started, its contacts still
+// being read aside, until it shows every customer and its name box offers them: the longest pause
+// of the window's thread meanwhile. (Opened with the contacts kept: ShownCases.cpp.)
+void programCustomerListOpenAtStart(benchmark::State& state)
 {
     Workstation& w = workstation();
     for (auto _ : state) {
         w.catchUp();
-        std::unique_ptr<LookupCache> starting;
-        LookupCache* kept = w.cache.get();
-        if (atStart) {
-            starting = std::make_unique<LookupCache>(*w.db);
-            for (auto& step : starting->startupSteps())
-                if (auto s = step.run(); !s)
-                    throw std::runtime_error(("start-up step " + step.caption + ": " + s.error().description).toStdString());
-            kept = starting.get();
-            w.app.cache = kept;
-        }
+        auto starting = std::make_unique<LookupCache>(*w.db);
+        for (auto& step : starting->startupSteps())
+            if (auto s = step.run(); !s)
+                throw std::runtime_error(("start-up step " + step.caption + ": " + s.error().description).toStdString());
+        w.app.cache = starting.get();
         auto shown = [&] {
             auto* list = qobject_cast<ContactListWindow*>(w.windows.find(kContactListName));
             auto* names = list ? list->findChild<QComboBox*>(QStringLiteral("cboCustomer")) : nullptr;
-            return names && !list->reading() && kept->contactsState() == LookupCache::ReadState::In
+            return names && !list->reading() && starting->contactsState() == LookupCache::ReadState::In
                 && ui::waitNote(names).isEmpty() && names->count() > 0;
         };
         const Pause pause =
@@ -476,14 +471,9 @@ void followImportFilteredUnanalysed(benchmark::State& state)
     failedIfSaid(state);
 }
 
-// ---- the stock window: a whole category's lines named
+}  // namespace
 
-// The category of the most lines an administrator's list shows, and those lines.
-struct CategoryLines {
-    QString category;
-    int tab = -1;
-    QList<qint64> codes;
-};
+// ---- the stock window: a whole category's lines named
 
 const CategoryLines& largestCategory()
 {
@@ -510,6 +500,8 @@ const CategoryLines& largestCategory()
     }
     return c;
 }
+
+namespace {
 
 // The administrator's named-lines statement as it was before the server placed the rows: the same
 // columns and conditions, in no order, with nothing read beside each line.
@@ -741,14 +733,10 @@ void registerFollowCases()
                       "painted"},
          [](benchmark::State& s) { programInvoiceFirstOpening(s, true); });
 
-    pair("CustomerListOpen",
-         paused(300, "the customer list opened, every customer shown and offered in its name box: longest pause of "
-                     "the window's thread"),
-         [](benchmark::State& s) { programCustomerListOpen(s, false); });
     pair("CustomerListOpenAtStart",
          paused(200, "a customer list opened while start-up reads the contacts, until every customer is shown and "
                      "offered: longest pause of the window's thread"),
-         [](benchmark::State& s) { programCustomerListOpen(s, true); });
+         programCustomerListOpenAtStart);
     pair("NameBoxAfterAll",
          {0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: every "
                     "customer's name put in it"},

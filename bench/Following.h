@@ -12,8 +12,10 @@
 #include "ui/QtUiServices.h"
 #include "ui/WindowRegistry.h"
 
+#include <QList>
 #include <QObject>
 #include <QSet>
+#include <QString>
 #include <QThread>
 #include <functional>
 #include <memory>
@@ -114,5 +116,14 @@ struct Pause {
 // `act`, when given, runs on the loop as its first event: what a user does, timed with the rest.
 Pause followed(const std::function<bool()>& heard, const std::function<bool()>& inPlace = {},
                const std::function<void()>& act = {});
+
+// The category of the most lines an administrator's list shows, its tab on this workstation, and
+// those lines; read at its first use.
+struct CategoryLines {
+    QString category;
+    int tab = -1;
+    QList<qint64> codes;
+};
+const CategoryLines& largestCategory();
 
 }  // namespace bench
