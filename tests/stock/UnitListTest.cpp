@@ -207,6 +207,8 @@ TEST_P(UnitListAnnounced, ACommittedStockChangeReachesTheStockWindowAndTheUnitLi
     StockMainWindow* stockWindow = openStock();
     clickTab(stockWindow, "LAPTOP");
     UnitListWindow* list = open(line);
+    // What the opener lists is in before the work below begins.
+    untilListed(list);
     // Work on this connection books a unit into the line and a new line in, and says which
     // lines it changed.
     Transaction tx(t.db());
