@@ -26,7 +26,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -38,14 +37,6 @@ namespace {
 
 const QDateTime kDelivery(QDate(2026, 5, 4), QTime(0, 0));
 constexpr qint64 kTheirPO = 31;
-
-QStringList entries(QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; list && i < list->count(); ++i)
-        out << list->item(i)->text();
-    return out;
-}
 
 QStringList entries(QComboBox* combo)
 {
