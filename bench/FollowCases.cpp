@@ -267,7 +267,11 @@ void openCustomers(Workstation& w)
     w.navigator->openContacts(QStringLiteral("Customer"));
     untilCustomersListed(w);
 }
-void openPurchaseOrders(Workstation& w) { w.navigator->openPurchaseOrders(); }
+void openPurchaseOrders(Workstation& w)
+{
+    w.navigator->openPurchaseOrders();
+    untilReadAside(w.windows.find(kOrderListName));
+}
 void openInvoices(Workstation& w) { w.navigator->openInvoices(); }
 
 DataGrid* gridOf(Workstation& w, const QString& window, const char* grid)
@@ -553,7 +557,7 @@ void programCategoryNotice(benchmark::State& state)
     Workstation& w = workstation();
     const CategoryLines& c = largestCategory();
     w.navigator->openStockCategory(c.tab, Right::Stock);
-    QApplication::processEvents();
+    untilReadAside(w.windows.find(kStockWindowName));
     QJsonArray codes;
     for (qint64 code : c.codes)
         codes.append(code);
@@ -565,6 +569,7 @@ void programCategoryNotice(benchmark::State& state)
         QApplication::processEvents();
         state.ResumeTiming();
     }
+    untilReadAside(w.windows.find(kStockWindowName));
     const int listed =
         w.windows.find(kStockWindowName)->findChild<DataGrid*>(QStringLiteral("batchGrid"))->rows()->rowCount();
     w.closeWindows();

@@ -3,6 +3,7 @@
 #include "bench/BenchCases.h"
 
 #include "app/Registration.h"
+#include "ui/AsideList.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -263,6 +264,18 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
     if (failed)
         throw std::runtime_error(failed);
     return pause;
+}
+
+void untilReadAside(const QWidget* window)
+{
+    auto reading = [window] {
+        if (!window)
+            return false;
+        const auto lists = window->findChildren<ui::AsideListBase*>();
+        return std::any_of(lists.begin(), lists.end(), [](const ui::AsideListBase* l) { return l->reading(); });
+    };
+    while (reading())
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 }  // namespace bench

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QString>
 #include <QThread>
+#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -125,5 +126,9 @@ struct CategoryLines {
     QList<qint64> codes;
 };
 const CategoryLines& largestCategory();
+
+// Turns the event loop until no list of `window` is being read on a connection of its own: what
+// a user sees once the window has taken in what it was reading.
+void untilReadAside(const QWidget* window);
 
 }  // namespace bench

@@ -129,7 +129,8 @@ qint64 RoadFixture::raisePurchaseOrder(const QVector<PoLine>& lines)
         type(line, "txtUnitPrice", inLocale(l.price));
         click(line, "cbtAdd");
     }
-    EXPECT_EQ(child<QTableWidget>(editor, "POItemsGrd")->rowCount(), lines.size());
+    EXPECT_EQ(child<QTableWidget>(editor, "POItemsGrd")->rowCount(), lines.size())
+        << ui.messages().join(QLatin1Char('\n')).toStdString();
     ui.clear();
     click(editor, "finishCbt");
     EXPECT_EQ(ui.messages(), QStringList{QStringLiteral("Purchase Order Saved")});

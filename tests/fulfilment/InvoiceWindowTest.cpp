@@ -398,6 +398,7 @@ TEST_F(InvoiceWindowTest, TheReturnsOfTheInvoiceAreListedAndOneOpensInTheReturnR
     EXPECT_EQ(ui.messages().size(), 1);
     auto* list = windows.find(kReturnsListName);
     ASSERT_NE(list, nullptr);
+    untilListed(list);
     EXPECT_EQ(list->findChild<DataGrid*>("returnsListGrd")->rows()->rowCount(), 1);
 }
 
