@@ -4,6 +4,7 @@
 #include "core/LookupCache.h"
 
 #include <QComboBox>
+#include <QCompleter>
 #include <QConcatenateTablesProxyModel>
 #include <QLineEdit>
 #include <QListView>
@@ -151,6 +152,11 @@ void showKept(QComboBox* combo, QAbstractItemModel* kept, KeptChoice::RowOfKey r
     combo->setMinimumContentsLength(12);
     if (auto* view = qobject_cast<QListView*>(combo->view()))
         oneHeightForAll(view);
+    // The popup of completions shows the same list, filtered: measured row by row, a first letter
+    // that most entries begin with would lay out every one of them at the key.
+    if (QCompleter* completer = combo->completer())
+        if (auto* popup = qobject_cast<QListView*>(completer->popup()))
+            oneHeightForAll(popup);
     new KeptChoice(combo, kept, std::move(rowOfKey), after);
 }
 
