@@ -129,13 +129,10 @@ void LookupCache::wholeReadFailed(List which, const DbError& error)
     setState(which, ReadState::Failed);
     w.retry.start(m_db.serverChecks().tryAgainMs);
     // Said once until a read succeeds; a server out of reach, once for every list read meanwhile.
+    // A link lost fails every list being read aside at once: said for the first list it failed.
     if (std::exchange(w.failureTold, true) || !ReadFailures::of(m_db).toBeTold(error))
         return;
-    // A link lost fails every list being read aside at once: that is said once too, for the first
-    // list it failed.
     const bool contacts = which == List::Contacts;
-    if (m_aside->whole(contacts ? List::PONums : List::Contacts).failureTold)
-        return;
     errors::report(kModule, contacts ? QStringLiteral("GetContacts") : QStringLiteral("GetPONums"),
                    DbError::unread(contacts ? QStringLiteral("contacts") : QStringLiteral("purchase orders"), error));
 }
