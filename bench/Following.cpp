@@ -266,16 +266,6 @@ Pause followed(const std::function<bool()>& heard, const std::function<bool()>& 
     return pause;
 }
 
-void untilReadAside(const QWidget* window)
-{
-    auto reading = [window] {
-        if (!window)
-            return false;
-        const auto lists = window->findChildren<ui::AsideListBase*>();
-        return std::any_of(lists.begin(), lists.end(), [](const ui::AsideListBase* l) { return l->reading(); });
-    };
-    while (reading())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-}
+void untilReadAside(const QWidget* window) { ui::AsideListBase::untilRead(window); }
 
 }  // namespace bench

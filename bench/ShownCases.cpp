@@ -82,8 +82,7 @@ int columnOf(const QWidget* list)
 // saying that it is being read (or read again).
 bool onItsWay(const QWidget* window, const QList<const QWidget*>& lists)
 {
-    const auto aside = window->findChildren<ui::AsideListBase*>();
-    if (std::any_of(aside.begin(), aside.end(), [](const ui::AsideListBase* a) { return a->reading(); }))
+    if (ui::AsideListBase::anyReading(window))
         return true;
     for (const QWidget* list : lists)
         if (!ui::waitNote(const_cast<QWidget*>(list)).isEmpty())

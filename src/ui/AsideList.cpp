@@ -5,11 +5,14 @@
 #include "ui/OverNote.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStringListModel>
 #include <QWidget>
 
+#include <algorithm>
 #include <mutex>
 
 namespace ui {
@@ -41,6 +44,26 @@ void AsideListBase::holdReads(Hold hold)
 {
     std::lock_guard<std::mutex> held(holdLock);
     heldBy() = std::move(hold);
+}
+
+bool AsideListBase::anyReading(const QWidget* window)
+{
+    if (!window)
+        return false;
+    const auto lists = window->findChildren<AsideListBase*>();
+    return std::any_of(lists.begin(), lists.end(), [](const AsideListBase* l) { return l->reading(); });
+}
+
+void AsideListBase::untilRead(const QWidget* widget)
+{
+    if (!widget)
+        return;
+    const QWidget* top = widget;
+    while (top->parentWidget() && !top->findChild<AsideListBase*>())
+        top = top->parentWidget();
+    const QPointer<const QWidget> window(top);
+    while (window && anyReading(window))
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
 }
 
 void AsideListBase::holdIfAsked(const QString& list, Database& on)

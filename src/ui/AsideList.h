@@ -42,6 +42,13 @@ public:
     using Hold = std::function<void(const QString& list, Database& on)>;
     static void holdReads(Hold hold);
 
+    // Whether a list of `window` (or of a widget in it) is being read aside just now.
+    static bool anyReading(const QWidget* window);
+    // For tests and measures that look at a list once it is in: turns the event loop until no list
+    // of the window that holds `widget` is being read. It has no bound of its own, and ends at
+    // once when that window goes (its reads then stop).
+    static void untilRead(const QWidget* widget);
+
 protected:
     // `over` is the widget the list fills, which the note lies over and the reader belongs to;
     // `list` names it in the note ("despatches"); `failed` tells a failed read, in the list's

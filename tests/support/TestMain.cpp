@@ -15,7 +15,42 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <vector>
+
 namespace {
+
+// A log read from its two ends (a CI run's) loses the middle, where a failure's own words stand:
+// they are said again after the summary, each cut short.
+class FailuresAgain : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestPartResult(const ::testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+        std::string said = test ? std::string(test->test_suite_name()) + "." + test->name() + ": " : std::string();
+        said += std::string(result.file_name() ? result.file_name() : "") + ":" + std::to_string(result.line_number()) +
+                "\n" + result.message();
+        constexpr size_t kLongest = 2000;
+        if (said.size() > kLongest)
+            said = said.substr(0, kLongest) + " [...]";
+        m_said.push_back(std::move(said));
+    }
+    void sayAgain() const
+    {
+        if (m_said.empty())
+            return;
+        std::printf("\nWhat the failures said:\n");
+        for (const std::string& said : m_said)
+            std::printf("%s\n\n", said.c_str());
+        std::fflush(stdout);
+    }
+
+private:
+    std::vector<std::string> m_said;
+};
 
 int runTests(int argc, char** argv, const char* filter, int reportFd)
 {
@@ -29,7 +64,11 @@ int runTests(int argc, char** argv, const char* filter, int reportFd)
     QStandardPaths::setTestModeEnabled(true);
     ScriptedUi::installDefault();
     testisolation::install();
-    return RUN_ALL_TESTS();
+    auto* failures = new FailuresAgain;  // the listeners' list owns it
+    ::testing::UnitTest::GetInstance()->listeners().Append(failures);
+    const int result = RUN_ALL_TESTS();
+    failures->sayAgain();
+    return result;
 }
 
 }  // namespace
