@@ -47,6 +47,8 @@ DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidg
     outer->addWidget(m_grid, 1);
 
     m_owed = new OwedRead(this, [this] { m_byCustomer ? listCustomer() : listStatus(); });
+    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
+                                                [this](const QList<qint64>& named) { followDespatches(named); });
     selectTab(0);
     fillCustomers();
     // A despatch raised, claimed, released, completed or cancelled by another window: the list
@@ -149,20 +151,9 @@ void DespatchListWindow::listStatus()
 
 void DespatchListWindow::readList(const QString& status, const QString& customer)
 {
-    m_owed->settle();
-    m_namedMeanwhile.clear();
-    // The rows of another tab or customer are not left standing under the note, to be opened.
-    const QString listing = status + QChar(0x1f) + customer;
-    if (listing != m_shownListing)
-        m_grid->rows()->clear();
-    m_listRead->read([status, customer](Database& db) { return despatch::listDespatches(db, status, customer); },
-                     [this, listing](RowTable rows) {
-                         m_shownListing = listing;
-                         showRows(std::move(rows));
-                         // What other workstations wrote while it was read may be newer than what it read.
-                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-                             followDespatches(named);
-                     });
+    m_listed->read(status + QChar(0x1f) + customer,
+                   [status, customer](Database& db) { return despatch::listDespatches(db, status, customer); },
+                   [this](RowTable rows) { showRows(std::move(rows)); });
 }
 
 // A list without despatches shows no header either.
@@ -199,14 +190,8 @@ void DespatchListWindow::listCustomer()
 
 void DespatchListWindow::followDespatches(const QList<qint64>& despatchNos)
 {
-    if (despatchNos.isEmpty()) {
-        m_owed->owe();
+    if (!m_listed->followNow(despatchNos))
         return;
-    }
-    if (m_listRead->reading()) {
-        m_namedMeanwhile += despatchNos;
-        return;
-    }
     auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_byCustomer ? m_listedCustomer : QString(),
                                          despatchNos);
     if (!rows) {

@@ -3,8 +3,10 @@
 #include "core/db/Database.h"
 #include "core/db/RowTable.h"
 #include "ui/AsideList.h"
+#include "ui/ListedRows.h"
 
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class OwedRead;
@@ -53,9 +55,8 @@ private:
     bool m_sized = false;
     bool m_byCustomer = false;  // the list shows the customer pick's despatches
     QString m_listedCustomer;   // the customer picked when the list was read
-    QString m_shownListing;     // the status and customer of the rows shown
-    QList<qint64> m_namedMeanwhile;  // despatches notices named while the list was read whole
     ui::AsideList<RowTable>* m_listRead;
+    std::unique_ptr<ui::ListedRows> m_listed;  // by the status and customer
     ui::AsideList<QStringList>* m_customersRead;
     OwedRead* m_owed = nullptr;
     QTabBar* m_tab;

@@ -101,6 +101,8 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
         [this](const DbError& e) { reportError(kModule, QStringLiteral("PopCustomerCombo"), e, this); });
     ui::BusyCursor busy;
     m_owed = new OwedRead(this, [this] { listAgain(); });
+    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_invoiceGrd->rows(),
+                                                [this](const QList<qint64>& named) { followInvoices(named); });
     fillCompanyNames();
     SetInvList();
     if (m_ctx.session.adminUser) {

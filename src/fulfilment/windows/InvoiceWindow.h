@@ -2,6 +2,7 @@
 
 #include "core/db/RowTable.h"
 #include "ui/AsideList.h"
+#include "ui/ListedRows.h"
 #include "fulfilment/rules/InvoiceView.h"
 
 #include <QPointer>
@@ -122,8 +123,7 @@ private:
     bool m_hasInvoiceRow = false;
     bool m_byCustomer = false;  // the list shows the customer pick's invoices
     QString m_listedCustomer;   // the customer picked when the list was read
-    QString m_shownListing;     // what the rows shown list: "" every invoice, else the customer's
-    QList<qint64> m_namedMeanwhile;  // invoices notices named while the list was read whole
+    std::unique_ptr<ui::ListedRows> m_listed;  // "" every invoice, else the customer's
     ui::AsideList<RowTable>* m_listRead = nullptr;
     ui::AsideList<QStringList>* m_customersRead = nullptr;
     OwedRead* m_owed = nullptr;

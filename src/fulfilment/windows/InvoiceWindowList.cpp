@@ -59,22 +59,11 @@ void InvoiceWindow::listCustomer()
 
 void InvoiceWindow::readList(const QString& customer)
 {
-    m_owed->settle();
-    m_namedMeanwhile.clear();
-    // The rows of another customer are not left standing under the note, to be opened.
-    const QString listing = m_byCustomer ? QStringLiteral("customer ") + customer : QString();
-    if (listing != m_shownListing)
-        m_invoiceGrd->rows()->clear();
     const bool all = !m_byCustomer;
-    m_listRead->read(
+    m_listed->read(
+        all ? QString() : QStringLiteral("customer ") + customer,
         [all, customer](Database& db) { return all ? allInvoices(db) : invoicesOf(db, customer); },
-        [this, listing](RowTable rows) {
-            m_shownListing = listing;
-            showList(std::move(rows));
-            // What other workstations wrote while it was read may be newer than what it read.
-            if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-                followInvoices(named);
-        });
+        [this](RowTable rows) { showList(std::move(rows)); });
 }
 
 void InvoiceWindow::listAgain()
@@ -87,14 +76,8 @@ void InvoiceWindow::listAgain()
 
 void InvoiceWindow::followInvoices(const QList<qint64>& invoiceNos)
 {
-    if (invoiceNos.isEmpty()) {
-        m_owed->owe();
+    if (!m_listed->followNow(invoiceNos))
         return;
-    }
-    if (m_listRead->reading()) {
-        m_namedMeanwhile += invoiceNos;
-        return;
-    }
     auto r = m_byCustomer ? namedInvoicesOf(*m_ctx.db, m_listedCustomer, invoiceNos) : namedInvoices(*m_ctx.db, invoiceNos);
     if (!r) {
         reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), r.error(), this);

@@ -88,6 +88,8 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     resize(790, 384);
 
     m_owed = new OwedRead(this, [this] { RefreshList(); });
+    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
+                                                [this](const QList<qint64>& named) { followOrders(named); });
     RefreshList();
     // An order raised, saved, completed or deleted elsewhere (the editor, a sales order's
     // direct items): the tab is listed again. Orders written on another workstation change only
@@ -107,23 +109,14 @@ QString PurchaseOrderList::selectedStatus() const { return m_tabs->tabText(m_tab
 
 void PurchaseOrderList::RefreshList()
 {
-    m_owed->settle();
     const QString status = selectedStatus();
     m_listedStatus = status;
-    m_namedMeanwhile.clear();
-    // The orders of another tab are not left standing under the note, to be opened.
-    if (status != m_shownStatus)
-        m_grid->rows()->clear();
-    m_listRead->read([status](Database& db) { return purchasing::listOrders(db, status); },
-                     [this, status](RowTable rows) {
-                         m_shownStatus = status;
-                         // Overdue orders are marked on the tab of pending orders only.
-                         m_markOverdue = status != purchasing::kComplete;
-                         showRows(std::move(rows));
-                         // What other workstations wrote while it was read may be newer than what it read.
-                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-                             followOrders(named);
-                     });
+    m_listed->read(status, [status](Database& db) { return purchasing::listOrders(db, status); },
+                   [this, status](RowTable rows) {
+                       // Overdue orders are marked on the tab of pending orders only.
+                       m_markOverdue = status != purchasing::kComplete;
+                       showRows(std::move(rows));
+                   });
 }
 
 void PurchaseOrderList::showRows(RowTable rows)
@@ -135,14 +128,8 @@ void PurchaseOrderList::showRows(RowTable rows)
 
 void PurchaseOrderList::followOrders(const QList<qint64>& poNumbers)
 {
-    if (poNumbers.isEmpty()) {
-        m_owed->owe();
+    if (!m_listed->followNow(poNumbers))
         return;
-    }
-    if (m_listRead->reading()) {
-        m_namedMeanwhile += poNumbers;
-        return;
-    }
     auto rows = purchasing::listOrders(*m_ctx.db, m_listedStatus, poNumbers);
     if (!rows) {
         reportError(objectName(), QStringLiteral("RefreshList"), rows.error(), this);

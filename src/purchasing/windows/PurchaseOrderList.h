@@ -2,8 +2,10 @@
 
 #include "core/db/RowTable.h"
 #include "ui/AsideList.h"
+#include "ui/ListedRows.h"
 
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class OwedRead;
@@ -45,8 +47,7 @@ private:
     DataGrid* m_grid = nullptr;
     bool m_markOverdue = true;
     QString m_listedStatus;  // the tab the list was last read for
-    QString m_shownStatus;   // the tab of the rows shown
-    QList<qint64> m_namedMeanwhile;  // orders notices named while the tab was read whole
+    std::unique_ptr<ui::ListedRows> m_listed;  // by the tab
     ui::AsideList<RowTable>* m_listRead = nullptr;
     OwedRead* m_owed = nullptr;
 };

@@ -37,6 +37,8 @@ CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     outer->addWidget(m_grid, 1);
 
     m_owed = new OwedRead(this, [this] { refreshList(); });
+    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
+                                                [this](const QList<qint64>& named) { followNotes(named); });
     selectTab(0);
     // A credit note raised, changed, completed or deleted elsewhere: the tab is listed again.
     // Notes written on another workstation change only their own rows of it.
@@ -119,20 +121,9 @@ QString CreditListWindow::statusOfTab() const { return m_tab->tabText(m_tab->cur
 
 void CreditListWindow::refreshList()
 {
-    m_owed->settle();
-    m_namedMeanwhile.clear();
     const QString status = statusOfTab();
-    // The notes of another tab are not left standing under the note, to be opened.
-    if (status != m_shownStatus)
-        m_grid->rows()->clear();
-    m_listRead->read([status](Database& db) { return credit::creditsWithStatus(db, status); },
-                     [this, status](RowTable rows) {
-                         m_shownStatus = status;
-                         showRows(std::move(rows));
-                         // What other workstations wrote while it was read may be newer than what it read.
-                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-                             followNotes(named);
-                     });
+    m_listed->read(status, [status](Database& db) { return credit::creditsWithStatus(db, status); },
+                   [this](RowTable rows) { showRows(std::move(rows)); });
 }
 
 // A status without notes shows no header either; new rows forget the header sort.
@@ -147,14 +138,8 @@ void CreditListWindow::showRows(RowTable rows)
 
 void CreditListWindow::followNotes(const QList<qint64>& creditNos)
 {
-    if (creditNos.isEmpty()) {
-        m_owed->owe();
+    if (!m_listed->followNow(creditNos))
         return;
-    }
-    if (m_listRead->reading()) {
-        m_namedMeanwhile += creditNos;
-        return;
-    }
     auto rows = credit::creditsWithStatus(*m_ctx.db, statusOfTab(), creditNos);
     if (!rows) {
         reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), rows.error(), this);

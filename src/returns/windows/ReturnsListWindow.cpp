@@ -42,6 +42,8 @@ ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(m_grid, 1);
 
     m_owed = new OwedRead(this, [this] { RefreshList(); });
+    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
+                                                [this](const QList<qint64>& named) { followReturns(named); });
     selectTab(0);
     // A return added, changed or deleted by another window: the tab is listed again. Returns
     // written on another workstation change only their own rows of it.
@@ -140,20 +142,9 @@ QString ReturnsListWindow::statusOfTab() const { return m_tab->tabText(m_tab->cu
 
 void ReturnsListWindow::RefreshList()
 {
-    m_owed->settle();
-    m_namedMeanwhile.clear();
     const QString status = statusOfTab();
-    // The returns of another tab are not left standing under the note, to be opened.
-    if (status != m_shownStatus)
-        m_grid->rows()->clear();
-    m_listRead->read([status](Database& db) { return returns::listReturns(db, status); },
-                     [this, status](RowTable rows) {
-                         m_shownStatus = status;
-                         showRows(std::move(rows));
-                         // What other workstations wrote while it was read may be newer than what it read.
-                         if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-                             followReturns(named);
-                     });
+    m_listed->read(status, [status](Database& db) { return returns::listReturns(db, status); },
+                   [this](RowTable rows) { showRows(std::move(rows)); });
 }
 
 // A list without returns shows no header either; new rows forget the header sort.
@@ -168,14 +159,8 @@ void ReturnsListWindow::showRows(RowTable rows)
 
 void ReturnsListWindow::followReturns(const QList<qint64>& returnNos)
 {
-    if (returnNos.isEmpty()) {
-        m_owed->owe();
+    if (!m_listed->followNow(returnNos))
         return;
-    }
-    if (m_listRead->reading()) {
-        m_namedMeanwhile += returnNos;
-        return;
-    }
     auto rows = returns::listReturns(*m_ctx.db, statusOfTab(), returnNos);
     if (!rows) {
         reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);

@@ -2,8 +2,10 @@
 
 #include "core/db/RowTable.h"
 #include "ui/AsideList.h"
+#include "ui/ListedRows.h"
 
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class OwedRead;
@@ -47,8 +49,7 @@ private:
 
     AppContext& m_ctx;
     bool m_sized = false;
-    QString m_shownStatus;           // the tab whose returns the rows shown are
-    QList<qint64> m_namedMeanwhile;  // returns notices named while the list was read whole
+    std::unique_ptr<ui::ListedRows> m_listed;  // by the tab
     ui::AsideList<RowTable>* m_listRead = nullptr;
     QTabBar* m_tab;
     QPushButton* m_cbtDelete;

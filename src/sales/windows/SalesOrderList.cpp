@@ -88,18 +88,9 @@ void SalesOrderWindow::searchAgain(bool tellNone)
 void SalesOrderWindow::readList(std::function<Result<RowTable>(Database&)> read, const QString& listing, bool size,
                                 bool tellNone)
 {
-    m_owed->settle();
-    m_namedMeanwhile.clear();
-    // The orders of another sales person or search are not left standing under the note, to be opened.
-    if (listing != m_shownListing)
-        m_orderGrid->rows()->clear();
-    m_listRead->read(std::move(read), [this, listing, size, tellNone](RowTable rows) {
-        m_shownListing = listing;
+    m_listed->read(listing, std::move(read), [this, size, tellNone](RowTable rows) {
         const bool none = rows.isEmpty();
         showList(std::move(rows), size);
-        // What other workstations wrote while it was read may be newer than what it read.
-        if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-            followOrders(named);
         if (none && tellNone)
             ui::message(this, QStringLiteral("Sorry, no results found! Please try another searching condition!"),
                         ui::Buttons::Ok, ui::Icon::None, QStringLiteral("Info"));
@@ -131,14 +122,8 @@ void SalesOrderWindow::listAgain()
 
 void SalesOrderWindow::followOrders(const QList<qint64>& orderNos)
 {
-    if (orderNos.isEmpty()) {
-        m_owed->owe();
+    if (!m_listed->followNow(orderNos))
         return;
-    }
-    if (m_listRead->reading()) {
-        m_namedMeanwhile += orderNos;
-        return;
-    }
     // Read as the list was read: the same statement, by the same user's columns.
     const Session as = listedAs();
     auto rows = m_listFromSearch ? sales::searchOrders(*m_ctx.db, as, m_listedSearch.field, m_listedSearch.op,

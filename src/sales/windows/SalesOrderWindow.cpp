@@ -64,6 +64,8 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
 
     buildListReads();
     m_owed = new OwedRead(this, [this] { listAgain(); });
+    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_orderGrid->rows(),
+                                                [this](const QList<qint64>& named) { followOrders(named); });
     SetSOList();
     SetCombos();
     // Work committed by another window on orders (stock put on the open order from the stock,

@@ -5,11 +5,13 @@
 #include "sales/rules/CardVault.h"
 #include "sales/rules/SalesOrders.h"
 #include "ui/AsideList.h"
+#include "ui/ListedRows.h"
 
 #include <QPointer>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class OwedRead;
@@ -187,8 +189,7 @@ private:
         QString condition;
     } m_listedSearch;
     bool m_listedAdmin = false;
-    QString m_shownListing;          // what the rows shown list (see readList)
-    QList<qint64> m_namedMeanwhile;  // orders notices named while the list was read whole
+    std::unique_ptr<ui::ListedRows> m_listed;  // by what the rows list (see readList)
     ui::AsideList<RowTable>* m_listRead = nullptr;
     ui::AsideList<QStringList>* m_personsRead = nullptr;
     OwedRead* m_owed = nullptr;
