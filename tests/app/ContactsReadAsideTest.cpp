@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -187,11 +188,15 @@ protected:
         EXPECT_TRUE(all.ok());
         return all ? numbers(KeptContacts(*all)) : QStringList();
     }
-    QString unreadBox(const DbError& cause, bool orders = false)
+    // What each list read over the workstation's link says when the link fails it: the contacts
+    // and the purchase orders read at start-up, and the purchase-order list the test opens.
+    static QStringList unreadBoxes(const DbError& cause)
     {
-        const DbError said = DbError::unread(orders ? QStringLiteral("purchase orders") : QStringLiteral("contacts"), cause);
-        return errorBoxText(QStringLiteral("OrvantaBas"), orders ? QStringLiteral("GetPONums") : QStringLiteral("GetContacts"),
-                            said.number, said.description);
+        const DbError contacts = DbError::unread(QStringLiteral("contacts"), cause);
+        const DbError orders = DbError::unread(QStringLiteral("purchase orders"), cause);
+        return {errorBoxText(QStringLiteral("OrvantaBas"), QStringLiteral("GetContacts"), contacts.number, contacts.description),
+                errorBoxText(QStringLiteral("OrvantaBas"), QStringLiteral("GetPONums"), orders.number, orders.description),
+                errorBoxText(QStringLiteral("POMainFrm"), QStringLiteral("RefreshList"), orders.number, orders.description)};
     }
 };
 
@@ -399,18 +404,17 @@ TEST_P(LinkWhileRead, TheWindowGoesOnAndTheContactsComeInOnceTheServerAnswers)
     if (link != Link::Slow) {
         ASSERT_TRUE(until([&] { return kept->contactsState() == ReadState::Failed; }));
         EXPECT_EQ(ui::waitNote(offered), kUnread);
-        // The link lost fails the purchase orders' read at start-up too: told once, for the first
-        // list it failed.
+        // The link lost fails every list read over it at once (the purchase orders' read at
+        // start-up, the purchase-order list's): told once, for the first list it failed.
         ASSERT_EQ(ui.messages().size(), 1) << ui.messages().join(QLatin1Char('\n')).toStdString();
         const QString said = ui.messages()[0];
-        EXPECT_TRUE(said.startsWith(QStringLiteral("Error in OrvantaBas.GetContacts : 0 : The contacts could "
-                                                   "not be read. Nothing was being written.")) ||
-                    said.startsWith(QStringLiteral("Error in OrvantaBas.GetPONums : 0 : The purchase orders could "
-                                                   "not be read. Nothing was being written.")))
-            << said.toStdString();
-        if (!cause.isEmpty()) {
-            EXPECT_TRUE(said == unreadBox(DbError::make(0, cause)) || said == unreadBox(DbError::make(0, cause), true))
+        const QStringList boxes = unreadBoxes(DbError::make(0, cause));
+        if (cause.isEmpty()) {
+            // The cause is the server library's words: each box up to them.
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const QString& box) { return said.startsWith(box); }))
                 << said.toStdString();
+        } else {
+            EXPECT_TRUE(boxes.contains(said)) << said.toStdString();
         }
         EXPECT_FALSE(ui.messages()[0].contains(DbError::lostText()));
         // Tried again while nothing uses them, and told no more.

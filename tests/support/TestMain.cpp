@@ -25,12 +25,17 @@ namespace {
 // they are said again after the summary, each cut short.
 class FailuresAgain : public ::testing::EmptyTestEventListener {
 public:
+    // The test's name is kept as it starts: a part's result comes while GoogleTest holds its own lock.
+    void OnTestStart(const ::testing::TestInfo& test) override
+    {
+        m_test = std::string(test.test_suite_name()) + "." + test.name();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override { m_test.clear(); }
     void OnTestPartResult(const ::testing::TestPartResult& result) override
     {
         if (!result.failed())
             return;
-        const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string said = test ? std::string(test->test_suite_name()) + "." + test->name() + ": " : std::string();
+        std::string said = m_test.empty() ? std::string() : m_test + ": ";
         said += std::string(result.file_name() ? result.file_name() : "") + ":" + std::to_string(result.line_number()) +
                 "\n" + result.message();
         constexpr size_t kLongest = 2000;
@@ -49,6 +54,7 @@ public:
     }
 
 private:
+    std::string m_test;
     std::vector<std::string> m_said;
 };
 
