@@ -74,6 +74,10 @@ std::mutex waitersLock;
 std::set<qint64> waiters;
 std::atomic<qint64> lastWriterNumber{0};
 
+// How many of SQLite's steps a statement of a read that may be stopped takes between two looks
+// at whether it was: a look is one load of a flag.
+constexpr int kStopCheckSteps = 1000;
+
 }  // namespace
 
 WriterWait::WriterWait() : number(++lastWriterNumber) {}
@@ -433,9 +437,14 @@ Status SqliteBackend::open(bool create, bool* created)
     sqlite3_extended_result_codes(m_db, 1);
     // A second writer waits for the first (5 s unless set) before it is told the database is busy.
     sqlite3_busy_handler(m_db, &WriterWait::handler, m_wait.get());
-    // A read stopped from another thread ends the statement it is in.
-    if (m_wait->bound)
+    // A read stopped from another thread ends the statement it is in. The interrupt reaches only
+    // a statement already running: one begun just after the stop is ended by the progress check.
+    if (m_wait->bound) {
         m_wait->bound->onStop([db] { sqlite3_interrupt(db); });
+        sqlite3_progress_handler(
+            db, kStopCheckSteps, [](void* bound) { return static_cast<const WaitBound*>(bound)->stopped() ? 1 : 0; },
+            m_wait->bound.get());
+    }
     if (auto s = setUp(!exists); !s) {
         close();
         return s;
@@ -479,8 +488,10 @@ void SqliteBackend::close()
     m_recent.fill(Recent());
     m_cache.clear();
     if (m_db) {
-        if (m_wait->bound)
+        if (m_wait->bound) {
             m_wait->bound->onStop({});
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        }
         // A statement still held by a reader keeps the connection until it is finalised.
         sqlite3_close_v2(m_db);
         m_db = nullptr;
