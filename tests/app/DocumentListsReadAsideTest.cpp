@@ -4,8 +4,10 @@
 // again.
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/EventSeen.h"
 #include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
+#include "support/ReadGate.h"
 
 #include "app/Registration.h"
 #include "fulfilment/rules/DespatchClaim.h"
@@ -36,8 +38,6 @@
 #include <QTabBar>
 #include <QTest>
 
-#include <condition_variable>
-#include <mutex>
 #include <ostream>
 
 namespace {
@@ -242,64 +242,10 @@ QVector<QStringList> cells(const RowTable& t)
     return out;
 }
 
-// Holds each read of one list, once read, from its window until the test lets it go; counts them.
-class Gate {
-public:
-    explicit Gate(const QString& list) : m_list(list)
-    {
-        ui::AsideListBase::holdReads([this](const QString& list, Database&) {
-            if (list != m_list)
-                return;
-            std::unique_lock<std::mutex> held(m_lock);
-            const int n = ++m_arrived;
-            m_said.notify_all();
-            m_said.wait(held, [this, n] { return m_open || n <= m_letThrough; });
-        });
-    }
-    ~Gate()
-    {
-        open();
-        ui::AsideListBase::holdReads({});
-    }
-    // The reads from now on pass; those held go on.
-    void open()
-    {
-        std::lock_guard<std::mutex> held(m_lock);
-        m_open = true;
-        m_said.notify_all();
-    }
-    // The first `n` reads pass; later ones are held.
-    void letThrough(int n)
-    {
-        std::lock_guard<std::mutex> held(m_lock);
-        m_letThrough = n;
-        m_said.notify_all();
-    }
-    int arrived()
-    {
-        std::lock_guard<std::mutex> held(m_lock);
-        return m_arrived;
-    }
-    // Turns the event loop until the `n`th read has been read and held (or passed).
-    void until(int n)
-    {
-        while (arrived() < n)
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
-    }
-
-private:
-    QString m_list;
-    std::mutex m_lock;
-    std::condition_variable m_said;
-    int m_arrived = 0;
-    int m_letThrough = 0;
-    bool m_open = false;
-};
-
 class DocumentListsReadAside : public AppFixture, public ::testing::WithParamInterface<DocumentList> {
 protected:
     std::unique_ptr<Database> other;
-    std::unique_ptr<Gate> gate;
+    std::unique_ptr<ReadGate> gate;
     QStringList events;  // what the window did, in the order each was first seen
 
     void SetUp() override
@@ -317,7 +263,7 @@ protected:
         startBesideAnother(t, cache, other);
         if (HasFatalFailure())
             return;
-        gate = std::make_unique<Gate>(QLatin1String(GetParam().words));
+        gate = std::make_unique<ReadGate>(QLatin1String(GetParam().words));
     }
     void TearDown() override
     {
@@ -376,7 +322,7 @@ protected:
     void typeAKey(QWidget* w)
     {
         DataGrid* g = grid(w);
-        g->installEventFilter(new EventSeen(g, QEvent::KeyPress, [this] { happened(QStringLiteral("key")); }));
+        new EventSeen(g, QEvent::KeyPress, [this] { happened(QStringLiteral("key")); });
         QTest::keyClick(g, Qt::Key_Down);
     }
     // What lies over the grid while the list is read (the note that says so) is painted again,
@@ -388,7 +334,7 @@ protected:
             if (label->isVisible() && label->text() == ui::readingText(QLatin1String(GetParam().words)))
                 note = label;
         ASSERT_NE(note, nullptr);
-        note->installEventFilter(new EventSeen(note, QEvent::Paint, [this] { happened(QStringLiteral("painted")); }));
+        new EventSeen(note, QEvent::Paint, [this] { happened(QStringLiteral("painted")); });
         note->update();
         while (!events.contains(QStringLiteral("painted")))
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
@@ -408,24 +354,6 @@ protected:
         EXPECT_TRUE(fresh.ok());
         return fresh ? cells(*fresh) : QVector<QStringList>{};
     }
-
-    class EventSeen : public QObject {
-    public:
-        EventSeen(QObject* parent, QEvent::Type type, std::function<void()> seen)
-            : QObject(parent), m_type(type), m_seen(std::move(seen))
-        {
-        }
-        bool eventFilter(QObject* o, QEvent* e) override
-        {
-            if (e->type() == m_type)
-                m_seen();
-            return QObject::eventFilter(o, e);
-        }
-
-    private:
-        QEvent::Type m_type;
-        std::function<void()> m_seen;
-    };
 };
 
 TEST_P(DocumentListsReadAside, TheWindowPaintsAndTakesAKeyBeforeTheListIsInAndThenShowsAFreshRead)
@@ -655,7 +583,7 @@ TEST_P(ListFilters, TheFilterPickedShowsAFreshReadOfItsListOnceItIsIn)
     const QVector<QStringList> before = cells(g->rows()->table());
     ASSERT_GT(g->rows()->rowCount(), 0);
 
-    Gate gate(QLatin1String(f.words));
+    ReadGate gate(QLatin1String(f.words));
     f.pick(w);
     if (HasFatalFailure())
         return;
@@ -701,7 +629,7 @@ TEST_F(SalesSearch, ASearchThatFindsNothingSaysSoOnceItsListIsIn)
     QWidget* w = windows.open(kSalesOrderName);
     ASSERT_NE(w, nullptr);
     untilListed(w);
-    Gate gate(QStringLiteral("sales orders"));
+    ReadGate gate(QStringLiteral("sales orders"));
     search(SearchField::CustomerNo, SearchOperator::Equal, "C9")(w);
     gate.until(1);
     EXPECT_TRUE(ui.messages().isEmpty()) << "nothing is said before the list is in";

@@ -204,6 +204,9 @@ TEST_F(BookInWindowTest, MultipleAddWritesTheTypedTextsTrimmedSoItsNextRunAndThe
     for (int i = 0; i < tabs->count(); ++i)
         if (tabs->tabData(i).toString() == QLatin1String("LAPTOP"))
             tabs->setCurrentIndex(i);
+    // The filter lists are read aside as the list is: the manufacturers with the tab, the models
+    // once a manufacturer is chosen.
+    untilListed(stock);
     auto* results = stock->findChild<DataGrid*>(QStringLiteral("grdSearch"));
     ASSERT_NE(results, nullptr);
     for (const char* filter : {"cboManu", "cboModel", "cboQty"}) {
@@ -212,7 +215,7 @@ TEST_F(BookInWindowTest, MultipleAddWritesTheTypedTextsTrimmedSoItsNextRunAndThe
         ASSERT_EQ(combo->count(), 1) << filter;
         combo->setCurrentIndex(0);
         emit combo->activated(0);
-        untilListed(results);
+        untilListed(stock);
         ASSERT_EQ(results->rows()->rowCount(), 1) << filter << " " << combo->itemText(0).toStdString();
         EXPECT_EQ(results->rows()->value(0, 0).toLongLong(), line) << filter;
     }

@@ -315,10 +315,13 @@ TEST_F(StockListWindow, AFailingListIsReportedWithTheStepItReached)
     StockMainWindow* w = openStock();
     ASSERT_TRUE(t->execRaw("ALTER TABLE stock_batch RENAME TO stock_batch_gone").ok());
     clickTab(w, "LAPTOP");
-    // The filter list, read on the window's own connection, tells its failure first.
-    ASSERT_EQ(ui.messages().size(), 2);
-    EXPECT_TRUE(ui.messages().first().startsWith("Error in stockMainFrm.PopFilterCombo : ")) << ui.messages().first().toStdString();
-    EXPECT_TRUE(ui.messages().last().startsWith("Error in stockMainFrm.RefreshList : ")) << ui.messages().last().toStdString();
+    // The list and its filter list are read aside, each on a connection of its own: each tells
+    // its own failure, in whichever order they fail.
+    QStringList told = ui.messages();
+    ASSERT_EQ(told.size(), 2) << told.join('\n').toStdString();
+    std::sort(told.begin(), told.end());
+    EXPECT_TRUE(told.first().startsWith("Error in stockMainFrm.PopFilterCombo : ")) << told.first().toStdString();
+    EXPECT_TRUE(told.last().startsWith("Error in stockMainFrm.RefreshList : ")) << told.last().toStdString();
     EXPECT_TRUE(ui.statusHistory.contains("Admin"));
 }
 

@@ -159,14 +159,16 @@ protected:
         ADD_FAILURE() << "no tab " << category.toStdString();
     }
 
-    // Chooses an entry of a drop-down list as the user does.
+    // Chooses an entry of a drop-down list as the user does, once the box offers it, and waits for
+    // what the window reads for it (a box's own list is one of them: its window's are waited for).
     static void choose(QComboBox* combo, const QString& text)
     {
+        untilListed(combo);
         const int i = combo->findText(text);
         ASSERT_GE(i, 0) << text.toStdString();
         combo->setCurrentIndex(i);
         emit combo->activated(i);
-        untilListed(combo);
+        untilListed(combo->window());
     }
 
     // The batch codes (first column) of a grid's rows, in the order shown.

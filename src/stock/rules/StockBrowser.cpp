@@ -8,6 +8,7 @@
 #include "stock/rules/StockQueries.h"
 
 #include <QCollator>
+#include <QSet>
 #include <algorithm>
 
 namespace stock {
@@ -44,14 +45,18 @@ void sortForList(QStringList& list)
     std::sort(list.begin(), list.end(), [&](const QString& a, const QString& b) { return c.compare(a, b) < 0; });
 }
 
-// A line's text as the filters list it and search for it (lineKeyText), each once.
-void addOnce(QStringList& list, const QVariant& v)
+// A line's text as the filters list it and search for it (lineKeyText), each once, in the order
+// first met. `seen` holds what the list holds: a category of many lines with many models is not
+// searched through once for every line.
+void addOnce(QStringList& list, QSet<QString>& seen, const QVariant& v)
 {
     if (v.isNull())
         return;
-    const QString t = lineKeyText(v.toString());
-    if (!list.contains(t))
-        list << t;
+    QString t = lineKeyText(v.toString());
+    if (seen.contains(t))
+        return;
+    seen.insert(t);
+    list << std::move(t);
 }
 
 const schema::Column* stockBatchColumn(const QString& name)
@@ -239,8 +244,9 @@ Result<QStringList> manufacturerFilter(Database& db, bool showAll, const QString
     if (!r)
         return r.error();
     QStringList out;
+    QSet<QString> seen;
     for (const auto& row : r->rows)
-        addOnce(out, row.value(0));
+        addOnce(out, seen, row.value(0));
     sortForList(out);
     return out;
 }
@@ -251,12 +257,13 @@ Result<ModelFilters> modelFilters(Database& db, const QString& category, const Q
     if (!r)
         return r.error();
     ModelFilters f;
+    QSet<QString> models, specifications, subCategories;
     for (const auto& row : r->rows) {
         if (!manufacturer.isEmpty() && lineKeyText(text::str(row.value(0))) != manufacturer)
             continue;
-        addOnce(f.models, row.value(1));
-        addOnce(f.specifications, row.value(2));
-        addOnce(f.subCategories, row.value(3));
+        addOnce(f.models, models, row.value(1));
+        addOnce(f.specifications, specifications, row.value(2));
+        addOnce(f.subCategories, subCategories, row.value(3));
     }
     sortForList(f.models);
     sortForList(f.specifications);

@@ -50,14 +50,6 @@ QComboBox* filterCombo(QWidget* parent, const char* name)
     return c;
 }
 
-void fillCombo(QComboBox* c, const QStringList& items)
-{
-    const QSignalBlocker block(c);
-    c->clear();
-    c->addItems(items);
-    c->setCurrentIndex(-1);
-}
-
 }  // namespace
 
 StockMainWindow::StockMainWindow(AppContext& ctx, RecountFn recount, QWidget* parent)
@@ -108,6 +100,12 @@ StockMainWindow::StockMainWindow(AppContext& ctx, RecountFn recount, QWidget* pa
                                                    [this](const DbError& e) {
                                                        reportError(m_searchModule, m_searchProcedure, e, this);
                                                    });
+        m_manufacturersRead = new ui::AsideList<QStringList>(
+            *m_ctx.db, m_cboManu, QStringLiteral("manufacturers"),
+            [this](const DbError& e) { reportError(kStockWindowName, QStringLiteral("PopFilterCombo"), e, this); });
+        m_modelsRead = new ui::AsideList<ModelFilters>(
+            *m_ctx.db, m_cboModel, QStringLiteral("models"),
+            [this](const DbError& e) { reportError(kStockWindowName, QStringLiteral("PopModelFilterCombo"), e, this); });
         connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &StockMainWindow::refreshLines);
     }
 }
@@ -514,28 +512,32 @@ bool StockMainWindow::eventFilter(QObject* watched, QEvent* e)
 
 void StockMainWindow::PopFilterCombo()
 {
-    auto list = manufacturerFilter(*m_ctx.db, m_showAll, m_selectedCategory);
-    if (!list) {
-        fillCombo(m_cboManu, {});
-        reportError(kStockWindowName, QStringLiteral("PopFilterCombo"), list.error(), this);
+    if (!m_manufacturersRead)
         return;
-    }
-    fillCombo(m_cboManu, *list);
+    // What the box offered was read for another category, or before this refresh.
+    ui::offerEntries(m_cboManu, {});
+    m_manufacturersRead->read(
+        [showAll = m_showAll, category = m_selectedCategory](Database& on) {
+            return manufacturerFilter(on, showAll, category);
+        },
+        [this](QStringList manufacturers) { ui::offerEntries(m_cboManu, std::move(manufacturers)); });
 }
 
 void StockMainWindow::PopModelFilterCombo()
 {
-    fillCombo(m_cboModel, {});
-    fillCombo(m_cboQty, {});
-    fillCombo(m_cboSubCat, {});
-    auto f = modelFilters(*m_ctx.db, m_selectedCategory, m_cboManu->currentText());
-    if (!f) {
-        reportError(kStockWindowName, QStringLiteral("PopModelFilterCombo"), f.error(), this);
+    if (!m_modelsRead)
         return;
-    }
-    fillCombo(m_cboModel, f->models);
-    fillCombo(m_cboQty, f->specifications);
-    fillCombo(m_cboSubCat, f->subCategories);
+    for (QComboBox* box : {m_cboModel, m_cboQty, m_cboSubCat})
+        ui::offerEntries(box, {});
+    m_modelsRead->read(
+        [category = m_selectedCategory, manufacturer = m_cboManu->currentText()](Database& on) {
+            return modelFilters(on, category, manufacturer);
+        },
+        [this](ModelFilters f) {
+            ui::offerEntries(m_cboModel, std::move(f.models));
+            ui::offerEntries(m_cboQty, std::move(f.specifications));
+            ui::offerEntries(m_cboSubCat, std::move(f.subCategories));
+        });
 }
 
 // ---------------------------------------------------------------- searches

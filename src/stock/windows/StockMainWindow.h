@@ -39,7 +39,9 @@ public:
     // it, and so do the stock-line window and the unit list it opens.
     void setRoad(Right road);
 
-    // Refills the manufacturer filter list; the model lists for the chosen manufacturer.
+    // Refills the manufacturer filter list; the model lists for the chosen manufacturer. Each is
+    // read on a connection of its own, in place of its read under way; the boxes it fills stand
+    // empty until it is in, so nothing is chosen from what they offered before.
     void PopFilterCombo();
     void PopModelFilterCombo();
 
@@ -127,6 +129,10 @@ private:
     // search where the search was asked for (`m_searchModule`'s `m_searchProcedure`).
     ui::AsideList<stock::ListRead>* m_listRead = nullptr;
     ui::AsideList<RowTable>* m_searchRead = nullptr;
+    // The filter lists: the manufacturers, and the models, specifications and sub-categories of
+    // the manufacturer chosen. A failed read is told as the list's own procedure.
+    ui::AsideList<QStringList>* m_manufacturersRead = nullptr;
+    ui::AsideList<stock::ModelFilters>* m_modelsRead = nullptr;
     QString m_listStep;
     QString m_searchModule;
     QString m_searchProcedure;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "ui/AsideList.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QString>
+
+#include <condition_variable>
+#include <mutex>
+
+// Holds each read of one list read aside (ui::AsideList, named by the words of its note), once
+// read, on its reading thread until the test lets it go; counts them. One gate at a time: it holds
+// the reads of every window from its making to its end.
+class ReadGate {
+public:
+    explicit ReadGate(const QString& list) : m_list(list)
+    {
+        ui::AsideListBase::holdReads([this](const QString& list, Database&) {
+            if (list != m_list)
+                return;
+            std::unique_lock<std::mutex> held(m_lock);
+            const int n = ++m_arrived;
+            m_said.notify_all();
+            m_said.wait(held, [this, n] { return m_open || n <= m_letThrough; });
+        });
+    }
+    ~ReadGate()
+    {
+        open();
+        ui::AsideListBase::holdReads({});
+    }
+    ReadGate(const ReadGate&) = delete;
+    ReadGate& operator=(const ReadGate&) = delete;
+
+    // The reads from now on pass; those held go on.
+    void open()
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        m_open = true;
+        m_said.notify_all();
+    }
+    // The first `n` reads pass; later ones are held.
+    void letThrough(int n)
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        m_letThrough = n;
+        m_said.notify_all();
+    }
+    int arrived()
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        return m_arrived;
+    }
+    // Turns the event loop until the `n`th read has been read and held (or passed).
+    void until(int n)
+    {
+        while (arrived() < n)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    }
+
+private:
+    QString m_list;
+    std::mutex m_lock;
+    std::condition_variable m_said;
+    int m_arrived = 0;
+    int m_letThrough = 0;
+    bool m_open = false;
+};
