@@ -286,7 +286,10 @@ TEST_F(TwoWorkstations, OpeningTheInvoicesReadsNoContactsForAnInvoiceWhoseCustom
                             {"Paid", "FALSE"}});
     rows.insert("invoice", {{"Invoice_No", 6}, {"Sales_Order_No", 6}, {"Customer_No", "C001"}, {"Status", "Complete"},
                             {"Paid", "FALSE"}});
-    const int reads = wholeContactReads([&] { navigator.openInvoices(); });
+    const int reads = wholeContactReads([&] {
+        navigator.openInvoices();
+        untilListed(windows.find(kInvoiceWindowName));  // the invoices without a name are looked for aside
+    });
     EXPECT_EQ(reads, 0);
     EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", 6, "Company_Name").toString(), QStringLiteral("ACME LTD"));
     EXPECT_TRUE(rows.valueOf("invoice", "Invoice_No", 5, "Company_Name").isNull());

@@ -71,15 +71,25 @@ Result<QStringList> invoiceCustomers(Database& db)
     return out;
 }
 
+Result<RowSet> invoicesWithoutCompanyName(Database& db) { return db.select(q::InvoicesWithoutCompanyName); }
+
 Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
 {
-    // Read before the transaction: the names are written only where an invoice still has none,
-    // so what another workstation named meanwhile stays.
-    auto r = db.select(q::InvoicesWithoutCompanyName);
-    if (!r)
-        return r.error();
-    if (r->isEmpty())
-        return 0;
+    auto unnamed = invoicesWithoutCompanyName(db);
+    if (!unnamed)
+        return unnamed.error();
+    auto named = nameInvoices(db, contacts, *unnamed);
+    if (!named)
+        return named.error();
+    return int(named->size());
+}
+
+Result<QList<qint64>> nameInvoices(Database& db, LookupCache& contacts, const RowSet& unnamed)
+{
+    // The invoices were read before the transaction: the names are written only where an invoice
+    // still has none, so what another workstation named meanwhile stays.
+    if (unnamed.isEmpty())
+        return QList<qint64>();
     // The contacts as the other workstations left them (a customer added elsewhere is named).
     // Only the accounts of the invoices without a name are looked for, in one pass over the list:
     // a prospect's invoice, or one of a customer since deleted, stays without a name for good, and
@@ -89,7 +99,7 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
         // Being read on a connection of their own (or not read): the invoices are named at an
         // opening after they are in, rather than from a list not in yet.
         if (contacts.contactsState() != LookupCache::ReadState::In)
-            return 0;
+            return QList<qint64>();
     } else {
         // A connection that hears nobody reads the contacts again when an account is held by none
         // of them (a customer another workstation added since they were read). An account held
@@ -97,18 +107,18 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
         QSet<QString> held;
         for (const ContactRow& c : contacts.contactList)
             held.insert(text::trimKey(c.accountNo));
-        for (const auto& row : r->rows)
+        for (const auto& row : unnamed.rows)
             if (!held.contains(text::trimKey(text::str(row.value(1))))) {
                 contacts.getContacts();
                 break;
             }
     }
     QHash<QString, const ContactRow*> customers;
-    for (const auto& row : r->rows)
+    for (const auto& row : unnamed.rows)
         customers.insert(text::trimKey(text::str(row.value(1))), nullptr);
-    qsizetype unnamed = customers.size();
+    qsizetype toFind = customers.size();
     for (const ContactRow& c : contacts.contactList) {
-        if (unnamed == 0)
+        if (toFind == 0)
             break;
         if (c.status != QLatin1String("Customer"))
             continue;
@@ -116,7 +126,7 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
         auto it = customers.find(text::trimKey(c.accountNo));
         if (it != customers.end() && !*it) {
             *it = &c;
-            --unnamed;
+            --toFind;
         }
     }
     struct Naming {
@@ -124,20 +134,21 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
         const ContactRow* customer;
     };
     QVector<Naming> naming;
-    for (const auto& row : r->rows)
+    for (const auto& row : unnamed.rows)
         if (const ContactRow* c = customers.value(text::trimKey(text::str(row.value(1)))))
             naming.push_back({row.value(0), c});
     // The write lock only for names to write: opening the invoices with none to name (a
     // prospect's, a deleted customer's) holds up no other workstation's work, nor waits for it.
     if (naming.isEmpty())
-        return 0;
-    return inTransaction(db, [&]() -> Result<int> {
-        int named = 0;
+        return QList<qint64>();
+    return inTransaction(db, [&]() -> Result<QList<qint64>> {
+        QList<qint64> named;
         for (const Naming& n : naming) {
             auto w = db.exec(q::InvoiceCompanyNameUpdate, {n.customer->accountName, n.invoiceNo});
             if (!w)
                 return w.error();
-            named += int(*w);
+            if (*w > 0)
+                named << n.invoiceNo.toLongLong();
         }
         return named;
     });

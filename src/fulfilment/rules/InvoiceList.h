@@ -42,5 +42,10 @@ Result<QStringList> invoiceCustomers(Database& db);
 // transaction, and none is started when there is none to write; answers how many invoices were
 // named.
 Result<int> fillCompanyNames(Database& db, LookupCache& contacts);
+// The same in two steps, so that a window's thread need not wait for the first: the invoices
+// still without a name (Invoice_No, Customer_No), read where it suits; then those of them that
+// the kept contacts name, written, answering the invoices named.
+Result<RowSet> invoicesWithoutCompanyName(Database& db);
+Result<QList<qint64>> nameInvoices(Database& db, LookupCache& contacts, const RowSet& unnamed);
 
 }  // namespace invoices

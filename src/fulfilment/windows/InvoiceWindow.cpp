@@ -96,6 +96,10 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
         m_invoiceGrd->rows()->clear();
         reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), e, this);
     });
+    m_unnamedRead = new ui::AsideList<RowSet>(*m_ctx.db, m_invoiceGrd, QStringLiteral("unnamed invoices"),
+                                              [this](const DbError& e) {
+                                                  reportError(kModule, QStringLiteral("FillCompanyNames"), e, this);
+                                              });
     m_customersRead = new ui::AsideList<QStringList>(
         *m_ctx.db, m_cboCustomer, QStringLiteral("customers"),
         [this](const DbError& e) { reportError(kModule, QStringLiteral("PopCustomerCombo"), e, this); });

@@ -125,6 +125,7 @@ private:
     QString m_listedCustomer;   // the customer picked when the list was read
     std::unique_ptr<ui::ListedRows> m_listed;  // "" every invoice, else the customer's
     ui::AsideList<RowTable>* m_listRead = nullptr;
+    ui::AsideList<RowSet>* m_unnamedRead = nullptr;  // the invoices without a company name
     ui::AsideList<QStringList>* m_customersRead = nullptr;
     OwedRead* m_owed = nullptr;
     QString m_invoiceTaxRate;

@@ -24,8 +24,16 @@ const QString kModule = QStringLiteral("InvoiceFrm");
 
 void InvoiceWindow::fillCompanyNames()
 {
-    if (auto r = invoices::fillCompanyNames(*m_ctx.db, *m_ctx.cache); !r)
-        reportError(kModule, QStringLiteral("FillCompanyNames"), r.error(), this);
+    // The invoices still without a name are looked for aside, as the list is read; those the kept
+    // contacts name are written once they are in, and their rows read again where they stand.
+    m_unnamedRead->read([](Database& db) { return invoices::invoicesWithoutCompanyName(db); },
+                        [this](RowSet unnamed) {
+                            auto named = invoices::nameInvoices(*m_ctx.db, *m_ctx.cache, unnamed);
+                            if (!named)
+                                reportError(kModule, QStringLiteral("FillCompanyNames"), named.error(), this);
+                            else if (!named->isEmpty())
+                                followInvoices(*named);
+                        });
 }
 
 void InvoiceWindow::showList(RowTable rows)
