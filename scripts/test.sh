@@ -14,10 +14,26 @@ if [ "${CI:-}" = true ]; then WERROR=ON; fi
 export QT_QPA_PLATFORM=offscreen
 JOBS=${ORVANTA_JOBS:-$(( $(nproc) * 2 ))}
 
+# Runs ctest with the given arguments. A failing test's output is printed in the middle of the
+# run, where a log kept by its head and tail loses it, so the failures' own words are said again
+# last: each test program's own account of them, and the supervisor's of a crash or a hang.
+run_tests() {
+  local status=0
+  ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 3600 "$@" || status=$?
+  if [ "$status" -ne 0 ] && [ -f build/Testing/Temporary/LastTest.log ]; then
+    echo "== What the failing tests said, again"
+    awk '/^What the failures said:/ { keep = 1 }
+         /^\[  (CRASHED|FAILED|NOT RUN) +\]/ { print }
+         /^\[==========\]|^<end of output>/ { keep = 0 }
+         keep' build/Testing/Temporary/LastTest.log | head -c 20000
+  fi
+  return "$status"
+}
+
 # Every test bounds itself by the processor time it uses (the supervisor, ORVANTA_TEST_TIMEOUT);
 # ctest's bound is a last guard against a hang, far above a run on a busy machine.
 echo "== Tests on SQLite"
-ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 3600
+run_tests
 
 echo "== Tests on PostgreSQL, under de_DE.UTF-8"
 PGROOT=$(mktemp -d /tmp/orvanta-pg.XXXXXX)
@@ -27,4 +43,4 @@ while (exec 3<>/dev/tcp/127.0.0.1/$PORT) 2>/dev/null; do PORT=$((PORT + 1)); don
 ORVANTA_TEST_PG=$("$ROOT/scripts/pg-throwaway.sh" start "$PGROOT" "$PORT")
 # The lock-order test reads the server's log for deadlocks.
 export ORVANTA_TEST_PG ORVANTA_TEST_PG_LOG="$PGROOT/server.log"
-LC_ALL=de_DE.UTF-8 ctest --test-dir build -j"$JOBS" --output-on-failure --timeout 3600 -LE sqlite-only
+LC_ALL=de_DE.UTF-8 run_tests -LE sqlite-only
