@@ -3,19 +3,18 @@
 #include <QHashFunctions>
 
 #include <algorithm>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
 KeptContacts::KeptContacts(QVector<ContactRow> rows) : m_rows(std::move(rows))
 {
-    indexAll();
-    sortAll();
+    sortAll([this] { indexAll(); });
 }
 
 KeptContacts::KeptContacts(std::initializer_list<ContactRow> rows) : m_rows(rows)
 {
-    indexAll();
-    sortAll();
+    sortAll([this] { indexAll(); });
 }
 
 KeptContacts::KeptContacts(const KeptContacts& other)
@@ -236,34 +235,79 @@ std::optional<KeptContacts::Kind> KeptContacts::listedKind(Order order, const Co
     return kindOf(c.status);
 }
 
-void KeptContacts::sortAll()
+namespace {
+
+// A list this long is sorted on several threads at once; a shorter one on the caller's alone.
+constexpr qsizetype kSortApart = 20000;
+
+// A collator for one thread: a collator is not to be used by two threads at once.
+QCollator collatorLike(const QCollator& c)
 {
-    // Each name's sort key is taken once: a list of 200,000 is sorted by keys, not by comparing
-    // texts again at every step.
-    std::array<std::vector<std::pair<QCollatorSortKey, qint32>>, kKinds> keyed;
+    QCollator own(c.locale());
+    own.setCaseSensitivity(c.caseSensitivity());
+    own.setNumericMode(c.numericMode());
+    own.setIgnorePunctuation(c.ignorePunctuation());
+    return own;
+}
+
+}  // namespace
+
+void KeptContacts::sortAll(const std::function<void()>& meanwhile)
+{
+    std::array<std::vector<qint32>, kKinds> named;
     std::array<std::vector<qint32>, kKinds> numbered;
     for (qsizetype at = 0; at < m_rows.size(); ++at) {
         if (m_gaps > 0 && m_gone[size_t(at)])
             continue;
         if (const auto kind = kindOf(m_rows[at].status))
-            keyed[size_t(*kind)].emplace_back(m_collator.sortKey(shownName(m_rows[at])), qint32(at));
+            named[size_t(*kind)].push_back(qint32(at));
         if (const auto kind = listedKind(Order::Numbers, m_rows[at]))
             numbered[size_t(*kind)].push_back(qint32(at));
     }
-    for (size_t k = 0; k < keyed.size(); ++k) {
-        auto& by = keyed[k];
+    // Each name's sort key is taken once: a list of 200,000 is sorted by keys, not by comparing
+    // texts again at every step.
+    auto sortNames = [this](std::vector<qint32>& places, const QCollator& collator) {
+        std::vector<std::pair<QCollatorSortKey, qint32>> by;
+        by.reserve(places.size());
+        for (qint32 place : places)
+            by.emplace_back(collator.sortKey(shownName(m_rows[place])), place);
         std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) {
             const int c = a.first.compare(b.first);
             return c != 0 ? c < 0 : a.second < b.second;
         });
-        auto& names = m_orders[size_t(Order::Names)][k];
-        names.clear();
-        names.reserve(by.size());
-        for (const auto& [key, place] : by)
-            names.push_back(place);
-        auto& numbers = numbered[k];
-        std::sort(numbers.begin(), numbers.end(), [this](qint32 a, qint32 b) { return before(Order::Numbers, a, b); });
-        m_orders[size_t(Order::Numbers)][k] = std::move(numbers);
+        for (size_t i = 0; i < by.size(); ++i)
+            places[i] = by[i].second;
+    };
+    auto sortNumbers = [this](std::vector<qint32>& places) {
+        std::sort(places.begin(), places.end(), [this](qint32 a, qint32 b) { return before(Order::Numbers, a, b); });
+    };
+    if (m_rows.size() < kSortApart) {
+        if (meanwhile)
+            meanwhile();
+        for (size_t k = 0; k < size_t(kKinds); ++k) {
+            sortNames(named[k], m_collator);
+            sortNumbers(numbered[k]);
+        }
+    } else {
+        // Every kind's two orders at once, each on a thread of its own (the names with a collator
+        // of their own), the caller's work meanwhile: the contacts are only read while they run.
+        std::vector<QCollator> collators;
+        collators.reserve(size_t(kKinds));
+        for (int k = 0; k < kKinds; ++k)
+            collators.push_back(collatorLike(m_collator));
+        std::vector<std::thread> sorts;
+        for (size_t k = 0; k < size_t(kKinds); ++k) {
+            sorts.emplace_back(sortNames, std::ref(named[k]), std::cref(collators[k]));
+            sorts.emplace_back(sortNumbers, std::ref(numbered[k]));
+        }
+        if (meanwhile)
+            meanwhile();
+        for (auto& sort : sorts)
+            sort.join();
+    }
+    for (size_t k = 0; k < size_t(kKinds); ++k) {
+        m_orders[size_t(Order::Names)][k] = std::move(named[k]);
+        m_orders[size_t(Order::Numbers)][k] = std::move(numbered[k]);
     }
 }
 

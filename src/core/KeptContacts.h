@@ -9,6 +9,7 @@
 #include <QVector>
 #include <array>
 #include <cstddef>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -193,7 +194,8 @@ private:
     void unindex(int place, const QString& accountNo);
     void indexAll();
     void closeGaps();
-    void sortAll();
+    // Sorts every kind's names and numbers afresh, `meanwhile` run on this thread as they are.
+    void sortAll(const std::function<void()>& meanwhile = {});
     // The kind a contact is listed under in the order, if it is listed there.
     static std::optional<Kind> listedKind(Order order, const ContactRow& c);
     // Whether the contact at place `a` is offered before the one at place `b`.

@@ -21,18 +21,66 @@ std::array<QString*, 15> contactFields(ContactRow& c)
 }
 
 
+// The texts of one contact that it shares with no other, laid out in one block of memory that
+// each of them refers to: a contact read costs one allocation, not one a field. Each text is
+// followed by its terminating zero, as a text of its own would be; a text changed later detaches
+// from the block as a shared text does, and the block goes with the last text that refers to it.
+class RowBlock {
+public:
+    void add(QString* into, std::string_view ascii)
+    {
+        m_pending.push_back({into, ascii});
+        m_chars += qsizetype(ascii.size()) + 1;
+    }
+    void place()
+    {
+        if (m_pending.empty())
+            return;
+        auto [header, data] = QTypedArrayData<char16_t>::allocate(m_chars);
+        Q_CHECK_PTR(header);
+        qsizetype at = 0;
+        for (size_t k = 0; k < m_pending.size(); ++k) {
+            const auto& [into, text] = m_pending[k];
+            if (k > 0)
+                header->ref();
+            char16_t* out = data + at;
+            for (char ch : text)
+                *out++ = static_cast<unsigned char>(ch);
+            *out = 0;
+            *into = QString(QString::DataPointer(header, data + at, qsizetype(text.size())));
+            at += qsizetype(text.size()) + 1;
+        }
+        m_pending.clear();
+        m_chars = 0;
+    }
+
+private:
+    struct Pending {
+        QString* into;
+        std::string_view ascii;
+    };
+    std::vector<Pending> m_pending;
+    qsizetype m_chars = 0;
+};
+
 // The texts of one column of a long load, each made once and shared by the rows that repeat it
 // (a contact list repeats its statuses, towns, counties, countries and tax codes). A column that
-// turns out to hold mostly distinct texts (names, numbers, addresses) stops being looked up.
+// turns out to hold mostly distinct texts (names, numbers, addresses) stops being looked up, and
+// its plain texts go into their contact's block.
 class SharedTexts {
 public:
-    // The text of a cell, trimmed as QString::trimmed trims.
-    QString take(const TypedCell& c, const Cursor& cursor, int column)
+    // Puts the text of a cell in `into`, trimmed as QString::trimmed trims, now or when `block` is
+    // placed.
+    void take(const TypedCell& c, const Cursor& cursor, int column, QString& into, RowBlock& block)
     {
-        if (c.kind == TypedCell::Kind::Null)
-            return QString();
-        if (c.kind != TypedCell::Kind::Text)
-            return cursor.text(column).trimmed();
+        if (c.kind == TypedCell::Kind::Null) {
+            into = QString();
+            return;
+        }
+        if (c.kind != TypedCell::Kind::Text) {
+            into = cursor.text(column).trimmed();
+            return;
+        }
         const char* b = c.utf8;
         const char* e = c.utf8 + c.size;
         while (b < e && isBlank(*b))
@@ -40,35 +88,46 @@ public:
         while (e > b && isBlank(e[-1]))
             --e;
         // A byte beyond ASCII at either end may begin or end a blank of another script.
-        if ((b < e && static_cast<unsigned char>(*b) >= 0x80) || (e > b && static_cast<unsigned char>(e[-1]) >= 0x80))
-            return sqlvalue::fromStoredUtf8(c.utf8, c.size).trimmed();
+        if ((b < e && static_cast<unsigned char>(*b) >= 0x80) || (e > b && static_cast<unsigned char>(e[-1]) >= 0x80)) {
+            into = sqlvalue::fromStoredUtf8(c.utf8, c.size).trimmed();
+            return;
+        }
         const std::string_view text(b, size_t(e - b));
-        if (!m_open)
-            return made(text);
-        if (auto it = m_seen.find(text); it != m_seen.end())
-            return it->second;
-        QString s = made(text);
-        m_seen.emplace(std::string(text), s);
+        if (!m_open) {
+            if (text.empty() || !isAscii(text))
+                into = made(text);
+            else
+                block.add(&into, text);
+            return;
+        }
+        if (auto it = m_seen.find(text); it != m_seen.end()) {
+            into = it->second;
+            return;
+        }
+        into = made(text);
+        m_seen.emplace(std::string(text), into);
         m_open = m_seen.size() < kMostKept;
-        return s;
     }
 
 private:
     static constexpr size_t kMostKept = 256;
 
+    static bool isAscii(std::string_view text)
+    {
+        unsigned char seen = 0;
+        for (char ch : text)
+            seen |= static_cast<unsigned char>(ch);
+        return (seen & 0x80) == 0;
+    }
     // Plain ASCII widened as it is copied; anything else through the decoder.
     static QString made(std::string_view text)
     {
+        if (!isAscii(text))
+            return sqlvalue::fromStoredUtf8(text.data(), qsizetype(text.size()));
         QString s(qsizetype(text.size()), Qt::Uninitialized);
         char16_t* out = reinterpret_cast<char16_t*>(s.data());
-        unsigned char seen = 0;
-        for (size_t k = 0; k < text.size(); ++k) {
-            const auto ch = static_cast<unsigned char>(text[k]);
-            seen |= ch;
-            out[k] = ch;
-        }
-        if (seen & 0x80)
-            return sqlvalue::fromStoredUtf8(text.data(), qsizetype(text.size()));
+        for (char ch : text)
+            *out++ = static_cast<unsigned char>(ch);
         return s;
     }
     static bool isBlank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
@@ -98,6 +157,14 @@ bool isEmptyEntry(const OrderRow& po) { return po[0].isNull(); }
 // Streamed: the whole list is the largest of the look-up lists.
 Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
 {
+    // A list read for the first time is counted first: growing a list of 200,000 as it is read
+    // moves it again and again.
+    if (expected <= 1) {
+        auto counted = db.scalar(q::ContactsCounted);
+        if (!counted)
+            return counted.error();
+        expected = counted->toLongLong();
+    }
     auto r = db.cursor(q::ContactsAll);
     if (!r)
         return r.error();
@@ -105,11 +172,13 @@ Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
     list.reserve(expected);
     std::array<SharedTexts, 15> columns;
     std::array<TypedCell, 15> cells;
+    RowBlock block;
     while (r->next()) {
         const auto fields = contactFields(list.emplace_back());
         r->cells(cells.data(), 15);
         for (int i = 0; i < 15; ++i)
-            *fields[i] = columns[size_t(i)].take(cells[size_t(i)], *r, i);
+            columns[size_t(i)].take(cells[size_t(i)], *r, i, *fields[i], block);
+        block.place();
     }
     if (r->error())
         return r->error();

@@ -24,7 +24,7 @@ bool isEmptyEntry(const OrderRow& po);
 // ContactRow from `first` on; a Null column leaves the text the contact had.
 void fillContact(ContactRow& c, const QVector<QVariant>& row, int first);
 // Every contact, in the order of their numbers (one empty row when there are none); `expected`
-// is how many there were.
+// is how many there were (they are counted first where that is not known).
 Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected);
 // The purchase orders a statement of PONumsCmd reads, as each column holds them (as a select
 // would give them); a delivery date without a time of day is kept as its date (it reads and shows

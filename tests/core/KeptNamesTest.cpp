@@ -202,3 +202,31 @@ TEST(KeptNames, AListPutInWholeResetsTheBoxAndKeepsItsWatcher)
     EXPECT_EQ(box.shown[size_t(Order::Numbers)][size_t(Kind::Customer)].value(3), QStringLiteral("AARDVARK/C5"));
     EXPECT_EQ(box.resets, 1);
 }
+
+// A list long enough to be sorted on several threads at once stands in the same orders as a short
+// one, under German rules too, and its index finds every contact.
+TEST(KeptNames, AListReadWholeOfAnOfficesLengthStandsInTheSameOrders)
+{
+    for (const QLocale& language : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        const QLocale before;
+        QLocale::setDefault(language);
+        std::mt19937 draw(11);
+        auto below = [&](int n) { return int(draw() % unsigned(n)); };
+        QVector<ContactRow> plain;
+        for (int i = 0; i < 30000; ++i) {
+            ContactRow c;
+            c.status = kStatuses[below(int(kStatuses.size()))];
+            c.accountNo = kNumbers[below(int(kNumbers.size()))] + QString::number(below(5000));
+            c.accountName = kNames[below(int(kNames.size()))] + QString::number(below(100));
+            plain << c;
+        }
+        const KeptContacts kept(plain);
+        for (Order order : kOrders)
+            for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect})
+                EXPECT_EQ(listedOf(kept, order, kind), expectedOf(plain, order, kind))
+                    << language.name().toStdString() << ", order " << int(order) << ", kind " << int(kind);
+        for (int i = 0; i < plain.size(); i += 997)
+            EXPECT_GE(placeOf(kept, plain, i), 0) << "contact " << i << " is not indexed";
+        QLocale::setDefault(before);
+    }
+}

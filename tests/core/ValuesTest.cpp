@@ -212,6 +212,50 @@ TEST(KeptContactsRead, KeepAByteOrderMarkInFrontOfATextAsItWasWritten)
     EXPECT_EQ(all->at(0).town, QStringLiteral("\uFEFF"));
 }
 
+// Past the first few hundred contacts a contact's own texts share one block of memory: each
+// still reads as written (trimmed), and each changes alone, however the others have gone.
+TEST(KeptContactsRead, EachTextOfALongListReadsAsWrittenAndChangesAlone)
+{
+    TestDatabase t;
+    Rows rows(t.db());
+    constexpr int kContacts = 400;
+    auto nameOf = [](int i) { return QStringLiteral("Name %1").arg(i); };
+    for (int i = 0; i < kContacts; ++i)
+        rows.contact(QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("Customer"),
+                     {{QStringLiteral("Account_Name"), QStringLiteral("  ") + nameOf(i) + QStringLiteral(" ")},
+                      {QStringLiteral("Street"), i % 3 == 0 ? QStringLiteral("\u00C4u\u00DFere %1").arg(i)
+                                                            : QStringLiteral("%1 High St").arg(i)},
+                      {QStringLiteral("Town"), i % 5 == 0 ? QStringLiteral("") : QStringLiteral(" ")},
+                      {QStringLiteral("Email"), QStringLiteral("c%1@example.com").arg(i)}});
+    auto all = kept::readAllContacts(t.db(), 0);
+    ASSERT_TRUE(all.ok());
+    ASSERT_EQ(all->size(), kContacts);
+    for (int i = 0; i < kContacts; ++i) {
+        const ContactRow& c = all->at(i);
+        ASSERT_EQ(c.accountNo, QStringLiteral("N%1").arg(i, 4, 10, QLatin1Char('0')));
+        EXPECT_EQ(c.accountName, nameOf(i));
+        EXPECT_EQ(c.street, i % 3 == 0 ? QStringLiteral("\u00C4u\u00DFere %1").arg(i) : QStringLiteral("%1 High St").arg(i));
+        EXPECT_TRUE(c.town.isEmpty()) << i;
+        EXPECT_EQ(c.email, QStringLiteral("c%1@example.com").arg(i));
+        EXPECT_EQ(c.email.utf16()[c.email.size()], 0) << "a text ends in its zero";
+    }
+    ContactRow last = all->at(kContacts - 1);
+    all->clear();
+    ContactRow kept = last;
+    last.accountName.append(QStringLiteral(" and a long tail written after it"));
+    EXPECT_EQ(last.accountName, nameOf(kContacts - 1) + QStringLiteral(" and a long tail written after it"));
+    EXPECT_EQ(kept.accountName, nameOf(kContacts - 1));
+    EXPECT_EQ(kept.accountNo, last.accountNo);
+    EXPECT_EQ(last.email, QStringLiteral("c%1@example.com").arg(kContacts - 1));
+    // The last text left of a contact grows where its neighbours were.
+    QString alone = kept.accountNo;
+    last = ContactRow{};
+    kept = ContactRow{};
+    alone.append(QStringLiteral("-0123456789-0123456789-0123456789"));
+    alone.prepend(QLatin1Char('#'));
+    EXPECT_EQ(alone, QStringLiteral("#N0399-0123456789-0123456789-0123456789"));
+}
+
 // Settling the zone names the file the C library would read anyway: every date converts as before.
 TEST(LocalTimeZone, SettlingKeepsTheSystemZoneAndLeavesAChosenOneAlone)
 {

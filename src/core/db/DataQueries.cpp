@@ -47,6 +47,7 @@ const NamedQuery SubCatList{"SubCatCmd", "", "SELECT Category, Sub_Category, Val
 #define ORV_CONTACT_COLUMNS                                                                                      \
     "Status, Account_Name, Account_No, Street, Street_1, Town, County, Country, Post_Code, Phone_No, Contact_Name, " \
     "Fax, Tax_Code, Mobile, Email"
+const NamedQuery ContactsCounted{"GetContactsCmd", "count", "SELECT count(*) FROM contacts"};
 const NamedQuery ContactsAll{"GetContactsCmd", "all",
                              "SELECT " ORV_CONTACT_COLUMNS " FROM contacts ORDER BY Account_No, id"};
 // However many accounts a notice names, they are one statement: the engine finds each number by

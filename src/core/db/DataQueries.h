@@ -23,6 +23,8 @@ extern const NamedQuery StockAttribList;
 extern const NamedQuery CategoryAttribList;
 extern const NamedQuery SubCatList;
 extern const NamedQuery ContactsAll;
+// How many contacts there are, so that room for the whole list is made once, before it is read.
+extern const NamedQuery ContactsCounted;
 // The contacts of the account numbers given as one JSON array of texts, each row with the place
 // of the number that found it in the array (from 0) and its id.
 extern const NamedQuery ContactsOfAccounts;

@@ -475,6 +475,9 @@ Status SqliteBackend::setUp(bool created)
     // The stock tables outgrow the default 2 MB page cache many times over; 64 MB keeps the
     // lists' pages in memory.
     control(QStringLiteral("PRAGMA cache_size=-65536"));
+    // A list read whole is read from the file as the system maps it, not copied page by page into
+    // the cache of a connection that is opened for that one read.
+    control(QStringLiteral("PRAGMA mmap_size=1073741824"));
     // A savepoint's journal of the pages its work changed stays in memory (see kJournalInMemory):
     // on a temporary file each nested piece of work paid dozens of writes. Where the library was
     // started before the limit could be raised, everything temporary stays in memory instead.
