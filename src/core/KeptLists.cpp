@@ -1,5 +1,6 @@
 #include "core/KeptLists.h"
 
+#include "core/MemoryHint.h"
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
@@ -157,19 +158,23 @@ bool isEmptyEntry(const OrderRow& po) { return po[0].isNull(); }
 // Streamed: the whole list is the largest of the look-up lists.
 Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
 {
-    // A list read for the first time is counted first: growing a list of 200,000 as it is read
-    // moves it again and again.
-    if (expected <= 1) {
+    auto r = db.cursor(q::ContactsAll);
+    if (!r)
+        return r.error();
+    // Room for the whole list is made once: growing a list of 200,000 as it is read moves it
+    // again and again. Where the engine does not know yet how many rows it gives, a list read for
+    // the first time is counted.
+    if (r->rowsKnown() >= 0) {
+        expected = r->rowsKnown();
+    } else if (expected <= 1) {
         auto counted = db.scalar(q::ContactsCounted);
         if (!counted)
             return counted.error();
         expected = counted->toLongLong();
     }
-    auto r = db.cursor(q::ContactsAll);
-    if (!r)
-        return r.error();
     QVector<ContactRow> list;
     list.reserve(expected);
+    memoryhint::largePages(list.data(), size_t(list.capacity()) * sizeof(ContactRow));
     std::array<SharedTexts, 15> columns;
     std::array<TypedCell, 15> cells;
     RowBlock block;

@@ -640,4 +640,73 @@ TEST_F(SalesSearch, ASearchThatFindsNothingSaysSoOnceItsListIsIn)
     EXPECT_EQ(child<DataGrid>(w, "SalesOrderGrd")->rows()->columnCount(), 0);
 }
 
+// The invoices without a company name are looked for aside too: the list is shown and the window
+// takes keys while the search is held back; once it is in, the invoice the kept contacts name is
+// named, and its row shows the name where it stands.
+class UnnamedInvoices : public AppFixture {
+protected:
+    void SetUp() override
+    {
+        AppFixture::SetUp();
+        ctx.session = administrator();
+        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
+        registerAllWindows(ctx);
+        rows.contact("C1", "Customer", {{"Account_Name", "ACME LTD"}});
+        for (int k : {10, 20}) {
+            rows.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Complete"}, {"Customer_No", "C1"}});
+            rows.insert("invoice", {{"Invoice_No", k}, {"Sales_Order_No", k}, {"Customer_No", "C1"},
+                                    {"Company_Name", k == 10 ? QVariant() : QVariant("ACME LTD")},
+                                    {"Status", "Complete"}, {"Invoice_Date", kWhen.addDays(k)}});
+        }
+        ASSERT_TRUE(cache.getContacts());
+    }
+    void TearDown() override
+    {
+        windows.unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QVector<QStringList> freshRead()
+    {
+        auto fresh = invoices::allInvoices(t.db());
+        EXPECT_TRUE(fresh.ok());
+        return fresh ? cells(*fresh) : QVector<QStringList>{};
+    }
+};
+
+TEST_F(UnnamedInvoices, AreNamedOnceTheirSearchIsInWithTheListShownMeanwhile)
+{
+    ReadGate gate(QStringLiteral("unnamed invoices"));
+    QStringList events;
+    QWidget* w = windows.open(kInvoiceWindowName);
+    ASSERT_NE(w, nullptr);
+    w->show();
+    // Found as it stands: the list is not waited for.
+    auto* grid = w->findChild<DataGrid*>(QStringLiteral("InvoiceGrd"));
+    ASSERT_NE(grid, nullptr);
+    auto* list = w->findChild<ui::AsideListBase*>(QStringLiteral("asideList-invoices"));
+    ASSERT_NE(list, nullptr);
+    gate.until(1);
+    while (list->reading() || grid->rows()->rowCount() == 0)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    events << QStringLiteral("listed");
+    const QVector<QStringList> before = freshRead();
+    EXPECT_EQ(cells(grid->rows()->table()), before) << "the list is shown as it stands, the name not written yet";
+    new EventSeen(grid, QEvent::KeyPress, [&events] { events << QStringLiteral("key"); });
+    QTest::keyClick(grid, Qt::Key_Down);
+    QObject::connect(grid->rows(), &QAbstractItemModel::dataChanged, grid, [&events] {
+        if (!events.contains(QStringLiteral("named")))
+            events << QStringLiteral("named");
+    });
+
+    gate.open();
+    untilListed(w);
+
+    EXPECT_EQ(events, (QStringList{"listed", "key", "named"}));
+    EXPECT_EQ(rows.valueOf("invoice", "Invoice_No", 10, "Company_Name").toString(), QStringLiteral("ACME LTD"));
+    const QVector<QStringList> after = freshRead();
+    EXPECT_NE(after, before);
+    EXPECT_EQ(cells(grid->rows()->table()), after);
+    EXPECT_TRUE(ui.messages().isEmpty()) << ui.messages().join(QLatin1Char('\n')).toStdString();
+}
+
 }  // namespace

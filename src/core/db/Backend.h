@@ -57,6 +57,9 @@ public:
     }
     // Rows the statement changed, once it has run to its end.
     virtual qint64 rowsAffected() const = 0;
+    // How many rows the statement gives, where the engine has them all before the first is read;
+    // -1 where it does not.
+    virtual qint64 rowsKnown() const { return -1; }
 };
 
 // One connection of one engine. Statements are prepared once and kept in a bounded cache, so

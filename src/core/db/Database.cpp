@@ -160,6 +160,8 @@ void Cursor::cells(TypedCell* out, int n) const
 
 int Cursor::columnCount() const { return m_run ? m_run->columnCount() : 0; }
 
+qint64 Cursor::rowsKnown() const { return m_run ? m_run->rowsKnown() : -1; }
+
 QStringList Cursor::columns() const
 {
     QStringList r;

@@ -109,6 +109,9 @@ public:
     QString text(int i) const;
     int columnCount() const;
     QStringList columns() const;
+    // How many rows there are, where the engine has them all at hand before the first is read
+    // (PostgreSQL); -1 where it does not (SQLite reads them as they are asked for).
+    qint64 rowsKnown() const;
     // For long lists: a column of the current row as what it holds, without a QVariant; a date
     // as its digits (no zone work), an amount column's value in ten-thousandths whenever that
     // is exactly what value() would give as text.

@@ -47,6 +47,7 @@ public:
     TypedCell cell(int i) const override;
     void readCells(TypedCell* cells, int n) const override;
     qint64 rowsAffected() const override;
+    qint64 rowsKnown() const override { return m_rows; }
 
 private:
     void fill(int i, TypedCell& c) const;

@@ -104,30 +104,26 @@ Result<QList<qint64>> nameInvoices(Database& db, LookupCache& contacts, const Ro
         // A connection that hears nobody reads the contacts again when an account is held by none
         // of them (a customer another workstation added since they were read). An account held
         // as another kind (a prospect's invoice) does not: the list would name it no better.
-        QSet<QString> held;
-        for (const ContactRow& c : contacts.contactList)
-            held.insert(text::trimKey(c.accountNo));
         for (const auto& row : unnamed.rows)
-            if (!held.contains(text::trimKey(text::str(row.value(1))))) {
+            if (contacts.contactList.placesOf(text::str(row.value(1))).isEmpty()) {
                 contacts.getContacts();
                 break;
             }
     }
+    // Each account is looked up in the kept contacts' index: the first customer of a number, in
+    // list order, names its invoices.
     QHash<QString, const ContactRow*> customers;
-    for (const auto& row : unnamed.rows)
-        customers.insert(text::trimKey(text::str(row.value(1))), nullptr);
-    qsizetype toFind = customers.size();
-    for (const ContactRow& c : contacts.contactList) {
-        if (toFind == 0)
-            break;
-        if (c.status != QLatin1String("Customer"))
+    for (const auto& row : unnamed.rows) {
+        const QString key = text::trimKey(text::str(row.value(1)));
+        if (customers.contains(key))
             continue;
-        // The first customer of a number names its invoices.
-        auto it = customers.find(text::trimKey(c.accountNo));
-        if (it != customers.end() && !*it) {
-            *it = &c;
-            --toFind;
-        }
+        const ContactRow* customer = nullptr;
+        for (int place : contacts.contactList.placesOf(key))
+            if (contacts.contactList.at(place).status == QLatin1String("Customer")) {
+                customer = &contacts.contactList.at(place);
+                break;
+            }
+        customers.insert(key, customer);
     }
     struct Naming {
         QVariant invoiceNo;
