@@ -606,8 +606,8 @@ TEST_P(ListFilters, TheFilterPickedShowsAFreshReadOfItsListOnceItIsIn)
 INSTANTIATE_TEST_SUITE_P(Filters, ListFilters, ::testing::ValuesIn(kFilters),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// A search the user pressed that finds nothing says so once its list is in, not before.
-class SalesSearch : public AppFixture {
+// The windows of the program, opened by an administrator, each closed with its test.
+class AdministratorWindows : public AppFixture {
 protected:
     void SetUp() override
     {
@@ -615,12 +615,21 @@ protected:
         ctx.session = administrator();
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
         registerAllWindows(ctx);
-        salesBooks(rows);
     }
     void TearDown() override
     {
         windows.unloadAll();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+// A search the user pressed that finds nothing says so once its list is in, not before.
+class SalesSearch : public AdministratorWindows {
+protected:
+    void SetUp() override
+    {
+        AdministratorWindows::SetUp();
+        salesBooks(rows);
     }
 };
 
@@ -643,14 +652,11 @@ TEST_F(SalesSearch, ASearchThatFindsNothingSaysSoOnceItsListIsIn)
 // The invoices without a company name are looked for aside too: the list is shown and the window
 // takes keys while the search is held back; once it is in, the invoice the kept contacts name is
 // named, and its row shows the name where it stands.
-class UnnamedInvoices : public AppFixture {
+class UnnamedInvoices : public AdministratorWindows {
 protected:
     void SetUp() override
     {
-        AppFixture::SetUp();
-        ctx.session = administrator();
-        ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
-        registerAllWindows(ctx);
+        AdministratorWindows::SetUp();
         rows.contact("C1", "Customer", {{"Account_Name", "ACME LTD"}});
         for (int k : {10, 20}) {
             rows.insert("sales_order", {{"Sales_Order_No", k}, {"Status", "Complete"}, {"Customer_No", "C1"}});
@@ -659,11 +665,6 @@ protected:
                                     {"Status", "Complete"}, {"Invoice_Date", kWhen.addDays(k)}});
         }
         ASSERT_TRUE(cache.getContacts());
-    }
-    void TearDown() override
-    {
-        windows.unloadAll();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     QVector<QStringList> freshRead()
     {
