@@ -98,7 +98,7 @@ private:
 };
 
 // What the kept lists hold as they stand, in MB: the purchase orders as they are kept, and each
-// contact's texts.
+// contact's texts (each counted with a header of its own, though a contact's own texts share one).
 double keptListsMb(const LookupCache& cache)
 {
     qint64 bytes = cache.poNumList.bytes() + cache.contactList.indexBytes();
@@ -108,7 +108,7 @@ double keptListsMb(const LookupCache& cache)
                                  &c.country, &c.postCode, &c.phoneNo, &c.contactName, &c.fax, &c.taxCode, &c.mobile,
                                  &c.email})
             if (!t->isEmpty())
-                bytes += 2 * t->capacity() + 16;
+                bytes += 2 * (t->size() + 1) + 16;
     }
     return double(bytes) / 1048576.0;
 }
