@@ -91,7 +91,7 @@ Result<QList<qint64>> nameInvoices(Database& db, LookupCache& contacts, const Ro
     if (unnamed.isEmpty())
         return QList<qint64>();
     // The contacts as the other workstations left them (a customer added elsewhere is named).
-    // Only the accounts of the invoices without a name are looked for, in one pass over the list:
+    // Only the accounts of the invoices without a name are looked up, each in the kept index:
     // a prospect's invoice, or one of a customer since deleted, stays without a name for good, and
     // must not cost a search, let alone a whole read of the contacts, at every opening.
     if (db.followsOtherWorkstations()) {
