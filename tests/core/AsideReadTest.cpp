@@ -69,6 +69,39 @@ TEST(AsideRead, TheEndOfItsOwnerStopsAReadThatWouldNeverEnd)
     EXPECT_FALSE(told) << "a read its owner let go of is told to nobody";
 }
 
+TEST(AsideRead, TheServerEndsTheStatementOfAReadLetGoOf)
+{
+    TestDatabase t;
+    if (!t.isPostgres())
+        GTEST_SKIP() << "a database file has no server to run on for nobody";
+    Started started;
+    std::atomic<int> ended{0};
+    {
+        Read read;
+        read.start(t.target(), 0, endless(started, ended), [](quint64) {});
+        started.await();
+        // The statement is under way on the server before its read is let go of.
+        for (bool running = false; !running;) {
+            auto r = t.db().selectRaw(
+                QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE application_name = ? AND state = 'active' "
+                               "AND query = ?"),
+                {QStringLiteral("orvanta:%1 reader").arg(t.target().schemaName), QString::fromLatin1(kEndless)});
+            ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+            running = r->rows[0][0].toLongLong() == 1;
+        }
+    }
+    EXPECT_EQ(ended.load(), 1);
+    // Left running, it would fill the server's disk with its temporary rows until the server stops.
+    for (qint64 running = 1; running > 0;) {
+        auto r = t.db().selectRaw(
+            QStringLiteral("SELECT count(*) FROM pg_stat_activity, pg_sleep(0.05) WHERE application_name = ? AND "
+                           "query = ?"),
+            {QStringLiteral("orvanta:%1 reader").arg(t.target().schemaName), QString::fromLatin1(kEndless)});
+        ASSERT_TRUE(r.ok()) << r.error().description.toStdString();
+        running = r->rows[0][0].toLongLong();
+    }
+}
+
 TEST(AsideRead, AReadStartedInPlaceOfAnotherStopsItAndOnlyTheNewOneIsTold)
 {
     TestDatabase t;
