@@ -187,6 +187,59 @@ INSTANTIATE_TEST_SUITE_P(
                       NothingToNameCase{"AProspectsAndADeletedCustomersInvoices", {"PROS", "GONE", "PROS"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The invoice window's search aside hands on only the invoices a customer may name, by the same
+// rule on the account number (trimmed, invisible marks at its ends aside, letter for letter) as the
+// kept contacts' look-up: what the kept contacts would name is handed on, and nothing else but an
+// invoice whose customer's status is written otherwise ("customer"), which they then leave alone.
+TEST_F(InvoiceRulesTest, TheInvoicesHandedOnToBeNamedAreThoseTheKeptCustomersName)
+{
+    struct Case {
+        const char* contact;  // the contact's account number, or none
+        const char* status;
+        const char* invoiced;  // the invoice's account number
+        bool handedOn, named;
+    };
+    const Case cases[] = {
+        {"ONE", "Customer", "ONE", true, true},
+        {" TWO ", "Customer", "TWO", true, true},
+        {"THREE\u200B", "Customer", " THREE", true, true},
+        {"four", "Customer", "FOUR", false, false},
+        {"PROS", "Prospect", "PROS", false, false},
+        {"SUP", "Supplier", "SUP", false, false},
+        {nullptr, nullptr, "GONE", false, false},
+        {"FIVE", "customer", "FIVE", true, false},
+    };
+    QList<qint64> invoiceNos;
+    int day = 1;
+    for (const Case& c : cases) {
+        if (c.contact)
+            rows.contact(QString::fromUtf8(c.contact), QString::fromLatin1(c.status),
+                         {{"Account_Name", QStringLiteral("Name of %1").arg(c.invoiced)}});
+        invoiceNos << inv.sale(QString::fromLatin1(c.invoiced), at(day++)).invoiceNo;
+    }
+    const auto alreadyNamed = inv.sale("ONE", at(day));
+    rows.update("invoice", "Invoice_No", alreadyNamed.invoiceNo, {{"Company_Name", "KEPT"}});
+
+    auto handed = invoicesToName(t.db());
+    ASSERT_TRUE(handed.ok()) << handed.error().description.toStdString();
+    QSet<qint64> handedOn;
+    for (const auto& row : handed->rows)
+        handedOn.insert(row.value(0).toLongLong());
+    LookupCache contacts(t.db());
+    ASSERT_TRUE(contacts.getContacts());
+    auto named = nameInvoices(t.db(), contacts, *handed);
+    ASSERT_TRUE(named.ok()) << named.error().description.toStdString();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(handedOn.contains(invoiceNos[int(i)]), cases[i].handedOn) << cases[i].invoiced;
+        EXPECT_EQ(named->contains(invoiceNos[int(i)]), cases[i].named) << cases[i].invoiced;
+    }
+    EXPECT_FALSE(handedOn.contains(alreadyNamed.invoiceNo));
+    // Every invoice still without a name, looked up in the kept contacts: none is left to name.
+    auto rest = nameInvoices(t.db(), contacts, *invoicesWithoutCompanyName(t.db()));
+    ASSERT_TRUE(rest.ok()) << rest.error().description.toStdString();
+    EXPECT_TRUE(rest->isEmpty());
+}
+
 // The names found are written together: one refused leaves every other invoice unnamed as well,
 // to be named whole at the next opening.
 TEST_F(InvoiceRulesTest, TheNamesFoundAreWrittenTogetherOrNotAtAll)

@@ -73,6 +73,8 @@ Result<QStringList> invoiceCustomers(Database& db)
 
 Result<RowSet> invoicesWithoutCompanyName(Database& db) { return db.select(q::InvoicesWithoutCompanyName); }
 
+Result<RowSet> invoicesToName(Database& db) { return db.select(q::InvoicesToName); }
+
 Result<int> fillCompanyNames(Database& db, LookupCache& contacts)
 {
     auto unnamed = invoicesWithoutCompanyName(db);

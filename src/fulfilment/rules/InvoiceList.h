@@ -46,6 +46,11 @@ Result<int> fillCompanyNames(Database& db, LookupCache& contacts);
 // still without a name (Invoice_No, Customer_No), read where it suits; then those of them that
 // the kept contacts name, written, answering the invoices named.
 Result<RowSet> invoicesWithoutCompanyName(Database& db);
+// Of the invoices still without a name, only those whose account a customer holds in the database
+// (a prospect's or a deleted customer's stay without one for good): read aside at every opening of
+// the invoice window, it hands the window's thread only invoices it may name, however many others
+// lack a name.
+Result<RowSet> invoicesToName(Database& db);
 Result<QList<qint64>> nameInvoices(Database& db, LookupCache& contacts, const RowSet& unnamed);
 
 }  // namespace invoices

@@ -1,5 +1,8 @@
 #include "fulfilment/rules/InvoiceQueries.h"
 
+#include "core/TextHelpers.h"
+#include "core/db/DataQueries.h"
+#include "core/db/Dialect.h"
 #include "core/db/NamedKeys.h"
 
 namespace q {
@@ -36,6 +39,25 @@ const NamedQuery InvoiceCustomerNumbers{"GetInvoiceCmd", "customers",
 const NamedQuery InvoicesWithoutCompanyName{"InvoiceCustNamesCmd", "rows",
                                             "SELECT Invoice_No, Customer_No FROM invoice WHERE (Company_Name IS NULL) "
                                             "ORDER BY Invoice_No"};
+// Those of them a customer may name: one whose account number, trimmed as the kept contacts hold
+// it, a contact holds whose status reads "Customer" trimmed and in any letter case (the kept
+// contacts then narrow it to the exact word: none they would name is left out). A prospect's
+// invoice, or a deleted customer's, is never handed on to be looked up. Each account is found
+// through the index on the same expression.
+namespace {
+
+QString invoicesToName(Engine engine)
+{
+    return "SELECT Invoice_No, Customer_No FROM invoice WHERE Company_Name IS NULL AND EXISTS (SELECT 1 FROM "
+           "contacts WHERE " + contactNumberKey(engine) + " = "
+           + Dialect(engine).trimmedText(QStringLiteral("invoice.Customer_No"), text::keyEdgeCharacters())
+           + " AND lower(trim(contacts.Status)) = 'customer') ORDER BY Invoice_No";
+}
+
+}  // namespace
+
+const NamedQuery InvoicesToName{"InvoiceCustNamesCmd", "rows a customer names", invoicesToName(Engine::SQLite),
+                                invoicesToName(Engine::PostgreSQL)};
 const NamedQuery InvoiceCompanyNameUpdate{"InvoiceCustNamesCmd", "update",
                                           "UPDATE invoice SET Company_Name = ? WHERE Invoice_No = ? "
                                           "AND Company_Name IS NULL"};

@@ -14,8 +14,10 @@ extern const NamedQuery InvoiceListAllNamed;
 extern const NamedQuery InvoiceListOfCustomerNamed;
 // The account numbers that have invoices (GetInvoiceCmd).
 extern const NamedQuery InvoiceCustomerNumbers;
-// Invoices still without the customer's name, and the name written in (InvoiceCustNamesCmd).
+// Invoices still without the customer's name, those of them a customer may name, and the name
+// written in (InvoiceCustNamesCmd).
 extern const NamedQuery InvoicesWithoutCompanyName;
+extern const NamedQuery InvoicesToName;
 extern const NamedQuery InvoiceCompanyNameUpdate;
 
 // The shown invoice: its order (GetInvSOCmd), its invoice row (GetSOInvCmd), its lines (InvItemsListCmd).

@@ -24,9 +24,10 @@ const QString kModule = QStringLiteral("InvoiceFrm");
 
 void InvoiceWindow::fillCompanyNames()
 {
-    // The invoices still without a name are looked for aside, as the list is read; those the kept
-    // contacts name are written once they are in, and their rows read again where they stand.
-    m_unnamedRead->read([](Database& db) { return invoices::invoicesWithoutCompanyName(db); },
+    // The invoices still without a name that a customer may name are looked for aside, as the
+    // list is read; those the kept contacts name are written once they are in, and their rows read
+    // again where they stand.
+    m_unnamedRead->read([](Database& db) { return invoices::invoicesToName(db); },
                         [this](RowSet unnamed) {
                             auto named = invoices::nameInvoices(*m_ctx.db, *m_ctx.cache, unnamed);
                             if (!named)
