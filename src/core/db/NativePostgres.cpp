@@ -333,10 +333,12 @@ Status PostgresBackend::open(bool, bool* created)
     // A reader is let go of in the middle of a statement (its list not wanted any more, the
     // program's exit): the server is to end the statement once the session is gone, rather than
     // run it to its end for nobody. It looks for a gone client between statements only, unless
-    // asked to look while one runs; servers before 14 cannot be asked. Sent with the first
-    // statement, at no round trip of its own.
+    // asked to look while one runs; servers before 14 cannot be asked, nor one on a system that
+    // cannot tell (Windows), which refuses the setting: the refusal is let pass, the reader reads
+    // all the same. Sent with the first statement, at no round trip of its own.
     if (m_bound && PQserverVersion(m_conn) >= 140000)
-        m_held.push_back(QByteArrayLiteral("SET client_connection_check_interval = 1000"));
+        m_held.push_back(QByteArrayLiteral("DO $$BEGIN SET client_connection_check_interval = 1000; "
+                                           "EXCEPTION WHEN OTHERS THEN NULL; END$$"));
     return okStatus();
 }
 
