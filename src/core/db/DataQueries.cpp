@@ -9,10 +9,12 @@ QString contactNameKey(Engine engine)
     return Dialect(engine).trimmedText(QStringLiteral("Account_Name"), text::spaceCharacters());
 }
 
-QString contactNumberKey(Engine engine)
+QString numberKey(Engine engine, const QString& column)
 {
-    return Dialect(engine).trimmedText(QStringLiteral("Account_No"), text::keyEdgeCharacters());
+    return Dialect(engine).trimmedText(column, text::keyEdgeCharacters());
 }
+
+QString contactNumberKey(Engine engine) { return numberKey(engine, QStringLiteral("Account_No")); }
 
 const NamedQuery SettingsByType{"SettingsCmd", "by type", "SELECT Type, Name, Value FROM settings WHERE Type = ? ORDER BY id"};
 const NamedQuery SettingsSageODBC{"SettingsCmd", "SageODBC",

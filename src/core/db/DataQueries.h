@@ -36,6 +36,9 @@ extern const NamedQuery ContactsNumbered;  // ? the number as text::trimKey give
 // kept list holds it. The indexes that answer them are made from the same text.
 QString contactNameKey(Engine engine);
 QString contactNumberKey(Engine engine);
+// An account number held in another column (an invoice's Customer_No), trimmed the same way, to
+// be set equal to contactNumberKey.
+QString numberKey(Engine engine, const QString& column);
 extern const NamedQuery PONumsList;
 // The purchase orders of the numbers given as one JSON array, as PONumsList gives them.
 extern const NamedQuery PONumsOfOrders;

@@ -1,8 +1,6 @@
 #include "fulfilment/rules/InvoiceQueries.h"
 
-#include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
-#include "core/db/Dialect.h"
 #include "core/db/NamedKeys.h"
 
 namespace q {
@@ -50,7 +48,7 @@ QString invoicesToName(Engine engine)
 {
     return "SELECT Invoice_No, Customer_No FROM invoice WHERE Company_Name IS NULL AND EXISTS (SELECT 1 FROM "
            "contacts WHERE " + contactNumberKey(engine) + " = "
-           + Dialect(engine).trimmedText(QStringLiteral("invoice.Customer_No"), text::keyEdgeCharacters())
+           + numberKey(engine, QStringLiteral("invoice.Customer_No"))
            + " AND lower(trim(contacts.Status)) = 'customer') ORDER BY Invoice_No";
 }
 
