@@ -16,6 +16,7 @@
 #include "bench/PlainNumbers.h"
 
 #include "app/Startup.h"
+#include "app/StartupAside.h"
 #include "core/AppPaths.h"
 #include "core/LookupCache.h"
 #include "core/Session.h"
@@ -133,6 +134,9 @@ void report(const FirstKey& k, qint64 done, double doneMb, const Later& l)
 
 int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
 {
+    // As the program's main does.
+    if (!empty)
+        startup::readFontConfigAside();
     sqlvalue::settleLocalTimeZone();
     QApplication app(argc, argv);
     bench::plainNumbers();

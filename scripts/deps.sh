@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-base-private-dev qt6-svg-dev libqt6svg6 libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  libgl-dev libzint-dev libsodium-dev libgtest-dev libbenchmark-dev libsqlite3-dev libpq-dev
+  libgl-dev libfontconfig-dev libzint-dev libsodium-dev libgtest-dev libbenchmark-dev libsqlite3-dev libpq-dev
   cmake ninja-build pkg-config ccache g++
   xvfb xauth poppler-utils zbar-tools unixodbc libsqliteodbc
   postgresql-15 postgresql-contrib fonts-dejavu-core locales

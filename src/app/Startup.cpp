@@ -1,4 +1,5 @@
 #include "app/Startup.h"
+#include "app/StartupAside.h"
 
 #include "app/Registration.h"
 #include "app/UpgradeOnScreen.h"
@@ -39,8 +40,11 @@ void pause(int ms)
 
 }  // namespace
 
-OrvantaRun::OrvantaRun(const AppPaths& paths) : m_desktopFont(QApplication::font())
+OrvantaRun::OrvantaRun(const AppPaths& paths)
+    : m_desktopFont(QApplication::font()), m_preparedAside(startup::prepareWindowsAside())
 {
+    // The first text would read the font configuration itself, a second time, if it is being read.
+    startup::awaitFontConfig();
     QApplication::setFont(programFont());
     m_ctx.paths = paths;
     m_ctx.windows = &m_windows;
@@ -72,6 +76,7 @@ bool OrvantaRun::connect()
     auto* splash = m_windows.find<SplashWindow>(QStringLiteral("frmSplash"));
     DbConnection conn(m_ctx.paths);
     conn.migrate = [](Database& db) { return migrateBesideTheWindows(db, upgradeProgressDisplay()); };
+    conn.open = [this](const ConnectionTarget& target, DbError* err) { return m_openedAside.open(target, err); };
     for (int attempt = 1;; ++attempt) {
         if (!conn.dbIniExists()) {
             if (auto s = conn.printFileDBConnection(); !s)
@@ -110,6 +115,9 @@ bool OrvantaRun::connect()
 bool OrvantaRun::start()
 {
     m_ctx.pick.singleItemMode = false;
+    // The database the settings name is opened on a thread of its own while the splash is made.
+    if (const auto named = DbConnection(m_ctx.paths).namedTarget())
+        m_openedAside = startup::OpenedAside(*named);
     auto* splash = m_windows.window<SplashWindow>(QStringLiteral("frmSplash"));
     splash->setCursor(Qt::WaitCursor);
     splash->show();
@@ -119,6 +127,7 @@ bool OrvantaRun::start()
     ui::services().setStatusPanel(splash->statusLine());
     splash->setStep(QStringLiteral("Connecting to Database"));
     const bool connected = connect();
+    m_openedAside = {};
     ui::services().setStatusText({});
     ui::services().setStatusPanel(nullptr);
     if (!connected)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/AppNavigator.h"
+#include "app/StartupAside.h"
 #include "ui/AppContext.h"
 #include "ui/WindowRegistry.h"
 #include "core/LookupCache.h"
@@ -10,6 +11,7 @@
 #include <QFont>
 #include <QPointer>
 #include <functional>
+#include <future>
 #include <memory>
 
 class Database;
@@ -56,9 +58,13 @@ private:
 
     // The program's font replaces the desktop's while the program runs.
     QFont m_desktopFont;
+    // What the start-up prepares beside the window's thread; waited for when the run ends.
+    std::future<void> m_preparedAside;
     AppContext m_ctx;
     WindowRegistry m_windows;
     AppNavigator m_navigator{m_ctx};
+    // The database the settings name, opened beside the splash, until the connection takes it.
+    startup::OpenedAside m_openedAside;
     std::unique_ptr<Database> m_db;
     std::unique_ptr<LookupCache> m_cache;
     QVector<LookupCache::Step> m_laterSteps;

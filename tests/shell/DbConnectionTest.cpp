@@ -313,6 +313,81 @@ TEST(DbConnection, BrowseCancelledWithoutASettingsFileOpensNothing)
     EXPECT_TRUE(m[2].startsWith(QStringLiteral("Error in OrvantaBas.GetDBConnection : 53 : ")));
 }
 
+// What the start-up opens aside before the connection asks: the database getDBConnection would
+// open, worked out without asking anything, and nothing where it would ask.
+TEST(DbConnection, TheDatabaseTheSettingsNameIsKnownWithoutAskingAnything)
+{
+    ScriptedUi::Scope s;
+    QTemporaryDir d;
+    const QString existing = d.filePath(QStringLiteral("books.db"));
+    QFile(existing).open(QIODevice::WriteOnly);
+    const QString server = QStringLiteral("postgresql://clerk@db.office:5433/shop");
+    struct Case {
+        const char* what;
+        QByteArray roaming, local;  // a null array: no file
+        QString named;              // the target's line; "" for none
+    };
+    const Case cases[] = {
+        {"a file that exists", (existing + "\r\n").toUtf8(), {}, existing},
+        {"only its first line", (existing + "\r\n/nowhere/else.db\r\n").toUtf8(), {}, existing},
+        {"a server", (server + "\r\n").toUtf8(), {}, server},
+        {"the local file where only it exists", {}, (existing + "\r\n").toUtf8(), existing},
+        {"the roaming file before the local one", (server + "\r\n").toUtf8(), (existing + "\r\n").toUtf8(), server},
+        {"a file that does not exist", "/nowhere/else.db\r\n", {}, {}},
+        {"an empty line", "  \r\n", {}, {}},
+        {"an address it cannot read", "postgresql://clerk:secret@db/shop\r\n", {}, {}},
+        {"no settings file", {}, {}, {}},
+    };
+    for (const Case& c : cases) {
+        Folders f;
+        for (const auto& [folder, content] : {std::pair{f.paths.roaming, c.roaming}, std::pair{f.paths.local, c.local}}) {
+            if (content.isNull())
+                continue;
+            QDir().mkpath(folder);
+            QFile ini(folder + QStringLiteral("database.ini"));
+            ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(content);
+        }
+        const auto named = DbConnection(f.paths).namedTarget();
+        EXPECT_EQ(named ? named->toLine() : QString(), c.named.isEmpty() ? QString() : ConnectionTarget::parse(c.named)->toLine())
+            << c.what;
+    }
+    EXPECT_EQ(s.ui().count("message"), 0);
+}
+
+// The start-up hands the connection a database it opened aside: every road that opens an existing
+// database opens it through what it is handed, once, for the database the settings name.
+TEST(DbConnection, AnExistingDatabaseIsOpenedThroughTheOpenerHandedOver)
+{
+    ScriptedUi::Scope s;
+    Folders f;
+    TestDatabase t;
+    f.writeIni((t.target().toLine() + QStringLiteral("\r\n")).toUtf8());
+    DbConnection c(f.paths);
+    ASSERT_TRUE(c.namedTarget());
+    EXPECT_EQ(c.namedTarget()->toLine(), t.target().toLine());
+    QStringList opened;
+    // The test's own database: a line of database.ini names no schema of a server.
+    c.open = [&](const ConnectionTarget& target, DbError* err) {
+        opened << target.toLine();
+        return Database::open(t.target(), err);
+    };
+    auto out = c.getDBConnection();
+    ASSERT_TRUE(out.db) << s.ui().messages().join('|').toStdString();
+    EXPECT_EQ(opened, QStringList{t.target().toLine()});
+    EXPECT_EQ(schema::currentVersion(*out.db).value(), schema::latestVersion());
+
+    // What the opener says of a failure is what the connection reports.
+    c.open = [](const ConnectionTarget&, DbError* err) -> std::unique_ptr<Database> {
+        *err = DbError::make(0, QStringLiteral("refused aside"));
+        return nullptr;
+    };
+    out = c.getDBConnection();
+    EXPECT_FALSE(out.db);
+    ASSERT_TRUE(out.failure);
+    EXPECT_EQ(out.failure->description, QStringLiteral("refused aside"));
+}
+
 TEST(ConnectionTarget, ReadsFilesAndPostgresAddresses)
 {
     auto file = ConnectionTarget::parse(QStringLiteral("/home/a/Orvanta.db"));

@@ -173,14 +173,35 @@ DbConnection::Outcome DbConnection::prepare(std::unique_ptr<Database> db, const 
     return out;
 }
 
+QString DbConnection::iniPath() const
+{
+    const QString roaming = m_paths.roaming + QStringLiteral("database.ini");
+    const QString local = m_paths.local + QStringLiteral("database.ini");
+    return !fileExists(roaming) && fileExists(local) ? local : roaming;
+}
+
+std::optional<ConnectionTarget> DbConnection::namedTarget() const
+{
+    bool ok = false;
+    const QString line = readFirstLine(dbIniPath.isEmpty() ? iniPath() : dbIniPath, &ok);
+    if (!ok || line.trimmed().isEmpty())
+        return std::nullopt;
+    const auto target = ConnectionTarget::parse(line);
+    if (target && target->isFile())
+        return fileExists(line) ? std::optional(ConnectionTarget::sqliteFile(line)) : std::nullopt;
+    return target;
+}
+
+std::unique_ptr<Database> DbConnection::openExisting(const ConnectionTarget& target, DbError* err)
+{
+    return open ? open(target, err) : Database::open(target, err);
+}
+
 DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
 {
     Outcome out;
-    if (dbIniPath.isEmpty()) {
-        dbIniPath = m_paths.roaming + QStringLiteral("database.ini");
-        if (!fileExists(dbIniPath) && fileExists(m_paths.local + QStringLiteral("database.ini")))
-            dbIniPath = m_paths.local + QStringLiteral("database.ini");
-    }
+    if (dbIniPath.isEmpty())
+        dbIniPath = iniPath();
     if (!fileExists(dbIniPath)) {
         const Browse b = setDBConnection(parent);
         if (b == Browse::Chosen) {
@@ -210,7 +231,7 @@ DbConnection::Outcome DbConnection::getDBConnection(QWidget* parent)
         return openFile(parent);
 
     DbError err;
-    auto db = Database::open(*target, &err);
+    auto db = openExisting(*target, &err);
     if (!db)
         return failed(*target, err);
     const auto held = schema::contents(*db);
@@ -234,7 +255,7 @@ DbConnection::Outcome DbConnection::openFile(QWidget* parent)
         const ConnectionTarget target = ConnectionTarget::sqliteFile(dbPath);
         if (fileExists(dbPath) && dbPath != refused) {
             DbError err;
-            auto db = Database::open(target, &err);
+            auto db = openExisting(target, &err);
             if (!db)
                 return failed(target, err);
             const auto held = schema::contents(*db);

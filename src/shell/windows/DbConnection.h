@@ -56,8 +56,18 @@ public:
     // Brings the database getDBConnection opened up to the latest schema: schema::migrate unless
     // set (the start-up runs the upgrade beside its splash).
     std::function<Status(Database&)> migrate;
+    // Opens an existing database for getDBConnection: Database::open unless set (the start-up
+    // hands over the one it opened beside its splash).
+    std::function<std::unique_ptr<Database>(const ConnectionTarget&, DbError*)> open;
+
+    // The existing database that database.ini names as it stands, worked out as getDBConnection
+    // does but without asking anything: none when there is no such file, or no such database file.
+    std::optional<ConnectionTarget> namedTarget() const;
 
 private:
+    // database.ini in the application-data folder, else the local one where only that exists.
+    QString iniPath() const;
+    std::unique_ptr<Database> openExisting(const ConnectionTarget& target, DbError* err);
     bool writeIni(const QString& folder, const QString& line, QString* iniPath);
     bool isDefaultDb(const QString& path) const;
     // The database file named by dbPath, asking for another until one opens or the user leaves.

@@ -46,8 +46,7 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 
     auto* image1 = new QLabel(this);
     image1->setObjectName(QStringLiteral("Image1"));
-    image1->setGeometry(8, 24, 363, 70);
-    image1->setPixmap(icons::splashBanner(image1->size()));
+    image1->setGeometry(QRect(QPoint(8, 24), icons::kSplashBannerSize));
 
     auto* version = new QLabel(majorVersion(), this);
     version->setObjectName(QStringLiteral("lblVersion"));
@@ -64,8 +63,7 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     // The picture under the version number, lower when the number's line is taller.
     auto* image2 = new QLabel(this);
     image2->setObjectName(QStringLiteral("Image2"));
-    image2->setGeometry(270, qMax(120, version->geometry().bottom() + 3), 96, 71);
-    image2->setPixmap(icons::splashSide(image2->size()));
+    image2->setGeometry(QRect(QPoint(270, qMax(120, version->geometry().bottom() + 3)), icons::kSplashSideSize));
 
     const QString product = QCoreApplication::applicationName();
     const QString company = QCoreApplication::organizationName();
@@ -97,6 +95,10 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
 
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+
+    // The pictures last: the start-up may still be drawing them on another thread.
+    image1->setPixmap(icons::splashBanner(image1->size()));
+    image2->setPixmap(icons::splashSide(image2->size()));
 }
 
 void SplashWindow::setStep(const QString& caption)
