@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -73,9 +74,13 @@ std::future<void> prepareWindowsAside()
 }
 
 OpenedAside::OpenedAside(const ConnectionTarget& target)
-    : m_target(target), m_opened(aside([target] {
+    : m_target(target), m_opened(aside([target, user = QThread::currentThread()] {
           DbError err;
           auto db = Database::open(target, &err);
+          // Its notices are the thread's that uses the connection: their signals, timers and
+          // children live there, not on this thread, which ends.
+          if (db)
+              db->notices().moveToThread(user);
           return std::make_pair(std::move(db), err);
       }))
 {

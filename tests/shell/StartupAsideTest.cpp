@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -28,6 +29,8 @@ TEST(OpenedAside, ServesTheFirstOpeningOfItsOwnDatabaseOnly)
     auto first = aside.open(t.target(), &err);
     ASSERT_TRUE(first) << qPrintable(err.description);
     EXPECT_EQ(selectOne(*first), QStringLiteral("one"));
+    // Its notices live on the thread that took it, not on the one that opened it and ended.
+    EXPECT_EQ(first->notices().thread(), QThread::currentThread());
     // Taken: the next opening of the same database is an opening of its own.
     auto second = aside.open(t.target(), &err);
     ASSERT_TRUE(second) << qPrintable(err.description);
