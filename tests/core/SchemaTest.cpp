@@ -152,6 +152,22 @@ TEST(Schema, MigratingTwiceChangesNothing)
     EXPECT_EQ(r->rows[0][0].toLongLong(), schema::latestVersion());
 }
 
+// A database at this version, as every workstation finds it at each start: its version is read,
+// and nothing else is run; no transaction, no lock on the versions.
+TEST(Schema, ADatabaseAtThisVersionOnlyHasItsVersionRead)
+{
+    TestDatabase t;
+    Status migrated = okStatus();
+    const QVector<StatementSeen> seen = t->statementsRun([&] { migrated = schema::migrate(t.db()); });
+    ASSERT_TRUE(migrated.ok()) << migrated.error().description.toStdString();
+    QStringList sql;
+    for (const StatementSeen& s : seen)
+        sql << s.sql;
+    ASSERT_EQ(sql.size(), 2) << sql.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_TRUE(sql[0].contains(QStringLiteral("schema_version"))) << sql[0].toStdString();
+    EXPECT_EQ(sql[1], QStringLiteral("SELECT max(version) FROM schema_version"));
+}
+
 TEST(Schema, TextComparesWithoutRegardToCase)
 {
     TestDatabase t;

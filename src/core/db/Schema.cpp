@@ -898,6 +898,10 @@ Status migrate(Database& db, const UpgradeProgress& progress)
     auto before = currentVersion(db);
     if (!before)
         return before.error();
+    // Every step is there: nothing to run, and no step's transaction, nor on a server its lock on
+    // the versions, at every start of every workstation.
+    if (*before == latestVersion())
+        return okStatus();
     const bool upgrade = *before > 0 && *before < latestVersion();
     if (upgrade) {
         if (auto s = uselock::beginSoleUse(db); !s)
