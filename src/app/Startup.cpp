@@ -43,8 +43,6 @@ void pause(int ms)
 OrvantaRun::OrvantaRun(const AppPaths& paths)
     : m_desktopFont(QApplication::font()), m_preparedAside(startup::prepareWindowsAside())
 {
-    // The first text would read the font configuration itself, a second time, if it is being read.
-    startup::awaitFontConfig();
     QApplication::setFont(programFont());
     m_ctx.paths = paths;
     m_ctx.windows = &m_windows;
@@ -118,6 +116,9 @@ bool OrvantaRun::start()
     // The database the settings name is opened on a thread of its own while the splash is made.
     if (const auto named = DbConnection(m_ctx.paths).namedTarget())
         m_openedAside = startup::OpenedAside(*named);
+    // The splash's first text would read the font configuration itself, a second time, if it is
+    // still being read.
+    startup::awaitFontConfig();
     auto* splash = m_windows.window<SplashWindow>(QStringLiteral("frmSplash"));
     splash->setCursor(Qt::WaitCursor);
     splash->show();

@@ -52,6 +52,10 @@ schema::UpgradeProgress upgradeProgressDisplay(std::function<qint64()> now)
 
 Status migrateBesideTheWindows(Database& db, const schema::UpgradeProgress& shown, const schema::UpgradeProgress& heard)
 {
+    // A database at this version, as nearly every start finds it, has nothing to upgrade and
+    // nothing to show: no thread for it.
+    if (const auto version = schema::currentVersion(db); version && *version == schema::latestVersion())
+        return okStatus();
     // What the upgrade's thread last told, for this thread to show: the latest report, and the
     // last count of the invoices until it has been shown.
     struct Told {

@@ -335,3 +335,20 @@ INSTANTIATE_TEST_SUITE_P(
                       HeldCase{"BesideASplashWhileAnInvoiceIsHeld", false, false,
                             QStringLiteral("Upgrading the database: 1 of 3 invoices done")}),
     [](const ::testing::TestParamInfo<HeldCase>& info) { return std::string(info.param.name); });
+
+// Nearly every start finds the database at this version: its version is read, nothing is shown,
+// and nothing else is run.
+TEST(UpgradeBesideTheWindows, ADatabaseAtThisVersionHasOnlyItsVersionReadAndShowsNothing)
+{
+    TestDatabase t;
+    int told = 0;
+    const auto count = [&](qint64, qint64) { ++told; };
+    Status s = okStatus();
+    const QVector<StatementSeen> seen = t->statementsRun([&] { s = migrateBesideTheWindows(t.db(), count, count); });
+    ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+    EXPECT_EQ(told, 0);
+    QStringList sql;
+    for (const StatementSeen& st : seen)
+        sql << st.sql;
+    EXPECT_EQ(sql.size(), 2) << sql.join(QStringLiteral(" | ")).toStdString();
+}
