@@ -120,6 +120,32 @@ TEST_F(Notices, AChangeOutsideAnyTransactionIsAnnouncedAtOnce)
     EXPECT_EQ(heard, (QList<QList<qint64>>{{4}}));
 }
 
+// The tables other workstations keep copies of are announced by the statements that write them,
+// however those are spelt, and never by a query whose text merely names one.
+TEST_F(Notices, AKeptTableIsAnnouncedByTheStatementsThatWriteItOnly)
+{
+    using T = ChangeNotices::Table;
+    ASSERT_TRUE(t->execRaw(QStringLiteral("INSERT INTO grade (grade) VALUES ('Z')")).ok());
+    const struct {
+        const char* sql;
+        QList<T> announced;
+    } cases[] = {
+        {"SELECT 'UPDATE settings SET Value = 1', 'DELETE FROM grade' AS said", {}},
+        {"  select grade FROM grade WHERE grade = 'INSERT INTO condition'", {}},
+        {"  update settings SET Value = Value WHERE id < 0", {T::Settings}},
+        {"WITH gone AS (SELECT 'Y' AS g) DELETE FROM grade WHERE grade IN (SELECT g FROM gone)", {T::Grades}},
+        {"INSERT INTO \"condition\" (condition) SELECT grade FROM grade WHERE grade = 'Z'", {T::Conditions}},
+    };
+    for (const auto& c : cases) {
+        QList<QList<T>> heardTables;
+        auto link = QObject::connect(&t->notices(), &ChangeNotices::tablesChanged,
+                                     [&](const QList<T>& written) { heardTables << written; });
+        ASSERT_TRUE(t->selectRaw(QString::fromUtf8(c.sql)).ok()) << c.sql;
+        QObject::disconnect(link);
+        EXPECT_EQ(heardTables, c.announced.isEmpty() ? QList<QList<T>>{} : QList<QList<T>>{c.announced}) << c.sql;
+    }
+}
+
 }  // namespace
 
 namespace {

@@ -290,8 +290,22 @@ Status Database::sessionReady()
     return okStatus();
 }
 
+namespace {
+
+// A statement that begins as a query: it changes no table, whatever its text names (a literal, a
+// row lock's FOR UPDATE). A statement that writes begins with what it does, or with WITH.
+bool onlyReads(const QString& sql)
+{
+    const QStringView s = QStringView(sql).trimmed();
+    return s.startsWith(u"SELECT", Qt::CaseInsensitive) && (s.size() == 6 || !(s[6].isLetterOrNumber() || s[6] == u'_'));
+}
+
+}  // namespace
+
 void Database::markWrites(const QString& sql)
 {
+    if (onlyReads(sql))
+        return;
     auto it = m_writes.find(sql);
     if (it == m_writes.end()) {
         // The tables the workstations keep copies of, as the statements that write them name them.
