@@ -22,6 +22,15 @@ QString majorVersion()
     return QCoreApplication::applicationVersion().section(QLatin1Char('.'), 0, 0);
 }
 
+// The colour of a label's text, through its palette: a style sheet would make the first window
+// of the start-up set up the style sheets' machinery for two colours.
+void setTextColour(QWidget* w, const QColor& c)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+
 QLabel* greyLabel(QWidget* parent, const char* name, const QString& text)
 {
     auto* l = new QLabel(text, parent);
@@ -30,7 +39,7 @@ QLabel* greyLabel(QWidget* parent, const char* name, const QString& text)
     f.setPointSizeF(8.25);
     f.setBold(true);
     l->setFont(f);
-    l->setStyleSheet(QStringLiteral("color: #808080;"));
+    setTextColour(l, QColor(0x80, 0x80, 0x80));
     return l;
 }
 
@@ -54,7 +63,7 @@ SplashWindow::SplashWindow(AppContext& ctx, QWidget* parent) : QWidget(parent), 
     vf.setPointSizeF(15.75);
     vf.setBold(true);
     version->setFont(vf);
-    version->setStyleSheet(QStringLiteral("color: rgb(90, 118, 160);"));
+    setTextColour(version, QColor(90, 118, 160));
     // A line of the font high, right-aligned under the banner: a substitute for Arial may draw a
     // taller line than Arial, and the number must neither cover the banner nor the picture below.
     version->resize(version->sizeHint().width(), qMax(version->sizeHint().height(), QFontMetrics(vf).height()));
