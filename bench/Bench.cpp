@@ -198,6 +198,10 @@ int main(int argc, char** argv)
     int restc = int(rest.size());
     QApplication app(restc, rest.data());
     bench::plainNumbers();
+    benchmark::Initialize(&restc, rest.data());
+    // An option the library could not read is said, not run without.
+    if (benchmark::ReportUnrecognizedArguments(restc, rest.data()))
+        return 2;
     auto target = ConnectionTarget::parse(where);
     if (!target) {
         std::fprintf(stderr, "name the database with --db (made by orvanta-seed)\n");
@@ -223,16 +227,16 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the floor's connection: %s\n", e.what());
         return 1;
     }
+    // What the cases keep open (windows among them) goes before the application does.
+    auto finish = [](int code) {
+        for (auto& work : bench::atEnd())
+            work();
+        return code;
+    };
     if (!bench::registerAll(*db, *floor, where))
-        return 1;
-    benchmark::Initialize(&restc, rest.data());
-    // An option the library could not read is said, not run without.
-    if (benchmark::ReportUnrecognizedArguments(restc, rest.data()))
-        return 2;
+        return finish(1);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    for (auto& work : bench::atEnd())
-        work();
-    return reporter.failed() ? 1 : 0;
+    return finish(reporter.failed() ? 1 : 0);
 }
