@@ -140,8 +140,9 @@ TEST_F(Notices, AKeptTableIsAnnouncedByTheStatementsThatWriteItOnly)
         QList<QList<T>> heardTables;
         auto link = QObject::connect(&t->notices(), &ChangeNotices::tablesChanged,
                                      [&](const QList<T>& written) { heardTables << written; });
-        ASSERT_TRUE(t->selectRaw(QString::fromUtf8(c.sql)).ok()) << c.sql;
+        const bool ran = t->selectRaw(QString::fromUtf8(c.sql)).ok();
         QObject::disconnect(link);
+        ASSERT_TRUE(ran) << c.sql;
         EXPECT_EQ(heardTables, c.announced.isEmpty() ? QList<QList<T>>{} : QList<QList<T>>{c.announced}) << c.sql;
     }
 }
