@@ -7,7 +7,9 @@
 // An empty Qt main window in a process of its own is measured the same way beside it, its runs
 // taking turns with the program's, so that a busy moment of the machine falls on both. Each figure
 // is the median of the runs; the targets are stated against the empty window and each is
-// reported met or missed.
+// reported met or missed. For reference, without a target, a third window takes the same turns:
+// the empty main window showing one word, which is what any text on the screen costs a Qt program
+// (the font configuration read and a font made), where the empty window shows none.
 //
 //   orvanta-startup --db <file or postgresql://...> [--runs N]
 //
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QDateTime>
 #include <QFile>
 #include <QMainWindow>
@@ -132,8 +135,14 @@ void report(const FirstKey& k, qint64 done, double doneMb, const Later& l)
     std::fflush(stdout);
 }
 
-int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
+// What one run starts: the program, or a Qt main window of nothing but itself, or of one word.
+enum class Started { Program, EmptyWindow, OneWord };
+
+const char* optionOf(Started s) { return s == Started::EmptyWindow ? "--empty" : "--one-word"; }
+
+int runOnce(int argc, char** argv, const QString& iniFolder, Started started)
 {
+    const bool empty = started != Started::Program;
     // As the program's main does.
     if (!empty)
         startup::readFontConfigAside();
@@ -149,6 +158,8 @@ int runOnce(int argc, char** argv, const QString& iniFolder, bool empty)
     app.installEventFilter(&key);
     if (empty) {
         QMainWindow w;
+        if (started == Started::OneWord)
+            w.setCentralWidget(new QLabel(QStringLiteral("Orvanta"), &w));
         key.watched = &w;
         w.showMaximized();
         while (!key.keyAt)
@@ -213,13 +224,13 @@ double median(QList<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-bool measureRun(const QString& folder, bool empty, Figures* f)
+bool measureRun(const QString& folder, Started what, Figures* f)
 {
     {
         QProcess p;
         QStringList args{QStringLiteral("--once"), folder};
-        if (empty)
-            args << QStringLiteral("--empty");
+        if (what != Started::Program)
+            args << QString::fromLatin1(optionOf(what));
         const qint64 started = nowMs();
         p.start(QCoreApplication::applicationFilePath(), args);
         if (!p.waitForFinished(90000) || p.exitCode() != 0) {
@@ -253,8 +264,11 @@ int main(int argc, char** argv)
     for (int i = 1; i + 1 < argc; ++i)
         if (qstrcmp(argv[i], "--once") == 0) {
             const QString folder = QString::fromLocal8Bit(argv[i + 1]);
-            const bool empty = i + 2 < argc && qstrcmp(argv[i + 2], "--empty") == 0;
-            return runOnce(argc, argv, folder, empty);
+            Started started = Started::Program;
+            for (Started window : {Started::EmptyWindow, Started::OneWord})
+                if (i + 2 < argc && qstrcmp(argv[i + 2], optionOf(window)) == 0)
+                    started = window;
+            return runOnce(argc, argv, folder, started);
         }
 
     QCoreApplication app(argc, argv);
@@ -279,10 +293,11 @@ int main(int argc, char** argv)
     ini.write((where + QStringLiteral("\r\n")).toUtf8());
     ini.close();
 
-    Figures program, empty;
+    Figures program, empty, oneWord;
     const QByteArray loadBefore = loadAverage();
     for (int i = 0; i < runs; ++i)
-        if (!measureRun(home.path(), true, &empty) || !measureRun(home.path(), false, &program))
+        if (!measureRun(home.path(), Started::EmptyWindow, &empty) || !measureRun(home.path(), Started::OneWord, &oneWord)
+            || !measureRun(home.path(), Started::Program, &program))
             return 1;
     std::printf("start-up of %s: medians of %d runs of each, each a process of its own; load average (1 min) %s "
                 "before, %s after\n\n",
@@ -296,6 +311,9 @@ int main(int argc, char** argv)
                 median(program.peakMb));
     std::printf("| an empty Qt main window | %.0f | %.1f | | %.0f | %.1f | | | | | %.1f |\n", median(empty.keyMs),
                 median(empty.keyMb), median(empty.paintMs), median(empty.paintMb), median(empty.peakMb));
+    std::printf("| the empty window showing one word | %.0f | %.1f | | %.0f | %.1f | | | | | %.1f |\n",
+                median(oneWord.keyMs), median(oneWord.keyMb), median(oneWord.paintMs), median(oneWord.paintMb),
+                median(oneWord.peakMb));
 
     // The targets are those of the first key: the window is usable when it answers a key. Each run
     // of the program is held against the empty window's median of the same run; the resident size
@@ -329,6 +347,14 @@ int main(int argc, char** argv)
                     g.beside, static_cast<long long>(kept), static_cast<long long>(g.runs.size()),
                     met ? "met" : "**missed**");
     }
+    // Beside the window that shows text too, without a target: how much of the gap is the text's.
+    QList<double> againstOneWord;
+    for (double ms : program.keyMs)
+        againstOneWord << ms / median(oneWord.keyMs);
+    const auto [lo, hi] = std::minmax_element(againstOneWord.begin(), againstOneWord.end());
+    std::printf("\nfor reference, without a target: the first key against the empty window showing one word's, "
+                "%.2f× (single runs %.2f–%.2f×)\n",
+                median(againstOneWord), *lo, *hi);
     std::printf("\ntargets missed: %d\n", missed);
     return 0;
 }
