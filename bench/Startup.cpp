@@ -7,10 +7,9 @@
 // An empty Qt main window in a process of its own is measured the same way beside it, its runs
 // taking turns with the program's, so that a busy moment of the machine falls on both. Each figure
 // is the median of the runs; the targets are stated against the empty window and each is
-// reported met or missed. For reference, without a target, a third window is measured as often, in
-// a pass of its own after the others: the empty main window showing one word, which is what any
-// text on the screen costs a Qt program (the font configuration read and a font made), where the
-// empty window shows none.
+// reported met or missed. For reference, without a target, a third window takes its turn after the
+// program's: the empty main window showing one word, which is what any text on the screen costs a
+// Qt program (the font configuration read and a font made), where the empty window shows none.
 //
 //   orvanta-startup --db <file or postgresql://...> [--runs N]
 //
@@ -296,14 +295,12 @@ int main(int argc, char** argv)
 
     Figures program, empty, oneWord;
     const QByteArray loadBefore = loadAverage();
+    // The window of one word takes its turn after the program's: run just before the program, it
+    // would leave the work of making a font warm for it, which changes the program's figures and
+    // the verdict against the empty window.
     for (int i = 0; i < runs; ++i)
-        if (!measureRun(home.path(), Started::EmptyWindow, &empty) || !measureRun(home.path(), Started::Program, &program))
-            return 1;
-    // The window of one word in a pass of its own, after: a process that makes a font just before
-    // the program's start leaves that work's code and data warm for it, which would change the
-    // program's figures and the verdict against the empty window.
-    for (int i = 0; i < runs; ++i)
-        if (!measureRun(home.path(), Started::OneWord, &oneWord))
+        if (!measureRun(home.path(), Started::EmptyWindow, &empty) || !measureRun(home.path(), Started::Program, &program)
+            || !measureRun(home.path(), Started::OneWord, &oneWord))
             return 1;
     std::printf("start-up of %s: medians of %d runs of each, each a process of its own; load average (1 min) %s "
                 "before, %s after\n\n",
