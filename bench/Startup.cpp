@@ -7,9 +7,10 @@
 // An empty Qt main window in a process of its own is measured the same way beside it, its runs
 // taking turns with the program's, so that a busy moment of the machine falls on both. Each figure
 // is the median of the runs; the targets are stated against the empty window and each is
-// reported met or missed. For reference, without a target, a third window takes its turn after the
-// program's: the empty main window showing one word, which is what any text on the screen costs a
-// Qt program (the font configuration read and a font made), where the empty window shows none.
+// reported met or missed. For reference, without a target, a third window is measured as often, in
+// a pass of its own after the others: the empty main window showing one word, which is what any
+// text on the screen costs a Qt program (the font configuration read and a font made), where the
+// empty window shows none.
 //
 //   orvanta-startup --db <file or postgresql://...> [--runs N]
 //
@@ -295,12 +296,15 @@ int main(int argc, char** argv)
 
     Figures program, empty, oneWord;
     const QByteArray loadBefore = loadAverage();
-    // The window of one word takes its turn after the program's: run just before the program, it
-    // would leave the work of making a font warm for it, which changes the program's figures and
-    // the verdict against the empty window.
     for (int i = 0; i < runs; ++i)
-        if (!measureRun(home.path(), Started::EmptyWindow, &empty) || !measureRun(home.path(), Started::Program, &program)
-            || !measureRun(home.path(), Started::OneWord, &oneWord))
+        if (!measureRun(home.path(), Started::EmptyWindow, &empty) || !measureRun(home.path(), Started::Program, &program))
+            return 1;
+    // The window of one word in a pass of its own, after: run between the program's starts, even
+    // with the empty window's between them, it leaves the work of making a font warm for the next
+    // start of the program, which changes the program's figures and the verdict against the empty
+    // window. Its own figures are therefore taken in another state of the machine than theirs.
+    for (int i = 0; i < runs; ++i)
+        if (!measureRun(home.path(), Started::OneWord, &oneWord))
             return 1;
     std::printf("start-up of %s: medians of %d runs of each, each a process of its own; load average (1 min) %s "
                 "before, %s after\n\n",
