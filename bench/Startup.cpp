@@ -355,9 +355,10 @@ int main(int argc, char** argv)
                     met ? "met" : "**missed**");
     }
     // Beside the window that shows text too, without a target: how much of the gap is the text's.
+    const double oneWordKeyMs = median(oneWord.keyMs);
     QList<double> againstOneWord;
     for (double ms : program.keyMs)
-        againstOneWord << ms / median(oneWord.keyMs);
+        againstOneWord << ms / oneWordKeyMs;
     const auto [lo, hi] = std::minmax_element(againstOneWord.begin(), againstOneWord.end());
     std::printf("\nfor reference, without a target: the first key against the empty window showing one word's, "
                 "%.2f× (single runs %.2f–%.2f×)\n",
