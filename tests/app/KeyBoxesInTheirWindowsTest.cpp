@@ -210,7 +210,7 @@ struct LookedBox {
     const char* elsewhere;  // a box of the same window the user clicks
     const char* typed;
     const char* entry;      // the entry the box then takes
-    // The boxes the window fills for the entry, and what they then show.
+    // The boxes the window fills for the entry: what each then shows, and each offers a list.
     std::vector<std::pair<const char*, const char*>> filled;
 };
 
@@ -259,13 +259,20 @@ TEST_P(KeyBoxLookedAtInItsWindow, TheBoxLeftAfterALookAtTheListTakesTheEntryType
 const LookedBox kLookedBoxes[] = {
     {"NewCreditCustomer", &KeyBoxWindows::newCredit, "cboCust", "txtAmount", "c1", "C1", {}},
     {"PurchaseOrderPaymentTerm", &KeyBoxWindows::purchaseOrder, "cboPaymentTerm", "txtNotes", "30 days", "30 Days", {}},
-    {"StockLineCategory",
+    {"StockLineCategoryInOtherLetters",
      &KeyBoxWindows::newStockLine,
      "cboCategory",
      "txtSellPrice",
      "laptop",
      "LAPTOP",
-     {{"cboManufacturer", "DELL"}}},
+     {{"cboSubCategory", ""}, {"cboManufacturer", "DELL"}}},
+    {"StockLineCategoryCompletedInline",
+     &KeyBoxWindows::newStockLine,
+     "cboCategory",
+     "txtSellPrice",
+     "lap",
+     "LAPTOP",
+     {{"cboSubCategory", ""}, {"cboManufacturer", "DELL"}}},
     {"SalesOrderPaymentType", &KeyBoxWindows::salesOrder, "cboPaymentType", "txtCustNotes", "credit card", "Credit Card", {}},
     {"SalesOrderCurrency", &KeyBoxWindows::salesOrder, "cboCurrency", "txtSurchargePercent", "eur", "EUR", {}},
     {"SalesOrderCardType", &KeyBoxWindows::salesOrderPaidByCard, "cboCardType", "txtCardHolder", "maestro", "MAESTRO", {}},
@@ -281,6 +288,37 @@ INSTANTIATE_TEST_SUITE_P(Boxes, KeyBoxLookedAtInItsWindow,
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
                                     "_" + std::get<2>(info.param).name;
+                         });
+
+// The stock-line window's category typed and the box left without a look: the entry of the same
+// key it takes is the category its Sub Category and Manufacturer are filled for, not the letters
+// as they were typed.
+class StockLineCategoryLeft : public KeyBoxWindows,
+                              public ::testing::WithParamInterface<std::tuple<const char*, LeftCase>> {};
+
+TEST_P(StockLineCategoryLeft, TheEntryTakenIsWhatTheBoxesThatFollowAreFilledFor)
+{
+    QWidget* w = newStockLine();
+    ASSERT_NE(w, nullptr);
+    auto* box = child<QComboBox>(w, "cboCategory");
+    ASSERT_NE(box, nullptr);
+    focus(box);
+    ASSERT_FALSE(HasFatalFailure());
+    typeKeys(box->lineEdit(), QString::fromUtf8(std::get<0>(GetParam())));
+    QApplication::processEvents();
+    leaveTheBox(box, std::get<1>(GetParam()).left, child<QWidget>(w, "txtSellPrice"));
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(box->currentText(), "LAPTOP");
+    EXPECT_EQ(entriesOf(child<QComboBox>(w, "cboSubCategory")), (QStringList{"ULTRA", "WORKSTATION"}));
+    EXPECT_EQ(child<QComboBox>(w, "cboManufacturer")->currentText(), "DELL");
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, StockLineCategoryLeft,
+                         ::testing::Combine(::testing::Values("laptop", "lap"), ::testing::ValuesIn(kEveryLeaving)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)[3] ? "InOtherLetters" : "CompletedInline") +
+                                    "_" + std::get<1>(info.param).name;
                          });
 
 }  // namespace
