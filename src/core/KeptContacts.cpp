@@ -54,6 +54,22 @@ KeptContacts& KeptContacts::operator=(KeptContacts&& other) noexcept
     return *this;
 }
 
+void KeptContacts::swap(KeptContacts& other)
+{
+    const NameChange reset{NameChange::Type::Reset};
+    tell(false, reset);
+    other.tell(false, reset);
+    m_rows.swap(other.m_rows);
+    m_gone.swap(other.m_gone);
+    std::swap(m_gaps, other.m_gaps);
+    m_slots.swap(other.m_slots);
+    std::swap(m_indexed, other.m_indexed);
+    std::swap(m_orders, other.m_orders);
+    m_collator.swap(other.m_collator);
+    tell(true, reset);
+    other.tell(true, reset);
+}
+
 std::optional<KeptContacts::Kind> KeptContacts::kindOf(QStringView status)
 {
     status = status.trimmed();
@@ -271,9 +287,9 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
         by.reserve(places.size());
         for (qint32 place : places)
             by.emplace_back(collator.sortKey(shownName(m_rows[place])), place);
-        std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) {
+        std::sort(by.begin(), by.end(), [this](const auto& a, const auto& b) {
             const int c = a.first.compare(b.first);
-            return c != 0 ? c < 0 : a.second < b.second;
+            return c != 0 ? c < 0 : sameNameBefore(a.second, b.second);
         });
         for (size_t i = 0; i < by.size(); ++i)
             places[i] = by[i].second;
@@ -313,9 +329,26 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
 
 bool KeptContacts::before(Order order, int a, int b) const
 {
-    const int c = order == Order::Names ? m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]))
-                                        : m_rows[a].accountNo.compare(m_rows[b].accountNo);
-    return c != 0 ? c < 0 : a < b;
+    if (order == Order::Numbers) {
+        const int c = m_rows[a].accountNo.compare(m_rows[b].accountNo);
+        return c != 0 ? c < 0 : a < b;
+    }
+    const int c = m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]));
+    return c != 0 ? c < 0 : sameNameBefore(a, b);
+}
+
+bool KeptContacts::sameNameBefore(int a, int b) const
+{
+    // By their numbers, as the list is read (in the numbers' order, letter case aside), then letter
+    // for letter: a contact another workstation adds stands where a fresh read puts it, not after
+    // every contact of its name. Two of one number stand in the order they were read and taken on.
+    const QString& x = m_rows[a].accountNo;
+    const QString& y = m_rows[b].accountNo;
+    if (const int c = text::compareLowered(x, y); c != 0)
+        return c < 0;
+    if (const int c = x.compare(y); c != 0)
+        return c < 0;
+    return a < b;
 }
 
 int KeptContacts::rowFor(Order order, Kind kind, int place) const

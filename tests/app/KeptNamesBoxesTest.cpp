@@ -12,6 +12,7 @@
 #include "contacts/windows/ContactWindows.h"
 #include "core/KeptLists.h"
 #include "core/KeptNamesModel.h"
+#include "core/TextHelpers.h"
 #include "returns/windows/ReturnWindows.h"
 #include "sage/windows/ExportContactsWindow.h"
 #include "sage/windows/SageWindows.h"
@@ -74,7 +75,7 @@ protected:
     }
 
     // The names of a kind as a fresh read of the books gives them, in the user's language, two
-    // contacts of one name in the order read.
+    // contacts of one name by their numbers (letter case aside, then letter for letter).
     QStringList freshNames(const QString& status)
     {
         auto all = kept::readAllContacts(t.db(), 0);
@@ -85,7 +86,11 @@ protected:
                 of << c;
         const QCollator collator;
         std::stable_sort(of.begin(), of.end(), [&](const ContactRow& a, const ContactRow& b) {
-            return collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)) < 0;
+            if (const int c = collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)); c != 0)
+                return c < 0;
+            if (const int c = text::compareLowered(a.accountNo, b.accountNo); c != 0)
+                return c < 0;
+            return a.accountNo.compare(b.accountNo) < 0;
         });
         QStringList out;
         for (const ContactRow& c : of)
@@ -159,7 +164,7 @@ TEST_F(KeptNamesBoxes, ANoticePutsEachChangedContactInPlaceInEveryOpenBox)
     QTest::keyClicks(box->lineEdit(), QStringLiteral("ZE"));
 
     QAbstractItemModel* names = orderList->model();
-    QAbstractItemModelTester tester(names, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(names, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(names, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(names, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(names, &QAbstractItemModel::rowsMoved);
@@ -268,7 +273,7 @@ TEST_P(NumberLists, ANoticePutsEachChangedCustomerInPlace)
         ASSERT_EQ(chooseText(view, QStringLiteral("C004")), 1);
     }
     QAbstractItemModel* numbers = modelOf(list);
-    QAbstractItemModelTester tester(numbers, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(numbers, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(numbers, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(numbers, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(numbers, &QAbstractItemModel::modelReset);
@@ -329,8 +334,8 @@ TEST_F(KeptNamesBoxes, TheExportsListsFollowTheNoticesAndKeepWhatWasMovedOut)
         w->moveOut();
     }
     ASSERT_EQ(shownTexts(out), (QStringList{"C002", "C004"}));
-    QAbstractItemModelTester keepTester(keep->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    QAbstractItemModelTester outTester(out->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester keepTester(keep->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester outTester(out->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C0035", "MEIER KG")).ok());
     ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C004", "Customer").ok());

@@ -1,4 +1,5 @@
 #include "core/KeptContacts.h"
+#include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ constexpr Order kOrders[] = {Order::Names, Order::Numbers};
 QString entry(const ContactRow& c) { return KeptContacts::shownName(c) + '/' + c.accountNo; }
 
 // The entries of a kind as a box over the kept names must show them: the contacts of the kind in
-// list order, sorted by the user's language, two of one name in list order.
+// list order, sorted by the user's language, two of one name by their numbers as a fresh read
+// lists them (letter case aside, then letter for letter), two of one number too in list order.
 QStringList sortedOfKind(const QVector<ContactRow>& plain, Kind kind)
 {
     QVector<ContactRow> of;
@@ -26,7 +28,11 @@ QStringList sortedOfKind(const QVector<ContactRow>& plain, Kind kind)
             of << c;
     const QCollator collator;
     std::stable_sort(of.begin(), of.end(), [&](const ContactRow& a, const ContactRow& b) {
-        return collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)) < 0;
+        if (const int c = collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)); c != 0)
+            return c < 0;
+        if (const int c = text::compareLowered(a.accountNo, b.accountNo); c != 0)
+            return c < 0;
+        return a.accountNo.compare(b.accountNo) < 0;
     });
     QStringList out;
     for (const ContactRow& c : of)

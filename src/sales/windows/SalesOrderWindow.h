@@ -23,7 +23,6 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 struct AppContext;
 
@@ -214,7 +213,6 @@ private:
     QLineEdit* m_txtCell = nullptr;
     QLineEdit* m_txtSpecCell = nullptr;
     QVector<QPointer<QComboBox>> m_supplierCombos;
-    QStandardItemModel* m_direct = nullptr;  // DIRECT, offered after the suppliers
     QLabel* m_lblItems = nullptr;
     QComboBox* m_cboSalesTax = nullptr;
     QComboBox* m_cboCarrTax = nullptr;
