@@ -402,10 +402,11 @@ void KeptContacts::renamed(Order order, int place, const ContactRow& before, std
     const ContactRow& now = m_rows[place];
     const auto kindBefore = row ? listedKind(order, before) : std::nullopt;
     const auto kindNow = listedKind(order, now);
-    auto key = [order](const ContactRow& c) -> const QString& {
-        return order == Order::Names ? shownName(c) : c.accountNo;
+    // What places it in the order: its number, and in the names' order its name too.
+    auto standsAlike = [order](const ContactRow& a, const ContactRow& b) {
+        return a.accountNo == b.accountNo && (order == Order::Numbers || shownName(a) == shownName(b));
     };
-    if (kindBefore == kindNow && (!row || key(before) == key(now))) {
+    if (kindBefore == kindNow && (!row || standsAlike(before, now))) {
         // Where it stands it carries its number beside its name.
         if (row && (before.accountNo != now.accountNo || shownName(before) != shownName(now)))
             tell(true, {NameChange::Type::Data, *kindNow, *row, 0, order});
