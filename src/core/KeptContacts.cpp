@@ -380,6 +380,61 @@ int KeptContacts::rowOfNumber(Order order, Kind kind, const QString& accountNo) 
     return first;
 }
 
+namespace {
+
+// A text as a language's order first compares it: its letters without their accents and marks, and
+// without their case.
+QString plainLetters(const QString& s)
+{
+    QString out;
+    const QString apart = s.normalized(QString::NormalizationForm_D);
+    out.reserve(apart.size());
+    for (QChar ch : apart)
+        if (ch.category() != QChar::Mark_NonSpacing)
+            out += ch;
+    return out.toCaseFolded();
+}
+
+}  // namespace
+
+int KeptContacts::nameRowStartingWith(Kind kind, const QString& prefix) const
+{
+    if (prefix.isEmpty())
+        return -1;
+    const auto& places = m_orders[size_t(Order::Names)][size_t(kind)];
+    auto placed = [&](const QString& text) {
+        return std::lower_bound(places.begin(), places.end(), text, [this](qint32 place, const QString& p) {
+            return m_collator.compare(shownName(m_rows[place]), p) < 0;
+        });
+    };
+    if (m_collator.locale().language() == QLocale::C) {
+        // In the order of letter codes the names that begin with the prefix in one letter case
+        // stand together, from where the prefix in that case would stand: typed as it is, in small
+        // letters, in capitals, capitalised. (A name in yet another mix of cases is passed over.)
+        QStringList forms{prefix, prefix.toLower(), prefix.toUpper(), prefix.left(1).toUpper() + prefix.mid(1).toLower()};
+        forms.removeDuplicates();
+        int first = -1;
+        for (const QString& form : forms)
+            if (const auto it = placed(form); it != places.end() && shownName(m_rows[*it]).startsWith(form)) {
+                const int row = int(it - places.begin());
+                first = first < 0 ? row : std::min(first, row);
+            }
+        return first;
+    }
+    // In a language's order the names whose letters begin as the prefix's do, accents and case
+    // aside, stand together, from where those letters alone would stand; the first among them that
+    // begins with the prefix is the one.
+    const QString letters = plainLetters(prefix);
+    for (auto it = placed(letters); it != places.end(); ++it) {
+        const QString& name = shownName(m_rows[*it]);
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return int(it - places.begin());
+        if (!plainLetters(name.left(prefix.size() + 2)).startsWith(letters))
+            break;
+    }
+    return -1;
+}
+
 std::pair<int, int> KeptContacts::numberRows(Kind kind, const QString& accountNo) const
 {
     const auto& places = m_orders[size_t(Order::Numbers)][size_t(kind)];

@@ -178,6 +178,12 @@ public:
     // Where the first contact of this account number (text::trimKey) stands among the names of its
     // kind; -1 when none of the kind has it.
     int nameRowOfNumber(Kind kind, const QString& accountNo) const { return rowOfNumber(Order::Names, kind, accountNo); }
+    // The first of the kind's names, in the boxes' order, that begins with `prefix` (letter case
+    // aside), as a box completes what the user types; -1 when none does. Found where the prefix
+    // would stand among the names, not by going through them; a name that begins with it in
+    // another mix of capitals and small letters than the prefix's own, typed as it is, in small
+    // letters, in capitals or capitalised, may be passed over in the order of letter codes.
+    int nameRowStartingWith(Kind kind, const QString& prefix) const;
 
     // ---- a kind in either order
     int count(Order order, Kind kind) const { return int(m_orders[size_t(order)][size_t(kind)].size()); }

@@ -35,6 +35,9 @@ public:
     // The row of the first contact of this account number (text::trimKey); -1 when none is listed.
     int rowOfNumber(const QString& accountNo) const;
     int rowOfKey(const QString& key) const override { return rowOfNumber(key); }
+    // The first name that begins with `prefix` (letter case aside), as the box completes what is
+    // typed (KeptContacts::nameRowStartingWith); -1 when none does, and always in a list of numbers.
+    int rowStartingWith(const QString& prefix) const override;
     // The kept contacts it shows (only while its cache is there).
     const KeptContacts& list() const;
 

@@ -12,6 +12,13 @@ public:
 
     // The row of the first entry that carries `key`; -1 when none does.
     virtual int rowOfKey(const QString& key) const = 0;
+    // The row of the entry an editable box completes `prefix` to (the first whose text begins
+    // with it, letter case aside), found as cheaply; -1 when none does or the list offers none.
+    virtual int rowStartingWith(const QString& prefix) const
+    {
+        Q_UNUSED(prefix);
+        return -1;
+    }
 
 protected:
     ~KeyedRows() = default;

@@ -6,7 +6,12 @@
 
 #include <QComboBox>
 #include <QCompleter>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
+#include <QStringListModel>
+
+#include <utility>
 
 namespace ui {
 
@@ -75,6 +80,15 @@ public:
         const qsizetype entry = m_after.indexOf(key);
         return entry < 0 ? -1 : m_names->rowCount() + int(entry);
     }
+    int rowStartingWith(const QString& prefix) const override
+    {
+        if (const int row = m_names->rowStartingWith(prefix); row >= 0)
+            return row;
+        for (qsizetype i = 0; i < m_after.size(); ++i)
+            if (m_after[i].startsWith(prefix, Qt::CaseInsensitive))
+                return m_names->rowCount() + int(i);
+        return -1;
+    }
 
 private:
     KeptNamesModel* m_names;
@@ -90,6 +104,68 @@ QAbstractItemModel* namesThen(KeptNamesModel* names, const QStringList& after)
                                                              Qt::FindDirectChildrenOnly))
         return shared;
     return new NamesThenEntries(names, after);
+}
+
+// What the user types in an editable box over a kept list, completed in the line as Qt's inline
+// completer does it: the rest of the first entry that begins with the text typed, selected, so
+// that the next key replaces it. Qt's completer finds that entry by going through the list, at
+// every key; here the kept list finds it where the text would stand in it (KeyedRows), so a key
+// costs what one look-up costs whatever the length of the list. The combo keeps a completer over
+// no entries: it still tells the combo's own look-up, as the focus leaves, how to compare.
+class KeptCompletion : public QObject {
+public:
+    KeptCompletion(QComboBox* combo, const KeyedRows* kept) : QObject(combo), m_combo(combo), m_kept(kept)
+    {
+        setObjectName(QStringLiteral("keptCompletion"));
+        QLineEdit* edit = combo->lineEdit();
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, &KeptCompletion::edited);
+    }
+
+protected:
+    // As Qt's completer: a key that types a character completes; Backspace, Delete and a paste do
+    // not.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            m_keyTyped = !typed.isEmpty() && typed.at(0).isPrint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void edited(const QString& text)
+    {
+        QLineEdit* edit = m_combo->lineEdit();
+        if (!std::exchange(m_keyTyped, false) || edit->hasSelectedText() || edit->cursorPosition() != text.size())
+            return;
+        const int row = m_kept->rowStartingWith(text);
+        if (row < 0)
+            return;
+        const QString entry = m_combo->itemText(row);
+        if (entry.size() <= text.size())
+            return;
+        edit->setText(text + entry.mid(text.size()));
+        edit->setSelection(int(edit->text().size()), -int(entry.size() - text.size()));
+    }
+
+    QComboBox* m_combo;
+    const KeyedRows* m_kept;
+    bool m_keyTyped = false;
+};
+
+// The completion above in `combo`, where it completes inline over a kept list.
+void completeFromKept(QComboBox* combo, QAbstractItemModel* kept)
+{
+    delete combo->findChild<KeptCompletion*>(QStringLiteral("keptCompletion"), Qt::FindDirectChildrenOnly);
+    QCompleter* completer = combo->completer();
+    const auto* keyed = dynamic_cast<const KeyedRows*>(kept);
+    if (!combo->lineEdit() || !completer || !keyed || completer->completionMode() != QCompleter::InlineCompletion)
+        return;
+    auto* none = new QStringListModel(completer);
+    completer->setModel(none);
+    new KeptCompletion(combo, keyed);
 }
 
 // A list, hidden until it drops down, over a kept list: one height for every row.
@@ -127,6 +203,7 @@ void showKept(QComboBox* combo, QAbstractItemModel* kept)
     if (QCompleter* completer = combo->completer())
         if (auto* popup = qobject_cast<QListView*>(completer->popup()))
             oneHeightForAll(popup);
+    completeFromKept(combo, kept);
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cach
 // `combo` shows the kept names (or numbers) of a kind in the same way, with nothing chosen, and
 // after them the entries `after` (a choice that is no contact, such as DIRECT, each its own key).
 // Through every change of the names an editable combo keeps what the user typed, and where the
-// cursor stood, and every combo keeps the contact chosen. Shown again over the same names, it is
-// left as it is.
+// cursor stood, and every combo keeps the contact chosen. An editable combo that completes what is
+// typed in its line completes it from the kept names' own order, a key costing one look-up, not a
+// walk through the list. Shown again over the same names, it is left as it is.
 void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind,
                    KeptNamesModel::Shown shown = KeptNamesModel::Shown::Names, const QStringList& after = {});
 

@@ -196,6 +196,38 @@ TEST_F(KeptNamesBoxes, ANoticePutsEachChangedContactInPlaceInEveryOpenBox)
     EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("ZE"));
 }
 
+// Typing in the customer list's name box completes the text, as Qt's completer does, to the first
+// name in the box that begins with it, letter case aside; the rest is selected, so that the next
+// key replaces it, and Backspace takes it away.
+TEST_F(KeptNamesBoxes, TypingInTheNameBoxCompletesToTheFirstNameThatBeginsWithIt)
+{
+    QComboBox* box = nameBoxOf(QStringLiteral("Customer"));
+    ASSERT_NE(box, nullptr);
+    QLineEdit* edit = box->lineEdit();
+    const QStringList offered = entries(box);
+    for (const QString& typed : {QStringLiteral("a"), QStringLiteral("AC"), QStringLiteral("acme l"), QStringLiteral("Ä"),
+                                 QStringLiteral("är"), QStringLiteral("e"), QStringLiteral("ZETA LTD"), QStringLiteral("x"),
+                                 QStringLiteral("beta  ")}) {
+        edit->clear();
+        // Each character as its key types it, the letters beyond ASCII among them.
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        QString first;
+        for (const QString& name : offered)
+            if (name.startsWith(typed, Qt::CaseInsensitive)) {
+                first = name;
+                break;
+            }
+        const QString completed = first.isEmpty() ? typed : typed + first.mid(typed.size());
+        EXPECT_EQ(edit->text(), completed) << typed.toStdString();
+        EXPECT_EQ(edit->selectedText(), completed.mid(typed.size())) << typed.toStdString();
+        if (completed != typed) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(edit->text(), typed) << "Backspace takes the completion away";
+        }
+    }
+}
+
 // ---- the lists of customers' numbers: New Credit's box and the ledger export's two lists
 
 // A list of the kept customers' numbers as a window offers it: the widget, and what it shows.

@@ -236,3 +236,38 @@ TEST(KeptNames, AListReadWholeOfAnOfficesLengthStandsInTheSameOrders)
         QLocale::setDefault(before);
     }
 }
+
+// A box completes what is typed to the first name of the kind, in the boxes' order, that begins
+// with it, letter case aside: found where the text would stand, it is the one a walk through every
+// name finds first, in the order of letter codes and in a language's order alike.
+TEST(KeptNames, TheNameATypedTextCompletesToIsTheFirstThatBeginsWithIt)
+{
+    for (const QLocale& language : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        const QLocale before;
+        QLocale::setDefault(language);
+        std::mt19937 draw(5);
+        auto below = [&](int n) { return int(draw() % unsigned(n)); };
+        QVector<ContactRow> plain;
+        for (int i = 0; i < 5000; ++i) {
+            ContactRow c;
+            c.status = kStatuses[below(3)];
+            c.accountNo = QString::number(i);
+            c.accountName = kNames[below(int(kNames.size()))] + (below(2) ? QString::number(below(100)) : QString());
+            plain << c;
+        }
+        const KeptContacts kept(plain);
+        for (Kind kind : {Kind::Customer, Kind::Supplier}) {
+            for (const char* typed : {"a", "AC", "acme", "Acme1", "b", "BE", "ä", "Är", "z", "zeta", "ZE", "d", "DELTA ",
+                                      "delta &", "1", "10 d", "é", "E", "em", "O", "x", "beta9"}) {
+                const QString prefix = QString::fromUtf8(typed);
+                int first = -1;
+                for (int row = 0; row < kept.nameCount(kind) && first < 0; ++row)
+                    if (KeptContacts::shownName(kept.named(kind, row)).startsWith(prefix, Qt::CaseInsensitive))
+                        first = row;
+                EXPECT_EQ(kept.nameRowStartingWith(kind, prefix), first)
+                    << language.name().toStdString() << ", kind " << int(kind) << ", typed " << typed;
+            }
+        }
+        QLocale::setDefault(before);
+    }
+}
