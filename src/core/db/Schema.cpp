@@ -5,6 +5,7 @@
 #include "core/db/Database.h"
 #include "core/db/EarlierInvoice.h"
 #include "core/db/LastReturnedRow.h"
+#include "core/db/MarkedBarcodes.h"
 #include "core/db/NamedQuery.h"
 #include "core/db/SchemaFirstStep.h"
 #include "core/db/UseLock.h"
@@ -772,6 +773,11 @@ Status step22(Database& db)
 // contradict is given the value step 21 gives now; a guess they cannot tell from the truth stays.
 Status step23(Database& db) { return db.execRaw(lastreturned::mendStatement()); }
 
+// Step 24: a barcode an earlier version stored as it was scanned, with a character no label shows
+// at its end, is found by no road that trims what it is given: the marks come off where that makes
+// no two barcodes alike, and a unit whose barcode keeps them says so in its notes.
+Status step24(Database& db) { return markedbarcodes::takeMarksOff(db); }
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -783,7 +789,7 @@ const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
                        quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>,
-                       quiet<step21>, quiet<step22>, quiet<step23>};
+                       quiet<step21>, quiet<step22>, quiet<step23>, quiet<step24>};
 
 }  // namespace
 
