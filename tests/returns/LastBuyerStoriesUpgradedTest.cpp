@@ -124,14 +124,15 @@ QStringList bookedOnTheLastSale(const StoryCase& c)
 }
 
 // What the story owes for U: it is the last buyer's, brought back once and credited what the last
-// sale billed for it, whoever brings it. Once a return of C4, who never bought it, took it back
-// after the last sale, no sale billed it after its last return, and a return naming nobody finds
-// none.
-QStringList owed(const StoryCase& c)
+// sale billed for it, whoever brings it; while the last buyer's own return holds it, it is that
+// return's.
+QStringList owed(const StoryCase& c, const QMap<QString, qint64>& returns)
 {
-    if (c.zero == ZeroRow::AfterTheLastSale)
-        return {roadOf(c) + QStringLiteral(": Cannot find corresponding Sales Order!"),
-                QStringLiteral("again ") + roadOf(c) + QStringLiteral(": Cannot find corresponding Sales Order!")};
+    if (c.returns == Returns::LastOpenedFirstFirstDeleted) {
+        const QString held = QStringLiteral(": This unit is already booked on return %1, which is still open.")
+                                 .arg(returns.value(QStringLiteral("rc")));
+        return {roadOf(c) + held, QStringLiteral("again ") + roadOf(c) + held};
+    }
     return bookedOnTheLastSale(c);
 }
 
@@ -144,15 +145,10 @@ enum class Books {
 // What an upgrade of the version before's books cannot tell from their rows (README, "Upgrading an
 // office"), where the return the last sale's invoice named is deleted: a row at 0.00 on a return
 // of that sale, which billed the unit at nothing, is taken as booked after the billing, so it holds
-// the unit against the sale; and a row at 0.00 on another sale's return as booked before it, so the
-// last sale counts as billing the unit after it. An earlier upgrade's books keep what it chose.
+// the unit against the sale. An earlier upgrade's books keep what it chose.
 std::optional<QStringList> declared(const StoryCase& c, Books books)
 {
-    if (books != Books::MadeByTheVersionBefore)
-        return std::nullopt;
-    if (c.zero == ZeroRow::AfterTheLastSale)
-        return bookedOnTheLastSale(c);
-    if (c.price != LastPrice::Nothing)
+    if (books != Books::MadeByTheVersionBefore || c.price != LastPrice::Nothing)
         return std::nullopt;
     const QString refused = QStringLiteral("There are more items returned than items sold");
     return QStringList{roadOf(c) + QStringLiteral(": ") + refused, QStringLiteral("again ") + roadOf(c) + QStringLiteral(": ") + refused};
@@ -171,7 +167,7 @@ TEST_P(LastBuyerStoryUpgraded, AnswersForTheUnitAsBooksThisVersionMade)
     story.tell(c);
     ASSERT_FALSE(HasFatalFailure());
     const QStringList madeHere = Answers(made.db(), c, story.orders()).of();
-    EXPECT_EQ(madeHere, owed(c));
+    EXPECT_EQ(madeHere, owed(c, story.returns()));
 
     TestDatabase upgraded(false);
     const QString name = booksName(c) + (books == Books::AsAnEarlierUpgradeLeftThem ? QStringLiteral("-upgraded-to-21")

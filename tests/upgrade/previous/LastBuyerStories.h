@@ -12,8 +12,9 @@
 //     since S never billed it), is credited, and U goes back from the note. Released LOST, U comes
 //     back on C3's return r2 of O3; the card puts it back; S bills U; r2 is deleted.
 // A variant puts a row of U at 0.00 on C4's return rz of o4 (o4 billed X, never U) somewhere in
-// the story, U taken out on its card for it. Three buyers may open rb first, empty, and give it
-// C2 and o2 when it takes U; ra may stay open instead and be deleted once o2 has billed U. Either
+// the story, U taken out on its card for it. Three buyers may open rb (and rc) first, empty, and
+// give it its customer and order when it takes U; ra may stay open instead and be deleted once o2
+// has billed U, and C3's rc take U back from o3 and stay open. Either
 // story may end with the last buyer's card taking U back into stock and releasing it on no sale,
 // for a return naming nobody to take it.
 #pragma once
@@ -31,13 +32,14 @@ enum class ZeroRow {
     BeforeTheSecondSale,  // three buyers: after ra, before o2 bills U
     AfterTheSecondSale,   // three buyers: after o2 billed U, before rb takes it
     BeforeTheBilling,     // billed after its return: after r1, before r2 and S's billing
-    AfterTheLastSale,     // three buyers: rz opened with X before ra, takes U once C3's card released it
 };
-// Three buyers: whether rb is opened first, empty, and what becomes of ra.
+// Three buyers: which returns are opened first, empty, and what becomes of ra.
 enum class Returns {
-    InTurn,                         // ra credited and U put back from the note; rb opened when it takes U
-    SecondOpenedFirst,              // the same, rb opened before everything else
-    SecondOpenedFirstFirstDeleted,  // rb opened first; ra stays open, U put back on its card, ra deleted
+    InTurn,             // ra credited and U put back from the note; rb opened when it takes U
+    SecondOpenedFirst,  // the same, rb opened before everything else
+    // C3's return rc of o3, then rb, opened before everything else; ra stays open, the card puts U
+    // back, and ra is deleted once o2 has billed U; rc takes U once o3 has billed it, and stays open
+    LastOpenedFirstFirstDeleted,
 };
 // What the last sale billed U at.
 enum class LastPrice { Its, Nothing };
@@ -69,8 +71,8 @@ inline const StoryCase kStories[] = {
      LastPrice::Nothing, Ending::ReleasedOnItsCard},
     {"ThreeBuyersTheSecondReturnOpenedFirst", Tale::ThreeBuyers, ZeroRow::None, LastPrice::Its,
      Ending::ReleasedOnItsCard, Returns::SecondOpenedFirst},
-    {"ThreeBuyersTheFirstReturnDeletedAndAZeroRowAfterTheLastSale", Tale::ThreeBuyers, ZeroRow::AfterTheLastSale,
-     LastPrice::Its, Ending::ReleasedOnItsCard, Returns::SecondOpenedFirstFirstDeleted},
+    {"ThreeBuyersTheLastBroughtItBackOnAReturnOpenedFirst", Tale::ThreeBuyers, ZeroRow::None, LastPrice::Its,
+     Ending::ReleasedOnItsCard, Returns::LastOpenedFirstFirstDeleted},
 };
 
 // The file of a story's books made by the version before (tests/upgrade/<name>.json).
@@ -98,14 +100,13 @@ public:
             m_rows.unit(line, {{"Barcode_No", barcode}, {"Sales_Price", price}, {"Unit_Price", "40.00"},
                                {"Condition", "GOOD"}});
         ASSERT_TRUE(counters::checkItemQty(m_db, line).ok());
+        if (c.returns == Returns::LastOpenedFirstFirstDeleted)
+            m_steps.openReturn("rc");
         if (c.returns != Returns::InTurn)
             m_steps.openReturn("rb");
         if (c.zero != ZeroRow::None) {
-            const qint64 o4 = m_steps.newOrder("o4", QStringLiteral("C4"));
-            m_steps.bills(o4, QStringLiteral("C4"), {QStringLiteral("X")});
+            m_steps.bills(m_steps.newOrder("o4", QStringLiteral("C4")), QStringLiteral("C4"), {QStringLiteral("X")});
             ASSERT_FALSE(::testing::Test::HasFatalFailure());
-            if (c.zero == ZeroRow::AfterTheLastSale)
-                m_steps.booked(m_steps.openReturn("rz", QStringLiteral("C4"), o4), "X");
         }
         if (c.tale == Tale::ThreeBuyers)
             threeBuyers(c);
@@ -124,12 +125,10 @@ private:
     Session m_user;
     Rows m_rows;
 
-    // C4's return rz of o4 (opened now, unless it is already) takes U, out of stock on no sale, at 0.00.
+    // C4's return rz of o4 takes U, out of stock on no sale, at 0.00.
     void zeroRow()
     {
-        if (!returns().contains(QStringLiteral("rz")))
-            m_steps.openReturn("rz", QStringLiteral("C4"), orders()["o4"]);
-        m_steps.booked(returns()["rz"], "U");
+        m_steps.booked(m_steps.openReturn("rz", QStringLiteral("C4"), orders()["o4"]), "U");
     }
     // The order bills U at `price`, despatched in one go.
     void billsU(qint64 order, const QString& customer, const Money& price)
@@ -156,7 +155,7 @@ private:
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         const qint64 ra = m_steps.openReturn("ra", QStringLiteral("C1"), o1);
         m_steps.booked(ra, "U");
-        if (c.returns == Returns::SecondOpenedFirstFirstDeleted)
+        if (c.returns == Returns::LastOpenedFirstFirstDeleted)
             m_steps.restockOnItsCard("U");
         else
             creditedAndBackFromTheNote(ra);
@@ -169,7 +168,7 @@ private:
         const qint64 o2 = m_steps.newOrder("o2", QStringLiteral("C2"));
         billsU(o2, QStringLiteral("C2"), price);
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
-        if (c.returns == Returns::SecondOpenedFirstFirstDeleted) {
+        if (c.returns == Returns::LastOpenedFirstFirstDeleted) {
             ASSERT_TRUE(returns::deleteReturn(m_db, m_user, ra).ok());
         }
         if (c.zero == ZeroRow::AfterTheSecondSale) {
@@ -187,10 +186,9 @@ private:
         billsU(o3, QStringLiteral("C3"), c.price == LastPrice::Its ? price : Money());
         ASSERT_FALSE(::testing::Test::HasFatalFailure());
         ASSERT_TRUE(returns::deleteReturn(m_db, m_user, returns()["rb"]).ok());
-        if (c.zero == ZeroRow::AfterTheLastSale) {
-            m_steps.restockOnItsCard("U");
-            m_steps.releaseOnItsCard("U", QStringLiteral("LOANED"));
-            zeroRow();
+        if (c.returns == Returns::LastOpenedFirstFirstDeleted) {
+            m_steps.setHeader(returns()["rc"], QStringLiteral("C3"), o3);
+            m_steps.booked(returns()["rc"], "U");
         }
     }
 
