@@ -66,5 +66,7 @@ inline void writeBooksFile(Database& db, const QString& name, int schema, const 
         books.insert("returns", named(returns));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(QJsonDocument(books).toJson(QJsonDocument::Indented));
+    // A byte-order mark is written as its escape: a reader of the file drops one at the start of a
+    // text written as it is.
+    f.write(QJsonDocument(books).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\ufeff"));
 }
