@@ -477,10 +477,13 @@ void KeptContacts::renamed(Order order, int place, const ContactRow& before, std
             tell(true, {NameChange::Type::Data, *kindNow, to, 0, order});
             return;
         }
-        // Told with the list as it stood, and moved after.
+        // Told with the list as it stood, the contact as it was among them, and moved after.
         places.insert(places.begin() + *row, place);
         const NameChange move{NameChange::Type::Move, *kindNow, *row, to > *row ? to + 1 : to, order};
+        ContactRow changed = before;
+        std::swap(m_rows[place], changed);
         tell(false, move);
+        std::swap(m_rows[place], changed);
         places.erase(places.begin() + *row);
         places.insert(places.begin() + to, place);
         tell(true, move);

@@ -122,9 +122,15 @@ private:
         if (m_combo->currentIndex() != row)
             m_combo->setCurrentIndex(row);
         QLineEdit* edit = m_combo->lineEdit();
-        // The text typed stays; the entry chosen and shown as it was shows as it is now.
-        if (!edit || (row >= 0 && m_showsChosen))
+        if (!edit)
             return;
+        // The entry chosen and shown as it was shows as it is now (renamed, it moved); any other
+        // text stays as typed.
+        if (row >= 0 && m_showsChosen) {
+            if (const QString now = m_combo->itemText(row); edit->text() != now)
+                edit->setText(now);
+            return;
+        }
         if (edit->text() != m_typed) {
             edit->setText(m_typed);
             edit->setCursorPosition(m_cursor);

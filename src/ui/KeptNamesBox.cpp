@@ -138,7 +138,8 @@ private:
     void edited(const QString& text)
     {
         QLineEdit* edit = m_combo->lineEdit();
-        if (!std::exchange(m_keyTyped, false) || edit->hasSelectedText() || edit->cursorPosition() != text.size())
+        if (!std::exchange(m_keyTyped, false) || !edit->hasFocus() || edit->hasSelectedText()
+            || edit->cursorPosition() != text.size())
             return;
         const int row = m_kept->rowStartingWith(text);
         if (row < 0)

@@ -12,6 +12,7 @@
 #include "app/Registration.h"
 #include "contacts/rules/Contacts.h"
 #include "contacts/windows/ContactCard.h"
+#include "contacts/windows/ContactListWindow.h"
 #include "contacts/windows/ContactWindows.h"
 #include "core/KeptContacts.h"
 #include "core/KeptLists.h"
@@ -356,6 +357,22 @@ Held contactCardNameBox(HeldChoice& f)
     return comboHeld(child<QComboBox>(card, "cboAccountName"), false);
 }
 
+// An editable box: the customer list's name box, an entry picked in it.
+Held customerListNameBox(HeldChoice& f)
+{
+    f.navigator.openContacts(QStringLiteral("Customer"));
+    QWidget* w = f.window(kContactListName);
+    return comboHeld(w ? child<QComboBox>(w, "cboCustomer") : nullptr, false);
+}
+
+// New Credit's box of customers' numbers, editable, an entry picked in it.
+Held newCreditCustomerBox(HeldChoice& f)
+{
+    f.navigator.openNewCredit();
+    QWidget* w = f.window(kNewCreditName);
+    return comboHeld(w ? child<QComboBox>(w, "cboCust") : nullptr, false);
+}
+
 Held orderSupplierList(HeldChoice& f)
 {
     auto po = purchasing::createOrder(f.t.db(), f.ctx.session, Right::Purchases, QDateTime::currentDateTime());
@@ -408,6 +425,8 @@ const Box kBoxes[] = {
      [](HeldChoice& f) { return orderCustomerList(f, 1); }},
     {"ReturnDetailsCustomerBox", Kind::Customer, false, [](HeldChoice& f) { return returnCustomerBox(f); }},
     {"TheContactCardsNameBox", Kind::Customer, false, [](HeldChoice& f) { return contactCardNameBox(f); }},
+    {"TheCustomerListsNameBox", Kind::Customer, false, [](HeldChoice& f) { return customerListNameBox(f); }},
+    {"NewCreditsCustomerBox", Kind::Customer, true, [](HeldChoice& f) { return newCreditCustomerBox(f); }},
     {"ThePurchaseOrdersSupplierList", Kind::Supplier, false, [](HeldChoice& f) { return orderSupplierList(f); }},
     {"TheExportsExcludeList", Kind::Customer, true, [](HeldChoice& f) { return exportList(f, true); }},
     {"TheExportsExportList", Kind::Customer, true, [](HeldChoice& f) { return exportList(f, false); }},

@@ -20,6 +20,7 @@
 #include "sales/windows/SalesWindows.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -204,6 +205,13 @@ TEST_F(KeptNamesBoxes, TypingInTheNameBoxCompletesToTheFirstNameThatBeginsWithIt
     QComboBox* box = nameBoxOf(QStringLiteral("Customer"));
     ASSERT_NE(box, nullptr);
     QLineEdit* edit = box->lineEdit();
+    // The user works in the box: its window active, the keyboard in it.
+    box->window()->show();
+    box->window()->activateWindow();
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
+    ASSERT_TRUE(edit->hasFocus());
     const QStringList offered = entries(box);
     for (const QString& typed : {QStringLiteral("a"), QStringLiteral("AC"), QStringLiteral("acme l"), QStringLiteral("Ä"),
                                  QStringLiteral("är"), QStringLiteral("e"), QStringLiteral("ZETA LTD"), QStringLiteral("x"),
