@@ -330,6 +330,37 @@ Held orderCustomerList(HeldChoice& f, int tab)
     });
 }
 
+// The supplier box of a unit on an order's item grid, closed or dropped down: an entry picked in
+// it is stored as the unit's supplier.
+Held orderItemSupplierBox(HeldChoice& f, bool dropped)
+{
+    f.navigator.openSalesOrders();
+    auto* order = f.windows.find<SalesOrderWindow>(kSalesOrderName);
+    if (!order)
+        return {};
+    f.click(order, "cbtNewSO");
+    const qint64 orderNo = f.ctx.pick.currentSONum;
+    f.rows.category("CABLES");
+    const qint64 line = f.rows.stockLine({{"Category", "CABLES"}, {"Quantity_available", 1}});
+    const qint64 unit = f.rows.unit(line, {{"Sales_Order_No", orderNo}, {"Allocated", "TRUE"}, {"Supplier_No", "S010"}});
+    order->CallSOView(orderNo);
+    auto* box = child<QComboBox>(order, "CombSupplier_1");
+    if (!box)
+        return {};
+    // The kept suppliers, as the box's list drops down.
+    box->showPopup();
+    box->hidePopup();
+    Held h = comboHeld(box, dropped);
+    if (dropped)
+        h.press = [&f, box, unit] {
+            QTest::keyClick(box->view(), Qt::Key_Return);
+            auto stored = f.t.db().selectRaw(QStringLiteral("SELECT Supplier_No FROM stock_items WHERE id = ?"), {unit});
+            const QString supplier = stored.ok() && stored->size() == 1 ? text::str(stored->rows[0][0]).trimmed() : QString();
+            return supplier == QLatin1String("S010") ? QString() : supplier;  // S010: as it was
+        };
+    return h;
+}
+
 // Return Details' customer box on a new return, dropped down: Return puts the customer's number in
 // the return's number box.
 Held returnCustomerBox(HeldChoice& f)
@@ -419,6 +450,9 @@ const Box kBoxes[] = {
      [](HeldChoice& f) { return ownCombo(f, Kind::Supplier, {QStringLiteral("DIRECT")}, false); }},
     {"ABoxWithDirectAfterTheNamesDroppedDown", Kind::Supplier, false,
      [](HeldChoice& f) { return ownCombo(f, Kind::Supplier, {QStringLiteral("DIRECT")}, true); }},
+    {"TheOrdersItemSupplierBox", Kind::Supplier, false, [](HeldChoice& f) { return orderItemSupplierBox(f, false); }},
+    {"TheOrdersItemSupplierBoxDroppedDown", Kind::Supplier, false,
+     [](HeldChoice& f) { return orderItemSupplierBox(f, true); }},
     {"TheOrdersCustomerListOfOrderDetails", Kind::Customer, false,
      [](HeldChoice& f) { return orderCustomerList(f, 0); }},
     {"TheOrdersCustomerListOfCustomerDetails", Kind::Customer, false,
