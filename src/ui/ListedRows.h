@@ -74,12 +74,11 @@ public:
             m_owed.owe();
             return;
         }
-        if (m_pending) {
+        if (m_pending)
             m_namedMeanwhile += named;
-            // Nothing of the listing asked for stands yet: its rows come with its read.
-            if (!m_standing || m_standingListing != m_asked)
-                return;
-        }
+        // Nothing of the listing asked for stands (yet): its rows come with its read.
+        if (!m_standing || m_standingListing != m_asked)
+            return;
         place(named);
     }
 

@@ -63,7 +63,12 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
                 showWholeKind();
         });
         connect(&m_ctx.db->notices(), &ChangeNotices::contactRowsChanged, this,
-                [this](const QStringList& accounts, bool all) { m_listed->follow(all ? QStringList() : accounts); });
+                [this](const QStringList& accounts, bool all) {
+                    // This workstation's own work on every contact has the kind listed again (above).
+                    if (all && !m_ctx.db->notices().elsewhere())
+                        return;
+                    m_listed->follow(all ? QStringList() : accounts);
+                });
     }
 }
 

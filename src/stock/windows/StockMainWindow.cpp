@@ -359,6 +359,8 @@ void StockMainWindow::refreshLines(const QList<qint64>& batchCodes)
     }
     for (qint64 code : batchCodes)
         if (!refreshLine(code)) {
+            // The lines stand as they are while the list is read whole.
+            m_listed->follow(batchCodes);
             RefreshList();
             return;
         }
