@@ -28,6 +28,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
 #include <cstdio>
@@ -705,6 +707,58 @@ void programNameBoxAfterAll(benchmark::State& state)
     failedIfSaid(state);
 }
 
+// A key typed in the customer list's name box, the box working as the user has it (its window
+// active, the keyboard in it): the box completes the text to the first name that begins with it.
+// Each run types the first letter of a customer's name into an empty box.
+void programNameBoxKey(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    openCustomers(w);
+    QWidget* window = w.windows.find(kContactListName);
+    auto* box = window->findChild<QComboBox*>(QStringLiteral("cboCustomer"));
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    box->setFocus();
+    QApplication::processEvents();
+    const QString letters = QStringLiteral("ABCDEFGHKLMNPRSTW");
+    int next = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->lineEdit()->clear();
+        const QChar key = letters.at(next++ % letters.size());
+        state.ResumeTiming();
+        QKeyEvent press(QEvent::KeyPress, key.unicode(), Qt::NoModifier, QString(key));
+        QApplication::sendEvent(box->lineEdit(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key.unicode(), Qt::NoModifier, QString(key));
+        QApplication::sendEvent(box->lineEdit(), &release);
+    }
+    if (box->lineEdit()->text().size() < 2)
+        state.SkipWithError("the box completed nothing");
+    w.closeWindows();
+    failedIfSaid(state);
+}
+
+// Its floor: the one look-up a key needs, where the letter stands among the customers' names
+// sorted once beforehand, and whether the name there begins with it.
+void floorNameBoxKey(benchmark::State& state)
+{
+    Workstation& w = workstation();
+    QStringList names;
+    const KeptContacts& kept = w.cache->contactList;
+    for (int row = 0; row < kept.nameCount(KeptContacts::Kind::Customer); ++row)
+        names << KeptContacts::shownName(kept.named(KeptContacts::Kind::Customer, row));
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    const QString letters = QStringLiteral("ABCDEFGHKLMNPRSTW");
+    int next = 0;
+    for (auto _ : state) {
+        const QString typed(letters.at(next++ % letters.size()));
+        const auto at = std::lower_bound(names.begin(), names.end(), typed,
+                                         [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        benchmark::DoNotOptimize(at != names.end() && at->startsWith(typed, Qt::CaseInsensitive));
+    }
+}
+
 // Each run one commit elsewhere, followed once: its own figure, the longest pause.
 Target paused(double ms, const char* words)
 {
@@ -742,6 +796,10 @@ void registerFollowCases()
          paused(200, "a customer list opened while start-up reads the contacts, until every customer is shown and "
                      "offered: longest pause of the window's thread"),
          programCustomerListOpenAtStart);
+    pair("NameBoxKey",
+         {0, 5, "", "a key typed in the customer list's name box, the box completing it to the first name that "
+                    "begins with it; the floor: one look-up among the names sorted beforehand"},
+         programNameBoxKey, floorNameBoxKey);
     pair("NameBoxAfterAll",
          {0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: every "
                     "customer's name put in it"},

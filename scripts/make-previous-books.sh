@@ -5,7 +5,10 @@
 #   - 1e63e19 (schema 12, before invoices kept their own figures): previous/PreviousBooks.cpp
 #     writes previous-books*.json and previous-returns.json.
 #   - 35b28fb (schema 20, before an invoice row recorded the returned row its sale billed after):
-#     previous/ReturnStoryBooks.cpp writes returns-story-*.json.
+#     previous/ReturnStoryBooks.cpp writes returns-story-*.json and last-buyer-story-*.json.
+#   - 2390618 (schema 21, whose upgrade first filled that row, and which stored a barcode as it was
+#     scanned): previous/BooksOfSchema21.cpp upgrades the books 35b28fb made with its own steps and
+#     writes them as <story>-upgraded-to-21.json, and writes marked-units.json.
 # CI never runs this: it loads the committed files.
 #   make-previous-books.sh [folder for the worktrees]
 set -euo pipefail
@@ -61,5 +64,17 @@ if [ "${ORVANTA_BOOKS:-all}" != returns-story ]; then
   make_books 1e63e19 "$TREES/orvanta-previous" previous_books PreviousBooks.cpp BooksFile.h
   echo "written: tests/upgrade/previous-books*.json, tests/upgrade/previous-returns.json"
 fi
-make_books 35b28fb "$TREES/orvanta-schema20" previous_return_stories ReturnStoryBooks.cpp ReturnStories.h BooksFile.h
-echo "written: tests/upgrade/returns-story-*.json"
+make_books 35b28fb "$TREES/orvanta-schema20" previous_return_stories ReturnStoryBooks.cpp ReturnStories.h \
+  LastBuyerStories.h BooksFile.h
+echo "written: tests/upgrade/returns-story-*.json, tests/upgrade/last-buyer-story-*.json"
+
+# That version's upgrade reads the books from its own tree.
+TREE21="$TREES/orvanta-schema21"
+if [ ! -d "$TREE21" ]; then
+  git worktree add --detach "$TREE21" 2390618
+fi
+cp "$ROOT"/tests/upgrade/returns-story-*.json "$ROOT"/tests/upgrade/last-buyer-story-*.json "$TREE21/tests/upgrade/"
+rm -f "$TREE21"/tests/upgrade/*-upgraded-to-21.json
+make_books 2390618 "$TREE21" books_of_schema21 BooksOfSchema21.cpp ReturnStories.h LastBuyerStories.h \
+  MarkedUnits.h BooksFile.h
+echo "written: tests/upgrade/*-upgraded-to-21.json, tests/upgrade/marked-units.json"

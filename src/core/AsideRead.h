@@ -3,10 +3,13 @@
 #include "core/db/Database.h"
 #include "core/db/WaitBound.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QThread>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -20,38 +23,59 @@
 
 namespace kept {
 
-// The reads aside held back before they reach the database, by what they read: a test holds one
-// to see what the windows do while it is under way, on either engine, and lets it go. Nothing in
-// the program holds a read.
+// The reads aside held back, by what they read: a test holds one to see what the windows do while
+// it is under way, on either engine, and lets it go. A read is held before it reaches the database,
+// or once it has read and before what it read is handed over (then whatever is written meanwhile
+// is newer than what it hands over). Nothing in the program holds a read.
 class AsideHolds {
 public:
-    static void hold(const QString& what)
+    enum class At { Start, Read };
+    static void hold(const QString& what, At at = At::Start)
     {
         std::lock_guard<std::mutex> lock(state().lock);
-        state().held.insert(what);
+        state().held[int(at)].insert(what);
+        state().came[int(at)].remove(what);
     }
+    // Lets go of `what`, wherever it is held.
     static void letGo(const QString& what)
     {
         {
             std::lock_guard<std::mutex> lock(state().lock);
-            state().held.remove(what);
+            for (auto& held : state().held)
+                held.remove(what);
         }
         state().letGo.notify_all();
     }
-    // On a read's own thread: returns once `what` is not held, or its read is stopped.
-    static void passWhenLetGo(const QString& what, const WaitBound& bound)
+    // How many reads of `what` have come to `at` since it was last held there, whether they are
+    // still held or were let go since.
+    static int cameTo(const QString& what, At at)
+    {
+        std::lock_guard<std::mutex> lock(state().lock);
+        return state().came[int(at)].value(what);
+    }
+    // On a read's own thread: returns once `what` is not held at `at`, or its read is stopped. A
+    // read that comes to a hold on the program's main thread passes it: whoever would let it go runs
+    // there.
+    static void passWhenLetGo(const QString& what, At at, const WaitBound& bound)
     {
         std::unique_lock<std::mutex> lock(state().lock);
+        State& s = state();
+        if (!s.held[int(at)].contains(what))
+            return;
+        ++s.came[int(at)][what];
+        if (QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread())
+            return;
         // A stop comes from the bound, which wakes nobody here: it is looked at now and then.
-        while (state().held.contains(what) && !bound.stopped())
-            state().letGo.wait_for(lock, std::chrono::milliseconds(20));
+        while (s.held[int(at)].contains(what) && !bound.stopped())
+            s.letGo.wait_for(lock, std::chrono::milliseconds(20));
     }
 
 private:
     struct State {
         std::mutex lock;
         std::condition_variable letGo;
-        QSet<QString> held;
+        QSet<QString> held[2];
+        QHash<QString, int> came[2];
     };
     static State& state()
     {
@@ -107,11 +131,12 @@ public:
         Read* raw = r.get();
         QObject* receiver = &m_receiver;
         r->worker = std::thread([raw, target, read = std::move(read), receiver, what = m_what, this] {
-            AsideHolds::passWhenLetGo(what, *raw->bound);
+            AsideHolds::passWhenLetGo(what, AsideHolds::At::Start, *raw->bound);
             DbError e;
             std::unique_ptr<Database> db = Database::open(target, &e, false, raw->bound);
             raw->result.emplace(db ? read(*db) : Result<Rows>(e));
             db.reset();
+            AsideHolds::passWhenLetGo(what, AsideHolds::At::Read, *raw->bound);
             raw->ended.store(true, std::memory_order_release);
             QMetaObject::invokeMethod(receiver, [this, number = raw->number] { landed(number); },
                                       Qt::QueuedConnection);

@@ -54,6 +54,22 @@ KeptContacts& KeptContacts::operator=(KeptContacts&& other) noexcept
     return *this;
 }
 
+void KeptContacts::swap(KeptContacts& other)
+{
+    const NameChange reset{NameChange::Type::Reset};
+    tell(false, reset);
+    other.tell(false, reset);
+    m_rows.swap(other.m_rows);
+    m_gone.swap(other.m_gone);
+    std::swap(m_gaps, other.m_gaps);
+    m_slots.swap(other.m_slots);
+    std::swap(m_indexed, other.m_indexed);
+    std::swap(m_orders, other.m_orders);
+    m_collator.swap(other.m_collator);
+    tell(true, reset);
+    other.tell(true, reset);
+}
+
 std::optional<KeptContacts::Kind> KeptContacts::kindOf(QStringView status)
 {
     status = status.trimmed();
@@ -271,9 +287,9 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
         by.reserve(places.size());
         for (qint32 place : places)
             by.emplace_back(collator.sortKey(shownName(m_rows[place])), place);
-        std::sort(by.begin(), by.end(), [](const auto& a, const auto& b) {
+        std::sort(by.begin(), by.end(), [this](const auto& a, const auto& b) {
             const int c = a.first.compare(b.first);
-            return c != 0 ? c < 0 : a.second < b.second;
+            return c != 0 ? c < 0 : sameNameBefore(a.second, b.second);
         });
         for (size_t i = 0; i < by.size(); ++i)
             places[i] = by[i].second;
@@ -313,9 +329,26 @@ void KeptContacts::sortAll(const std::function<void()>& meanwhile)
 
 bool KeptContacts::before(Order order, int a, int b) const
 {
-    const int c = order == Order::Names ? m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]))
-                                        : m_rows[a].accountNo.compare(m_rows[b].accountNo);
-    return c != 0 ? c < 0 : a < b;
+    if (order == Order::Numbers) {
+        const int c = m_rows[a].accountNo.compare(m_rows[b].accountNo);
+        return c != 0 ? c < 0 : a < b;
+    }
+    const int c = m_collator.compare(shownName(m_rows[a]), shownName(m_rows[b]));
+    return c != 0 ? c < 0 : sameNameBefore(a, b);
+}
+
+bool KeptContacts::sameNameBefore(int a, int b) const
+{
+    // By their numbers, as the list is read (in the numbers' order, letter case aside), then letter
+    // for letter: a contact another workstation adds stands where a fresh read puts it, not after
+    // every contact of its name. Two of one number stand in the order they were read and taken on.
+    const QString& x = m_rows[a].accountNo;
+    const QString& y = m_rows[b].accountNo;
+    if (const int c = text::compareLowered(x, y); c != 0)
+        return c < 0;
+    if (const int c = x.compare(y); c != 0)
+        return c < 0;
+    return a < b;
 }
 
 int KeptContacts::rowFor(Order order, Kind kind, int place) const
@@ -347,6 +380,61 @@ int KeptContacts::rowOfNumber(Order order, Kind kind, const QString& accountNo) 
     return first;
 }
 
+namespace {
+
+// A text as a language's order first compares it: its letters without their accents and marks, and
+// without their case.
+QString plainLetters(const QString& s)
+{
+    QString out;
+    const QString apart = s.normalized(QString::NormalizationForm_D);
+    out.reserve(apart.size());
+    for (QChar ch : apart)
+        if (ch.category() != QChar::Mark_NonSpacing)
+            out += ch;
+    return out.toCaseFolded();
+}
+
+}  // namespace
+
+int KeptContacts::nameRowStartingWith(Kind kind, const QString& prefix) const
+{
+    if (prefix.isEmpty())
+        return -1;
+    const auto& places = m_orders[size_t(Order::Names)][size_t(kind)];
+    auto placed = [&](const QString& text) {
+        return std::lower_bound(places.begin(), places.end(), text, [this](qint32 place, const QString& p) {
+            return m_collator.compare(shownName(m_rows[place]), p) < 0;
+        });
+    };
+    if (m_collator.locale().language() == QLocale::C) {
+        // In the order of letter codes the names that begin with the prefix in one letter case
+        // stand together, from where the prefix in that case would stand: typed as it is, in small
+        // letters, in capitals, capitalised. (A name in yet another mix of cases is passed over.)
+        QStringList forms{prefix, prefix.toLower(), prefix.toUpper(), prefix.left(1).toUpper() + prefix.mid(1).toLower()};
+        forms.removeDuplicates();
+        int first = -1;
+        for (const QString& form : forms)
+            if (const auto it = placed(form); it != places.end() && shownName(m_rows[*it]).startsWith(form)) {
+                const int row = int(it - places.begin());
+                first = first < 0 ? row : std::min(first, row);
+            }
+        return first;
+    }
+    // In a language's order the names whose letters begin as the prefix's do, accents and case
+    // aside, stand together, from where those letters alone would stand; the first among them that
+    // begins with the prefix is the one.
+    const QString letters = plainLetters(prefix);
+    for (auto it = placed(letters); it != places.end(); ++it) {
+        const QString& name = shownName(m_rows[*it]);
+        if (name.startsWith(prefix, Qt::CaseInsensitive))
+            return int(it - places.begin());
+        if (!plainLetters(name.left(prefix.size() + 2)).startsWith(letters))
+            break;
+    }
+    return -1;
+}
+
 std::pair<int, int> KeptContacts::numberRows(Kind kind, const QString& accountNo) const
 {
     const auto& places = m_orders[size_t(Order::Numbers)][size_t(kind)];
@@ -369,10 +457,11 @@ void KeptContacts::renamed(Order order, int place, const ContactRow& before, std
     const ContactRow& now = m_rows[place];
     const auto kindBefore = row ? listedKind(order, before) : std::nullopt;
     const auto kindNow = listedKind(order, now);
-    auto key = [order](const ContactRow& c) -> const QString& {
-        return order == Order::Names ? shownName(c) : c.accountNo;
+    // What places it in the order: its number, and in the names' order its name too.
+    auto standsAlike = [order](const ContactRow& a, const ContactRow& b) {
+        return a.accountNo == b.accountNo && (order == Order::Numbers || shownName(a) == shownName(b));
     };
-    if (kindBefore == kindNow && (!row || key(before) == key(now))) {
+    if (kindBefore == kindNow && (!row || standsAlike(before, now))) {
         // Where it stands it carries its number beside its name.
         if (row && (before.accountNo != now.accountNo || shownName(before) != shownName(now)))
             tell(true, {NameChange::Type::Data, *kindNow, *row, 0, order});
@@ -388,10 +477,13 @@ void KeptContacts::renamed(Order order, int place, const ContactRow& before, std
             tell(true, {NameChange::Type::Data, *kindNow, to, 0, order});
             return;
         }
-        // Told with the list as it stood, and moved after.
+        // Told with the list as it stood, the contact as it was among them, and moved after.
         places.insert(places.begin() + *row, place);
         const NameChange move{NameChange::Type::Move, *kindNow, *row, to > *row ? to + 1 : to, order};
+        ContactRow changed = before;
+        std::swap(m_rows[place], changed);
         tell(false, move);
+        std::swap(m_rows[place], changed);
         places.erase(places.begin() + *row);
         places.insert(places.begin() + to, place);
         tell(true, move);

@@ -38,7 +38,8 @@ Q_DECLARE_TYPEINFO(ContactRow, Q_RELOCATABLE_TYPE);
 // place stays the contact's until the gaps are closed (takeOut says when).
 //
 // Beside them it keeps each kind of contact in two orders: by name, as the boxes of names offer
-// them (by the user's language, QCollator; two contacts of one name in list order; shownName),
+// them (by the user's language, QCollator; two contacts of one name by their account numbers, as
+// a fresh read lists them; shownName),
 // and by account number, as the lists of numbers offer them (letter for letter, as a sorted list
 // of texts orders them; a contact without a number is not among them). Both are sorted where the
 // list is made (aside, for a list read whole) and kept sorted by every change, each change told to
@@ -85,6 +86,10 @@ public:
     KeptContacts& operator=(KeptContacts&& other) noexcept;
     ~KeptContacts() = default;
     void setWatcher(Watcher* watcher) { m_watcher = watcher; }
+    // The contents of the two lists exchanged, each list's watcher told before and after: a box
+    // over the list sees it whole up to the change (a list moved out first would be empty under
+    // it, and its choice lost with it).
+    void swap(KeptContacts& other);
 
     // ---- reading: the contacts in order, as a list of them
     class const_iterator {
@@ -173,6 +178,12 @@ public:
     // Where the first contact of this account number (text::trimKey) stands among the names of its
     // kind; -1 when none of the kind has it.
     int nameRowOfNumber(Kind kind, const QString& accountNo) const { return rowOfNumber(Order::Names, kind, accountNo); }
+    // The first of the kind's names, in the boxes' order, that begins with `prefix` (letter case
+    // aside), as a box completes what the user types; -1 when none does. Found where the prefix
+    // would stand among the names, not by going through them; a name that begins with it in
+    // another mix of capitals and small letters than the prefix's own, typed as it is, in small
+    // letters, in capitals or capitalised, may be passed over in the order of letter codes.
+    int nameRowStartingWith(Kind kind, const QString& prefix) const;
 
     // ---- a kind in either order
     int count(Order order, Kind kind) const { return int(m_orders[size_t(order)][size_t(kind)].size()); }
@@ -200,6 +211,8 @@ private:
     static std::optional<Kind> listedKind(Order order, const ContactRow& c);
     // Whether the contact at place `a` is offered before the one at place `b`.
     bool before(Order order, int a, int b) const;
+    // The same, for two contacts of one name.
+    bool sameNameBefore(int a, int b) const;
     // Where the contact at `place` stands in the order, if it is listed there.
     std::optional<int> rowOf(Order order, int place) const;
     int rowFor(Order order, Kind kind, int place) const;  // where it goes

@@ -48,6 +48,11 @@ int KeptNamesModel::rowOfNumber(const QString& accountNo) const
     return m_cache ? list().rowOfNumber(order(), m_kind, accountNo) : -1;
 }
 
+int KeptNamesModel::rowStartingWith(const QString& prefix) const
+{
+    return m_cache && m_shown == Shown::Names ? list().nameRowStartingWith(m_kind, prefix) : -1;
+}
+
 void KeptNamesModel::changing(const NameChange& change)
 {
     if (change.type == NameChange::Type::Reset) {

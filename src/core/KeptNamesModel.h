@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeptContacts.h"
+#include "core/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -14,11 +15,11 @@ class LookupCache;
 // It follows the kept contacts in place: a contact a notice names is put in, taken out or moved
 // where it stands, and a list read whole resets it. Nothing in it grows with the
 // list but the list itself, so a box of 200,000 names is offered as fast as a box of ten.
-class KeptNamesModel : public QAbstractListModel {
+class KeptNamesModel : public QAbstractListModel, public KeyedRows {
     Q_OBJECT
 public:
     enum class Shown { Names, Numbers };
-    static constexpr int NumberRole = Qt::UserRole;
+    static constexpr int NumberRole = KeyRole;
 
     KeptNamesModel(LookupCache& cache, KeptContacts::Kind kind, Shown shown, QObject* parent = nullptr);
     // The one model of the kind's names (or numbers) that every box of the workstation shares.
@@ -33,6 +34,10 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // The row of the first contact of this account number (text::trimKey); -1 when none is listed.
     int rowOfNumber(const QString& accountNo) const;
+    int rowOfKey(const QString& key) const override { return rowOfNumber(key); }
+    // The first name that begins with `prefix` (letter case aside), as the box completes what is
+    // typed (KeptContacts::nameRowStartingWith); -1 when none does, and always in a list of numbers.
+    int rowStartingWith(const QString& prefix) const override;
     // The kept contacts it shows (only while its cache is there).
     const KeptContacts& list() const;
 

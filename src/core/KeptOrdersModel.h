@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/KeptOrders.h"
+#include "core/KeyedRows.h"
 
 #include <QAbstractListModel>
 #include <QPointer>
@@ -12,13 +13,13 @@ class LookupCache;
 // order's number, which it also carries under NumberRole. It follows the kept orders in place: an
 // order a notice names is put in, taken out or changed where it stands, and a list read whole
 // resets it. Nothing in it grows with the list but the list itself.
-class KeptOrdersModel : public QAbstractListModel {
+class KeptOrdersModel : public QAbstractListModel, public KeyedRows {
     Q_OBJECT
 public:
     // Every entry, the empty one an empty table leaves among them (shown as nothing), or the
     // orders only.
     enum class Entries { All, OrdersOnly };
-    static constexpr int NumberRole = Qt::UserRole;
+    static constexpr int NumberRole = KeyRole;
 
     KeptOrdersModel(LookupCache& cache, Entries entries, QObject* parent = nullptr);
     // The one model of these entries that every box of the workstation shares.
@@ -28,6 +29,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
     // The row of the order numbered `poNo` (its number as text); -1 when it is not listed.
     int rowOfNumber(const QString& poNo) const;
+    int rowOfKey(const QString& key) const override { return rowOfNumber(key); }
 
 private:
     void changing(const KeptOrders::Change& change);

@@ -409,7 +409,9 @@ void LookupCache::settleContacts()
     ReadFailures::of(m_db).listIn();
     a.contactsWhole.held = true;
     if (!older) {
-        a.contacts.dispose(std::exchange(contactList, std::move(*read)));
+        // Swapped rather than moved out first: a box over the list sees it whole up to the change.
+        contactList.swap(*read);
+        a.contacts.dispose(std::move(*read));
         emit contactsReadWhole(false);
         emit changed(List::Contacts);
         // Contacts put in place while it was read may be newer than what it read.

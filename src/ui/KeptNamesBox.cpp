@@ -2,15 +2,16 @@
 
 #include "core/KeptOrdersModel.h"
 #include "core/LookupCache.h"
+#include "ui/ChoiceByKey.h"
 
 #include <QComboBox>
 #include <QCompleter>
-#include <QConcatenateTablesProxyModel>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QPointer>
+#include <QStringListModel>
 
-#include <functional>
+#include <utility>
 
 namespace ui {
 
@@ -23,93 +24,149 @@ void oneHeightForAll(QListView* view)
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
 }
 
-// Every kept list's model carries an entry's key (an account number, an order's number) here.
-constexpr int kKeyRole = Qt::UserRole;
-static_assert(KeptNamesModel::NumberRole == kKeyRole && KeptOrdersModel::NumberRole == kKeyRole);
+static_assert(KeptNamesModel::NumberRole == KeyedRows::KeyRole && KeptOrdersModel::NumberRole == KeyedRows::KeyRole);
 
-// A combo over a kept list (the names, the orders): where a key stands in it, and what it shows
-// kept while the list changes under it: the text typed in an editable one (and where its cursor
-// stood); the entry chosen in one that only offers a choice, which a list read whole would
-// otherwise move to its first entry. `rowOfKey` finds a key in the kept list through its index.
-class KeptChoice : public QObject {
+// The kept names of a kind and, after them, a few entries that are no contact (DIRECT): one model
+// of its own that tells every change of the names as they tell it, moves among them too, so that
+// a box over it holds its choice as a box over the names alone does.
+class NamesThenEntries : public QAbstractListModel, public KeyedRows {
 public:
-    using RowOfKey = std::function<int(const QString&)>;
-
-    KeptChoice(QComboBox* combo, QAbstractItemModel* kept, RowOfKey rowOfKey, QAbstractItemModel* after)
-        : QObject(combo), m_combo(combo), m_kept(kept), m_rowOfKey(std::move(rowOfKey)), m_after(after)
+    NamesThenEntries(KeptNamesModel* names, const QStringList& after)
+        : QAbstractListModel(names), m_names(names), m_after(after)
     {
-        setObjectName(QStringLiteral("keptChoice"));
-        QAbstractItemModel* shown = combo->model();
-        auto before = [this] { keep(); };
-        auto then = [this] { putBack(); };
-        for (auto signal : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsAboutToBeRemoved})
-            connect(shown, signal, this, before);
-        for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-            connect(shown, signal, this, then);
-        connect(shown, &QAbstractItemModel::rowsAboutToBeMoved, this, before);
-        connect(shown, &QAbstractItemModel::rowsMoved, this, then);
-        connect(shown, &QAbstractItemModel::modelAboutToBeReset, this, before);
-        connect(shown, &QAbstractItemModel::modelReset, this, then);
-        connect(shown, &QAbstractItemModel::layoutAboutToBeChanged, this, before);
-        connect(shown, &QAbstractItemModel::layoutChanged, this, then);
+        setObjectName(nameFor(after));
+        connect(names, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex&, int first, int last) { beginInsertRows({}, first, last); });
+        connect(names, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(names, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+                [this](const QModelIndex&, int first, int last) { beginRemoveRows({}, first, last); });
+        connect(names, &QAbstractItemModel::rowsRemoved, this, [this] { endRemoveRows(); });
+        connect(names, &QAbstractItemModel::rowsAboutToBeMoved, this,
+                [this](const QModelIndex&, int first, int last, const QModelIndex&, int to) {
+                    beginMoveRows({}, first, last, {}, to);
+                });
+        connect(names, &QAbstractItemModel::rowsMoved, this, [this] { endMoveRows(); });
+        connect(names, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(names, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+        connect(names, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] { emit layoutAboutToBeChanged(); });
+        connect(names, &QAbstractItemModel::layoutChanged, this, [this] { emit layoutChanged(); });
+        connect(names, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex& from, const QModelIndex& to) {
+                    emit dataChanged(index(from.row()), index(to.row()));
+                });
     }
 
-    QAbstractItemModel* kept() const { return m_kept; }
-    QAbstractItemModel* after() const { return m_after; }
+    static QString nameFor(const QStringList& after) { return QLatin1String("after:") + after.join(QChar(0x1F)); }
 
-    int rowOf(const QString& key) const
+    int rowCount(const QModelIndex& parent = {}) const override
     {
-        if (key.isEmpty() || !m_kept)
-            return -1;
-        if (const int row = m_rowOfKey(key); row >= 0)
+        return parent.isValid() ? 0 : m_names->rowCount() + int(m_after.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= rowCount())
+            return {};
+        const int names = m_names->rowCount();
+        if (index.row() < names)
+            return m_names->index(index.row()).data(role);
+        if (role == Qt::DisplayRole || role == Qt::EditRole || role == KeyRole)
+            return m_after[index.row() - names];
+        return {};
+    }
+    int rowOfKey(const QString& key) const override
+    {
+        if (const int row = m_names->rowOfKey(key); row >= 0)
             return row;
-        // The few entries after the kept ones are looked through.
-        for (int r = 0; m_after && r < m_after->rowCount(); ++r)
-            if (m_after->index(r, 0).data(kKeyRole).toString() == key)
-                return m_kept->rowCount() + r;
+        const qsizetype entry = m_after.indexOf(key);
+        return entry < 0 ? -1 : m_names->rowCount() + int(entry);
+    }
+    int rowStartingWith(const QString& prefix) const override
+    {
+        if (const int row = m_names->rowStartingWith(prefix); row >= 0)
+            return row;
+        for (qsizetype i = 0; i < m_after.size(); ++i)
+            if (m_after[i].startsWith(prefix, Qt::CaseInsensitive))
+                return m_names->rowCount() + int(i);
         return -1;
     }
 
 private:
-    void keep()
-    {
-        if (!m_combo)
-            return;
-        if (QLineEdit* edit = m_combo->lineEdit()) {
-            m_typed = edit->text();
-            m_cursor = edit->cursorPosition();
-        } else {
-            m_chosen = m_combo->currentIndex() >= 0 ? m_combo->currentData(kKeyRole).toString() : QString();
-        }
-    }
-    void putBack()
-    {
-        if (!m_combo)
-            return;
-        const QSignalBlocker block(m_combo);
-        if (QLineEdit* edit = m_combo->lineEdit()) {
-            if (edit->text() != m_typed) {
-                edit->setText(m_typed);
-                edit->setCursorPosition(m_cursor);
-            }
-            return;
-        }
-        if (const int row = rowOf(m_chosen); m_combo->currentIndex() != row)
-            m_combo->setCurrentIndex(row);
-    }
-
-    QPointer<QComboBox> m_combo;
-    QPointer<QAbstractItemModel> m_kept;
-    RowOfKey m_rowOfKey;
-    QPointer<QAbstractItemModel> m_after;
-    QString m_typed;
-    int m_cursor = 0;
-    QString m_chosen;
+    KeptNamesModel* m_names;
+    QStringList m_after;
 };
 
-KeptChoice* choiceOf(const QComboBox* combo)
+// The names of a kind with these entries after them, one model for every box that offers them.
+QAbstractItemModel* namesThen(KeptNamesModel* names, const QStringList& after)
 {
-    return combo->findChild<KeptChoice*>(QStringLiteral("keptChoice"), Qt::FindDirectChildrenOnly);
+    if (after.isEmpty())
+        return names;
+    if (auto* shared = names->findChild<QAbstractListModel*>(NamesThenEntries::nameFor(after),
+                                                             Qt::FindDirectChildrenOnly))
+        return shared;
+    return new NamesThenEntries(names, after);
+}
+
+// What the user types in an editable box over a kept list, completed in the line as Qt's inline
+// completer does it: the rest of the first entry that begins with the text typed, selected, so
+// that the next key replaces it. Qt's completer finds that entry by going through the list, at
+// every key; here the kept list finds it where the text would stand in it (KeyedRows), so a key
+// costs what one look-up costs whatever the length of the list. The combo keeps a completer over
+// no entries: it still tells the combo's own look-up, as the focus leaves, how to compare.
+class KeptCompletion : public QObject {
+public:
+    KeptCompletion(QComboBox* combo, const KeyedRows* kept) : QObject(combo), m_combo(combo), m_kept(kept)
+    {
+        setObjectName(QStringLiteral("keptCompletion"));
+        QLineEdit* edit = combo->lineEdit();
+        edit->installEventFilter(this);
+        connect(edit, &QLineEdit::textEdited, this, &KeptCompletion::edited);
+    }
+
+protected:
+    // As Qt's completer: a key that types a character completes; Backspace, Delete and a paste do
+    // not.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent*>(event)->text();
+            m_keyTyped = !typed.isEmpty() && typed.at(0).isPrint();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void edited(const QString& text)
+    {
+        QLineEdit* edit = m_combo->lineEdit();
+        if (!std::exchange(m_keyTyped, false) || !edit->hasFocus() || edit->hasSelectedText()
+            || edit->cursorPosition() != text.size())
+            return;
+        const int row = m_kept->rowStartingWith(text);
+        if (row < 0)
+            return;
+        const QString entry = m_combo->itemText(row);
+        if (entry.size() <= text.size())
+            return;
+        edit->setText(text + entry.mid(text.size()));
+        edit->setSelection(int(edit->text().size()), -int(entry.size() - text.size()));
+    }
+
+    QComboBox* m_combo;
+    const KeyedRows* m_kept;
+    bool m_keyTyped = false;
+};
+
+// The completion above in `combo`, where it completes inline over a kept list.
+void completeFromKept(QComboBox* combo, QAbstractItemModel* kept)
+{
+    delete combo->findChild<KeptCompletion*>(QStringLiteral("keptCompletion"), Qt::FindDirectChildrenOnly);
+    QCompleter* completer = combo->completer();
+    const auto* keyed = dynamic_cast<const KeyedRows*>(kept);
+    if (!combo->lineEdit() || !completer || !keyed || completer->completionMode() != QCompleter::InlineCompletion)
+        return;
+    auto* none = new QStringListModel(completer);
+    completer->setModel(none);
+    new KeptCompletion(combo, keyed);
 }
 
 // A list, hidden until it drops down, over a kept list: one height for every row.
@@ -119,30 +176,20 @@ QListView* keptList(QWidget* parent, const QString& name, QAbstractItemModel* ke
     list->setObjectName(name);
     oneHeightForAll(list);
     if (kept)
-        list->setModel(kept);
+        showHoldingChoice(list, kept);
     list->hide();
     return list;
 }
 
-// `combo` shows `kept`, and `after` after it, with nothing chosen; left as it is when it shows them
-// already.
-void showKept(QComboBox* combo, QAbstractItemModel* kept, KeptChoice::RowOfKey rowOfKey, QAbstractItemModel* after)
+// `combo` shows `kept` with nothing chosen; left as it is when it shows it already.
+void showKept(QComboBox* combo, QAbstractItemModel* kept)
 {
-    if (const KeptChoice* was = choiceOf(combo); was && was->kept() == kept && was->after() == after)
+    if (combo->model() == kept)
         return;
-    delete choiceOf(combo);
     {
         const QSignalBlocker block(combo);
         const QString typed = combo->currentText();
-        if (after) {
-            // The kept entries and the entries after them, each model read where it stands.
-            auto* both = new QConcatenateTablesProxyModel(combo);
-            both->addSourceModel(kept);
-            both->addSourceModel(after);
-            combo->setModel(both);
-        } else {
-            combo->setModel(kept);
-        }
+        showHoldingChoice(combo, kept);
         combo->setCurrentIndex(-1);
         if (combo->isEditable())
             combo->setEditText(typed);
@@ -157,7 +204,7 @@ void showKept(QComboBox* combo, QAbstractItemModel* kept, KeptChoice::RowOfKey r
     if (QCompleter* completer = combo->completer())
         if (auto* popup = qobject_cast<QListView*>(completer->popup()))
             oneHeightForAll(popup);
-    new KeptChoice(combo, kept, std::move(rowOfKey), after);
+    completeFromKept(combo, kept);
 }
 
 }  // namespace
@@ -168,11 +215,9 @@ QListView* keptNamesList(QWidget* parent, const QString& name, LookupCache* cach
 }
 
 void showKeptNames(QComboBox* combo, LookupCache& cache, KeptContacts::Kind kind, KeptNamesModel::Shown shown,
-                   QAbstractItemModel* after)
+                   const QStringList& after)
 {
-    KeptNamesModel* names = KeptNamesModel::of(cache, kind, shown);
-    showKept(
-        combo, names, [names](const QString& accountNo) { return names->rowOfNumber(accountNo); }, after);
+    showKept(combo, namesThen(KeptNamesModel::of(cache, kind, shown), after));
 }
 
 QListView* keptOrdersList(QWidget* parent, const QString& name, LookupCache* cache)
@@ -182,15 +227,12 @@ QListView* keptOrdersList(QWidget* parent, const QString& name, LookupCache* cac
 
 void showKeptOrders(QComboBox* combo, LookupCache& cache)
 {
-    KeptOrdersModel* orders = KeptOrdersModel::of(cache, KeptOrdersModel::Entries::OrdersOnly);
-    showKept(
-        combo, orders, [orders](const QString& poNo) { return orders->rowOfNumber(poNo); }, nullptr);
+    showKept(combo, KeptOrdersModel::of(cache, KeptOrdersModel::Entries::OrdersOnly));
 }
 
 int rowOfNumber(const QComboBox* combo, const QString& accountNo)
 {
-    const KeptChoice* choice = choiceOf(combo);
-    return choice ? choice->rowOf(accountNo) : combo->findData(accountNo, kKeyRole);
+    return rowOfKey(combo->model(), accountNo);
 }
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/SplitKeptNumbers.h"
 
+#include "core/TextHelpers.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -89,6 +91,16 @@ QVariant SplitKeptNumbers::Side::data(const QModelIndex& index, int role) const
     if (!index.isValid() || index.row() >= rowCount())
         return {};
     return m_split.m_numbers->index(sourceRowOf(index.row())).data(role);
+}
+
+int SplitKeptNumbers::Side::rowOfKey(const QString& key) const
+{
+    const int sourceRow = m_split.m_numbers->rowOfNumber(key);
+    if (sourceRow < 0 || !shows(m_split.isChosen(sourceRow)))
+        return -1;
+    // Asked while the kept numbers move a row, the row found is taken only where it shows the key.
+    const int row = rowOf(sourceRow);
+    return row < rowCount() && text::sameKey(index(row).data(KeyRole).toString(), key) ? row : -1;
 }
 
 int SplitKeptNumbers::Side::rowOf(int sourceRow) const

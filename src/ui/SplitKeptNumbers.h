@@ -42,12 +42,13 @@ private:
     Side* m_chosen;
 };
 
-class SplitKeptNumbers::Side : public QAbstractListModel {
+class SplitKeptNumbers::Side : public QAbstractListModel, public KeyedRows {
 public:
     Side(SplitKeptNumbers& split, bool showsChosen);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+    int rowOfKey(const QString& key) const override;
 
     // What the kept numbers did, each told by the split as its model tells it.
     void inserted(int row);

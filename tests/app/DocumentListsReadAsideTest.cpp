@@ -7,6 +7,7 @@
 #include "support/EventSeen.h"
 #include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
+#include "support/QueuedKey.h"
 #include "support/ReadGate.h"
 
 #include "app/Registration.h"
@@ -318,15 +319,18 @@ protected:
         EXPECT_NE(read, nullptr);
         return read;
     }
-    // The user presses a key in the window's list.
+    // The user presses a key in the window's list, as a keyboard does: the grid takes it when the
+    // window's thread turns its event loop, and it is noted whether the read was held back then.
     void typeAKey(QWidget* w)
     {
         DataGrid* g = grid(w);
-        new EventSeen(g, QEvent::KeyPress, [this] { happened(QStringLiteral("key")); });
-        QTest::keyClick(g, Qt::Key_Down);
+        new EventSeen(g, QEvent::KeyPress, [this] {
+            happened(gate->holding() > 0 ? QStringLiteral("key") : QStringLiteral("key once the read went on"));
+        });
+        pressThroughTheEventLoop(g, Qt::Key_Down, QString());
     }
     // What lies over the grid while the list is read (the note that says so) is painted again,
-    // through the event loop, as the screen asks for it.
+    // through the event loop, as the screen asks for it, while the read is held back.
     void paint(QWidget* w)
     {
         QWidget* note = nullptr;
@@ -336,7 +340,7 @@ protected:
         ASSERT_NE(note, nullptr);
         new EventSeen(note, QEvent::Paint, [this] { happened(QStringLiteral("painted")); });
         note->update();
-        while (!events.contains(QStringLiteral("painted")))
+        while (!events.contains(QStringLiteral("painted")) && gate->holding() > 0)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
     // The failures the list's window told, where it tells them (its boxes tell their own).
@@ -692,8 +696,10 @@ TEST_F(UnnamedInvoices, AreNamedOnceTheirSearchIsInWithTheListShownMeanwhile)
     events << QStringLiteral("listed");
     const QVector<QStringList> before = freshRead();
     EXPECT_EQ(cells(grid->rows()->table()), before) << "the list is shown as it stands, the name not written yet";
-    new EventSeen(grid, QEvent::KeyPress, [&events] { events << QStringLiteral("key"); });
-    QTest::keyClick(grid, Qt::Key_Down);
+    new EventSeen(grid, QEvent::KeyPress, [&events, &gate] {
+        events << (gate.holding() > 0 ? QStringLiteral("key") : QStringLiteral("key once the search went on"));
+    });
+    pressThroughTheEventLoop(grid, Qt::Key_Down, QString());
     QObject::connect(grid->rows(), &QAbstractItemModel::dataChanged, grid, [&events] {
         if (!events.contains(QStringLiteral("named")))
             events << QStringLiteral("named");

@@ -12,6 +12,7 @@
 #include "contacts/windows/ContactWindows.h"
 #include "core/KeptLists.h"
 #include "core/KeptNamesModel.h"
+#include "core/TextHelpers.h"
 #include "returns/windows/ReturnWindows.h"
 #include "sage/windows/ExportContactsWindow.h"
 #include "sage/windows/SageWindows.h"
@@ -19,6 +20,7 @@
 #include "sales/windows/SalesWindows.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QCollator>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -74,7 +76,7 @@ protected:
     }
 
     // The names of a kind as a fresh read of the books gives them, in the user's language, two
-    // contacts of one name in the order read.
+    // contacts of one name by their numbers (letter case aside, then letter for letter).
     QStringList freshNames(const QString& status)
     {
         auto all = kept::readAllContacts(t.db(), 0);
@@ -85,7 +87,11 @@ protected:
                 of << c;
         const QCollator collator;
         std::stable_sort(of.begin(), of.end(), [&](const ContactRow& a, const ContactRow& b) {
-            return collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)) < 0;
+            if (const int c = collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)); c != 0)
+                return c < 0;
+            if (const int c = text::compareLowered(a.accountNo, b.accountNo); c != 0)
+                return c < 0;
+            return a.accountNo.compare(b.accountNo) < 0;
         });
         QStringList out;
         for (const ContactRow& c : of)
@@ -159,7 +165,7 @@ TEST_F(KeptNamesBoxes, ANoticePutsEachChangedContactInPlaceInEveryOpenBox)
     QTest::keyClicks(box->lineEdit(), QStringLiteral("ZE"));
 
     QAbstractItemModel* names = orderList->model();
-    QAbstractItemModelTester tester(names, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(names, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(names, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(names, &QAbstractItemModel::rowsRemoved);
     QSignalSpy moved(names, &QAbstractItemModel::rowsMoved);
@@ -189,6 +195,45 @@ TEST_F(KeptNamesBoxes, ANoticePutsEachChangedContactInPlaceInEveryOpenBox)
     EXPECT_EQ(reset.count(), 0);
     EXPECT_EQ(orderList->currentIndex().data(KeptNamesModel::NumberRole).toString(), QStringLiteral("C004"));
     EXPECT_EQ(box->lineEdit()->text(), QStringLiteral("ZE"));
+}
+
+// Typing in the customer list's name box completes the text, as Qt's completer does, to the first
+// name in the box that begins with it, letter case aside; the rest is selected, so that the next
+// key replaces it, and Backspace takes it away.
+TEST_F(KeptNamesBoxes, TypingInTheNameBoxCompletesToTheFirstNameThatBeginsWithIt)
+{
+    QComboBox* box = nameBoxOf(QStringLiteral("Customer"));
+    ASSERT_NE(box, nullptr);
+    QLineEdit* edit = box->lineEdit();
+    // The user works in the box: its window active, the keyboard in it.
+    box->window()->show();
+    box->window()->activateWindow();
+    QApplication::setActiveWindow(box->window());
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(box->window()));
+    ASSERT_TRUE(edit->hasFocus());
+    const QStringList offered = entries(box);
+    for (const QString& typed : {QStringLiteral("a"), QStringLiteral("AC"), QStringLiteral("acme l"), QStringLiteral("Ä"),
+                                 QStringLiteral("är"), QStringLiteral("e"), QStringLiteral("ZETA LTD"), QStringLiteral("x"),
+                                 QStringLiteral("beta  ")}) {
+        edit->clear();
+        // Each character as its key types it, the letters beyond ASCII among them.
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(ch.toUpper().unicode()), QString(ch), Qt::NoModifier);
+        QString first;
+        for (const QString& name : offered)
+            if (name.startsWith(typed, Qt::CaseInsensitive)) {
+                first = name;
+                break;
+            }
+        const QString completed = first.isEmpty() ? typed : typed + first.mid(typed.size());
+        EXPECT_EQ(edit->text(), completed) << typed.toStdString();
+        EXPECT_EQ(edit->selectedText(), completed.mid(typed.size())) << typed.toStdString();
+        if (completed != typed) {
+            QTest::keyClick(edit, Qt::Key_Backspace);
+            EXPECT_EQ(edit->text(), typed) << "Backspace takes the completion away";
+        }
+    }
 }
 
 // ---- the lists of customers' numbers: New Credit's box and the ledger export's two lists
@@ -268,7 +313,7 @@ TEST_P(NumberLists, ANoticePutsEachChangedCustomerInPlace)
         ASSERT_EQ(chooseText(view, QStringLiteral("C004")), 1);
     }
     QAbstractItemModel* numbers = modelOf(list);
-    QAbstractItemModelTester tester(numbers, QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester tester(numbers, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QSignalSpy inserted(numbers, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(numbers, &QAbstractItemModel::rowsRemoved);
     QSignalSpy reset(numbers, &QAbstractItemModel::modelReset);
@@ -329,8 +374,8 @@ TEST_F(KeptNamesBoxes, TheExportsListsFollowTheNoticesAndKeepWhatWasMovedOut)
         w->moveOut();
     }
     ASSERT_EQ(shownTexts(out), (QStringList{"C002", "C004"}));
-    QAbstractItemModelTester keepTester(keep->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
-    QAbstractItemModelTester outTester(out->model(), QAbstractItemModelTester::FailureReportingMode::Warning);
+    QAbstractItemModelTester keepTester(keep->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
+    QAbstractItemModelTester outTester(out->model(), QAbstractItemModelTester::FailureReportingMode::Fatal);
 
     ASSERT_TRUE(contacts::addContact(*other, office(), Right::Customer, card("Customer", "C0035", "MEIER KG")).ok());
     ASSERT_TRUE(contacts::deleteContact(*other, office(), Right::Customer, "C004", "Customer").ok());

@@ -131,16 +131,19 @@ TEST_F(ContactListTest, AContactDeletedElsewhereCannotBeFound)
     EXPECT_EQ(card(), nullptr);
 }
 
-TEST_F(ContactListTest, AFailedRefreshShowsTheErrorBoxAndAnEmptyGrid)
+// The same list read again in vain keeps the rows it showed, under the note that says so.
+TEST_F(ContactListTest, AFailedRefreshShowsTheErrorBoxAndKeepsTheRowsItShowed)
 {
     ContactListWindow* l = openList(QStringLiteral("Customer"));
+    const QStringList before = listed(l);
+    ASSERT_FALSE(before.isEmpty());
     ASSERT_TRUE(t->execRaw(QStringLiteral("DROP TABLE contacts")).ok());
     l->RefreshList();
     untilListed(l);
     ASSERT_EQ(ui.messages().size(), 1);
     EXPECT_TRUE(ui.messages()[0].startsWith(QStringLiteral("Error in ContactsFrm.RefreshList : ")))
         << ui.messages()[0].toStdString();
-    EXPECT_TRUE(listed(l).isEmpty());
+    EXPECT_EQ(listed(l), before);
 }
 
 TEST_F(ContactListTest, AContactAddedElsewhereIsOfferedWhenTheListOpens)

@@ -1,4 +1,5 @@
 #include "core/KeptContacts.h"
+#include "core/TextHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,8 @@ constexpr Order kOrders[] = {Order::Names, Order::Numbers};
 QString entry(const ContactRow& c) { return KeptContacts::shownName(c) + '/' + c.accountNo; }
 
 // The entries of a kind as a box over the kept names must show them: the contacts of the kind in
-// list order, sorted by the user's language, two of one name in list order.
+// list order, sorted by the user's language, two of one name by their numbers as a fresh read
+// lists them (letter case aside, then letter for letter), two of one number too in list order.
 QStringList sortedOfKind(const QVector<ContactRow>& plain, Kind kind)
 {
     QVector<ContactRow> of;
@@ -26,7 +28,11 @@ QStringList sortedOfKind(const QVector<ContactRow>& plain, Kind kind)
             of << c;
     const QCollator collator;
     std::stable_sort(of.begin(), of.end(), [&](const ContactRow& a, const ContactRow& b) {
-        return collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)) < 0;
+        if (const int c = collator.compare(KeptContacts::shownName(a), KeptContacts::shownName(b)); c != 0)
+            return c < 0;
+        if (const int c = text::compareLowered(a.accountNo, b.accountNo); c != 0)
+            return c < 0;
+        return a.accountNo.compare(b.accountNo) < 0;
     });
     QStringList out;
     for (const ContactRow& c : of)
@@ -227,6 +233,41 @@ TEST(KeptNames, AListReadWholeOfAnOfficesLengthStandsInTheSameOrders)
                     << language.name().toStdString() << ", order " << int(order) << ", kind " << int(kind);
         for (int i = 0; i < plain.size(); i += 997)
             EXPECT_GE(placeOf(kept, plain, i), 0) << "contact " << i << " is not indexed";
+        QLocale::setDefault(before);
+    }
+}
+
+// A box completes what is typed to the first name of the kind, in the boxes' order, that begins
+// with it, letter case aside: found where the text would stand, it is the one a walk through every
+// name finds first, in the order of letter codes and in a language's order alike.
+TEST(KeptNames, TheNameATypedTextCompletesToIsTheFirstThatBeginsWithIt)
+{
+    for (const QLocale& language : {QLocale::c(), QLocale(QLocale::German, QLocale::Germany)}) {
+        const QLocale before;
+        QLocale::setDefault(language);
+        std::mt19937 draw(5);
+        auto below = [&](int n) { return int(draw() % unsigned(n)); };
+        QVector<ContactRow> plain;
+        for (int i = 0; i < 5000; ++i) {
+            ContactRow c;
+            c.status = kStatuses[below(3)];
+            c.accountNo = QString::number(i);
+            c.accountName = kNames[below(int(kNames.size()))] + (below(2) ? QString::number(below(100)) : QString());
+            plain << c;
+        }
+        const KeptContacts kept(plain);
+        for (Kind kind : {Kind::Customer, Kind::Supplier}) {
+            for (const char* typed : {"a", "AC", "acme", "Acme1", "b", "BE", "ä", "Är", "z", "zeta", "ZE", "d", "DELTA ",
+                                      "delta &", "1", "10 d", "é", "E", "em", "O", "x", "beta9"}) {
+                const QString prefix = QString::fromUtf8(typed);
+                int first = -1;
+                for (int row = 0; row < kept.nameCount(kind) && first < 0; ++row)
+                    if (KeptContacts::shownName(kept.named(kind, row)).startsWith(prefix, Qt::CaseInsensitive))
+                        first = row;
+                EXPECT_EQ(kept.nameRowStartingWith(kind, prefix), first)
+                    << language.name().toStdString() << ", kind " << int(kind) << ", typed " << typed;
+            }
+        }
         QLocale::setDefault(before);
     }
 }

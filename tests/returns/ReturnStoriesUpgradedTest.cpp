@@ -1,6 +1,7 @@
 // Books of the version before, made by its own rules from the stories of a unit billed while
 // returns of it were open (upgrade/previous/ReturnStories.h, committed as
-// tests/upgrade/returns-story-*.json), are upgraded; then U is brought back on S, every open
+// tests/upgrade/returns-story-*.json), are upgraded, as they are and as the upgrade of the version
+// after it left them (*-upgraded-to-21.json); then U is brought back on S, every open
 // return of S is credited, and U is brought back once more. Each answer, booked or refused in
 // words, and each credit, equals what the same story gives on the books this version makes
 // itself.
@@ -86,11 +87,18 @@ private:
     }
 };
 
-class ReturnStoryUpgraded : public ::testing::TestWithParam<StoryCase> {};
+// The books the upgrade starts from.
+enum class Books {
+    MadeByTheVersionBefore,     // schema 20, as that version's rules wrote them
+    AsAnEarlierUpgradeLeftThem  // the same, upgraded to schema 21 by the version after it
+};
+using Param = std::tuple<StoryCase, Books>;
+
+class ReturnStoryUpgraded : public ::testing::TestWithParam<Param> {};
 
 TEST_P(ReturnStoryUpgraded, AnswersForTheUnitAsBooksThisVersionMade)
 {
-    const StoryCase& c = GetParam();
+    const auto& [c, books] = GetParam();
 
     TestDatabase made;
     ReturnStory story(made.db(), userHolding(QStringLiteral("BOSS"), 0xFFF, true));
@@ -115,14 +123,22 @@ TEST_P(ReturnStoryUpgraded, AnswersForTheUnitAsBooksThisVersionMade)
     EXPECT_EQ(madeHere, owed);
 
     TestDatabase upgraded(false);
-    auto books = loadPreviousBooks(upgraded.db(), booksName(c));
-    ASSERT_TRUE(books.ok()) << books.error().description.toStdString();
-    ASSERT_EQ(books->returns.value("r1"), story.returns.value("r1"));
+    auto loaded = loadPreviousBooks(upgraded.db(), booksName(c) + (books == Books::AsAnEarlierUpgradeLeftThem
+                                                                      ? QStringLiteral("-upgraded-to-21")
+                                                                      : QString()));
+    ASSERT_TRUE(loaded.ok()) << loaded.error().description.toStdString();
+    ASSERT_EQ(loaded->returns.value("r1"), story.returns.value("r1"));
     ASSERT_TRUE(schema::migrate(upgraded.db()).ok());
-    EXPECT_EQ(Answers(upgraded.db(), books->orders).of(), madeHere);
+    EXPECT_EQ(Answers(upgraded.db(), loaded->orders).of(), madeHere);
 }
 
-INSTANTIATE_TEST_SUITE_P(Returns, ReturnStoryUpgraded, ::testing::ValuesIn(kStories),
-                         [](const ::testing::TestParamInfo<StoryCase>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(Returns, ReturnStoryUpgraded,
+                         ::testing::Combine(::testing::ValuesIn(kStories),
+                                            ::testing::Values(Books::MadeByTheVersionBefore, Books::AsAnEarlierUpgradeLeftThem)),
+                         [](const ::testing::TestParamInfo<Param>& i) {
+                             return std::string(std::get<0>(i.param).name) +
+                                    (std::get<1>(i.param) == Books::MadeByTheVersionBefore ? "_MadeByTheVersionBefore"
+                                                                                           : "_AsAnEarlierUpgradeLeftThem");
+                         });
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "support/Child.h"
 #include "support/FollowingWorkstation.h"
 #include "support/ListPick.h"
+#include "support/QueuedKey.h"
 #include "support/Relay.h"
 
 #include "app/Registration.h"
@@ -25,7 +26,6 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -34,6 +34,7 @@
 namespace {
 
 using ReadState = LookupCache::ReadState;
+using At = kept::AsideHolds::At;
 
 const QString kOrders = QStringLiteral("purchase orders");
 
@@ -78,7 +79,8 @@ private:
 };
 
 // This workstation started as the program starts it, with the read of its purchase orders held
-// back before it reaches the database (on a server, through a relay that can cut it off).
+// back before it reaches the database, or once it has read them (on a server, through a relay that
+// can cut it off).
 class OrdersReadAside : public AppFixture {
 protected:
     std::unique_ptr<Relay> relay;
@@ -108,9 +110,9 @@ protected:
         here.reset();
         relay.reset();
     }
-    void start(bool throughARelay = false, const ServerChecks& checks = {})
+    void start(bool throughARelay = false, const ServerChecks& checks = {}, At heldAt = At::Start)
     {
-        kept::AsideHolds::hold(kOrders);
+        kept::AsideHolds::hold(kOrders, heldAt);
         ConnectionTarget target = t.target();
         if (throughARelay) {
             relay = std::make_unique<Relay>(t.target());
@@ -131,7 +133,8 @@ protected:
         while (!done())
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
     }
-    // Turns of a 10 ms timer counted while the orders are still held back, up to `turns`.
+    // Turns the event loop for as long as the orders are held back, counting the turns of a 10 ms
+    // timer, until it has turned `turns` times: fewer when the read was not held after all.
     int turnsWhileHeld(int turns)
     {
         int counted = 0;
@@ -141,8 +144,26 @@ protected:
                 ++counted;
         });
         tick.start(10);
-        until([&] { return counted >= turns; });
+        until([&] { return counted >= turns || cache().ordersState() != ReadState::Reading; });
         return counted;
+    }
+    // Keys pressed in `box` as a keyboard presses them, each handed over by the event loop; how many
+    // of them the box took while the orders were held back.
+    int keysWhileHeld(QWidget* box, const QString& keys)
+    {
+        int taken = 0;
+        EventSeen pressed(box, QEvent::KeyPress, [&] { taken += cache().ordersState() == ReadState::Reading; });
+        for (QChar c : keys)
+            pressThroughTheEventLoop(box, Qt::Key(c.unicode()), QString(c));
+        return taken;
+    }
+    // Whether the kept list holds order `poNo`.
+    bool keeps(qint64 poNo)
+    {
+        for (const kept::OrderRow& po : cache().poNumList)
+            if (po[0].toLongLong() == poNo)
+                return true;
+        return false;
     }
     // The orders as a read of the whole list gives them, each as the windows list it.
     QStringList freshNumbers()
@@ -202,8 +223,7 @@ TEST_P(WindowsWhileOrdersRead, SayTheyAreReadingTakeKeysAndFillOnceTheOrdersAreI
     // The window's thread goes on, and the window takes what is typed.
     EXPECT_GE(turnsWhileHeld(5), 5);
     auto* box = child<QLineEdit>(window, GetParam().box);
-    box->setFocus();
-    QTest::keyClicks(box, QStringLiteral("BAY"));
+    EXPECT_EQ(keysWhileHeld(box, QStringLiteral("BAY")), 3);
     EXPECT_EQ(box->text(), QStringLiteral("BAY"));
     ASSERT_EQ(cache().ordersState(), ReadState::Reading);
 
@@ -217,11 +237,12 @@ TEST_P(WindowsWhileOrdersRead, SayTheyAreReadingTakeKeysAndFillOnceTheOrdersAreI
 }
 
 // The window paints and takes a key while the orders are read; an order raised on this workstation
-// meanwhile is offered, where a fresh read puts it, once they are in; and every entry it offers
-// then is the kept list's own, not a copy: the next order raised moves only its own entry in.
+// after the read has read them is offered, where a fresh read puts it, once they are in; and every
+// entry it offers then is the kept list's own, not a copy: the next order raised moves only its own
+// entry in.
 TEST_P(WindowsWhileOrdersRead, PaintTakeAKeyAndOfferAnOrderRaisedMeanwhileOnceTheyAreIn)
 {
-    start();
+    start(false, {}, At::Read);
     QWidget* window = GetParam().open(*this);
     ASSERT_NE(window, nullptr);
     QWidget* offering = GetParam().press(window);
@@ -247,16 +268,19 @@ TEST_P(WindowsWhileOrdersRead, PaintTakeAKeyAndOfferAnOrderRaisedMeanwhileOnceTh
     ASSERT_NE(note, nullptr);
     EventSeen painted(note, QEvent::Paint, [&] { happened(QStringLiteral("painted")); });
     note->update();
-    until([&] { return events.contains(QStringLiteral("painted")); });
+    until([&] { return events.contains(QStringLiteral("painted")) || cache().ordersState() != ReadState::Reading; });
     auto* box = child<QLineEdit>(window, GetParam().box);
     EventSeen typed(box, QEvent::KeyPress, [&] { happened(QStringLiteral("key")); });
-    box->setFocus();
-    QTest::keyClicks(box, QStringLiteral("B"));
+    EXPECT_EQ(keysWhileHeld(box, QStringLiteral("B")), 1);
     EXPECT_EQ(box->text(), QStringLiteral("B"));
 
+    // The read has read the orders, and waits to hand them over; the order raised now, and put in
+    // place at once, is newer than what it hands over.
+    until([] { return kept::AsideHolds::cameTo(kOrders, At::Read) >= 1; });
     auto raised = purchasing::createOrder(*here, ctx.session, Right::Purchases, QDateTime::currentDateTime());
     ASSERT_TRUE(raised.ok());
     happened(QStringLiteral("raised"));
+    until([&] { return keeps(*raised); });
     ASSERT_EQ(cache().ordersState(), ReadState::Reading);
 
     kept::AsideHolds::letGo(kOrders);

@@ -6,6 +6,8 @@
 #include "shell/windows/OptionsWindow.h"
 #include "shell/windows/UserPage.h"
 #include "shell/rules/UserAccounts.h"
+#include "support/EventSeen.h"
+#include "support/QueuedKey.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
 
@@ -222,9 +224,15 @@ TEST_P(LaterLists, LoadOnceTheMainWindowIsShownAndBeforeTheUserActs)
     EXPECT_EQ(cache.ordersState(), LookupCache::ReadState::Reading);
     QWidget* keys = withUser ? run.context().windows->find(QStringLiteral("frmLogin"))
                              : run.context().windows->find(QStringLiteral("frmOptions"));
-    const char* box = withUser ? "txtUserName" : "usernameTxt";
-    type(keys, box, QStringLiteral("ann"));
-    EXPECT_EQ(child<QLineEdit>(keys, box)->text().toUpper(), QStringLiteral("ANN"));
+    auto* box = child<QLineEdit>(keys, withUser ? "txtUserName" : "usernameTxt");
+    // Pressed as a keyboard presses them: each is taken when the event loop turns.
+    int takenWhileHeld = 0;
+    EventSeen pressed(box, QEvent::KeyPress,
+                      [&] { takenWhileHeld += cache.ordersState() == LookupCache::ReadState::Reading; });
+    for (const char* key : {"a", "n", "n"})
+        pressThroughTheEventLoop(box, Qt::Key(QChar::fromLatin1(*key).toUpper().unicode()), QLatin1String(key));
+    EXPECT_EQ(takenWhileHeld, 3);
+    EXPECT_EQ(box->text().toUpper(), QStringLiteral("ANN"));
 
     kept::AsideHolds::letGo(kOrders);
     while (cache.ordersState() != LookupCache::ReadState::In || cache.contactList.isEmpty())

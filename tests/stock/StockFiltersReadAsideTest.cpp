@@ -5,6 +5,7 @@
 #include "StockUiTest.h"
 
 #include "support/EventSeen.h"
+#include "support/QueuedKey.h"
 #include "support/ReadGate.h"
 #include "stock/rules/StockBrowser.h"
 #include "ui/AsideList.h"
@@ -201,11 +202,15 @@ TEST_P(StockFiltersReadAside, TheWindowPaintsAndTakesAKeyBeforeTheBoxesAreFilled
     ASSERT_NE(note, nullptr);
     new EventSeen(note, QEvent::Paint, [this] { happened(QStringLiteral("painted")); });
     note->update();
-    while (!events.contains(QStringLiteral("painted")))
+    while (!events.contains(QStringLiteral("painted")) && gate.holding() > 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+    // A key pressed as a keyboard presses it is taken when the window's thread turns its event
+    // loop, while the list is still held back.
     auto* search = child<QLineEdit>(w, QStringLiteral("txtSearch"));
-    new EventSeen(search, QEvent::KeyPress, [this] { happened(QStringLiteral("key")); });
-    QTest::keyClick(search, Qt::Key_X);
+    new EventSeen(search, QEvent::KeyPress, [this, &gate] {
+        happened(gate.holding() > 0 ? QStringLiteral("key") : QStringLiteral("key once the read went on"));
+    });
+    pressThroughTheEventLoop(search, Qt::Key_X, QStringLiteral("x"));
     EXPECT_EQ(search->text(), "x");
 
     gate.open();

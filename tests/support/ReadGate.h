@@ -5,13 +5,15 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QString>
+#include <QThread>
 
 #include <condition_variable>
 #include <mutex>
 
 // Holds each read of one list read aside (ui::AsideList, named by the words of its note), once
 // read, on its reading thread until the test lets it go; counts them. One gate at a time: it holds
-// the reads of every window from its making to its end.
+// the reads of every window from its making to its end. A read made on the window's thread is
+// counted and passes: the test that would let it go runs there, and finds the list in already.
 class ReadGate {
 public:
     explicit ReadGate(const QString& list) : m_list(list)
@@ -22,7 +24,11 @@ public:
             std::unique_lock<std::mutex> held(m_lock);
             const int n = ++m_arrived;
             m_said.notify_all();
+            if (QThread::currentThread() == QCoreApplication::instance()->thread())
+                return;
+            ++m_holding;
             m_said.wait(held, [this, n] { return m_open || n <= m_letThrough; });
+            --m_holding;
         });
     }
     ~ReadGate()
@@ -52,6 +58,12 @@ public:
         std::lock_guard<std::mutex> held(m_lock);
         return m_arrived;
     }
+    // How many reads it holds just now.
+    int holding()
+    {
+        std::lock_guard<std::mutex> held(m_lock);
+        return m_holding;
+    }
     // Turns the event loop until the `n`th read has been read and held (or passed).
     void until(int n)
     {
@@ -65,5 +77,6 @@ private:
     std::condition_variable m_said;
     int m_arrived = 0;
     int m_letThrough = 0;
+    int m_holding = 0;
     bool m_open = false;
 };

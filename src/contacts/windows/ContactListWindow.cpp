@@ -47,12 +47,16 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(buildGrid(), 1);
     setFixedSize(789, 406);
 
-    // A contact of the kind saved or deleted on this workstation: the whole kind is listed again.
-    // Contacts changed on another workstation (a sale, a payment or a card saved there) change
-    // only their own rows, as the filter the list was read by finds them, while the user is still
-    // typing or reading; a change that names no accounts (an import) has the list read when the
-    // window next comes to the front.
+    // The contacts a notice names have their rows put in place at once, as the filter the list was
+    // read by finds them, even while the list is read again, so a press acts on a contact as it
+    // stands. A contact of the kind saved or deleted on this workstation has the whole kind listed
+    // again as well. Contacts changed on another workstation (a sale, a payment or a card saved
+    // there) change only their own rows, while the user is still typing or reading; a change that
+    // names no accounts (an import) has the list read when the window next comes to the front.
     m_owed = new OwedRead(this, [this] { listAgain(); });
+    m_listed = std::make_unique<ui::ListedRowsOf<RowTable, QString>>(
+        *m_read, *m_owed, *m_grid->rows(), [this](const QStringList& accounts) { return placeAccounts(accounts); },
+        [this](const DbError& e) { reportError(kWindow, QStringLiteral("RefreshList"), e, this); });
     if (m_ctx.db) {
         connect(&m_ctx.db->notices(), &ChangeNotices::contactsChanged, this, [this](const QStringList& kinds) {
             if (kinds.contains(m_contactType, Qt::CaseInsensitive) && !m_ctx.db->notices().elsewhere())
@@ -60,12 +64,10 @@ ContactListWindow::ContactListWindow(AppContext& ctx, QWidget* parent) : QWidget
         });
         connect(&m_ctx.db->notices(), &ChangeNotices::contactRowsChanged, this,
                 [this](const QStringList& accounts, bool all) {
-                    if (!m_ctx.db->notices().elsewhere())
+                    // This workstation's own work on every contact has the kind listed again (above).
+                    if (all && !m_ctx.db->notices().elsewhere())
                         return;
-                    if (all)
-                        m_owed->owe();
-                    else
-                        followAccounts(accounts);
+                    m_listed->follow(all ? QStringList() : accounts);
                 });
     }
 }
@@ -109,8 +111,6 @@ DataGrid* ContactListWindow::buildGrid()
     m_grid->horizontalHeader()->hide();
     m_grid->viewport()->installEventFilter(this);
     m_read = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("contacts"), [this](const DbError& e) {
-        m_grid->rows()->clear();
-        m_grid->horizontalHeader()->hide();
         reportError(kWindow, QStringLiteral("RefreshList"), e, this);
     });
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &ContactListWindow::openContact);
@@ -139,18 +139,12 @@ void ContactListWindow::RefreshList()
 
 void ContactListWindow::listAgain()
 {
-    m_owed->settle();
-    m_unplaced.settle();
-    m_namedMeanwhile.clear();
     // A list of a large office's customers takes seconds to read: it is read aside, and a read
     // still under way for an earlier filter is given up.
     const QString type = m_contactType, filter = m_listedFilter;
-    m_read->read([type, filter](Database& db) { return listContactsTable(db, type, filter); },
-                 [this](RowTable rows) {
-                     showRows(std::move(rows));
-                     // What other workstations changed while it was read may be newer than what it read.
-                     followAccounts(std::exchange(m_namedMeanwhile, {}));
-                 });
+    m_listed->read(type + QChar(0x1f) + filter,
+                   [type, filter](Database& db) { return listContactsTable(db, type, filter); },
+                   [this](RowTable rows) { showRows(std::move(rows)); });
 }
 
 void ContactListWindow::showRows(RowTable rows)
@@ -163,38 +157,24 @@ void ContactListWindow::showRows(RowTable rows)
     m_grid->sizeColumns(0, 0, 0, 0, 0);
 }
 
-void ContactListWindow::followAccounts(const QStringList& named)
+Status ContactListWindow::placeAccounts(const QStringList& accounts)
 {
-    // With the rows an earlier notice's work could not put in place.
-    const QStringList accounts = m_unplaced.with(named);
-    if (accounts.isEmpty())
-        return;
-    if (m_read->reading()) {
-        m_namedMeanwhile += accounts;
-        return;
-    }
     auto rows = listContacts(*m_ctx.db, m_contactType, m_listedFilter, accounts);
-    if (!rows) {
-        if (m_unplaced.owe(accounts))
-            reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     const RowTable read(*rows);
     const ListOrder byAccount{{{0}}, m_ctx.db->dialect().isPostgres()};
     const auto put = m_grid->putRows(0, QVariantList(accounts.begin(), accounts.end()), read, byAccount,
                                      listOrder(*m_ctx.db));
-    if (!put) {
-        if (m_unplaced.owe(accounts))
-            reportError(kWindow, QStringLiteral("RefreshList"), put.error(), this);
-        return;
-    }
-    m_unplaced.placed();
+    if (!put)
+        return put.error();
     if (!*put) {
         // Nothing was listed: these rows are the whole list.
         showRows(read);
-        return;
+        return okStatus();
     }
     m_grid->horizontalHeader()->setVisible(m_grid->rows()->rowCount() > 0);
+    return okStatus();
 }
 
 // The names are the kept names of the kind, as every box of contacts shows them: nothing is copied

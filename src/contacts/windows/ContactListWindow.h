@@ -2,11 +2,12 @@
 
 #include "core/db/RowTable.h"
 #include "ui/AsideList.h"
-#include "ui/RowsOwed.h"
+#include "ui/ListedRows.h"
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
 class OwedRead;
@@ -59,9 +60,9 @@ private:
     // the window says that it reads and goes on; shown once read.
     void listAgain();
     void showRows(RowTable rows);
-    // Contacts another workstation changed: only the rows of their accounts are read and put in
-    // place, as the list's filter finds them, with those a failed work left out.
-    void followAccounts(const QStringList& named);
+    // Reads the rows of the accounts a notice named, as the list's filter finds them, and puts
+    // them in place in the list's rows (ui::ListedRows).
+    Status placeAccounts(const QStringList& accounts);
     void closeWindow();
 
     AppContext& m_ctx;
@@ -70,8 +71,7 @@ private:
     QString m_listedFilter;  // the filter's text the list was last read by
     OwedRead* m_owed;
     ui::AsideList<RowTable>* m_read = nullptr;
-    QStringList m_namedMeanwhile;  // accounts notices named while the list was read whole
-    RowsOwed<QString> m_unplaced;
+    std::unique_ptr<ui::ListedRowsOf<RowTable, QString>> m_listed;  // by the kind and the filter
     QComboBox* m_cboCustomer;
     QPushButton* m_kindCbt;
     DataGrid* m_grid;

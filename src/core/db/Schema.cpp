@@ -4,6 +4,8 @@
 #include "core/db/DataQueries.h"
 #include "core/db/Database.h"
 #include "core/db/EarlierInvoice.h"
+#include "core/db/LastReturnedRow.h"
+#include "core/db/MarkedBarcodes.h"
 #include "core/db/NamedQuery.h"
 #include "core/db/SchemaFirstStep.h"
 #include "core/db/UseLock.h"
@@ -741,28 +743,13 @@ Status step20(Database& db)
 // Step 21: a unit's invoice row records, beside the return the unit was last booked onto when the
 // sale billed it, that return's row of the unit, by its number: rows are numbered as they are
 // booked and no number is given twice, so the rows booked before the billing are known whatever is
-// deleted since. A row written before takes the row its return holds.
-//
-// Where that return has been deleted, its row went with it, and only the rows kept can say which
-// of the unit's rows were booked before the billing; a return's number cannot, as an open return
-// goes on taking rows long after it was opened. A row on a return of the invoice row's own sale
-// that took the unit back at nothing, where the sale billed it at a price, was booked before the
-// sale billed it: once billed, the sale gives its price to every row booked against it. The newest
-// such row stands in. Any other row is taken as booked after the billing, so a row on a return of
-// the sale takes back what the sale billed: the unit comes back once on it and is credited once.
+// deleted since. A row written before takes the row its return holds; where that return has been
+// deleted, the place among the kept rows that they give the billing (lastreturned::fillStatement).
 Status step21(Database& db)
 {
     if (auto s = db.execRaw(QStringLiteral("ALTER TABLE invoice_items ADD COLUMN Last_Returned_Row INTEGER")); !s)
         return s;
-    return db.execRaw(QStringLiteral(
-        "UPDATE invoice_items SET Last_Returned_Row = CASE WHEN EXISTS (SELECT 1 FROM returned_items x "
-        "WHERE x.Return_No = invoice_items.Return_No AND x.Barcode_No = invoice_items.Barcode_No) "
-        "THEN (SELECT MAX(x.id) FROM returned_items x WHERE x.Return_No = invoice_items.Return_No "
-        "AND x.Barcode_No = invoice_items.Barcode_No) "
-        "ELSE (SELECT MAX(x.id) FROM returned_items x JOIN return_s r ON r.Return_No = x.Return_No "
-        "WHERE x.Barcode_No = invoice_items.Barcode_No AND r.Sales_Order_No = invoice_items.Sales_Order_No "
-        "AND COALESCE(x.Sales_Price, 0) = 0 AND COALESCE(invoice_items.Value, 0) <> 0) END "
-        "WHERE Return_No IS NOT NULL"));
+    return db.execRaw(lastreturned::fillStatement());
 }
 
 // Step 22: a contact looked up by name or by account number while the kept contacts are still
@@ -779,6 +766,18 @@ Status step22(Database& db)
     return okStatus();
 }
 
+// Step 23: books an earlier step 21 upgraded keep what it guessed for an invoice row whose return
+// had been deleted: the newest row of the unit on a return numbered below it, or nothing. A return
+// numbered below may have taken the unit after the billing, and nothing counts every row of the
+// sale's returns as taken after it and the sale as billed before every row. What the kept rows
+// contradict is given the value step 21 gives now; a guess they cannot tell from the truth stays.
+Status step23(Database& db) { return db.execRaw(lastreturned::mendStatement()); }
+
+// Step 24: a barcode an earlier version stored as it was scanned, with a character no label shows
+// at its end, is found by no road that trims what it is given: the marks come off where that makes
+// no two barcodes alike, and a unit whose barcode keeps them says so in its notes.
+Status step24(Database& db) { return markedbarcodes::takeMarksOff(db); }
+
 using Step = Status (*)(Database&, const UpgradeProgress&);
 // A step that has nothing to tell while it runs.
 template <Status (*step)(Database&)>
@@ -790,7 +789,7 @@ const Step kSteps[] = {quiet<step1>,  quiet<step2>,  quiet<step3>,  quiet<step4>
                        quiet<step6>,  quiet<step7>,  quiet<step8>,  quiet<step9>,  quiet<step10>,
                        quiet<step11>, quiet<step12>, step13,        quiet<step14>, quiet<step15>,
                        quiet<step16>, quiet<step17>, quiet<step18>, quiet<step19>, quiet<step20>,
-                       quiet<step21>, quiet<step22>};
+                       quiet<step21>, quiet<step22>, quiet<step23>, quiet<step24>};
 
 }  // namespace
 

@@ -31,11 +31,8 @@ DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidg
     QTabBar* tabs = buildTabs();
     QWidget* filter = buildFilterBar();
     buildGrid();
-    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("despatches"), [this](const DbError& e) {
-        m_grid->rows()->clear();
-        reportError(QStringLiteral("DespatchFrm"), m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("DespatchTab"),
-                    e, this);
-    });
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("despatches"),
+                                             [this](const DbError& e) { tellListFailed(e); });
     m_customersRead = new ui::AsideList<QStringList>(
         *m_ctx.db, m_cboCustomer, QStringLiteral("customers"),
         [this](const DbError& e) { reportError(QStringLiteral("DespatchFrm"), QStringLiteral("PopCustomerCombo"), e, this); });
@@ -47,20 +44,24 @@ DespatchListWindow::DespatchListWindow(AppContext& ctx, QWidget* parent) : QWidg
     outer->addWidget(m_grid, 1);
 
     m_owed = new OwedRead(this, [this] { m_byCustomer ? listCustomer() : listStatus(); });
-    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
-                                                [this](const QList<qint64>& named) { followDespatches(named); });
+    m_listed = std::make_unique<ui::ListedRows>(
+        *m_listRead, *m_owed, *m_grid->rows(), [this](const QList<qint64>& named) { return placeDespatches(named); },
+        [this](const DbError& e) { tellListFailed(e); });
     selectTab(0);
     fillCustomers();
-    // A despatch raised, claimed, released, completed or cancelled by another window: the list
-    // is read again as it was last asked for (the tab, or the tab and the customer picked). Those
-    // written on another workstation change only their own rows of it.
+    // The despatches a notice names are put in place at once, even while the list is read again,
+    // so a press acts on a despatch as it stands. One raised, claimed, released, completed or
+    // cancelled by another window has the list read again as well, as it was last asked for (the
+    // tab, or the tab and the customer picked); those written on another workstation change only
+    // their own rows.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
-                if (kind != ChangeNotices::Document::Despatch || m_ctx.db->notices().author() == this)
+                if (kind != ChangeNotices::Document::Despatch)
                     return;
-                if (m_ctx.db->notices().elsewhere())
-                    followDespatches(numbers);
-                else if (m_byCustomer)
+                m_listed->follow(numbers);
+                if (m_ctx.db->notices().elsewhere() || m_ctx.db->notices().author() == this)
+                    return;
+                if (m_byCustomer)
                     searchCustomer();
                 else
                     listStatus();
@@ -188,27 +189,29 @@ void DespatchListWindow::listCustomer()
     readList(statusOfTab(), m_listedCustomer);
 }
 
-void DespatchListWindow::followDespatches(const QList<qint64>& despatchNos)
+Status DespatchListWindow::placeDespatches(const QList<qint64>& despatchNos)
 {
-    if (!m_listed->followNow(despatchNos))
-        return;
     auto rows = despatch::listDespatches(*m_ctx.db, statusOfTab(), m_byCustomer ? m_listedCustomer : QString(),
                                          despatchNos);
-    if (!rows) {
-        reportError(QStringLiteral("DespatchFrm"), m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("DespatchTab"),
-                    rows.error(), this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     // A customer's despatches come in the database's order: one new to the list goes last.
     const ListOrder order = m_byCustomer ? ListOrder{{}, false}
                                          : ListOrder{{{1, true}}, m_ctx.db->dialect().isPostgres()};
     RowSetModel* model = m_grid->rows();
     if (!m_grid->putRows(1, QVariantList(despatchNos.begin(), despatchNos.end()), *rows, order)) {
         showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
-        return;
+        return okStatus();
     }
     if (model->rowCount() == 0)
         model->clear();  // as a list read without despatches: no header either
+    return okStatus();
+}
+
+void DespatchListWindow::tellListFailed(const DbError& e)
+{
+    reportError(QStringLiteral("DespatchFrm"), m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("DespatchTab"), e,
+                this);
 }
 
 void DespatchListWindow::fillCustomers()

@@ -43,9 +43,11 @@ private:
     // The despatches of the status, of the customer when one is given, read on a connection of
     // their own while the window says that it reads and goes on; shown once read.
     void readList(const QString& status, const QString& customer);
-    // Despatches another workstation wrote: only their rows are read and put in place (once the
-    // list is in, while it is read whole).
-    void followDespatches(const QList<qint64>& despatchNos);
+    // Reads the despatches a notice named and puts them in place in the list's rows
+    // (ui::ListedRows).
+    Status placeDespatches(const QList<qint64>& despatchNos);
+    // A failure of the list, where its window tells it (the tab's list, or the customer's).
+    void tellListFailed(const DbError& e);
     void fillCustomers();
     QString statusOfTab() const;
     void showRows(RowTable rows);

@@ -92,10 +92,8 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
     // As tall as it was designed: taller, it ran past the bottom of a maximised main window.
     resize(1000, 575);
 
-    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_invoiceGrd, QStringLiteral("invoices"), [this](const DbError& e) {
-        m_invoiceGrd->rows()->clear();
-        reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), e, this);
-    });
+    m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_invoiceGrd, QStringLiteral("invoices"),
+                                             [this](const DbError& e) { tellListFailed(e); });
     m_unnamedRead = new ui::AsideList<RowSet>(*m_ctx.db, m_invoiceGrd, QStringLiteral("unnamed invoices"),
                                               [this](const DbError& e) {
                                                   reportError(kModule, QStringLiteral("FillCompanyNames"), e, this);
@@ -105,8 +103,9 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
         [this](const DbError& e) { reportError(kModule, QStringLiteral("PopCustomerCombo"), e, this); });
     ui::BusyCursor busy;
     m_owed = new OwedRead(this, [this] { listAgain(); });
-    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_invoiceGrd->rows(),
-                                                [this](const QList<qint64>& named) { followInvoices(named); });
+    m_listed = std::make_unique<ui::ListedRows>(
+        *m_listRead, *m_owed, *m_invoiceGrd->rows(), [this](const QList<qint64>& named) { return placeInvoices(named); },
+        [this](const DbError& e) { tellListFailed(e); });
     fillCompanyNames();
     SetInvList();
     if (m_ctx.session.adminUser) {
@@ -120,20 +119,24 @@ InvoiceWindow::InvoiceWindow(AppContext& ctx, QWidget* parent) : QWidget(parent)
             m_chkUpload->setVisible(m_ctx.session.adminUser);
         });
     popCustomerCombo();
-    // An invoice raised or changed by another window (a despatch completed, an order handed over
-    // with direct items, a delivery reference set): the list is read again as it was last asked
-    // for, and the invoice shown in the details is shown as it stands now. One written on another
-    // workstation changes only its own row of the list (see followInvoices).
+    // The invoices a notice names are put in place at once, even while the list is read again, so
+    // a press acts on an invoice as it stands. One raised or changed by another window (a despatch
+    // completed, an order handed over with direct items, a delivery reference set) has the list
+    // read again as well, as it was last asked for, and the invoice shown in the details shown as
+    // it stands now. One written on another workstation changes only its own row of the list.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
-                if (kind != ChangeNotices::Document::Invoice || m_ctx.db->notices().author() == this)
+                if (kind != ChangeNotices::Document::Invoice)
                     return;
-                if (m_ctx.db->notices().elsewhere())
-                    followInvoices(numbers);
-                else if (m_byCustomer)
-                    searcher();
-                else
-                    SetInvList();
+                m_listed->follow(numbers);
+                if (m_ctx.db->notices().author() == this)
+                    return;
+                if (!m_ctx.db->notices().elsewhere()) {
+                    if (m_byCustomer)
+                        searcher();
+                    else
+                        SetInvList();
+                }
                 if (m_shown && m_hasInvoiceRow && numbers.contains(m_currentInvoiceNum))
                     renewShownInvoice();
             });

@@ -82,9 +82,11 @@ private:
     // Every invoice, or the customer's when the list is by customer, read on a connection of
     // their own while the window says that it reads and goes on; shown once read.
     void readList(const QString& customer);
-    // Invoices another workstation wrote: only their rows are read and put in place (once the list
-    // is in, while it is read whole).
-    void followInvoices(const QList<qint64>& invoiceNos);
+    // Reads the invoices a notice named and puts them in place in the list's rows
+    // (ui::ListedRows).
+    Status placeInvoices(const QList<qint64>& invoiceNos);
+    // A failure of the list, where its window tells it (every invoice, or the customer's).
+    void tellListFailed(const DbError& e);
     void showList(RowTable rows);
     void openRow(int row);
     void tabClicked(int index);

@@ -33,7 +33,7 @@ void InvoiceWindow::fillCompanyNames()
                             if (!named)
                                 reportError(kModule, QStringLiteral("FillCompanyNames"), named.error(), this);
                             else if (!named->isEmpty())
-                                followInvoices(*named);
+                                m_listed->follow(*named);
                         });
 }
 
@@ -83,25 +83,27 @@ void InvoiceWindow::listAgain()
         SetInvList();
 }
 
-void InvoiceWindow::followInvoices(const QList<qint64>& invoiceNos)
+Status InvoiceWindow::placeInvoices(const QList<qint64>& invoiceNos)
 {
-    if (!m_listed->followNow(invoiceNos))
-        return;
     auto r = m_byCustomer ? namedInvoicesOf(*m_ctx.db, m_listedCustomer, invoiceNos) : namedInvoices(*m_ctx.db, invoiceNos);
-    if (!r) {
-        reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), r.error(), this);
-        return;
-    }
+    if (!r)
+        return r.error();
     const bool nullAboveAll = m_ctx.db->dialect().isPostgres();
     const ListOrder order = m_byCustomer ? ListOrder{{{ListInvoiceDate, true}, {ListInvoiceNo, true}}, nullAboveAll}
                                          : ListOrder{{{ListInvoiceNo, true}}, nullAboveAll};
     RowSetModel* model = m_invoiceGrd->rows();
     if (!m_invoiceGrd->putRows(ListInvoiceNo, QVariantList(invoiceNos.begin(), invoiceNos.end()), *r, order)) {
         showList(std::move(*r));  // nothing was listed: these rows are the whole list
-        return;
+        return okStatus();
     }
     if (model->rowCount() == 0)
         model->clear();  // as a list read without rows: no header either
+    return okStatus();
+}
+
+void InvoiceWindow::tellListFailed(const DbError& e)
+{
+    reportError(kModule, m_byCustomer ? QStringLiteral("Searcher") : QStringLiteral("SetInvList"), e, this);
 }
 
 void InvoiceWindow::popCustomerCombo()

@@ -66,9 +66,10 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     m_grid->setItemDelegate(new OverdueDelegate(m_markOverdue, m_grid->rows(), m_grid));
     connect(m_grid, &DataGrid::rowDoubleClicked, this, &PurchaseOrderList::openOrder);
     m_grid->viewport()->installEventFilter(this);
+    // A list read again in vain keeps what it showed, under the note that it could not be read,
+    // until a read is in.
     m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("purchase orders"),
                                              [this](const DbError& e) {
-                                                 m_grid->rows()->clear();
                                                  reportError(objectName(), QStringLiteral("RefreshList"), e, this);
                                              });
 
@@ -88,19 +89,20 @@ PurchaseOrderList::PurchaseOrderList(AppContext& ctx, QWidget* parent) : QWidget
     resize(790, 384);
 
     m_owed = new OwedRead(this, [this] { RefreshList(); });
-    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
-                                                [this](const QList<qint64>& named) { followOrders(named); });
+    m_listed = std::make_unique<ui::ListedRows>(
+        *m_listRead, *m_owed, *m_grid->rows(), [this](const QList<qint64>& named) { return placeOrders(named); },
+        [this](const DbError& e) { reportError(objectName(), QStringLiteral("RefreshList"), e, this); });
     RefreshList();
-    // An order raised, saved, completed or deleted elsewhere (the editor, a sales order's
-    // direct items): the tab is listed again. Orders written on another workstation change only
-    // their own rows of the tab.
+    // The orders a notice names are put in place at once, even while the tab is read again, so a
+    // press acts on an order as it stands. One raised, saved, completed or deleted elsewhere (the
+    // editor, a sales order's direct items) has the tab listed again as well; those written on
+    // another workstation change only their own rows.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind != ChangeNotices::Document::PurchaseOrder)
                     return;
-                if (m_ctx.db->notices().elsewhere())
-                    followOrders(numbers);
-                else
+                m_listed->follow(numbers);
+                if (!m_ctx.db->notices().elsewhere())
                     RefreshList();
             });
 }
@@ -126,19 +128,15 @@ void PurchaseOrderList::showRows(RowTable rows)
     sizeColumns();
 }
 
-void PurchaseOrderList::followOrders(const QList<qint64>& poNumbers)
+Status PurchaseOrderList::placeOrders(const QList<qint64>& poNumbers)
 {
-    if (!m_listed->followNow(poNumbers))
-        return;
     auto rows = purchasing::listOrders(*m_ctx.db, m_listedStatus, poNumbers);
-    if (!rows) {
-        reportError(objectName(), QStringLiteral("RefreshList"), rows.error(), this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     const ListOrder newestFirst{{{0, true}}, m_ctx.db->dialect().isPostgres()};
-    if (!m_grid->putRows(0, QVariantList(poNumbers.begin(), poNumbers.end()), *rows, newestFirst)) {
+    if (!m_grid->putRows(0, QVariantList(poNumbers.begin(), poNumbers.end()), *rows, newestFirst))
         showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
-    }
+    return okStatus();
 }
 
 // Checked takes 5 % of the grid's width and Delivery_Date 10 %; the other columns share the rest.

@@ -34,9 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Orders another workstation wrote: only their rows are read and put in place in the tab (once
-    // the tab is in, while it is read whole).
-    void followOrders(const QList<qint64>& poNumbers);
+    // Reads the orders a notice named and puts them in place in the tab's rows (ui::ListedRows).
+    Status placeOrders(const QList<qint64>& poNumbers);
     void showRows(RowTable rows);
     void sizeColumns();
     void newOrder();

@@ -41,18 +41,20 @@ const NamedQuery BookingReturnedBefore{
     "AND (EXISTS (SELECT 1 FROM credits c WHERE c.Return_No = ri.Return_No) OR ri.Status IS NULL "
     "OR NOT (ri.Status = 'Repaired' OR (ri.Status = 'Returned to Customer' AND EXISTS (SELECT 1 FROM despatch d "
     "WHERE d.Despatch_No = ri.Despatch_No AND d.Status = 'Complete')))) AND " + kTookBackTheSale};
-// The sale that billed a sold unit of no sale, while the return names no customer: the newest
-// sale whose invoice billed it after its last return (the return that last took it back, by the
-// returns' own rows). Whoever bought it then had it last, whoever that return's customer was. The
-// unit card's Restock took the unit off that order, and its Release gave it back to them on no sale.
+// The sale that billed a sold unit of no sale, while the return names no customer: the last sale
+// to bill it (the newest invoice row of the unit), when it billed it after its last return (the
+// return that last took it back, by the returns' own rows). Whoever bought it then had it last,
+// whoever that return's customer was. The unit card's Restock took the unit off that order, and its
+// Release gave it back to them on no sale. An earlier sale never answers: the last one billed it
+// after the earlier one, and if that was before the last return, so was the earlier one.
 const NamedQuery BookingSaleAfterLastReturn{
     "SoldItemsCmd", "sale that billed a unit of no sale after its last return",
     "SELECT i.Sales_Order_No FROM invoice_items i JOIN sales_order so ON so.Sales_Order_No = i.Sales_Order_No "
-    "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? AND NULLIF(TRIM(r.Customer_No), '') IS NULL AND "
+    "JOIN return_s r ON r.Return_No = ? WHERE i.Barcode_No = ? AND NULLIF(TRIM(r.Customer_No), '') IS NULL "
+    "AND i.id = (SELECT MAX(newest.id) FROM invoice_items newest WHERE newest.Barcode_No = i.Barcode_No) AND "
     + billedAfterRow(QStringLiteral("i"), QStringLiteral("(SELECT x.id FROM returned_items x WHERE x.Barcode_No = "
                                                          "i.Barcode_No AND x.Return_No <> r.Return_No "
-                                                         "ORDER BY x.id DESC LIMIT 1)"))
-    + " ORDER BY i.id DESC LIMIT 1"};
+                                                         "ORDER BY x.id DESC LIMIT 1)"))};
 // Else: the newest invoice row of the barcode on a sale of the return's customer; while the return
 // names none, of the customer named by the unit's last return (its row's mark, or the newest
 // return that took it back), who had it back last, never another customer's whose sale billed it

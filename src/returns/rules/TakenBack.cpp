@@ -8,7 +8,8 @@ QString billedAfterRow(const QString& invoiceRow, const QString& rowId)
 {
     // Rows are numbered as they are booked and a number is never given again, so the row the
     // invoice row recorded tells which rows were booked before the billing, whether or not it, or
-    // its return, is still there.
+    // its return, is still there. An invoice row written before the column was kept holds the row
+    // the upgrade placed its billing after (core/db/LastReturnedRow.h), read the same way.
     return QStringLiteral("%1.Last_Returned_Row >= %2").arg(invoiceRow, rowId);
 }
 

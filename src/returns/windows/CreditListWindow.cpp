@@ -26,7 +26,6 @@ CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     QWidget* buttons = buildButtons();
     buildGrid();
     m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("credit notes"), [this](const DbError& e) {
-        m_grid->rows()->clear();
         reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), e, this);
     });
 
@@ -37,18 +36,20 @@ CreditListWindow::CreditListWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     outer->addWidget(m_grid, 1);
 
     m_owed = new OwedRead(this, [this] { refreshList(); });
-    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
-                                                [this](const QList<qint64>& named) { followNotes(named); });
+    m_listed = std::make_unique<ui::ListedRows>(
+        *m_listRead, *m_owed, *m_grid->rows(), [this](const QList<qint64>& named) { return placeNotes(named); },
+        [this](const DbError& e) { reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), e, this); });
     selectTab(0);
-    // A credit note raised, changed, completed or deleted elsewhere: the tab is listed again.
-    // Notes written on another workstation change only their own rows of it.
+    // The notes a notice names are put in place at once, even while the tab is read again, so a
+    // press acts on a note as it stands. One raised, changed, completed or deleted by another
+    // window has the tab listed again as well; those written on another workstation change only
+    // their own rows.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
                 if (kind != ChangeNotices::Document::Credit)
                     return;
-                if (m_ctx.db->notices().elsewhere())
-                    followNotes(numbers);
-                else
+                m_listed->follow(numbers);
+                if (!m_ctx.db->notices().elsewhere())
                     refreshList();
             });
 }
@@ -136,23 +137,20 @@ void CreditListWindow::showRows(RowTable rows)
     sizeColumnsOnce();
 }
 
-void CreditListWindow::followNotes(const QList<qint64>& creditNos)
+Status CreditListWindow::placeNotes(const QList<qint64>& creditNos)
 {
-    if (!m_listed->followNow(creditNos))
-        return;
     auto rows = credit::creditsWithStatus(*m_ctx.db, statusOfTab(), creditNos);
-    if (!rows) {
-        reportError(QStringLiteral("creditsFrm"), QStringLiteral("TabStrip1"), rows.error(), this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     RowSetModel* model = m_grid->rows();
     const ListOrder byNumber{{{credit::ListCreditNo}}, m_ctx.db->dialect().isPostgres()};
     if (!m_grid->putRows(credit::ListCreditNo, QVariantList(creditNos.begin(), creditNos.end()), *rows, byNumber)) {
         showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
-        return;
+        return okStatus();
     }
     if (model->rowCount() == 0)
         model->clear();  // as a list read without notes: no header either
+    return okStatus();
 }
 
 void CreditListWindow::openRow(int row)

@@ -40,9 +40,8 @@ private:
     void sizeColumnsOnce();
     QString statusOfTab() const;
     void showRows(RowTable rows);
-    // Notes another workstation wrote: only their rows are read and put in place in the tab (once
-    // the list is in, while it is read whole).
-    void followNotes(const QList<qint64>& creditNos);
+    // Reads the notes a notice named and puts them in place in the tab's rows (ui::ListedRows).
+    Status placeNotes(const QList<qint64>& creditNos);
 
     AppContext& m_ctx;
     bool m_sized = false;

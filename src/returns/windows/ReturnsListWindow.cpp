@@ -31,7 +31,6 @@ ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget
     QWidget* buttons = buildButtonRow();
     buildGrid();
     m_listRead = new ui::AsideList<RowTable>(*m_ctx.db, m_grid, QStringLiteral("returns"), [this](const DbError& e) {
-        m_grid->rows()->clear();
         reportError(kWindow, QStringLiteral("RefreshList"), e, this);
     });
 
@@ -42,18 +41,19 @@ ReturnsListWindow::ReturnsListWindow(AppContext& ctx, QWidget* parent) : QWidget
     outer->addWidget(m_grid, 1);
 
     m_owed = new OwedRead(this, [this] { RefreshList(); });
-    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_grid->rows(),
-                                                [this](const QList<qint64>& named) { followReturns(named); });
+    m_listed = std::make_unique<ui::ListedRows>(
+        *m_listRead, *m_owed, *m_grid->rows(), [this](const QList<qint64>& named) { return placeReturns(named); },
+        [this](const DbError& e) { reportError(kWindow, QStringLiteral("RefreshList"), e, this); });
     selectTab(0);
-    // A return added, changed or deleted by another window: the tab is listed again. Returns
-    // written on another workstation change only their own rows of it.
+    // The returns a notice names are put in place at once, even while the tab is read again, so a
+    // press acts on a return as it stands. One added, changed or deleted by another window has the
+    // tab listed again as well; those written on another workstation change only their own rows.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
-                if (kind != ChangeNotices::Document::Return || m_ctx.db->notices().author() == this)
+                if (kind != ChangeNotices::Document::Return)
                     return;
-                if (m_ctx.db->notices().elsewhere())
-                    followReturns(numbers);
-                else
+                m_listed->follow(numbers);
+                if (!m_ctx.db->notices().elsewhere() && m_ctx.db->notices().author() != this)
                     RefreshList();
             });
 }
@@ -157,23 +157,20 @@ void ReturnsListWindow::showRows(RowTable rows)
     sizeColumnsOnce();
 }
 
-void ReturnsListWindow::followReturns(const QList<qint64>& returnNos)
+Status ReturnsListWindow::placeReturns(const QList<qint64>& returnNos)
 {
-    if (!m_listed->followNow(returnNos))
-        return;
     auto rows = returns::listReturns(*m_ctx.db, statusOfTab(), returnNos);
-    if (!rows) {
-        reportError(kWindow, QStringLiteral("RefreshList"), rows.error(), this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     RowSetModel* model = m_grid->rows();
     const ListOrder byNumber{{{0}}, m_ctx.db->dialect().isPostgres()};
     if (!m_grid->putRows(0, QVariantList(returnNos.begin(), returnNos.end()), *rows, byNumber)) {
         showRows(std::move(*rows));  // nothing was listed: these rows are the whole list
-        return;
+        return okStatus();
     }
     if (model->rowCount() == 0)
         model->clear();  // as a list read without returns: no header either
+    return okStatus();
 }
 
 // ---------------------------------------------------------------- opening and deleting

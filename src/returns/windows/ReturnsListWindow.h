@@ -43,9 +43,8 @@ private:
     void sizeColumnsOnce();
     QString statusOfTab() const;
     void showRows(RowTable rows);
-    // Returns another workstation wrote: only their rows are read and put in place in the tab
-    // (once the list is in, while it is read whole).
-    void followReturns(const QList<qint64>& returnNos);
+    // Reads the returns a notice named and puts them in place in the tab's rows (ui::ListedRows).
+    Status placeReturns(const QList<qint64>& returnNos);
 
     AppContext& m_ctx;
     bool m_sized = false;

@@ -5,6 +5,7 @@
 #include "sage/rules/CustomerRecord.h"
 #include "sage/windows/SageInterchange.h"
 #include "ui/AppContext.h"
+#include "ui/ChoiceByKey.h"
 #include "ui/ErrorBox.h"
 #include "ui/KeptWait.h"
 #include "ui/SplitKeptNumbers.h"
@@ -115,7 +116,7 @@ QWidget* ExportContactsWindow::buildExportList()
 {
     QWidget* part = listPart(this, "Label1", QStringLiteral("Export:"), "lstOut", &m_out);
     if (m_split)
-        m_out->setModel(m_split->chosen());
+        ui::showHoldingChoice(m_out, m_split->chosen());
     connect(m_out, &QListView::clicked, this, [this] {
         m_cbtOut->setEnabled(false);
         m_cbtIn->setEnabled(true);
@@ -146,8 +147,7 @@ void ExportContactsWindow::fillExcludeList()
     // Current as the window opens and as the notices keep it: a customer another workstation
     // added can be exported, once the kept contacts are in.
     ui::whenContactsIn(*m_ctx.cache, m_keep, [this] {
-        if (m_keep->model() != m_split->rest())
-            m_keep->setModel(m_split->rest());
+        ui::showHoldingChoice(m_keep, m_split->rest());
     });
 }
 

@@ -24,7 +24,6 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalBlocker>
-#include <QStandardItemModel>
 #include <QTabWidget>
 
 namespace {
@@ -113,13 +112,7 @@ void SalesOrderWindow::ComboPosition()
 // supplied direct; `supplier` (an account or DIRECT) chosen, none when the list does not hold it.
 void SalesOrderWindow::fillSupplierCombo(QComboBox* combo, const QString& supplier)
 {
-    if (!m_direct) {
-        m_direct = new QStandardItemModel(this);
-        auto* direct = new QStandardItem(kDirect);
-        direct->setData(kDirect, KeptNamesModel::NumberRole);
-        m_direct->appendRow(direct);
-    }
-    ui::showKeptNames(combo, *m_ctx.cache, KeptContacts::Kind::Supplier, KeptNamesModel::Shown::Names, m_direct);
+    ui::showKeptNames(combo, *m_ctx.cache, KeptContacts::Kind::Supplier, KeptNamesModel::Shown::Names, {kDirect});
     const QSignalBlocker block(combo);
     combo->setCurrentIndex(ui::rowOfNumber(combo, supplier));
 }

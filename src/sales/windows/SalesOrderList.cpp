@@ -41,6 +41,12 @@ void SalesOrderWindow::buildListReads()
         ui::message(this, QStringLiteral("Error in SetSOList : %1 : %2").arg(e.number).arg(e.description));
         reportError(kModule, QStringLiteral("SetSOList"), e, this);
     });
+    m_owed = new OwedRead(this, [this] { listAgain(); });
+    m_listed = std::make_unique<ui::ListedRows>(
+        *m_listRead, *m_owed, *m_orderGrid->rows(), [this](const QList<qint64>& named) { return placeOrders(named); },
+        [this](const DbError& e) {
+            reportError(kModule, m_listFromSearch ? QStringLiteral("CmdSearch") : QStringLiteral("SetSOList"), e, this);
+        });
     m_personsRead = new ui::AsideList<QStringList>(*m_ctx.db, m_cboSalesPerson, QStringLiteral("sales persons"),
                                                    [this](const DbError& e) {
                                                        ui::message(this, QStringLiteral("Error in SetCombos : %1 : %2")
@@ -120,28 +126,24 @@ void SalesOrderWindow::listAgain()
         SetSOList();
 }
 
-void SalesOrderWindow::followOrders(const QList<qint64>& orderNos)
+Status SalesOrderWindow::placeOrders(const QList<qint64>& orderNos)
 {
-    if (!m_listed->followNow(orderNos))
-        return;
     // Read as the list was read: the same statement, by the same user's columns.
     const Session as = listedAs();
     auto rows = m_listFromSearch ? sales::searchOrders(*m_ctx.db, as, m_listedSearch.field, m_listedSearch.op,
                                                        m_listedSearch.condition, orderNos)
                                  : sales::orderList(*m_ctx.db, as, m_listedPerson, orderNos);
-    if (!rows) {
-        reportError(kModule, m_listFromSearch ? QStringLiteral("CmdSearch") : QStringLiteral("SetSOList"), rows.error(),
-                    this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     RowSetModel* model = m_orderGrid->rows();
     const ListOrder byNumber{{{0}}, m_ctx.db->dialect().isPostgres()};
     if (!m_orderGrid->putRows(0, QVariantList(orderNos.begin(), orderNos.end()), *rows, byNumber)) {
         showList(std::move(*rows), true);  // nothing was listed: these rows are the whole list
-        return;
+        return okStatus();
     }
     if (model->rowCount() == 0)
         model->clear();  // as a list read without rows: not even the header row
+    return okStatus();
 }
 
 void SalesOrderWindow::fillSalesPersons()

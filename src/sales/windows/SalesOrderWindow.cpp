@@ -63,24 +63,23 @@ SalesOrderWindow::SalesOrderWindow(AppContext& ctx, QWidget* parent) : QWidget(p
     openTabs(false);
 
     buildListReads();
-    m_owed = new OwedRead(this, [this] { listAgain(); });
-    m_listed = std::make_unique<ui::ListedRows>(*m_listRead, *m_owed, *m_orderGrid->rows(),
-                                                [this](const QList<qint64>& named) { followOrders(named); });
     SetSOList();
     SetCombos();
-    // Work committed by another window on orders (stock put on the open order from the stock,
-    // book-in and bundle windows, a despatch cancelled or completed): the order list is read
-    // again unless it shows a search's results, and the open order's items are listed again, its
-    // totals following them while it is pending. Orders written on another workstation change
-    // only their own rows of the list, the search's too. What this window does itself it shows
-    // as each of its actions says.
+    // The orders a notice names are put in place in the order list at once, even while it is read
+    // again, so a press acts on an order as it stands. Work committed by another window on orders
+    // (stock put on the open order from the stock, book-in and bundle windows, a despatch
+    // cancelled or completed) has the order list read again as well unless it shows a search's
+    // results, and the open order's items listed again, its totals following them while it is
+    // pending. Orders written on another workstation change only their own rows of the list, the
+    // search's too. What this window does itself it shows as each of its actions says.
     connect(&m_ctx.db->notices(), &ChangeNotices::documentsChanged, this,
             [this](ChangeNotices::Document kind, const QList<qint64>& numbers) {
-                if (kind != ChangeNotices::Document::SalesOrder || m_ctx.db->notices().author() == this)
+                if (kind != ChangeNotices::Document::SalesOrder)
                     return;
-                if (m_ctx.db->notices().elsewhere())
-                    followOrders(numbers);
-                else if (!m_listFromSearch)
+                m_listed->follow(numbers);
+                if (m_ctx.db->notices().author() == this)
+                    return;
+                if (!m_ctx.db->notices().elsewhere() && !m_listFromSearch)
                     SetSOList();
                 if (currentSONum() > 0 && numbers.contains(currentSONum()))
                     orderChangedElsewhere();

@@ -23,7 +23,6 @@ class QLineEdit;
 class QListView;
 class QPlainTextEdit;
 class QPushButton;
-class QStandardItemModel;
 class QTabWidget;
 struct AppContext;
 
@@ -101,7 +100,8 @@ private:
     void searchAgain(bool tellNone = false);
     // The list read again as it was last asked for (the sales person's orders, or the search).
     void listAgain();
-    // What reads the order list and the sales persons aside, and tells their failures.
+    // What reads the order list and the sales persons aside, tells their failures, and keeps the
+    // list's rows as the database holds them (ui::ListedRows).
     void buildListReads();
     // The list by `read` on a connection of its own, `listing` naming what it lists; once in,
     // shown (its columns shared out when `size`), and the user told when it found nothing if
@@ -110,9 +110,8 @@ private:
     void showList(RowTable rows, bool size);
     // The session the list was read as: its columns are the user's of that moment.
     Session listedAs() const;
-    // Orders another workstation wrote: only their rows are read and put in place (once the list
-    // is in, while it is read whole).
-    void followOrders(const QList<qint64>& orderNos);
+    // Reads the orders a notice named and puts them in place in the list's rows (ui::ListedRows).
+    Status placeOrders(const QList<qint64>& orderNos);
     // The sales persons' box, read aside as the list is.
     void fillSalesPersons();
     void openListedOrder(int row);
@@ -214,7 +213,6 @@ private:
     QLineEdit* m_txtCell = nullptr;
     QLineEdit* m_txtSpecCell = nullptr;
     QVector<QPointer<QComboBox>> m_supplierCombos;
-    QStandardItemModel* m_direct = nullptr;  // DIRECT, offered after the suppliers
     QLabel* m_lblItems = nullptr;
     QComboBox* m_cboSalesTax = nullptr;
     QComboBox* m_cboCarrTax = nullptr;

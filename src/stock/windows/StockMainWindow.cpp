@@ -3,6 +3,7 @@
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/Navigator.h"
+#include "ui/OwedRead.h"
 #include "core/LookupCache.h"
 #include "ui/RowSetModel.h"
 #include "core/TextHelpers.h"
@@ -106,6 +107,10 @@ StockMainWindow::StockMainWindow(AppContext& ctx, RecountFn recount, QWidget* pa
         m_modelsRead = new ui::AsideList<ModelFilters>(
             *m_ctx.db, m_cboModel, QStringLiteral("models"),
             [this](const DbError& e) { reportError(kStockWindowName, QStringLiteral("PopModelFilterCombo"), e, this); });
+        m_owed = new OwedRead(this, [this] { RefreshList(); });
+        m_listed = std::make_unique<ui::ListedRowsOf<ListRead, qint64>>(
+            *m_listRead, *m_owed, *m_batchGrid->rows(), [this](const QList<qint64>& codes) { return placeLines(codes); },
+            [this](const DbError& e) { reportError(kStockWindowName, QStringLiteral("RefreshList"), e, this); });
         connect(&m_ctx.db->notices(), &ChangeNotices::stockChanged, this, &StockMainWindow::refreshLines);
     }
 }
@@ -283,22 +288,15 @@ void StockMainWindow::RefreshList()
 
     const ListChoice choice = chooseList(m_ctx.session, m_ctx.pick, m_showAll);
     const QString category = m_selectedCategory;
-    const QString listing = choice.name + QChar(0x1f) + category;
-    if (listing != m_shownListing)
-        m_batchGrid->rows()->clear();
-    // Nothing is listed as read until the list is in: a change to one line meanwhile reads it again.
+    // Until the list is in, this workstation's own change to a line reads the list again whole.
     m_listedQuery = nullptr;
-    m_unplaced.settle();
-    m_namedMeanwhile.clear();
     m_listStep = choice.name;
-    m_listRead->read([choice, category, keep](Database& on) { return readList(on, choice, category, keep); },
-                 [this, choice, category, listing, keep](ListRead read) {
-                     showList(choice, category, listing, keep, std::move(read));
-                 });
+    m_listed->read(choice.name + QChar(0x1f) + category,
+                   [choice, category, keep](Database& on) { return readList(on, choice, category, keep); },
+                   [this, choice, category, keep](ListRead read) { showList(choice, category, keep, std::move(read)); });
 }
 
-void StockMainWindow::showList(const ListChoice& choice, const QString& category, const QString& listing, qint64 kept,
-                               ListRead read)
+void StockMainWindow::showList(const ListChoice& choice, const QString& category, qint64 kept, ListRead read)
 {
     UpdatesSuspender freeze(this);
     // A line the user selected while the list was read is the one selected again.
@@ -317,7 +315,6 @@ void StockMainWindow::showList(const ListChoice& choice, const QString& category
         model->setRows(std::move(read.rows));
         model->setHeaders(choice.layout.headers);
     }
-    m_shownListing = listing;
     m_listLayout = choice.layout;
     m_listedQuery = choice.query;
     m_listedChoice = choice;
@@ -326,9 +323,6 @@ void StockMainWindow::showList(const ListChoice& choice, const QString& category
     m_batchGrid->setRowHeightTwips(500);
     applyLayout(m_batchGrid, m_listLayout);
     reselectRow(keptRow);
-    // What other workstations wrote while it was read may be newer than what it read.
-    if (const QList<qint64> named = std::exchange(m_namedMeanwhile, {}); !named.isEmpty())
-        followLines(named);
 }
 
 void StockMainWindow::reselect(const QVariant& keep)
@@ -351,17 +345,22 @@ int StockMainWindow::listedRowOf(qint64 batchCode) const { return rowOfLine(m_ba
 
 void StockMainWindow::refreshLines(const QList<qint64>& batchCodes)
 {
-    if (m_ctx.db && m_ctx.db->notices().elsewhere()) {
-        followLines(batchCodes);
+    if (!m_listed)
+        return;
+    // The list under way may have been read before this work committed: the lines are put in
+    // place among the rows standing, and again once it is in.
+    if (m_ctx.db->notices().elsewhere() || (m_listed->reading() && !batchCodes.isEmpty())) {
+        m_listed->follow(batchCodes);
         return;
     }
-    // The list under way may have been read before this work committed: it is read again.
-    if (m_listRead && m_listRead->reading()) {
+    if (m_listed->reading()) {
         RefreshList();
         return;
     }
     for (qint64 code : batchCodes)
         if (!refreshLine(code)) {
+            // The lines stand as they are while the list is read whole.
+            m_listed->follow(batchCodes);
             RefreshList();
             return;
         }
@@ -409,25 +408,11 @@ bool StockMainWindow::refreshLine(qint64 batchCode)
     return true;
 }
 
-void StockMainWindow::followLines(const QList<qint64>& named)
+Status StockMainWindow::placeLines(const QList<qint64>& batchCodes)
 {
-    if (m_listRead && m_listRead->reading()) {
-        m_namedMeanwhile += named;
-        return;
-    }
-    // Nothing listed (the list was never read, or its read failed): nothing to put them in.
-    if (!m_listedQuery)
-        return;
-    // With the lines an earlier notice's work could not put in place.
-    const QList<qint64> batchCodes = m_unplaced.with(named);
-    if (batchCodes.isEmpty())
-        return;
     auto rows = loadListLines(*m_ctx.db, m_listedChoice, m_listedCategory, batchCodes);
-    if (!rows) {
-        if (m_unplaced.owe(batchCodes))
-            reportError(kStockWindowName, QStringLiteral("RefreshList"), rows.error(), this);
-        return;
-    }
+    if (!rows)
+        return rows.error();
     const int mark = rows->column(QStringLiteral("At_Reorder_Level"));
     for (int r = 0; r < rows->size(); ++r) {
         const qint64 code = rows->value(r, 0).toLongLong();
@@ -441,31 +426,22 @@ void StockMainWindow::followLines(const QList<qint64>& named)
     const ListOrder order{{{1}, {2}, {0}}, m_ctx.db->dialect().isPostgres()};
     const auto put =
         m_batchGrid->putRows(0, QVariantList(batchCodes.begin(), batchCodes.end()), *rows, order, listOrder(*m_ctx.db));
-    if (!put) {
-        if (m_unplaced.owe(batchCodes))
-            reportError(kStockWindowName, QStringLiteral("RefreshList"), put.error(), this);
-        return;
-    }
+    if (!put)
+        return put.error();
     if (!*put) {
-        if (rows->isEmpty()) {
-            m_unplaced.placed();
-            return;
-        }
+        if (rows->isEmpty())
+            return okStatus();
         // Nothing was listed: these rows, without their reorder mark, are the whole list.
-        if (auto shown = model->setRowsInOrder(rows->leading(mark), order, listOrder(*m_ctx.db)); !shown) {
-            if (m_unplaced.owe(batchCodes))
-                reportError(kStockWindowName, QStringLiteral("RefreshList"), shown.error(), this);
-            return;
-        }
-        m_unplaced.placed();
+        if (auto shown = model->setRowsInOrder(rows->leading(mark), order, listOrder(*m_ctx.db)); !shown)
+            return shown.error();
         model->setHeaders(m_listLayout.headers);
         m_batchGrid->setRowHeightTwips(500);
         applyLayout(m_batchGrid, m_listLayout);
-        return;
+        return okStatus();
     }
-    m_unplaced.placed();
     if (model->rowCount() == 0)
         model->clear();  // no rows: no header either
+    return okStatus();
 }
 
 void StockMainWindow::showReorder(ListRead& read)

@@ -3,12 +3,14 @@
 #include "stock/rules/StockBrowser.h"
 #include "stock/rules/StockLine.h"
 #include "ui/AsideList.h"
-#include "ui/RowsOwed.h"
+#include "ui/ListedRows.h"
 
 #include <QSet>
 #include <QWidget>
+#include <memory>
 
 class DataGrid;
+class OwedRead;
 class QAbstractButton;
 class QComboBox;
 class QGridLayout;
@@ -67,8 +69,9 @@ public slots:
     // the same result RefreshList would give. After this workstation's own work, a list
     // RefreshList did not leave as it was (sorted by a header, another category or user, a line
     // that comes into the list or moves in its order) is listed again whole; after another
-    // workstation's, the rows of the named lines are read in one statement, as the list was read
-    // (its category, its user's list), and put in place in any case.
+    // workstation's, or while the list is read again, the rows of the named lines are read in one
+    // statement, as the list standing was read (its category, its user's list), and put in place
+    // in any case (ui::ListedRows).
     void refreshLines(const QList<qint64>& batchCodes);
 
 protected:
@@ -86,15 +89,13 @@ private:
     void onTab(int index);
     void onBatchGridDoubleClick();
     void openBundle();
-    // The list read aside is in: shown as `listing`, with the line `kept` selected again.
-    void showList(const stock::ListChoice& choice, const QString& category, const QString& listing, qint64 kept,
-                  stock::ListRead read);
+    // The list read aside is in: shown, with the line `kept` selected again.
+    void showList(const stock::ListChoice& choice, const QString& category, qint64 kept, stock::ListRead read);
     void showReorder(stock::ListRead& read);
     // One line's row put in place; false when the list must be refilled whole instead.
     bool refreshLine(qint64 batchCode);
-    // Lines another workstation changed, put in place in the list, with those a failed work left
-    // out.
-    void followLines(const QList<qint64>& named);
+    // Reads the lines a notice named, as the list standing was read, and puts them in place.
+    Status placeLines(const QList<qint64>& batchCodes);
     int listedRowOf(qint64 batchCode) const;
     void reselect(const QVariant& keep);
     void reselectRow(int row);
@@ -136,12 +137,12 @@ private:
     QString m_listStep;
     QString m_searchModule;
     QString m_searchProcedure;
-    // What each grid shows, as it was asked for: rows of another listing are cleared at once
+    // The list's rows, by the list and category (ui::ListedRows).
+    std::unique_ptr<ui::ListedRowsOf<stock::ListRead, qint64>> m_listed;
+    OwedRead* m_owed = nullptr;
+    // What the search grid shows, as it was asked for: rows of another search are cleared at once
     // rather than left to be opened while the new one is read.
-    QString m_shownListing;
     QString m_shownSearch;
-    // Lines another workstation changed while the list was read: put in place once it is in.
-    QList<qint64> m_namedMeanwhile;
 
     QString m_selectedCategory;
     bool m_showAll = false;
@@ -154,6 +155,5 @@ private:
     stock::ListChoice m_listedChoice;
     QString m_listedCategory;
     stock::LineGridLayout m_listLayout;
-    RowsOwed<qint64> m_unplaced;
     stock::LineGridLayout m_searchLayout;
 };

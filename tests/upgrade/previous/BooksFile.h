@@ -30,13 +30,27 @@ inline void writeBooksFile(Database& db, const QString& name, int schema, const 
             names.append(c.value(0).toString());
             list << c.value(0).toString();
         }
-        auto rows = db.selectRaw(QStringLiteral("SELECT %1 FROM %2 ORDER BY 1").arg(list.join(", "), table));
+        auto rows = db.selectRaw(QStringLiteral("SELECT %1, rowid FROM %2 ORDER BY 1").arg(list.join(", "), table));
         ASSERT_TRUE(rows.ok());
+        // A version may drop a byte-order mark at the start of a text as it reads it: such texts
+        // are read again with a point in front, and written whole.
+        QMap<std::pair<qint64, int>, QString> whole;
+        for (int c = 0; c < list.size(); ++c) {
+            auto marked = db.selectRaw(QStringLiteral("SELECT rowid, '.' || %1 FROM %2 WHERE typeof(%1) = 'text' "
+                                                      "AND substr(%1, 1, 1) = char(65279)")
+                                           .arg(list[c], table));
+            ASSERT_TRUE(marked.ok());
+            for (const auto& m : marked->rows)
+                whole.insert({m.value(0).toLongLong(), c}, m.value(1).toString().mid(1));
+        }
         QJsonArray data;
         for (const auto& r : rows->rows) {
             QJsonArray row;
-            for (const QVariant& v : r)
-                row.append(v.isNull() ? QJsonValue() : QJsonValue(v.toString()));
+            const qint64 rowid = r.value(list.size()).toLongLong();
+            for (int c = 0; c < list.size(); ++c) {
+                const QVariant& v = r.value(c);
+                row.append(v.isNull() ? QJsonValue() : QJsonValue(whole.value({rowid, c}, v.toString())));
+            }
             data.append(row);
         }
         out.append(QJsonObject{{"table", table}, {"columns", names}, {"rows", data}});
@@ -52,5 +66,7 @@ inline void writeBooksFile(Database& db, const QString& name, int schema, const 
         books.insert("returns", named(returns));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    f.write(QJsonDocument(books).toJson(QJsonDocument::Indented));
+    // A byte-order mark is written as its escape: a reader of the file drops one at the start of a
+    // text written as it is.
+    f.write(QJsonDocument(books).toJson(QJsonDocument::Indented).replace("\xEF\xBB\xBF", "\\ufeff"));
 }
