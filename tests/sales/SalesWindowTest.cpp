@@ -481,8 +481,9 @@ TEST_P(PaymentTypeChosen, OpensTheCardDetailsForACardAndChargesTheSurchargeOnlyT
     ASSERT_EQ(child<QComboBox>("cboPaymentType")->currentText(), GetParam().payment);
 
     EXPECT_EQ(child<QWidget>("fraCard")->isEnabled(), GetParam().cardDetails);
-    if (GetParam().percent)
+    if (GetParam().percent) {
         EXPECT_EQ(text("txtSurchargePercent"), GetParam().percent);
+    }
     EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), GetParam().surcharge);
 }
 
