@@ -800,10 +800,12 @@ void registerFollowCases()
          {0, 5, "", "a key typed in the customer list's name box, the box completing it to the first name that "
                     "begins with it; the floor: one look-up among the names sorted beforehand"},
          programNameBoxKey, floorNameBoxKey);
-    pair("NameBoxAfterAll",
-         {0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: every "
-                    "customer's name put in it"},
-         programNameBoxAfterAll);
+    // Each run one first use: the box is a view of the kept names, so the use itself costs next to
+    // nothing, and a run of repetitions would read the whole list again for each.
+    Target afterAll{0, 0, "", "the customer list's name box at its first use after a notice that named no contacts: "
+                              "every customer's name offered in it"};
+    afterAll.iterations = 1;
+    pair("NameBoxAfterAll", afterAll, programNameBoxAfterAll);
 
     pair("FollowCardSaved",
          paused(50, "a customer's card saved on another workstation, the customer list open: longest pause of the "

@@ -6,6 +6,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/ContactCard.h"
+#include "support/KeptPictures.h"
 #include "support/ListPick.h"
 #include "support/OtherWorkstation.h"
 
@@ -486,6 +487,8 @@ TEST_P(ChoiceHeld, ThroughAChangeElsewhereTheBoxHoldsTheEntryChosenOrNothing)
 
     event.happen(*this, box.kind);
     ASSERT_FALSE(HasFatalFailure());
+    if (held.widget)
+        keptPictures::keep(held.widget->window(), QStringLiteral("%1_%2").arg(box.name, event.name));
 
     if (event.chosenLeaves) {
         EXPECT_EQ(held.chosen(), QString()) << "the neighbour is never made current or selected";

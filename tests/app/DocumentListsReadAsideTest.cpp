@@ -4,6 +4,7 @@
 // again.
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/ListedCells.h"
 #include "support/EventSeen.h"
 #include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
@@ -44,15 +45,6 @@
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 2), QTime(10, 0));
-
-// The user the lists are read for: an administrator sees the order list's Time column.
-Session administrator()
-{
-    Session s;
-    s.currentUser = QStringLiteral("ANN");
-    s.adminUser = true;
-    return s;
-}
 
 // A purchase order of `status`, with amounts and a delivery day the list shows (every fourth one
 // without them); beside every third one, an order of the other status, which the list leaves out.
@@ -178,7 +170,7 @@ const DocumentList kLists[] = {
                                   {"Order_Date", kWhen.addDays(k)}, {"Gross", "1234.5"}});
      },
      [](ChangeNotices& n, int k) { n.documentChanged(ChangeNotices::Document::SalesOrder, k); },
-     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("ALL")); }, 8},
+     [](Database& db) { return sales::orderList(db, listsAdministrator(), QStringLiteral("ALL")); }, 8},
     {"Returns", &kReturnsListName, "returnsListGrd", "returns", "return_s", "returnsFrm.RefreshList",
      [](Rows& r, int k) {
          r.insert("return_s", {{"Return_No", k}, {"Status", "Pending"}, {"Customer_No", "C1"}, {"Return_Date", kWhen.addDays(k)}});
@@ -229,19 +221,6 @@ const DocumentList kLists[] = {
          ASSERT_TRUE(static_cast<UnitListWindow*>(w)->openLine(**line, Right::Stock).ok());
      }},
 };
-
-// The grid's rows, cell by cell, or those of a fresh read of its list.
-QVector<QStringList> cells(const RowTable& t)
-{
-    QVector<QStringList> out{t.columns()};
-    for (int r = 0; r < t.size(); ++r) {
-        QStringList row;
-        for (int c = 0; c < t.columnCount(); ++c)
-            row << t.text(r, c);
-        out << row;
-    }
-    return out;
-}
 
 class DocumentListsReadAside : public AppFixture, public ::testing::WithParamInterface<DocumentList> {
 protected:
@@ -517,7 +496,7 @@ std::function<void(QWidget*)> search(sales::SearchField field, sales::SearchOper
 
 std::function<Result<RowTable>(Database&)> searched(sales::SearchField field, sales::SearchOperator op, const char* condition)
 {
-    return [=](Database& db) { return sales::searchOrders(db, administrator(), field, op, QLatin1String(condition)); };
+    return [=](Database& db) { return sales::searchOrders(db, listsAdministrator(), field, op, QLatin1String(condition)); };
 }
 
 using sales::SearchField;
@@ -525,7 +504,7 @@ using sales::SearchOperator;
 
 const ListFilter kFilters[] = {
     {"OrdersOfASalesPerson", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks, salesPerson("BOB"),
-     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("BOB")); }},
+     [](Database& db) { return sales::orderList(db, listsAdministrator(), QStringLiteral("BOB")); }},
     {"OrdersOfACustomerNumberLike", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
      search(SearchField::CustomerNo, SearchOperator::Like, "1"), searched(SearchField::CustomerNo, SearchOperator::Like, "1")},
     {"OrdersOfACustomerNumber", &kSalesOrderName, "SalesOrderGrd", "sales orders", salesBooks,
@@ -556,7 +535,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ctx.session = administrator();
+        ctx.session = listsAdministrator();
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
         registerAllWindows(ctx);
         GetParam().books(rows);
@@ -616,7 +595,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ctx.session = administrator();
+        ctx.session = listsAdministrator();
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
         registerAllWindows(ctx);
     }

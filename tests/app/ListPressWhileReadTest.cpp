@@ -4,6 +4,7 @@
 // is no longer selected, nor there to be opened, and a row that changed shows what it holds now.
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/ListedCells.h"
 #include "support/ListPick.h"
 #include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
@@ -50,14 +51,6 @@ namespace {
 const QDateTime kWhen(QDate(2026, 3, 2), QTime(10, 0));
 constexpr qint64 kChosen = 50;  // the row the user selected, and another workstation changes
 const QString kChosenAccount = QStringLiteral("C050");
-
-Session administrator()
-{
-    Session s;
-    s.currentUser = QStringLiteral("ANN");
-    s.adminUser = true;
-    return s;
-}
 
 // What a press left behind, looked at once it is done.
 struct After {
@@ -218,7 +211,7 @@ const Press kPresses[] = {
      },
      [](QWidget* w) { click(w, "cbtRefresh"); },
      completed("sales_order", "Sales_Order_No", ChangeNotices::Document::SalesOrder),
-     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("ALL")); }, doubleClickChosen("Sales_Order_No"),
+     [](Database& db) { return sales::orderList(db, listsAdministrator(), QStringLiteral("ALL")); }, doubleClickChosen("Sales_Order_No"),
      [](const After& a) {
          EXPECT_NE(static_cast<SalesOrderWindow*>(a.list)->currentSONum(), kChosen) << "the completed order is not opened";
          EXPECT_TRUE(a.ui.messages().isEmpty()) << a.ui.messages().join('\n').toStdString();
@@ -259,7 +252,7 @@ const Press kPresses[] = {
          db.notices().stockLineChanged(kChosen);
      },
      [](Database& db) {
-         return stock::loadList(db, stock::chooseList(administrator(), SalesPickContext{}, false), QStringLiteral("LAPTOP"));
+         return stock::loadList(db, stock::chooseList(listsAdministrator(), SalesPickContext{}, false), QStringLiteral("LAPTOP"));
      },
      doubleClickChosen("Batchcode"),
      [](const After& a) {
@@ -275,19 +268,6 @@ const Press kPresses[] = {
      }},
 };
 
-// The grid's rows, cell by cell, or those of a fresh read of its list.
-QVector<QStringList> cells(const RowTable& t)
-{
-    QVector<QStringList> out{t.columns()};
-    for (int r = 0; r < t.size(); ++r) {
-        QStringList row;
-        for (int c = 0; c < t.columnCount(); ++c)
-            row << t.text(r, c);
-        out << row;
-    }
-    return out;
-}
-
 class ListPressWhileRead : public AppFixture, public ::testing::WithParamInterface<Press> {
 protected:
     std::unique_ptr<Database> other;
@@ -295,7 +275,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ctx.session = administrator();
+        ctx.session = listsAdministrator();
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
         registerAllWindows(ctx);
         rows.contact("C1", "Customer", {{"Account_Name", "ACME LTD"}});

@@ -3,6 +3,7 @@
 // rows and the selection it showed, under its note, until a read is in.
 #include "support/AppFixture.h"
 #include "support/Child.h"
+#include "support/ListedCells.h"
 #include "support/FollowingWorkstation.h"
 #include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
@@ -37,14 +38,6 @@
 namespace {
 
 const QDateTime kWhen(QDate(2026, 3, 2), QTime(10, 0));
-
-Session administrator()
-{
-    Session s;
-    s.currentUser = QStringLiteral("ANN");
-    s.adminUser = true;
-    return s;
-}
 
 void click(QWidget* w, const char* button) { child<QPushButton>(w, button)->click(); }
 
@@ -112,21 +105,9 @@ const DocumentList kLists[] = {
                                   {"Order_Date", kWhen.addDays(k)}, {"Gross", "1234.5"}});
      },
      ChangeNotices::Document::SalesOrder,
-     [](Database& db) { return sales::orderList(db, administrator(), QStringLiteral("ALL")); },
+     [](Database& db) { return sales::orderList(db, listsAdministrator(), QStringLiteral("ALL")); },
      [](QWidget* w) { click(w, "cbtRefresh"); }},
 };
-
-QVector<QStringList> cells(const RowTable& t)
-{
-    QVector<QStringList> out{t.columns()};
-    for (int r = 0; r < t.size(); ++r) {
-        QStringList row;
-        for (int c = 0; c < t.columnCount(); ++c)
-            row << t.text(r, c);
-        out << row;
-    }
-    return out;
-}
 
 // This workstation, on the server through a relay (on SQLite, on the file), following the others
 // from before its lists are read, with another workstation on the same books.
@@ -145,7 +126,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        ctx.session = administrator();
+        ctx.session = listsAdministrator();
         ctx.session.toolbarValue = ctx.session.heldRights = 0xFFF;
         rows.setting("Tax_Code", "T0", "0");
         rows.contact("C1", "Customer", {{"Account_Name", "ACME LTD"}});
