@@ -15,6 +15,29 @@
 KeyCombo::KeyCombo(QWidget* parent, Database* db) : QComboBox(parent), m_db(db)
 {
     QComboBox::setInsertPolicy(QComboBox::NoInsert);
+    // An entry picked settles the box: nothing typed before it is owed a look-up.
+    connect(this, &QComboBox::activated, this, [this] { m_editingOwed = false; });
+}
+
+void KeyCombo::followTheLine()
+{
+    QLineEdit* line = lineEdit();
+    if (!line || line == m_followed)
+        return;
+    m_followed = line;
+    m_edited = m_editingOwed = false;
+    connect(line, &QLineEdit::textEdited, this, [this] { m_edited = true; });
+    connect(line, &QLineEdit::editingFinished, this, [this] { m_edited = m_editingOwed = false; });
+}
+
+void KeyCombo::finishEditingOwed()
+{
+    if (!m_editingOwed || !lineEdit() || !lineEdit()->hasAcceptableInput())
+        return;
+    // Qt's look-up and the window's own follow the line's editingFinished: said again, as the line
+    // would have said it had it not been said already, unheard.
+    emit lineEdit()->editingFinished();
+    m_editingOwed = false;
 }
 
 bool KeyCombo::sameKey(const QString& a, const QString& b) const
@@ -66,16 +89,31 @@ bool KeyCombo::toItsOwnList() const
     return QApplication::activePopupWidget() && QApplication::activePopupWidget() == view()->window();
 }
 
+void KeyCombo::focusInEvent(QFocusEvent* e)
+{
+    followTheLine();
+    QComboBox::focusInEvent(e);
+}
+
 void KeyCombo::focusOutEvent(QFocusEvent* e)
 {
+    followTheLine();
     if (toItsOwnList()) {
         // The line says its editing finished, and Qt's look-up answers that: quiet, the text
-        // waits for a pick or for the focus really leaving.
+        // waits for a pick or for the focus really leaving. The line says it once per edit, so
+        // what was typed is owed the look-up then.
+        if (std::exchange(m_edited, false))
+            m_editingOwed = true;
         const QSignalBlocker quiet(lineEdit());
         QComboBox::focusOutEvent(e);
         return;
     }
-    leaving([&] { QComboBox::focusOutEvent(e); }, false);
+    leaving(
+        [&] {
+            QComboBox::focusOutEvent(e);
+            finishEditingOwed();
+        },
+        false);
 }
 
 void KeyCombo::keyPressEvent(QKeyEvent* e)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
 
 class Database;
 
@@ -19,7 +21,9 @@ class Database;
 // Nor does the box add what the user types to its list: the list holds the keys stored, and a
 // typed text that is none of them stays text for the window's own check. Its list dropping down
 // is no leaving either: the user is still choosing, and an entry taken then would set off its
-// window (a template loaded over the layout) before anything was picked.
+// window (a template loaded over the layout) before anything was picked. The text typed before the
+// look is still the user's when the box is left afterwards, with nothing picked: the leaving then
+// takes the entry of the same key as a leaving without the look does.
 class KeyCombo : public QComboBox {
     Q_OBJECT
 public:
@@ -38,6 +42,7 @@ protected:
     // True while the focus leaves the box or Return is handled: what Qt's look-up selects then
     // was not picked by the user.
     bool leavingNow() const { return m_leaving; }
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
 
@@ -50,7 +55,15 @@ private:
     // where it would take another key; Return then takes no completion offered as the text is typed.
     template <class Handle>
     void leaving(Handle handle, bool byReturn);
+    // Follows the line's edits and its editing finished, once for each line the box has.
+    void followTheLine();
+    // The line says once per edit that its editing finished, and says it as the focus goes to the
+    // list too, where the box does not listen: said then, it is said again as the box is left.
+    void finishEditingOwed();
 
     Database* m_db = nullptr;
     bool m_leaving = false;
+    QPointer<QLineEdit> m_followed;
+    bool m_edited = false;         // typed into since the line last said its editing finished
+    bool m_editingOwed = false;    // an edit whose finish went unheard as the list dropped down
 };

@@ -9,11 +9,12 @@ using despatch::ScanRow;
 using despatch::ScanSession;
 using Match = ScanSession::Match;
 
-// Three units: two of batch 40 (one of them picked already), one of batch 41.
+// Five units: three of batch 40 (one of them picked already), one of batch 41, and one whose row
+// gives no batch code.
 QList<ScanRow> despatchRows()
 {
     return {ScanRow{1, "A-1", "40", false}, ScanRow{2, "A-2", "40", true}, ScanRow{3, "A-3", "40", false},
-            ScanRow{4, "B-1", "41", false}};
+            ScanRow{4, "B-1", "41", false}, ScanRow{5, "C-1", "", false}};
 }
 
 struct ScanCase {
@@ -49,6 +50,28 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"APickedUnitIsNotTakenAgain", {"A-2"}, {Match::AlreadyTaken}, {}},
         ScanCase{"CaseMatters", {"b-1"}, {Match::NoMatch}, {}},
         ScanCase{"AnUnknownCodeTakesNothing", {"ZZ"}, {Match::NoMatch}, {}}),
+    [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
+
+// A code with a blank or a no-break space at either end, as a scanner or a clerk may give it, is
+// the code without it, against barcodes and batch codes alike; one that matches nothing still
+// takes nothing.
+INSTANTIATE_TEST_SUITE_P(
+    Blanks, Scanning,
+    ::testing::Values(ScanCase{"BarcodeWithABlankBefore", {" B-1"}, {Match::Taken}, {4}},
+                      ScanCase{"BarcodeWithABlankAfter", {"B-1 "}, {Match::Taken}, {4}},
+                      ScanCase{"BarcodeWithANoBreakSpaceBefore", {"\u00A0B-1"}, {Match::Taken}, {4}},
+                      ScanCase{"BarcodeWithANoBreakSpaceAfter", {"B-1\u00A0"}, {Match::Taken}, {4}},
+                      ScanCase{"BatchCodeWithABlankBefore", {" 40"}, {Match::Taken}, {1}},
+                      ScanCase{"BatchCodeWithABlankAfter", {"40 "}, {Match::Taken}, {1}},
+                      ScanCase{"BatchCodeWithANoBreakSpaceBefore", {"\u00A040"}, {Match::Taken}, {1}},
+                      ScanCase{"BatchCodeWithANoBreakSpaceAfter", {"40\u00A0"}, {Match::Taken}, {1}},
+                      ScanCase{"TheSameBarcodeWithAndWithoutBlanksIsTakenOnce",
+                               {"A-1", " A-1\u00A0"},
+                               {Match::Taken, Match::AlreadyTaken},
+                               {1}},
+                      ScanCase{"APickedUnitWithBlanksIsNotTakenAgain", {"\u00A0A-2 "}, {Match::AlreadyTaken}, {}},
+                      ScanCase{"AnUnknownCodeWithBlanksTakesNothing", {" ZZ\u00A0"}, {Match::NoMatch}, {}},
+                      ScanCase{"BlanksAloneTakeNothing", {" \u00A0 "}, {Match::NoMatch}, {}}),
     [](const ::testing::TestParamInfo<ScanCase>& i) { return std::string(i.param.name); });
 
 class Picking : public ::testing::Test {

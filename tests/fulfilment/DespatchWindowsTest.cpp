@@ -11,6 +11,7 @@
 #include "support/AppFixture.h"
 #include "support/Child.h"
 #include "support/KeptPictures.h"
+#include "support/TypedKeys.h"
 #include "ui/RowSetModel.h"
 
 #include <QApplication>
@@ -167,6 +168,61 @@ TEST_F(DespatchWindows, ScanningListsEachUnitOnceAndCompleteMarksThemPicked)
     EXPECT_EQ(f.value("SELECT Item_Picker FROM stock_items WHERE Barcode_No = 'U1'").toString(), "ANNA");
     EXPECT_EQ(column(child<DataGrid>(items, "DesBatchItemsGrd"), 7), QStringList({"Picked", "Picked"}));
 }
+
+// A code scanned with a blank or a no-break space at either end takes the unit of the code without
+// them, by its barcode or by its line's code; a code that matches nothing is still dropped unsaid.
+struct ScannedWithBlanks {
+    const char* name;
+    const char* before;  // UTF-8
+    const char* after;
+    bool byLineCode;
+};
+
+void PrintTo(const ScannedWithBlanks& c, std::ostream* os) { *os << c.name; }
+
+class DespatchScannedWithBlanks : public DespatchWindows, public ::testing::WithParamInterface<ScannedWithBlanks> {};
+
+TEST_P(DespatchScannedWithBlanks, TakesTheUnitOfTheCodeWithoutThem)
+{
+    f.unitOn(line, order, despatchNo, "U1", false);
+    DespatchItemsWindow* items = openDespatch(despatchNo);
+    ASSERT_NE(items, nullptr);
+    const QString code = QString::fromUtf8(GetParam().before) +
+                         (GetParam().byLineCode ? QString::number(line) : QStringLiteral("U1")) +
+                         QString::fromUtf8(GetParam().after);
+
+    QStringList listed, said, status;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<DespatchScanDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        QWidget* list = child<QListWidget>(dialog, "lstDespatchItems");
+        ui.clear();
+        typeKeys(list, QString::fromUtf8("\u00A0NOPE "));  // matches nothing
+        QTest::keyClick(list, Qt::Key_Return);
+        typeKeys(list, code);
+        QTest::keyClick(list, Qt::Key_Return);
+        listed = dialog->listed();
+        said = ui.messages();
+        click(dialog, "cbtComplete");
+    });
+    click(items, "cbtScanItems");
+
+    EXPECT_EQ(listed, QStringList{"U1"});
+    EXPECT_EQ(said, QStringList{});
+    EXPECT_EQ(unitStatus("U1"), "Picked");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Codes, DespatchScannedWithBlanks,
+    ::testing::Values(ScannedWithBlanks{"BarcodeWithABlankBefore", " ", "", false},
+                      ScannedWithBlanks{"BarcodeWithABlankAfter", "", " ", false},
+                      ScannedWithBlanks{"BarcodeWithANoBreakSpaceBefore", "\u00A0", "", false},
+                      ScannedWithBlanks{"BarcodeWithANoBreakSpaceAfter", "", "\u00A0", false},
+                      ScannedWithBlanks{"LineCodeWithABlankBefore", " ", "", true},
+                      ScannedWithBlanks{"LineCodeWithABlankAfter", "", " ", true},
+                      ScannedWithBlanks{"LineCodeWithANoBreakSpaceBefore", "\u00A0", "", true},
+                      ScannedWithBlanks{"LineCodeWithANoBreakSpaceAfter", "", "\u00A0", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DespatchWindows, AWrongQuantityOfAMultiItemLineMarksNothing)
 {

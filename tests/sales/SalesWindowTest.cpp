@@ -457,6 +457,42 @@ TEST_F(SalesWindow, AnEmptySurchargeBoxSavesTheHeaderWithoutTheSurcharge)
     EXPECT_EQ(Money::fromVariant(orderValue("Surcharge_Percent")).toString2(), "2.00");
 }
 
+// The payment type chosen for an order: one whose name holds CARD, in any letters, lets the card's
+// details in and loads the default surcharge percentage; only one whose name holds CREDIT is
+// charged that surcharge, so a debit card shows the percentage and is charged nothing.
+struct PaymentTypeCase {
+    const char* name;
+    const char* payment;
+    bool cardDetails;
+    const char* percent;    // the surcharge percentage box, loaded for a card (nullptr: not loaded)
+    const char* surcharge;  // the order's surcharge stored, VAT included
+};
+void PrintTo(const PaymentTypeCase& c, std::ostream* os) { *os << c.name; }
+class PaymentTypeChosen : public SalesWindow, public ::testing::WithParamInterface<PaymentTypeCase> {};
+
+TEST_P(PaymentTypeChosen, OpensTheCardDetailsForACardAndChargesTheSurchargeOnlyToACredit)
+{
+    cache.paymentTypeList = {"CASH", "CREDIT CARD", "Debit Card"};
+    const qint64 unit = rows.unit(line, {{"Sales_Price", "100"}, {"Unit_Price", "60"}});
+    click("cbtNewSO");
+    pickCustomer();
+    navigator.addToSalesOrder(line, {unitBarcode(unit)}, Right::Sales);
+    choose("cboPaymentType", GetParam().payment);
+    ASSERT_EQ(child<QComboBox>("cboPaymentType")->currentText(), GetParam().payment);
+
+    EXPECT_EQ(child<QWidget>("fraCard")->isEnabled(), GetParam().cardDetails);
+    if (GetParam().percent) {
+        EXPECT_EQ(text("txtSurchargePercent"), GetParam().percent);
+    }
+    EXPECT_EQ(Money::fromVariant(orderValue("Surcharge")).toString2(), GetParam().surcharge);
+}
+
+INSTANTIATE_TEST_SUITE_P(Payments, PaymentTypeChosen,
+                         ::testing::Values(PaymentTypeCase{"CreditCard", "CREDIT CARD", true, "2", "2.82"},
+                                           PaymentTypeCase{"DebitCardInOtherLetters", "Debit Card", true, "2", "0.00"},
+                                           PaymentTypeCase{"Cash", "CASH", false, nullptr, "0.00"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // An order handed over and opened again (as another window opens it), then saved with a change.
 struct InDespatchSaveCase {
     const char* name;

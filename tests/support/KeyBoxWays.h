@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -67,6 +68,10 @@ inline void dropTheListByTheArrow(QComboBox* box)
     const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
     QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     ASSERT_TRUE(box->view()->isVisible()) << "the list did not drop down";
+    // What the window system says as the list shows comes while it is open, as it does while the
+    // user looks at it (offscreen, the list's own window is made active then; heard only after
+    // the list closed, that would take the window from the box).
+    QApplication::processEvents();
 }
 
 // The list's entry `row` picked with the mouse from the list dropped down by the arrow.
@@ -137,4 +142,94 @@ inline void typeAndEnd(QComboBox* box, Way way, const QString& prefix, const QSt
     case Way::ListByKeys: pickByTheKeys(box, row); break;
     }
     QApplication::processEvents();
+}
+
+// ---------------------------------------------------------------- the list only looked at
+
+// How the user closes the list dropped down only to look at it, and then leaves the box.
+enum class Closed { Escape, ClickOutsideTheList };
+struct ClosedCase {
+    const char* name;
+    Closed closed;
+};
+inline void PrintTo(const ClosedCase& c, std::ostream* os) { *os << c.name; }
+inline const ClosedCase kEveryClosing[] = {{"Escape", Closed::Escape},
+                                           {"ClickOutsideTheList", Closed::ClickOutsideTheList}};
+
+enum class Left { Tab, ClickOnAnotherBox };
+struct LeftCase {
+    const char* name;
+    Left left;
+};
+inline void PrintTo(const LeftCase& c, std::ostream* os) { *os << c.name; }
+inline const LeftCase kEveryLeaving[] = {{"Tab", Left::Tab}, {"ClickOnAnotherBox", Left::ClickOnAnotherBox}};
+
+// A click at `at` (in `w`) delivered through its window, as the window system delivers one: an
+// open list takes it.
+inline void clickThroughTheWindow(QWidget* w, QPoint at)
+{
+    QWidget* window = w->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, w->mapTo(window, at));
+}
+
+// A place in the box's window that takes no focus and that the open list does not cover: a label
+// shown beside it. Nullptr when the window shows none.
+inline QWidget* aPlaceBesideTheList(QComboBox* box)
+{
+    const QRect list = box->view()->window()->frameGeometry();
+    for (QLabel* label : box->window()->findChildren<QLabel*>()) {
+        if (!label->isVisible() || label->focusPolicy() != Qt::NoFocus || label->width() < 4 || label->height() < 4)
+            continue;
+        const QRect at(label->mapToGlobal(QPoint(0, 0)), label->size());
+        if (!at.intersects(list))
+            return label;
+    }
+    return nullptr;
+}
+
+// The box's list dropped down by a click on its arrow, then closed again without a pick: by
+// Escape, or by a click beside it in the window. A completion list open over the box takes the
+// first click on the arrow and closes; the next drops the list.
+inline void lookAtTheList(QComboBox* box, Closed how)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    for (int clicks = 0; clicks < 2 && !box->view()->isVisible(); ++clicks)
+        clickThroughTheWindow(box, arrow.center());
+    ASSERT_TRUE(box->view()->isVisible()) << "the list did not drop down";
+    // The user looks: what the window system says meanwhile comes while the list is open.
+    QApplication::processEvents();
+    switch (how) {
+    case Closed::Escape: QTest::keyClick(box->view(), Qt::Key_Escape); break;
+    case Closed::ClickOutsideTheList: {
+        QWidget* beside = aPlaceBesideTheList(box);
+        ASSERT_NE(beside, nullptr) << "no place beside the list to click";
+        clickThroughTheWindow(beside, beside->rect().center());
+        break;
+    }
+    }
+    QApplication::processEvents();
+    ASSERT_FALSE(box->view()->isVisible()) << "the list stayed open";
+    ASSERT_TRUE(box->hasFocus()) << "the focus did not come back to the box";
+}
+
+// The box, which has the focus, left by Tab, or by a click on `next`, which then has the focus.
+inline void leaveTheBox(QComboBox* box, Left how, QWidget* next)
+{
+    ASSERT_TRUE(box->hasFocus());
+    switch (how) {
+    case Left::Tab:
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box";
+        break;
+    case Left::ClickOnAnotherBox:
+        QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
+        QApplication::processEvents();
+        ASSERT_TRUE(next->hasFocus()) << "the focus did not go to " << next->objectName().toStdString();
+        break;
+    }
 }

@@ -69,17 +69,23 @@ Result<QString> unitNotes(Database& db, const QString& barcode)
     return text::str(*v);
 }
 
-ScanSession::Match ScanSession::scan(const QString& code, int* taken)
+ScanSession::Match ScanSession::scan(const QString& scanned, int* taken)
 {
+    // Compared as every key is: a blank or a mark the scanner or the clerk put beside the code is
+    // no part of it, as on the rows.
+    const QString code = text::trimKey(scanned);
+    if (code.isEmpty())
+        return Match::NoMatch;
     bool seen = false;
     for (int i = 0; i < m_rows.size(); ++i) {
         const ScanRow& r = m_rows[i];
-        if (r.barcode != code && r.batchCode != code)
+        const bool byBarcode = text::trimKey(r.barcode) == code;
+        if (!byBarcode && text::trimKey(r.batchCode) != code)
             continue;
         seen = true;
         if (r.picked || m_taken.contains(i)) {
             // A barcode names one unit; a batch code goes on to the next unit of its batch.
-            if (r.barcode == code)
+            if (byBarcode)
                 return Match::AlreadyTaken;
             continue;
         }

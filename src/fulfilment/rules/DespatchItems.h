@@ -38,8 +38,10 @@ struct ScanRow {
 
 // The codes a keyboard-wedge scanner types, matched against the units of the despatch. A code
 // equal to a unit's barcode takes that unit; a code equal to a batch code takes the first unit
-// of that batch not yet taken. A unit is never taken twice, nor one picked already, and a code
-// that matches no unit of the despatch takes nothing.
+// of that batch not yet taken. Both are compared as keys (text::trimKey): a blank, a no-break
+// space or a mark at either end of the code is no part of it; its letters and their case are. A
+// unit is never taken twice, nor one picked already, and a code that matches no unit of the
+// despatch takes nothing.
 class ScanSession {
 public:
     enum class Match { Taken, AlreadyTaken, NoMatch };

@@ -1,5 +1,6 @@
 #include "fulfilment/windows/DespatchScanDialog.h"
 
+#include "core/TextHelpers.h"
 #include "ui/AppContext.h"
 #include "ui/ErrorBox.h"
 #include "ui/GridHelpers.h"
@@ -100,7 +101,7 @@ void DespatchScanDialog::scanCode(const QString& code)
         m_lstDespatchItems->setCurrentRow(m_lstDespatchItems->count() - 1);
         break;
     case despatch::ScanSession::Match::AlreadyTaken:
-        ui::services().setStatusText(QStringLiteral("%1 has been picked already.").arg(code));
+        ui::services().setStatusText(QStringLiteral("%1 has been picked already.").arg(text::trimKey(code)));
         break;
     case despatch::ScanSession::Match::NoMatch:
         break;

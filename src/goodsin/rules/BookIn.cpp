@@ -69,9 +69,9 @@ Result<QString> drawBarcodeNumber(Database& db, const Session& user, Right road)
 
 BookInCheck checkBookIn(const BookInEntry& e, bool forOrder)
 {
-    if (e.model.trimmed().isEmpty())
+    if (stock::lineKeyText(e.model).isEmpty())
         return BookInCheck::Model;
-    if (e.manufacturer.trimmed().isEmpty())
+    if (stock::lineKeyText(e.manufacturer).isEmpty())
         return BookInCheck::Manufacturer;
     if (e.grade.trimmed().isEmpty())
         return BookInCheck::Grade;
@@ -123,7 +123,7 @@ QString bookedReport(const QString& typed)
 namespace {
 
 // The texts a line is known by, as Finish and Multiple Add write them and look the line up by
-// them: trimmed as every road that finds a line trims them, the manufacturer and model in capitals.
+// them: trimmed as every key is (stock::lineKeyText), the manufacturer and model in capitals.
 struct LineKey {
     QString manufacturer, model, specification;
 };
@@ -150,7 +150,7 @@ Result<Booking> bookingOf(const BookInEntry& e)
     b.manufacturer = key.manufacturer;
     b.model = key.model;
     b.specification = key.specification;
-    b.serial = e.serialNo.trimmed().toUpper();
+    b.serial = stock::serialNoText(e.serialNo).toUpper();
     b.report = bookedReport(e.faultReport).trimmed().toUpper();
     b.barcode = stock::unitBarcodeText(e.barcode);
     b.poNo = *po;

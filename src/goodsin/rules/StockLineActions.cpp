@@ -205,7 +205,7 @@ Result<std::optional<qint64>> saveNewLine(Database& db, const Session& user, Rig
                              stock::lineKeyText(e.specification),
                              e.category.trimmed().toUpper(), textOrNull(e.supplier.trimmed()), *po,
                              e.location.trimmed().toUpper(), upperOrNull(e.subCategory), upperOrNull(e.partNumber),
-                             upperOrNull(e.serialNo), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
+                             textOrNull(stock::serialNoText(e.serialNo).toUpper()), amountOrZero(e.sell), amountOrZero(e.cost), textOrNull(stockCode),
                              reorder ? QStringLiteral("TRUE") : QStringLiteral("FALSE"),
                              reorder ? QVariant(level->value) : QVariant(0),
                              textOrNull(e.condition.trimmed()),
@@ -309,7 +309,8 @@ Result<OrderLineResult> addLineToOrder(Database& db, const Session& user, Right 
         }
         const QString supplier = direct ? QStringLiteral("DIRECT") : e.supplier.left(8);
         auto id = db.insert(q::OrderLineInsert,
-                            {e.category, e.manufacturer.toUpper(), e.model.toUpper(), e.serialNo.toUpper(),
+                            {e.category, stock::lineKeyText(e.manufacturer).toUpper(),
+                             stock::lineKeyText(e.model).toUpper(), stock::serialNoText(e.serialNo).toUpper(),
                              orderLineSpecification(e), e.location, user.currentUser, *po, textOrNull(supplier),
                              *sell, *cost, salesOrderNo, batchCode, QVariant(now),
                              quantity, direct ? QStringLiteral("TRUE") : QStringLiteral("FALSE")});
@@ -400,7 +401,7 @@ Result<LineChange> updateLine(Database& db, const Session& user, Right road, qin
     if (reorder)
         saved << stock::SavedColumn{"Reorder", Kind::Flag};
     column(reorder, level ? level->value : 0, {"Reorder_Level", Kind::Whole});
-    optional(e.serialNo, e.serialNo.trimmed(), {"Serial_No", Kind::Text});
+    optional(stock::serialNoText(e.serialNo), stock::serialNoText(e.serialNo), {"Serial_No", Kind::Text});
     optional(e.subCategory, e.subCategory.trimmed(), {"Sub_Category", Kind::Text});
     optional(e.stockCode, e.stockCode.trimmed(), {"Stock_Code", Kind::Text});
     optional(e.partNumber, e.partNumber.trimmed(), {"Part_Number", Kind::Text});

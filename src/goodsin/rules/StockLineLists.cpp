@@ -5,6 +5,7 @@
 #include "core/TextHelpers.h"
 #include "core/db/DataQueries.h"
 #include "goodsin/rules/GoodsInQueries.h"
+#include "stock/rules/StockLine.h"
 
 namespace goodsin {
 
@@ -17,12 +18,12 @@ std::optional<qint64> poNumber(const QString& poNo)
     return ok ? std::optional<qint64>(n) : std::nullopt;
 }
 
-// The trimmed texts of one column, each once, in row order.
+// The keys of one column as every road trims them (stock::lineKeyText), each once, in row order.
 QStringList distinctTrimmed(const RowSet& rows, int column)
 {
     QStringList out;
     for (const auto& row : rows.rows) {
-        const QString v = text::str(row.value(column)).trimmed();
+        const QString v = stock::lineKeyText(text::str(row.value(column)));
         if (!row.value(column).isNull() && !out.contains(v))
             out << v;
     }
@@ -86,9 +87,9 @@ Result<QStringList> poModels(Database& db, const QString& poNo, const QString& c
         return r.error();
     QStringList models;
     for (const auto& row : r->rows) {
-        if (text::str(row[0]).trimmed() != manufacturer.trimmed() || row[1].isNull())
+        if (stock::lineKeyText(text::str(row[0])) != stock::lineKeyText(manufacturer) || row[1].isNull())
             continue;
-        const QString model = text::str(row[1]).trimmed();
+        const QString model = stock::lineKeyText(text::str(row[1]));
         if (!models.contains(model))
             models << model;
     }
@@ -101,7 +102,7 @@ Result<std::optional<PoLinePrice>> poLinePrice(Database& db, const QString& poNo
     const auto po = poNumber(poNo);
     if (!po)
         return std::optional<PoLinePrice>();
-    auto r = db.select(q::PoLinePrice, {*po, manufacturer, category, model});
+    auto r = db.select(q::PoLinePrice, {*po, stock::lineKeyText(manufacturer), category, stock::lineKeyText(model)});
     if (!r)
         return r.error();
     if (r->isEmpty())

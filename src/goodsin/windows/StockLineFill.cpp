@@ -69,9 +69,18 @@ void StockLineWindow::poChosen()
 
 void StockLineWindow::categoryChanged()
 {
+    m_categoryTyped = QString();
     m_cboCategory->settle();
     PopSubCat(QString());
     popManufacturer();
+}
+
+void StockLineWindow::categoryTaken()
+{
+    // Only after typing: the focus passing through the box of a stored line refills nothing.
+    if (!m_categoryTyped.isNull() && m_cboCategory->currentText() != m_categoryTyped)
+        categoryChanged();
+    m_categoryTyped = QString();
 }
 
 void StockLineWindow::popPOCategory()

@@ -221,7 +221,11 @@ void StockLineWindow::connectBoxes()
         c->setDatabase(m_ctx.db);
     connect(m_cboPONo, &LockableCombo::chosen, this, &StockLineWindow::poChosen);
     connect(m_cboCategory, &LockableCombo::chosen, this, &StockLineWindow::categoryChanged);
-    connect(m_cboCategory->lineEdit(), &QLineEdit::textEdited, this, &StockLineWindow::categoryChanged);
+    connect(m_cboCategory->lineEdit(), &QLineEdit::textEdited, this, [this] {
+        categoryChanged();
+        m_categoryTyped = m_cboCategory->currentText();
+    });
+    connect(m_cboCategory, &QComboBox::activated, this, &StockLineWindow::categoryTaken);
     connect(m_cboManufacturer, &LockableCombo::chosen, this, &StockLineWindow::popModel);
     connect(m_cboModelName, &LockableCombo::chosen, this, &StockLineWindow::popCostPrice);
     connect(m_cboModelName->lineEdit(), &QLineEdit::textEdited, this, &StockLineWindow::popCostPrice);
@@ -246,6 +250,7 @@ void StockLineWindow::reset()
     m_lineBatchCode = 0;
     m_loaded = {};
     m_spec.clear();
+    m_categoryTyped = QString();
     setWindowTitle(QStringLiteral("Stock"));
     for (QLineEdit* e : {m_txtBatchCode, m_txtInterface, m_txtPartNumber, m_txtLocation, m_txtCostPrice,
                          m_txtSellPrice, m_txtReorderMulti, m_txtAddQty, m_txtOrderQty})

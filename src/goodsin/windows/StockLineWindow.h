@@ -76,6 +76,9 @@ private:
     // The purchase-order fill of a new line.
     void poChosen();
     void categoryChanged();
+    // The category box left takes the entry of the same key as the letters typed into it: the
+    // boxes that follow it, filled for the letters as they were typed, are filled for the entry.
+    void categoryTaken();
     void popPOCategory();
     void popManufacturer();
     void popModel();
@@ -110,6 +113,9 @@ private:
     stock::LineRecord m_loaded;
     RecordBoxes m_boxes;
     SpecMemory m_spec;
+    // The category as the user typed it, and the boxes that follow it were last filled for; null
+    // once they were filled for an entry.
+    QString m_categoryTyped;
 
     QGroupBox* m_fraBatchAdd;
     LockableCombo* m_cboPONo;

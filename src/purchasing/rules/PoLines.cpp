@@ -1,6 +1,7 @@
 #include "purchasing/rules/PoLines.h"
 
 #include "core/Quantity.h"
+#include "core/TextHelpers.h"
 #include "core/db/StoredRights.h"
 #include "core/db/Values.h"
 #include "purchasing/rules/PurchaseOrder.h"
@@ -31,11 +32,13 @@ LineRow lineOf(const RowSet& r, int i)
     return l;
 }
 
+// The model, maker and specification are the keys book-in finds the line's units by: trimmed as
+// every key is.
 QVariantList lineValues(const LineForm& f, const LineValues& v)
 {
-    return {f.category.trimmed(),     f.stockCode.trimmed(),  f.subCategory.trimmed(),
-            f.modelNo.trimmed(),      f.manufacturer.trimmed(), f.specification.trimmed(),
-            v.quantity,               v.unitPrice.toSql(),    v.total.toSql()};
+    return {f.category.trimmed(),       f.stockCode.trimmed(),           f.subCategory.trimmed(),
+            text::trimKey(f.modelNo),   text::trimKey(f.manufacturer),   text::trimKey(f.specification),
+            v.quantity,                 v.unitPrice.toSql(),             v.total.toSql()};
 }
 
 // A quantity beyond the count column is refused by the rule too, whichever road typed it.

@@ -38,14 +38,15 @@ void SalesOrderWindow::newOrder()
                     ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Orvanta settings"));
         return;
     }
-    ui::BusyCursor busy;
-    orderSaved = false;
-    ClearSalesOrderTxtbox();
+    // Refused before anything of the order shown goes: it stays shown, and goes on picking.
     if (c.defaultTaxCode.isEmpty()) {
         ui::message(this, QStringLiteral("Tax settings have not been entered. Open the Options menu to complete settings."),
                     ui::Buttons::Ok, ui::Icon::Information, QStringLiteral("Settings incomplete"));
         return;
     }
+    ui::BusyCursor busy;
+    orderSaved = false;
+    ClearSalesOrderTxtbox();
     auto no = sales::createOrder(*m_ctx.db, m_ctx.session, c.defaultTaxCode, QDateTime::currentDateTime());
     if (!no) {
         reportRefusalOrError(kModule, QStringLiteral("SalesOrderInit"), no.error(), this);
@@ -76,12 +77,24 @@ void SalesOrderWindow::newOrder()
 void SalesOrderWindow::CallSOView(qint64 orderNo)
 {
     ui::BusyCursor busy;
+    // The order is read before anything of the order shown goes: one deleted elsewhere, still in
+    // a list that has not heard of it, is said to be gone, and the order shown stays shown and
+    // goes on picking.
+    auto o = sales::loadOrder(*m_ctx.db, orderNo, m_ctx.cache->defaultTaxCode);
+    if (!o) {
+        reportError(kModule, QStringLiteral("SalesOrderView"), o.error(), this);
+        return;
+    }
+    if (!o->has_value()) {
+        ui::message(this, QStringLiteral("This record does not exist!"));
+        SetSOList();
+        return;
+    }
     ui::showOrder(m_ctx.pick, orderNo);
     SetCombos();
     ClearSalesOrderTxtbox();
     // The customer is the loaded order's, never one left from an earlier order.
-    if (auto o = sales::loadOrder(*m_ctx.db, orderNo, m_ctx.cache->defaultTaxCode); o && o->has_value())
-        custNo = (*o)->text("Customer_No").trimmed();
+    custNo = (*o)->text("Customer_No").trimmed();
     custName.clear();
     CustDetailsInit();
     if (SalesOrderView()) {

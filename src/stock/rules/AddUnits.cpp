@@ -138,7 +138,7 @@ Result<std::optional<LineTemplate>> templateOfLine(Database& db, const Session& 
 
 AddUnitCheck checkAddUnit(const UnitEntry& e)
 {
-    if (e.serialNo.trimmed().isEmpty())
+    if (serialNoText(e.serialNo).isEmpty())
         return AddUnitCheck::SerialNo;
     if (e.location.trimmed().isEmpty())
         return AddUnitCheck::Location;
@@ -163,7 +163,7 @@ QString addUnitMessage(AddUnitCheck check)
 
 Result<bool> serialInLine(Database& db, qint64 batchCode, const QString& serialNo)
 {
-    auto r = db.select(q::AddUnitSerialInLine, {batchCode, serialNo.trimmed()});
+    auto r = db.select(q::AddUnitSerialInLine, {batchCode, serialNoText(serialNo)});
     if (!r)
         return r.error();
     return !r->isEmpty();
@@ -254,9 +254,9 @@ Result<AddUnitResult> addOneUnit(Database& db, const Session& user, const UnitTe
         const QString fault = e.faultReport.trimmed().toUpper();
         const QString supplier = tpl.supplier.trimmed().isEmpty() ? QString() : tpl.supplier.left(8);
         QVariantList p{tpl.category,
-                       textOrNull(tpl.manufacturer.trimmed().toUpper()),
-                       textOrNull(tpl.modelName.trimmed().toUpper()),
-                       e.serialNo.trimmed().toUpper(),
+                       textOrNull(lineKeyText(tpl.manufacturer).toUpper()),
+                       textOrNull(lineKeyText(tpl.modelName).toUpper()),
+                       serialNoText(e.serialNo).toUpper(),
                        trimmedOrNull(tpl.specification),
                        trimmedOrNull(tpl.stockCode),
                        e.location.trimmed(),
@@ -396,8 +396,8 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
             return may.error();
         if (!*may)
             return result;
-        const QString manufacturer = tpl.manufacturer.toUpper();
-        const QString modelName = tpl.modelName.toUpper();
+        const QString manufacturer = lineKeyText(tpl.manufacturer).toUpper();
+        const QString modelName = lineKeyText(tpl.modelName).toUpper();
         const ModelLine model{manufacturer, modelName, tpl.specification, tpl.category, shared->poNo,
                               textOrNull(tpl.supplier.trimmed()), shared->unitPrice, shared->salesPrice};
         auto line = lineOfUnitsForModel(db, model, codeOk ? labelCode : 0);
@@ -413,7 +413,7 @@ Result<MultiAddResult> addSeveralUnits(Database& db, const Session& user, const 
             if (progress)
                 progress(k, quantity);
             const QString serial =
-                (tpl.modelName.trimmed() + QString::number(result.batchCode) + QString::number(base + k)).toUpper();
+                (lineKeyText(tpl.modelName) + QString::number(result.batchCode) + QString::number(base + k)).toUpper();
             QVariantList p{tpl.category, manufacturer, modelName, serial, tpl.specification,
                            textOrNull(tpl.stockCode), textOrNull(e.location), tpl.engineer,
                            noReport ? QVariant() : QVariant(fault.toUpper()), text::flag(!noReport), shared->poNo,

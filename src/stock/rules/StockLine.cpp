@@ -53,7 +53,9 @@ QString lineShown(const QString& table)
 
 QString lineOfUnits() { return lineCountedByUnits() + QStringLiteral(" AND ") + lineShown(); }
 
-QString lineKeyText(const QString& typed) { return typed.trimmed(); }
+QString lineKeyText(const QString& typed) { return text::trimKey(typed); }
+
+QString serialNoText(const QString& typed) { return text::trimKey(typed); }
 
 // ---------------------------------------------------------------- the line
 

@@ -59,9 +59,15 @@ QString lineShown(const QString& table = {});  // the columns of `table` (an ali
 QString lineOfUnits();
 
 // A line's manufacturer, model name or specification as it is written and looked up: the text
-// without the white space at either end (blanks, tabs, line breaks). Book-in's Finish and Multiple
-// Add write and look up a line by it, and the stock browser's filters list and search by it.
+// as every key is (text::trimKey), without the white space of every kind and the characters that
+// show as nothing at either end, so that a maker typed with a zero-width space after it finds the
+// line of the maker without. Book-in's Finish and Multiple Add write and look up a line by it, and
+// the stock browser's filters list and search by it.
 QString lineKeyText(const QString& typed);
+// A unit's or a line's serial number as it is written and looked up, by the same rule: a serial
+// typed or scanned with such a character beside it is the serial without it, and is refused where
+// that serial is booked in already.
+QString serialNoText(const QString& typed);
 
 // ---------------------------------------------------------------- a save over another's
 
