@@ -295,7 +295,13 @@ QByteArray tallerArialConfig(const QString& cacheFolder)
 }
 
 // Every window measured again, in a process of its own whose fonts draw Arial with the taller line.
-TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATallerLine)
+// The windows are measured in a few parts, each a process of its own, so that no one test holds
+// every window's work.
+constexpr int kTallerArialParts = 4;
+
+class WindowGeometryWithATallerArial : public ::testing::TestWithParam<int> {};
+
+TEST_P(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATallerLine)
 {
     QTemporaryDir dir;
     const QString config = dir.filePath(QStringLiteral("fonts.conf"));
@@ -306,6 +312,15 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     f.write(tallerArialConfig(QStringLiteral(ORVANTA_FONT_CACHE)));
     f.close();
 
+    // This part's windows, each at both screen sizes, named whole.
+    QStringList measured;
+    const std::vector<std::string> windows = registeredWindows();
+    for (size_t i = size_t(GetParam()); i < windows.size(); i += kTallerArialParts)
+        for (QSize screen : {kScreen, kSmallScreen})
+            measured << QStringLiteral("Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/%1_%2")
+                            .arg(QString::fromStdString(windows[i]), QString::fromStdString(screenName(screen)));
+    ASSERT_FALSE(measured.isEmpty());
+
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FONTCONFIG_FILE"), config);
@@ -314,7 +329,7 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QCoreApplication::applicationFilePath(),
-                  {QStringLiteral("--gtest_filter=TallerArialChild.*:Registered/WindowGeometry.*"),
+                  {QStringLiteral("--gtest_filter=TallerArialChild.*:") + measured.join(QLatin1Char(':')),
                    QStringLiteral("--gtest_also_run_disabled_tests")});
     ASSERT_TRUE(program.waitForFinished(-1)) << "the program did not run";
     const QByteArray output = program.readAll();
@@ -322,10 +337,14 @@ TEST(WindowGeometryWithATallerArial, EveryControlShowsWholeWhereArialDrawsATalle
     EXPECT_EQ(program.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[       OK ] TallerArialChild.DISABLED_ArialIsDrawnWithTheTallerSubstitute"))
         << output.toStdString();
-    EXPECT_TRUE(output.contains(
-        "[       OK ] Registered/WindowGeometry.EveryControlShowsWholeAtTheOpeningSize/frmSplash_1024x768"))
-        << output.toStdString();
+    for (const QString& test : measured)
+        EXPECT_TRUE(output.contains(("[       OK ] " + test).toUtf8())) << test.toStdString();
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, WindowGeometryWithATallerArial, ::testing::Range(0, kTallerArialParts),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                             return "Part" + std::to_string(i.param + 1) + "Of" + std::to_string(kTallerArialParts);
+                         });
 
 // Run only by the test above, in its process: the substitution is in force there, or the
 // measure would prove nothing.
