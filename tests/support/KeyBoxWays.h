@@ -58,37 +58,15 @@ inline bool picks(Way way) { return way == Way::ListByMouse || way == Way::ListB
 inline bool settles(Way way) { return way != Way::ListDroppedThenEscape && !picks(way); }
 inline bool typesTheWhole(Way way) { return way == Way::WholeThenReturn || way == Way::WholeThenKeypadEnter; }
 
-// Where the box's arrow is, in the box.
-inline QPoint theArrowOf(QComboBox* box)
+// The list dropped down by a click on the box's arrow, as the mouse does it.
+inline void dropTheListByTheArrow(QComboBox* box)
 {
     QStyleOptionComboBox option;
     option.initFrom(box);
     option.editable = box->isEditable();
     option.subControls = QStyle::SC_All;
-    return box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box).center();
-}
-
-// A click on the box's arrow only to look at the list: a press and its release at once. The list
-// shows on the press, over the box where the style puts the current entry there, and a release
-// that comes later than the double-click interval picks the entry under the pointer, as for a user
-// who holds the button and lets go on an entry; a busy machine can take that long to show the
-// list. So the interval is held long for the click, and given back. (The list then takes no
-// release for as long: it is closed without one.)
-class QuickClick {
-public:
-    QuickClick() : m_interval(QApplication::doubleClickInterval()) { QApplication::setDoubleClickInterval(60000); }
-    ~QuickClick() { QApplication::setDoubleClickInterval(m_interval); }
-    QuickClick(const QuickClick&) = delete;
-    QuickClick& operator=(const QuickClick&) = delete;
-
-private:
-    int m_interval;
-};
-
-// The list dropped down by a click on the box's arrow, as the mouse does it.
-inline void dropTheListByTheArrow(QComboBox* box)
-{
-    QTest::mouseClick(box, Qt::LeftButton, {}, theArrowOf(box));
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    QTest::mouseClick(box, Qt::LeftButton, {}, arrow.center());
     ASSERT_TRUE(box->view()->isVisible()) << "the list did not drop down";
     // What the window system says as the list shows comes while it is open, as it does while the
     // user looks at it (offscreen, the list's own window is made active then; heard only after
@@ -214,10 +192,13 @@ inline QWidget* aPlaceBesideTheList(QComboBox* box)
 // first click on the arrow and closes; the next drops the list.
 inline void lookAtTheList(QComboBox* box, Closed how)
 {
-    for (int clicks = 0; clicks < 2 && !box->view()->isVisible(); ++clicks) {
-        const QuickClick quick;
-        clickThroughTheWindow(box, theArrowOf(box));
-    }
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = box->isEditable();
+    option.subControls = QStyle::SC_All;
+    const QRect arrow = box->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, box);
+    for (int clicks = 0; clicks < 2 && !box->view()->isVisible(); ++clicks)
+        clickThroughTheWindow(box, arrow.center());
     ASSERT_TRUE(box->view()->isVisible()) << "the list did not drop down";
     // The user looks: what the window system says meanwhile comes while the list is open.
     QApplication::processEvents();
