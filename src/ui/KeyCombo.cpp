@@ -85,8 +85,12 @@ void KeyCombo::leaving(Handle handle, bool byReturn)
 
 bool KeyCombo::toItsOwnList() const
 {
-    // The list is a popup window of its own, made the active popup before the focus goes.
-    return QApplication::activePopupWidget() && QApplication::activePopupWidget() == view()->window();
+    // The list is a popup window of its own, made the active popup before the focus goes. On X
+    // the window system may hand the focus to the list's window after the list has closed again,
+    // on a busy machine well after: the box's window is then deactivated for a moment, and the
+    // box, still the window's focus, has not been left.
+    const QWidget* list = view()->window();
+    return QApplication::activePopupWidget() == list || QApplication::activeWindow() == list;
 }
 
 void KeyCombo::focusInEvent(QFocusEvent* e)

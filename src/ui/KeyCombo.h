@@ -47,7 +47,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    // Whether the focus goes to the box's own list as it drops down.
+    // Whether the focus goes to the box's own list: as it drops down, or late, from the window system.
     bool toItsOwnList() const;
     // Whether Qt's look-up, run now, would take only an entry of the same key as the text shown.
     bool lookUpTakesTheSameKey() const;

@@ -313,9 +313,14 @@ constexpr ServerChecks kQuick{200, 200, 100};
 
 TEST_P(AListReadAgainInVain, KeepsItsRowsAndSelectionUnderItsNoteUntilARead)
 {
-    start(kQuick);
+    // The window opens with the checks an office uses: its first reads (the list, and the
+    // invoices still to be named beside it) may take longer than the quick checks allow on a busy
+    // machine, and a server out of reach is told only once.
+    start(ServerChecks{});
     if (HasFatalFailure())
         return;
+    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
+    here->setServerChecks(kQuick);
     const QVector<QStringList> before = listed();
     const int chosen = 2;  // the row of 30
     grid->setFocus();

@@ -14,7 +14,20 @@
 #include <QStyleOptionComboBox>
 #include <QTest>
 
+#include <string>
+
 #include <gtest/gtest.h>
+
+// Where the focus is, and which window and popup are active, for a message.
+inline std::string whereTheFocusIs()
+{
+    auto named = [](const QObject* o) {
+        return o ? std::string(o->metaObject()->className()) + " '" + o->objectName().toStdString() + "'"
+                 : std::string("nothing");
+    };
+    return "on " + named(QApplication::focusWidget()) + ", in " + named(QApplication::activeWindow()) +
+           ", popup " + named(QApplication::activePopupWidget());
+}
 
 enum class Way {
     ClickElsewhere,
@@ -121,11 +134,11 @@ inline void typeAndEnd(QComboBox* box, Way way, const QString& prefix, const QSt
     switch (way) {
     case Way::ClickElsewhere:
         QTest::mouseClick(elsewhere, Qt::LeftButton, {}, elsewhere->rect().center());
-        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box";
+        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box: " << whereTheFocusIs();
         break;
     case Way::Tab:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box";
+        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box: " << whereTheFocusIs();
         break;
     case Way::PrefixThenReturn:
     case Way::WholeThenReturn: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return); break;
@@ -187,6 +200,24 @@ inline QWidget* aPlaceBesideTheList(QComboBox* box)
     return nullptr;
 }
 
+// What the window system says on all the program has asked of it so far, heard and answered: on
+// X, the list's window mapped, the focus handed to it and taken back, which come late on a busy
+// machine. Each answer may ask again, so the round trip is made a few times; then, with no list
+// open, the window is waited for until it is active again. The X server the tests run on has no
+// window manager, and nothing there gives the focus back to the window once a list that held it
+// has closed: it is given back here, as a window manager gives it.
+inline void hearTheWindowSystem(QWidget* window)
+{
+    if (!QApplication::activePopupWidget())
+        window->activateWindow();
+    for (int trip = 0; trip < 3; ++trip) {
+        QGuiApplication::sync();
+        QApplication::processEvents();
+    }
+    while (!QApplication::activePopupWidget() && !window->isActiveWindow())
+        QApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 20);
+}
+
 // The box's list dropped down by a click on its arrow, then closed again without a pick: by
 // Escape, or by a click beside it in the window. A completion list open over the box takes the
 // first click on the arrow and closes; the next drops the list.
@@ -201,7 +232,7 @@ inline void lookAtTheList(QComboBox* box, Closed how)
         clickThroughTheWindow(box, arrow.center());
     ASSERT_TRUE(box->view()->isVisible()) << "the list did not drop down";
     // The user looks: what the window system says meanwhile comes while the list is open.
-    QApplication::processEvents();
+    hearTheWindowSystem(box->window());
     switch (how) {
     case Closed::Escape: QTest::keyClick(box->view(), Qt::Key_Escape); break;
     case Closed::ClickOutsideTheList: {
@@ -211,9 +242,9 @@ inline void lookAtTheList(QComboBox* box, Closed how)
         break;
     }
     }
-    QApplication::processEvents();
+    hearTheWindowSystem(box->window());
     ASSERT_FALSE(box->view()->isVisible()) << "the list stayed open";
-    ASSERT_TRUE(box->hasFocus()) << "the focus did not come back to the box";
+    ASSERT_TRUE(box->hasFocus()) << "the focus did not come back to the box: " << whereTheFocusIs();
 }
 
 // The box, which has the focus, left by Tab, or by a click on `next`, which then has the focus.
@@ -223,13 +254,13 @@ inline void leaveTheBox(QComboBox* box, Left how, QWidget* next)
     switch (how) {
     case Left::Tab:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QApplication::processEvents();
-        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box";
+        hearTheWindowSystem(box->window());
+        ASSERT_FALSE(box->hasFocus()) << "the focus stayed in the box: " << whereTheFocusIs();
         break;
     case Left::ClickOnAnotherBox:
         QTest::mouseClick(next, Qt::LeftButton, {}, next->rect().center());
-        QApplication::processEvents();
-        ASSERT_TRUE(next->hasFocus()) << "the focus did not go to " << next->objectName().toStdString();
+        hearTheWindowSystem(box->window());
+        ASSERT_TRUE(next->hasFocus()) << "the focus did not go to the next box: " << whereTheFocusIs();
         break;
     }
 }

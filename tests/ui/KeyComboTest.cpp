@@ -109,6 +109,55 @@ INSTANTIATE_TEST_SUITE_P(
                       Leaving{"SmallLettersReadOnly", "sd-karten", "SD-KARTEN", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- the window deactivated
+
+// The box's window deactivated after its list was dropped down and closed again: for the list's
+// own window, which the window system may still hand the focus to after the list has closed, the
+// box has not been left, and takes the entry only once it is; for another window it has.
+struct HandedTo {
+    const char* name;
+    bool itsOwnList;
+};
+void PrintTo(const HandedTo& h, std::ostream* os) { *os << h.name; }
+
+class KeyComboDeactivated : public KeyBoxForm, public ::testing::TestWithParam<HandedTo> {
+protected:
+    QWidget elsewhere;
+    void TearDown() override { box->hidePopup(); }
+};
+
+TEST_P(KeyComboDeactivated, ByItsOwnClosedListLeavesTheBoxUnleft)
+{
+    showBox({QStringLiteral("SD-KARTEN")}, QString());
+    ASSERT_FALSE(HasFatalFailure());
+    QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+    typeKeys(box->lineEdit(), QStringLiteral("sd-karten"));
+    lookAtTheList(box, Closed::Escape);
+    ASSERT_FALSE(HasFatalFailure());
+
+    QApplication::setActiveWindow(GetParam().itsOwnList ? box->view()->window() : &elsewhere);
+    QApplication::processEvents();
+    ASSERT_FALSE(box->hasFocus());
+    if (!GetParam().itsOwnList) {
+        EXPECT_EQ(activated, QStringList{QStringLiteral("SD-KARTEN")});
+        return;
+    }
+    EXPECT_EQ(activated, QStringList{}) << "the box was taken as left";
+    EXPECT_EQ(box->currentText(), QStringLiteral("sd-karten"));
+
+    QApplication::setActiveWindow(&form);
+    QApplication::processEvents();
+    ASSERT_TRUE(box->hasFocus()) << "the focus came back to the box";
+    QTest::keyClick(box, Qt::Key_Tab);
+    ASSERT_TRUE(next->hasFocus());
+    EXPECT_EQ(activated, QStringList{QStringLiteral("SD-KARTEN")});
+    EXPECT_EQ(box->currentText(), QStringLiteral("SD-KARTEN"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeyComboDeactivated,
+                         ::testing::Values(HandedTo{"ItsOwnList", true}, HandedTo{"AnotherWindow", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- typed, then left or picked
 
 // Letters typed into a box whose list starts with an unrelated entry, and the entry that Qt's
