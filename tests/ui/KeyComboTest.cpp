@@ -126,7 +126,7 @@ protected:
     void TearDown() override { box->hidePopup(); }
 };
 
-TEST_P(KeyComboDeactivated, ByItsOwnClosedListLeavesTheBoxUnleft)
+TEST_P(KeyComboDeactivated, IsALeavingOfTheBoxOnlyForAnotherWindow)
 {
     showBox({QStringLiteral("SD-KARTEN")}, QString());
     ASSERT_FALSE(HasFatalFailure());
@@ -147,7 +147,7 @@ TEST_P(KeyComboDeactivated, ByItsOwnClosedListLeavesTheBoxUnleft)
 
     QApplication::setActiveWindow(&form);
     QApplication::processEvents();
-    ASSERT_TRUE(box->hasFocus()) << "the focus came back to the box";
+    ASSERT_TRUE(box->hasFocus()) << "the focus did not come back to the box";
     QTest::keyClick(box, Qt::Key_Tab);
     ASSERT_TRUE(next->hasFocus());
     EXPECT_EQ(activated, QStringList{QStringLiteral("SD-KARTEN")});
