@@ -9,6 +9,7 @@
 #include <QThread>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -80,6 +81,52 @@ INSTANTIATE_TEST_SUITE_P(
                                 true, false, "part despatch"},
                       ClaimCase{"CompleteIsNeverClaimed", QString("BOB"), "Complete", false, true, false, "BOB"}),
     [](const ::testing::TestParamInfo<ClaimCase>& i) { return std::string(i.param.name); });
+
+// What happened to the despatch after its row was listed, and what opening it comes to.
+struct AsListedCase {
+    const char* name;
+    const char* listed;  // the status its row showed at the press
+    const char* meanwhile;  // a statement on the despatch, bound to its number; "" for none
+    const char* refusal;  // "" when it opens; %1 is its number
+};
+
+std::ostream& operator<<(std::ostream& os, const AsListedCase& c) { return os << c.name; }
+
+class OpenAsListed : public Claim, public ::testing::WithParamInterface<AsListedCase> {};
+
+TEST_P(OpenAsListed, ClaimsOnlyTheDespatchAsItsRowShowedIt)
+{
+    const AsListedCase& c = GetParam();
+    if (*c.meanwhile) {
+        ASSERT_TRUE(t->selectRaw(QLatin1String(c.meanwhile), {despatchNo}).ok());
+    }
+
+    auto d = openDespatch(t.db(), DespatchFixture::user("ANNA"), despatchNo, DespatchFixture::now(),
+                          QLatin1String(c.listed));
+
+    if (!*c.refusal) {
+        ASSERT_TRUE(d.ok()) << d.error().description.toStdString();
+        EXPECT_EQ(d->status, QLatin1String(c.listed));
+        return;
+    }
+    ASSERT_FALSE(d.ok());
+    EXPECT_EQ(d.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(d.error().description, QString::fromLatin1(c.refusal).arg(despatchNo));
+    EXPECT_TRUE(despatcher().isNull() || despatcher().toString() == "<no row>") << "nothing claimed";
+    EXPECT_TRUE(despatchDate().isNull() || despatchDate().toString() == "<no row>") << "nothing stamped";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Despatches, OpenAsListed,
+    ::testing::Values(
+        AsListedCase{"PendingAsListed", "Pending", "", ""},
+        AsListedCase{"CompleteAsListed", "Complete", "UPDATE despatch SET Status = 'Complete' WHERE Despatch_No = ?", ""},
+        AsListedCase{"CompletedSinceItWasListed", "Pending",
+                     "UPDATE despatch SET Status = 'Complete' WHERE Despatch_No = ?",
+                     "Despatch No %1 was completed on another workstation. It was not opened."},
+        AsListedCase{"CancelledSinceItWasListed", "Pending", "DELETE FROM despatch WHERE Despatch_No = ?",
+                     "Despatch No %1 was deleted on another workstation. It was not opened."}),
+    [](const ::testing::TestParamInfo<AsListedCase>& i) { return std::string(i.param.name); });
 
 TEST_F(Claim, OpeningKeepsADespatchDateAlreadyStamped)
 {

@@ -356,6 +356,28 @@ TEST_F(Completion, ARemainderCancelledBackOntoTheOrderIsInvoicedOnceWhenItGoesOu
 
 // Two workstations complete the same despatch at once (an administrator beside the claimant):
 // one completion, one invoice, one debit; the other is told it is complete already.
+// The despatch is being completed while another despatcher opens it from a list that shows it
+// pending: the opening waits for the completion, then finds it complete and claims nothing.
+TEST_F(Completion, AnOpeningWaitingForTheCompletionIsRefused)
+{
+    f.unitOn(line, order, despatchNo, "U1", true);
+    Transaction first(t.db());
+    ASSERT_TRUE(first.ok());
+    ASSERT_TRUE(complete(despatchNo, CompletionMode::AllPicked, anna).ok());
+
+    Result<despatch::OpenedDespatch> theirs(DbError::make(0, "not run"));
+    ASSERT_TRUE(whileHolding(t.target(), first, [&](Database& db) {
+        theirs = despatch::openDespatch(db, DespatchFixture::user("BOSS", true), despatchNo, DespatchFixture::now(),
+                                        QStringLiteral("Pending"));
+    }));
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().description,
+              QStringLiteral("Despatch No %1 was completed on another workstation. It was not opened.").arg(despatchNo));
+    EXPECT_EQ(despatchStatus(despatchNo), "Complete");
+    EXPECT_EQ(f.value("SELECT Despatcher FROM despatch WHERE Despatch_No = ?", {despatchNo}).toString(), "ANNA");
+}
+
 TEST_F(Completion, TwoWorkstationsCompletingOneDespatchGetOneWinner)
 {
     f.unitOn(line, order, despatchNo, "U1", true);

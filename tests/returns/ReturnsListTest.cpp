@@ -3,9 +3,12 @@
 #include "fulfilment/rules/DespatchClaim.h"
 #include "returns/rules/ReturnBooking.h"
 #include "returns/rules/ReturnsList.h"
+#include "returns/rules/ReturnRecord.h"
+#include "core/TextHelpers.h"
 
 #include <QThread>
 #include <atomic>
+#include <ostream>
 #include <thread>
 
 namespace {
@@ -164,6 +167,61 @@ INSTANTIATE_TEST_SUITE_P(
                     true, "repaired, restocked or sent on"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- the return as it was listed
+
+// What happened to the return after its row was listed, and what Delete comes to.
+struct AsListedCase {
+    const char* name;
+    const char* listed;  // the status its row showed at the press
+    std::function<void(Database&, const Session& boss, const Session& anna, qint64)> meanwhile;
+    const char* refusal;  // "" when the return is deleted; %1 is its number
+};
+
+std::ostream& operator<<(std::ostream& os, const AsListedCase& c) { return os << c.name; }
+
+class DeleteAsListed : public ReturnsList, public ::testing::WithParamInterface<AsListedCase> {};
+
+TEST_P(DeleteAsListed, DeletesOnlyTheReturnAsItsRowShowedIt)
+{
+    const AsListedCase& c = GetParam();
+    soldUnit("U1");
+    c.meanwhile(t.db(), boss, anna, ret);
+    const qint64 unitsBefore = number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret});
+
+    auto s = returns::deleteReturn(t.db(), boss, ret, QLatin1String(c.listed));
+
+    if (!*c.refusal) {
+        ASSERT_TRUE(s.ok()) << s.error().description.toStdString();
+        EXPECT_FALSE(returnThere(ret));
+        return;
+    }
+    ASSERT_FALSE(s.ok());
+    EXPECT_EQ(s.error().kind, DbError::Kind::Refused);
+    EXPECT_EQ(s.error().description, QString::fromLatin1(c.refusal).arg(ret));
+    EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret}), unitsBefore) << "nothing deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Returns, DeleteAsListed,
+    ::testing::Values(
+        AsListedCase{"PendingAsListed", "Pending", [](Database&, const Session&, const Session&, qint64) {}, ""},
+        AsListedCase{"CompleteAsListed", "Complete",
+                     [](Database& db, const Session&, const Session& anna, qint64 r) {
+                         ASSERT_TRUE(returns::completeReturn(db, anna, r, std::nullopt).ok());
+                     },
+                     ""},
+        AsListedCase{"CompletedSinceItWasListed", "Pending",
+                     [](Database& db, const Session&, const Session& anna, qint64 r) {
+                         ASSERT_TRUE(returns::completeReturn(db, anna, r, std::nullopt).ok());
+                     },
+                     "Return No %1 was completed on another workstation. Nothing was deleted."},
+        AsListedCase{"DeletedSinceItWasListed", "Pending",
+                     [](Database& db, const Session& boss, const Session&, qint64 r) {
+                         ASSERT_TRUE(returns::deleteReturn(db, boss, r).ok());
+                     },
+                     "Return No %1 was deleted on another workstation. Nothing was deleted."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------- two workstations
 
 // An outcome is being recorded when an administrator deletes the return elsewhere: the delete
@@ -235,6 +293,41 @@ TEST_F(ReturnsList, ADeleteWaitingForAClaimIsRefused)
     ASSERT_FALSE(theirs.ok());
     EXPECT_TRUE(theirs.error().description.contains(QLatin1String("claimed or completed")));
     EXPECT_TRUE(returnThere(ret));
+}
+
+// A return is being completed when an administrator deletes it, listed as pending, elsewhere:
+// the delete waits for the completion, then finds the return complete and deletes nothing.
+TEST_F(ReturnsList, ADeleteWaitingForACompletionIsRefused)
+{
+    soldUnit("U1");
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_EQ(returns::completeReturn(t.db(), anna, ret, std::nullopt).valueOr(returns::Completion::Missing),
+              returns::Completion::Completed);
+
+    Status theirs = DbError::make(0, "not run");
+    whileHolding(mine, [&](Database& db) { theirs = returns::deleteReturn(db, boss, ret, QStringLiteral("Pending")); });
+
+    ASSERT_FALSE(theirs.ok());
+    EXPECT_EQ(theirs.error().description,
+              QStringLiteral("Return No %1 was completed on another workstation. Nothing was deleted.").arg(ret));
+    EXPECT_EQ(text::str(rows.valueOf("return_s", "Return_No", ret, "Status")), "Complete");
+    EXPECT_EQ(number("SELECT COUNT(*) FROM returned_items WHERE Return_No = ?", {ret}), 1);
+}
+
+// The delete goes first: the completion waits for it and finds no return to complete.
+TEST_F(ReturnsList, ACompletionWaitingForADeleteFindsNoReturn)
+{
+    Transaction mine(t.db());
+    ASSERT_TRUE(mine.ok());
+    ASSERT_TRUE(returns::deleteReturn(t.db(), boss, ret, QStringLiteral("Pending")).ok());
+
+    Result<returns::Completion> theirs(DbError::make(0, "not run"));
+    whileHolding(mine, [&](Database& db) { theirs = returns::completeReturn(db, anna, ret, std::nullopt); });
+
+    ASSERT_TRUE(theirs.ok()) << theirs.error().description.toStdString();
+    EXPECT_EQ(*theirs, returns::Completion::Missing);
+    EXPECT_FALSE(returnThere(ret));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "fulfilment/rules/DespatchClaim.h"
 
+#include "core/AsListed.h"
 #include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "core/db/NamedKeys.h"
@@ -116,8 +117,11 @@ Result<QStringList> despatchCustomers(Database& db)
     return out;
 }
 
-Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now)
+Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now,
+                                    const QString& listedStatus)
 {
+    const QString record = QStringLiteral("Despatch No %1").arg(despatchNo);
+    const QString nothing = QStringLiteral("It was not opened.");
     auto opened = inTransaction(db, [&]() -> Result<OpenedDespatch> {
         auto acting = storedrights::actingUser(db, session);
         if (!acting)
@@ -129,8 +133,13 @@ Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64
         if (!row)
             return row.error();
         if (row->isEmpty())
-            return refused(QStringLiteral("This despatch is no longer there."));
+            return refused(listedStatus.isEmpty() ? QStringLiteral("This despatch is no longer there.")
+                                                  : aslisted::goneElsewhere(record, nothing));
         OpenedDespatch d = readOpened(*row);
+        // Read under the lock the claim took: a completion elsewhere has committed or waits. What
+        // the claim wrote goes with the refusal.
+        if (!listedStatus.isEmpty() && !aslisted::sameState(listedStatus, d.status))
+            return refused(aslisted::changedElsewhere(record, d.status, nothing));
         d.claimedByMe = *claim > 0;
         if (d.claimedByMe)
             db.notices().documentChanged(ChangeNotices::Document::Despatch, despatchNo);

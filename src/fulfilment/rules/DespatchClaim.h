@@ -56,7 +56,11 @@ struct OpenedDespatch {
 // claim over and anyone else is refused (Kind::Refused, with "This Sales Order is being
 // processed by <name>" and nothing written). A completed despatch is never claimed. The first
 // opening stamps the despatch date with `now`. Refused too when the despatch is gone.
-Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now);
+// `listedStatus` is the status its row in the list showed when the user pressed: a despatch
+// another workstation has since completed (or deleted) is refused in words that say so, nothing
+// claimed, whether or not the list heard of it. Empty: opened as it stands.
+Result<OpenedDespatch> openDespatch(Database& db, const Session& session, qint64 despatchNo, const QDateTime& now,
+                                    const QString& listedStatus = {});
 
 // Gives a claim back: the user's own claim, and the part-despatch mark when an administrator
 // had opened the remainder. Another user's claim and completed despatches stay as they are.

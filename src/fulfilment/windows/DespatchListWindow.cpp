@@ -230,11 +230,17 @@ void DespatchListWindow::openRow(int row)
     const QString caption = statusOfTab();
     const auto mine = m_ctx.db->notices().authoredBy(this);
     ui::BusyCursor busy;
+    // The despatch as its row showed it at the press: it is claimed and opened only while it
+    // stands so in the database, whatever this list heard of it meanwhile.
     const qint64 despatchNo = text::num(model->value(row, QStringLiteral("Despatch_No")));
-    auto opened = despatch::openDespatch(*m_ctx.db, m_ctx.session, despatchNo, QDateTime::currentDateTime());
+    const QString listedStatus = text::str(model->value(row, QStringLiteral("Status"))).trimmed();
+    auto opened = despatch::openDespatch(*m_ctx.db, m_ctx.session, despatchNo, QDateTime::currentDateTime(),
+                                         listedStatus.isEmpty() ? caption : listedStatus);
     if (!opened) {
         if (opened.error().kind == DbError::Kind::Refused) {
             ui::message(this, opened.error().description);
+            // The row shows the despatch as it stands now, at once.
+            m_listed->follow({despatchNo});
             return;
         }
         reportError(QStringLiteral("DespatchFrm"), QStringLiteral("DespatchListGrd"), opened.error(), this);

@@ -1,5 +1,6 @@
 #include "returns/rules/ReturnsList.h"
 
+#include "core/AsListed.h"
 #include "core/Session.h"
 #include "core/TextHelpers.h"
 #include "core/db/NamedKeys.h"
@@ -24,7 +25,7 @@ const NamedQuery ReturnThere{"ReturnsCmd", "exists", "SELECT COUNT(*) FROM retur
 // delete and an outcome on two workstations happen one after the other; the return's despatches
 // are locked next, so a claim of one waits for the delete and then finds it gone.
 const NamedQuery LockReturnToDelete{"ReturnsCmd", "lock to delete",
-                                    "SELECT Return_No, Sales_Order_No FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
+                                    "SELECT Return_No, Sales_Order_No, Status FROM return_s WHERE Return_No = ?{FOR_UPDATE}"};
 const NamedQuery CreditsOfReturn{"CreditsCmd", "of a return to delete",
                                  "SELECT COUNT(*) FROM credits WHERE Return_No = ?"};
 const NamedQuery DespatchesOfReturn{"DespatchCmd", "of a return to delete",
@@ -76,9 +77,11 @@ Result<bool> returnExists(Database& db, qint64 returnNo)
     return n->toLongLong() > 0;
 }
 
-Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
+Status deleteReturn(Database& db, const Session& session, qint64 returnNo, const QString& listedStatus)
 {
     const QString no = QString::number(returnNo);
+    const QString record = QStringLiteral("Return No %1").arg(no);
+    const QString nothing = QStringLiteral("Nothing was deleted.");
     return inTransaction(db, [&]() -> Status {
         auto admin = storedrights::isAdministrator(db, session);
         if (!admin)
@@ -88,8 +91,14 @@ Status deleteReturn(Database& db, const Session& session, qint64 returnNo)
         auto found = db.select(LockReturnToDelete, {returnNo});
         if (!found)
             return found.error();
+        // The status is read under the return's lock: a completion elsewhere has either committed
+        // (and is seen here) or waits for this delete.
         if (found->isEmpty())
-            return refused(QStringLiteral("Return No %1 is no longer there.").arg(no));
+            return refused(listedStatus.isEmpty() ? QStringLiteral("Return No %1 is no longer there.").arg(no)
+                                                  : aslisted::goneElsewhere(record, nothing));
+        const QString status = found->text(0, QStringLiteral("Status"));
+        if (!listedStatus.isEmpty() && !aslisted::sameState(listedStatus, status))
+            return refused(aslisted::changedElsewhere(record, status, nothing));
         auto credits = db.scalar(CreditsOfReturn, {returnNo});
         if (!credits)
             return credits.error();

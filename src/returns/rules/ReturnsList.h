@@ -33,6 +33,9 @@ Result<bool> returnExists(Database& db, qint64 returnNo);
 // nothing has acted on yet: refused (Kind::Refused, the text says why) while a credit note
 // names it, a despatch of it has been claimed or completed, or one of its units has an outcome
 // recorded; refused too when the return is no longer there.
-Status deleteReturn(Database& db, const Session& session, qint64 returnNo);
+// `listedStatus` is the status the return's row showed when the user pressed Delete: a return
+// another workstation has since completed (or deleted) is refused in words that say so, nothing
+// deleted, whether or not the list heard of it. Empty: the return is deleted as it stands.
+Status deleteReturn(Database& db, const Session& session, qint64 returnNo, const QString& listedStatus = {});
 
 }  // namespace returns

@@ -204,18 +204,26 @@ void ReturnsListWindow::deleteSelected()
         ui::message(this, QStringLiteral("Please select a return to delete."));
         return;
     }
+    // The return as its row showed it at the press: the delete goes ahead only while it stands so
+    // in the database, whatever this list heard of it meanwhile (nothing yet, a notice while the
+    // question is up, a notice whose row could not be read, one that named no rows).
     const qint64 returnNo = text::num(model->value(row, QStringLiteral("Return_No")));
+    const QString listedStatus = text::str(model->value(row, QStringLiteral("Status"))).trimmed();
     if (ui::message(this,
                     QStringLiteral("Do you wish to delete Return No %1?\r\nThis action cannot be undone").arg(returnNo),
                     ui::Buttons::YesNo, ui::Icon::None, QStringLiteral("Confirm Delete"))
         != ui::Answer::Yes)
         return;
-    auto done = returns::deleteReturn(*m_ctx.db, m_ctx.session, returnNo);
+    auto done = returns::deleteReturn(*m_ctx.db, m_ctx.session, returnNo,
+                                      listedStatus.isEmpty() ? statusOfTab() : listedStatus);
     if (!done) {
-        if (done.error().kind == DbError::Kind::Refused)
+        if (done.error().kind == DbError::Kind::Refused) {
             ui::message(this, done.error().description, ui::Buttons::Ok, ui::Icon::Exclamation);
-        else
+            // The row shows the return as it stands now, at once.
+            m_listed->follow({returnNo});
+        } else {
             reportError(kWindow, QStringLiteral("cbtDelete"), done.error(), this);
+        }
     }
     RefreshList();
 }
