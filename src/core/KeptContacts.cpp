@@ -9,24 +9,30 @@
 
 KeptContacts::KeptContacts(QVector<ContactRow> rows) : m_rows(std::move(rows))
 {
-    sortAll([this] { indexAll(); });
+    sortAll([this] {
+        indexAll();
+        indexAllIds();
+    });
 }
 
 KeptContacts::KeptContacts(std::initializer_list<ContactRow> rows) : m_rows(rows)
 {
-    sortAll([this] { indexAll(); });
+    sortAll([this] {
+        indexAll();
+        indexAllIds();
+    });
 }
 
 KeptContacts::KeptContacts(const KeptContacts& other)
     : m_rows(other.m_rows), m_gone(other.m_gone), m_gaps(other.m_gaps), m_slots(other.m_slots),
-      m_indexed(other.m_indexed), m_orders(other.m_orders), m_collator(other.m_collator)
+      m_indexed(other.m_indexed), m_byId(other.m_byId), m_orders(other.m_orders), m_collator(other.m_collator)
 {
 }
 
 KeptContacts::KeptContacts(KeptContacts&& other) noexcept
     : m_rows(std::move(other.m_rows)), m_gone(std::move(other.m_gone)), m_gaps(std::exchange(other.m_gaps, 0)),
       m_slots(std::move(other.m_slots)), m_indexed(std::exchange(other.m_indexed, 0)),
-      m_orders(std::move(other.m_orders)), m_collator(std::move(other.m_collator))
+      m_byId(std::move(other.m_byId)), m_orders(std::move(other.m_orders)), m_collator(std::move(other.m_collator))
 {
 }
 
@@ -48,6 +54,7 @@ KeptContacts& KeptContacts::operator=(KeptContacts&& other) noexcept
     m_gaps = std::exchange(other.m_gaps, 0);
     m_slots = std::move(other.m_slots);
     m_indexed = std::exchange(other.m_indexed, 0);
+    m_byId = std::move(other.m_byId);
     m_orders = std::move(other.m_orders);
     m_collator = std::move(other.m_collator);
     tell(true, reset);
@@ -64,6 +71,7 @@ void KeptContacts::swap(KeptContacts& other)
     std::swap(m_gaps, other.m_gaps);
     m_slots.swap(other.m_slots);
     std::swap(m_indexed, other.m_indexed);
+    m_byId.swap(other.m_byId);
     std::swap(m_orders, other.m_orders);
     m_collator.swap(other.m_collator);
     tell(true, reset);
@@ -112,6 +120,8 @@ QVector<int> KeptContacts::placesOf(const QString& accountNo) const
     return places;
 }
 
+int KeptContacts::placeOfId(qint64 id) const { return id == 0 ? -1 : m_byId.value(id, -1); }
+
 int KeptContacts::append(ContactRow row)
 {
     m_rows.append(std::move(row));
@@ -119,6 +129,7 @@ int KeptContacts::append(ContactRow row)
         m_gone.push_back(false);
     const int place = int(m_rows.size()) - 1;
     index(place);
+    indexId(place);
     for (Order order : {Order::Names, Order::Numbers})
         if (const auto kind = listedKind(order, m_rows[place])) {
             const int row = rowFor(order, *kind, place);
@@ -150,6 +161,8 @@ void KeptContacts::takeOut(const QVector<int>& places)
                 tell(true, gone);
             }
         unindex(place, m_rows[place].accountNo);
+        if (m_byId.value(m_rows[place].id, -1) == place)
+            m_byId.remove(m_rows[place].id);
         m_rows[place] = ContactRow{};  // its texts freed now, not when the gaps are closed
         m_gone[size_t(place)] = true;
         ++m_gaps;
@@ -175,6 +188,8 @@ void KeptContacts::closeGaps()
     for (qint32& slot : m_slots)
         if (slot >= 0)
             slot = placeNow[size_t(slot)];
+    for (qint32& place : m_byId)
+        place = placeNow[size_t(place)];
     // Places keep their order as they close up, and so the names and numbers keep theirs.
     for (auto& kinds : m_orders)
         for (auto& places : kinds)
@@ -238,6 +253,28 @@ void KeptContacts::indexAll()
         m_slots[s] = qint32(at);
         ++m_indexed;
     }
+}
+
+void KeptContacts::indexAllIds()
+{
+    m_byId.clear();
+    m_byId.reserve(size());
+    for (qsizetype at = 0; at < m_rows.size(); ++at)
+        if (m_gaps == 0 || !m_gone[size_t(at)])
+            indexId(int(at));
+}
+
+void KeptContacts::indexId(int place)
+{
+    if (const qint64 id = m_rows[place].id; id != 0)
+        m_byId.insert(id, qint32(place));
+}
+
+void KeptContacts::reindexId(int place, qint64 was)
+{
+    if (m_byId.value(was, -1) == place)
+        m_byId.remove(was);
+    indexId(place);
 }
 
 qint64 KeptContacts::indexBytes() const { return qint64(m_slots.capacity() * sizeof(qint32)); }
@@ -378,6 +415,14 @@ int KeptContacts::rowOfNumber(Order order, Kind kind, const QString& accountNo) 
         if (const auto row = rowOf(order, place); row && listedKind(order, m_rows[place]) == kind)
             first = first < 0 ? *row : std::min(first, *row);
     return first;
+}
+
+int KeptContacts::rowOfId(Order order, Kind kind, qint64 id) const
+{
+    const int place = placeOfId(id);
+    if (place < 0 || listedKind(order, m_rows[place]) != kind)
+        return -1;
+    return rowOf(order, place).value_or(-1);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "core/TextHelpers.h"
 
 #include <QCollator>
+#include <QHash>
 #include <QString>
 #include <QTypeInfo>
 #include <QStringView>
@@ -16,17 +17,21 @@
 #include <utility>
 #include <vector>
 
-// One cached contact, its columns as the contacts list keeps them (trimmed, raw values).
+// One cached contact, its columns as the contacts list keeps them (trimmed, raw values), and its
+// row's own id in the contacts table: what tells two contacts apart whose account numbers read
+// the same (or are empty). 0 for a contact not read from the table.
 struct ContactRow {
     QString status{}, accountName{}, accountNo{}, street{}, street1{}, town{}, county{}, country{}, postCode{},
         phoneNo{}, contactName{}, fax{}, taxCode{}, mobile{}, email{};
+    qint64 id = 0;
 };
-// Texts only, each movable by its bytes: a list of 200,000 grows by moving its memory, not by
-// moving three million texts one by one.
+// Texts and a number, each movable by its bytes: a list of 200,000 grows by moving its memory,
+// not by moving three million texts one by one.
 Q_DECLARE_TYPEINFO(ContactRow, Q_RELOCATABLE_TYPE);
 
 // The contacts a workstation keeps, in the order they were read (those taken on since at the
-// end), with an index by account number (text::trimKey) that is always in step with them.
+// end), with an index by account number (text::trimKey) and one by id that are always in step
+// with them.
 //
 // Another workstation's notice may take a contact out of a list of hundreds of thousands: that
 // costs what changing one costs, whatever the length of the list. A contact taken out leaves a
@@ -143,6 +148,8 @@ public:
     // ---- places
     // The places of the contacts of this account number (text::trimKey), in list order.
     QVector<int> placesOf(const QString& accountNo) const;
+    // The place of the contact of this id; -1 when none is kept (or the id is 0).
+    int placeOfId(qint64 id) const;
     const ContactRow& at(int place) const { return m_rows[place]; }
     // Takes a contact on at the end; its place.
     int append(ContactRow row);
@@ -157,6 +164,8 @@ public:
             unindex(place, before.accountNo);
             index(place);
         }
+        if (m_rows[place].id != before.id)
+            reindexId(place, before.id);
         for (Order order : {Order::Names, Order::Numbers})
             renamed(order, place, before, rows[size_t(order)]);
     }
@@ -194,6 +203,9 @@ public:
     // Where the first contact of this account number (text::trimKey) stands in the order; -1 when
     // none of the kind has it.
     int rowOfNumber(Order order, Kind kind, const QString& accountNo) const;
+    // Where the contact of this id stands in the order; -1 when it is not listed there as of the
+    // kind. One look-up in the index and one search of the order, whatever the list's length.
+    int rowOfId(Order order, Kind kind, qint64 id) const;
     // The rows [first, second) of the kind's numbers that hold exactly this number, letter for
     // letter; an empty range where it would stand when none does.
     std::pair<int, int> numberRows(Kind kind, const QString& accountNo) const;
@@ -204,6 +216,9 @@ private:
     void index(int place);
     void unindex(int place, const QString& accountNo);
     void indexAll();
+    void indexAllIds();
+    void indexId(int place);
+    void reindexId(int place, qint64 was);
     void closeGaps();
     // Sorts every kind's names and numbers afresh, `meanwhile` run on this thread as they are.
     void sortAll(const std::function<void()>& meanwhile = {});
@@ -228,6 +243,8 @@ private:
     // contact, so the index holds four bytes a slot and nothing else.
     std::vector<qint32> m_slots;
     qsizetype m_indexed = 0;
+    // The place of each contact by its id (those of id 0 left out).
+    QHash<qint64, qint32> m_byId;
     // By order and kind: the places of its contacts, in that order.
     std::array<std::array<std::vector<qint32>, kKinds>, kOrders> m_orders;
     QCollator m_collator;

@@ -176,14 +176,16 @@ Result<QVector<ContactRow>> readAllContacts(Database& db, qsizetype expected)
     list.reserve(expected);
     memoryhint::largePages(list.data(), size_t(list.capacity()) * sizeof(ContactRow));
     std::array<SharedTexts, 15> columns;
-    std::array<TypedCell, 15> cells;
+    std::array<TypedCell, 16> cells;  // the columns, then the row's id
     RowBlock block;
     while (r->next()) {
-        const auto fields = contactFields(list.emplace_back());
-        r->cells(cells.data(), 15);
+        ContactRow& c = list.emplace_back();
+        const auto fields = contactFields(c);
+        r->cells(cells.data(), 16);
         for (int i = 0; i < 15; ++i)
             columns[size_t(i)].take(cells[size_t(i)], *r, i, *fields[i], block);
         block.place();
+        c.id = cells[15].kind == TypedCell::Kind::Whole ? cells[15].number : r->value(15).toLongLong();
     }
     if (r->error())
         return r->error();

@@ -39,6 +39,7 @@ QVariant KeptNamesModel::data(const QModelIndex& index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: return m_shown == Shown::Names ? KeptContacts::shownName(c) : c.accountNo;
     case NumberRole: return c.accountNo;
+    case IdentityRole: return c.id != 0 ? QVariant(c.id) : QVariant();
     default: return {};
     }
 }
@@ -46,6 +47,13 @@ QVariant KeptNamesModel::data(const QModelIndex& index, int role) const
 int KeptNamesModel::rowOfNumber(const QString& accountNo) const
 {
     return m_cache ? list().rowOfNumber(order(), m_kind, accountNo) : -1;
+}
+
+int KeptNamesModel::rowOfIdentity(const QVariant& identity) const
+{
+    bool isId = false;
+    const qint64 id = identity.toLongLong(&isId);
+    return m_cache && isId ? list().rowOfId(order(), m_kind, id) : -1;
 }
 
 int KeptNamesModel::rowStartingWith(const QString& prefix) const

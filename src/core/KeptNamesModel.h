@@ -11,10 +11,11 @@ class LookupCache;
 // The kept names of one kind of contact, in the order the kept contacts hold them (KeptContacts),
 // as a list model: what every box and drop-down of contacts shows, over the one list, without a
 // copy. An entry shows the contact's name, or, in a list of numbers, its account number, and
-// carries the account number (NumberRole); a list of numbers stands in the numbers' own order.
-// It follows the kept contacts in place: a contact a notice names is put in, taken out or moved
-// where it stands, and a list read whole resets it. Nothing in it grows with the
-// list but the list itself, so a box of 200,000 names is offered as fast as a box of ten.
+// carries the account number (NumberRole) and the contact's id (IdentityRole); a list of numbers
+// stands in the numbers' own order. It follows the kept contacts in place: a contact a notice
+// names is put in, taken out or moved where it stands, and a list read whole resets it. Nothing in
+// it grows with the list but the list itself, so a box of 200,000 names is offered as fast as a
+// box of ten.
 class KeptNamesModel : public QAbstractListModel, public KeyedRows {
     Q_OBJECT
 public:
@@ -35,6 +36,9 @@ public:
     // The row of the first contact of this account number (text::trimKey); -1 when none is listed.
     int rowOfNumber(const QString& accountNo) const;
     int rowOfKey(const QString& key) const override { return rowOfNumber(key); }
+    // The row of the contact of this id (KeptContacts::rowOfId); an entry carries its contact's id
+    // under IdentityRole, none for a contact not read from the table.
+    int rowOfIdentity(const QVariant& identity) const override;
     // The first name that begins with `prefix` (letter case aside), as the box completes what is
     // typed (KeptContacts::nameRowStartingWith); -1 when none does, and always in a list of numbers.
     int rowStartingWith(const QString& prefix) const override;

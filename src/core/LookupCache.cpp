@@ -188,6 +188,7 @@ std::optional<ContactRow> LookupCache::findContact(const QString& status, Contac
     for (const auto& row : r->rows) {
         ContactRow c;
         kept::fillContact(c, row, 2);
+        c.id = row.value(1).toLongLong();
         if (matches(c))
             return c;
     }

@@ -297,9 +297,10 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
         return false;
     }
     // The rows of each number are brought in line with the database. Each contact (a customer and
-    // a supplier may share the number) refreshes its own row, found by number and type; a contact
-    // whose type changed takes over its old row; a new one is added; a row left without a contact
-    // is taken out.
+    // a supplier may share the number) refreshes its own row, found by its id, under whatever
+    // number it was kept; a row kept without an id is taken over by number and type, or by number;
+    // a new one is added; a row left without a contact is taken out. A row of another id is never
+    // taken over: another contact is never put in the place of the one a box holds.
     KeyGroups groups;
     for (const QString& key : asked)
         groups.root(key);
@@ -320,6 +321,12 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
 
     if (contactList.size() == 1 && isEmptyEntry(contactList[0]))
         contactList = KeptContacts();  // the one empty row of an empty table
+    auto idOf = [&](int statementRow) { return r->rows[statementRow][1].toLongLong(); };
+    QSet<int> kept;  // the places of the contacts read, found by their ids
+    for (const QVector<int>& rows : std::as_const(found))
+        for (int i : rows)
+            if (const int place = contactList.placeOfId(idOf(i)); place >= 0)
+                kept.insert(place);
     QVector<int> gone;
     QSet<QString> done;
     for (const QString& key : asked) {
@@ -333,28 +340,45 @@ bool LookupCache::readNamedContacts(const QStringList& accounts)
         std::sort(cached.begin(), cached.end());
         const QVector<int> rows = found.value(root);
         QVector<int> targets(rows.size(), -1);
+        for (int i = 0; i < rows.size(); ++i)
+            targets[i] = contactList.placeOfId(idOf(rows[i]));
+        // What is left to take over: the rows kept without an id.
+        QVector<int> open;
+        for (int place : std::as_const(cached))
+            if (!kept.contains(place)) {
+                if (contactList.at(place).id == 0)
+                    open << place;
+                else
+                    gone << place;
+            }
         for (int i = 0; i < rows.size(); ++i) {
+            if (targets[i] >= 0)
+                continue;
             const QString status = trimmed(r->rows[rows[i]][2]);
-            for (int k = 0; k < cached.size(); ++k)
-                if (contactList.at(cached[k]).status.compare(status, Qt::CaseInsensitive) == 0) {
-                    targets[i] = cached.takeAt(k);
+            for (int k = 0; k < open.size(); ++k)
+                if (contactList.at(open[k]).status.compare(status, Qt::CaseInsensitive) == 0) {
+                    targets[i] = open.takeAt(k);
                     break;
                 }
         }
         for (int i = 0; i < rows.size(); ++i)
-            if (targets[i] < 0 && !cached.isEmpty())
-                targets[i] = cached.takeFirst();
+            if (targets[i] < 0 && !open.isEmpty())
+                targets[i] = open.takeFirst();
         for (int i = 0; i < rows.size(); ++i) {
             const QVector<QVariant>& read = r->rows[rows[i]];
             if (targets[i] >= 0) {
-                contactList.change(targets[i], [&](ContactRow& c) { fillContact(c, read, 2); });
+                contactList.change(targets[i], [&](ContactRow& c) {
+                    fillContact(c, read, 2);
+                    c.id = idOf(rows[i]);
+                });
             } else {
                 ContactRow c;
                 fillContact(c, read, 2);
+                c.id = idOf(rows[i]);
                 contactList.append(std::move(c));
             }
         }
-        gone += cached;
+        gone += open;
     }
     // Each taken out where it stands: no other contact moves.
     contactList.takeOut(gone);

@@ -10,9 +10,11 @@ class QString;
 namespace ui {
 
 // A box or list over a live model (the kept names, the kept orders) holds what the user chose in it
-// by the chosen entry's key (KeyedRows::KeyRole), not by its row: the model may change under it at
+// by the chosen record's own stored identity (KeyedRows::IdentityRole) where the model carries
+// one, else by its key (KeyedRows::KeyRole), never by its row: the model may change under it at
 // any moment, as another workstation adds, renames or deletes a contact, or as the list is read
-// whole.
+// whole. Two contacts whose numbers read the same once trimmed, or that have none, are two
+// choices.
 //
 // Through every change the entry chosen stays chosen wherever it now stands, and shown: the
 // combo's current entry, the entry highlighted in its list while dropped down, a list's current
@@ -20,7 +22,9 @@ namespace ui {
 // leaves nothing chosen, current or selected, so that Return, a double-click or a press that needs
 // a choice picks nothing until the user chooses again; the neighbour Qt makes current in its place
 // is never taken for a choice, and the window hears nothing while the model changes. An editable
-// combo keeps the text the user typed, and where the cursor stood.
+// combo keeps what the user typed in its line (the text, the cursor, the selection and its
+// direction) through every change, the chosen entry's change in place among them; a line that
+// shows the entry chosen as it was shows it as it is now.
 //
 // The model is set here, after the hold: the hold hears of each change before the view does.
 

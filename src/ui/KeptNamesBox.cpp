@@ -80,6 +80,7 @@ public:
         const qsizetype entry = m_after.indexOf(key);
         return entry < 0 ? -1 : m_names->rowCount() + int(entry);
     }
+    int rowOfIdentity(const QVariant& identity) const override { return m_names->rowOfIdentity(identity); }
     int rowStartingWith(const QString& prefix) const override
     {
         if (const int row = m_names->rowStartingWith(prefix); row >= 0)

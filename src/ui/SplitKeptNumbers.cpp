@@ -103,6 +103,15 @@ int SplitKeptNumbers::Side::rowOfKey(const QString& key) const
     return row < rowCount() && text::sameKey(index(row).data(KeyRole).toString(), key) ? row : -1;
 }
 
+int SplitKeptNumbers::Side::rowOfIdentity(const QVariant& identity) const
+{
+    const int sourceRow = m_split.m_numbers->rowOfIdentity(identity);
+    if (sourceRow < 0 || !shows(m_split.isChosen(sourceRow)))
+        return -1;
+    const int row = rowOf(sourceRow);
+    return row < rowCount() && index(row).data(IdentityRole) == identity ? row : -1;
+}
+
 int SplitKeptNumbers::Side::rowOf(int sourceRow) const
 {
     const int chosenBefore = int(std::lower_bound(m_chosenRows.begin(), m_chosenRows.end(), sourceRow) - m_chosenRows.begin());

@@ -49,6 +49,7 @@ public:
     int rowCount(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     int rowOfKey(const QString& key) const override;
+    int rowOfIdentity(const QVariant& identity) const override;
 
     // What the kept numbers did, each told by the split as its model tells it.
     void inserted(int row);

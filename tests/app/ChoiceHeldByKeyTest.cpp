@@ -8,7 +8,9 @@
 #include "support/ContactCard.h"
 #include "support/KeptPictures.h"
 #include "support/ListPick.h"
+#include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
+#include "support/TypedKeys.h"
 
 #include "app/Registration.h"
 #include "contacts/rules/Contacts.h"
@@ -30,8 +32,10 @@
 #include "ui/ChoiceByKey.h"
 #include "ui/DropDownCombo.h"
 #include "ui/KeptNamesBox.h"
+#include "ui/RowSetModel.h"
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
@@ -86,6 +90,10 @@ struct Held {
     // The user's press on it (Return, ">"), and what that picked: "" when nothing. Null where the
     // box has no press of its own.
     std::function<QString()> press;
+    // The user makes the entry of this row the current one, as `choose` does.
+    std::function<void(int row)> chooseAt;
+    // The stored identity of the entry the box holds as chosen; invalid when it holds none.
+    std::function<QVariant()> identity;
 };
 
 class HeldChoice;
@@ -125,12 +133,29 @@ void clickEntry(QAbstractItemView* view, const QString& key)
     emit view->clicked(view->currentIndex());
 }
 
+// The identity of what a list view holds as chosen: its current entry's, where it is selected.
+QVariant viewIdentity(const QAbstractItemView* view)
+{
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->selectionModel()->isSelected(current))
+        return {};
+    return current.data(KeyedRows::IdentityRole);
+}
+
 // A combo, closed: its current entry; or dropped down: the entry highlighted in its list, which
 // Return picks.
 Held comboHeld(QComboBox* combo, bool dropped)
 {
     Held h;
     h.widget = combo;
+    h.chooseAt = [combo, dropped](int row) {
+        if (!dropped) {
+            combo->setCurrentIndex(row);
+            return;
+        }
+        combo->showPopup();
+        combo->view()->setCurrentIndex(combo->model()->index(row, 0));
+    };
     h.choose = [combo, dropped](const QString& key) {
         if (!dropped) {
             combo->setCurrentIndex(ui::rowOfNumber(combo, key));
@@ -138,6 +163,11 @@ Held comboHeld(QComboBox* combo, bool dropped)
         }
         combo->showPopup();
         makeCurrent(combo->view(), key);
+    };
+    h.identity = [combo, dropped] {
+        if (dropped)
+            return viewIdentity(combo->view());
+        return combo->currentIndex() >= 0 ? combo->currentData(KeyedRows::IdentityRole) : QVariant();
     };
     h.chosen = [combo, dropped] {
         if (dropped)
@@ -162,7 +192,12 @@ Held listHeld(QListView* list, std::function<QString()> press)
     Held h;
     h.widget = list;
     h.choose = [list](const QString& key) { clickEntry(list, key); };
+    h.chooseAt = [list](int row) {
+        list->setCurrentIndex(list->model()->index(row, 0));
+        emit list->clicked(list->currentIndex());
+    };
     h.chosen = [list] { return viewChosen(list); };
+    h.identity = [list] { return viewIdentity(list); };
     h.shown = [list] { return list->currentIndex().data().toString(); };
     h.press = std::move(press);
     return h;
@@ -257,6 +292,20 @@ void remove(HeldChoice& f, const QString& number)
     untilHeard(f.t.db(), [&] { return f.cache.contactsNumbered(number).isEmpty(); });
 }
 
+// The contact deleted and another of its number and kind added in its stead, in one piece of work.
+void replace(HeldChoice& f, const QString& number)
+{
+    const QString type = keptContact(f, number).status;
+    {
+        Transaction tx(*f.other);
+        ASSERT_TRUE(f.other->selectRaw(QStringLiteral("DELETE FROM contacts WHERE Account_No = ?"), {number}).ok());
+        Rows(*f.other).contact(number, type, {{"Account_Name", "NEU GMBH"}});
+        f.other->notices().contactChanged(type, number);
+        ASSERT_TRUE(tx.commit().ok());
+    }
+    untilHeard(f.t.db(), [&] { return keptContact(f, number).accountName == QLatin1String("NEU GMBH"); });
+}
+
 // A customer made a supplier, or a supplier a customer.
 void changeKind(HeldChoice& f, const QString& number)
 {
@@ -293,9 +342,14 @@ const Event kEvents[] = {
     {"TheChosenRenamedAcross",
      [](HeldChoice& f, Kind k) { rename(f, numberOf(k, kChosen), QStringLiteral("ZENTRAL AG")); }, false,
      "ZENTRAL AG"},
+    {"TheChosenRenamedInPlace",
+     [](HeldChoice& f, Kind k) { rename(f, numberOf(k, kChosen), QStringLiteral("MITTE GMBH & CO")); }, false,
+     "MITTE GMBH & CO"},
     {"TheNeighbourDeleted", [](HeldChoice& f, Kind k) { remove(f, numberOf(k, kNeighbour)); }, false, "MITTE GMBH"},
     {"TheChosenDeleted", [](HeldChoice& f, Kind k) { remove(f, numberOf(k, kChosen)); }, true, ""},
     {"TheChosensKindChanged", [](HeldChoice& f, Kind k) { changeKind(f, numberOf(k, kChosen)); }, true, ""},
+    {"TheChosenReplacedByAnotherOfItsNumber", [](HeldChoice& f, Kind k) { replace(f, numberOf(k, kChosen)); }, true,
+     ""},
     {"AWholeRead", [](HeldChoice& f, Kind k) { readWhole(f, k); }, false, "MITTE GMBH"},
     {"ASecondContactOfTheSameName", [](HeldChoice& f, Kind k) { add(f, k, 5, "MITTE GMBH"); }, false, "MITTE GMBH"},
 };
@@ -726,5 +780,346 @@ TEST_F(HeldChoice, ARandomRunOfChangesNeverMovesAChoiceOntoAnotherContact)
         }
     }
 }
+
+// ---------------------------------------------------------------- what the user typed
+
+// What stands in a box's line: its text, the cursor, and the selection, whose direction the
+// cursor tells (before the selected text, as an inline completion leaves it, or after it).
+struct LineSeen {
+    QString text;
+    int cursor = 0;
+    int selectionStart = -1;
+    QString selected;
+    static LineSeen of(const QLineEdit* edit)
+    {
+        return {edit->text(), edit->cursorPosition(), edit->selectionStart(), edit->selectedText()};
+    }
+    bool operator==(const LineSeen& o) const
+    {
+        return text == o.text && cursor == o.cursor && selectionStart == o.selectionStart && selected == o.selected;
+    }
+};
+std::ostream& operator<<(std::ostream& os, const LineSeen& l)
+{
+    return os << '"' << l.text.toStdString() << "\" cursor " << l.cursor << ", \"" << l.selected.toStdString()
+              << "\" selected from " << l.selectionStart;
+}
+
+// An editable box as its window offers it, the keyboard in it, and its press.
+struct TypedIn {
+    QPointer<QComboBox> box;
+    // What the window's press takes from the box: the customer a credit note is stored for, the
+    // customers a list shows, the entry picked; "" when nothing.
+    std::function<QString()> press;
+};
+
+struct TypedBox {
+    const char* name;
+    Kind kind;
+    bool numbers;
+    std::function<TypedIn(HeldChoice&)> open;
+};
+
+void keyboardIn(QComboBox* box)
+{
+    QWidget* w = box->window();
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w);
+    box->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    ASSERT_TRUE(box->lineEdit()->hasFocus());
+}
+
+TypedIn newCreditTyped(HeldChoice& f)
+{
+    f.navigator.openNewCredit();
+    QWidget* w = f.window(kNewCreditName);
+    if (!w)
+        return {};
+    return {child<QComboBox>(w, "cboCust"), [&f, w] {
+                child<QLineEdit>(w, "txtAmount")->setText(QStringLiteral("10"));
+                child<QLineEdit>(w, "txtDescrip")->setText(QStringLiteral("Goodwill"));
+                f.click(w, "cbtAdd");
+                auto stored = f.t.db().selectRaw(QStringLiteral("SELECT Customer_No FROM credits ORDER BY Credit_No"));
+                QStringList customers;
+                for (const auto& row : stored ? stored->rows : decltype(stored->rows)())
+                    customers << text::str(row[0]).trimmed();
+                return customers.join(QLatin1Char(','));
+            }};
+}
+
+TypedIn customerListTyped(HeldChoice& f)
+{
+    f.navigator.openContacts(QStringLiteral("Customer"));
+    QWidget* w = f.window(kContactListName);
+    if (!w)
+        return {};
+    auto* box = child<QComboBox>(w, "cboCustomer");
+    return {box, [w, box] {
+                QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+                untilListed(w);
+                auto* grid = child<DataGrid>(w, "contactsGrd");
+                QStringList listed;
+                for (int r = 0; r < grid->rows()->rowCount(); ++r)
+                    listed << grid->rows()->value(r, 0).toString().trimmed();
+                return listed.join(QLatin1Char(','));
+            }};
+}
+
+TypedIn directBoxTyped(HeldChoice& f)
+{
+    auto* combo = new DropDownCombo;
+    f.ownWidgets.emplace_back(combo);
+    combo->setEditable(true);
+    ui::showKeptNames(combo, *f.ctx.cache, Kind::Supplier, KeptNamesModel::Shown::Names, {QStringLiteral("DIRECT")});
+    return {combo, [combo] {
+                QSignalSpy picked(combo, &QComboBox::activated);
+                QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+                return picked.isEmpty() ? QString()
+                                        : combo->itemData(picked.last().at(0).toInt(), KeptNamesModel::NumberRole).toString();
+            }};
+}
+
+const TypedBox kTypedBoxes[] = {
+    {"NewCreditsCustomerBox", Kind::Customer, true, newCreditTyped},
+    {"TheCustomerListsNameBox", Kind::Customer, false, customerListTyped},
+    {"ABoxWithDirectAfterTheNames", Kind::Supplier, false, directBoxTyped},
+};
+
+// What an entry is typed as: its number in a box of numbers, its name in a box of names.
+QString typedAs(bool numbers, Kind kind, int n)
+{
+    if (numbers)
+        return numberOf(kind, n);
+    for (const auto& [number, name] : kNames)
+        if (number == n)
+            return QString::fromLatin1(name);
+    return {};
+}
+
+// A completion list of the box's own, dropped as the user types, closed: the line is what counts.
+void closeCompletionList()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->hide();
+}
+
+struct Typing {
+    const char* name;
+    int meant;  // the entry the user means, by number
+    // Done in the line after the entry chosen was picked.
+    std::function<void(QLineEdit*, bool numbers, Kind)> type;
+    bool completes;  // the text typed is completed to the entry meant
+};
+
+void typeOver(QLineEdit* edit, bool numbers, Kind kind, int n)
+{
+    edit->selectAll();
+    typeKeys(edit, typedAs(numbers, kind, n));
+    closeCompletionList();
+}
+
+const Typing kTypings[] = {
+    {"TypedOverTheChoice", 40, [](QLineEdit* e, bool numbers, Kind k) { typeOver(e, numbers, k, 40); }, false},
+    // Typed, then gone back into: the cursor and a selection made forwards inside the text.
+    {"TypedHalfway", 40,
+     [](QLineEdit* e, bool numbers, Kind k) {
+         typeOver(e, numbers, k, 40);
+         QTest::keyClick(e, Qt::Key_Home);
+         QTest::keyClick(e, Qt::Key_Right);
+         QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+         QTest::keyClick(e, Qt::Key_Right, Qt::ShiftModifier);
+     },
+     false},
+    // The first letters typed, the rest completed and selected backwards, the cursor before it. A
+    // box that completes in a list of its own is left as an inline completion leaves a line.
+    {"AnInlineCompletion", 30,
+     [](QLineEdit* e, bool numbers, Kind k) {
+         const QString meant = typedAs(numbers, k, 30);
+         const QString typed = meant.left(numbers ? 3 : 2);
+         e->selectAll();
+         typeKeys(e, typed);
+         closeCompletionList();
+         if (e->text() == typed) {
+             e->setText(meant);
+             e->setSelection(int(meant.size()), -int(meant.size() - typed.size()));
+         }
+     },
+     true},
+};
+
+struct LineEvent {
+    const char* name;
+    std::function<void(HeldChoice&, Kind)> happen;
+};
+
+const LineEvent kLineEvents[] = {
+    {"TheChosenRenamedInPlace",
+     [](HeldChoice& f, Kind k) { rename(f, numberOf(k, kChosen), QStringLiteral("MITTE GMBH & CO")); }},
+    {"TheChosenRenamedAcross",
+     [](HeldChoice& f, Kind k) { rename(f, numberOf(k, kChosen), QStringLiteral("ZENTRAL AG")); }},
+    {"TheChosenDeleted", [](HeldChoice& f, Kind k) { remove(f, numberOf(k, kChosen)); }},
+    {"AWholeRead", [](HeldChoice& f, Kind k) { readWhole(f, k); }},
+};
+
+struct TypedCase {
+    TypedBox box;
+    Typing typing;
+    LineEvent event;
+};
+std::ostream& operator<<(std::ostream& os, const TypedCase& c)
+{
+    return os << c.box.name << '/' << c.typing.name << '/' << c.event.name;
+}
+
+class TypedHeld : public HeldChoice, public ::testing::WithParamInterface<TypedCase> {};
+
+// The user picks an entry, then types in the line; another workstation changes the entry picked.
+// The line stands as the user left it, the next key goes where it would have gone, and the
+// window's press takes what the line shows.
+TEST_P(TypedHeld, WhatTheUserTypedStandsThroughAChangeElsewhereAndThePressTakesIt)
+{
+    const TypedBox& b = GetParam().box;
+    const Typing& typing = GetParam().typing;
+    TypedIn in = b.open(*this);
+    ASSERT_TRUE(in.box) << "the box did not open";
+    keyboardIn(in.box);
+    ASSERT_FALSE(HasFatalFailure());
+    QLineEdit* edit = in.box->lineEdit();
+    in.box->setCurrentIndex(ui::rowOfNumber(in.box, numberOf(b.kind, kChosen)));
+    ASSERT_EQ(edit->text(), typedAs(b.numbers, b.kind, kChosen));
+    typing.type(edit, b.numbers, b.kind);
+    const LineSeen typed = LineSeen::of(edit);
+    const QString meant = typedAs(b.numbers, b.kind, typing.meant);
+    ASSERT_EQ(typed.text, meant) << typed;
+
+    GetParam().event.happen(*this, b.kind);
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(LineSeen::of(edit), typed);
+    if (typing.completes) {
+        // The next key replaces the completed rest, as it would have.
+        typeKeys(edit, meant.mid(typed.cursor, 1));
+        closeCompletionList();
+        EXPECT_EQ(edit->text(), meant);
+        EXPECT_EQ(edit->cursorPosition() + edit->selectedText().size(), meant.size());
+    }
+    EXPECT_EQ(in.press(), numberOf(b.kind, typing.meant));
+}
+
+std::vector<TypedCase> allTypedCases()
+{
+    std::vector<TypedCase> out;
+    for (const TypedBox& b : kTypedBoxes)
+        for (const Typing& t : kTypings)
+            for (const LineEvent& e : kLineEvents)
+                out.push_back({b, t, e});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, TypedHeld, ::testing::ValuesIn(allTypedCases()),
+                         [](const ::testing::TestParamInfo<TypedCase>& info) {
+                             return std::string(info.param.box.name) + "_" + info.param.typing.name + "_"
+                                    + info.param.event.name;
+                         });
+
+// ---------------------------------------------------------------- contacts a key cannot tell apart
+
+// Contacts books from before the key rule may hold: two whose numbers read the same once trimmed,
+// two of one number, and one without a number. The one the user chooses is the last made.
+struct Alike {
+    const char* name;
+    // Puts them in the books; the id of the one chosen.
+    std::function<qint64(HeldChoice&)> make;
+    const char* chosenName;
+};
+
+const Alike kAlike[] = {
+    {"TheSecondOfTwoThatReadAlikeTrimmed",
+     [](HeldChoice& f) {
+         f.rows.contact(QStringLiteral("C001"), QStringLiteral("Customer"), {{"Account_Name", "TWIN ONE"}});
+         return f.rows.contact(QStringLiteral("C001\u200B"), QStringLiteral("Customer"), {{"Account_Name", "TWIN TWO"}});
+     },
+     "TWIN TWO"},
+    {"TheSecondOfTwoOfOneNumber",
+     [](HeldChoice& f) {
+         f.rows.contact(QStringLiteral("C002"), QStringLiteral("Customer"), {{"Account_Name", "TWIN ONE"}});
+         return f.rows.contact(QStringLiteral("C002"), QStringLiteral("Customer"),
+                               {{"Account_Name", "TWIN TWO"}, {"IDREF", "C002CUSTOMER2"}});
+     },
+     "TWIN TWO"},
+    {"OneWithoutANumber",
+     [](HeldChoice& f) {
+         return f.rows.contact(QString(), QStringLiteral("Customer"),
+                               {{"Account_Name", "NAMELESS KG"}, {"IDREF", "NONUMBERCUSTOMER"}});
+     },
+     "NAMELESS KG"},
+};
+
+const LineEvent kUnrelated[] = {
+    {"AWholeRead", [](HeldChoice& f, Kind k) { readWhole(f, k); }},
+    {"AnUnrelatedInsert", [](HeldChoice& f, Kind k) { add(f, k, 15, "BAHN AG"); }},
+    {"AnUnrelatedRename", [](HeldChoice& f, Kind k) { rename(f, numberOf(k, 10), QStringLiteral("PARK AG")); }},
+};
+
+const Box kAlikeBoxes[] = {
+    {"APlainBox", Kind::Customer, false, [](HeldChoice& f) { return ownCombo(f, Kind::Customer, {}, false); }},
+    {"APlainBoxDroppedDown", Kind::Customer, false,
+     [](HeldChoice& f) { return ownCombo(f, Kind::Customer, {}, true); }},
+    {"TheOrdersCustomerList", Kind::Customer, false, [](HeldChoice& f) { return orderCustomerList(f, 0); }},
+};
+
+struct AlikeCase {
+    Box box;
+    Alike alike;
+    LineEvent event;
+};
+std::ostream& operator<<(std::ostream& os, const AlikeCase& c)
+{
+    return os << c.box.name << '/' << c.alike.name << '/' << c.event.name;
+}
+
+class AlikeHeld : public HeldChoice, public ::testing::WithParamInterface<AlikeCase> {};
+
+TEST_P(AlikeHeld, TheContactChosenStaysChosenThroughAnUnrelatedChange)
+{
+    const qint64 id = GetParam().alike.make(*this);
+    readWhole(*this, Kind::Customer);
+    ASSERT_FALSE(HasFatalFailure());
+    Held held = GetParam().box.open(*this);
+    ASSERT_TRUE(held.widget) << "the box did not open";
+    auto* view = qobject_cast<QAbstractItemView*>(held.widget.data());
+    auto* combo = qobject_cast<QComboBox*>(held.widget.data());
+    QAbstractItemModel* model = view ? view->model() : combo->model();
+    int row = 0;
+    while (row < model->rowCount() && model->index(row, 0).data(KeyedRows::IdentityRole).toLongLong() != id)
+        ++row;
+    ASSERT_LT(row, model->rowCount()) << "the contact is not offered";
+    held.chooseAt(row);
+    ASSERT_EQ(held.identity().toLongLong(), id);
+
+    GetParam().event.happen(*this, Kind::Customer);
+    ASSERT_FALSE(HasFatalFailure());
+
+    EXPECT_EQ(held.identity().toLongLong(), id) << "now holds " << held.shown().toStdString();
+    EXPECT_EQ(held.shown(), QString::fromLatin1(GetParam().alike.chosenName));
+}
+
+std::vector<AlikeCase> allAlikeCases()
+{
+    std::vector<AlikeCase> out;
+    for (const Box& b : kAlikeBoxes)
+        for (const Alike& a : kAlike)
+            for (const LineEvent& e : kUnrelated)
+                out.push_back({b, a, e});
+    return out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, AlikeHeld, ::testing::ValuesIn(allAlikeCases()),
+                         [](const ::testing::TestParamInfo<AlikeCase>& info) {
+                             return std::string(info.param.box.name) + "_" + info.param.alike.name + "_"
+                                    + info.param.event.name;
+                         });
 
 }  // namespace

@@ -271,3 +271,67 @@ TEST(KeptNames, TheNameATypedTextCompletesToIsTheFirstThatBeginsWithIt)
         QLocale::setDefault(before);
     }
 }
+
+// Each contact is found by its own id where it stands in each order of its kind, and nowhere
+// else, through a run of contacts taken on, renamed, renumbered (to numbers that read alike once
+// trimmed, or to none), turned into another kind and taken out until the gaps are closed; a list
+// copied or exchanged finds them as well.
+TEST(KeptNames, EachContactIsFoundByItsIdWhereverItStands)
+{
+    std::mt19937 draw(13);
+    auto below = [&](int n) { return int(draw() % unsigned(n)); };
+    const QStringList numbers{"C1", QStringLiteral("C1\u200B"), " C1", "", "C2"};
+    QVector<ContactRow> plain;
+    KeptContacts kept;
+    qint64 nextId = 1;
+    auto check = [&](const KeptContacts& list, int step) {
+        for (const ContactRow& c : plain)
+            for (Order order : kOrders)
+                for (Kind kind : {Kind::Customer, Kind::Supplier, Kind::Prospect}) {
+                    int walked = -1;
+                    for (int row = 0; row < list.count(order, kind) && walked < 0; ++row)
+                        if (list.listed(order, kind, row).id == c.id)
+                            walked = row;
+                    ASSERT_EQ(list.rowOfId(order, kind, c.id), walked)
+                        << "step " << step << ", id " << c.id << ", order " << int(order) << ", kind " << int(kind);
+                }
+    };
+    for (int step = 0; step < 600; ++step) {
+        const int what = below(100);
+        if (what < 45 || plain.isEmpty()) {
+            ContactRow c;
+            c.status = kStatuses[below(3)];
+            c.accountNo = numbers[below(int(numbers.size()))];
+            c.accountName = kNames[below(int(kNames.size()))];
+            c.id = nextId++;
+            plain << c;
+            kept.append(c);
+        } else if (what < 75) {
+            const int i = below(int(plain.size()));
+            const int place = kept.placeOfId(plain[i].id);
+            ASSERT_GE(place, 0) << "step " << step;
+            if (below(2) == 0)
+                plain[i].status = kStatuses[below(int(kStatuses.size()))];
+            else if (below(2) == 0)
+                plain[i].accountNo = numbers[below(int(numbers.size()))];
+            else
+                plain[i].accountName = kNames[below(int(kNames.size()))];
+            const ContactRow now = plain[i];
+            kept.change(place, [&](ContactRow& c) { c = now; });
+        } else {
+            const int i = below(int(plain.size()));
+            kept.takeOut({kept.placeOfId(plain[i].id)});
+            EXPECT_EQ(kept.placeOfId(plain[i].id), -1);
+            plain.removeAt(i);
+        }
+        check(kept, step);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    }
+    const KeptContacts copy(kept);
+    check(copy, -1);
+    KeptContacts other{ContactRow{.status = "Customer", .accountName = "X", .accountNo = "C1", .id = 999}};
+    other.swap(kept);
+    check(other, -2);
+    EXPECT_EQ(kept.rowOfId(Order::Names, Kind::Customer, 999), 0);
+    EXPECT_EQ(kept.rowOfId(Order::Names, Kind::Customer, 0), -1) << "a contact not read from the table has no id";
+}

@@ -51,7 +51,7 @@ const NamedQuery SubCatList{"SubCatCmd", "", "SELECT Category, Sub_Category, Val
     "Fax, Tax_Code, Mobile, Email"
 const NamedQuery ContactsCounted{"GetContactsCmd", "count", "SELECT count(*) FROM contacts"};
 const NamedQuery ContactsAll{"GetContactsCmd", "all",
-                             "SELECT " ORV_CONTACT_COLUMNS " FROM contacts ORDER BY Account_No, id"};
+                             "SELECT " ORV_CONTACT_COLUMNS ", id FROM contacts ORDER BY Account_No, id"};
 // However many accounts a notice names, they are one statement: the engine finds each number by
 // the comparison of its text columns (UNOCASE on SQLite, citext on PostgreSQL), through the
 // index on Account_No. On PostgreSQL each number is looked up apart, whatever the planner knows
