@@ -245,11 +245,17 @@ protected:
     {
         if (numbers(QStringLiteral("SELECT Sales_Order_No FROM sales_order WHERE Status = 'Pending'")).size() >= 3)
             return {};
+        const bool listed = !numbers(QStringLiteral("SELECT id FROM settings WHERE Type = 'Tax_Code' AND Name = 'T1'")).isEmpty();
         auto o = sales::createOrder(t.db(), user, QStringLiteral("T1"), kNow);
+        const QString customer = kCustomers[int(random.bounded(quint32(kCustomers.size())))];
+        if (!listed) {
+            // The default code out of the list starts no order, and writes nothing.
+            EXPECT_EQ(o ? QString() : o.error().description, sales::kTaxSettingsIncompleteMessage);
+            return o ? QString() : QStringLiteral("new order refused: T1 not in the tax list");
+        }
         EXPECT_TRUE(o.ok());
         if (!o)
             return {};
-        const QString customer = kCustomers[int(random.bounded(quint32(kCustomers.size())))];
         EXPECT_TRUE(sales::setCustomer(t.db(), user, *o, customer, {}, {}).ok());
         return QStringLiteral("new order %1 of %2").arg(*o).arg(customer);
     }

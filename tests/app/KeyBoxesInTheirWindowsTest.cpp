@@ -105,6 +105,7 @@ protected:
         ctx.session.salesRight = true;
         cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
         cache.defaultTaxCode = "T1";
+        rows.setting("Tax_Code", "T1", "20");
         cache.paymentTypeList = {"Account", "Credit Card"};
         cache.currencyList = {"GBP", "EUR"};
         cache.cardTypeList = {"VISA", "MAESTRO"};

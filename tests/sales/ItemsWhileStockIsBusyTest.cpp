@@ -44,6 +44,7 @@ protected:
         ctx.session.heldRights = int(Right::Sales);
         cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
         cache.defaultTaxCode = "T1";
+        rows.setting("Tax_Code", "T1", "20");
         line = rows.stockLine({{"Sales_Price", "50"}});
         unit = rows.unit(line, {{"Sales_Price", "60"}});
         ASSERT_TRUE(counters::checkItemQty(t.db(), line).ok());

@@ -19,6 +19,7 @@ class OrderRules : public SalesFixture {};
 TEST_F(OrderRules, ANewOrderIsPendingForTheUserWithTheDefaultTaxCodes)
 {
     const QDateTime now(QDate(2026, 4, 1), QTime(9, 5, 7));
+    rows.setting("Tax_Code", "T1", "20");
     auto a = createOrder(t.db(), ann, "T1", now);
     auto b = createOrder(t.db(), ann, "T1", now);
     ASSERT_TRUE(a.ok() && b.ok());

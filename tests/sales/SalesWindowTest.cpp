@@ -50,6 +50,9 @@ protected:
         ctx.session.heldRights = int(Right::Sales);
         cache.taxCodeList = {{QVariant("T1"), QVariant("20")}, {QVariant("V"), QVariant("17.5")}};
         cache.defaultTaxCode = "T1";
+        // The codes the cache lists are those the settings hold.
+        rows.setting("Tax_Code", "T1", "20");
+        rows.setting("Tax_Code", "V", "17.5");
         cache.paymentTypeList = {"CASH", "CREDIT CARD"};
         cache.currencyList = {"GBP"};
         cache.cardTypeList = {"VISA"};

@@ -42,6 +42,7 @@ protected:
         useCategories({"LAPTOP"});
         cache.taxCodeList = {{QVariant("T1"), QVariant("20")}};
         cache.defaultTaxCode = "T1";
+        rows.setting("Tax_Code", "T1", "20");
         cache.paymentTypeList = {"CASH"};
         cache.currencyList = {"GBP"};
         user(true, false, true);

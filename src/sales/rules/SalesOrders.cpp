@@ -360,6 +360,14 @@ Result<qint64> createOrder(Database& db, const Session& user, const QString& def
     return inTransaction(db, [&]() -> Result<qint64> {
         if (auto may = storedrights::requireRight(db, user, Right::Sales, QStringLiteral("add a sales order")); !may)
             return may.error();
+        // A default code removed from the list (Options lets it go while it is the default) would
+        // start an order no total can be worked out for: refused as a missing default is, on the
+        // list as stored now, whatever this workstation last heard of it.
+        auto taxes = settingsTaxTable(db);
+        if (!taxes)
+            return taxes.error();
+        if (defaultTaxCode.trimmed().isEmpty() || !rateOf(*taxes, defaultTaxCode))
+            return refusal(kTaxSettingsIncompleteMessage);
         auto no = db.insert(sq::OrderInsert, {now, user.currentUser, defaultTaxCode, defaultTaxCode});
         if (no)
             db.notices().documentChanged(ChangeNotices::Document::SalesOrder, *no);

@@ -32,6 +32,8 @@ using orders::kNoOrderMessage;
 using orders::kNotPendingMessage;
 using orders::kOwnerMessage;
 inline const QString kNoItemsMessage = QStringLiteral("There are no items in the Sales Order!");
+inline const QString kTaxSettingsIncompleteMessage =
+    QStringLiteral("Tax settings have not been entered. Open the Options menu to complete settings.");
 // An item billed on the order's invoice (a despatch's remainder invoiced with it, its despatch
 // cancelled since) stays on the order: it is despatched with the order's next hand-over, which
 // bills nothing again, and a return and a credit note give the money back once it has come back.
@@ -94,7 +96,8 @@ QString unknownTaxCodeMessage(const QString& code);
 
 // A new 'Pending' order of the user with both tax codes the default; its number. Refused
 // (storedrights::onlyWithRight) to a user who holds neither the Sales right nor the administrator
-// mark as stored, with nothing written.
+// mark as stored, and (kTaxSettingsIncompleteMessage) when there is no default code or the tax
+// list as stored holds no rate for it; nothing is written then.
 Result<qint64> createOrder(Database& db, const Session& user, const QString& defaultTaxCode, const QDateTime& now);
 
 // One order row as stored.

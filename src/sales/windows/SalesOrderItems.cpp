@@ -351,6 +351,10 @@ void SalesOrderWindow::showTotalsOnLoad()
                                   sales::totalsLines(m_itemGrid->rows()->table().toRowSet()));
     if (t)
         showTotals(*t);
+    else if (sales::isRefusal(t.error()))
+        // Priced at a code the list no longer holds: the boxes keep what the order stored, and the
+        // user is told why nothing is worked out again, rather than shown VAT at another rate.
+        ui::message(this, t.error().description, ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Invalid Entry"));
 }
 
 // Items another window put on the order are totalled with this window's boxes (the carriage

@@ -38,20 +38,28 @@ void SalesOrderWindow::newOrder()
                     ui::Buttons::Ok, ui::Icon::Exclamation, QStringLiteral("Orvanta settings"));
         return;
     }
-    // Refused before anything of the order shown goes: it stays shown, and goes on picking.
-    if (c.defaultTaxCode.isEmpty()) {
-        ui::message(this, QStringLiteral("Tax settings have not been entered. Open the Options menu to complete settings."),
-                    ui::Buttons::Ok, ui::Icon::Information, QStringLiteral("Settings incomplete"));
+    // Refused before anything of the order shown goes: it stays shown, and goes on picking. A
+    // default code the list no longer holds is no default: no total could be worked out at it.
+    const auto sayIncomplete = [this] {
+        ui::message(this, sales::kTaxSettingsIncompleteMessage, ui::Buttons::Ok, ui::Icon::Information,
+                    QStringLiteral("Settings incomplete"));
+    };
+    if (c.defaultTaxCode.isEmpty() || !sales::rateOf(sales::taxTableOf(c), c.defaultTaxCode)) {
+        sayIncomplete();
         return;
     }
     ui::BusyCursor busy;
-    orderSaved = false;
-    ClearSalesOrderTxtbox();
     auto no = sales::createOrder(*m_ctx.db, m_ctx.session, c.defaultTaxCode, QDateTime::currentDateTime());
+    if (!no && no.error().description == sales::kTaxSettingsIncompleteMessage) {
+        sayIncomplete();
+        return;
+    }
     if (!no) {
         reportRefusalOrError(kModule, QStringLiteral("SalesOrderInit"), no.error(), this);
         return;
     }
+    orderSaved = false;
+    ClearSalesOrderTxtbox();
     custName.clear();
     custNo.clear();
     ui::showOrder(m_ctx.pick, *no);
@@ -91,6 +99,10 @@ void SalesOrderWindow::CallSOView(qint64 orderNo)
         return;
     }
     ui::showOrder(m_ctx.pick, orderNo);
+    // A code this workstation's list lacks (added elsewhere a moment ago) has the list read first.
+    for (const char* column : {"Tax_Code", "CarrTax_Code"})
+        if (const QString code = (*o)->text(column).trimmed(); !code.isEmpty())
+            m_ctx.cache->taxCodeListed(code);
     SetCombos();
     ClearSalesOrderTxtbox();
     // The customer is the loaded order's, never one left from an earlier order.
