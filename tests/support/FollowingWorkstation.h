@@ -16,7 +16,7 @@ inline void startFollowing(const ConnectionTarget& target, const ServerChecks& c
                            std::unique_ptr<LookupCache>& kept)
 {
     DbError e;
-    db = Database::open(target, &e);
+    db = openWaitingForTheServer(target, &e);
     ASSERT_NE(db, nullptr) << e.description.toStdString();
     db->setServerChecks(checks);
     ASSERT_TRUE(db->followOtherWorkstations().ok());
