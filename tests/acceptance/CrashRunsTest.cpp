@@ -17,6 +17,7 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockLine.h"
 #include "support/Rows.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <QCoreApplication>
@@ -433,7 +434,7 @@ TEST(CrashChild, DISABLED_RunsOneWriteUntilItIsKilled)
         target = ConnectionTarget::sqliteFile(qEnvironmentVariable("ORVANTA_CRASH_FILE"));
     }
     DbError err;
-    auto db = Database::open(target, &err);
+    auto db = openWaitingForTheServer(target, &err);
     ASSERT_TRUE(db) << err.description.toStdString();
     const QString folder = qEnvironmentVariable("ORVANTA_CRASH_FOLDER");
     Staged s;
@@ -521,7 +522,7 @@ TEST_P(CrashRuns, AWriteKilledInItsMiddleLeavesNothingAndCanBeDoneAgain)
 
     // Opened afresh, as the next start of the program would.
     DbError err;
-    auto reopened = Database::open(t.target(), &err);
+    auto reopened = openWaitingForTheServer(t.target(), &err);
     ASSERT_TRUE(reopened) << err.description.toStdString();
     EXPECT_EQ(acceptance::integrityFaults(*reopened), QStringList());
     Probe none{*reopened, {}};

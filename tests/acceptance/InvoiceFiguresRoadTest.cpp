@@ -11,6 +11,7 @@
 #include "sales/rules/SalesOrders.h"
 #include "support/ListRead.h"
 #include "support/PdfText.h"
+#include "support/ServerWait.h"
 
 #include <QDate>
 #include <QLabel>
@@ -185,7 +186,7 @@ TEST_F(InvoiceFiguresRoad, PaidTickedWhileAnotherWorkstationBillsMoreSettlesOnly
 
     {
         DbError err;
-        auto other = Database::open(db().target(), &err);
+        auto other = openWaitingForTheServer(db().target(), &err);
         ASSERT_TRUE(other) << err.description.toStdString();
         Session despatcher = ctx().session;
         despatch::CompletionRequest req;
@@ -298,7 +299,7 @@ TEST_F(InvoiceFiguresRoad, ASaveOverWhatAnotherWorkstationSavedMeanwhileIsRefuse
 
     {
         DbError err;
-        auto other = Database::open(db().target(), &err);
+        auto other = openWaitingForTheServer(db().target(), &err);
         ASSERT_TRUE(other) << err.description.toStdString();
         auto pricing = sales::storedPricing(*other, order);
         ASSERT_TRUE(pricing.ok());

@@ -16,6 +16,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/FaultBox.h"
 #include "support/KeptPictures.h"
+#include "support/ServerWait.h"
 #include "ui/RowSetModel.h"
 
 #include <QCheckBox>
@@ -250,7 +251,7 @@ TEST_P(PaidAfterTheRightWasTakenAway, IsRefusedAndTheBalanceStays)
     ASSERT_TRUE(paid->isEnabled());
 
     DbError err;
-    auto other = Database::open(db().target(), &err);
+    auto other = openWaitingForTheServer(db().target(), &err);
     ASSERT_NE(other, nullptr) << err.description.toStdString();
     const qint64 userId = ctx().session.userId;
     const auto taken = c.demoted

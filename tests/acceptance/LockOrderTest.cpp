@@ -28,6 +28,7 @@
 #include "stock/rules/UnitActions.h"
 #include "support/Rows.h"
 #include "support/SecondWorkstation.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <QDeadlineTimer>
@@ -184,7 +185,7 @@ protected:
 std::unique_ptr<Database> connect(const ConnectionTarget& target, Tally& tally)
 {
     DbError err;
-    auto db = Database::open(target, &err);
+    auto db = openWaitingForTheServer(target, &err);
     QMutexLocker lock(&tally.mutex);
     if (!db)
         tally.failures << QStringLiteral("connect: ") + err.description;
@@ -597,7 +598,7 @@ void actionBeside(const ConnectionTarget& target, const QList<qint64>& held,
                   std::binary_semaphore& holding, QString& failure)
 {
     DbError err;
-    auto db = Database::open(target, &err);
+    auto db = openWaitingForTheServer(target, &err);
     if (!db) {
         failure = err.description;
         holding.release();

@@ -6,6 +6,7 @@
 #include "support/ListPick.h"
 #include "RoadFixture.h"
 #include "support/OtherWorkstation.h"
+#include "support/ServerWait.h"
 
 #include "contacts/rules/Contacts.h"
 #include "core/LookupCache.h"
@@ -38,7 +39,7 @@ protected:
     void startTheOther()
     {
         DbError err;
-        theirs = Database::open(db().target(), &err);
+        theirs = openWaitingForTheServer(db().target(), &err);
         ASSERT_NE(theirs, nullptr) << err.description.toStdString();
         // As the program starts: following the other workstations, and so telling them.
         ASSERT_TRUE(theirs->followOtherWorkstations().ok());

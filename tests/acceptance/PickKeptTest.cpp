@@ -12,6 +12,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/ListRead.h"
 #include "support/OtherWorkstation.h"
+#include "support/ServerWait.h"
 #include "ui/RowSetModel.h"
 
 #include <QLineEdit>
@@ -56,7 +57,7 @@ protected:
     std::unique_ptr<Database> anotherWorkstation()
     {
         DbError err;
-        auto other = Database::open(db().target(), &err);
+        auto other = openWaitingForTheServer(db().target(), &err);
         EXPECT_NE(other, nullptr) << err.description.toStdString();
         if (other) {
             EXPECT_TRUE(other->followOtherWorkstations().ok());

@@ -16,6 +16,7 @@
 #include "support/ListPick.h"
 #include "support/LocaleText.h"
 #include "support/OtherWorkstation.h"
+#include "support/ServerWait.h"
 #include "shell/windows/OptionsWindow.h"
 #include "shell/rules/UserAccounts.h"
 #include "shell/windows/ShellWindows.h"
@@ -245,7 +246,7 @@ void RoadFixture::logInAs(const QString& name, int held, bool admin)
 void RoadFixture::changeUserElsewhere(const QString& name, std::optional<int> held, bool admin)
 {
     DbError err;
-    auto other = Database::open(db().target(), &err);
+    auto other = openWaitingForTheServer(db().target(), &err);
     ASSERT_NE(other, nullptr) << err.description.toStdString();
     ASSERT_TRUE(other->followOtherWorkstations().ok());
     UserAccounts users(*other);

@@ -19,6 +19,7 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockLine.h"
 #include "support/Rows.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <QThread>
@@ -476,7 +477,7 @@ TEST_P(TwoWorkstations, OneGoesThroughTheOtherIsToldAndNothingIsLostOrDoubled)
     QString openFailure[2];
     auto workstation = [&](int side) {
         DbError err;
-        std::unique_ptr<Database> db = Database::open(t.target(), &err);
+        std::unique_ptr<Database> db = openWaitingForTheServer(t.target(), &err);
         if (!db)
             openFailure[side] = err.description;
         for (int round = 0; round < total; ++round) {

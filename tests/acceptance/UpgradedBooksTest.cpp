@@ -18,6 +18,7 @@
 #include "support/LocaleText.h"
 #include "support/PdfText.h"
 #include "support/PreviousBooks.h"
+#include "support/ServerWait.h"
 #include "ui/Navigator.h"
 #include "ui/RowSetModel.h"
 
@@ -51,7 +52,7 @@ protected:
                                    : ConnectionTarget::sqliteFile(paths.roaming + QStringLiteral("Orvanta.db"));
         ASSERT_TRUE(target.has_value());
         DbError error;
-        auto db = Database::open(*target, &error, true);
+        auto db = openWaitingForTheServer(*target, &error, true);
         ASSERT_TRUE(db) << error.description.toStdString();
         auto loaded = loadPreviousBooks(*db, booksName());
         ASSERT_TRUE(loaded.ok()) << loaded.error().description.toStdString();

@@ -17,6 +17,7 @@
 #include "shell/windows/ShellWindows.h"
 #include "support/ListRead.h"
 #include "support/KeptPictures.h"
+#include "support/ServerWait.h"
 #include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
@@ -126,7 +127,7 @@ protected:
             DbError err;
             auto target = ConnectionTarget::parse(server->iniLine());
             ASSERT_TRUE(target);
-            auto db = Database::open(*target, &err);
+            auto db = openWaitingForTheServer(*target, &err);
             ASSERT_TRUE(db) << err.description.toStdString();
             auto filled = fillBusiness(*db);
             ASSERT_TRUE(filled) << filled.error().description.toStdString();

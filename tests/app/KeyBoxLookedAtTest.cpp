@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <memory>
 #include <tuple>
 
 #include <gtest/gtest.h>
@@ -52,6 +53,7 @@ protected:
     KeyCombo* box = nullptr;
     QLineEdit* next = nullptr;
     QStringList activated;
+    std::unique_ptr<FocusTrail> trail;
 
     BoxKind kind() const { return std::get<0>(GetParam()).kind; }
     const TypedText& typed() const { return std::get<1>(GetParam()); }
@@ -71,6 +73,7 @@ protected:
         case BoxKind::DropDown: box = new DropDownCombo(&form, &t.db()); break;
         }
         box->setEditable(true);
+        trail = std::make_unique<FocusTrail>(box);
         if (kind() == BoxKind::KeyWithPopupCompleter)
             box->completer()->setCompletionMode(QCompleter::PopupCompletion);
         box->addItems(kEntries);
@@ -113,14 +116,14 @@ TEST_P(KeyBoxLookedAt, TheListTakesNothingAndTheBoxLeftAfterwardsTakesTheEntryOf
 
     lookAtTheList(box, closed());
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(activated, QStringList{}) << "looking at the list chose an entry";
+    EXPECT_EQ(activated, QStringList{}) << "looking at the list chose an entry; the box heard " << trail->said();
     EXPECT_EQ(box->currentIndex(), -1);
     EXPECT_EQ(box->currentText(), shown());
 
     leaveTheBox(box, left(), next);
     ASSERT_FALSE(HasFatalFailure());
     if (takesTheEntry()) {
-        EXPECT_EQ(box->currentText(), kEntry);
+        EXPECT_EQ(box->currentText(), kEntry) << "the box heard " << trail->said();
         EXPECT_EQ(box->currentIndex(), int(kEntries.indexOf(kEntry)));
         EXPECT_EQ(activated, QStringList{kEntry});
     } else {

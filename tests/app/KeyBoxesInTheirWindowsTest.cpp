@@ -237,16 +237,17 @@ TEST_P(KeyBoxLookedAtInItsWindow, TheBoxLeftAfterALookAtTheListTakesTheEntryType
     ASSERT_FALSE(HasFatalFailure());
     QStringList activated;
     QObject::connect(box, &QComboBox::activated, box, [&](int i) { activated << box->itemText(i); });
+    const FocusTrail trail(box);
 
     typeKeys(box->lineEdit(), QString::fromUtf8(looked().typed));
     QApplication::processEvents();
     lookAtTheList(box, std::get<1>(GetParam()).closed);
     ASSERT_FALSE(HasFatalFailure());
-    EXPECT_EQ(activated, QStringList{}) << "looking at the list chose an entry";
+    EXPECT_EQ(activated, QStringList{}) << "looking at the list chose an entry; the box heard " << trail.said();
     leaveTheBox(box, std::get<2>(GetParam()).left, elsewhere);
     ASSERT_FALSE(HasFatalFailure());
 
-    EXPECT_EQ(box->currentIndex(), at);
+    EXPECT_EQ(box->currentIndex(), at) << "the box heard " << trail.said();
     EXPECT_EQ(box->currentText(), entry);
     EXPECT_EQ(activated, QStringList{entry});
     for (const auto& [name, shown] : looked().filled) {

@@ -319,8 +319,9 @@ TEST_P(AListReadAgainInVain, KeepsItsRowsAndSelectionUnderItsNoteUntilARead)
     start(ServerChecks{});
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(ui.messages().isEmpty()) << ui.messages().join('\n').toStdString();
-    here->setServerChecks(kQuick);
+    fromNowOnChecked(*here, kQuick, ui.messages());
+    if (HasFatalFailure())
+        return;
     const QVector<QStringList> before = listed();
     const int chosen = 2;  // the row of 30
     grid->setFocus();

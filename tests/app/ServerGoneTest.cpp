@@ -54,6 +54,10 @@ qint64 sessionOf(Database& db)
     return r && !r->isEmpty() ? r->rows[0][0].toLongLong() : 0;
 }
 
+// Checks short enough for a test: the listener asks every 50 ms and is lost once an answer is a
+// second late; what the server did not give back is tried again after 20 ms.
+constexpr ServerChecks kQuick{50, 1000, 20};
+
 class ServerGone : public AppFixture {
 protected:
     std::unique_ptr<Relay> relay;
@@ -128,6 +132,20 @@ protected:
         return r ? r->rows[0][0].toLongLong() : -1;
     }
 
+    // This workstation with the purchase-order editor open, its windows opened under the checks
+    // an office uses and held to the quick ones from then on.
+    PurchaseOrderEditor* startWithTheEditor(bool throughRelay)
+    {
+        start(throughRelay, ServerChecks{});
+        if (HasFatalFailure())
+            return nullptr;
+        PurchaseOrderEditor* e = editor();
+        if (HasFatalFailure())
+            return nullptr;
+        fromNowOnChecked(*here, kQuick, ui.messages());
+        return HasFatalFailure() ? nullptr : e;
+    }
+
     PurchaseOrderEditor* editor()
     {
         navigator.openPurchaseOrders();
@@ -159,16 +177,11 @@ protected:
     }
 };
 
-// Checks short enough for a test: the listener asks every 50 ms and is lost once an answer is a
-// second late; what the server did not give back is tried again after 20 ms.
-constexpr ServerChecks kQuick{50, 1000, 20};
-
 TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndTheNextWorkIsStored)
 {
-    start(false, kQuick);
-    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C100", "FIRST LTD")).ok());
-    PurchaseOrderEditor* e = editor();
+    PurchaseOrderEditor* e = startWithTheEditor(false);
     ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(contacts::addContact(*here, office(), Right::Customer, card("Customer", "C100", "FIRST LTD")).ok());
     // What another workstation wrote while this one was cut off reaches it by no notice.
     Rows(t.db()).setting("Tax_Code", "T9", "7");
     Rows(t.db()).contact("NEUSUP", "Supplier", {{"Account_Name", "NEU LIEFERANT GMBH"}});
@@ -209,8 +222,7 @@ TEST_F(ServerGone, SessionsTheServerEndedBetweenTwoWorksAreMadeAgainSaidOnceAndT
 
 TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
 {
-    start(true, kQuick);
-    PurchaseOrderEditor* e = editor();
+    PurchaseOrderEditor* e = startWithTheEditor(true);
     ASSERT_NE(e, nullptr);
     relay->cut();
 
@@ -256,8 +268,7 @@ TEST_F(ServerGone, AServerDownWhenItIsNeededIsSaidOnceAndItsReturnIsFollowed)
 // server out of reach the next time is told again, once.
 TEST_F(ServerGone, AServerOutOfReachIsToldOnceWhicheverListsFindItUntilAListIsReadAgain)
 {
-    start(true, kQuick);
-    PurchaseOrderEditor* e = editor();
+    PurchaseOrderEditor* e = startWithTheEditor(true);
     ASSERT_NE(e, nullptr);
     auto* list = windows.find<PurchaseOrderList>(kOrderListName);
     ASSERT_NE(list, nullptr);
@@ -371,8 +382,7 @@ INSTANTIATE_TEST_SUITE_P(Lost, UnansweredWork, ::testing::ValuesIn(kUnanswered),
 
 TEST_F(ServerGone, AListenerCutOffWithoutAWordStopsCountingAsFollowingAndTheListsAreReadWhereUsed)
 {
-    start(true, kQuick);
-    PurchaseOrderEditor* e = editor();
+    PurchaseOrderEditor* e = startWithTheEditor(true);
     ASSERT_NE(e, nullptr);
     ASSERT_TRUE(here->followsOtherWorkstations());
     relay->silence(" listener");

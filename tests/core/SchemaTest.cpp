@@ -2,6 +2,7 @@
 #include "core/db/Schema.h"
 #include "support/Catalogue.h"
 #include "support/Rows.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <QRegularExpression>
@@ -253,7 +254,7 @@ TEST(Schema, TwoWorkstationsStartingOnANewDatabaseBothGetThere)
     std::atomic<int> ok{0};
     auto start = [&] {
         DbError err;
-        auto db = Database::open(t.target(), &err, true);
+        auto db = openWaitingForTheServer(t.target(), &err, true);
         if (db && schema::migrate(*db).ok())
             ++ok;
     };

@@ -7,6 +7,7 @@
 #include "support/Rows.h"
 #include "support/TestDatabase.h"
 #include "support/UserHolding.h"
+#include "support/ServerWait.h"
 
 #include <QThread>
 #include <atomic>
@@ -267,7 +268,7 @@ TEST_P(Rounds, EveryRoundEndsAsOneOrderOfTheTwoStepsWould)
     QString told[2];
     auto workstation = [&](int side) {
         DbError err;
-        std::unique_ptr<Database> db = Database::open(t.target(), &err);
+        std::unique_ptr<Database> db = openWaitingForTheServer(t.target(), &err);
         for (int round = 0; round < total; ++round) {
             meet.arrive_and_wait();
             lag(round, side);

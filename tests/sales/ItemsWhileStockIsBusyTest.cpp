@@ -9,6 +9,7 @@
 #include "stock/windows/StockWindows.h"
 #include "support/AppFixture.h"
 #include "support/SecondWorkstation.h"
+#include "support/ServerWait.h"
 #include "ui/RowSetModel.h"
 
 #include <QCoreApplication>
@@ -97,7 +98,7 @@ TEST_P(ItemsWhileStockIsBusy, TheUserIsToldToTryAgainAndNothingIsWritten)
     };
     std::thread other([&] {
         DbError err;
-        auto db = Database::open(target, &err);
+        auto db = openWaitingForTheServer(target, &err);
         if (!db) {
             otherFailure = err.description;
             holding.release();

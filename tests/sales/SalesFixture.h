@@ -2,6 +2,7 @@
 
 #include "sales/rules/SalesOrders.h"
 #include "support/Rows.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ public:
         std::optional<R> a, b;
         auto run = [&](std::optional<R>* out) {
             DbError err;
-            auto db = Database::open(target, &err);
+            auto db = openWaitingForTheServer(target, &err);
             meet.arrive_and_wait();
             if (db)
                 out->emplace(work(*db));

@@ -3,6 +3,7 @@
 #include "core/db/Schema.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <QDir>
@@ -370,7 +371,7 @@ TEST(DbConnection, AnExistingDatabaseIsOpenedThroughTheOpenerHandedOver)
     // The test's own database: a line of database.ini names no schema of a server.
     c.open = [&](const ConnectionTarget& target, DbError* err) {
         opened << target.toLine();
-        return Database::open(t.target(), err);
+        return openWaitingForTheServer(t.target(), err);
     };
     auto out = c.getDBConnection();
     ASSERT_TRUE(out.db) << s.ui().messages().join('|').toStdString();

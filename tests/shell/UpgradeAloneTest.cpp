@@ -10,6 +10,7 @@
 #include "support/KeptPictures.h"
 #include "support/Rows.h"
 #include "support/ScriptedUi.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 #include "ui/WindowHelpers.h"
 
@@ -50,7 +51,7 @@ ConnectionTarget childTarget()
 TEST(OtherWorkstation, DISABLED_KeepsTheDatabaseOpenUntilItsInputCloses)
 {
     DbError err;
-    auto db = Database::open(childTarget(), &err);
+    auto db = openWaitingForTheServer(childTarget(), &err);
     ASSERT_TRUE(db) << err.description.toStdString();
     ASSERT_TRUE(db->selectRaw(QStringLiteral("SELECT count(*) FROM schema_version")).ok());
     std::printf("%s\n", kOpen);
@@ -84,7 +85,7 @@ TEST(PreviousVersionWorkstation, DISABLED_KeepsTheFileOpenUntilItsInputCloses)
 TEST(UpgradingWorkstation, DISABLED_HoldsTheUpgradeUntilItsInputCloses)
 {
     DbError err;
-    auto db = Database::open(childTarget(), &err);
+    auto db = openWaitingForTheServer(childTarget(), &err);
     ASSERT_TRUE(db) << err.description.toStdString();
     bool held = false;
     const Status s = migrateBesideTheWindows(*db, {}, [&](qint64, qint64 total) {
@@ -337,7 +338,7 @@ namespace {
 DbError startOn(const ConnectionTarget& target)
 {
     DbError err;
-    auto db = Database::open(target, &err);
+    auto db = openWaitingForTheServer(target, &err);
     if (!db)
         return err;
     const Status s = schema::migrate(*db);
@@ -381,7 +382,7 @@ TEST_P(StartWhileAnotherUpgrades, WaitsForTheUpgradeAndStartsAtTheLatestVersionO
     }
     EXPECT_FALSE(started.isError()) << started.description.toStdString();
     DbError err;
-    auto db = Database::open(target, &err);
+    auto db = openWaitingForTheServer(target, &err);
     ASSERT_TRUE(db) << err.description.toStdString();
     EXPECT_EQ(versionOf(*db), QString::number(schema::latestVersion()));
     EXPECT_EQ(db->selectRaw(QStringLiteral("SELECT count(*) FROM invoice_billing"))->rows[0][0].toLongLong(), 1);
@@ -519,7 +520,7 @@ TEST_P(UpgradeStopped, IsToldOnTheWindowsThreadAndNothingElseStarts)
         ASSERT_TRUE(other->waitUntilOpen()) << other->output().toStdString();
     } else {
         DbError err;
-        auto db = Database::open(home.target(), &err);
+        auto db = openWaitingForTheServer(home.target(), &err);
         ASSERT_TRUE(db) << err.description.toStdString();
         ASSERT_TRUE(db->selectRaw(QStringLiteral("UPDATE invoice SET Billed = ?"), {QStringLiteral("950000000000000")}).ok());
     }
@@ -548,7 +549,7 @@ TEST_P(UpgradeStopped, IsToldOnTheWindowsThreadAndNothingElseStarts)
     if (other)
         other->close();
     DbError err;
-    auto db = Database::open(home.target(), &err);
+    auto db = openWaitingForTheServer(home.target(), &err);
     ASSERT_TRUE(db) << err.description.toStdString();
     EXPECT_EQ(versionOf(*db), QStringLiteral("12"));
 }

@@ -9,6 +9,7 @@
 #include "shell/windows/SplashWindow.h"
 #include "support/KeptPictures.h"
 #include "support/ScriptedUi.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 #include "ui/WindowHelpers.h"
 
@@ -111,7 +112,7 @@ private:
     void hold(const ConnectionTarget& target)
     {
         DbError err;
-        auto db = Database::open(target, &err);
+        auto db = openWaitingForTheServer(target, &err);
         if (!db)
             return end(err.description);
         if (db->dialect().isPostgres())

@@ -4,6 +4,7 @@
 #include "stock/rules/StockMovements.h"
 #include "support/Rows.h"
 #include "support/SecondWorkstation.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <barrier>
@@ -45,7 +46,7 @@ TEST(ReleasedBarcodes, FortyOrderLinesReleasedFromTwoWorkstationsKeepFortyBarcod
     const ConnectionTarget target = t.target();
     auto workstation = [&](int side) {
         DbError err;
-        std::unique_ptr<Database> db = Database::open(target, &err);
+        std::unique_ptr<Database> db = openWaitingForTheServer(target, &err);
         for (int i = 0; i < kEach; ++i) {
             meet.arrive_and_wait();
             if (!db) {

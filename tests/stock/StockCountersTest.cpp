@@ -3,6 +3,7 @@
 #include "stock/rules/StockCounters.h"
 #include "stock/rules/StockMovements.h"
 #include "support/Rows.h"
+#include "support/ServerWait.h"
 #include "support/TestDatabase.h"
 
 #include <QThread>
@@ -375,7 +376,7 @@ TEST_P(CountersUnderConcurrency, StoredCountersMatchTheUnitsAfterEveryRound)
     const ConnectionTarget target = t.target();
     auto workstation = [&](const QVector<qint64>& units, Change change, bool recounts, QString* failure) {
         DbError err;
-        std::unique_ptr<Database> db = Database::open(target, &err);
+        std::unique_ptr<Database> db = openWaitingForTheServer(target, &err);
         if (!db)
             *failure = err.description;
         for (int round = 0; round < kRounds; ++round) {

@@ -5,6 +5,7 @@
 #include "StockUiTest.h"
 #include "stock/rules/StockMovements.h"
 #include "support/SecondWorkstation.h"
+#include "support/ServerWait.h"
 
 #include <atomic>
 #include <semaphore>
@@ -44,7 +45,7 @@ private:
     void run()
     {
         DbError err;
-        auto db = Database::open(m_target, &err);
+        auto db = openWaitingForTheServer(m_target, &err);
         if (!db) {
             m_failure = err.description;
             m_holding.release();

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -28,6 +29,31 @@ inline std::string whereTheFocusIs()
     return "on " + named(QApplication::focusWidget()) + ", in " + named(QApplication::activeWindow()) +
            ", popup " + named(QApplication::activePopupWidget());
 }
+
+// What a box heard of the focus while a case ran, each with where the focus then was, for a
+// message: on X the window system's answers come late, and which came when tells why the box took
+// what it took, or nothing.
+class FocusTrail : public QObject {
+public:
+    explicit FocusTrail(QWidget* box) { box->installEventFilter(this); }
+    std::string said() const { return m_said.empty() ? std::string("nothing") : m_said; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != QEvent::FocusIn && e->type() != QEvent::FocusOut)
+            return false;
+        static const char* const kReasons[] = {"mouse",    "Tab",      "Backtab", "window",
+                                               "popup",    "shortcut", "menu bar", "other"};
+        const int reason = static_cast<QFocusEvent*>(e)->reason();
+        m_said += std::string(m_said.empty() ? "" : "; ") + (e->type() == QEvent::FocusIn ? "in" : "out") + " by " +
+                  (reason >= 0 && reason < 8 ? kReasons[reason] : "?") + ", " + whereTheFocusIs();
+        return false;
+    }
+
+private:
+    std::string m_said;
+};
 
 enum class Way {
     ClickElsewhere,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/Database.h"
+#include "support/ServerWait.h"
 
 #include <QThread>
 
@@ -36,7 +37,7 @@ inline std::function<bool()> waitingOf(const ConnectionTarget& target, qint64 ba
 {
     if (!target.isFile() && backend != 0) {
         DbError err;
-        monitor = Database::open(target, &err);
+        monitor = openWaitingForTheServer(target, &err);
     }
     if (target.isFile())
         return [backend] { return Database::waitsForAnotherWriter(backend); };
@@ -71,7 +72,7 @@ inline void untilWaitingFor(const ConnectionTarget& target, qint64 waiter, qint6
     std::unique_ptr<Database> monitor;
     if (waiter != 0 && holder != 0) {
         DbError err;
-        monitor = Database::open(target, &err);
+        monitor = openWaitingForTheServer(target, &err);
     }
     if (!monitor)
         return;
@@ -95,7 +96,7 @@ public:
         std::atomic<bool> started{false};
         m_thread = std::thread([this, &started, work = std::move(work)] {
             DbError err;
-            auto db = Database::open(m_target, &err);
+            auto db = openWaitingForTheServer(m_target, &err);
             if (db)
                 m_backend = backendOf(*db);
             started = true;

@@ -1,10 +1,16 @@
 #include "support/TestDatabase.h"
 
+#include "core/db/ConnectBound.h"
 #include "core/db/Schema.h"
+#include "support/ServerWait.h"
+#include "support/TestSupervisor.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
 
 bool TestDatabase::postgresRequested() { return !qEnvironmentVariableIsEmpty("ORVANTA_TEST_PG"); }
 
@@ -19,6 +25,52 @@ QString ownName()
 }
 
 }  // namespace
+
+std::unique_ptr<Database> openWaitingForTheServer(const ConnectionTarget& target, DbError* error, bool create,
+                                                  const std::function<void(const QString&)>& say)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto allowed = std::chrono::seconds(testsupervisor::timeoutSeconds());
+    const auto bound = std::chrono::seconds(kConnectBoundSeconds);
+    // libpq counts its bound in whole seconds of the clock: a try it gave up on lasted at least a
+    // second less than the bound. A try that failed as late is taken for one the bound ended; the
+    // server's own refusals come as soon as it answers.
+    const auto gaveUpAfter = bound - std::chrono::seconds(1);
+    const auto first = Clock::now();
+    for (int attempt = 1;; ++attempt) {
+        DbError err;
+        const auto tried = Clock::now();
+        auto db = Database::open(target, &err, create);
+        const auto now = Clock::now();
+        const auto waited = std::chrono::duration_cast<std::chrono::seconds>(now - first).count();
+        const bool timedOut = !db && target.engine == Engine::PostgreSQL && err.kind == DbError::Kind::Connection
+                              && now - tried >= gaveUpAfter;
+        // The next try must end before the supervisor would stop the test, so that what the test
+        // says is the server's failure, not a hang.
+        if (!timedOut || now - first + bound > allowed) {
+            if (!db && error) {
+                *error = err;
+                if (attempt > 1)
+                    error->description += QStringLiteral(" (tried %1 times over %2 s)").arg(attempt).arg(waited);
+            }
+            return db;
+        }
+        const QString line = QStringLiteral("[ RETRYING ] the test server let no session in within %1 s (%2); try %3 "
+                                            "after %4 s of the %5 s a test may wait")
+                                 .arg(kConnectBoundSeconds)
+                                 .arg(err.description)
+                                 .arg(attempt + 1)
+                                 .arg(waited)
+                                 .arg(allowed.count());
+        if (say) {
+            say(line);
+        } else {
+            std::fflush(stdout);
+            std::fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+            std::fflush(stdout);
+        }
+    }
+}
 
 TestDatabase::TestDatabase(bool migrate)
 {
@@ -56,7 +108,7 @@ ConnectionTarget TestDatabase::reachTestServer(std::unique_ptr<Database>& admin)
     if (!t || t->engine != Engine::PostgreSQL)
         throw std::runtime_error("ORVANTA_TEST_PG is not a postgresql:// address");
     DbError err;
-    admin = Database::open(*t, &err);
+    admin = openWaitingForTheServer(*t, &err);
     if (!admin)
         throw std::runtime_error(("cannot reach the test server: " + err.description).toStdString());
     return *t;
@@ -65,7 +117,7 @@ ConnectionTarget TestDatabase::reachTestServer(std::unique_ptr<Database>& admin)
 void TestDatabase::open(bool migrate)
 {
     DbError err;
-    m_db = Database::open(m_target, &err, true);
+    m_db = openWaitingForTheServer(m_target, &err, true);
     if (!m_db)
         throw std::runtime_error(("cannot open the test database: " + err.description).toStdString());
     if (migrate)
@@ -85,7 +137,7 @@ TestDatabase::~TestDatabase()
 std::unique_ptr<Database> TestDatabase::openAnother()
 {
     DbError err;
-    auto d = Database::open(m_target, &err);
+    auto d = openWaitingForTheServer(m_target, &err);
     if (!d)
         ADD_FAILURE() << "second connection: " << err.description.toStdString();
     return d;

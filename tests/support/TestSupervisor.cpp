@@ -223,14 +223,14 @@ std::string howItDied(int status, const std::string& hang)
     return "the process ended with exit code " + std::to_string(WEXITSTATUS(status)) + " before its tests did";
 }
 
+}  // namespace
+
 int timeoutSeconds()
 {
     const char* v = std::getenv(kTestTimeout);
     const int n = v ? std::atoi(v) : 0;
     return n > 0 ? n : 300;
 }
-
-}  // namespace
 
 bool wanted(int argc, char** argv)
 {

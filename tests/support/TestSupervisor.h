@@ -16,6 +16,9 @@ inline constexpr const char* kEnable = "ORVANTA_TEST_SUPERVISE";
 // this many seconds (300 unless set); its process and every program it started count.
 inline constexpr const char* kTestTimeout = "ORVANTA_TEST_TIMEOUT";
 
+// The seconds of kTestTimeout: how long a test may use processor time, or wait without any.
+int timeoutSeconds();
+
 // True when the supervisor should run this program: asked for, and not a listing of the tests.
 bool wanted(int argc, char** argv);
 

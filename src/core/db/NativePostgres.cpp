@@ -1,5 +1,6 @@
 #include "core/db/NativePostgres.h"
 
+#include "core/db/ConnectBound.h"
 #include "core/db/Schema.h"
 #include "core/db/ValueTable.h"
 #include "core/db/Values.h"
@@ -477,10 +478,11 @@ bool sessionParameters(const ConnectionTarget& target, const QByteArray& role, S
     // connection) is found by the system within half a minute, rather than after the quarter of an
     // hour its defaults take: an idle session is probed after 10 s, every 5 s, three times; data
     // sent and not acknowledged for 25 s ends the session.
+    static const QByteArray kConnectBound = QByteArray::number(kConnectBoundSeconds);
     p.keys = {"host", "port", "dbname", "connect_timeout", "application_name", "client_encoding", "options",
               "keepalives", "keepalives_idle", "keepalives_interval", "keepalives_count", "tcp_user_timeout"};
-    p.values = {p.host.constData(), p.port.constData(), p.dbname.constData(), "5", p.applicationName.constData(),
-                "UTF8", p.options.constData(), "1", "10", "5", "3", "25000"};
+    p.values = {p.host.constData(), p.port.constData(), p.dbname.constData(), kConnectBound.constData(),
+                p.applicationName.constData(), "UTF8", p.options.constData(), "1", "10", "5", "3", "25000"};
     if (!p.user.isEmpty()) {
         p.keys.push_back("user");
         p.values.push_back(p.user.constData());
