@@ -29,7 +29,8 @@ const NamedQuery KeptReadingAs{
     "AND (EXISTS (SELECT 1 FROM stock_items s WHERE s.Barcode_No = m.Barcode_No) "
     "OR EXISTS (SELECT 1 FROM released_items r WHERE r.Barcode_No = m.Barcode_No)) ORDER BY m.id"};
 
-// The barcodes of `table` that lose something to text::trimKey, as stored.
+// The barcodes of `table` that lose something to text::trimKey, as stored, in the order their
+// units were first written.
 Result<QStringList> markedIn(Database& db, const char* table)
 {
     QString edges = text::keyEdgeCharacters();
@@ -38,7 +39,8 @@ Result<QStringList> markedIn(Database& db, const char* table)
     const QString marked = db.dialect().isPostgres()
                                ? QStringLiteral("btrim(CAST(Barcode_No AS TEXT), '%1') <> CAST(Barcode_No AS TEXT)").arg(edges)
                                : QStringLiteral("trim(Barcode_No, '%1') <> Barcode_No COLLATE BINARY").arg(edges);
-    auto r = db.selectRaw(QStringLiteral("SELECT DISTINCT CAST(Barcode_No AS TEXT) FROM %1 WHERE Barcode_No IS NOT NULL AND %2")
+    auto r = db.selectRaw(QStringLiteral("SELECT CAST(Barcode_No AS TEXT) FROM %1 WHERE Barcode_No IS NOT NULL AND %2 "
+                                         "GROUP BY Barcode_No ORDER BY MIN(id)")
                               .arg(QLatin1String(table), marked));
     if (!r)
         return r.error();
