@@ -132,6 +132,24 @@ Status name(Database& db, const QString& barcode)
     return okStatus();
 }
 
+// Every barcode of the unit tables that loses something to text::trimKey, once each, as stored.
+Result<QStringList> markedBarcodes(Database& db)
+{
+    QStringList marked;
+    QSet<QString> seen;
+    for (const char* table : kUnitTables) {
+        auto found = markedIn(db, table);
+        if (!found)
+            return found.error();
+        for (const QString& barcode : *found)
+            if (!seen.contains(barcode)) {
+                seen.insert(barcode);
+                marked << barcode;
+            }
+    }
+    return marked;
+}
+
 }  // namespace
 
 QString spelledOut(const QString& barcode)
@@ -149,24 +167,6 @@ QString keptNote(const QString& barcode)
     return QStringLiteral("The barcode %1 has characters no label shows at its end. Without them it reads as another "
                           "unit's barcode, or as none, so the upgrade left it as it was.")
         .arg(spelt);
-}
-
-// Every barcode of the unit tables that loses something to text::trimKey, once each, as stored.
-Result<QStringList> markedBarcodes(Database& db)
-{
-    QStringList marked;
-    QSet<QString> seen;
-    for (const char* table : kUnitTables) {
-        auto found = markedIn(db, table);
-        if (!found)
-            return found.error();
-        for (const QString& barcode : *found)
-            if (!seen.contains(barcode)) {
-                seen.insert(barcode);
-                marked << barcode;
-            }
-    }
-    return marked;
 }
 
 Status takeMarksOff(Database& db)
